@@ -1,0 +1,5 @@
+// Our own small Win32: the subset of Windows that the system calls, written from what
+// the system expects of it. Include this, not the parts.
+#pragma once
+#include "win/types.h"
+#include "win/kernel.h"
