@@ -3,3 +3,6 @@
 #pragma once
 #include "win/types.h"
 #include "win/kernel.h"
+#include "win/user.h"
+#include "win/gdi.h"
+#include "win/comdlg.h"

@@ -16,3 +16,11 @@ struct KrOrdinalExport {
 };
 
 #define KR_ORDINAL_EXPORTS(lib) extern "C" const KrOrdinalExport lib##_ordinal_exports[]
+
+#include "win/types.h"
+
+namespace kr {
+// The base name of a module's file in upper case without its extension ("KORVELIN" for
+// the host program, "OSTREL" for libostrel.so); "" for a handle that is not a module.
+const char* module_base_name(HMODULE module);
+}  // namespace kr

@@ -1,0 +1,27 @@
+// The driver's clock. Every reading of time in the system goes through here: virtual
+// in headless runs (it starts at 2026-01-05 09:00:00 local time unless the script sets
+// it, and moves only when the script or a modal wait advances it), the real clock under
+// the SDL driver. No code outside the platform reads the system clock itself.
+#pragma once
+#include <cstdint>
+
+#include "win/types.h"
+
+namespace kr {
+
+// Milliseconds since the clock started (what GetTickCount reports, before wrapping).
+uint64_t clock_ms();
+// The local date and time now.
+void clock_local_time(SYSTEMTIME* out);
+// Seconds since 1970-01-01 00:00:00 UTC now (for file stamps and time()).
+int64_t clock_unix_seconds();
+
+// Switch to the real clock (the SDL driver) or back to the virtual one.
+void clock_use_real(bool real);
+bool clock_is_real();
+// Virtual clock only: sets the local date and time (the script's `clock` line).
+void clock_set_local(const SYSTEMTIME& when);
+// Virtual clock only: moves time forward by `ms` milliseconds.
+void clock_advance(uint64_t ms);
+
+}  // namespace kr
