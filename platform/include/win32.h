@@ -3,6 +3,8 @@
 #pragma once
 #include "win/types.h"
 #include "win/kernel.h"
+#include "win/styles.h"
+#include "win/keys.h"
 #include "win/user.h"
 #include "win/gdi.h"
 #include "win/comdlg.h"
