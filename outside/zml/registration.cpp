@@ -1,0 +1,67 @@
+// The engine's registration entries: constants, record types and callable functions.
+#include <map>
+
+#include "kr/modules.h"
+#include "zml/registry.h"
+#include "zml/zml.h"
+
+namespace {
+
+std::map<uint32_t, zml::Registry>& registries() {
+    static std::map<uint32_t, zml::Registry> all;
+    return all;
+}
+
+// Type ids of registered records start above every basic type code.
+constexpr int32_t kFirstTypeId = 1000;
+
+}  // namespace
+
+namespace zml {
+
+const Registry& registry(uint32_t engine) {
+    return registries()[engine];
+}
+
+void forget(uint32_t engine) {
+    registries().erase(engine);
+}
+
+}  // namespace zml
+
+// least form: keeps the definition for inspection; no compiler or runtime uses it yet
+extern "C" int32_t ZmlDefineConstant(uint32_t engine, const char* name, int32_t type, int32_t kind,
+                                     const void* value) {
+    zml::Registry& r = registries()[engine];
+    r.constants.push_back({name ? name : "", type, kind, value});
+    r.order += 'c';
+    return 0;
+}
+
+// least form: keeps the definition for inspection; no compiler or runtime uses it yet
+extern "C" int32_t ZmlDefineType(uint32_t engine, const char* name, int32_t count, const ZML_MEMBER* members) {
+    zml::Registry& r = registries()[engine];
+    zml::TypeDef t{name ? name : "", count, {}, kFirstTypeId + static_cast<int32_t>(r.types.size())};
+    if (members && count > 0) t.members.assign(members, members + count);
+    r.types.push_back(std::move(t));
+    r.order += 't';
+    return r.types.back().id;
+}
+
+// least form: keeps the definition for inspection; no compiler or runtime uses it yet
+extern "C" int32_t ZmlDefineFunction(uint32_t engine, const char* name, int32_t arg_count, const int32_t* types,
+                                     const char* library, int32_t ordinal) {
+    zml::Registry& r = registries()[engine];
+    zml::FunctionDef fn{name ? name : "", arg_count, {}, library ? library : "", ordinal};
+    if (types && arg_count >= 0) fn.types.assign(types, types + arg_count + 1);
+    r.functions.push_back(std::move(fn));
+    r.order += 'f';
+    return 0;
+}
+
+KR_ORDINAL_EXPORTS(zml) = {
+    {ZML_ORD_DEFINE_FUNCTION, "ZmlDefineFunction", reinterpret_cast<void*>(&ZmlDefineFunction)},
+    {ZML_ORD_DEFINE_TYPE, "ZmlDefineType", reinterpret_cast<void*>(&ZmlDefineType)},
+    {ZML_ORD_DEFINE_CONSTANT, "ZmlDefineConstant", reinterpret_cast<void*>(&ZmlDefineConstant)},
+    {0, nullptr, nullptr},
+};

@@ -1,0 +1,27 @@
+// zml_prototypes: the functions macros may call, bound to their library file and
+// export ordinal, given to the engine.
+#include <cstring>
+
+#include "engine_imports.h"
+#include "prototype_table.h"
+#include "strings_lib.h"
+#include "zml/zml.h"
+
+namespace {
+
+// Built afresh for each registration; the engine copies what it keeps.
+int32_t g_types[12];
+char g_library[kLibraryNameSize];
+
+}  // namespace
+
+extern "C" void zml_prototypes(uint32_t engine) {
+    auto define = reinterpret_cast<ZmlDefineFunctionProc>(zml_engine_entry(ZML_ORD_DEFINE_FUNCTION));
+    if (define == nullptr) return;
+    for (unsigned i = 0; i < kPrototypeCount; ++i) {
+        const Prototype& p = kPrototypes[i];
+        std::memcpy(g_types, p.types, sizeof(int32_t) * (p.arg_count + 1));
+        std::strncpy(g_library, p.library, sizeof g_library - 1);
+        define(engine, p.name, p.arg_count, g_types, g_library, p.ordinal);
+    }
+}
