@@ -12,8 +12,9 @@ std::map<uint32_t, zml::Registry>& registries() {
     return all;
 }
 
-// Type ids of registered records start above every basic type code.
-constexpr int32_t kFirstTypeId = 1000;
+// Type ids lie above every basic type code and are never given twice in a process,
+// so a member never names a record type of an earlier engine by mistake.
+int32_t g_next_type_id = 1000;
 
 }  // namespace
 
@@ -41,7 +42,7 @@ extern "C" int32_t ZmlDefineConstant(uint32_t engine, const char* name, int32_t 
 // least form: keeps the definition for inspection; no compiler or runtime uses it yet
 extern "C" int32_t ZmlDefineType(uint32_t engine, const char* name, int32_t count, const ZML_MEMBER* members) {
     zml::Registry& r = registries()[engine];
-    zml::TypeDef t{name ? name : "", count, {}, kFirstTypeId + static_cast<int32_t>(r.types.size())};
+    zml::TypeDef t{name ? name : "", count, {}, g_next_type_id++};
     if (members && count > 0) t.members.assign(members, members + count);
     r.types.push_back(std::move(t));
     r.order += 't';
