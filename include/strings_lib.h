@@ -64,6 +64,10 @@ struct MacroArg {
 // or -1 with an empty `out` when an argument is missing, left over or of another
 // kind, a text is NULL, the template holds another conversion, or the line does not
 // fit in `size` bytes.
-int format_macro_line(char* out, size_t size, const char* templ, std::initializer_list<MacroArg> args);
+int format_macro_line(char* out, size_t size, const char* templ, const MacroArg* args, size_t count);
+
+inline int format_macro_line(char* out, size_t size, const char* templ, std::initializer_list<MacroArg> args) {
+    return format_macro_line(out, size, templ, args.begin(), args.size());
+}
 
 }  // namespace kr

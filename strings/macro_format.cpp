@@ -58,10 +58,11 @@ int finish(Out& out, bool ok) {
 
 namespace kr {
 
-int format_macro_line(char* out, size_t size, const char* templ, std::initializer_list<MacroArg> args) {
+int format_macro_line(char* out, size_t size, const char* templ, const MacroArg* args, size_t count) {
     Out o{out, out ? size : 0};
-    if (templ == nullptr) return finish(o, false);
-    const MacroArg* next = args.begin();
+    if (templ == nullptr || (args == nullptr && count != 0)) return finish(o, false);
+    const MacroArg* next = args;
+    const MacroArg* const end = args + count;
     for (const char* p = templ; *p; ++p) {
         if (*p != '%') {
             o.put(*p);
@@ -90,7 +91,7 @@ int format_macro_line(char* out, size_t size, const char* templ, std::initialize
         } else {
             return finish(o, false);
         }
-        if (next == args.end() || next->kind != want) return finish(o, false);
+        if (next == end || next->kind != want) return finish(o, false);
         switch (want) {
             case MacroArg::Kind::Short:
             case MacroArg::Kind::Long: put_integer(o, next->integer); break;
@@ -102,7 +103,7 @@ int format_macro_line(char* out, size_t size, const char* templ, std::initialize
         }
         ++next;
     }
-    return finish(o, next == args.end());
+    return finish(o, next == end);
 }
 
 }  // namespace kr
