@@ -103,8 +103,11 @@ int16_t xf2_stack_push_instance(const xform2d_placement* placement) {
         geo_rotate_point(&ix, &iy, 0, 0, parent.rotation);
         n->tx = clamp32(static_cast<int64_t>(parent.tx) + ix);
         n->ty = clamp32(static_cast<int64_t>(parent.ty) + iy);
-        n->scale_x = placement->scale_x == 1.0 ? parent.scale_x : parent.scale_x * placement->scale_x;
-        n->scale_y = placement->scale_y == 1.0 ? parent.scale_y : parent.scale_y * placement->scale_y;
+        // A placement scale of exactly 1 keeps the parent's value as it is.
+        n->scale_x = placement->scale_x == 1.0 ? parent.scale_x
+                                               : parent.scale_x * placement->scale_x;
+        n->scale_y = placement->scale_y == 1.0 ? parent.scale_y
+                                               : parent.scale_y * placement->scale_y;
         // Under a mirrored parent (scales of opposite signs) the turn runs the other way.
         double rotation = placement->rotation;
         bool same_signs = (parent.scale_x > 0 && parent.scale_y > 0) ||

@@ -79,7 +79,8 @@ TEST_F(GeoCircles, ArcFiltersKeepPointsInTheirSweeps) {
     int32_t x[2] = {0, 0}, y[2] = {0, 0};
     int16_t count = -1;
     // Quarter arc from 90 to 180 degrees; the line y = 50 crosses it once.
-    ASSERT_EQ(geo_intersect_line_arc(0, 0, 0, 100, -100, 0, 100, -200, 50, 200, 50, x, y, &count), 0);
+    ASSERT_EQ(geo_intersect_line_arc(0, 0, 0, 100, -100, 0, 100, -200, 50, 200, 50, x, y, &count),
+              0);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(x[0], -87);
     EXPECT_EQ(y[0], 50);

@@ -51,7 +51,9 @@ TEST(DegreeTrig, Atan2CoversTheAxesAndTheHalfPlanes) {
         {0, 0, 0}, {1e-8, -1e-8, 0}, {5, 1e-8, 90}, {-5, 0, -90}, {0, -1, 180}, {1, -1, 135},
         {-1, -1, -135},
     };
-    for (const Case& c : cases) EXPECT_NEAR(atan2_deg(c.y, c.x), c.expected, 1e-12) << c.y << "," << c.x;
+    for (const Case& c : cases) {
+        EXPECT_NEAR(atan2_deg(c.y, c.x), c.expected, 1e-12) << c.y << "," << c.x;
+    }
 }
 
 TEST(DegreeTrig, SegmentAnglesLieInAFullTurn) {
