@@ -180,6 +180,7 @@ int16_t stroke_font_load(int16_t slot_index) {
         // The name is recorded before reading, so that a failed name is not retried.
         std::snprintf(slot.loaded_name, sizeof slot.loaded_name, "%s", wanted);
         slot.char_count = 0;
+        std::memset(slot.offsets, 0, sizeof slot.offsets);
         uint16_t* words = &s->words[s->stroke_start];
         words[0] = words[1] = kStrokeEnd;
         if (!plain_font_name(wanted)) return kGeoFail;
@@ -198,6 +199,12 @@ int16_t stroke_font_load(int16_t slot_index) {
 }
 
 namespace {
+
+// Whether the current slot holds a font a prepared text can be measured with (the frame
+// may have made another slot current since the text was prepared).
+bool measurable(const stroke_font_state* s) {
+    return s && s->prepared && s->slots[s->current_slot].char_count > kCodeA;
+}
 
 // Loads the slot for a text; on failure shows the error once per drawing and falls back
 // to the default font.
@@ -331,7 +338,8 @@ int16_t stroke_text_setup(const char* text, double width, double size, double sl
     const bool font_ready = s->current_slot == slot && fs.char_count > 0 &&
                             std::strcmp(fs.loaded_name, ctx_font_name(slot)) == 0;
     const bool same = s->tables_valid && width == s->width && size == s->size &&
-                      slant == s->slant && angle == s->angle && unit == s->unit;
+                      slant == s->slant && angle == s->angle && unit == s->unit &&
+                      s->table_cap == s->cap_height;
     if (!(same && font_ready)) {
         if (!font_ready && !ensure_font(s, slot)) {
             s->tables_valid = 0;
@@ -351,6 +359,7 @@ int16_t stroke_text_setup(const char* text, double width, double size, double sl
         s->unit = unit;
         fill_tables(s);
         s->tables_valid = 1;
+        s->table_cap = s->cap_height;
     }
 
     // Characters the font does not have are shown as "~" (the degree sign) or "?".
@@ -380,7 +389,7 @@ const char* stroke_text_prepared(void) { return g_text; }
 
 int32_t stroke_text_extents(void) {
     const stroke_font_state* s = ctx_stroke_fonts();
-    if (!s || !s->prepared) return 0;
+    if (!measurable(s)) return 0;
     Vec a = advance(s);
     return geo_round(std::sqrt(a.x * a.x + a.y * a.y) * ctx_view_scale());
 }
@@ -388,7 +397,7 @@ int32_t stroke_text_extents(void) {
 void stroke_text_box(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     const stroke_font_state* s = ctx_stroke_fonts();
     *x1 = *y1 = *x2 = *y2 = 0;
-    if (!s || !s->prepared || s->length == 0) return;
+    if (!measurable(s) || s->length == 0) return;
     Vec start, end;
     ink_span(s, &start, &end);
     int min_y = 64, max_y = 64;

@@ -60,7 +60,8 @@ struct stroke_font_state {
     int16_t length;
     int16_t hjust;
     int16_t vjust;
-    int16_t tables_valid;  // the parameters below belong to the tables
+    int16_t tables_valid;  // the parameters below (and table_cap) belong to the tables
+    int16_t table_cap;     // the cap height the tables were made with
     double width;          // width factor
     double size;           // world units
     double slant;          // degrees

@@ -38,12 +38,20 @@ TEST_F(StrokeFontTest, TablesFollowSizeWidthAngleSlantAndScale) {
     }
 }
 
-TEST_F(StrokeFontTest, TablesAreRebuiltWhenTheViewScaleChanges) {
+TEST_F(StrokeFontTest, TablesAreRebuiltWhenTheViewScaleOrTheFontChanges) {
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
     EXPECT_EQ(state()->x1[74], 100);
     ctx_set_view_scale(2, 2.0, 0);
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
     EXPECT_EQ(state()->x1[74], 50);
+    // The frame loads another font into the current slot: an "A" half as high.
+    FontSpec f = test_font();
+    f.glyphs['A'] = {pt(44, 84), pt(44, 100), pt(64, 70), pt(84, 100)};
+    write_font("HALF.FNT", font_bytes(f));
+    ctx_set_font_name(0, "HALF.FNT");
+    ASSERT_EQ(stroke_font_load(0), 0);
+    ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
+    EXPECT_EQ(state()->x1[74], 100);
 }
 
 TEST_F(StrokeFontTest, LongTextsAreIgnoredAndMissingCharactersReplaced) {
