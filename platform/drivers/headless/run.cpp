@@ -1,0 +1,121 @@
+// A run from start to end, and how it ends: the exit status, the error line, the
+// screenshot asked for on the command line.
+#include <cstdio>
+#include <cstdlib>
+
+#include "kr/driver.h"
+#include "kr/run.h"
+#include "kr/script.h"
+#include "kr/transcript.h"
+#include "user/queue.h"
+
+namespace kr {
+namespace {
+
+struct Run {
+    RunEndHandler end_handler = nullptr;
+    std::string shot;
+    bool ending = false;  // run_fail is under way
+};
+
+Run& run() {
+    static Run r;
+    return r;
+}
+
+[[noreturn]] void default_end(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void report(const std::string& text) {
+    std::fprintf(stderr, "korvelin: %s\n", text.c_str());
+    transcript_error(text.c_str());
+}
+
+bool display_present() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The screenshot of --shot. Returns false with the reason when it could not be taken.
+bool take_final_shot(std::string* error) {
+    const std::string& path = run().shot;
+    if (path.empty()) return true;
+    return driver_shot(path, ShotArea::Screen, error);
+}
+
+}  // namespace
+
+int run_start(const PlatformOptions& options) {
+    run_reset();
+    if (!options.headless && display_present()) {
+        report("the window driver is not available yet; run with --headless");
+        return kRunExitFailure;
+    }
+    driver_set_screen_size(options.screen_width, options.screen_height);
+    std::string error;
+    if (!options.transcript.empty() && !transcript_open(options.transcript, &error)) {
+        report(error);
+        return kRunExitFailure;
+    }
+    int status = options.script.empty() ? script_open_text("", &error) : script_open(options.script, &error);
+    if (status != 0) {
+        report(error);
+        transcript_close();
+        return status;
+    }
+    run().shot = options.shot;
+    return kRunExitOk;
+}
+
+int run_finish() {
+    int status = kRunExitOk;
+    std::string error;
+    if (script_answers_queued() > 0) {
+        const ScriptCommand& left = script_answers().front();
+        report("line " + std::to_string(left.line) + ": " + script_op_name(left.op) + " was never used");
+        status = kRunExitScript;
+    } else if (const ScriptCommand* unread = script_peek_read()) {
+        report("line " + std::to_string(unread->line) + ": the program ended before this line");
+        status = kRunExitScript;
+    }
+    if (!take_final_shot(&error)) {
+        report(error);
+        if (status == kRunExitOk) status = kRunExitFailure;
+    }
+    transcript_close();
+    return status;
+}
+
+void run_fail(int status, const std::string& text) {
+    Run& r = run();
+    if (!r.ending) {
+        r.ending = true;
+        report(text);
+        // The picture of how the run ended helps most when it failed.
+        std::string error;
+        if (!take_final_shot(&error)) std::fprintf(stderr, "korvelin: %s\n", error.c_str());
+        transcript_close();
+    }
+    RunEndHandler handler = r.end_handler ? r.end_handler : default_end;
+    handler(status);
+    default_end(status);  // a handler that returns does not keep the run going
+}
+
+void run_set_end_handler(RunEndHandler handler) { run().end_handler = handler; }
+
+void run_reset() {
+    RunEndHandler handler = run().end_handler;
+    run() = Run();
+    run().end_handler = handler;
+    script_reset();
+    transcript_reset();
+    driver_reset();
+    queue_reset();
+    timers_reset();
+    message_box_log_clear();
+}
+
+}  // namespace kr

@@ -1,0 +1,64 @@
+// The driver: where a run's input, time and screen come from. In a headless run the
+// script supplies input whenever the program waits with nothing queued; the window
+// layer, the raster and the system above plug in here.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "kr/script.h"
+#include "win/types.h"
+
+namespace kr {
+
+// Called by GetMessage and WaitMessage when nothing qualifies in the queue: carries on
+// a `wait` (the clock moves to the next due timer), or takes the next script commands
+// until one gives the program something to handle. At the end of the script the frame
+// is sent WM_CLOSE once; waiting again after that ends the run (status 2). Returns only
+// when the queue or the clock has changed.
+void driver_idle();
+
+// The frame window that takes `command` lines and the close at the end of the script.
+void driver_set_frame(HWND frame);
+HWND driver_frame();
+
+// The window layer's part of a headless run: delivers one input command (move, click,
+// dblclick, down, up, key, type) as the messages a user would cause, or checks an
+// `expect dialog`. Answers 0, or the exit status the run ends with (3 for a failed
+// expectation), with the reason in `error`.
+using DriverInputHandler = int (*)(const ScriptCommand& command, std::string* error);
+void driver_set_input_handler(DriverInputHandler handler);
+
+// The raster's part: writes a PNG of the screen, the frame or the current view.
+using DriverShotHandler = bool (*)(const char* path, ShotArea area, std::string* error);
+void driver_set_shot_handler(DriverShotHandler handler);
+// Takes a screenshot through the handler; false with the reason when there is none or
+// it failed.
+bool driver_shot(const std::string& path, ShotArea area, std::string* error);
+
+// The virtual screen.
+void driver_set_screen_size(int width, int height);
+int driver_screen_width();
+int driver_screen_height();
+
+// MessageBox's driver side: shows the box and answers the button (IDOK .. IDNO). The
+// headless driver takes the next `answer` of the script, checks it against the box,
+// writes the transcript line, and ends the run when the box cannot be answered.
+int driver_message_box(const std::string& caption, const std::string& text, UINT type);
+
+// Every box shown, in order, with its flags and answer, for tests and the run's end.
+struct MessageBoxRecord {
+    HWND owner;
+    std::string caption;
+    std::string text;
+    UINT type;    // the MB_ flags as given: buttons, icon, default button, modality
+    int result;   // the button, or 0 when the box failed
+};
+const std::vector<MessageBoxRecord>& message_box_log();
+// MessageBeep calls, in order, with their types.
+const std::vector<UINT>& beep_log();
+void message_box_log_clear();
+
+// Forgets the driver's state: frame, handlers' run state, pending wait (a new run).
+void driver_reset();
+
+}  // namespace kr

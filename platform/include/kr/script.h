@@ -1,0 +1,129 @@
+// The input script of a headless run: its commands, the reader and the answer queue.
+//
+// A script is one command a line (docs/script.md). The reader hands the driver one
+// command at a time, in order; answers (`answer`, `menu`, `file`, `dialog` blocks) are
+// queued until the box, menu, file dialog or dialog they answer comes up.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace kr {
+
+enum class ScriptOp : uint8_t {
+    // Input for the windows: the program handles each before the next line is read.
+    Move,
+    Click,
+    DblClick,
+    Down,
+    Up,
+    Key,
+    Type,
+    Command,
+    // Time and checks, carried out by the driver.
+    Wait,
+    Clock,
+    Shot,
+    ExpectStatus,
+    ExpectFile,
+    ExpectDialog,
+    // Answers, queued.
+    Answer,
+    Menu,
+    File,
+    Dialog,
+    // Lines of a dialog block.
+    Set,
+    Check,
+    Select,
+    ControlClick,  // `click ID` inside a dialog block
+    Press,
+};
+
+enum class ScriptButton : uint8_t { Left, Right, Middle };
+enum class ShotArea : uint8_t { Screen, Frame, View };
+
+// One command of a script. Which fields count depends on `op`:
+//   move, click, dblclick, down, up: screen, x, y, button, shift, ctrl
+//   key: vk (a VK_ code) or ch (a printable character, vk 0), shift, ctrl, alt; text is
+//        the key as written
+//   type: text.  command: number (the command id).  wait: number (milliseconds)
+//   clock: when.  shot: text (the file), area.  expect status: number (pane), text
+//   expect file: text (path).  expect dialog: text (name) or number when by_number
+//   answer: number (IDOK .. IDNO), text when has_text
+//   menu: number (an id) when by_number, text otherwise, cancel for `menu -`
+//   file: text (path), cancel for `file -`
+//   dialog: text (template name) or number when by_number; steps: the block's lines
+//   set: control, text.  check: control, number (0 or 1)
+//   select: control, number when by_number (an index), text otherwise
+//   click ID, press ID: control
+struct ScriptCommand {
+    ScriptOp op = ScriptOp::Wait;
+    int line = 0;  // where the command stands in the script
+    bool screen = false;
+    int x = 0;
+    int y = 0;
+    ScriptButton button = ScriptButton::Left;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    int vk = 0;
+    char ch = 0;
+    int32_t number = 0;
+    int control = 0;
+    bool by_number = false;
+    bool has_text = false;
+    bool cancel = false;
+    std::string text;
+    ShotArea area = ShotArea::Screen;
+    SYSTEMTIME when{};
+    std::vector<ScriptCommand> steps;
+};
+
+// True for the commands that give the program input (move .. command).
+bool script_is_input(ScriptOp op);
+// True for the answers (answer, menu, file, dialog).
+bool script_is_answer(ScriptOp op);
+// The command's name as the script writes it ("dblclick", "expect status", ...).
+const char* script_op_name(ScriptOp op);
+
+// Parses a whole script text. On the first bad line answers false with `error` naming
+// its line ("line 4: ..."); `out` then holds the commands before it.
+bool script_parse(const std::string& text, std::vector<ScriptCommand>* out, std::string* error);
+
+// The script of the run. A file is read and checked whole when it is opened, so a bad
+// line refuses the run before anything happens; "-" reads standard input a line at a
+// time as the run needs it. Texts are UTF-8 in the script and Windows-1252 inside.
+// Answers 0, 1 when the file cannot be read, 2 when a line is bad (`error` says which).
+int script_open(const std::string& path, std::string* error);
+// A script given as text (tests, and a run without --script: the empty script).
+int script_open_text(const std::string& text, std::string* error);
+// The next command in order, taken off the script; false at the end. A bad line read
+// from standard input ends the run (status 2).
+bool script_next(ScriptCommand* out);
+// The next command without taking it (nullptr at the end).
+const ScriptCommand* script_peek();
+// The next command when it has been read already, without reading standard input
+// (which could wait for ever); a file script is read whole, so there it is exact.
+const ScriptCommand* script_peek_read();
+
+// The answer queue.
+enum class AnswerKind : uint8_t { Box, Menu, File, Dialog };
+void script_queue_answer(ScriptCommand answer);
+// Queues a dialog block's own answers ahead of the rest, in their order.
+void script_queue_answers_first(std::vector<ScriptCommand> answers);
+// The next answer, which must be of `kind`. When none is queued the reader reads ahead
+// the answer lines that follow (up to the next other command, which stays pending). No
+// answer, or one of another kind, ends the run with status 2; `what` names what needed
+// the answer in the error line (`box "Caption" "Text"`).
+ScriptCommand script_take_answer(AnswerKind kind, const std::string& what);
+size_t script_answers_queued();
+// The answers still queued, first first.
+const std::vector<ScriptCommand>& script_answers();
+
+// Forgets the script and every queued answer.
+void script_reset();
+
+}  // namespace kr

@@ -1,0 +1,169 @@
+// The script of the run and the answer queue. A file is read and checked whole at the
+// start; standard input is read a line at a time, only when the run needs the next
+// command, so that a person or another program can feed it as it goes.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "kr/run.h"
+#include "kr/script.h"
+#include "script/script_parser.h"
+
+namespace kr {
+namespace {
+
+struct Reader {
+    std::deque<ScriptCommand> ahead;  // read, not yet taken
+    bool from_stdin = false;
+    bool stdin_done = false;
+    ScriptParser parser;
+    int line_no = 0;
+    std::vector<ScriptCommand> answers;
+};
+
+Reader& reader() {
+    static Reader r;
+    return r;
+}
+
+// Reads standard input until a command is complete or the input ends. A bad line ends
+// the run: the commands before it have already run.
+void read_stdin_command() {
+    Reader& r = reader();
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (!r.stdin_done) {
+        ssize_t got = getline(&line, &capacity, stdin);
+        if (got < 0) {
+            r.stdin_done = true;
+            std::string error;
+            if (!script_parse_finish(r.parser, &error)) {
+                std::free(line);
+                run_fail(kRunExitScript, error);
+            }
+            break;
+        }
+        std::string text(line, static_cast<size_t>(got));
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        ScriptCommand c;
+        std::string error;
+        ParseStep step = script_parse_line(&r.parser, text, ++r.line_no, &c, &error);
+        if (step == ParseStep::Error) {
+            std::free(line);
+            run_fail(kRunExitScript, error);
+        }
+        if (step == ParseStep::Command) {
+            r.ahead.push_back(std::move(c));
+            break;
+        }
+    }
+    std::free(line);
+}
+
+const char* kind_name(AnswerKind kind) {
+    switch (kind) {
+        case AnswerKind::Box: return "message box";
+        case AnswerKind::Menu: return "menu";
+        case AnswerKind::File: return "file dialog";
+        case AnswerKind::Dialog: return "dialog";
+    }
+    return "?";
+}
+
+AnswerKind kind_of(ScriptOp op) {
+    switch (op) {
+        case ScriptOp::Menu: return AnswerKind::Menu;
+        case ScriptOp::File: return AnswerKind::File;
+        case ScriptOp::Dialog: return AnswerKind::Dialog;
+        default: return AnswerKind::Box;
+    }
+}
+
+}  // namespace
+
+int script_open_text(const std::string& text, std::string* error) {
+    script_reset();
+    std::vector<ScriptCommand> commands;
+    if (!script_parse(text, &commands, error)) return kRunExitScript;
+    Reader& r = reader();
+    for (ScriptCommand& c : commands) r.ahead.push_back(std::move(c));
+    return 0;
+}
+
+int script_open(const std::string& path, std::string* error) {
+    if (path == "-") {
+        script_reset();
+        reader().from_stdin = true;
+        return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the script " + path;
+        return kRunExitFailure;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        *error = "cannot read the script " + path;
+        return kRunExitFailure;
+    }
+    return script_open_text(text.str(), error);
+}
+
+const ScriptCommand* script_peek() {
+    Reader& r = reader();
+    if (r.ahead.empty() && r.from_stdin) read_stdin_command();
+    return r.ahead.empty() ? nullptr : &r.ahead.front();
+}
+
+const ScriptCommand* script_peek_read() {
+    Reader& r = reader();
+    return r.ahead.empty() ? nullptr : &r.ahead.front();
+}
+
+bool script_next(ScriptCommand* out) {
+    if (script_peek() == nullptr) return false;
+    Reader& r = reader();
+    *out = std::move(r.ahead.front());
+    r.ahead.pop_front();
+    return true;
+}
+
+void script_queue_answer(ScriptCommand answer) { reader().answers.push_back(std::move(answer)); }
+
+void script_queue_answers_first(std::vector<ScriptCommand> answers) {
+    auto& queue = reader().answers;
+    queue.insert(queue.begin(), std::make_move_iterator(answers.begin()), std::make_move_iterator(answers.end()));
+}
+
+ScriptCommand script_take_answer(AnswerKind kind, const std::string& what) {
+    Reader& r = reader();
+    if (r.answers.empty()) {
+        // Answers for what comes up before the program first waits (start-up boxes)
+        // stand in the script ahead of the next input command.
+        while (const ScriptCommand* next = script_peek()) {
+            if (!script_is_answer(next->op)) break;
+            ScriptCommand c;
+            script_next(&c);
+            r.answers.push_back(std::move(c));
+        }
+    }
+    if (r.answers.empty()) run_fail(kRunExitScript, "unanswered " + what);
+    ScriptCommand answer = std::move(r.answers.front());
+    r.answers.erase(r.answers.begin());
+    if (kind_of(answer.op) != kind) {
+        run_fail(kRunExitScript, "line " + std::to_string(answer.line) + ": " + script_op_name(answer.op) +
+                                     " answers a " + kind_name(kind_of(answer.op)) + ", not " + what);
+    }
+    return answer;
+}
+
+size_t script_answers_queued() { return reader().answers.size(); }
+
+const std::vector<ScriptCommand>& script_answers() { return reader().answers; }
+
+void script_reset() { reader() = Reader(); }
+
+}  // namespace kr

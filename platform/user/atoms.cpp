@@ -1,0 +1,48 @@
+// The atom table that window classes and registered window messages share, as in
+// Win32: a name, compared without regard to case, always maps to the same number from
+// 0xC000 up.
+#include <string>
+#include <unordered_map>
+
+#include "user/window.h"
+
+namespace kr {
+namespace {
+
+constexpr unsigned kFirstAtom = 0xC000;
+constexpr unsigned kLastAtom = 0xFFFF;
+
+std::string fold_case(const char* name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+std::unordered_map<std::string, ATOM>& atoms() {
+    static std::unordered_map<std::string, ATOM> table;
+    return table;
+}
+
+}  // namespace
+
+ATOM atom_add(const char* name) {
+    if (name == nullptr || *name == '\0') return 0;
+    std::string key = fold_case(name);
+    auto& table = atoms();
+    auto found = table.find(key);
+    if (found != table.end()) return found->second;
+    unsigned next = kFirstAtom + static_cast<unsigned>(table.size());
+    if (next > kLastAtom) return 0;  // the table is full
+    table.emplace(std::move(key), static_cast<ATOM>(next));
+    return static_cast<ATOM>(next);
+}
+
+}  // namespace kr
+
+UINT RegisterWindowMessage(LPCSTR name) {
+    // A pointer below 0x10000 is an atom, not a name: there is nothing to register.
+    if (reinterpret_cast<ULONG_PTR>(name) < 0x10000) return 0;
+    return kr::atom_add(name);
+}

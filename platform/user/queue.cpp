@@ -1,0 +1,153 @@
+// The one message queue of the user-interface thread: posted messages, the quit
+// request and timers; sent messages call the procedure at once.
+#include <deque>
+
+#include "kr/clock.h"
+#include "kr/driver.h"
+#include "user/queue.h"
+#include "user/window.h"
+#include "win/keys.h"
+
+namespace kr {
+namespace {
+
+struct Queue {
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quit_code = 0;
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+DWORD tick_now() { return static_cast<DWORD>(clock_ms()); }
+
+bool passes(const MSG& m, HWND filter, UINT filter_min, UINT filter_max) {
+    if (filter) {
+        if (filter == HWND(0xFFFFFFFFu)) {
+            if (m.hwnd) return false;
+        } else if (!m.hwnd || !window_is_within(m.hwnd, filter)) {
+            return false;
+        }
+    }
+    if (filter_min == 0 && filter_max == 0) return true;
+    // A reversed range takes what lies outside the gap between the two, as in Win32.
+    if (filter_min > filter_max) return m.message >= filter_min || m.message <= filter_max;
+    return m.message >= filter_min && m.message <= filter_max;
+}
+
+}  // namespace
+
+bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool remove) {
+    Queue& q = queue();
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!passes(*it, filter, filter_min, filter_max)) continue;
+        *out = *it;
+        if (remove) {
+            q.posted.erase(it);
+            keyboard_note_message(*out);
+        }
+        return true;
+    }
+    if (q.quit) {
+        MSG quit{HWND(), WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, tick_now(), POINT{0, 0}};
+        if (passes(quit, filter, filter_min, filter_max)) {
+            *out = quit;
+            if (remove) q.quit = false;
+            return true;
+        }
+    }
+    // Painting joins here, between the quit request and the timers, with the raster.
+    return timers_take_due(out, filter, filter_min, filter_max, remove);
+}
+
+bool queue_has_messages() {
+    MSG m;
+    return queue_take(&m, HWND(), 0, 0, false);
+}
+
+void queue_reset() {
+    Queue& q = queue();
+    q.posted.clear();
+    q.quit = false;
+    q.quit_code = 0;
+    keyboard_reset();
+}
+
+void queue_forget_window(HWND hwnd) {
+    auto& posted = queue().posted;
+    for (auto it = posted.begin(); it != posted.end();) {
+        it = it->hwnd == hwnd ? posted.erase(it) : it + 1;
+    }
+}
+
+}  // namespace kr
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+    if (msg == nullptr) return -1;
+    if (hwnd && hwnd != HWND(0xFFFFFFFFu) && !IsWindow(hwnd)) return -1;
+    while (!kr::queue_take(msg, hwnd, filter_min, filter_max, true)) kr::driver_idle();
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
+    if (msg == nullptr) return FALSE;
+    if (hwnd && hwnd != HWND(0xFFFFFFFFu) && !IsWindow(hwnd)) return FALSE;
+    return kr::queue_take(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL WaitMessage() {
+    while (!kr::queue_has_messages()) kr::driver_idle();
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (msg == nullptr) return FALSE;
+    bool sys = msg->message == WM_SYSKEYDOWN;
+    if (msg->message != WM_KEYDOWN && !sys) return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    int ch = kr::keyboard_char(static_cast<int>(msg->wParam), shift, ctrl, caps);
+    if (ch >= 0) {
+        // The character is read before anything posted after the key.
+        MSG m{msg->hwnd, static_cast<UINT>(sys ? WM_SYSCHAR : WM_CHAR), static_cast<WPARAM>(ch & 0xFF),
+              msg->lParam, msg->time, msg->pt};
+        kr::queue().posted.push_front(m);
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+    if (msg == nullptr) return 0;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // Only the procedure of a live timer runs: a posted WM_TIMER cannot name any
+        // address it likes.
+        TIMERPROC proc = kr::timer_proc_checked(msg->hwnd, msg->wParam, reinterpret_cast<TIMERPROC>(msg->lParam));
+        if (proc != nullptr) proc(msg->hwnd, WM_TIMER, msg->wParam, kr::tick_now());
+        return 0;
+    }
+    kr::Window* w = kr::window_of(msg->hwnd);
+    if (w == nullptr) return 0;
+    return CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (hwnd && !IsWindow(hwnd)) return FALSE;
+    kr::queue().posted.push_back(MSG{hwnd, msg, wparam, lparam, kr::tick_now(), POINT{0, 0}});
+    return TRUE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    kr::Window* w = kr::window_of(hwnd);
+    if (w == nullptr) return 0;
+    return CallWindowProc(w->proc, hwnd, msg, wparam, lparam);
+}
+
+void PostQuitMessage(int exit_code) {
+    kr::Queue& q = kr::queue();
+    q.quit = true;
+    q.quit_code = exit_code;
+}
