@@ -1,18 +1,14 @@
 // The script's grammar: words, quotes and comments, and every command with its
 // arguments. A bad line is refused with its number and the reason.
 #include <cstring>
+#include <dlfcn.h>
 #include <strings.h>
 
 #include "script/script_parser.h"
 #include "script/text_codec.h"
-#include "strings_lib.h"
 #include "user/queue.h"
 #include "win/keys.h"
 #include "win/styles.h"
-
-// The strings library lies above the platform; a command named by IDM_ name is looked
-// up there when it is loaded in the process, as it is in every program of the system.
-#pragma weak get_idm_value
 
 namespace kr {
 namespace {
@@ -138,6 +134,26 @@ struct Args {
     }
 };
 
+using IdmLookup = int32_t (*)(const char*);
+
+// get_idm_value of the strings library, which lies above the platform and so cannot be
+// linked to it: found in the process when the library is loaded, else loaded from the
+// program folder (where this library lives), never from a search path.
+IdmLookup idm_lookup() {
+    static IdmLookup lookup = [] {
+        void* found = dlsym(RTLD_DEFAULT, "get_idm_value");
+        Dl_info self;
+        if (found == nullptr && dladdr(reinterpret_cast<void*>(&idm_lookup), &self) != 0 && self.dli_fname) {
+            std::string path = self.dli_fname;
+            size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libstrings.so";
+            if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) found = dlsym(library, "get_idm_value");
+        }
+        return reinterpret_cast<IdmLookup>(found);
+    }();
+    return lookup;
+}
+
 constexpr long long kCoordMin = -32768, kCoordMax = 32767;
 constexpr long long kMaxMs = 0x7FFFFFFF;
 
@@ -220,8 +236,9 @@ bool parse_command_id(Args& a, const Word& w, int32_t* out) {
     if (w.quoted || strncasecmp(w.text.c_str(), "IDM_", 4) != 0) {
         return a.fail("\"" + w.text + "\" is neither a number nor an IDM_ name");
     }
-    if (&get_idm_value == nullptr) return a.fail("IDM_ names need the strings library");
-    int32_t v = get_idm_value(w.text.c_str());
+    IdmLookup lookup = idm_lookup();
+    if (lookup == nullptr) return a.fail("IDM_ names need the strings library");
+    int32_t v = lookup(w.text.c_str());
     if ((v & 0xFFFF) == 0xFFFF) return a.fail("unknown command name " + w.text);
     *out = v & 0xFFFF;
     return true;

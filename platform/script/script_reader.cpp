@@ -6,6 +6,7 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 
 #include "kr/run.h"
 #include "kr/script.h"
@@ -156,6 +157,20 @@ ScriptCommand script_take_answer(AnswerKind kind, const std::string& what) {
     if (kind_of(answer.op) != kind) {
         run_fail(kRunExitScript, "line " + std::to_string(answer.line) + ": " + script_op_name(answer.op) +
                                      " answers a " + kind_name(kind_of(answer.op)) + ", not " + what);
+    }
+    return answer;
+}
+
+ScriptCommand script_take_dialog_answer(LPCSTR name) {
+    bool by_number = reinterpret_cast<ULONG_PTR>(name) < 0x10000;
+    int number = by_number ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    std::string shown = by_number ? std::to_string(number) : std::string(name);
+    ScriptCommand answer = script_take_answer(AnswerKind::Dialog, "dialog " + shown);
+    bool fits = by_number ? (answer.by_number && answer.number == number)
+                          : (!answer.by_number && strcasecmp(answer.text.c_str(), name) == 0);
+    if (!fits) {
+        run_fail(kRunExitScript,
+                 "line " + std::to_string(answer.line) + ": dialog " + answer.text + " is not dialog " + shown);
     }
     return answer;
 }

@@ -119,6 +119,10 @@ void script_queue_answers_first(std::vector<ScriptCommand> answers);
 // answer, or one of another kind, ends the run with status 2; `what` names what needed
 // the answer in the error line (`box "Caption" "Text"`).
 ScriptCommand script_take_answer(AnswerKind kind, const std::string& what);
+// The next answer for the dialog of template `name` (a name, or a number given as
+// MAKEINTRESOURCE): a `dialog` block naming that template (names compared without
+// regard to case). Anything else ends the run with status 2.
+ScriptCommand script_take_dialog_answer(LPCSTR name);
 size_t script_answers_queued();
 // The answers still queued, first first.
 const std::vector<ScriptCommand>& script_answers();

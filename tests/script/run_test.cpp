@@ -1,0 +1,230 @@
+#include "script_fixture.h"
+
+namespace {
+
+// Shows a box inside a run; answers its result or the status the run ended with.
+int box(const char* text, UINT type, int* result) {
+    try {
+        *result = MessageBox(HWND(), text, "Korvelin", type);
+        return 0;
+    } catch (const RunEnded& e) {
+        return e.status;
+    }
+}
+
+TEST_F(ScriptRun, AQueuedAnswerMeetsItsBox) {
+    ASSERT_EQ(start("answer no \"changes\"\n"), 0);
+    int result = 0;
+    UINT type = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL;
+    ASSERT_EQ(box("Save changes to \"plan\"?\nC:\\work", type, &result), 0);
+    EXPECT_EQ(result, IDNO);
+    EXPECT_EQ(transcript(), "box \"Korvelin\" \"Save changes to \\\"plan\\\"?\\nC:\\\\work\" -> no\n");
+    ASSERT_EQ(kr::message_box_log().size(), 1u);
+    const kr::MessageBoxRecord& shown = kr::message_box_log()[0];
+    EXPECT_EQ(shown.type, type) << "buttons, icon, default button and modality are kept";
+    EXPECT_EQ(shown.caption, "Korvelin");
+    EXPECT_EQ(shown.result, IDNO);
+    EXPECT_EQ(kr::run_finish(), 0);
+}
+
+TEST_F(ScriptRun, BoxesTheScriptCannotAnswerEndTheRunAtOnce) {
+    struct Case {
+        const char* script;
+        UINT type;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", MB_OK, 2, "error \"unanswered box \\\"Korvelin\\\" \\\"Drawing is full\\\"\"\n"},
+        {"answer yes\n", MB_OK | MB_ICONHAND, 2,
+         "error \"line 1: answer yes does not fit box \\\"Korvelin\\\" \\\"Drawing is full\\\" (its buttons: ok)\"\n"},
+        {"answer ok \"Drawing is empty\"\n", MB_OK, 3,
+         "error \"line 1: box \\\"Korvelin\\\" \\\"Drawing is full\\\" does not contain \\\"Drawing is empty\\\"\"\n"},
+        {"menu 5\n", MB_OK, 2,
+         "error \"line 1: menu answers a menu, not box \\\"Korvelin\\\" \\\"Drawing is full\\\"\"\n"},
+        {"dialog OPENABORT\nend\n", MB_YESNOCANCEL, 2,
+         "error \"line 1: dialog answers a dialog, not box \\\"Korvelin\\\" \\\"Drawing is full\\\"\"\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(start(c.script), 0);
+        int result = -1;
+        EXPECT_EQ(box("Drawing is full", c.type, &result), c.status) << c.script;
+        EXPECT_EQ(result, -1) << "the box never returned";
+        EXPECT_EQ(transcript(), c.error) << c.script;
+    }
+}
+
+TEST_F(ScriptRun, AnswersAreReadAheadUpToTheNextInputCommand) {
+    // Boxes at start-up, before the program first waits, take the answers that stand
+    // before the first input command; that command stays where it is.
+    ASSERT_EQ(start("answer ok\n# two\nanswer yes\ncommand 5\nanswer no\n"), 0);
+    int first = 0, second = 0, third = 0;
+    EXPECT_EQ(box("one", MB_OKCANCEL, &first), 0);
+    EXPECT_EQ(box("two", MB_YESNO, &second), 0);
+    EXPECT_EQ(first, IDOK);
+    EXPECT_EQ(second, IDYES);
+    ASSERT_NE(kr::script_peek(), nullptr);
+    EXPECT_EQ(kr::script_peek()->op, kr::ScriptOp::Command);
+    EXPECT_EQ(box("three", MB_YESNO, &third), 2);
+    EXPECT_EQ(kr::script_peek()->op, kr::ScriptOp::Command) << "still pending";
+}
+
+TEST_F(ScriptRun, DialogAnswersMustNameTheirTemplate) {
+    ASSERT_EQ(start("dialog password\n set 101 secret\n press 1\nend\ndialog 105\nend\ndialog TITLE\nend\n"), 0);
+    kr::ScriptCommand a = kr::script_take_dialog_answer("PASSWORD");
+    EXPECT_EQ(a.steps.size(), 2u);
+    EXPECT_EQ(kr::script_take_dialog_answer(MAKEINTATOM(105)).line, 5);
+    try {
+        kr::script_take_dialog_answer("OPENABORT");
+        FAIL() << "the run should have ended";
+    } catch (const RunEnded& e) {
+        EXPECT_EQ(e.status, 2);
+    }
+    EXPECT_EQ(transcript(), "error \"line 7: dialog TITLE is not dialog OPENABORT\"\n");
+}
+
+TEST_F(ScriptRun, CommandsGoToTheFrameAndTheEndClosesIt) {
+    ASSERT_EQ(start("command 1000\ncommand IDM_EXIT\nwait 100\n"), 0);
+    make_frame();
+    EXPECT_EQ(loop(), 0);
+    EXPECT_EQ(g_frame_log, (std::vector<std::string>{"command 1000", "command 1203", "close"}));
+    EXPECT_FALSE(IsWindow(frame_));
+    EXPECT_EQ(transcript(), "");
+}
+
+TEST_F(ScriptRun, ChecksAgainstPanesAndFiles) {
+    write("exists.zrd", "x");
+    std::string script = "expect status 9907 \"Draw Single Line\"\nexpect status 9901 \"\"\nexpect file \"" +
+                         path("exists.zrd") + "\"\n";
+    ASSERT_EQ(start(script + "expect file \"" + path("missing.zrd") + "\"\n"), 0);
+    make_frame();
+    kr::transcript_status(9907, "Draw Single Line");
+    EXPECT_EQ(loop(), 3);
+    EXPECT_EQ(transcript(), "status 9907 \"Draw Single Line\"\nerror \"line 4: the file \\\"" + path("missing.zrd") +
+                                "\\\" does not exist\"\n");
+
+    ASSERT_EQ(start("expect status 9901 \"Start point\"\n"), 0);
+    make_frame();
+    kr::transcript_status(9901, "Next point");
+    EXPECT_EQ(loop(), 3);
+    EXPECT_EQ(transcript(), "status 9901 \"Next point\"\n"
+                            "error \"line 1: status pane 9901 shows \\\"Next point\\\", not \\\"Start point\\\"\"\n");
+}
+
+TEST_F(ScriptRun, WhatTheRunNeverUsedFailsIt) {
+    // An answer queued and never asked for.
+    ASSERT_EQ(start("answer ok\ncommand 1\n"), 0);
+    make_frame();
+    EXPECT_EQ(loop(), 2);
+    EXPECT_EQ(transcript(), "error \"line 1: answer was never used\"\n");
+    // Lines after the program's own Exit.
+    ASSERT_EQ(start("command 1\nwait 10\n"), 0);
+    make_frame();
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, HWND(), 0, 0));
+    DestroyWindow(frame_);  // the program exits on the command
+    EXPECT_EQ(kr::run_finish(), 2);
+    EXPECT_EQ(transcript(), "error \"line 2: the program ended before this line\"\n");
+}
+
+TEST_F(ScriptRun, InputForWindowsNeedsTheWindowLayer) {
+    ASSERT_EQ(start("click 10 10\n"), 0);
+    make_frame();
+    EXPECT_EQ(loop(), 1);
+    EXPECT_EQ(transcript(), "error \"line 1: click is not available yet\"\n");
+
+    // With the layer installed, its answer decides.
+    kr::driver_set_input_handler([](const kr::ScriptCommand& c, std::string* error) {
+        if (c.op == kr::ScriptOp::ExpectDialog) {
+            *error = "no dialog " + c.text + " is open";
+            return 3;
+        }
+        PostMessage(kr::driver_frame(), WM_COMMAND, c.x, 0);
+        return 0;
+    });
+    ASSERT_EQ(start("click 7 7\nexpect dialog TITLE\n"), 0);
+    make_frame();
+    EXPECT_EQ(loop(), 3);
+    kr::driver_set_input_handler(nullptr);
+    EXPECT_EQ(g_frame_log, std::vector<std::string>{"command 7"});
+    EXPECT_EQ(transcript(), "error \"line 2: no dialog TITLE is open\"\n");
+}
+
+TEST_F(ScriptRun, ScreenshotsFailClearlyUntilTheRasterTakesThem) {
+    ASSERT_EQ(start("shot " + path("a.png") + "\n"), 0);
+    make_frame();
+    EXPECT_EQ(loop(), 1);
+    EXPECT_EQ(transcript(), "error \"line 1: screenshots are not available yet\"\n");
+}
+
+TEST_F(ScriptRun, TheTranscriptRecordsWhatTheSystemReports) {
+    ASSERT_EQ(start(""), 0);
+    kr::transcript_status(9907, "");
+    kr::transcript_dialog("PASSWORD", 1);
+    kr::transcript_dialog(MAKEINTATOM(105), -1);
+    kr::transcript_dialog("TWO WORDS", 2);
+    kr::transcript_menu("&Copy", 1130);
+    kr::transcript_menu(nullptr, 0);
+    kr::transcript_file("C:\\plans\\a.zrd");
+    kr::transcript_file(nullptr);
+    kr::transcript_status(9901, "45\xB0");
+    EXPECT_EQ(kr::transcript_pane_text(9901), "45\xB0");
+    EXPECT_EQ(kr::transcript_pane_text(9999), "");
+    EXPECT_EQ(transcript(),
+              "status 9907 \"\"\n"
+              "dialog PASSWORD -> 1\n"
+              "dialog 105 -> -1\n"
+              "dialog \"TWO WORDS\" -> 2\n"
+              "menu \"&Copy\" -> 1130\n"
+              "menu - -> 0\n"
+              "file \"C:\\\\plans\\\\a.zrd\"\n"
+              "file -\n"
+              "status 9901 \"45\xC2\xB0\"\n");
+}
+
+TEST_F(ScriptRun, StartRefusesABadScriptBeforeAnythingRuns) {
+    EXPECT_EQ(start("wait 10\nwait ten\n"), 2);
+    EXPECT_EQ(transcript(), "error \"line 2: wait: milliseconds must be a number from 0 to 2147483647, not "
+                            "\\\"ten\\\"\"\n");
+    kr::PlatformOptions options;
+    options.headless = true;
+    options.script = path("no-such.script");
+    EXPECT_EQ(kr::run_start(options), 1);
+}
+
+TEST(PlatformOptions, TakenOffTheCommandLine) {
+    const char* argv[] = {"korvelin", "-Dplan.zrd", "--headless", "--script", "run.script", "--screen=800x600",
+                          "--transcript", "-", "--shot", "end.PNG", "-Uabc", "two words"};
+    kr::PlatformOptions o;
+    std::string error;
+    ASSERT_TRUE(kr::parse_platform_options(12, argv, &o, &error)) << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, "run.script");
+    EXPECT_EQ(o.transcript, "-");
+    EXPECT_EQ(o.screen_width, 800);
+    EXPECT_EQ(o.screen_height, 600);
+    EXPECT_EQ(o.shot, "end.PNG");
+    EXPECT_EQ(o.rest, (std::vector<std::string>{"-Dplan.zrd", "-Uabc", "two words"}));
+    EXPECT_EQ(kr::join_command_line(o.rest), "-Dplan.zrd -Uabc \"two words\"");
+
+    struct Bad {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {{"k", "--script"}, "--script needs a value"},
+        {{"k", "--screen", "800"}, "--screen takes WIDTHxHEIGHT (1 to 16384 each), not 800"},
+        {{"k", "--screen", "0x600"}, "--screen takes WIDTHxHEIGHT (1 to 16384 each), not 0x600"},
+        {{"k", "--screen", "99999x5"}, "--screen takes WIDTHxHEIGHT (1 to 16384 each), not 99999x5"},
+        {{"k", "--shot", "end.bmp"}, "--shot takes a file ending in .png, not end.bmp"},
+        {{"k", "--headless=yes"}, "--headless takes no value"},
+        {{"k", "--transcript="}, "--transcript needs a value"},
+        {{"k", "--verbose"}, "unknown option --verbose"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(kr::parse_platform_options(static_cast<int>(b.args.size()), b.args.data(), &o, &error));
+        EXPECT_EQ(error, b.error);
+    }
+}
+
+}  // namespace
