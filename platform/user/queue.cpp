@@ -24,26 +24,26 @@ Queue& queue() {
 
 DWORD tick_now() { return static_cast<DWORD>(clock_ms()); }
 
-bool passes(const MSG& m, HWND filter, UINT filter_min, UINT filter_max) {
+}  // namespace
+
+bool message_passes(HWND hwnd, UINT message, HWND filter, UINT filter_min, UINT filter_max) {
     if (filter) {
         if (filter == HWND(0xFFFFFFFFu)) {
-            if (m.hwnd) return false;
-        } else if (!m.hwnd || !window_is_within(m.hwnd, filter)) {
+            if (hwnd) return false;
+        } else if (!hwnd || !window_is_within(hwnd, filter)) {
             return false;
         }
     }
     if (filter_min == 0 && filter_max == 0) return true;
     // A reversed range takes what lies outside the gap between the two, as in Win32.
-    if (filter_min > filter_max) return m.message >= filter_min || m.message <= filter_max;
-    return m.message >= filter_min && m.message <= filter_max;
+    if (filter_min > filter_max) return message >= filter_min || message <= filter_max;
+    return message >= filter_min && message <= filter_max;
 }
-
-}  // namespace
 
 bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool remove) {
     Queue& q = queue();
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!passes(*it, filter, filter_min, filter_max)) continue;
+        if (!message_passes(it->hwnd, it->message, filter, filter_min, filter_max)) continue;
         *out = *it;
         if (remove) {
             q.posted.erase(it);
@@ -53,7 +53,7 @@ bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool re
     }
     if (q.quit) {
         MSG quit{HWND(), WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, tick_now(), POINT{0, 0}};
-        if (passes(quit, filter, filter_min, filter_max)) {
+        if (message_passes(HWND(), WM_QUIT, filter, filter_min, filter_max)) {
             *out = quit;
             if (remove) q.quit = false;
             return true;

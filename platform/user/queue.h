@@ -9,6 +9,9 @@ namespace kr {
 // Takes (or, with remove false, looks at) the first message that passes the filter, in
 // the queue's order: posted messages, then WM_QUIT, then due timers.
 bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool remove);
+// True when a message for `hwnd` numbered `message` passes the filter of GetMessage or
+// PeekMessage.
+bool message_passes(HWND hwnd, UINT message, HWND filter, UINT filter_min, UINT filter_max);
 // True when any message is waiting, whatever its window or number.
 bool queue_has_messages();
 // Forgets every posted message, the quit request and the key state (a new run).

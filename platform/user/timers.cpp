@@ -38,19 +38,6 @@ Timer* find(HWND hwnd, UINT_PTR id) {
     return nullptr;
 }
 
-bool passes(const Timer& t, HWND filter, UINT filter_min, UINT filter_max) {
-    if (filter) {
-        if (filter == HWND(0xFFFFFFFFu)) {
-            if (t.hwnd) return false;
-        } else if (!t.hwnd || !window_is_within(t.hwnd, filter)) {
-            return false;
-        }
-    }
-    if (filter_min == 0 && filter_max == 0) return true;
-    if (filter_min > filter_max) return WM_TIMER >= filter_min || WM_TIMER <= filter_max;
-    return WM_TIMER >= filter_min && WM_TIMER <= filter_max;
-}
-
 }  // namespace
 
 bool timers_next_due_after(uint64_t after_ms, uint64_t* due_ms) {
@@ -68,7 +55,7 @@ bool timers_take_due(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bo
     uint64_t now = clock_ms();
     Timer* first = nullptr;
     for (Timer& t : timers().list) {
-        if (t.due > now || !passes(t, filter, filter_min, filter_max)) continue;
+        if (t.due > now || !message_passes(t.hwnd, WM_TIMER, filter, filter_min, filter_max)) continue;
         if (first == nullptr || t.due < first->due || (t.due == first->due && t.order < first->order)) first = &t;
     }
     if (first == nullptr) return false;
