@@ -15,13 +15,21 @@
 namespace kr {
 namespace {
 
+// A dialog block being carried out: its lines and the answers queued from them.
+struct Block {
+    ScriptCommand dialog;  // without its steps
+    std::deque<ScriptCommand> lines;
+    std::deque<ScriptCommand> answers;
+};
+
 struct Reader {
     std::deque<ScriptCommand> ahead;  // read, not yet taken
     bool from_stdin = false;
     bool stdin_done = false;
     ScriptParser parser;
     int line_no = 0;
-    std::vector<ScriptCommand> answers;
+    std::deque<ScriptCommand> answers;  // queued outside any block
+    std::vector<Block> blocks;          // innermost last
 };
 
 Reader& reader() {
@@ -115,6 +123,10 @@ int script_open(const std::string& path, std::string* error) {
 
 const ScriptCommand* script_peek() {
     Reader& r = reader();
+    if (!r.blocks.empty()) {
+        auto& lines = r.blocks.back().lines;
+        return lines.empty() ? nullptr : &lines.front();
+    }
     if (r.ahead.empty() && r.from_stdin) read_stdin_command();
     return r.ahead.empty() ? nullptr : &r.ahead.front();
 }
@@ -127,33 +139,39 @@ const ScriptCommand* script_peek_read() {
 bool script_next(ScriptCommand* out) {
     if (script_peek() == nullptr) return false;
     Reader& r = reader();
-    *out = std::move(r.ahead.front());
-    r.ahead.pop_front();
+    auto& source = r.blocks.empty() ? r.ahead : r.blocks.back().lines;
+    *out = std::move(source.front());
+    source.pop_front();
     return true;
 }
 
-void script_queue_answer(ScriptCommand answer) { reader().answers.push_back(std::move(answer)); }
-
-void script_queue_answers_first(std::vector<ScriptCommand> answers) {
-    auto& queue = reader().answers;
-    queue.insert(queue.begin(), std::make_move_iterator(answers.begin()), std::make_move_iterator(answers.end()));
+void script_queue_answer(ScriptCommand answer) {
+    Reader& r = reader();
+    (r.blocks.empty() ? r.answers : r.blocks.back().answers).push_back(std::move(answer));
 }
 
 ScriptCommand script_take_answer(AnswerKind kind, const std::string& what) {
     Reader& r = reader();
-    if (r.answers.empty()) {
+    // A dialog's own answers come first, innermost dialog first.
+    std::deque<ScriptCommand>* queue = nullptr;
+    for (auto b = r.blocks.rbegin(); b != r.blocks.rend() && queue == nullptr; ++b) {
+        if (!b->answers.empty()) queue = &b->answers;
+    }
+    if (queue == nullptr && !r.answers.empty()) queue = &r.answers;
+    if (queue == nullptr) {
         // Answers for what comes up before the program first waits (start-up boxes)
         // stand in the script ahead of the next input command.
         while (const ScriptCommand* next = script_peek()) {
             if (!script_is_answer(next->op)) break;
             ScriptCommand c;
             script_next(&c);
-            r.answers.push_back(std::move(c));
+            script_queue_answer(std::move(c));
         }
+        queue = r.blocks.empty() ? &r.answers : &r.blocks.back().answers;
     }
-    if (r.answers.empty()) run_fail(kRunExitScript, "unanswered " + what);
-    ScriptCommand answer = std::move(r.answers.front());
-    r.answers.erase(r.answers.begin());
+    if (queue->empty()) run_fail(kRunExitScript, "unanswered " + what);
+    ScriptCommand answer = std::move(queue->front());
+    queue->pop_front();
     if (kind_of(answer.op) != kind) {
         run_fail(kRunExitScript, "line " + std::to_string(answer.line) + ": " + script_op_name(answer.op) +
                                      " answers a " + kind_name(kind_of(answer.op)) + ", not " + what);
@@ -177,7 +195,35 @@ ScriptCommand script_take_dialog_answer(LPCSTR name) {
 
 size_t script_answers_queued() { return reader().answers.size(); }
 
-const std::vector<ScriptCommand>& script_answers() { return reader().answers; }
+const ScriptCommand* script_first_answer() {
+    Reader& r = reader();
+    return r.answers.empty() ? nullptr : &r.answers.front();
+}
+
+void script_enter_block(const ScriptCommand& dialog) {
+    Block b;
+    b.dialog = dialog;
+    b.dialog.steps.clear();
+    b.lines.assign(dialog.steps.begin(), dialog.steps.end());
+    reader().blocks.push_back(std::move(b));
+}
+
+void script_leave_block() {
+    Reader& r = reader();
+    if (r.blocks.empty()) return;
+    Block b = std::move(r.blocks.back());
+    r.blocks.pop_back();
+    const ScriptCommand* left = !b.lines.empty() ? &b.lines.front() : !b.answers.empty() ? &b.answers.front() : nullptr;
+    if (left != nullptr) {
+        run_fail(kRunExitScript, "line " + std::to_string(left->line) + ": dialog " + b.dialog.text +
+                                     " ended before this line was used");
+    }
+}
+
+const ScriptCommand* script_current_block() {
+    Reader& r = reader();
+    return r.blocks.empty() ? nullptr : &r.blocks.back().dialog;
+}
 
 void script_reset() { reader() = Reader(); }
 

@@ -18,6 +18,8 @@ TEST_F(ScriptRun, AQueuedAnswerMeetsItsBox) {
     UINT type = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL;
     ASSERT_EQ(box("Save changes to \"plan\"?\nC:\\work", type, &result), 0);
     EXPECT_EQ(result, IDNO);
+    MessageBeep(MB_ICONHAND);
+    EXPECT_EQ(kr::beep_log(), std::vector<UINT>{MB_ICONHAND});
     EXPECT_EQ(transcript(), "box \"Korvelin\" \"Save changes to \\\"plan\\\"?\\nC:\\\\work\" -> no\n");
     ASSERT_EQ(kr::message_box_log().size(), 1u);
     const kr::MessageBoxRecord& shown = kr::message_box_log()[0];
@@ -81,6 +83,111 @@ TEST_F(ScriptRun, DialogAnswersMustNameTheirTemplate) {
         EXPECT_EQ(e.status, 2);
     }
     EXPECT_EQ(transcript(), "error \"line 7: dialog TITLE is not dialog OPENABORT\"\n");
+}
+
+// A modal dialog as the window layer runs one: its `dialog` block drives its loop, and a
+// `press` line ends it with the button's id.
+constexpr UINT kEndDialog = WM_APP + 1;
+constexpr UINT kRaiseBox = WM_APP + 2;
+std::vector<std::string> g_dialog_log;
+
+INT_PTR CALLBACK run_fake_dialog(LPCSTR name) {
+    kr::ScriptCommand answer = kr::script_take_dialog_answer(name);
+    kr::script_enter_block(answer);
+    UINT_PTR timer = SetTimer(HWND(), 0, 500, [](HWND, UINT, UINT_PTR, DWORD) { g_dialog_log.push_back("tick"); });
+    INT_PTR result = -1;
+    MSG m;
+    while (GetMessage(&m, HWND(), 0, 0)) {
+        if (m.message == kEndDialog) {
+            result = static_cast<INT_PTR>(m.wParam);
+            break;
+        }
+        DispatchMessage(&m);
+    }
+    KillTimer(HWND(), timer);
+    kr::script_leave_block();
+    kr::transcript_dialog(name, result);
+    return result;
+}
+
+int dialog_lines(const kr::ScriptCommand& c, std::string* error) {
+    switch (c.op) {
+        case kr::ScriptOp::Set:
+            g_dialog_log.push_back("set " + std::to_string(c.control) + " " + c.text);
+            return 0;
+        case kr::ScriptOp::ControlClick:
+            PostMessage(kr::driver_frame(), kRaiseBox, 0, 0);
+            return 0;
+        case kr::ScriptOp::Press:
+            PostMessage(HWND(), kEndDialog, static_cast<WPARAM>(c.control), 0);
+            return 0;
+        case kr::ScriptOp::ExpectDialog:
+            if (kr::script_current_block() && kr::script_current_block()->text == c.text) return 0;
+            *error = "dialog " + c.text + " is not open";
+            return 3;
+        default:
+            *error = "unexpected";
+            return 1;
+    }
+}
+
+LRESULT CALLBACK dialog_frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_COMMAND) {
+        run_fake_dialog("SETUP");
+        MessageBox(hwnd, "after the dialog", "Test", MB_YESNO);
+        return 0;
+    }
+    if (msg == kRaiseBox) {
+        MessageBox(hwnd, "inside the dialog", "Test", MB_OK);
+        return 0;
+    }
+    return test_frame_proc(hwnd, msg, wparam, lparam);
+}
+
+TEST_F(ScriptRun, ADialogBlockDrivesItsDialog) {
+    kr::driver_set_input_handler(dialog_lines);
+    const std::string block =
+        "dialog setup\n"
+        " set 101 \"12.5\"\n"
+        " answer ok inside\n"  // the dialog's own answers go first
+        " click 7\n"
+        " wait 600\n"
+        " expect dialog setup\n"
+        " press 1\n"
+        "end\n"
+        "answer yes after\n"
+        "command 1\n";
+    ASSERT_EQ(start(block), 0);
+    make_frame();
+    SetWindowLongPtr(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dialog_frame_proc));
+    g_dialog_log.clear();
+    EXPECT_EQ(loop(), 0);
+    EXPECT_EQ(g_dialog_log, (std::vector<std::string>{"set 101 12.5", "tick"}));
+    EXPECT_EQ(transcript(), "box \"Test\" \"inside the dialog\" -> ok\n"
+                            "dialog SETUP -> 1\n"
+                            "box \"Test\" \"after the dialog\" -> yes\n");
+
+    // Lines that run out while the dialog waits, or that are left when it ended.
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"dialog SETUP\n set 1 a\nend\ncommand 1\n",
+         "error \"line 1: dialog SETUP still waits after the last line of its block\"\n"},
+        {"dialog SETUP\n press 2\n set 1 a\nend\ncommand 1\n",
+         "error \"line 3: dialog SETUP ended before this line was used\"\n"},
+        {"dialog SETUP\n expect dialog OTHER\nend\ncommand 1\n",
+         "error \"line 2: dialog OTHER is not open\"\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(start(c.script), 0);
+        make_frame();
+        SetWindowLongPtr(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dialog_frame_proc));
+        EXPECT_NE(loop(), 0) << c.script;
+        EXPECT_EQ(transcript(), c.error) << c.script;
+    }
+    kr::driver_set_input_handler(nullptr);
 }
 
 TEST_F(ScriptRun, CommandsGoToTheFrameAndTheEndClosesIt) {

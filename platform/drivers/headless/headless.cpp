@@ -95,7 +95,7 @@ bool execute(const ScriptCommand& c) {
             return false;
         }
         default: {
-            // Input for the windows, and `expect dialog`.
+            // Input for the windows, the lines of a dialog block, and `expect dialog`.
             if (d.input == nullptr) {
                 run_fail(kRunExitFailure, at_line(c) + script_op_name(c.op) + " is not available yet");
             }
@@ -156,6 +156,10 @@ void driver_idle() {
         if (d.waiting && continue_wait()) return;
         ScriptCommand c;
         if (!script_next(&c)) {
+            if (const ScriptCommand* block = script_current_block()) {
+                run_fail(kRunExitScript, at_line(*block) + "dialog " + block->text +
+                                             " still waits after the last line of its block");
+            }
             script_over();
             return;
         }

@@ -73,9 +73,8 @@ int run_start(const PlatformOptions& options) {
 int run_finish() {
     int status = kRunExitOk;
     std::string error;
-    if (script_answers_queued() > 0) {
-        const ScriptCommand& left = script_answers().front();
-        report("line " + std::to_string(left.line) + ": " + script_op_name(left.op) + " was never used");
+    if (const ScriptCommand* left = script_first_answer()) {
+        report("line " + std::to_string(left->line) + ": " + script_op_name(left->op) + " was never used");
         status = kRunExitScript;
     } else if (const ScriptCommand* unread = script_peek_read()) {
         report("line " + std::to_string(unread->line) + ": the program ended before this line");

@@ -22,9 +22,11 @@ void driver_set_frame(HWND frame);
 HWND driver_frame();
 
 // The window layer's part of a headless run: delivers one input command (move, click,
-// dblclick, down, up, key, type) as the messages a user would cause, or checks an
-// `expect dialog`. Answers 0, or the exit status the run ends with (3 for a failed
-// expectation), with the reason in `error`.
+// dblclick, down, up, key, type) or one line of a dialog block (set, check, select,
+// click ID, press) as the messages a user would cause, or checks an `expect dialog`.
+// It posts what it delivers rather than calling window procedures, so that the program
+// handles it when it next reads the queue. Answers 0, or the exit status the run ends
+// with (3 for a failed expectation), with the reason in `error`.
 using DriverInputHandler = int (*)(const ScriptCommand& command, std::string* error);
 void driver_set_input_handler(DriverInputHandler handler);
 

@@ -112,8 +112,6 @@ const ScriptCommand* script_peek_read();
 // The answer queue.
 enum class AnswerKind : uint8_t { Box, Menu, File, Dialog };
 void script_queue_answer(ScriptCommand answer);
-// Queues a dialog block's own answers ahead of the rest, in their order.
-void script_queue_answers_first(std::vector<ScriptCommand> answers);
 // The next answer, which must be of `kind`. When none is queued the reader reads ahead
 // the answer lines that follow (up to the next other command, which stays pending). No
 // answer, or one of another kind, ends the run with status 2; `what` names what needed
@@ -123,9 +121,20 @@ ScriptCommand script_take_answer(AnswerKind kind, const std::string& what);
 // MAKEINTRESOURCE): a `dialog` block naming that template (names compared without
 // regard to case). Anything else ends the run with status 2.
 ScriptCommand script_take_dialog_answer(LPCSTR name);
+// Answers queued outside any dialog block.
 size_t script_answers_queued();
-// The answers still queued, first first.
-const std::vector<ScriptCommand>& script_answers();
+// The first of them (nullptr when none).
+const ScriptCommand* script_first_answer();
+
+// While a dialog answered by a `dialog` block runs, the block's lines take the place of
+// the script: the driver carries them out in order whenever the dialog waits for input,
+// and the answers among them are used before any queued outside the block. A block
+// whose lines run out while its dialog still waits ends the run (status 2), and so does
+// leaving a block (its dialog ended) with lines or answers of it unused.
+void script_enter_block(const ScriptCommand& dialog);
+void script_leave_block();
+// The innermost dialog block being carried out, or nullptr.
+const ScriptCommand* script_current_block();
 
 // Forgets the script and every queued answer.
 void script_reset();
