@@ -115,6 +115,20 @@ TEST_F(Timers, PeriodsBelowTheMinimumAreTenMilliseconds) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"B@10", "B@20", "B@30"}));
 }
 
+TEST_F(Timers, WaitMessageReturnsWhenATimerFalls) {
+    script("wait 100\n");
+    SetTimer(frame_, 1, 40, nullptr);
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, HWND(), 0, 0, PM_NOREMOVE)) << "nothing yet, and peeking never waits";
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(kr::clock_ms() - g_start, 40u);
+    ASSERT_TRUE(PeekMessage(&m, HWND(), 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(m.hwnd, frame_);
+    EXPECT_EQ(m.wParam, 1u);
+    KillTimer(frame_, 1);
+}
+
 TEST_F(Timers, TimersOfADeadWindowStop) {
     HWND other = CreateWindow("TestTimers", "", 0, 0, 0, 10, 10, HWND(), HMENU(), HINSTANCE(), nullptr);
     SetTimer(other, 1, 100, nullptr);
