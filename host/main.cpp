@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     }
     if (int status = kr::run_start(options); status != kr::kRunExitOk) return status;
     std::string command_line = kr::join_command_line(options.rest);
-    // The frame's start-up sequence comes here once the frame exists; it returns after
-    // Exit, and the run's end decides the status.
+    // least form: the frame's start-up sequence (kr_init_frame .. kr_start) is not called
+    // yet; once it returns after Exit, `return kr::run_finish();` decides the status.
     (void)command_line;
     kr::run_fail(kr::kRunExitFailure, "the frame is not built yet");
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kr {
+namespace kr::script_text {
 namespace {
 
 constexpr uint16_t kHigh[32] = {
@@ -89,4 +89,4 @@ bool utf8_to_cp1252(std::string_view text, std::string* out) {
     return true;
 }
 
-}  // namespace kr
+}  // namespace kr::script_text
