@@ -15,6 +15,8 @@ uint64_t clock_ms();
 void clock_local_time(SYSTEMTIME* out);
 // Seconds since 1970-01-01 00:00:00 UTC now (for file stamps and time()).
 int64_t clock_unix_seconds();
+// The same in milliseconds.
+int64_t clock_unix_ms();
 
 // Switch to the real clock (the SDL driver) or back to the virtual one.
 void clock_use_real(bool real);

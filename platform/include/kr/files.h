@@ -1,0 +1,36 @@
+// Whole-file rewrites.
+//
+// Files that are written whole (drawings, INI files, layer, symbol, dimension and
+// texture files) are written to a temporary file in the same folder, flushed to disk
+// and renamed over the old one, so that a failure at any step leaves the old file
+// whole and no half-written file behind. Files held open and appended (logs, undo
+// files, lock files) are written in place instead.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "win/kernel.h"
+
+namespace kr {
+
+// Starts a rewrite of `path`: a handle, open for reading and writing, on an empty
+// temporary file beside it. INVALID_HANDLE_VALUE with the last error when the folder is
+// missing, the file is read-only (ERROR_ACCESS_DENIED), or another open of it does not
+// share writing and deleting (ERROR_SHARING_VIOLATION).
+HANDLE rewrite_begin(LPCSTR path);
+// Flushes the temporary file, gives it the old file's mode and renames it over the
+// old file; closes the handle in every case. FALSE (and the old file untouched, the
+// temporary file gone) when any write on the handle failed or a step fails.
+// CloseHandle instead of commit abandons the rewrite.
+BOOL rewrite_commit(HANDLE rewrite);
+// One rewrite of a whole buffer.
+BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
+
+// For tests: the next rewrite fails at this step (a write stores half its bytes and
+// reports the disk full; the flush or the rename fails).
+enum class RewriteStep { None, Write, Flush, Rename };
+void rewrite_fail_next(RewriteStep step);
+// Rewrites committed since the program started.
+uint64_t rewrite_count();
+
+}  // namespace kr

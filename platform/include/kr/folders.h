@@ -1,0 +1,22 @@
+// The folders the kernel knows: where the program lives, and the per-user folder that
+// holds everything the program writes.
+#pragma once
+#include <string>
+
+namespace kr {
+
+// The program folder (Linux form, no separator at the end): $KR_PROGRAM_DIR when set,
+// else the folder of the platform library, which lies beside the program and the other
+// libraries.
+std::string program_dir();
+// $KORVELIN_HOME, else ~/.korvelin; made (mode 0700) when missing. "" with the last
+// error set when it cannot be had.
+std::string home_dir();
+// The per-user temporary folder, <home>/tmp: a real folder owned by this user with mode
+// 0700 (made so, or refused: "" and ERROR_ACCESS_DENIED). Files created below it are
+// created exclusively and never through a link.
+std::string temp_dir();
+// True when a Linux path names an entry of the temporary folder itself.
+bool in_temp_dir(const std::string& native);
+
+}  // namespace kr

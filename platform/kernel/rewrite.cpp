@@ -1,0 +1,278 @@
+// Whole-file rewrites through a temporary file in the same folder, and CopyFile, which
+// writes its copy the same way so that a failed copy never damages the file it replaces.
+#include "kr/files.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kernel_internal.h"
+#include "kr/handles.h"
+#include "kr/paths.h"
+
+namespace kr {
+
+struct RewriteState {
+    std::string target;  // the file replaced at commit (Linux form)
+    std::string temp;    // the temporary file beside it
+    int mode = -1;
+    bool keep_time = false;
+    struct timespec mtime = {};
+    RewriteStep inject = RewriteStep::None;
+};
+
+namespace {
+
+RewriteStep g_fail_next = RewriteStep::None;
+uint64_t g_commits = 0;
+
+std::string temp_name_beside(const std::string& target) {
+    size_t slash = target.find_last_of('/');
+    std::string folder = target.substr(0, slash + 1);
+    std::string base = target.substr(slash + 1);
+    unsigned char r[6];
+    if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
+        static unsigned counter = 0;
+        unsigned v = static_cast<unsigned>(getpid()) * 2654435761u + ++counter;
+        for (int i = 0; i < 6; ++i) r[i] = static_cast<unsigned char>(v >> (i * 5));
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
+    // Hidden, and named after the file it will become, so that a left-over one is
+    // recognisable.
+    return folder + "." + base + ".kr-" + suffix;
+}
+
+// The file a rewrite must replace: the target of a link, so that the link stays.
+bool final_target(const std::string& path, std::string* out, DWORD* error) {
+    struct stat lst;
+    if (lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) {
+        *out = path;
+        return true;
+    }
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        *error = ERROR_PATH_NOT_FOUND;  // a link to nothing: nowhere to write
+        return false;
+    }
+    *out = real;
+    std::free(real);
+    return true;
+}
+
+// 0, or why an existing target may not be replaced now.
+DWORD replace_refused(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) return 0;
+    if (S_ISDIR(st.st_mode) || is_read_only(st)) return ERROR_ACCESS_DENIED;
+    int fd = share_probe_open(target);
+    if (fd < 0) return 0;
+    DWORD why = (share_denies_write(fd) || share_denies_delete(fd)) ? ERROR_SHARING_VIOLATION : 0;
+    close(fd);
+    return why;
+}
+
+void sync_folder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// The steps of a commit after the writes; 0 or the error.
+DWORD commit_steps(FileObject* f) {
+    RewriteState* rw = f->rewrite;
+    if (f->write_error) return f->write_error;
+    struct stat old;
+    if (rw->mode >= 0) {
+        fchmod(f->fd, static_cast<mode_t>(rw->mode));
+    } else if (stat(rw->target.c_str(), &old) == 0) {
+        fchmod(f->fd, old.st_mode & 07777);
+        if (fchown(f->fd, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away: the new file stays ours, as any new file would.
+        }
+    }
+    if (rw->keep_time) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, rw->mtime};
+        futimens(f->fd, times);
+    } else {
+        stamp_now(f->fd);
+    }
+    if (rw->inject == RewriteStep::Flush) return ERROR_WRITE_FAULT;
+    if (fsync(f->fd) != 0) return error_from_errno(errno);
+
+    // Hold the old file's gate across the rename, so that no open of it slips in
+    // between the check and the replacement.
+    int probe = share_probe_open(rw->target);
+    bool gated = probe >= 0 && share_gate_enter(probe);
+    if (probe >= 0 && !gated) {
+        close(probe);
+        return ERROR_SHARING_VIOLATION;
+    }
+    DWORD why = replace_refused(rw->target);
+    if (why == 0 && rw->inject == RewriteStep::Rename) why = ERROR_ACCESS_DENIED;
+    if (why == 0 && rename(rw->temp.c_str(), rw->target.c_str()) != 0) why = error_from_errno(errno);
+    if (gated) share_gate_leave(probe);
+    if (probe >= 0) close(probe);
+    if (why) return why;
+    sync_folder(native_parent(rw->target));
+    path_cache_forget(native_parent(rw->target));
+    return 0;
+}
+
+}  // namespace
+
+HANDLE rewrite_begin_native(const std::string& wanted, int mode, const struct timespec* mtime) {
+    std::string target;
+    DWORD error = 0;
+    if (!final_target(wanted, &target, &error)) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (DWORD why = replace_refused(target)) {
+        SetLastError(why);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string temp = temp_name_beside(target);
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(error_from_errno(errno, false));
+        return INVALID_HANDLE_VALUE;
+    }
+    share_claim(fd, GENERIC_READ | GENERIC_WRITE, 0);  // nobody else has business in it
+    HANDLE h = file_handle_new(fd, GENERIC_READ | GENERIC_WRITE, temp);
+    if (h == INVALID_HANDLE_VALUE) {
+        unlink(temp.c_str());
+        return h;
+    }
+    auto* rw = new RewriteState;
+    rw->target = target;
+    rw->temp = temp;
+    rw->mode = mode;
+    if (mtime) {
+        rw->keep_time = true;
+        rw->mtime = *mtime;
+    }
+    rw->inject = g_fail_next;
+    g_fail_next = RewriteStep::None;
+    file_object(h)->rewrite = rw;
+    return h;
+}
+
+void rewrite_close(FileObject* f) {
+    unlink(f->rewrite->temp.c_str());
+    delete f->rewrite;
+    f->rewrite = nullptr;
+    f->written = false;
+}
+
+bool rewrite_write_fails(FileObject* f) {
+    if (f->rewrite->inject != RewriteStep::Write) return false;
+    f->rewrite->inject = RewriteStep::None;
+    return true;
+}
+
+HANDLE rewrite_begin(LPCSTR path) {
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    NativePath np = path_resolve(path);
+    if (np.error || (!np.exists && !np.parent_exists)) {
+        SetLastError(np.error ? np.error : ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return rewrite_begin_native(np.path, -1, nullptr);
+}
+
+BOOL rewrite_commit(HANDLE rewrite) {
+    FileObject* f = file_object(rewrite);
+    if (f == nullptr || f->rewrite == nullptr) return fail(ERROR_INVALID_HANDLE);
+    DWORD why = commit_steps(f);
+    if (why == 0) {
+        delete f->rewrite;  // the temporary file is the file now
+        f->rewrite = nullptr;
+        f->written = false;
+        ++g_commits;
+    }
+    CloseHandle(rewrite);  // after a failure this removes the temporary file
+    if (why) return fail(why);
+    return TRUE;
+}
+
+BOOL rewrite_file(LPCSTR path, const void* data, size_t size) {
+    HANDLE h = rewrite_begin(path);
+    if (h == INVALID_HANDLE_VALUE) return FALSE;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD done = 0;
+        if (!WriteFile(h, p, chunk, &done, nullptr)) {
+            DWORD why = GetLastError();
+            CloseHandle(h);
+            return fail(why);
+        }
+        p += done;
+        size -= done;
+    }
+    return rewrite_commit(h);
+}
+
+void rewrite_fail_next(RewriteStep step) { g_fail_next = step; }
+
+uint64_t rewrite_count() { return g_commits; }
+
+}  // namespace kr
+
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
+    if (from == nullptr || to == nullptr) return kr::fail(ERROR_INVALID_PARAMETER);
+    HANDLE src = CreateFile(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, HANDLE());
+    if (src == INVALID_HANDLE_VALUE) return FALSE;
+    kr::FileObject* sf = kr::file_object(src);
+    kr::NativePath dst = kr::path_resolve(to);
+    DWORD why = dst.error;
+    struct stat sst, dst_st;
+    fstat(sf->fd, &sst);
+    if (why == 0 && !dst.exists && !dst.parent_exists) why = ERROR_PATH_NOT_FOUND;
+    if (why == 0 && dst.exists && fail_if_exists) why = ERROR_FILE_EXISTS;
+    if (why == 0 && dst.exists && stat(dst.path.c_str(), &dst_st) == 0 && dst_st.st_ino == sst.st_ino &&
+        dst_st.st_dev == sst.st_dev)
+        why = ERROR_SHARING_VIOLATION;  // a file cannot be copied onto itself
+    if (why) {
+        CloseHandle(src);
+        return kr::fail(why);
+    }
+    HANDLE out = kr::rewrite_begin_native(dst.path, static_cast<int>(sst.st_mode & 07777), &sst.st_mtim);
+    if (out == INVALID_HANDLE_VALUE) {
+        why = GetLastError();
+        CloseHandle(src);
+        return kr::fail(why);
+    }
+    static char buffer[65536];
+    for (;;) {
+        DWORD got = 0, put = 0;
+        if (!ReadFile(src, buffer, sizeof buffer, &got, nullptr)) {
+            why = GetLastError();
+            break;
+        }
+        if (got == 0) break;
+        if (!WriteFile(out, buffer, got, &put, nullptr)) {
+            why = GetLastError();
+            break;
+        }
+    }
+    CloseHandle(src);
+    if (why) {
+        CloseHandle(out);
+        return kr::fail(why);
+    }
+    return kr::rewrite_commit(out);
+}

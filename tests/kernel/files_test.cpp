@@ -1,0 +1,340 @@
+// File handles, file operations by name, and the error codes callers tell apart.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "scratch.h"
+
+using Files = Scratch;
+
+namespace {
+
+HANDLE open_file(const std::string& name, DWORD access, DWORD share, DWORD creation) {
+    return CreateFile(name.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, HANDLE());
+}
+
+}  // namespace
+
+TEST_F(Files, CreationModesOnExistingAndMissingFiles) {
+    struct Case {
+        DWORD creation;
+        bool exists;
+        bool opens;
+        DWORD error;
+        const char* content_after;  // nullptr: no file
+    } cases[] = {
+        {CREATE_NEW, false, true, NO_ERROR, ""},
+        {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+        {CREATE_ALWAYS, false, true, NO_ERROR, ""},
+        {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+        {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {OPEN_EXISTING, true, true, NO_ERROR, "old"},
+        {OPEN_ALWAYS, false, true, NO_ERROR, ""},
+        {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+        {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {TRUNCATE_EXISTING, true, true, NO_ERROR, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = at("f.bin");
+        unlink(path.c_str());
+        if (c.exists) put(path, "old");
+        HANDLE h = open_file("F.BIN", GENERIC_READ | GENERIC_WRITE, 0, c.creation);
+        DWORD err = GetLastError();
+        SCOPED_TRACE(testing::Message() << "creation " << c.creation << " exists " << c.exists);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+        EXPECT_EQ(err, c.error);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        EXPECT_EQ(exists(at("F.BIN")) || exists(path), c.content_after != nullptr);
+        if (c.content_after) {
+            EXPECT_EQ(get(exists(path) ? path : at("F.BIN")), c.content_after);
+        }
+        unlink(at("F.BIN").c_str());
+    }
+}
+
+TEST_F(Files, FailedOpensTellWhy) {
+    put(at("ro.txt"), "keep");
+    ASSERT_TRUE(SetFileAttributes("ro.txt", FILE_ATTRIBUTE_READONLY));
+    std::filesystem::create_directory(at("folder"));
+    struct Case {
+        const char* name;
+        DWORD access;
+        DWORD creation;
+        DWORD error;
+    } cases[] = {
+        {"missing.txt", GENERIC_READ, OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+        {"nofolder\\x.txt", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"nofolder\\x.txt", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {"folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"ro.txt", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"ro.txt", GENERIC_READ, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"ro.txt", GENERIC_READ | GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
+        {"bad|name.txt", GENERIC_READ, OPEN_EXISTING, ERROR_INVALID_NAME},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(open_file(c.name, c.access, FILE_SHARE_READ, c.creation), INVALID_HANDLE_VALUE) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+    }
+    EXPECT_EQ(get(at("ro.txt")), "keep");
+    HANDLE h = open_file("ro.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);  // reading is fine
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+
+    // Too many open files (in a child, whose descriptor limit we may lower).
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit lim = {32, 32};
+        setrlimit(RLIMIT_NOFILE, &lim);
+        for (int i = 0; i < 64; ++i)
+            if (open_file("ro.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING) == INVALID_HANDLE_VALUE)
+                _exit(static_cast<int>(GetLastError()));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), ERROR_TOO_MANY_OPEN_FILES);
+}
+
+TEST_F(Files, ReadWriteSeekAndSize) {
+    HANDLE h = open_file("data.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(h), static_cast<DWORD>(FILE_TYPE_DISK));
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+    char buf[16] = {};
+    ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(std::string(buf, n), "6789");
+    ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // at the end: no bytes, no failure
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(SetFilePointer(h, 3, nullptr, FILE_BEGIN), 3u);
+    EXPECT_TRUE(SetEndOfFile(h));
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(h, &high), 3u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(SetFilePointer(h, -5, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    LONG hi = 1;  // 4 GiB + 2, read back through the high part
+    EXPECT_EQ(SetFilePointer(h, 2, &hi, FILE_BEGIN), 2u);
+    EXPECT_EQ(hi, 1);
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(get(at("data.bin")), "012");
+
+    EXPECT_FALSE(CloseHandle(h));  // closed already
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    h = open_file("data.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(h);
+}
+
+TEST_F(Files, WrittenFilesCarryTheDriverClocksTime) {
+    HANDLE h = open_file("stamp.txt", GENERIC_WRITE, 0, CREATE_NEW);
+    DWORD n;
+    WriteFile(h, "x", 1, &n, nullptr);
+    CloseHandle(h);
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    FILETIME expect;
+    SystemTimeToFileTime(&now, &expect);
+    WIN32_FIND_DATA fd;
+    HANDLE f = FindFirstFile("stamp.txt", &fd);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FindClose(f);
+    EXPECT_EQ(fd.ftLastWriteTime.dwHighDateTime, expect.dwHighDateTime);
+    EXPECT_EQ(fd.ftLastWriteTime.dwLowDateTime, expect.dwLowDateTime);
+}
+
+TEST_F(Files, ShareModesBetweenOpensOfOneProcess) {
+    put(at("shared.dat"), "x");
+    const DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+    struct Case {
+        DWORD access1, share1, access2, share2;
+        bool second_opens;
+    } cases[] = {
+        {R, SR, R, SR, true},
+        {R, SR, W, SR | SW, false},      // the first denies writing
+        {W, SR, R, SR, false},           // the second denies writing, which the first does
+        {W, SR, R, SR | SW, true},
+        {R, 0, R, SR | SW, false},       // deny all
+        {R | W, SR | SW, R | W, SR | SW, true},
+        {R, SR | SW, R, SW, false},      // the second denies reading, which the first does
+    };
+    for (const Case& c : cases) {
+        HANDLE a = open_file("shared.dat", c.access1, c.share1, OPEN_EXISTING);
+        ASSERT_NE(a, INVALID_HANDLE_VALUE);
+        HANDLE b = open_file("SHARED.DAT", c.access2, c.share2, OPEN_EXISTING);
+        EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.second_opens)
+            << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2;
+        if (b == INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        } else {
+            CloseHandle(b);
+        }
+        CloseHandle(a);
+        b = open_file("shared.dat", c.access2, c.share2, OPEN_EXISTING);  // alone it always opens
+        EXPECT_NE(b, INVALID_HANDLE_VALUE);
+        CloseHandle(b);
+    }
+}
+
+TEST_F(Files, RefusedOpenLeavesTheFileAsItWas) {
+    put(at("held.dat"), "precious");
+    HANDLE a = open_file("held.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_EQ(open_file("held.dat", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(get(at("held.dat")), "precious");
+    CloseHandle(a);
+}
+
+TEST_F(Files, DeleteAndMoveHonourShareModes) {
+    put(at("a.dat"), "a");
+    HANDLE h = open_file("a.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    EXPECT_FALSE(DeleteFile("a.dat"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFile("a.dat", "b.dat"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(h);
+    h = open_file("a.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
+    EXPECT_TRUE(MoveFile("a.dat", "b.dat"));
+    EXPECT_TRUE(DeleteFile("B.DAT"));
+    CloseHandle(h);
+    EXPECT_EQ(listing(dir_), "");
+}
+
+TEST_F(Files, ShareModesHoldAcrossProcesses) {
+    put(at("plan.zrd"), "drawing");
+    int to_child[2], to_parent[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(to_parent), 0);
+    // This process holds the file with deny-write; a second process opens it.
+    HANDLE mine = open_file("plan.zrd", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(mine, INVALID_HANDLE_VALUE);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        if (open_file("plan.zrd", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING) !=
+                INVALID_HANDLE_VALUE ||
+            GetLastError() != ERROR_SHARING_VIOLATION)
+            code |= 1;
+        if (open_file("plan.zrd", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING) ==
+            INVALID_HANDLE_VALUE)
+            code |= 2;
+        if (DeleteFile("plan.zrd") || GetLastError() != ERROR_SHARING_VIOLATION) code |= 4;
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    CloseHandle(mine);
+
+    // The other way round: a second process holds it without delete sharing.
+    pid = fork();
+    if (pid == 0) {
+        HANDLE h = open_file("plan.zrd", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+        char c = h == INVALID_HANDLE_VALUE ? 'n' : 'y';
+        (void)!write(to_parent[1], &c, 1);
+        (void)!read(to_child[0], &c, 1);  // hold until told
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_FALSE(DeleteFile("plan.zrd"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFile("plan.zrd", "moved.zrd"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(open_file("plan.zrd", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));  // it writes; we deny that
+    HANDLE reader = open_file("plan.zrd", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    (void)!write(to_child[1], "x", 1);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(DeleteFile("plan.zrd"));  // its locks went with it
+    for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) close(fd);
+}
+
+TEST_F(Files, AttributesAndFolders) {
+    put(at("file.txt"), "x");
+    EXPECT_EQ(GetFileAttributes("FILE.TXT"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributes("missing"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(SetFileAttributes("file.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributes("file.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(DeleteFile("file.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributes("file.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFile("file.txt"));
+    EXPECT_FALSE(DeleteFile("file.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_TRUE(CreateDirectory("Sub", nullptr));
+    EXPECT_EQ(GetFileAttributes("SUB"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_FALSE(CreateDirectory("sub", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectory("none\\sub", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    put(at("Sub/in.txt"), "x");
+    EXPECT_FALSE(DeleteFile("sub"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(RemoveDirectory("sub"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_TRUE(DeleteFile("sub\\IN.TXT"));
+    EXPECT_TRUE(RemoveDirectory("sub"));
+}
+
+TEST_F(Files, FindListsMatchesInNameOrder) {
+    for (const char* n : {"b.zrd", "A.ZRD", "c.txt", "d.Zrd"}) put(at(n), "x");
+    std::filesystem::create_directory(at("e.zrd"));
+    auto find_all = [](const char* pattern) {
+        std::string names;
+        WIN32_FIND_DATA fd;
+        HANDLE f = FindFirstFile(pattern, &fd);
+        if (f == INVALID_HANDLE_VALUE) return std::string("none:") + std::to_string(GetLastError());
+        do {
+            names += fd.cFileName;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names += "/";
+            names += " ";
+        } while (FindNextFile(f, &fd));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        FindClose(f);
+        return names;
+    };
+    EXPECT_EQ(find_all("*.zrd"), "A.ZRD b.zrd d.Zrd e.zrd/ ");
+    EXPECT_EQ(find_all("?.TXT"), "c.txt ");
+    EXPECT_EQ(find_all("*.*"), "./ ../ A.ZRD b.zrd c.txt d.Zrd e.zrd/ ");
+    EXPECT_EQ(find_all("B.ZRD"), "b.zrd ");
+    EXPECT_EQ(find_all("x*"), "none:2");
+    EXPECT_EQ(find_all("nofolder\\*"), "none:3");
+}
+
+TEST_F(Files, CopyAndMove) {
+    put(at("src.txt"), "source");
+    put(at("dst.txt"), "old");
+    EXPECT_FALSE(CopyFile("src.txt", "dst.txt", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_TRUE(CopyFile("SRC.TXT", "DST.TXT", FALSE));
+    EXPECT_EQ(get(at("dst.txt")), "source");
+    EXPECT_TRUE(CopyFile("src.txt", "new.txt", TRUE));
+    EXPECT_EQ(get(at("new.txt")), "source");
+    EXPECT_FALSE(CopyFile("src.txt", "src.txt", FALSE));
+
+    // A destination held without write sharing is not touched.
+    HANDLE h = open_file("dst.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    put(at("src.txt"), "changed");
+    EXPECT_FALSE(CopyFile("src.txt", "dst.txt", FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(h);
+    EXPECT_EQ(get(at("dst.txt")), "source");
+
+    EXPECT_FALSE(MoveFile("src.txt", "dst.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileEx("src.txt", "DST.TXT", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(listing(dir_), "dst.txt new.txt ");
+    EXPECT_EQ(get(at("dst.txt")), "changed");
+    EXPECT_FALSE(MoveFile("gone.txt", "x.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
