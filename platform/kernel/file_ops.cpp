@@ -29,34 +29,29 @@ std::string given_last_part(LPCSTR path) {
     return kr::cp1252_to_utf8(last == std::string::npos ? full : full.substr(last + 1));
 }
 
-// Holds the share gate of an existing file while it is removed or renamed, so that no
-// open slips in between the check and the change.
-struct GatedFile {
+// The claim of removing an existing file, held while it is removed or renamed so that no
+// open that refuses that slips in meanwhile.
+struct Removal {
     int fd = -1;
-    bool gated = false;
-    ~GatedFile() { release(); }
+    ~Removal() { release(); }
     void release() {
-        if (gated) kr::share_gate_leave(fd);
         if (fd >= 0) close(fd);
         fd = -1;
-        gated = false;
     }
 };
 
 // 0, or the reason an existing file may not be removed or replaced now: it is
-// read-only, or an open of it does not share deleting. The gate stays held in `g`.
-DWORD check_removable(const std::string& native, const struct stat& lst, GatedFile* g) {
+// read-only (unless `moving`), or an open of it does not share deleting.
+DWORD claim_removal(const std::string& native, const struct stat& lst, bool moving, Removal* r) {
     if (S_ISLNK(lst.st_mode)) return 0;  // the link itself goes; nobody has a link open
-    if (kr::is_read_only(lst)) return ERROR_ACCESS_DENIED;
+    if (!moving && kr::is_read_only(lst)) return ERROR_ACCESS_DENIED;
     if (!S_ISREG(lst.st_mode)) return 0;
-    g->fd = kr::share_probe_open(native);
-    if (g->fd < 0) return 0;  // cannot be opened, so nobody's share mode can be read
-    if (!kr::share_gate_enter(g->fd)) return ERROR_SHARING_VIOLATION;
-    g->gated = true;
+    r->fd = kr::share_probe_open(native);
+    if (r->fd < 0) return 0;  // cannot be opened, so nobody's share mode can be read
     struct stat fst;
-    if (fstat(g->fd, &fst) != 0 || fst.st_ino != lst.st_ino || fst.st_dev != lst.st_dev)
+    if (fstat(r->fd, &fst) != 0 || fst.st_ino != lst.st_ino || fst.st_dev != lst.st_dev)
         return ERROR_SHARING_VIOLATION;  // replaced while we looked
-    return kr::share_denies_delete(g->fd) ? ERROR_SHARING_VIOLATION : 0;
+    return kr::share_removal(r->fd, false);
 }
 
 }  // namespace
@@ -69,8 +64,8 @@ BOOL DeleteFile(LPCSTR name) {
     if (!np.exists || lstat(np.path.c_str(), &lst) != 0)
         return fail(np.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     if (S_ISDIR(lst.st_mode)) return fail(ERROR_ACCESS_DENIED);
-    GatedFile g;
-    if (DWORD why = check_removable(np.path, lst, &g)) return fail(why);
+    Removal r;
+    if (DWORD why = claim_removal(np.path, lst, false, &r)) return fail(why);
     if (unlink(np.path.c_str()) != 0) return fail(kr::error_from_errno(errno));
     kr::path_cache_forget(kr::native_parent(np.path));
     return TRUE;
@@ -102,19 +97,12 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
             replacing = true;
         }
     }
-    GatedFile gsrc, gdst;
-    if (S_ISREG(slst.st_mode)) {
-        // Moving a file away is deleting its old name: the opens of it must share that,
-        // but a read-only file may still move.
-        gsrc.fd = kr::share_probe_open(src.path);
-        if (gsrc.fd >= 0) {
-            if (!kr::share_gate_enter(gsrc.fd)) return fail(ERROR_SHARING_VIOLATION);
-            gsrc.gated = true;
-            if (kr::share_denies_delete(gsrc.fd)) return fail(ERROR_SHARING_VIOLATION);
-        }
-    }
+    // Moving a file away deletes its old name: its opens must share that, but a
+    // read-only file may still move.
+    Removal rsrc, rdst;
+    if (DWORD why = claim_removal(src.path, slst, true, &rsrc)) return fail(why);
     if (replacing)
-        if (DWORD why = check_removable(dst.path, dlst, &gdst)) return fail(why);
+        if (DWORD why = claim_removal(dst.path, dlst, false, &rdst)) return fail(why);
 
     int rc;
     if (replacing) {
@@ -126,8 +114,8 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
     }
     if (rc != 0 && errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(slst.st_mode)) {
         // Another file system: copy, then remove the original.
-        gsrc.release();
-        gdst.release();
+        rsrc.release();
+        rdst.release();
         if (!CopyFile(from, to, !replacing)) return FALSE;
         kr::path_cache_forget(kr::native_parent(target));
         if (unlink(src.path.c_str()) != 0) return fail(kr::error_from_errno(errno));

@@ -117,26 +117,19 @@ HANDLE open_once(LPCSTR name, DWORD access, DWORD share, DWORD creation, DWORD f
         close(fd);  // not a plain file of ours: another name of someone's file
         return fail_handle(ERROR_ACCESS_DENIED);
     }
-    if (!kr::share_gate_enter(fd)) {
+    DWORD conflict = kr::share_open(fd, access, share);
+    if (conflict) {
         close(fd);
-        return fail_handle(ERROR_SHARING_VIOLATION);
+        return fail_handle(conflict);
     }
-    // The name must still lead to what we opened, or the checks below judge another file.
+    // The name must still lead to what we opened, or the claims were made on a file that
+    // was replaced or removed meanwhile.
     struct stat now;
     if (stat(np.path.c_str(), &now) != 0 || now.st_ino != fst.st_ino || now.st_dev != fst.st_dev) {
-        kr::share_gate_leave(fd);
         close(fd);
         *retry = true;
         return INVALID_HANDLE_VALUE;
     }
-    DWORD conflict = kr::share_check(fd, access, share);
-    if (conflict) {
-        kr::share_gate_leave(fd);
-        close(fd);
-        return fail_handle(conflict);
-    }
-    kr::share_claim(fd, access, share);
-    kr::share_gate_leave(fd);
     // Emptied only now: a file another open may not have changed is left as it was.
     bool written = creating;
     if (!creating && (creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING)) {

@@ -53,7 +53,7 @@ std::string program_dir() {
     return ".";
 }
 
-std::string home_dir() {
+std::string home_path() {
     std::string home;
     const char* env = std::getenv("KORVELIN_HOME");
     if (env && *env) {
@@ -64,13 +64,19 @@ std::string home_dir() {
             struct passwd* pw = getpwuid(geteuid());
             user_home = pw ? pw->pw_dir : nullptr;
         }
-        if (user_home == nullptr) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return "";
-        }
+        if (user_home == nullptr) return "";
         home = std::string(user_home) + "/.korvelin";
     }
     while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home;
+}
+
+std::string home_dir() {
+    std::string home = home_path();
+    if (home.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return "";
+    }
     if (!make_folders(home, 0700)) {
         SetLastError(error_from_errno(errno, false));
         return "";
@@ -108,10 +114,10 @@ std::string temp_dir() {
 
 bool in_temp_dir(const std::string& native) {
     // Compared by identity, so that any route to the folder (a link above it, a drive
-    // mapped onto it) is seen.
-    std::string tmp = temp_dir();
+    // mapped onto it) is seen. Only looked at: a folder that is not there holds nothing.
+    std::string home = home_path();
     struct stat a, b;
-    return !tmp.empty() && stat(native_parent(native).c_str(), &a) == 0 && stat(tmp.c_str(), &b) == 0 &&
+    return !home.empty() && stat(native_parent(native).c_str(), &a) == 0 && stat((home + "/tmp").c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

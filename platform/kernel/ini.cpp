@@ -168,8 +168,8 @@ bool profile_file(LPCSTR file, bool for_write, std::string* native) {
     if (file == nullptr || *file == '\0') return fail(ERROR_INVALID_PARAMETER);
     std::string name(file);
     if (name.find_first_of("/\\") == std::string::npos && !path_drive(name)) {
-        std::string home = home_dir();
-        if (home.empty()) return FALSE;
+        std::string home = for_write ? home_dir() : home_path();
+        if (home.empty()) return fail(ERROR_PATH_NOT_FOUND);
         name = path_from_native(home) + "/" + name;
     }
     NativePath np = path_resolve(name);
@@ -229,7 +229,7 @@ std::string trimmed(std::string_view s) {
 }  // namespace
 
 std::string registry_file() {
-    std::string home = home_dir();
+    std::string home = home_path();
     return home.empty() ? "" : home + "/registry.ini";
 }
 

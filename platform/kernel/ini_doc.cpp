@@ -6,7 +6,9 @@
 namespace kr::ini {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+// A carriage return counts as a blank, so that a line end of another kind inside the
+// file never becomes part of a name or a value.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -75,7 +77,8 @@ Doc parse(std::string_view text) {
         size_t nl = text.find('\n', pos);
         std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const bool ended = nl != std::string_view::npos;
+        if (ended && doc.eol.size() == 2 && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string_view t = trim(raw);
         if (!t.empty() && t.front() == '[') {
             size_t close = t.find(']');

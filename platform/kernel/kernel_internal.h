@@ -21,18 +21,13 @@ BOOL fail(DWORD code);
 
 // ---- share.cpp: share modes of open files, held as advisory locks on the file itself
 // (open file description locks, so two opens in one process conflict like two processes).
-// The gate serialises check and claim among openers of one file.
-bool share_gate_enter(int fd);
-void share_gate_leave(int fd);
-// 0, or ERROR_SHARING_VIOLATION when an open elsewhere excludes `access` or holds an
-// access that `share` excludes.
-DWORD share_check(int fd, DWORD access, DWORD share);
-// Claims the access and the share denials of this open for as long as `fd` is open.
-void share_claim(int fd, DWORD access, DWORD share);
-// True when some open of the file refuses to share deleting, or writing.
-bool share_denies_delete(int fd);
-bool share_denies_write(int fd);
-
+// Claims the access and the share denials of an open for as long as `fd` stays open:
+// 0, or ERROR_SHARING_VIOLATION (and nothing claimed) when another open excludes it.
+DWORD share_open(int fd, DWORD access, DWORD share);
+// Claims the removal of a file (a delete, a move away, or with `replacing` a rewrite over
+// it) until `fd` is closed: 0, or ERROR_SHARING_VIOLATION when an open of it does not
+// share deleting (or, replacing, writing).
+DWORD share_removal(int fd, bool replacing);
 // Opens an existing file only to look at its share locks; -1 when it cannot be opened
 // (then nothing can be told of its opens).
 int share_probe_open(const std::string& native);

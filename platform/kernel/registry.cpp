@@ -11,6 +11,7 @@
 
 #include "kernel_internal.h"
 #include "kr/codepage.h"
+#include "kr/folders.h"
 #include "kr/handles.h"
 
 namespace kr {
@@ -68,6 +69,9 @@ HKEY new_key(const std::string& path) {
 }
 
 bool key_exists(const std::string& path) { return ini_has_section_prefix(registry_file(), path); }
+
+// The registry file for a change: its folder is made first.
+std::string registry_for_write() { return home_dir().empty() ? "" : registry_file(); }
 
 const char* value_key(LPCSTR name) { return (name == nullptr || *name == '\0') ? "@" : name; }
 
@@ -128,7 +132,7 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM, LPSEC
     bool existed = kr::key_exists(path);
     if (!existed) {
         SetLastError(0);
-        if (!kr::ini_add_section(kr::registry_file(), path)) return kr::last_error_or(ERROR_ACCESS_DENIED);
+        if (!kr::ini_add_section(kr::registry_for_write(), path)) return kr::last_error_or(ERROR_ACCESS_DENIED);
     }
     if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     *result = kr::new_key(path);
@@ -182,7 +186,7 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, D
         std::strpbrk(value_name, "=\r\n") != nullptr || value_name[0] == '[' || value_name[0] == ';')
         return ERROR_INVALID_PARAMETER;
     SetLastError(0);
-    if (!kr::ini_write(kr::registry_file(), path, value_name, stored.c_str()))
+    if (!kr::ini_write(kr::registry_for_write(), path, value_name, stored.c_str()))
         return kr::last_error_or(ERROR_ACCESS_DENIED);
     return ERROR_SUCCESS;
 }
@@ -193,7 +197,7 @@ LONG RegDeleteValue(HKEY key, LPCSTR name) {
     std::string stored;
     if (!kr::ini_lookup(kr::registry_file(), path, kr::value_key(name), &stored)) return ERROR_FILE_NOT_FOUND;
     SetLastError(0);
-    if (!kr::ini_write(kr::registry_file(), path, kr::value_key(name), nullptr))
+    if (!kr::ini_write(kr::registry_for_write(), path, kr::value_key(name), nullptr))
         return kr::last_error_or(ERROR_ACCESS_DENIED);
     return ERROR_SUCCESS;
 }

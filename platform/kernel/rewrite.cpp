@@ -67,15 +67,21 @@ bool final_target(const std::string& path, std::string* out, DWORD* error) {
     return true;
 }
 
-// 0, or why an existing target may not be replaced now.
-DWORD replace_refused(const std::string& target) {
+// 0, or why an existing target may not be replaced now. With `claim`, the claim of
+// replacing it is left open in *claim (-1 when there is nothing to claim).
+DWORD replace_refused(const std::string& target, int* claim) {
+    if (claim) *claim = -1;
     struct stat st;
     if (stat(target.c_str(), &st) != 0) return 0;
     if (S_ISDIR(st.st_mode) || is_read_only(st)) return ERROR_ACCESS_DENIED;
     int fd = share_probe_open(target);
     if (fd < 0) return 0;
-    DWORD why = (share_denies_write(fd) || share_denies_delete(fd)) ? ERROR_SHARING_VIOLATION : 0;
-    close(fd);
+    DWORD why = share_removal(fd, true);
+    if (claim && why == 0) {
+        *claim = fd;
+    } else {
+        close(fd);
+    }
     return why;
 }
 
@@ -109,19 +115,13 @@ DWORD commit_steps(FileObject* f) {
     if (rw->inject == RewriteStep::Flush) return ERROR_WRITE_FAULT;
     if (fsync(f->fd) != 0) return error_from_errno(errno);
 
-    // Hold the old file's gate across the rename, so that no open of it slips in
-    // between the check and the replacement.
-    int probe = share_probe_open(rw->target);
-    bool gated = probe >= 0 && share_gate_enter(probe);
-    if (probe >= 0 && !gated) {
-        close(probe);
-        return ERROR_SHARING_VIOLATION;
-    }
-    DWORD why = replace_refused(rw->target);
+    // The claim on the old file is held across the rename, so that no open refusing
+    // it slips in between the check and the replacement.
+    int claim = -1;
+    DWORD why = replace_refused(rw->target, &claim);
     if (why == 0 && rw->inject == RewriteStep::Rename) why = ERROR_ACCESS_DENIED;
     if (why == 0 && rename(rw->temp.c_str(), rw->target.c_str()) != 0) why = error_from_errno(errno);
-    if (gated) share_gate_leave(probe);
-    if (probe >= 0) close(probe);
+    if (claim >= 0) close(claim);
     if (why) return why;
     sync_folder(native_parent(rw->target));
     path_cache_forget(native_parent(rw->target));
@@ -137,7 +137,7 @@ HANDLE rewrite_begin_native(const std::string& wanted, int mode, const struct ti
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    if (DWORD why = replace_refused(target)) {
+    if (DWORD why = replace_refused(target, nullptr)) {
         SetLastError(why);
         return INVALID_HANDLE_VALUE;
     }
@@ -147,7 +147,7 @@ HANDLE rewrite_begin_native(const std::string& wanted, int mode, const struct ti
         SetLastError(error_from_errno(errno, false));
         return INVALID_HANDLE_VALUE;
     }
-    share_claim(fd, GENERIC_READ | GENERIC_WRITE, 0);  // nobody else has business in it
+    share_open(fd, GENERIC_READ | GENERIC_WRITE, 0);  // nobody else has business in it
     HANDLE h = file_handle_new(fd, GENERIC_READ | GENERIC_WRITE, temp);
     if (h == INVALID_HANDLE_VALUE) {
         unlink(temp.c_str());

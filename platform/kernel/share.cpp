@@ -2,18 +2,19 @@
 //
 // Each open announces what it does and what it refuses to share by holding shared
 // advisory locks on a few bytes far beyond any real data of the file: one byte per
-// access it has (read, write) and one per sharing it denies (read, write, delete). A new
-// open asks whether anyone else holds a byte that excludes it. The locks are open file
-// description locks, so they belong to the open, not to the process: a second open in
-// the same process conflicts as a second process would, and closing the handle drops
-// them. A brief exclusive gate (flock, which works on files opened for reading only)
-// makes check and claim one step among openers of the same file.
+// access it has (read, write), one per sharing it denies (read, write, delete), and one
+// while it is removing or replacing the file. The locks are open file description
+// locks, so they belong to the open, not to the process: a second open in the same
+// process conflicts as a second process would, and closing the handle drops them. Only
+// byte-range locks are used, which network file systems carry too.
+//
+// An open first claims its bytes and then looks for conflicting claims of others; on a
+// conflict it withdraws. Two opens racing each other may then both be refused, but never
+// both admitted, and a refused open simply retries (the file layer's wait does).
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 #include "kernel_internal.h"
 
@@ -21,7 +22,14 @@ namespace kr {
 namespace {
 
 constexpr off_t kBase = INT64_MAX - 16;
-enum Byte : off_t { kHasRead = 0, kHasWrite = 1, kDenyRead = 2, kDenyWrite = 3, kDenyDelete = 4 };
+enum Byte : off_t {
+    kHasRead = 0,
+    kHasWrite = 1,
+    kDenyRead = 2,
+    kDenyWrite = 3,
+    kDenyDelete = 4,
+    kRemoving = 5,
+};
 
 // True when an open other than `fd`'s holds the byte.
 bool held_elsewhere(int fd, Byte b) {
@@ -34,50 +42,52 @@ bool held_elsewhere(int fd, Byte b) {
     return fl.l_type != F_UNLCK;
 }
 
-void hold(int fd, Byte b) {
+void lock_byte(int fd, Byte b, short type) {
     struct flock fl = {};
-    fl.l_type = F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kBase + b;
     fl.l_len = 1;
     fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+void withdraw(int fd) {
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kBase;
+    fl.l_len = 8;
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
 }  // namespace
 
-bool share_gate_enter(int fd) {
-    // Openers hold the gate for a moment only; waiting without blocking keeps two gates
-    // on one file in one process (a hard link, a move onto itself) from deadlocking.
-    for (int tries = 0; tries < 2000; ++tries) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no flock here: go on ungated
-        struct timespec pause = {0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
+DWORD share_open(int fd, DWORD access, DWORD share) {
+    if (access & GENERIC_READ) lock_byte(fd, kHasRead, F_RDLCK);
+    if (access & GENERIC_WRITE) lock_byte(fd, kHasWrite, F_RDLCK);
+    if (!(share & FILE_SHARE_READ)) lock_byte(fd, kDenyRead, F_RDLCK);
+    if (!(share & FILE_SHARE_WRITE)) lock_byte(fd, kDenyWrite, F_RDLCK);
+    if (!(share & FILE_SHARE_DELETE)) lock_byte(fd, kDenyDelete, F_RDLCK);
+    const bool conflict = ((access & GENERIC_READ) && held_elsewhere(fd, kDenyRead)) ||
+                          ((access & GENERIC_WRITE) && held_elsewhere(fd, kDenyWrite)) ||
+                          (!(share & FILE_SHARE_READ) && held_elsewhere(fd, kHasRead)) ||
+                          (!(share & FILE_SHARE_WRITE) && held_elsewhere(fd, kHasWrite)) ||
+                          // a file on its way out may not be held against that
+                          ((share & (FILE_SHARE_WRITE | FILE_SHARE_DELETE)) != (FILE_SHARE_WRITE | FILE_SHARE_DELETE) &&
+                           held_elsewhere(fd, kRemoving));
+    if (!conflict) return 0;
+    withdraw(fd);
+    return ERROR_SHARING_VIOLATION;
 }
 
-void share_gate_leave(int fd) { flock(fd, LOCK_UN); }
-
-DWORD share_check(int fd, DWORD access, DWORD share) {
-    if ((access & GENERIC_READ) && held_elsewhere(fd, kDenyRead)) return ERROR_SHARING_VIOLATION;
-    if ((access & GENERIC_WRITE) && held_elsewhere(fd, kDenyWrite)) return ERROR_SHARING_VIOLATION;
-    if (!(share & FILE_SHARE_READ) && held_elsewhere(fd, kHasRead)) return ERROR_SHARING_VIOLATION;
-    if (!(share & FILE_SHARE_WRITE) && held_elsewhere(fd, kHasWrite)) return ERROR_SHARING_VIOLATION;
+DWORD share_removal(int fd, bool replacing) {
+    lock_byte(fd, kRemoving, F_RDLCK);
+    if (held_elsewhere(fd, kDenyDelete) || (replacing && held_elsewhere(fd, kDenyWrite))) {
+        withdraw(fd);
+        return ERROR_SHARING_VIOLATION;
+    }
     return 0;
 }
-
-void share_claim(int fd, DWORD access, DWORD share) {
-    if (access & GENERIC_READ) hold(fd, kHasRead);
-    if (access & GENERIC_WRITE) hold(fd, kHasWrite);
-    if (!(share & FILE_SHARE_READ)) hold(fd, kDenyRead);
-    if (!(share & FILE_SHARE_WRITE)) hold(fd, kDenyWrite);
-    if (!(share & FILE_SHARE_DELETE)) hold(fd, kDenyDelete);
-}
-
-bool share_denies_delete(int fd) { return held_elsewhere(fd, kDenyDelete); }
-
-bool share_denies_write(int fd) { return held_elsewhere(fd, kDenyWrite); }
 
 int share_probe_open(const std::string& native) {
     return open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);

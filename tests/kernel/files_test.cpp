@@ -257,6 +257,50 @@ TEST_F(Files, ShareModesHoldAcrossProcesses) {
     for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) close(fd);
 }
 
+TEST_F(Files, RacingOpensAreNeverBothAdmitted) {
+    // Processes take turns at a file each opens without sharing; while one holds it, what
+    // it writes there must stay its own.
+    put(at("turns.dat"), "");
+    constexpr int kChildren = 4, kAttempts = 300;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    for (int c = 0; c < kChildren; ++c) {
+        if (fork() != 0) continue;
+        int admitted = 0;
+        for (int i = 0; i < kAttempts; ++i) {
+            HANDLE h = open_file("turns.dat", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+            if (h == INVALID_HANDLE_VALUE) {
+                if (GetLastError() != ERROR_SHARING_VIOLATION) _exit(2);
+                continue;
+            }
+            ++admitted;
+            const int mine = c * 100000 + i;
+            for (int round = 0; round < 20; ++round) {
+                DWORD n;
+                int seen = -1;
+                SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                WriteFile(h, &mine, sizeof mine, &n, nullptr);
+                SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                ReadFile(h, &seen, sizeof seen, &n, nullptr);
+                if (seen != mine) _exit(1);
+            }
+            CloseHandle(h);
+        }
+        (void)!write(fds[1], &admitted, sizeof admitted);
+        _exit(0);
+    }
+    close(fds[1]);
+    for (int c = 0; c < kChildren; ++c) {
+        int status = 0;
+        wait(&status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    int total = 0, admitted = 0;
+    while (read(fds[0], &admitted, sizeof admitted) == static_cast<ssize_t>(sizeof admitted)) total += admitted;
+    EXPECT_GT(total, 0);
+    close(fds[0]);
+}
+
 TEST_F(Files, AttributesAndFolders) {
     put(at("file.txt"), "x");
     EXPECT_EQ(GetFileAttributes("FILE.TXT"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));

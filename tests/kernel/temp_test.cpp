@@ -1,6 +1,7 @@
 // The per-user temporary folder: private, and files there are made without following
 // links.
 #include "kr/folders.h"
+#include "kr/paths.h"
 #include "scratch.h"
 
 using TempFolder = Scratch;
@@ -55,4 +56,18 @@ TEST_F(TempFolder, FilesAreMadeExclusivelyAndNeverThroughALink) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetFileSize(h, nullptr), 0u);
     CloseHandle(h);
+}
+
+TEST_F(TempFolder, LookupsLeaveNoFoldersBehind) {
+    // Ordinary work reads the per-user folder's settings but makes it only to write there.
+    HANDLE h = CreateFile("x.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, HANDLE());
+    CloseHandle(h);
+    EXPECT_FALSE(kr::path_resolve("D:\\x.txt").exists);
+    char buf[8];
+    GetPrivateProfileString("S", "k", "", buf, sizeof buf, "korvelin.ini");
+    HKEY key;
+    RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key);
+    EXPECT_FALSE(exists(home_));
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", "korvelin.ini"));
+    EXPECT_TRUE(exists(home_ + "/korvelin.ini"));
 }

@@ -12,6 +12,9 @@ std::string program_dir();
 // $KORVELIN_HOME, else ~/.korvelin; made (mode 0700) when missing. "" with the last
 // error set when it cannot be had.
 std::string home_dir();
+// The same path, only named: nothing is made (for lookups, which must not leave folders
+// behind).
+std::string home_path();
 // The per-user temporary folder, <home>/tmp: a real folder owned by this user with mode
 // 0700 (made so, or refused: "" and ERROR_ACCESS_DENIED). Files created below it are
 // created exclusively and never through a link.
