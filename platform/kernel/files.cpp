@@ -90,7 +90,9 @@ HANDLE open_once(LPCSTR name, DWORD access, DWORD share, DWORD creation, DWORD f
         if (!np.parent_exists) return fail_handle(ERROR_PATH_NOT_FOUND);
     }
     const bool creating = !np.exists;
-    int oflags = O_CLOEXEC | O_NOCTTY | ((access & GENERIC_WRITE) ? O_RDWR : O_RDONLY);
+    // Emptying an existing file needs a writable descriptor even when the caller only reads.
+    const bool writable = (access & GENERIC_WRITE) || creation == CREATE_ALWAYS;
+    int oflags = O_CLOEXEC | O_NOCTTY | (writable ? O_RDWR : O_RDONLY);
     // In the private temporary folder nothing is opened through a link and every new
     // file is made here and now, never taken over from someone else.
     if (in_temp) oflags |= O_NOFOLLOW;

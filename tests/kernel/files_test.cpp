@@ -120,6 +120,11 @@ TEST_F(Files, ReadWriteSeekAndSize) {
     EXPECT_TRUE(FlushFileBuffers(h));
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_EQ(get(at("data.bin")), "012");
+    h = open_file("data.bin", GENERIC_READ, 0, CREATE_ALWAYS);  // empties it, though only to read
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+    CloseHandle(h);
+    put(at("data.bin"), "012");
 
     EXPECT_FALSE(CloseHandle(h));  // closed already
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
