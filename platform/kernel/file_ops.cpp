@@ -29,6 +29,17 @@ std::string given_last_part(LPCSTR path) {
     return kr::cp1252_to_utf8(last == std::string::npos ? full : full.substr(last + 1));
 }
 
+// Resolves a name that must exist and looks at it (through a link when `follow`): 0, or
+// why it cannot be had.
+DWORD existing(LPCSTR name, kr::NativePath* np, struct stat* st, bool follow) {
+    if (name == nullptr) return ERROR_INVALID_PARAMETER;
+    *np = kr::path_resolve(name);
+    if (np->error) return np->error;
+    if (!np->exists || (follow ? stat(np->path.c_str(), st) : lstat(np->path.c_str(), st)) != 0)
+        return np->parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return 0;
+}
+
 // The claim of removing an existing file, held while it is removed or renamed so that no
 // open that refuses that slips in meanwhile.
 struct Removal {
@@ -57,12 +68,9 @@ DWORD claim_removal(const std::string& native, const struct stat& lst, bool movi
 }  // namespace
 
 BOOL DeleteFile(LPCSTR name) {
-    if (name == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    kr::NativePath np = kr::path_resolve(name);
-    if (np.error) return fail(np.error);
+    kr::NativePath np;
     struct stat lst;
-    if (!np.exists || lstat(np.path.c_str(), &lst) != 0)
-        return fail(np.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (DWORD why = existing(name, &np, &lst, false)) return fail(why);
     if (S_ISDIR(lst.st_mode)) return fail(ERROR_ACCESS_DENIED);
     Removal r;
     if (DWORD why = claim_removal(np.path, lst, false, &r)) return fail(why);
@@ -74,12 +82,10 @@ BOOL DeleteFile(LPCSTR name) {
 BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileEx(from, to, 0); }
 
 BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
-    if (from == nullptr || to == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    kr::NativePath src = kr::path_resolve(from);
-    if (src.error) return fail(src.error);
+    if (to == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    kr::NativePath src;
     struct stat slst;
-    if (!src.exists || lstat(src.path.c_str(), &slst) != 0)
-        return fail(src.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (DWORD why = existing(from, &src, &slst, false)) return fail(why);
     kr::NativePath dst = kr::path_resolve(to);
     if (dst.error) return fail(dst.error);
     if (!dst.exists && !dst.parent_exists) return fail(ERROR_PATH_NOT_FOUND);
@@ -129,26 +135,19 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
 }
 
 DWORD GetFileAttributes(LPCSTR name) {
-    if (name == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    kr::NativePath np = kr::path_resolve(name);
+    kr::NativePath np;
     struct stat st;
-    if (np.error || !np.exists || stat(np.path.c_str(), &st) != 0) {
-        SetLastError(np.error ? np.error : np.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (DWORD why = existing(name, &np, &st, true)) {
+        SetLastError(why);
         return INVALID_FILE_ATTRIBUTES;
     }
     return kr::attributes_of(st);
 }
 
 BOOL SetFileAttributes(LPCSTR name, DWORD attributes) {
-    if (name == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    kr::NativePath np = kr::path_resolve(name);
-    if (np.error) return fail(np.error);
+    kr::NativePath np;
     struct stat st;
-    if (!np.exists || stat(np.path.c_str(), &st) != 0)
-        return fail(np.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (DWORD why = existing(name, &np, &st, true)) return fail(why);
     if (S_ISDIR(st.st_mode)) return TRUE;  // folders carry no read-only mark here
     mode_t mode = st.st_mode & 07777;
     // Read-only takes every write permission away; clearing it gives the owner's back.
@@ -170,12 +169,9 @@ BOOL CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectory(LPCSTR name) {
-    if (name == nullptr) return fail(ERROR_INVALID_PARAMETER);
-    kr::NativePath np = kr::path_resolve(name);
-    if (np.error) return fail(np.error);
+    kr::NativePath np;
     struct stat lst;
-    if (!np.exists || lstat(np.path.c_str(), &lst) != 0)
-        return fail(np.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    if (DWORD why = existing(name, &np, &lst, false)) return fail(why);
     if (!S_ISDIR(lst.st_mode)) return fail(ERROR_DIRECTORY);
     if (rmdir(np.path.c_str()) != 0) return fail(kr::error_from_errno(errno));
     kr::path_cache_forget(kr::native_parent(np.path));

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "script/script_parser.h"
-#include "script/text_codec.h"
+#include "kr/codepage.h"
 #include "user/queue.h"
 #include "win/keys.h"
 #include "win/styles.h"
@@ -460,7 +460,7 @@ ParseStep script_parse_line(ScriptParser* parser, const std::string& raw, int li
     std::string line;
     std::string_view view(raw);
     if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
-    if (!script_text::utf8_to_cp1252(view, &line)) return refuse("not UTF-8, or a character that Windows-1252 lacks");
+    if (!utf8_to_cp1252(view, &line)) return refuse("not UTF-8, or a character that Windows-1252 lacks");
     std::vector<Word> words;
     std::string why;
     if (!split_words(line, &words, &why)) return refuse(why);

@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <map>
 
-#include "script/text_codec.h"
+#include "kr/codepage.h"
 
 namespace kr {
 namespace {
@@ -37,14 +37,14 @@ std::string name_word(const std::string& name) {
             plain = false;
         }
     }
-    return plain ? script_text::cp1252_to_utf8(name) : transcript_quote(name);
+    return plain ? cp1252_to_utf8(name) : transcript_quote(name);
 }
 
 }  // namespace
 
 std::string transcript_quote(const std::string& text) {
     std::string out = "\"";
-    for (char c : script_text::cp1252_to_utf8(text)) {
+    for (char c : cp1252_to_utf8(text)) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
