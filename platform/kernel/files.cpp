@@ -8,6 +8,7 @@
 
 #include "kernel_internal.h"
 #include "kr/clock.h"
+#include "kr/files.h"
 #include "kr/folders.h"
 #include "kr/handles.h"
 #include "kr/paths.h"
@@ -296,6 +297,24 @@ BOOL FlushFileBuffers(HANDLE file) {
     if (f->written) kr::stamp_now(f->fd);
     if (fsync(f->fd) != 0 && errno != EINVAL) return fail(kr::error_from_errno(errno));
     return TRUE;
+}
+
+FILE* kr::file_stream(HANDLE file, const char* mode) {
+    kr::FileObject* f = kr::file_object(file);
+    if (f == nullptr || f->rewrite != nullptr || mode == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // A second descriptor of the same open shares its locks and its position.
+    int fd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+    FILE* stream = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    if (stream == nullptr) {
+        SetLastError(kr::error_from_errno(errno));
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    if (f->access & GENERIC_WRITE) f->written = true;
+    return stream;
 }
 
 BOOL CloseHandle(HANDLE object) {

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "kr/files.h"
 #include "scratch.h"
 
 using Files = Scratch;
@@ -304,6 +305,22 @@ TEST_F(Files, RacingOpensAreNeverBothAdmitted) {
     while (read(fds[0], &admitted, sizeof admitted) == static_cast<ssize_t>(sizeof admitted)) total += admitted;
     EXPECT_GT(total, 0);
     close(fds[0]);
+}
+
+TEST_F(Files, AStreamOverAHandleKeepsItsShareClaims) {
+    // A log written through stdio stays held against deleting after its handle is closed.
+    HANDLE h = open_file("CADERR.ABC", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILE* log = kr::file_stream(h, "w+");
+    ASSERT_NE(log, nullptr);
+    CloseHandle(h);
+    std::fputs("12:00:00 - repaired\n", log);
+    std::fflush(log);
+    EXPECT_FALSE(DeleteFile("caderr.abc"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    std::fclose(log);
+    EXPECT_EQ(get(at("CADERR.ABC")), "12:00:00 - repaired\n");
+    EXPECT_TRUE(DeleteFile("caderr.abc"));
 }
 
 TEST_F(Files, AttributesAndFolders) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "win/kernel.h"
 
@@ -25,6 +26,12 @@ HANDLE rewrite_begin(LPCSTR path);
 BOOL rewrite_commit(HANDLE rewrite);
 // One rewrite of a whole buffer.
 BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
+
+// A C stream over an open file handle (the C runtime's stream over an operating-system
+// handle): the file's share claims last while the handle or the stream is open, so a
+// text file written through stdio is still held against deleting. NULL with the last
+// error set on failure. The handle stays the caller's to close.
+FILE* file_stream(HANDLE file, const char* mode);
 
 // For tests: the next rewrite fails at this step (a write stores half its bytes and
 // reports the disk full; the flush or the rename fails).
