@@ -148,8 +148,10 @@ bool save(const std::string& native, Cached* c) {
     }
     c->exists = true;
     c->id = id_of(st);
-    c->racy = recent(st);
-    c->text = c->racy ? text : std::string();
+    // Our own save gave the file a new inode; only someone writing into that new file in
+    // place within the same clock tick could go unseen, so it is not watched by content.
+    c->racy = false;
+    c->text.clear();
     c->dirty = false;
     return true;
 }
