@@ -61,3 +61,37 @@ function(kr_program name)
   endif()
   add_dependencies(${name} kro_constants_header)
 endfunction()
+
+# kr_resources(<target> <script.rc> [NAME module] [INCLUDES dir...] [DEPENDS file...])
+# Compiles a module's resource script with krrc and links the table into the target,
+# where it registers itself under the module's name when the module loads. The name
+# defaults to the target's file name in upper case without "lib" ("KORVELIN",
+# "OSTREL"). The script sees the shared includes and the style and key constants;
+# DEPENDS names files the build makes before the script is compiled (drawn icons).
+function(kr_resources target script)
+  cmake_parse_arguments(A "" "NAME" "INCLUDES;DEPENDS" ${ARGN})
+  get_filename_component(script_abs ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(script_dir ${script_abs} DIRECTORY)
+  if(NOT A_NAME)
+    get_target_property(A_NAME ${target} OUTPUT_NAME)
+    if(NOT A_NAME)
+      set(A_NAME ${target})
+    endif()
+    string(REGEX REPLACE "^lib" "" A_NAME ${A_NAME})
+    string(TOUPPER ${A_NAME} A_NAME)
+  endif()
+  get_filename_component(stem ${script_abs} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_rc.cpp)
+  set(includes)
+  foreach(dir ${script_dir} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR} ${A_INCLUDES} ${KR_COMMON_INCLUDES})
+    list(APPEND includes -I ${dir})
+  endforeach()
+  set(pre ${CMAKE_SOURCE_DIR}/platform/include/win)
+  add_custom_command(OUTPUT ${out}
+    COMMAND krrc --module ${A_NAME} -o ${out} --depfile ${out}.d ${includes}
+      --preinclude ${pre}/styles.h --preinclude ${pre}/keys.h ${script_abs}
+    DEPENDS krrc ${script_abs} ${A_DEPENDS} kro_constants_header
+    DEPFILE ${out}.d
+    COMMENT "Compiling the resources of ${A_NAME}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -6,5 +6,6 @@
 #include "win/styles.h"
 #include "win/keys.h"
 #include "win/user.h"
+#include "win/resource.h"
 #include "win/gdi.h"
 #include "win/comdlg.h"
