@@ -1,6 +1,8 @@
 // Module resources: the registry of compiled resource tables, lookup by type and name,
 // and the Win32 functions over them (FindResource, LoadResource, LoadString).
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,15 +40,19 @@ bool same_text_nocase(const char* a, const char* b) {
     }
 }
 
+// The registry and the lookup state are never destroyed: tables unregister from static
+// destructors at exit, in no order relative to other statics, so nothing they touch may
+// have been destroyed before them.
+
 // Module name -> its tables, the latest last (a reloaded module registers again before
 // the old copy unregisters).
 std::map<std::string, std::vector<const kr::ResourceTable*>>& registry() {
-    static std::map<std::string, std::vector<const kr::ResourceTable*>> r;
-    return r;
+    static auto* r = new std::map<std::string, std::vector<const kr::ResourceTable*>>;
+    return *r;
 }
 
 // What lookups made for a table's entries: the HRSRC handles, the global blocks of
-// LoadResource and the decoded icons. Dropped when the table unregisters.
+// LoadResource and the decoded icons.
 struct EntryState {
     uint32_t hrsrc = 0;
     HGLOBAL block;
@@ -55,19 +61,23 @@ struct EntryState {
 };
 
 std::unordered_map<const kr::ResourceEntry*, EntryState>& entry_states() {
-    static std::unordered_map<const kr::ResourceEntry*, EntryState> m;
-    return m;
+    static auto* m = new std::unordered_map<const kr::ResourceEntry*, EntryState>;
+    return *m;
 }
 
+// Drops the state of an unregistering table. Its handles and blocks are left as they are
+// (the handle table and global memory may be gone already at exit); a handle of an
+// unloaded module is refused because its entry belongs to no registered table.
 void forget_entries(const kr::ResourceTable* table) {
     auto& states = entry_states();
-    for (uint32_t i = 0; i < table->entry_count; ++i) {
-        auto it = states.find(&table->entries[i]);
-        if (it == states.end()) continue;
-        if (it->second.hrsrc) kr::handle_free(it->second.hrsrc, HandleKind::Resource);
-        if (it->second.block) GlobalFree(it->second.block);
-        states.erase(it);
-    }
+    for (uint32_t i = 0; i < table->entry_count; ++i) states.erase(&table->entries[i]);
+}
+
+bool is_registered_entry(const kr::ResourceEntry* e) {
+    for (const auto& [name, tables] : registry())
+        for (const kr::ResourceTable* t : tables)
+            if (t->entry_count && e >= t->entries && e < t->entries + t->entry_count) return true;
+    return false;
 }
 
 // A name or type as Win32 passes it: MAKEINTRESOURCE(n), "#n", or a string.
@@ -106,7 +116,8 @@ const kr::ResourceEntry* find_typed(const kr::ResourceTable* table, LPCSTR name,
 }
 
 const kr::ResourceEntry* entry_of(HRSRC h) {
-    return static_cast<const kr::ResourceEntry*>(kr::handle_get(h.v, HandleKind::Resource));
+    auto* e = static_cast<const kr::ResourceEntry*>(kr::handle_get(h.v, HandleKind::Resource));
+    return e && is_registered_entry(e) ? e : nullptr;
 }
 
 const kr::IconGroup* decoded_icon(const kr::ResourceEntry* e) {

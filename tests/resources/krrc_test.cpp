@@ -311,6 +311,8 @@ TEST(Krrc, ErrorsNameFileAndLine) {
     std::string cur = dir.file("a.cur", rc_test::ico_file(2, {rc_test::solid(2, 2, 0xFF000000)}));
     std::string junk = dir.file("junk.ico", std::string("not an icon"));
     std::string bmp = dir.file("junk.bmp", std::string("BMxx"));
+    std::string deep_menu;
+    for (int i = 0; i < 40; ++i) deep_menu += " POPUP \"p\" BEGIN";
     struct Case {
         std::string script;
         std::string where;
@@ -353,6 +355,9 @@ TEST(Krrc, ErrorsNameFileAndLine) {
         {"B BITMAP \"" + bmp + "\"\n", "t.rc:1", "is not a BMP file"},
         {"I ICON missing.ico\n", "t.rc:1", "expected the file name in quotes"},
         {"\n\n#define BAD )\nSTRINGTABLE BEGIN BAD, \"x\" END\n", "t.rc:4", "expected string id, found ')'"},
+        {"STRINGTABLE BEGIN " + std::string(300, '(') + "1" + std::string(300, ')') + ", \"x\" END", "t.rc:1",
+         "expression nests too deeply"},
+        {"M MENU BEGIN" + deep_menu + " END", "t.rc:1", "popups nest too deeply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

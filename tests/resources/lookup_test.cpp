@@ -153,6 +153,17 @@ TEST(ResourceLookup, DataResourcesHaveTheirBytes) {
     EXPECT_FALSE(kr::resource_handle(nullptr));
 }
 
+TEST(ResourceLookup, HandlesOfAnUnloadedModuleAreRefused) {
+    HRSRC h;
+    {
+        Registered r(kScript, "LOOKUP_F");
+        h = kr::resource_handle(kr::find_resource(r.table(), "Data", RT_RCDATA));
+        ASSERT_EQ(SizeofResource(HMODULE(), h), 4u);
+    }
+    EXPECT_EQ(SizeofResource(HMODULE(), h), 0u);
+    EXPECT_FALSE(LoadResource(HMODULE(), h));
+}
+
 TEST(ResourceLookup, IconsAndCursorsDecodeOnce) {
     rc_test::TempDir dir;
     rc_test::IcoImage im = rc_test::solid(4, 4, 0xFF00FF00);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "krrc.h"
 
 namespace rc_test {
@@ -149,7 +151,7 @@ class TempDir {
 public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
-                ("kr_rc_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ("kr_rc_test_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

@@ -8,12 +8,28 @@ namespace {
 
 int64_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+// Nesting (parentheses, chains of unary operators) is bounded, so that no script can
+// exhaust the stack.
+constexpr int kMaxNesting = 200;
+int nesting = 0;
+
+struct Nest {
+    explicit Nest(const Token& at) {
+        if (++nesting > kMaxNesting) {
+            --nesting;
+            throw Error(at.where, "expression nests too deeply");
+        }
+    }
+    ~Nest() { --nesting; }
+};
+
 Value parse_or_or(TokenSource& in);
 
 Value primary(TokenSource& in) {
     Token t = in.next();
     if (t.kind == Tok::Number) return Value{t.value, t.is_long};
     if (is_punct(t, "(")) {
+        Nest nest(t);
         Value v = parse_or_or(in);
         Token close = in.next();
         if (!is_punct(close, ")")) throw Error(close.where, "expected ')'");
@@ -28,6 +44,7 @@ Value unary(TokenSource& in) {
     const Token& t = in.peek();
     if (is_punct(t, "-") || is_punct(t, "+") || is_punct(t, "~") || is_punct(t, "!") || is_keyword(t, "NOT")) {
         Token op = in.next();
+        Nest nest(op);
         Value v = unary(in);
         if (op.text == "-") v.v = wrap32(-v.v);
         else if (op.text == "!") v.v = v.v == 0;

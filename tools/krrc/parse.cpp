@@ -32,6 +32,9 @@ constexpr uint16_t kRtDialog = 5;
 constexpr uint16_t kRtAccelerator = 9;
 constexpr uint16_t kRtRcdata = 10;
 
+// Popups within popups: far more than any menu needs, few enough for the stack.
+constexpr int kMaxMenuDepth = 32;
+
 // Default styles: every control is a visible child; the short statements add theirs.
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
@@ -149,7 +152,7 @@ private:
 
     void dialog(Resource& r, bool extended);
     void control(Dialog& d);
-    void menu_items(std::vector<MenuItem>& items);
+    void menu_items(std::vector<MenuItem>& items, int depth = 0);
     void accelerators(Resource& r);
     void stringtable(const Token& start);
     void file_resource(Resource& r, uint16_t kind);
@@ -364,7 +367,8 @@ void Parser::control(Dialog& d) {
 }
 
 // {MENUITEM text, id [options] | MENUITEM SEPARATOR | POPUP text [options] BEGIN ... END}
-void Parser::menu_items(std::vector<MenuItem>& items) {
+void Parser::menu_items(std::vector<MenuItem>& items, int depth) {
+    if (depth > kMaxMenuDepth) throw Error(in_.peek().where, "popups nest too deeply");
     begin();
     while (!at_end()) {
         check_not_eof("the menu");
@@ -404,7 +408,7 @@ void Parser::menu_items(std::vector<MenuItem>& items) {
             in_.next();
             item.flags |= flag;
         }
-        if (popup) menu_items(item.items);
+        if (popup) menu_items(item.items, depth + 1);
         items.push_back(std::move(item));
     }
     end();
