@@ -108,6 +108,7 @@ private:
         Where where;
     };
 
+    Source load(const std::string& path, const Where& where, const char* what);
     void push_source(Source src);
     bool fill();  // appends the next expanded token (End at the end of input) to pending_
     Token lex_raw();

@@ -107,6 +107,16 @@ private:
         return v;
     }
     int16_t coord(const char* what) { return static_cast<int16_t>(number(-32768, 32767, what)); }
+    // x, y, width, height
+    void rect(int16_t& x, int16_t& y, int16_t& cx, int16_t& cy) {
+        x = coord("x");
+        expect_punct(",");
+        y = coord("y");
+        expect_punct(",");
+        cx = coord("width");
+        expect_punct(",");
+        cy = coord("height");
+    }
     uint32_t id16(const char* what) { return static_cast<uint16_t>(number(-32768, 65535, what)); }
     uint32_t id32(const char* what) { return static_cast<uint32_t>(number(INT32_MIN, UINT32_MAX, what)); }
     void begin() {
@@ -196,13 +206,7 @@ void Parser::dialog(Resource& r, bool extended) {
     Dialog& d = r.dialog;
     d.extended = extended;
     skip_load_options();
-    d.x = coord("x");
-    expect_punct(",");
-    d.y = coord("y");
-    expect_punct(",");
-    d.cx = coord("width");
-    expect_punct(",");
-    d.cy = coord("height");
+    rect(d.x, d.y, d.cx, d.cy);
     if (extended && accept_punct(",")) d.help_id = id32("help id");
 
     bool has_style = false;
@@ -275,27 +279,20 @@ void Parser::control(Dialog& d) {
             c.text_id = static_cast<uint16_t>(number(0, 65535, "text or resource number"));
         }
     };
+    // [, exstyle [, helpid]]
+    auto read_ex_tail = [&] {
+        if (!accept_punct(",")) return;
+        c.ex_style = eval_style(in_, 0);
+        if (!accept_punct(",")) return;
+        if (!d.extended) throw Error(in_.peek().where, "a help id needs DIALOGEX");
+        c.help_id = id32("help id");
+    };
+    // [, style [, exstyle [, helpid]]]
     auto read_tail = [&](uint32_t default_style) {
         c.style = default_style;
-        if (accept_punct(",")) {
-            c.style = eval_style(in_, default_style);
-            if (accept_punct(",")) {
-                c.ex_style = eval_style(in_, 0);
-                if (accept_punct(",")) {
-                    if (!d.extended) throw Error(in_.peek().where, "a help id needs DIALOGEX");
-                    c.help_id = id32("help id");
-                }
-            }
-        }
-    };
-    auto read_rect = [&] {
-        c.x = coord("x");
-        expect_punct(",");
-        c.y = coord("y");
-        expect_punct(",");
-        c.cx = coord("width");
-        expect_punct(",");
-        c.cy = coord("height");
+        if (!accept_punct(",")) return;
+        c.style = eval_style(in_, default_style);
+        read_ex_tail();
     };
 
     if (is_keyword(kw, "CONTROL")) {
@@ -318,14 +315,8 @@ void Parser::control(Dialog& d) {
         expect_punct(",");
         c.style = eval_style(in_, kChild);
         expect_punct(",");
-        read_rect();
-        if (accept_punct(",")) {
-            c.ex_style = eval_style(in_, 0);
-            if (accept_punct(",")) {
-                if (!d.extended) throw Error(in_.peek().where, "a help id needs DIALOGEX");
-                c.help_id = id32("help id");
-            }
-        }
+        rect(c.x, c.y, c.cx, c.cy);
+        read_ex_tail();
         d.controls.push_back(c);
         return;
     }
@@ -358,7 +349,7 @@ void Parser::control(Dialog& d) {
         }
         read_id();
         expect_punct(",");
-        read_rect();
+        rect(c.x, c.y, c.cx, c.cy);
         read_tail(kChild | k.style);
         d.controls.push_back(c);
         return;

@@ -115,14 +115,22 @@ void Preprocessor::push_source(Source src) {
     stack_.push_back(std::move(src));
 }
 
-void Preprocessor::open_file(const std::string& path) {
+// A file as a source: its text, its folder, and whether it is a header.
+Preprocessor::Source Preprocessor::load(const std::string& path, const Where& where, const char* what) {
     bool ok;
     Source s;
     s.text = read_whole(path, &ok);
-    if (!ok) throw Error(Where{path, 0}, "cannot read the script");
+    if (!ok) throw Error(where, std::string("cannot read ") + what + " \"" + path + "\"");
     s.path = path;
     s.dir = fs::path(path).parent_path().string();
+    s.header = is_header_name(path);
     record_read(path);
+    return s;
+}
+
+void Preprocessor::open_file(const std::string& path) {
+    Source s = load(path, Where{path, 0}, "the script");
+    s.header = false;  // the script is read whole, whatever its name
     push_source(std::move(s));
 }
 
@@ -134,14 +142,8 @@ void Preprocessor::open_text(const std::string& text, const std::string& name) {
 }
 
 void Preprocessor::read_header(const std::string& path) {
-    bool ok;
-    Source s;
-    s.text = read_whole(path, &ok);
-    if (!ok) throw Error(Where{path, 0}, "cannot read the header");
-    s.path = path;
-    s.dir = fs::path(path).parent_path().string();
+    Source s = load(path, Where{path, 0}, "the header");
     s.header = true;
-    record_read(path);
     size_t depth = stack_.size();
     push_source(std::move(s));
     // A header yields no tokens: reading on consumes it whole.
@@ -630,15 +632,7 @@ void Preprocessor::directive(Source& s) {
         std::string key = fs::weakly_canonical(found, ec).string();
         if (once_.count(key)) return;
         if (stack_.size() >= static_cast<size_t>(kMaxIncludeDepth)) throw Error(where, "includes nest too deeply");
-        bool ok;
-        Source inc;
-        inc.text = read_whole(found, &ok);
-        if (!ok) throw Error(where, "cannot read include file \"" + found + "\"");
-        inc.path = found;
-        inc.dir = fs::path(found).parent_path().string();
-        inc.header = is_header_name(found);
-        record_read(found);
-        push_source(std::move(inc));  // `s` is not used after this: the stack may have moved
+        push_source(load(found, where, "include file"));  // `s` is not used after this: the stack may have moved
         return;
     }
     if (name == "pragma") {
