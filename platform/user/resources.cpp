@@ -16,13 +16,6 @@
 #include "win/kernel.h"
 #include "win/resource.h"
 
-// The module table belongs to the kernel. The reference is weak so that the resource
-// lookup by name works (and is tested) in a build whose kernel has no module table yet;
-// then lookups by handle find nothing.
-namespace kr {
-__attribute__((weak)) const char* module_base_name(HMODULE module);
-}
-
 namespace {
 
 std::string upper(const char* s) {
@@ -161,7 +154,7 @@ const ResourceTable* module_resources_by_name(const char* module) {
 }
 
 const ResourceTable* module_resources(HMODULE module) {
-    if (!module || &module_base_name == nullptr) return nullptr;
+    if (!module) return nullptr;
     const char* name = module_base_name(module);
     return name && *name ? module_resources_by_name(name) : nullptr;
 }
