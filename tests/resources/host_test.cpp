@@ -242,3 +242,38 @@ TEST(HostResources, TitleStrings) {
     while (kr::find_string(t, id)) ++id;
     EXPECT_LT(id, 110u);
 }
+
+// The core library finds the host's resources through the instance handle it is given;
+// in a test program the program module stands in for the host.
+TEST(HostResources, ThroughTheModuleHandle) {
+    HINSTANCE host_module = GetModuleHandle(NULL);
+    ASSERT_TRUE(host_module);
+    EXPECT_EQ(kr::module_resources(host_module), host());
+    EXPECT_EQ(GetModuleHandle("KORVELIN"), host_module);
+
+    char buf[64];
+    ASSERT_GT(LoadString(host_module, 96, buf, sizeof buf), 9);
+    EXPECT_EQ(std::string(buf).substr(0, 9), "Korvelin ");
+    EXPECT_EQ(LoadString(host_module, 95, buf, sizeof buf), 0);
+
+    for (auto [name, type] : {std::pair{"TITLE", RT_DIALOG}, {"B2MENUS", RT_MENU}, {"Korvelin_2D", RT_ACCELERATOR},
+                              {"KORVELIN", RT_GROUP_ICON}, {"VoidCursor", RT_GROUP_CURSOR}})
+        EXPECT_TRUE(FindResource(host_module, name, type)) << name;
+    EXPECT_FALSE(FindResource(host_module, "TITLE", RT_MENU));
+
+    // An icon's bytes through the Win32 calls are its .ico file.
+    HRSRC icon = FindResource(host_module, "krchild", RT_GROUP_ICON);
+    DWORD size = SizeofResource(host_module, icon);
+    const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(host_module, icon)));
+    ASSERT_NE(bytes, nullptr);
+    kr::IconGroup g;
+    std::string error;
+    EXPECT_TRUE(kr::decode_icon_file(bytes, size, &g, &error)) << error;
+
+    // A library module without resources has none.
+    HMODULE lib = LoadLibrary("LUMERK.DLL");
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(kr::module_resources(lib), nullptr);
+    EXPECT_FALSE(FindResource(lib, "TITLE", RT_DIALOG));
+    FreeLibrary(lib);
+}
