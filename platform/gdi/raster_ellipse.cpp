@@ -1,0 +1,256 @@
+// Ellipses and elliptic arcs.
+//
+// The ellipse of a bounding box [left, right) x [top, bottom) covers the pixels whose
+// centres lie inside the ellipse through the box's outer pixel centres, grown by half a
+// pixel so that it touches all four sides. Its outline is the leftmost and rightmost
+// pixels of each row, stretched along the row as far as needed to stay connected to the
+// rows above and below; the interior is what lies between. An arc is the part of the
+// outline whose directions from the centre lie counter-clockwise (as seen on the screen)
+// from the start ray up to, not including, the end ray.
+#include <algorithm>
+#include <cmath>
+
+#include "gdi_internal.h"
+#include "raster_line.h"
+
+namespace kr::gdi {
+namespace {
+
+struct EllipseBox {
+    int64_t left, top, right, bottom;  // the box, right and bottom exclusive
+    int64_t cx2, cy2;                  // the centre, in half pixels
+    int64_t a, b;                      // the grown semi-axes, in half pixels
+    bool exact;                        // small enough for exact 128-bit arithmetic
+};
+
+EllipseBox make_ellipse(DPoint p, DPoint q) {
+    EllipseBox e;
+    e.left = std::min(p.x, q.x);
+    e.right = std::max(p.x, q.x);
+    e.top = std::min(p.y, q.y);
+    e.bottom = std::max(p.y, q.y);
+    e.cx2 = e.left + e.right - 1;
+    e.cy2 = e.top + e.bottom - 1;
+    e.a = e.right - e.left;  // (width - 1) + 1
+    e.b = e.bottom - e.top;
+    e.exact = e.a <= (int64_t(1) << 30) && e.b <= (int64_t(1) << 30);
+    return e;
+}
+
+// The pixels of row y inside the ellipse: [lo, hi]. False for a row with none.
+bool row_interval(const EllipseBox& e, int64_t y, int64_t& lo, int64_t& hi) {
+    if (y < e.top || y >= e.bottom) return false;
+    int64_t ey = 2 * y - e.cy2;
+    int64_t d;  // largest |2x - cx2| inside
+    if (e.exact) {
+        __int128 b2 = static_cast<__int128>(e.b) * e.b;
+        __int128 rest = b2 - static_cast<__int128>(ey) * ey;
+        if (rest <= 0) return false;
+        __int128 k = static_cast<__int128>(e.a) * e.a * rest;  // need d^2 * b^2 < k
+        d = static_cast<int64_t>(std::floor(static_cast<double>(e.a) * std::sqrt(static_cast<double>(rest)) /
+                                            static_cast<double>(e.b)));
+        while (d >= 0 && static_cast<__int128>(d) * d * b2 >= k) --d;
+        while (static_cast<__int128>(d + 1) * (d + 1) * b2 < k) ++d;
+    } else {
+        double rest = static_cast<double>(e.b) * e.b - static_cast<double>(ey) * ey;
+        if (rest <= 0) return false;
+        double v = static_cast<double>(e.a) * std::sqrt(rest) / static_cast<double>(e.b);
+        d = static_cast<int64_t>(std::ceil(v)) - 1;
+    }
+    if (((d - e.cx2) & 1) != 0) --d;  // 2x - cx2 has the parity of cx2
+    if (d < 0) return false;
+    lo = (e.cx2 - d) / 2;
+    hi = (e.cx2 + d) / 2;
+    return true;
+}
+
+// The outline runs of row y: [lo, left_end] and [right_start, hi] (one run when they meet).
+struct RowRuns {
+    int64_t lo, hi, left_end, right_start;
+};
+
+bool row_runs(const EllipseBox& e, int64_t y, RowRuns& r) {
+    if (!row_interval(e, y, r.lo, r.hi)) return false;
+    int64_t ulo, uhi, dlo, dhi;
+    bool up = row_interval(e, y - 1, ulo, uhi);
+    bool down = row_interval(e, y + 1, dlo, dhi);
+    if (!up || !down) {
+        r.left_end = r.hi;
+        r.right_start = r.lo;
+        return true;
+    }
+    r.left_end = std::max(r.lo, std::max(ulo, dlo) - 1);
+    r.right_start = std::min(r.hi, std::min(uhi, dhi) + 1);
+    if (r.left_end + 1 >= r.right_start) {
+        r.left_end = r.hi;
+        r.right_start = r.lo;
+    }
+    return true;
+}
+
+// Direction tests on vectors in half pixels, y up.
+struct Vec {
+    int64_t x, y;
+};
+
+__int128 cross(Vec a, Vec b) { return static_cast<__int128>(a.x) * b.y - static_cast<__int128>(a.y) * b.x; }
+__int128 dot(Vec a, Vec b) { return static_cast<__int128>(a.x) * b.x + static_cast<__int128>(a.y) * b.y; }
+
+// 0 when the counter-clockwise angle from s to v is in [0, pi), else 1.
+int half_of(Vec s, Vec v) {
+    __int128 c = cross(s, v);
+    if (c > 0) return 0;
+    if (c == 0 && dot(s, v) > 0) return 0;
+    return 1;
+}
+
+// Whether the angle from s to a is smaller than the angle from s to b.
+bool angle_less(Vec s, Vec a, Vec b) {
+    int ha = half_of(s, a), hb = half_of(s, b);
+    if (ha != hb) return ha < hb;
+    return cross(a, b) > 0;
+}
+
+bool same_direction(Vec a, Vec b) { return cross(a, b) == 0 && dot(a, b) > 0; }
+
+struct ArcSweep {
+    bool full = true;
+    Vec start{1, 0}, end{1, 0};
+};
+
+Vec direction_of(const EllipseBox& e, DPoint p) {
+    Vec v{2 * p.x - e.cx2, e.cy2 - 2 * p.y};
+    if (v.x == 0 && v.y == 0) v = Vec{1, 0};
+    return v;
+}
+
+bool in_sweep(const ArcSweep& s, Vec v) {
+    if (s.full) return true;
+    if (v.x == 0 && v.y == 0) return true;
+    return angle_less(s.start, v, s.end);
+}
+
+// Calls fn(x, y) for each outline pixel in rows [y0, y1) and columns [x0, x1).
+template <typename Fn>
+void outline_pixels(const EllipseBox& e, int64_t y0, int64_t y1, int64_t x0, int64_t x1, Fn fn) {
+    y0 = std::max(y0, e.top);
+    y1 = std::min(y1, e.bottom);
+    for (int64_t y = y0; y < y1; ++y) {
+        RowRuns r;
+        if (!row_runs(e, y, r)) continue;
+        int64_t a0 = std::max(r.lo, x0), a1 = std::min(r.left_end + 1, x1);
+        for (int64_t x = a0; x < a1; ++x) fn(x, y);
+        int64_t b0 = std::max(std::max(r.right_start, r.left_end + 1), x0), b1 = std::min(r.hi + 1, x1);
+        for (int64_t x = b0; x < b1; ++x) fn(x, y);
+    }
+}
+
+struct OutlinePixel {
+    int64_t x, y;
+};
+
+// Draws (or, with interior, fills and draws) an ellipse or an arc of it.
+void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill) {
+    if (e.right - e.left < 1 || e.bottom - e.top < 1) return;
+    const RECT& box = dc.clip_box;
+    bool pen = dc.pen_style != PS_NULL;
+    int width = dc.pen_width;
+    int64_t reach = width > 1 ? width / 2 + 1 : 0;  // how far a wide stroke reaches past its centre line
+    Spans edge;
+    edge.reset(box);
+    std::vector<OutlinePixel> styled;  // thin styled pens draw in order along the curve
+    bool is_styled = pen && width <= 1 && dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME;
+    if (pen) {
+        double r = width / 2.0, shift = (width % 2 == 0) ? -0.5 : 0.0;
+        outline_pixels(e, box.top - reach, box.bottom + reach, box.left - reach, box.right + reach,
+                       [&](int64_t x, int64_t y) {
+                           if (!in_sweep(sweep, Vec{2 * x - e.cx2, e.cy2 - 2 * y})) return;
+                           if (width <= 1) {
+                               edge.add(y, x, x + 1);
+                               if (is_styled) styled.push_back({x, y});
+                               return;
+                           }
+                           // A disc of the pen's width around each pixel of the centre line.
+                           double cx = static_cast<double>(x) + shift, cy = static_cast<double>(y) + shift;
+                           for (int64_t yy = static_cast<int64_t>(std::floor(cy - r));
+                                yy <= static_cast<int64_t>(std::ceil(cy + r)); ++yy) {
+                               double h2 = r * r - (static_cast<double>(yy) - cy) * (static_cast<double>(yy) - cy);
+                               if (h2 < 0) continue;
+                               double h = std::sqrt(h2);
+                               double xl = std::ceil(cx - h), xh = std::floor(cx + h);
+                               if (xl <= xh) edge.add(yy, static_cast<int64_t>(xl), static_cast<int64_t>(xh) + 1);
+                           }
+                       });
+    }
+    if (fill && !brush_is_null(dc)) {
+        Spans inside;
+        inside.reset(box);
+        for (int64_t y = std::max<int64_t>(e.top, box.top); y < std::min<int64_t>(e.bottom, box.bottom); ++y) {
+            int64_t lo, hi;
+            if (row_interval(e, y, lo, hi)) inside.add(y, lo, hi + 1);
+        }
+        inside.subtract(edge);
+        paint_spans(dc, inside, brush_fill(dc));
+    }
+    if (!pen) return;
+    if (!is_styled) {
+        paint_spans(dc, edge, pen_fill(dc));
+        return;
+    }
+    std::sort(styled.begin(), styled.end(), [&](const OutlinePixel& p, const OutlinePixel& q) {
+        Vec a{2 * p.x - e.cx2, e.cy2 - 2 * p.y}, b{2 * q.x - e.cx2, e.cy2 - 2 * q.y};
+        if (same_direction(a, b)) return dot(a, a) < dot(b, b);
+        return angle_less(sweep.start, a, b);
+    });
+    const PenPattern& pat = kPenPatterns[dc.pen_style];
+    bool on[64];
+    int period = 0;
+    for (int k = 0; k < pat.count; ++k)
+        for (int j = 0; j < pat.runs[k]; ++j) on[period++] = (k % 2) == 0;
+    bool opaque = dc.s.bk_mode == OPAQUE;
+    Surface& s = *dc.surf;
+    RECT changed{0, 0, 0, 0};
+    for (size_t i = 0; i < styled.size(); ++i) {
+        const OutlinePixel& p = styled[i];
+        bool draw = on[i % static_cast<size_t>(period)];
+        if (!draw && !opaque) continue;
+        bool visible = false;
+        for (const RECT& r : dc.clip_rects)
+            if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) visible = true;
+        if (!visible) continue;
+        uint32_t* px = s.row(static_cast<int32_t>(p.y)) + p.x;
+        *px = rop2_apply(dc.s.rop2, draw ? dc.pen_px : dc.bk_px, *px);
+        changed = rect_bounds(changed, RECT{static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x + 1),
+                                            static_cast<LONG>(p.y + 1)});
+    }
+    if (!rect_empty(changed)) surface_changed(s, changed);
+}
+
+}  // namespace
+}  // namespace kr::gdi
+
+using namespace kr::gdi;
+
+BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr) return FALSE;
+    dc_check_colours(*dc);
+    EllipseBox e = make_ellipse(dc_map(*dc, left, top), dc_map(*dc, right, bottom));
+    dc->style_phase = 0;
+    draw_ellipse(*dc, e, ArcSweep{}, true);
+    return TRUE;
+}
+
+BOOL Arc(HDC h, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr) return FALSE;
+    dc_check_colours(*dc);
+    EllipseBox e = make_ellipse(dc_map(*dc, left, top), dc_map(*dc, right, bottom));
+    ArcSweep sweep;
+    sweep.start = direction_of(e, dc_map(*dc, xs, ys));
+    sweep.end = direction_of(e, dc_map(*dc, xe, ye));
+    sweep.full = same_direction(sweep.start, sweep.end);
+    dc->style_phase = 0;
+    draw_ellipse(*dc, e, sweep, false);
+    return TRUE;
+}

@@ -1,0 +1,279 @@
+// One-pixel lines (solid and styled), MoveToEx/LineTo and polylines.
+#include "raster_line.h"
+
+#include <algorithm>
+
+namespace kr::gdi {
+
+namespace {
+
+int64_t floor_div(__int128 a, __int128 b) {  // b > 0
+    __int128 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return static_cast<int64_t>(q);
+}
+
+int64_t ceil_div(__int128 a, __int128 b) {  // b > 0
+    __int128 q = a / b;
+    if ((a % b != 0) && (a > 0)) ++q;
+    return static_cast<int64_t>(q);
+}
+
+}  // namespace
+
+bool line_geom(DPoint a, DPoint b, LineGeom& g) {
+    int64_t dx = b.x - a.x, dy = b.y - a.y;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    g.x0 = a.x;
+    g.y0 = a.y;
+    g.xmajor = adx >= ady;
+    g.n = g.xmajor ? adx : ady;
+    g.amin = g.xmajor ? ady : adx;
+    g.smaj = (g.xmajor ? dx : dy) < 0 ? -1 : 1;
+    g.smin = (g.xmajor ? dy : dx) < 0 ? -1 : 1;
+    return g.n > 0;
+}
+
+void line_pixel(const LineGeom& g, int64_t i, int64_t& x, int64_t& y) {
+    int64_t q = floor_div(static_cast<__int128>(2 * g.amin) * i + g.n, 2 * g.n);
+    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i;
+    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
+    x = g.xmajor ? major : minor;
+    y = g.xmajor ? minor : major;
+}
+
+bool line_clip(const LineGeom& g, const RECT& r, int64_t& i0, int64_t& i1) {
+    int64_t m0 = g.xmajor ? g.x0 : g.y0;
+    int64_t n0 = g.xmajor ? g.y0 : g.x0;
+    int64_t cm0 = g.xmajor ? r.left : r.top, cm1 = g.xmajor ? r.right : r.bottom;
+    int64_t cn0 = g.xmajor ? r.top : r.left, cn1 = g.xmajor ? r.bottom : r.right;
+    // Major axis: cm0 <= m0 + smaj * i < cm1.
+    int64_t lo = 0, hi = g.n;  // [lo, hi)
+    if (g.smaj > 0) {
+        lo = std::max(lo, cm0 - m0);
+        hi = std::min(hi, cm1 - m0);
+    } else {
+        lo = std::max(lo, m0 - cm1 + 1);
+        hi = std::min(hi, m0 - cm0 + 1);
+    }
+    if (lo >= hi) return false;
+    // Minor axis: the step count q(i) must lie in [qlo, qhi].
+    int64_t qlo, qhi;
+    if (g.smin > 0) {
+        qlo = cn0 - n0;
+        qhi = cn1 - n0 - 1;
+    } else {
+        qlo = n0 - cn1 + 1;
+        qhi = n0 - cn0;
+    }
+    if (qlo > qhi) return false;
+    if (g.amin == 0) {
+        if (qlo > 0 || qhi < 0) return false;
+    } else {
+        // q(i) >= qlo  <=>  i >= ceil((2 n qlo - n) / (2 amin))
+        // q(i) <= qhi  <=>  i <  ceil((2 n (qhi + 1) - n) / (2 amin))
+        __int128 two_n = static_cast<__int128>(2) * g.n;
+        lo = std::max(lo, ceil_div(two_n * qlo - g.n, static_cast<__int128>(2) * g.amin));
+        hi = std::min(hi, ceil_div(two_n * (static_cast<__int128>(qhi) + 1) - g.n, static_cast<__int128>(2) * g.amin));
+    }
+    if (lo >= hi) return false;
+    i0 = lo;
+    i1 = hi;
+    return true;
+}
+
+namespace {
+
+enum class Op { Copy, Xor, Rop };
+
+// The hot loop of every solid thin line: pointer steps, one test per pixel decided by
+// the error term only.
+template <Op K>
+void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint32_t px, int rop2) {
+    __int128 num = static_cast<__int128>(2 * g.amin) * i0 + g.n;
+    int64_t lim = 2 * g.n;
+    int64_t q = static_cast<int64_t>(num / lim);
+    int64_t err = static_cast<int64_t>(num - static_cast<__int128>(q) * lim);
+    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
+    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
+    int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
+    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
+    ptrdiff_t step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
+    ptrdiff_t step_minor = g.xmajor ? g.smin * s.stride : g.smin;
+    int64_t inc = 2 * g.amin;
+    for (int64_t k = i1 - i0; k > 0; --k) {
+        if constexpr (K == Op::Copy)
+            *p = px;
+        else if constexpr (K == Op::Xor)
+            *p ^= px;
+        else
+            *p = rop2_apply(rop2, px, *p);
+        p += step_major;
+        err += inc;
+        if (err >= lim) {
+            err -= lim;
+            p += step_minor;
+        }
+    }
+}
+
+void changed_run(Surface& s, const LineGeom& g, int64_t i0, int64_t i1) {
+    if (!s.track_changes) return;
+    int64_t ax, ay, bx, by;
+    line_pixel(g, i0, ax, ay);
+    line_pixel(g, i1 - 1, bx, by);
+    surface_changed(s, RECT{static_cast<LONG>(std::min(ax, bx)), static_cast<LONG>(std::min(ay, by)),
+                            static_cast<LONG>(std::max(ax, bx) + 1), static_cast<LONG>(std::max(ay, by) + 1)});
+}
+
+void draw_range(Dc& dc, const LineGeom& g, int64_t i0, int64_t i1) {
+    Surface& s = *dc.surf;
+    int rop2 = dc.s.rop2;
+    int style = dc.pen_style;
+    if (style == PS_SOLID || style == PS_INSIDEFRAME) {
+        if (rop2 == R2_COPYPEN)
+            solid_run<Op::Copy>(s, g, i0, i1, dc.pen_px, rop2);
+        else if (rop2 == R2_XORPEN)
+            solid_run<Op::Xor>(s, g, i0, i1, dc.pen_px, rop2);
+        else if (rop2 != R2_NOP)
+            solid_run<Op::Rop>(s, g, i0, i1, dc.pen_px, rop2);
+    } else {
+        const PenPattern& pat = kPenPatterns[style];
+        int period = 0;
+        for (int k = 0; k < pat.count; ++k) period += pat.runs[k];
+        // Whether each position of the pattern is drawn.
+        bool on[64];
+        int pos = 0;
+        for (int k = 0; k < pat.count; ++k)
+            for (int j = 0; j < pat.runs[k]; ++j) on[pos++] = (k % 2) == 0;
+        bool opaque = dc.s.bk_mode == OPAQUE;
+        uint32_t fg = dc.pen_px, bg = dc.bk_px;
+        int64_t phase = dc.style_phase;
+        line_walk(g, i0, i1, [&](int64_t x, int64_t y, int64_t i) {
+            bool draw = on[static_cast<int>((phase + i) % period)];
+            if (!draw && !opaque) return;
+            uint32_t* p = s.row(static_cast<int32_t>(y)) + x;
+            *p = rop2_apply(rop2, draw ? fg : bg, *p);
+        });
+    }
+    changed_run(s, g, i0, i1);
+}
+
+}  // namespace
+
+void thin_segment(Dc& dc, DPoint a, DPoint b) {
+    LineGeom g;
+    if (!line_geom(a, b, g)) return;
+    if (dc.pen_style == PS_NULL) return;
+    if (dc.clip_rects.size() == 1) {
+        const RECT& r = dc.clip_box;
+        // Both ends inside: every pixel is, since each lies between the two.
+        if (a.x >= r.left && a.x < r.right && a.y >= r.top && a.y < r.bottom && b.x >= r.left && b.x < r.right &&
+            b.y >= r.top && b.y < r.bottom)
+            draw_range(dc, g, 0, g.n);
+        else {
+            int64_t i0, i1;
+            if (line_clip(g, r, i0, i1)) draw_range(dc, g, i0, i1);
+        }
+    } else {
+        for (const RECT& r : dc.clip_rects) {
+            int64_t i0, i1;
+            if (line_clip(g, r, i0, i1)) draw_range(dc, g, i0, i1);
+        }
+    }
+    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME) {
+        const PenPattern& pat = kPenPatterns[dc.pen_style];
+        int period = 0;
+        for (int k = 0; k < pat.count; ++k) period += pat.runs[k];
+        dc.style_phase = static_cast<int32_t>((dc.style_phase + g.n) % period);
+    }
+}
+
+// ---- Polylines ---------------------------------------------------------------------------
+
+void thin_polyline_spans(const DPoint* pts, int count, bool closed, Spans& out) {
+    int segments = closed ? count : count - 1;
+    for (int k = 0; k < segments; ++k) {
+        LineGeom g;
+        if (!line_geom(pts[k], pts[(k + 1) % count], g)) continue;
+        // Only the pixels the spans hold matter.
+        int64_t i0, i1;
+        if (!line_clip(g, out.box(), i0, i1)) continue;
+        line_walk(g, i0, i1, [&](int64_t x, int64_t y, int64_t) { out.add(y, x, x + 1); });
+    }
+}
+
+void pen_polyline_spans(const Dc& dc, const DPoint* pts, int count, bool closed, Spans& out) {
+    if (dc.pen_style == PS_NULL) return;
+    if (dc.pen_width > 1)
+        wide_polyline_spans(pts, count, closed, dc.pen_width, out);
+    else
+        thin_polyline_spans(pts, count, closed, out);
+}
+
+void stroke_polyline(Dc& dc, const DPoint* pts, int count, bool closed) {
+    if (dc.pen_style == PS_NULL || count < 2) return;
+    if (dc.pen_width > 1) {
+        // Wide pens draw solid, as one shape: each pixel once, however the path turns.
+        Spans sp;
+        sp.reset(dc.clip_box);
+        wide_polyline_spans(pts, count, closed, dc.pen_width, sp);
+        paint_spans(dc, sp, pen_fill(dc));
+        return;
+    }
+    int segments = closed ? count : count - 1;
+    for (int k = 0; k < segments; ++k) thin_segment(dc, pts[k], pts[(k + 1) % count]);
+}
+
+}  // namespace kr::gdi
+
+using namespace kr::gdi;
+
+BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr) return FALSE;
+    if (old) *old = dc->s.cur;
+    dc->s.cur = POINT{x, y};
+    dc->style_phase = 0;
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC h, LPPOINT out) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr || out == nullptr) return FALSE;
+    *out = dc->s.cur;
+    return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr) return FALSE;
+    dc_check_colours(*dc);
+    DPoint a = dc_map(*dc, dc->s.cur.x, dc->s.cur.y);
+    DPoint b = dc_map(*dc, x, y);
+    dc->s.cur = POINT{x, y};
+    if (dc->pen_width > 1) {
+        DPoint pts[2] = {a, b};
+        stroke_polyline(*dc, pts, 2, false);
+    } else {
+        thin_segment(*dc, a, b);
+    }
+    return TRUE;
+}
+
+static BOOL polyline(HDC h, const POINT* points, int count, bool from_current) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr || points == nullptr || count < (from_current ? 1 : 2)) return FALSE;
+    dc_check_colours(*dc);
+    std::vector<DPoint> pts;
+    pts.reserve(static_cast<size_t>(count) + 1);
+    if (from_current) pts.push_back(dc_map(*dc, dc->s.cur.x, dc->s.cur.y));
+    for (int i = 0; i < count; ++i) pts.push_back(dc_map(*dc, points[i].x, points[i].y));
+    dc->style_phase = from_current ? dc->style_phase : 0;
+    stroke_polyline(*dc, pts.data(), static_cast<int>(pts.size()), false);
+    if (from_current) dc->s.cur = points[count - 1];
+    return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* points, int count) { return polyline(h, points, count, false); }
+BOOL PolylineTo(HDC h, const POINT* points, int count) { return polyline(h, points, count, true); }

@@ -1,0 +1,195 @@
+// The virtual screen: its pixels, its kind of display, the record of what changed, and
+// the device contexts the window system makes onto it.
+#include <algorithm>
+#include <unordered_set>
+
+#include "gdi_internal.h"
+
+namespace kr {
+namespace {
+
+constexpr int32_t kDefaultWidth = 1280;
+constexpr int32_t kDefaultHeight = 1024;
+// Few rectangles are kept: beyond this, the two that grow least when joined are joined.
+constexpr size_t kMaxChanges = 8;
+
+struct Screen {
+    Surface surf;
+    std::vector<uint32_t> store;
+    int32_t dpi = 96;
+    ScreenFormat format = ScreenFormat::TrueColour;
+    std::vector<RECT> changes;
+    std::unordered_set<gdi::Dc*> dcs;  // screen device contexts, told when the size changes
+};
+
+void allocate(Screen& s, int32_t width, int32_t height) {
+    s.store.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    s.surf.pixels = s.store.data();
+    s.surf.width = width;
+    s.surf.height = height;
+    s.surf.stride = width;
+    s.surf.track_changes = true;
+    s.changes.assign(1, RECT{0, 0, width, height});
+}
+
+Screen& screen() {
+    static Screen s = [] {
+        Screen t;
+        allocate(t, kDefaultWidth, kDefaultHeight);
+        return t;
+    }();
+    return s;
+}
+
+int64_t area(const RECT& r) {
+    return static_cast<int64_t>(r.right - r.left) * static_cast<int64_t>(r.bottom - r.top);
+}
+
+bool touches(const RECT& a, const RECT& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void add_change(std::vector<RECT>& list, RECT r) {
+    // Join every rectangle the new one touches, until none does: the list stays disjoint.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (touches(list[i], r)) {
+                r = gdi::rect_bounds(list[i], r);
+                list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+                joined = true;
+                break;
+            }
+        }
+    }
+    list.push_back(r);
+    while (list.size() > kMaxChanges) {
+        size_t bi = 0, bj = 1;
+        int64_t best = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                int64_t growth = area(gdi::rect_bounds(list[i], list[j])) - area(list[i]) - area(list[j]);
+                if (best < 0 || growth < best) {
+                    best = growth;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        RECT merged = gdi::rect_bounds(list[bi], list[bj]);
+        list.erase(list.begin() + static_cast<ptrdiff_t>(bj));
+        list.erase(list.begin() + static_cast<ptrdiff_t>(bi));
+        add_change(list, merged);
+    }
+}
+
+}  // namespace
+
+void screen_init(int32_t width, int32_t height, int32_t dpi) {
+    Screen& s = screen();
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+    allocate(s, width, height);
+    s.dpi = dpi > 0 ? dpi : 96;
+    for (gdi::Dc* dc : s.dcs) gdi::dc_update_clip(*dc);
+}
+
+Surface& screen_surface() { return screen().surf; }
+int32_t screen_dpi() { return screen().dpi; }
+
+void screen_set_format(ScreenFormat format) {
+    screen().format = format;
+    gdi::system_palette_reset();
+}
+
+ScreenFormat screen_format() { return screen().format; }
+
+std::vector<RECT> screen_take_changes() {
+    std::vector<RECT> out;
+    out.swap(screen().changes);
+    return out;
+}
+
+bool screen_has_changes() { return !screen().changes.empty(); }
+
+void screen_mark_changed(const RECT& rect) {
+    Screen& s = screen();
+    RECT r = gdi::rect_intersect(rect, RECT{0, 0, s.surf.width, s.surf.height});
+    if (gdi::rect_empty(r)) return;
+    // Most drawing lands inside a rectangle already recorded.
+    for (const RECT& c : s.changes)
+        if (r.left >= c.left && r.right <= c.right && r.top >= c.top && r.bottom <= c.bottom) return;
+    add_change(s.changes, r);
+}
+
+HDC screen_dc_create(POINT origin, HRGN visible) {
+    gdi::Dc* dc = new gdi::Dc;
+    dc->surf = &screen_surface();
+    dc->origin = origin;
+    if (visible) {
+        gdi::Region* r = gdi::object<gdi::Region>(visible);
+        if (r == nullptr) {
+            delete dc;
+            return HDC();
+        }
+        dc->whole_surface = false;
+        dc->visible = r->rects;
+    }
+    HDC h = gdi::dc_new(dc);
+    if (h) screen().dcs.insert(dc);
+    return h;
+}
+
+bool screen_dc_set_visible(HDC h, POINT origin, HRGN visible) {
+    gdi::Dc* dc = gdi::dc_of(h);
+    if (dc == nullptr || dc->memory) return false;
+    if (visible) {
+        gdi::Region* r = gdi::object<gdi::Region>(visible);
+        if (r == nullptr) return false;
+        dc->whole_surface = false;
+        dc->visible = r->rects;
+    } else {
+        dc->whole_surface = true;
+        dc->visible.clear();
+    }
+    dc->origin = origin;
+    gdi::dc_update_mapping(*dc);
+    gdi::dc_update_clip(*dc);
+    return true;
+}
+
+bool screen_dc_release(HDC h) {
+    gdi::Dc* dc = gdi::dc_of(h);
+    if (dc == nullptr || dc->memory) return false;
+    screen().dcs.erase(dc);
+    return DeleteDC(h) != FALSE;
+}
+
+const Surface* dc_surface(HDC h) {
+    gdi::Dc* dc = gdi::dc_of(h);
+    return dc ? dc->surf : nullptr;
+}
+
+const Surface* bitmap_surface(HBITMAP bitmap) {
+    gdi::Bitmap* b = gdi::object<gdi::Bitmap>(bitmap);
+    return b ? &b->surf : nullptr;
+}
+
+}  // namespace kr
+
+namespace kr::gdi {
+
+void surface_changed(Surface& s, const RECT& r) {
+    if (s.track_changes) screen_mark_changed(r);
+}
+
+void screen_dc_forget(Dc* dc) { screen().dcs.erase(dc); }
+
+}  // namespace kr::gdi
+
+HDC GetDC(HWND window) {
+    // least form: device contexts of windows come with the window system; only the
+    // whole screen (NULL) has one here.
+    if (window) return HDC();
+    return kr::screen_dc_create(POINT{0, 0}, HRGN());
+}
+
+int ReleaseDC(HWND, HDC dc) { return kr::screen_dc_release(dc) ? 1 : 0; }
