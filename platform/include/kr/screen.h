@@ -4,7 +4,7 @@
 // byte, as a 32-bit DIB holds it). The screen is such a surface (1280x1024 at 96 dpi
 // unless the host says otherwise), shown by the headless and SDL drivers; it records
 // which parts changed since they were last shown, so a driver repaints only those.
-// Bitmaps are surfaces too (kr/raster.h gives tests and drivers their pixels).
+// Bitmaps are surfaces too (bitmap_surface gives tests and drivers their pixels).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,301 @@
+// Fonts through FreeType, chosen by fontconfig from the program's own configuration
+// (fonts.conf in the program folder), which names the exact files: text looks the same
+// whatever else a machine has installed.
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <memory>
+
+#include "font_internal.h"
+
+namespace kr::gdi {
+namespace {
+
+constexpr size_t kCacheSize = 32;
+
+struct FontSystem {
+    bool tried = false;
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+};
+
+struct CacheEntry {
+    std::string key;
+    std::unique_ptr<RealFont> font;
+};
+
+std::string program_folder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&font_realize), &info) == 0 || info.dli_fname == nullptr) return ".";
+    std::string path = info.dli_fname;
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+FontSystem& fonts() {
+    static FontSystem fs;
+    if (!fs.tried) {
+        fs.tried = true;
+        if (FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
+        std::string conf = program_folder() + "/fonts.conf";
+        FcConfig* cfg = FcConfigCreate();
+        if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) &&
+            FcConfigBuildFonts(cfg)) {
+            fs.config = cfg;
+        } else if (cfg) {
+            FcConfigDestroy(cfg);
+        }
+    }
+    return fs;
+}
+
+std::list<CacheEntry>& cache() {
+    static std::list<CacheEntry> c;
+    return c;
+}
+
+void free_font(RealFont* f) {
+    if (f->face) FT_Done_Face(static_cast<FT_Face>(f->face));
+}
+
+const char* generic_family(BYTE pitch_and_family) {
+    switch (pitch_and_family & 0xF0) {
+        case FF_ROMAN: return "serif";
+        case FF_MODERN: return "monospace";
+        default: break;
+    }
+    if ((pitch_and_family & 3) == FIXED_PITCH) return "monospace";
+    return "sans-serif";
+}
+
+// The file of the face that best matches the LOGFONT.
+bool match_file(const LOGFONTA& lf, std::string& file, int& index, std::string& family) {
+    FontSystem& fs = fonts();
+    if (fs.config == nullptr) return false;
+    FcPattern* pat = FcPatternCreate();
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+    if (face[0]) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic_family(lf.lfPitchAndFamily)));
+    FcPatternAddInteger(pat, FC_WEIGHT, lf.lfWeight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(fs.config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* found = FcFontMatch(fs.config, pat, &result);
+    FcPatternDestroy(pat);
+    if (found == nullptr) return false;
+    FcChar8* f = nullptr;
+    FcChar8* fam = nullptr;
+    bool ok = FcPatternGetString(found, FC_FILE, 0, &f) == FcResultMatch;
+    if (ok) {
+        file = reinterpret_cast<const char*>(f);
+        index = 0;
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) family = reinterpret_cast<const char*>(fam);
+    }
+    FcPatternDestroy(found);
+    return ok;
+}
+
+int32_t round_px(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
+
+// Sizes the face and fills the metrics.
+bool prepare(RealFont& rf, const LOGFONTA& lf, double scale_x, double scale_y) {
+    FT_Face face = static_cast<FT_Face>(rf.face);
+    TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    double upem = face->units_per_EM;
+    double win_ascent = os2 ? os2->usWinAscent : face->ascender;
+    double win_descent = os2 ? os2->usWinDescent : -face->descender;
+    // lfHeight < 0 is the character height (the em), > 0 the cell height, 0 a default.
+    double height = std::fabs(lf.lfHeight * scale_y);
+    double ppem;
+    if (lf.lfHeight < 0)
+        ppem = height;
+    else
+        ppem = (lf.lfHeight == 0 ? 16.0 : height) * upem / (win_ascent + win_descent);
+    if (ppem < 1) ppem = 1;
+    if (ppem > 4096) ppem = 4096;
+    double s = ppem / upem;
+    double avg = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+    double ppem_x = ppem;
+    if (lf.lfWidth > 0) {
+        double want = std::fabs(lf.lfWidth * scale_x);
+        ppem_x = ppem * want / (avg * s);
+        if (ppem_x < 1) ppem_x = 1;
+        if (ppem_x > 4096) ppem_x = 4096;
+    }
+    if (FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::floor(ppem_x * 64 + 0.5)),
+                         static_cast<FT_F26Dot6>(std::floor(ppem * 64 + 0.5)), 72, 72) != 0)
+        return false;
+    double sx = ppem_x / upem;
+    TEXTMETRICA& tm = rf.tm;
+    tm.tmAscent = round_px(win_ascent * s);
+    tm.tmDescent = round_px(win_descent * s);
+    if (lf.lfHeight > 0) tm.tmDescent = round_px(height) - tm.tmAscent;
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = tm.tmHeight - round_px(ppem);
+    if (tm.tmInternalLeading < 0) tm.tmInternalLeading = 0;
+    tm.tmExternalLeading = hhea ? std::max(0, round_px(hhea->Line_Gap * s)) : 0;
+    tm.tmAveCharWidth = std::max(1, round_px(avg * sx));
+    tm.tmMaxCharWidth = std::max(1, round_px((face->bbox.xMax - face->bbox.xMin) * sx));
+    bool bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    tm.tmWeight = bold ? FW_BOLD : FW_NORMAL;
+    tm.tmOverhang = 0;
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = screen_dpi();
+    tm.tmFirstChar = 32;
+    tm.tmLastChar = 255;
+    tm.tmDefaultChar = 31;
+    tm.tmBreakChar = 32;
+    tm.tmItalic = lf.lfItalic ? 1 : 0;
+    tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+    tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+    bool fixed = FT_IS_FIXED_WIDTH(face);
+    BYTE fam = fixed ? FF_MODERN : (rf.family.find("Serif") != std::string::npos ? FF_ROMAN : FF_SWISS);
+    tm.tmPitchAndFamily = static_cast<BYTE>(fam | TMPF_TRUETYPE | TMPF_VECTOR | (fixed ? 0 : TMPF_FIXED_PITCH));
+    tm.tmCharSet = ANSI_CHARSET;
+    TT_Postscript* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    if (post) {
+        rf.underline_size = std::max(1, round_px(post->underlineThickness * s));
+        rf.underline_pos = std::max(1, round_px(-post->underlinePosition * s));
+    } else {
+        rf.underline_pos = std::max(1, tm.tmDescent / 2);
+    }
+    if (os2 && os2->yStrikeoutSize > 0) {
+        rf.strike_size = std::max(1, round_px(os2->yStrikeoutSize * s));
+        rf.strike_pos = round_px(os2->yStrikeoutPosition * s);
+    } else {
+        rf.strike_size = rf.underline_size;
+        rf.strike_pos = tm.tmAscent / 3;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t cp1252_to_unicode(uint8_t c) {
+    static const uint16_t kHigh[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
+}
+
+RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool rotated) {
+    std::string file, family;
+    int index = 0;
+    // The key names the LOGFONT itself, so matching runs once a font.
+    int32_t esc = rotated ? ((lf.lfEscapement % 3600) + 3600) % 3600 : 0;
+    LOGFONTA norm = lf;
+    norm.lfEscapement = esc;
+    norm.lfOrientation = 0;
+    size_t name_len = strnlen(lf.lfFaceName, LF_FACESIZE);
+    std::memset(norm.lfFaceName + name_len, 0, LF_FACESIZE - name_len);
+    std::string key(reinterpret_cast<const char*>(&norm), sizeof(LOGFONTA));
+    key.append(reinterpret_cast<const char*>(&scale_x), sizeof(double));
+    key.append(reinterpret_cast<const char*>(&scale_y), sizeof(double));
+    key.append(reinterpret_cast<const char*>(&esc), sizeof(esc));
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        if (it->key == key) {
+            c.splice(c.begin(), c, it);
+            return c.front().font.get();
+        }
+    }
+    FontSystem& fs = fonts();
+    if (fs.library == nullptr || !match_file(norm, file, index, family)) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(fs.library, file.c_str(), index, &face) != 0) return nullptr;
+    auto rf = std::make_unique<RealFont>();
+    rf->face = face;
+    rf->family = family;
+    rf->escapement = esc;
+    if (!prepare(*rf, lf, scale_x, scale_y)) {
+        free_font(rf.get());
+        return nullptr;
+    }
+    if (esc != 0) {
+        double a = esc * M_PI / 1800.0;
+        FT_Matrix m;
+        m.xx = static_cast<FT_Fixed>(std::floor(std::cos(a) * 65536 + 0.5));
+        m.xy = static_cast<FT_Fixed>(std::floor(-std::sin(a) * 65536 + 0.5));
+        m.yx = static_cast<FT_Fixed>(std::floor(std::sin(a) * 65536 + 0.5));
+        m.yy = m.xx;
+        FT_Set_Transform(face, &m, nullptr);
+    }
+    c.push_front(CacheEntry{key, std::move(rf)});
+    if (c.size() > kCacheSize) {
+        free_font(c.back().font.get());
+        c.pop_back();
+    }
+    return c.front().font.get();
+}
+
+const Glyph& font_glyph(RealFont& font, uint8_t ch) {
+    Glyph& g = font.glyphs[ch];
+    if (g.ready) return g;
+    g.ready = true;
+    FT_Face face = static_cast<FT_Face>(font.face);
+    FT_UInt gi = FT_Get_Char_Index(face, cp1252_to_unicode(ch));
+    if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_MONO) != 0) return g;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    g.adv_x = slot->advance.x;
+    g.adv_y = slot->advance.y;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int32_t>(slot->bitmap.width);
+    g.rows = static_cast<int32_t>(slot->bitmap.rows);
+    int pitch = slot->bitmap.pitch < 0 ? -slot->bitmap.pitch : slot->bitmap.pitch;
+    g.pitch = pitch;
+    g.bits.resize(static_cast<size_t>(pitch) * static_cast<size_t>(g.rows));
+    for (int32_t r = 0; r < g.rows; ++r) {
+        const uint8_t* src = slot->bitmap.pitch < 0 ? slot->bitmap.buffer + (g.rows - 1 - r) * pitch
+                                                    : slot->bitmap.buffer + r * pitch;
+        std::memcpy(&g.bits[static_cast<size_t>(r) * pitch], src, static_cast<size_t>(pitch));
+    }
+    return g;
+}
+
+}  // namespace kr::gdi
+
+using namespace kr::gdi;
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
+    if (lf == nullptr) return HFONT();
+    Font* f = new Font;
+    f->kind = HandleKind::Font;
+    f->lf = *lf;
+    f->lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+    uint32_t h = object_new(f);
+    if (h == 0) delete f;
+    return HFONT(h);
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
+                  DWORD pitch_and_family, LPCSTR face) {
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic ? 1 : 0);
+    lf.lfUnderline = static_cast<BYTE>(underline ? 1 : 0);
+    lf.lfStrikeOut = static_cast<BYTE>(strike_out ? 1 : 0);
+    lf.lfCharSet = static_cast<BYTE>(charset);
+    lf.lfOutPrecision = static_cast<BYTE>(out_precision);
+    lf.lfClipPrecision = static_cast<BYTE>(clip_precision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitch_and_family);
+    if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&lf);
+}

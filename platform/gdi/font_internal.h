@@ -1,0 +1,38 @@
+// Realized fonts: a LOGFONT matched to one of the program's font files at one pixel size,
+// with its metrics and its glyphs rendered without anti-aliasing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gdi_internal.h"
+
+namespace kr::gdi {
+
+struct Glyph {
+    bool ready = false;
+    int32_t left = 0, top = 0;       // bitmap origin relative to the pen, y up
+    int32_t width = 0, rows = 0, pitch = 0;
+    std::vector<uint8_t> bits;       // one bit a pixel, high bit first
+    int64_t adv_x = 0, adv_y = 0;    // advance in 1/64 pixel, y up
+};
+
+struct RealFont {
+    void* face = nullptr;  // FT_Face
+    std::string family;
+    TEXTMETRICA tm{};      // device pixels
+    int32_t underline_pos = 0, underline_size = 1;  // below the baseline
+    int32_t strike_pos = 0, strike_size = 1;        // above the baseline
+    int32_t escapement = 0;                         // tenths of a degree
+    Glyph glyphs[256];
+};
+
+// The realized font of a LOGFONT at a device scale (device pixels per logical unit of
+// height and width); NULL when no font file can be used. Fonts stay cached; the result is
+// valid until the next call.
+RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool rotated);
+const Glyph& font_glyph(RealFont& font, uint8_t c);
+// Windows-1252 to Unicode.
+uint32_t cp1252_to_unicode(uint8_t c);
+
+}  // namespace kr::gdi
