@@ -68,7 +68,13 @@ RectList device_area(const Dc& dc) {
 
 }  // namespace
 
-Dc* dc_of(HDC h) { return static_cast<Dc*>(handle_get(h.v, HandleKind::Dc)); }
+DcCache g_dc_cache;
+
+Dc* dc_lookup(HDC h) {
+    Dc* dc = static_cast<Dc*>(handle_get(h.v, HandleKind::Dc));
+    if (dc) g_dc_cache = DcCache{h.v, dc};
+    return dc;
+}
 
 HDC dc_new(Dc* dc) {
     dc->s.pen = HPEN(GetStockObject(BLACK_PEN));
@@ -113,8 +119,7 @@ void dc_update_mapping(Dc& dc) {
     dc_update_colours(dc);
 }
 
-DPoint dc_map(const Dc& dc, int32_t x, int32_t y) {
-    if (dc.mm_text) return DPoint{x + dc.off_x, y + dc.off_y};
+DPoint dc_map_scaled(const Dc& dc, int32_t x, int32_t y) {
     const DcState& s = dc.s;
     __int128 dx = div_round(static_cast<__int128>(static_cast<int64_t>(x) - s.win_org.x) * s.view_ext.cx,
                             s.win_ext.cx);
@@ -181,6 +186,7 @@ BOOL DeleteDC(HDC h) {
     for (const DcState& s : dc->saved) release_state(s);
     release_state(dc->s);
     kr::handle_free(h.v, HandleKind::Dc);
+    if (g_dc_cache.handle == h.v) g_dc_cache = DcCache{};
     delete dc;
     return TRUE;
 }

@@ -129,7 +129,18 @@ struct Dc {
     int32_t style_phase = 0;  // position in a styled pen's pattern, carried from LineTo to LineTo
 };
 
-Dc* dc_of(HDC dc);
+// The DC of a handle, or NULL. The last one looked up is remembered: drawing calls come
+// in long runs on one DC, and DeleteDC forgets it.
+struct DcCache {
+    uint32_t handle = 0;
+    Dc* dc = nullptr;
+};
+extern DcCache g_dc_cache;
+Dc* dc_lookup(HDC dc);
+inline Dc* dc_of(HDC dc) {
+    if (dc.v == g_dc_cache.handle && dc.v != 0) return g_dc_cache.dc;
+    return dc_lookup(dc);
+}
 HDC dc_new(Dc* dc);
 void screen_dc_forget(Dc* dc);  // a screen DC being deleted
 void dc_update_clip(Dc& dc);
@@ -146,7 +157,11 @@ inline void dc_check_colours(Dc& dc) {
 struct DPoint {
     int64_t x, y;
 };
-DPoint dc_map(const Dc& dc, int32_t x, int32_t y);
+DPoint dc_map_scaled(const Dc& dc, int32_t x, int32_t y);
+inline DPoint dc_map(const Dc& dc, int32_t x, int32_t y) {
+    if (dc.mm_text) return DPoint{x + dc.off_x, y + dc.off_y};
+    return dc_map_scaled(dc, x, y);
+}
 void dc_unmap(const Dc& dc, int64_t sx, int64_t sy, LONG* x, LONG* y);
 int dc_map_width(const Dc& dc, int32_t width);  // a pen width in device pixels (at least 1)
 

@@ -2,6 +2,7 @@
 #include "raster_line.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kr::gdi {
 
@@ -20,6 +21,19 @@ int64_t ceil_div(__int128 a, __int128 b) {  // b > 0
 }
 
 }  // namespace
+
+void line_step_state(const LineGeom& g, int64_t i, int64_t& q, int64_t& err) {
+    int64_t lim = 2 * g.n;
+    if (g.amin < (int64_t(1) << 30) && i < (int64_t(1) << 31) && g.n < (int64_t(1) << 61)) {
+        int64_t num = 2 * g.amin * i + g.n;  // fits 64 bits
+        q = num / lim;
+        err = num - q * lim;
+        return;
+    }
+    __int128 num = static_cast<__int128>(2 * g.amin) * i + g.n;
+    q = static_cast<int64_t>(num / lim);
+    err = static_cast<int64_t>(num - static_cast<__int128>(q) * lim);
+}
 
 bool line_geom(DPoint a, DPoint b, LineGeom& g) {
     int64_t dx = b.x - a.x, dy = b.y - a.y;
@@ -90,10 +104,9 @@ enum class Op { Copy, Xor, Rop };
 // the error term only.
 template <Op K>
 void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint32_t px, int rop2) {
-    __int128 num = static_cast<__int128>(2 * g.amin) * i0 + g.n;
     int64_t lim = 2 * g.n;
-    int64_t q = static_cast<int64_t>(num / lim);
-    int64_t err = static_cast<int64_t>(num - static_cast<__int128>(q) * lim);
+    int64_t q = 0, err = g.n;
+    if (i0 != 0) line_step_state(g, i0, q, err);
     int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
     int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
     int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
@@ -110,11 +123,68 @@ void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint
             *p = rop2_apply(rop2, px, *p);
         p += step_major;
         err += inc;
-        if (err >= lim) {
-            err -= lim;
-            p += step_minor;
-        }
+        // Branch-free minor step: a line's steps follow no pattern a predictor learns.
+        bool carry = err >= lim;
+        err -= carry ? lim : 0;
+        p += carry ? step_minor : 0;
     }
+}
+
+// Styled pens: the pattern position advances with every pixel; whether gaps are painted
+// and how pixels combine are decided once for the line.
+template <Op K, bool Opaque>
+void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, const bool* on, int period, int pos,
+                uint32_t fg, uint32_t bg, int rop2) {
+    int64_t lim = 2 * g.n;
+    int64_t q = 0, err = g.n;
+    if (i0 != 0) line_step_state(g, i0, q, err);
+    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
+    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
+    int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
+    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
+    ptrdiff_t step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
+    ptrdiff_t step_minor = g.xmajor ? g.smin * s.stride : g.smin;
+    int64_t inc = 2 * g.amin;
+    for (int64_t k = i1 - i0; k > 0; --k) {
+        bool draw = on[pos];
+        if (draw || Opaque) {
+            uint32_t c = draw ? fg : bg;
+            if constexpr (K == Op::Copy)
+                *p = c;
+            else if constexpr (K == Op::Xor)
+                *p ^= c;
+            else
+                *p = rop2_apply(rop2, c, *p);
+        }
+        if (++pos == period) pos = 0;
+        p += step_major;
+        err += inc;
+        bool carry = err >= lim;
+        err -= carry ? lim : 0;
+        p += carry ? step_minor : 0;
+    }
+}
+
+struct PatternTable {
+    bool on[64];
+    int period;
+};
+
+// The drawn positions of each pen style, built once from kPenPatterns.
+const PatternTable& pattern_table(int style) {
+    static const auto tables = [] {
+        std::array<PatternTable, 5> t{};
+        for (int st = 0; st < 5; ++st) {
+            const PenPattern& pat = kPenPatterns[st];
+            int n = 0;
+            for (int k = 0; k < pat.count; ++k)
+                for (int j = 0; j < pat.runs[k]; ++j) t[static_cast<size_t>(st)].on[n++] = (k % 2) == 0;
+            t[static_cast<size_t>(st)].period = n == 0 ? 1 : n;
+            if (n == 0) t[static_cast<size_t>(st)].on[0] = true;
+        }
+        return t;
+    }();
+    return tables[static_cast<size_t>(style)];
 }
 
 void changed_run(Surface& s, const LineGeom& g, int64_t i0, int64_t i1) {
@@ -138,23 +208,19 @@ void draw_range(Dc& dc, const LineGeom& g, int64_t i0, int64_t i1) {
         else if (rop2 != R2_NOP)
             solid_run<Op::Rop>(s, g, i0, i1, dc.pen_px, rop2);
     } else {
-        const PenPattern& pat = kPenPatterns[style];
-        int period = 0;
-        for (int k = 0; k < pat.count; ++k) period += pat.runs[k];
-        // Whether each position of the pattern is drawn.
-        bool on[64];
-        int pos = 0;
-        for (int k = 0; k < pat.count; ++k)
-            for (int j = 0; j < pat.runs[k]; ++j) on[pos++] = (k % 2) == 0;
+        const PatternTable& t = pattern_table(style);
+        int pos = static_cast<int>((dc.style_phase + i0) % t.period);
         bool opaque = dc.s.bk_mode == OPAQUE;
         uint32_t fg = dc.pen_px, bg = dc.bk_px;
-        int64_t phase = dc.style_phase;
-        line_walk(g, i0, i1, [&](int64_t x, int64_t y, int64_t i) {
-            bool draw = on[static_cast<int>((phase + i) % period)];
-            if (!draw && !opaque) return;
-            uint32_t* p = s.row(static_cast<int32_t>(y)) + x;
-            *p = rop2_apply(rop2, draw ? fg : bg, *p);
-        });
+        if (rop2 == R2_COPYPEN)
+            opaque ? styled_run<Op::Copy, true>(s, g, i0, i1, t.on, t.period, pos, fg, bg, rop2)
+                   : styled_run<Op::Copy, false>(s, g, i0, i1, t.on, t.period, pos, fg, bg, rop2);
+        else if (rop2 == R2_XORPEN)
+            opaque ? styled_run<Op::Xor, true>(s, g, i0, i1, t.on, t.period, pos, fg, bg, rop2)
+                   : styled_run<Op::Xor, false>(s, g, i0, i1, t.on, t.period, pos, fg, bg, rop2);
+        else
+            opaque ? styled_run<Op::Rop, true>(s, g, i0, i1, t.on, t.period, pos, fg, bg, rop2)
+                   : styled_run<Op::Rop, false>(s, g, i0, i1, t.on, t.period, pos, fg, bg, rop2);
     }
     changed_run(s, g, i0, i1);
 }
@@ -181,12 +247,8 @@ void thin_segment(Dc& dc, DPoint a, DPoint b) {
             if (line_clip(g, r, i0, i1)) draw_range(dc, g, i0, i1);
         }
     }
-    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME) {
-        const PenPattern& pat = kPenPatterns[dc.pen_style];
-        int period = 0;
-        for (int k = 0; k < pat.count; ++k) period += pat.runs[k];
-        dc.style_phase = static_cast<int32_t>((dc.style_phase + g.n) % period);
-    }
+    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME)
+        dc.style_phase = static_cast<int32_t>((dc.style_phase + g.n) % pattern_table(dc.pen_style).period);
 }
 
 // ---- Polylines ---------------------------------------------------------------------------

@@ -39,6 +39,8 @@ struct LineGeom {
 bool line_geom(DPoint a, DPoint b, LineGeom& g);
 // The range [i0, i1) of pixels inside `r`; false when none is.
 bool line_clip(const LineGeom& g, const RECT& r, int64_t& i0, int64_t& i1);
+// The minor-axis step count and error term at pixel i.
+void line_step_state(const LineGeom& g, int64_t i, int64_t& q, int64_t& err);
 // Pixel i of the line.
 void line_pixel(const LineGeom& g, int64_t i, int64_t& x, int64_t& y);
 
@@ -46,10 +48,9 @@ void line_pixel(const LineGeom& g, int64_t i, int64_t& x, int64_t& y);
 template <typename Fn>
 void line_walk(const LineGeom& g, int64_t i0, int64_t i1, Fn fn) {
     if (i0 >= i1) return;
-    __int128 num = static_cast<__int128>(2 * g.amin) * i0 + g.n;
     int64_t lim = 2 * g.n;
-    int64_t q = static_cast<int64_t>(num / lim);
-    int64_t err = static_cast<int64_t>(num - static_cast<__int128>(q) * lim);
+    int64_t q, err;
+    line_step_state(g, i0, q, err);
     int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
     int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
     for (int64_t i = i0; i < i1; ++i) {
