@@ -72,25 +72,27 @@ bool stretch_blit(Dc& dst, DPoint d0, DPoint d1, const Surface* src, const Dc* s
     dc_check_colours(dst);
     int64_t dw = d1.x - d0.x, dh = d1.y - d0.y;
     int64_t sw = s1.x - s0.x, sh = s1.y - s0.y;
+    // A negative extent runs from its start pixel toward lower coordinates, the start
+    // included: (x + w - 1, -w) mirrors the rectangle (x, w) in place.
     bool flip_x = false, flip_y = false;
     if (dw < 0) {
-        d0.x = d1.x;
+        d0.x = d1.x + 1;
         dw = -dw;
         flip_x = !flip_x;
     }
     if (dh < 0) {
-        d0.y = d1.y;
+        d0.y = d1.y + 1;
         dh = -dh;
         flip_y = !flip_y;
     }
     if (need_src) {
         if (sw < 0) {
-            s0.x = s1.x;
+            s0.x = s1.x + 1;
             sw = -sw;
             flip_x = !flip_x;
         }
         if (sh < 0) {
-            s0.y = s1.y;
+            s0.y = s1.y + 1;
             sh = -sh;
             flip_y = !flip_y;
         }
