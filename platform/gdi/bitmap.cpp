@@ -465,16 +465,24 @@ static bool decode_dib(const Dib& d, const void* bits, int32_t first, int32_t co
     });
 }
 
+// A DIB decoded for drawing on a DC: rows [first, first + count) (count < 0: all), in the
+// colours the DC's surface can show.
+static bool decode_for(const Dc& dc, const BITMAPINFO* info, UINT usage, const void* bits, int32_t first, int32_t count,
+                       Dib& d, std::vector<uint32_t>& store, kr::Surface& src, int32_t& top, int32_t& bottom) {
+    if (!dib_parse(info, usage, &dc, d)) return false;
+    if (!decode_dib(d, bits, first, count < 0 ? d.height : count, store, src, top, bottom)) return false;
+    for (uint32_t& p : store) p = device_pixel(*dc.surf, p);
+    return true;
+}
+
 int StretchDIBits(HDC h, int x, int y, int width, int height, int xs, int ys, int ws, int hs, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
     Dc* dc = dc_of(h);
     Dib d;
-    if (dc == nullptr || !dib_parse(info, usage, dc, d)) return 0;
     std::vector<uint32_t> store;
     kr::Surface src;
     int32_t top, bottom;
-    if (!decode_dib(d, bits, 0, d.height, store, src, top, bottom)) return 0;
-    for (uint32_t& p : store) p = device_pixel(*dc->surf, p);
+    if (dc == nullptr || !decode_for(*dc, info, usage, bits, 0, -1, d, store, src, top, bottom)) return 0;
     // The source rectangle of a bottom-up DIB is measured from its bottom row.
     int64_t sy0 = d.bottom_up ? static_cast<int64_t>(d.height) - ys - hs : ys;
     int64_t sy1 = d.bottom_up ? static_cast<int64_t>(d.height) - ys : static_cast<int64_t>(ys) + hs;
@@ -488,14 +496,13 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD width, DWORD height, int xs, in
                       const void* bits, const BITMAPINFO* info, UINT usage) {
     Dc* dc = dc_of(h);
     Dib d;
-    if (dc == nullptr || !dib_parse(info, usage, dc, d)) return 0;
     std::vector<uint32_t> store;
     kr::Surface src;
     int32_t top, bottom;
-    if (!decode_dib(d, bits, static_cast<int32_t>(start), static_cast<int32_t>(lines), store, src, top, bottom))
+    if (dc == nullptr || !decode_for(*dc, info, usage, bits, static_cast<int32_t>(start), static_cast<int32_t>(lines),
+                                     d, store, src, top, bottom) ||
+        top >= bottom)
         return 0;
-    if (top >= bottom) return 0;
-    for (uint32_t& p : store) p = device_pixel(*dc->surf, p);
     int64_t sy0 = d.bottom_up ? static_cast<int64_t>(d.height) - ys - static_cast<int64_t>(height) : ys;
     int64_t sy1 = sy0 + static_cast<int64_t>(height);
     // Only the rows the bits held are drawn.

@@ -20,22 +20,8 @@ inline uint32_t rop3_apply(uint32_t code, uint32_t p, uint32_t s, uint32_t d) {
 bool uses_source(uint32_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
 bool uses_pattern(uint32_t code) { return (((code >> 4) ^ code) & 0x0F) != 0; }
 
-bool hatch_bit(int hatch, int64_t x, int64_t y) {
-    int64_t hx = x & 7, hy = y & 7;
-    bool h = hy == 0, v = hx == 0, f = ((x - y) & 7) == 0, b = ((x + y) & 7) == 0;
-    switch (hatch) {
-        case HS_HORIZONTAL: return h;
-        case HS_VERTICAL: return v;
-        case HS_FDIAGONAL: return f;
-        case HS_BDIAGONAL: return b;
-        case HS_CROSS: return h || v;
-        case HS_DIAGCROSS: return f || b;
-        default: return false;
-    }
-}
-
 uint32_t pattern_at(const Dc& dc, int64_t x, int64_t y) {
-    if (dc.brush_style == BS_HATCHED) return hatch_bit(dc.brush_hatch, x, y) ? dc.brush_px : dc.bk_px;
+    if (dc.brush_style == BS_HATCHED) return hatch_on(dc.brush_hatch, x, y) ? dc.brush_px : dc.bk_px;
     return dc.brush_style == BS_NULL ? 0 : dc.brush_px;
 }
 

@@ -224,6 +224,7 @@ struct Fill {
     uint32_t bk_px = 0;
 };
 void paint_spans(Dc& dc, const Spans& spans, const Fill& fill);
+bool hatch_on(int hatch, int64_t x, int64_t y);  // whether a hatch brush draws a pixel
 Fill pen_fill(const Dc& dc);
 Fill brush_fill(const Dc& dc);
 bool brush_is_null(const Dc& dc);

@@ -202,11 +202,9 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
         if (same_direction(a, b)) return dot(a, a) < dot(b, b);
         return angle_less(sweep.start, a, b);
     });
-    const PenPattern& pat = kPenPatterns[dc.pen_style];
-    bool on[64];
-    int period = 0;
-    for (int k = 0; k < pat.count; ++k)
-        for (int j = 0; j < pat.runs[k]; ++j) on[period++] = (k % 2) == 0;
+    const PatternTable& pattern = pattern_table(dc.pen_style);
+    const bool* on = pattern.on;
+    int period = pattern.period;
     bool opaque = dc.s.bk_mode == OPAQUE;
     Surface& s = *dc.surf;
     RECT changed{0, 0, 0, 0};

@@ -100,20 +100,38 @@ namespace {
 
 enum class Op { Copy, Xor, Rop };
 
+// Where a run of a line starts on the surface and how it steps.
+struct Run {
+    uint32_t* p;
+    ptrdiff_t step_major, step_minor;
+    int64_t err, lim, inc;
+};
+
+inline Run run_start(const Surface& s, const LineGeom& g, int64_t i0) {
+    Run r;
+    r.lim = 2 * g.n;
+    int64_t q = 0;
+    r.err = g.n;
+    if (i0 != 0) line_step_state(g, i0, q, r.err);
+    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
+    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
+    int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
+    r.p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
+    r.step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
+    r.step_minor = g.xmajor ? g.smin * s.stride : g.smin;
+    r.inc = 2 * g.amin;
+    return r;
+}
+
 // The hot loop of every solid thin line: pointer steps, one test per pixel decided by
 // the error term only.
 template <Op K>
 void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint32_t px, int rop2) {
-    int64_t lim = 2 * g.n;
-    int64_t q = 0, err = g.n;
-    if (i0 != 0) line_step_state(g, i0, q, err);
-    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
-    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
-    int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
-    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
-    ptrdiff_t step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
-    ptrdiff_t step_minor = g.xmajor ? g.smin * s.stride : g.smin;
-    int64_t inc = 2 * g.amin;
+    Run r = run_start(s, g, i0);
+    uint32_t* p = r.p;
+    int64_t err = r.err;
+    const int64_t lim = r.lim, inc = r.inc;
+    const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
     for (int64_t k = i1 - i0; k > 0; --k) {
         if constexpr (K == Op::Copy)
             *p = px;
@@ -135,16 +153,11 @@ void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint
 template <Op K, bool Opaque>
 void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, const bool* on, int period, int pos,
                 uint32_t fg, uint32_t bg, int rop2) {
-    int64_t lim = 2 * g.n;
-    int64_t q = 0, err = g.n;
-    if (i0 != 0) line_step_state(g, i0, q, err);
-    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
-    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
-    int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
-    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
-    ptrdiff_t step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
-    ptrdiff_t step_minor = g.xmajor ? g.smin * s.stride : g.smin;
-    int64_t inc = 2 * g.amin;
+    Run r = run_start(s, g, i0);
+    uint32_t* p = r.p;
+    int64_t err = r.err;
+    const int64_t lim = r.lim, inc = r.inc;
+    const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
     for (int64_t k = i1 - i0; k > 0; --k) {
         bool draw = on[pos];
         if (draw || Opaque) {
@@ -165,12 +178,9 @@ void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, con
     }
 }
 
-struct PatternTable {
-    bool on[64];
-    int period;
-};
-
 // The drawn positions of each pen style, built once from kPenPatterns.
+}  // namespace
+
 const PatternTable& pattern_table(int style) {
     static const auto tables = [] {
         std::array<PatternTable, 5> t{};
@@ -187,11 +197,21 @@ const PatternTable& pattern_table(int style) {
     return tables[static_cast<size_t>(style)];
 }
 
+namespace {
+
 void changed_run(Surface& s, const LineGeom& g, int64_t i0, int64_t i1) {
     if (!s.track_changes) return;
     int64_t ax, ay, bx, by;
-    line_pixel(g, i0, ax, ay);
-    line_pixel(g, i1 - 1, bx, by);
+    if (i0 == 0 && i1 == g.n) {
+        // A whole line: the box of its ends (the excluded last one too) is close enough.
+        ax = g.x0;
+        ay = g.y0;
+        bx = g.x0 + (g.xmajor ? g.smaj * g.n : g.smin * g.amin);
+        by = g.y0 + (g.xmajor ? g.smin * g.amin : g.smaj * g.n);
+    } else {
+        line_pixel(g, i0, ax, ay);
+        line_pixel(g, i1 - 1, bx, by);
+    }
     surface_changed(s, RECT{static_cast<LONG>(std::min(ax, bx)), static_cast<LONG>(std::min(ay, by)),
                             static_cast<LONG>(std::max(ax, bx) + 1), static_cast<LONG>(std::max(ay, by) + 1)});
 }

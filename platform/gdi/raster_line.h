@@ -27,6 +27,13 @@ inline constexpr PenPattern kPenPatterns[] = {
     {6, {12, 3, 3, 3, 3, 3}},   // PS_DASHDOTDOT
 };
 
+// Whether each position of a style's pattern is drawn, and the pattern's length.
+struct PatternTable {
+    bool on[64];
+    int period;
+};
+const PatternTable& pattern_table(int style);
+
 struct LineGeom {
     int64_t x0, y0;  // first pixel
     int64_t n;       // pixels: the major-axis length

@@ -60,8 +60,10 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
     if (b.x - a.x < 1 || b.y - a.y < 1) return TRUE;
     Spans inside;
     inside.reset(dc->clip_box);
-    RECT r = rect_intersect(clamp_rect(a, b), dc->clip_box);
-    for (LONG y = r.top; y < r.bottom; ++y) inside.add(y, r.left, r.right);
+    if (!brush_is_null(*dc)) {
+        RECT r = rect_intersect(clamp_rect(a, b), dc->clip_box);
+        for (LONG y = r.top; y < r.bottom; ++y) inside.add(y, r.left, r.right);
+    }
     // The outline runs on the rectangle's last column and row: the shape covers exactly
     // [left, right) x [top, bottom), like the fill.
     DPoint outline[4] = {a, DPoint{b.x - 1, a.y}, DPoint{b.x - 1, b.y - 1}, DPoint{a.x, b.y - 1}};

@@ -58,13 +58,10 @@ void Spans::subtract(const Spans& other) {
     }
 }
 
-namespace {
-
 // 8x8 hatch patterns anchored at the surface origin.
 bool hatch_on(int hatch, int64_t x, int64_t y) {
-    int64_t hx = x & 7, hy = y & 7;
-    bool horizontal = hy == 0;
-    bool vertical = hx == 0;
+    bool horizontal = (y & 7) == 0;
+    bool vertical = (x & 7) == 0;
     bool fdiag = ((x - y) & 7) == 0;
     bool bdiag = ((x + y) & 7) == 0;
     switch (hatch) {
@@ -77,8 +74,6 @@ bool hatch_on(int hatch, int64_t x, int64_t y) {
         default: return false;
     }
 }
-
-}  // namespace
 
 void paint_spans(Dc& dc, const Spans& spans, const Fill& fill) {
     Surface& s = *dc.surf;

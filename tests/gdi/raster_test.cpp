@@ -42,7 +42,9 @@ TEST(Lines, ExcludeTheirLastPixel) {
         SCOPED_TRACE(testing::Message() << k.x0 << "," << k.y0 << " - " << k.x1 << "," << k.y1);
         EXPECT_EQ(c.count(kBlack), n);
         EXPECT_EQ(c.at(k.x1, k.y1), kWhite);
-        if (n > 0) EXPECT_EQ(c.at(k.x0, k.y0), kBlack);
+        if (n > 0) {
+            EXPECT_EQ(c.at(k.x0, k.y0), kBlack);
+        }
         POINT cur;
         GetCurrentPositionEx(c.dc, &cur);
         EXPECT_EQ(cur.x, k.x1);
