@@ -13,6 +13,7 @@ namespace {
 // Mapped coordinates are kept within this range, so that the line clipper's products
 // fit 128 bits; only absurd extents ever reach it.
 constexpr int64_t kCoordLimit = int64_t(1) << 60;
+constexpr int32_t kMaxPenWidth = 16384;
 
 int64_t clamp_coord(__int128 v) {
     if (v > kCoordLimit) return kCoordLimit;
@@ -143,9 +144,10 @@ void dc_unmap(const Dc& dc, int64_t sx, int64_t sy, LONG* x, LONG* y) {
 
 int dc_map_width(const Dc& dc, int32_t width) {
     if (width <= 1) return 1;
-    if (dc.mm_text) return width;
+    if (dc.mm_text) return std::min(width, kMaxPenWidth);
+    // Wider than any screen is as wide as anything needs: the cap bounds the work.
     double w = width * std::abs(dc.scale_x) + 0.5;
-    if (w > 1 << 20) return 1 << 20;
+    if (w > kMaxPenWidth) return kMaxPenWidth;
     int iw = static_cast<int>(w);
     return iw < 1 ? 1 : iw;
 }

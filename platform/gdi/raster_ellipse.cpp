@@ -158,29 +158,37 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     int64_t reach = width > 1 ? width / 2 + 1 : 0;  // how far a wide stroke reaches past its centre line
     Spans edge;
     edge.reset(box);
-    std::vector<OutlinePixel> styled;  // thin styled pens draw in order along the curve
+    std::vector<OutlinePixel> ordered;  // thin styled and wide pens follow the curve in order
     bool is_styled = pen && width <= 1 && dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME;
     if (pen) {
-        double r = width / 2.0, shift = (width % 2 == 0) ? -0.5 : 0.0;
         outline_pixels(e, box.top - reach, box.bottom + reach, box.left - reach, box.right + reach,
                        [&](int64_t x, int64_t y) {
                            if (!in_sweep(sweep, Vec{2 * x - e.cx2, e.cy2 - 2 * y})) return;
-                           if (width <= 1) {
-                               edge.add(y, x, x + 1);
-                               if (is_styled) styled.push_back({x, y});
-                               return;
-                           }
-                           // A disc of the pen's width around each pixel of the centre line.
-                           double cx = static_cast<double>(x) + shift, cy = static_cast<double>(y) + shift;
-                           for (int64_t yy = static_cast<int64_t>(std::floor(cy - r));
-                                yy <= static_cast<int64_t>(std::ceil(cy + r)); ++yy) {
-                               double h2 = r * r - (static_cast<double>(yy) - cy) * (static_cast<double>(yy) - cy);
-                               if (h2 < 0) continue;
-                               double h = std::sqrt(h2);
-                               double xl = std::ceil(cx - h), xh = std::floor(cx + h);
-                               if (xl <= xh) edge.add(yy, static_cast<int64_t>(xl), static_cast<int64_t>(xh) + 1);
-                           }
+                           if (width <= 1) edge.add(y, x, x + 1);
+                           if (width > 1 || is_styled) ordered.push_back({x, y});
                        });
+        std::sort(ordered.begin(), ordered.end(), [&](const OutlinePixel& p, const OutlinePixel& q) {
+            Vec a{2 * p.x - e.cx2, e.cy2 - 2 * p.y}, b{2 * q.x - e.cx2, e.cy2 - 2 * q.y};
+            if (same_direction(a, b)) return dot(a, a) < dot(b, b);
+            return angle_less(sweep.start, a, b);
+        });
+    }
+    if (width > 1 && !ordered.empty()) {
+        // A wide pen strokes the centre line as wide polylines through its pixels, one
+        // for each stretch of touching pixels, every few pixels a vertex: round joins
+        // keep the stroke smooth, and the work grows with the curve, not the width.
+        size_t step = static_cast<size_t>(std::max(1, width / 4));
+        std::vector<DPoint> chain;
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            const OutlinePixel& p = ordered[i];
+            bool ends = i + 1 == ordered.size() || std::llabs(ordered[i + 1].x - p.x) > 1 ||
+                        std::llabs(ordered[i + 1].y - p.y) > 1;
+            if (chain.empty() || ends || (i % step) == 0) chain.push_back(DPoint{p.x, p.y});
+            if (ends) {
+                wide_polyline_spans(chain.data(), static_cast<int>(chain.size()), false, width, edge);
+                chain.clear();
+            }
+        }
     }
     if (fill && !brush_is_null(dc)) {
         Spans inside;
@@ -197,19 +205,14 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
         paint_spans(dc, edge, pen_fill(dc));
         return;
     }
-    std::sort(styled.begin(), styled.end(), [&](const OutlinePixel& p, const OutlinePixel& q) {
-        Vec a{2 * p.x - e.cx2, e.cy2 - 2 * p.y}, b{2 * q.x - e.cx2, e.cy2 - 2 * q.y};
-        if (same_direction(a, b)) return dot(a, a) < dot(b, b);
-        return angle_less(sweep.start, a, b);
-    });
     const PatternTable& pattern = pattern_table(dc.pen_style);
     const bool* on = pattern.on;
     int period = pattern.period;
     bool opaque = dc.s.bk_mode == OPAQUE;
     Surface& s = *dc.surf;
     RECT changed{0, 0, 0, 0};
-    for (size_t i = 0; i < styled.size(); ++i) {
-        const OutlinePixel& p = styled[i];
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const OutlinePixel& p = ordered[i];
         bool draw = on[i % static_cast<size_t>(period)];
         if (!draw && !opaque) continue;
         bool visible = false;

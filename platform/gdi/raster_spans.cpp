@@ -132,11 +132,10 @@ bool brush_is_null(const Dc& dc) { return dc.brush_style == BS_NULL; }
 void wide_polyline_spans(const DPoint* pts, int count, bool closed, int width, Spans& out) {
     double r = width / 2.0;
     double shift = (width % 2 == 0) ? -0.5 : 0.0;
-    int segments = closed ? count : count - 1;
+    int segments = closed ? count : count == 1 ? 1 : count - 1;
     int64_t row_end = out.top + static_cast<int64_t>(out.rows.size());
     for (int k = 0; k < segments; ++k) {
-        DPoint a = pts[k], b = pts[(k + 1) % count];
-        if (a.x == b.x && a.y == b.y && count > 1) continue;
+        DPoint a = pts[k], b = pts[(k + 1) % count];  // a segment of no length is a round dot
         double px = static_cast<double>(a.x) + shift, py = static_cast<double>(a.y) + shift;
         double qx = static_cast<double>(b.x) + shift, qy = static_cast<double>(b.y) + shift;
         double dx = qx - px, dy = qy - py;

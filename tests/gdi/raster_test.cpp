@@ -271,3 +271,23 @@ TEST(Lines, ClippedPixelsMatchTheClosedForm) {
         EXPECT_EQ(in, i >= i0 && i < i1) << i;
     }
 }
+
+TEST(Clipping, HugeShapesAndPensStayBounded) {
+    // Absurd sizes draw what shows and finish: the work follows the visible area.
+    Canvas c(64, 64);
+    IntersectClipRect(c.dc, 8, 8, 56, 56);
+    PenScope pen(c.dc, PS_SOLID, 1000000, kBlack);
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    Ellipse(c.dc, -1000000000, -1000000000, 1000000000, 20);
+    Arc(c.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, INT_MIN, INT_MAX, 0);
+    MoveToEx(c.dc, INT_MIN, 5, nullptr);
+    LineTo(c.dc, INT_MAX, 5);
+    POINT tri[] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}};
+    Polygon(c.dc, tri, 3);
+    EXPECT_EQ(c.at(20, 20), kBlack);  // inside the stroke of the wide line
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(c.at(i, 2), kWhite);
+        EXPECT_EQ(c.at(2, i), kWhite);
+        EXPECT_EQ(c.at(i, 60), kWhite);
+    }
+}
