@@ -147,7 +147,8 @@ void dc_update_clip(Dc& dc);
 void dc_update_mapping(Dc& dc);
 void dc_update_colours(Dc& dc);
 // Colours follow palette realizations and screen format switches.
-uint32_t colour_generation();
+extern uint32_t g_colour_generation;
+inline uint32_t colour_generation() { return g_colour_generation; }
 void colour_generation_bump();
 inline void dc_check_colours(Dc& dc) {
     if (dc.colour_generation != colour_generation()) dc_update_colours(dc);

@@ -26,7 +26,6 @@ struct SystemPalette {
     bool used[256];
 };
 
-uint32_t g_generation = 1;
 
 SystemPalette& system_palette() {
     static SystemPalette sp = [] {
@@ -81,15 +80,15 @@ Palette* dc_palette(const Dc& dc) {
 // The colour an entry of a logical palette shows on a palette display.
 uint32_t shown_entry(const Palette& pal, uint32_t index) {
     SystemPalette& sp = system_palette();
-    if (pal.realized_generation == g_generation && index < pal.to_system.size())
+    if (pal.realized_generation == g_colour_generation && index < pal.to_system.size())
         return entry_pixel(sp.entries[pal.to_system[index]]);
     return entry_pixel(sp.entries[nearest_system_index(palette_entry_pixel(pal, index), false)]);
 }
 
 }  // namespace
 
-uint32_t colour_generation() { return g_generation; }
-void colour_generation_bump() { ++g_generation; }
+uint32_t g_colour_generation = 1;
+void colour_generation_bump() { ++g_colour_generation; }
 
 void system_palette_reset() {
     SystemPalette& sp = system_palette();

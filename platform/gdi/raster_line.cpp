@@ -35,18 +35,6 @@ void line_step_state(const LineGeom& g, int64_t i, int64_t& q, int64_t& err) {
     err = static_cast<int64_t>(num - static_cast<__int128>(q) * lim);
 }
 
-bool line_geom(DPoint a, DPoint b, LineGeom& g) {
-    int64_t dx = b.x - a.x, dy = b.y - a.y;
-    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    g.x0 = a.x;
-    g.y0 = a.y;
-    g.xmajor = adx >= ady;
-    g.n = g.xmajor ? adx : ady;
-    g.amin = g.xmajor ? ady : adx;
-    g.smaj = (g.xmajor ? dx : dy) < 0 ? -1 : 1;
-    g.smin = (g.xmajor ? dy : dx) < 0 ? -1 : 1;
-    return g.n > 0;
-}
 
 void line_pixel(const LineGeom& g, int64_t i, int64_t& x, int64_t& y) {
     int64_t q = floor_div(static_cast<__int128>(2 * g.amin) * i + g.n, 2 * g.n);
@@ -247,7 +235,9 @@ void draw_range(Dc& dc, const LineGeom& g, int64_t i0, int64_t i1) {
 
 }  // namespace
 
-void thin_segment(Dc& dc, DPoint a, DPoint b) {
+namespace {
+
+inline void thin_segment_impl(Dc& dc, DPoint a, DPoint b) {
     LineGeom g;
     if (!line_geom(a, b, g)) return;
     if (dc.pen_style == PS_NULL) return;
@@ -270,6 +260,10 @@ void thin_segment(Dc& dc, DPoint a, DPoint b) {
     if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME)
         dc.style_phase = static_cast<int32_t>((dc.style_phase + g.n) % pattern_table(dc.pen_style).period);
 }
+
+}  // namespace
+
+void thin_segment(Dc& dc, DPoint a, DPoint b) { thin_segment_impl(dc, a, b); }
 
 // ---- Polylines ---------------------------------------------------------------------------
 
@@ -338,7 +332,7 @@ BOOL LineTo(HDC h, int x, int y) {
         DPoint pts[2] = {a, b};
         stroke_polyline(*dc, pts, 2, false);
     } else {
-        thin_segment(*dc, a, b);
+        thin_segment_impl(*dc, a, b);
     }
     return TRUE;
 }

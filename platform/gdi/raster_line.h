@@ -43,7 +43,19 @@ struct LineGeom {
 };
 
 // False for a line of no length (it draws nothing).
-bool line_geom(DPoint a, DPoint b, LineGeom& g);
+inline bool line_geom(DPoint a, DPoint b, LineGeom& g) {
+    int64_t dx = b.x - a.x, dy = b.y - a.y;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    g.x0 = a.x;
+    g.y0 = a.y;
+    g.xmajor = adx >= ady;
+    g.n = g.xmajor ? adx : ady;
+    g.amin = g.xmajor ? ady : adx;
+    g.smaj = (g.xmajor ? dx : dy) < 0 ? -1 : 1;
+    g.smin = (g.xmajor ? dy : dx) < 0 ? -1 : 1;
+    return g.n > 0;
+}
+
 // The range [i0, i1) of pixels inside `r`; false when none is.
 bool line_clip(const LineGeom& g, const RECT& r, int64_t& i0, int64_t& i1);
 // The minor-axis step count and error term at pixel i.
