@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "gdi_internal.h"
+#include "kr/driver.h"
 
 namespace kr {
 namespace {
@@ -14,6 +15,7 @@ constexpr int32_t kDefaultHeight = 1024;
 constexpr size_t kMaxChanges = 8;
 
 struct Screen {
+    bool sized = false;  // screen_init fixed the size; until then the driver's size holds
     Surface surf;
     std::vector<uint32_t> store;
     int32_t dpi = 96;
@@ -38,6 +40,14 @@ Screen& screen() {
         allocate(t, kDefaultWidth, kDefaultHeight);
         return t;
     }();
+    // A run sizes the screen from its options (--screen) before anything is drawn.
+    if (!s.sized) {
+        int32_t w = driver_screen_width(), h = driver_screen_height();
+        if (w > 0 && h > 0 && w <= 16384 && h <= 16384 && (w != s.surf.width || h != s.surf.height)) {
+            allocate(s, w, h);
+            for (gdi::Dc* dc : s.dcs) gdi::dc_update_clip(*dc);
+        }
+    }
     return s;
 }
 
@@ -88,6 +98,7 @@ void screen_init(int32_t width, int32_t height, int32_t dpi) {
     Screen& s = screen();
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
     allocate(s, width, height);
+    s.sized = true;
     s.dpi = dpi > 0 ? dpi : 96;
     for (gdi::Dc* dc : s.dcs) gdi::dc_update_clip(*dc);
 }

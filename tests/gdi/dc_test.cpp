@@ -2,7 +2,9 @@
 // the screen and its changed region.
 #include "gdi/gdi_internal.h"
 #include "gdi_test_util.h"
+#include "kr/driver.h"
 #include "kr/handles.h"
+#include "kr/png.h"
 
 using gdi_test::Canvas;
 
@@ -234,5 +236,14 @@ TEST(Screen, DeviceContextsOntoTheScreenAndTheChangedRegion) {
     EXPECT_TRUE(kr::screen_dc_release(win));
     DeleteObject(b);
     ReleaseDC(HWND(), whole);
+    // The script's `shot` and --shot take the screen through the driver.
+    std::string path = ::testing::TempDir() + "/gdi_screen_shot.png", error;
+    ASSERT_TRUE(kr::driver_shot(path, kr::ShotArea::Screen, &error)) << error;
+    kr::Image img;
+    ASSERT_TRUE(kr::png_read(path.c_str(), img, &error)) << error;
+    EXPECT_EQ(img.width, 200);
+    EXPECT_EQ(img.pixels[static_cast<size_t>(80) * 200 + 120], kr::pixel_of(RGB(0, 0, 255)));
+    EXPECT_FALSE(kr::driver_shot(path, kr::ShotArea::View, &error));
+    std::remove(path.c_str());
     kr::screen_init(1280, 1024);
 }

@@ -1,3 +1,4 @@
+#include "kr/png.h"
 #include "script_fixture.h"
 
 namespace {
@@ -257,11 +258,17 @@ TEST_F(ScriptRun, InputForWindowsNeedsTheWindowLayer) {
     EXPECT_EQ(transcript(), "error \"line 2: no dialog TITLE is open\"\n");
 }
 
-TEST_F(ScriptRun, ScreenshotsFailClearlyUntilTheRasterTakesThem) {
+TEST_F(ScriptRun, ScreenshotsOfTheScreenAndClearFailuresForViews) {
     ASSERT_EQ(start("shot " + path("a.png") + "\n"), 0);
     make_frame();
+    EXPECT_EQ(loop(), 0);
+    kr::Image img;
+    EXPECT_TRUE(kr::png_read(path("a.png").c_str(), img));
+    EXPECT_GT(img.width, 0);
+    ASSERT_EQ(start("shot " + path("b.png") + " view\n"), 0);
+    make_frame();
     EXPECT_EQ(loop(), 1);
-    EXPECT_EQ(transcript(), "error \"line 1: screenshots are not available yet\"\n");
+    EXPECT_EQ(transcript(), "error \"line 1: screenshots of the frame or a view are not available yet\"\n");
 }
 
 TEST_F(ScriptRun, TheTranscriptRecordsWhatTheSystemReports) {
