@@ -23,6 +23,7 @@ struct Dib {
     int ncolours = 0;
     uint32_t masks[3] = {0, 0, 0};
     size_t stride = 0;  // bytes a row (uncompressed)
+    size_t rle_size = 0;  // bytes of run-length data (the header's image size)
 };
 
 int table_size(int bpp, DWORD used) {
@@ -64,8 +65,14 @@ bool dib_parse(const BITMAPINFO* info, UINT usage, const Dc* dc, Dib& d) {
     if (d.bpp != 1 && d.bpp != 4 && d.bpp != 8 && d.bpp != 16 && d.bpp != 24 && d.bpp != 32) return false;
     switch (d.compression) {
         case BI_RGB: break;
-        case BI_RLE8: if (d.bpp != 8 || !d.bottom_up) return false; break;
-        case BI_RLE4: if (d.bpp != 4 || !d.bottom_up) return false; break;
+        // Runs say where a line ends, not where the data does: only the header's image
+        // size keeps the decoder inside the caller's bytes, so it is required.
+        case BI_RLE8:
+        case BI_RLE4:
+            if (d.bpp != (d.compression == BI_RLE8 ? 8 : 4) || !d.bottom_up || info->bmiHeader.biSizeImage == 0)
+                return false;
+            d.rle_size = info->bmiHeader.biSizeImage;
+            break;
         case BI_BITFIELDS: {
             if (d.bpp != 16 && d.bpp != 32) return false;
             std::memcpy(d.masks, table, sizeof(d.masks));
@@ -178,10 +185,7 @@ bool dib_rows(const Dib& d, const void* bits, int32_t first, int32_t count, Fn f
     if (bits == nullptr) return false;
     std::vector<uint32_t> line(static_cast<size_t>(d.width));
     if (d.compression == BI_RLE8 || d.compression == BI_RLE4) {
-        // The compressed size is not given to these calls: the runs say where they end,
-        // and a picture never needs more than two bytes a pixel plus the line ends.
-        size_t bound = static_cast<size_t>(d.width) * d.height * 2 + static_cast<size_t>(d.height) * 2 + 2;
-        std::vector<uint8_t> idx = rle_decode(d, static_cast<const BYTE*>(bits), bound);
+        std::vector<uint8_t> idx = rle_decode(d, static_cast<const BYTE*>(bits), d.rle_size);
         for (int32_t r = 0; r < d.height; ++r) {
             for (int32_t x = 0; x < d.width; ++x)
                 line[static_cast<size_t>(x)] = d.colours[idx[static_cast<size_t>(r) * d.width + static_cast<size_t>(x)] &

@@ -199,6 +199,8 @@ TEST(Dibs, BottomUpRowsRleAndDrawingStraightToTheDevice) {
     r.info()->bmiColors[1] = RGBQUAD{0, 255, 0, 0};
     const BYTE rle[] = {3, 1, 0, 3, 0, 1, 0, 0, 0, 0, 0, 1};
     Canvas g(5, 2);
+    EXPECT_EQ(StretchDIBits(g.dc, 0, 0, 5, 2, 0, 0, 5, 2, rle, r.info(), DIB_RGB_COLORS, SRCCOPY), 0);  // no size
+    r.info()->bmiHeader.biSizeImage = sizeof rle;
     StretchDIBits(g.dc, 0, 0, 5, 2, 0, 0, 5, 2, rle, r.info(), DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(g.at(0, 1), RGB(0, 255, 0));
     EXPECT_EQ(g.at(2, 1), RGB(0, 255, 0));
