@@ -73,7 +73,13 @@ namespace {
 struct Stock {
     uint32_t objects[18] = {};
     uint32_t mono_bitmap = 0;
+    // The records themselves, kept in plain storage that outlives the handle table's
+    // destruction at exit (leak checkers then still see them held).
+    ObjectHead* records[19] = {};
+    int count = 0;
 };
+
+Stock* g_stock_being_made = nullptr;
 
 // The reserved colours of a palette display: the first ten and the last ten entries.
 constexpr PALETTEENTRY kReserved[20] = {
@@ -85,6 +91,7 @@ constexpr PALETTEENTRY kReserved[20] = {
 
 uint32_t stock_add(ObjectHead* o) {
     o->stock = true;
+    g_stock_being_made->records[g_stock_being_made->count++] = o;
     return object_new(o);
 }
 
@@ -113,8 +120,10 @@ uint32_t stock_font(int height, int weight, const char* face, BYTE pitch_family)
 }
 
 Stock& stock() {
-    static Stock s = [] {
-        Stock t;
+    static Stock s;
+    static bool made = [] {
+        Stock& t = s;
+        g_stock_being_made = &t;
         t.objects[WHITE_BRUSH] = stock_brush(BS_SOLID, RGB(255, 255, 255));
         t.objects[LTGRAY_BRUSH] = stock_brush(BS_SOLID, RGB(192, 192, 192));
         t.objects[GRAY_BRUSH] = stock_brush(BS_SOLID, RGB(128, 128, 128));
@@ -139,8 +148,10 @@ Stock& stock() {
         t.objects[DEFAULT_PALETTE] = stock_add(p);
         Bitmap* b = bitmap_new(1, 1, 1);
         t.mono_bitmap = stock_add(b);
-        return t;
+        g_stock_being_made = nullptr;
+        return true;
     }();
+    (void)made;
     return s;
 }
 

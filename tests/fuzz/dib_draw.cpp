@@ -11,6 +11,7 @@
 
 namespace {
 
+// A memory DC drawing into a DIB section, made and freed for each input.
 struct Target {
     HDC dc;
     HBITMAP bitmap;
@@ -26,12 +27,15 @@ struct Target {
         bitmap = CreateDIBSection(HDC(), &info, DIB_RGB_COLORS, &bits, HANDLE(), 0);
         SelectObject(dc, bitmap);
     }
+    ~Target() {
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Target t;
     if (size < sizeof(BITMAPINFOHEADER)) return 0;
     BITMAPINFOHEADER h;
     std::memcpy(&h, data, sizeof h);
@@ -70,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     info.resize(info.size() + sizeof(RGBQUAD), 0);  // BITMAPINFO names one colour even when there is none
     std::vector<uint8_t> bits(data + header + table, data + header + table + need);
     const BITMAPINFO* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    Target t;
     StretchDIBits(t.dc, 0, 0, 48, 40, 0, 0, static_cast<int>(width), static_cast<int>(height),
                   bits.empty() ? nullptr : bits.data(), bi, DIB_RGB_COLORS, SRCCOPY);
     SetDIBits(t.dc, t.bitmap, 0, static_cast<UINT>(height), bits.empty() ? nullptr : bits.data(), bi,
