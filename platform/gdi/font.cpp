@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -38,6 +39,28 @@ std::string program_folder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// Adds the font files the configuration names (the absolute paths of its <glob>
+// elements): fontconfig then neither scans a folder nor writes a cache. False when none
+// could be added.
+bool add_named_files(FcConfig* cfg, const std::string& conf) {
+    std::FILE* f = std::fopen(conf.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    bool any = false;
+    for (size_t at = 0; (at = text.find("<glob>", at)) != std::string::npos;) {
+        size_t start = at + 6, end = text.find("</glob>", start);
+        if (end == std::string::npos) break;
+        std::string path = text.substr(start, end - start);
+        at = end;
+        if (path.empty() || path[0] != '/' || path.find('*') != std::string::npos) continue;
+        if (FcConfigAppFontAddFile(cfg, reinterpret_cast<const FcChar8*>(path.c_str()))) any = true;
+    }
+    return any;
+}
+
 FontSystem& fonts() {
     static FontSystem fs;
     if (!fs.tried) {
@@ -46,7 +69,7 @@ FontSystem& fonts() {
         std::string conf = program_folder() + "/fonts.conf";
         FcConfig* cfg = FcConfigCreate();
         if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) &&
-            FcConfigBuildFonts(cfg)) {
+            add_named_files(cfg, conf)) {
             fs.config = cfg;
         } else if (cfg) {
             FcConfigDestroy(cfg);

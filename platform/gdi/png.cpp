@@ -19,9 +19,22 @@ void set_error(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+// libpng's reports are kept for the caller's message instead of going to stderr.
+struct PngReport {
+    char text[160] = {};
+};
+
+void png_failed(png_structp png, png_const_charp message) {
+    PngReport* r = static_cast<PngReport*>(png_get_error_ptr(png));
+    if (r) std::snprintf(r->text, sizeof r->text, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp: only plain data lives in the functions that call it.
-bool write_rows(FILE* f, int32_t width, int32_t height, std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool write_rows(FILE* f, int32_t width, int32_t height, std::vector<png_bytep>& rows, PngReport* report) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, report, png_failed, png_warned);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -42,15 +55,17 @@ bool write_rows(FILE* f, int32_t width, int32_t height, std::vector<png_bytep>& 
     return true;
 }
 
-bool read_png(FILE* f, Image& out) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool read_png(FILE* f, Image& out, PngReport* report) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, report, png_failed, png_warned);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
+    png_bytep volatile row = nullptr;  // plain memory: a longjmp runs no destructors
     if (setjmp(png_jmpbuf(png))) {
+        std::free(row);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -69,30 +84,19 @@ bool read_png(FILE* f, Image& out) {
     out.width = static_cast<int32_t>(w);
     out.height = static_cast<int32_t>(h);
     out.pixels.assign(static_cast<size_t>(w) * h, 0);
-    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+    row = static_cast<png_bytep>(std::malloc(static_cast<size_t>(w) * 3));
+    if (row == nullptr) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) {
-        png_read_row(png, row.data(), nullptr);
+        png_read_row(png, row, nullptr);
         for (png_uint_32 x = 0; x < w; ++x)
             out.pixels[static_cast<size_t>(y) * w + x] =
                 (static_cast<uint32_t>(row[3 * x]) << 16) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) | row[3 * x + 2];
     }
     png_read_end(png, nullptr);
+    std::free(row);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
-
-// The driver's `shot` and --shot.
-bool driver_shot_handler(const char* path, ShotArea area, std::string* error) {
-    if (area != ShotArea::Screen) {
-        // least form: pictures of the frame or the current view need the window system;
-        // the whole screen is all there is.
-        if (error) *error = "screenshots of the frame or a view are not available yet";
-        return false;
-    }
-    return screen_shot(path, nullptr, error);
-}
-
-const bool g_shot_handler_installed = (driver_set_shot_handler(&driver_shot_handler), true);
 
 std::string actual_path(const std::string& ref) {
     std::string base = ref;
@@ -128,14 +132,15 @@ bool png_write(const char* path, const Surface& s, const RECT* area, std::string
         set_error(error, std::string("cannot create ") + tmp + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = write_rows(f, w, h, rows);
+    PngReport report;
+    bool ok = write_rows(f, w, h, rows, &report);
     ok = (std::fflush(f) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
     if (ok && std::rename(tmp.c_str(), path) != 0) {
         set_error(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
         ok = false;
     } else if (!ok) {
-        set_error(error, std::string("cannot write ") + path);
+        set_error(error, std::string("cannot write ") + path + (report.text[0] ? std::string(": ") + report.text : ""));
     }
     if (!ok) std::remove(tmp.c_str());
     return ok;
@@ -147,9 +152,12 @@ bool png_read(const char* path, Image& out, std::string* error) {
         set_error(error, std::string("cannot open ") + (path ? path : "(null)"));
         return false;
     }
-    bool ok = read_png(f, out);
+    PngReport report;
+    bool ok = read_png(f, out, &report);
     std::fclose(f);
-    if (!ok) set_error(error, std::string(path) + " is not a PNG file this reader takes");
+    if (!ok)
+        set_error(error, std::string(path) + " is not a PNG file this reader takes" +
+                             (report.text[0] ? std::string(" (") + report.text + ")" : ""));
     return ok;
 }
 
