@@ -34,13 +34,19 @@ void allocate(Screen& s, int32_t width, int32_t height) {
     s.changes.assign(1, RECT{0, 0, width, height});
 }
 
-Screen& screen() {
+Screen& screen_state() {
     static Screen s = [] {
         Screen t;
         allocate(t, kDefaultWidth, kDefaultHeight);
         return t;
     }();
-    // A run sizes the screen from its options (--screen) before anything is drawn.
+    return s;
+}
+
+// The screen, sized from the run's options (--screen) until screen_init fixes the size:
+// a run sets them before anything is drawn.
+Screen& screen() {
+    Screen& s = screen_state();
     if (!s.sized) {
         int32_t w = driver_screen_width(), h = driver_screen_height();
         if (w > 0 && h > 0 && w <= 16384 && h <= 16384 && (w != s.surf.width || h != s.surf.height)) {
@@ -104,14 +110,14 @@ void screen_init(int32_t width, int32_t height, int32_t dpi) {
 }
 
 Surface& screen_surface() { return screen().surf; }
-int32_t screen_dpi() { return screen().dpi; }
+int32_t screen_dpi() { return screen_state().dpi; }
 
 void screen_set_format(ScreenFormat format) {
-    screen().format = format;
+    screen_state().format = format;
     gdi::system_palette_reset();
 }
 
-ScreenFormat screen_format() { return screen().format; }
+ScreenFormat screen_format() { return screen_state().format; }
 
 std::vector<RECT> screen_take_changes() {
     std::vector<RECT> out;
@@ -119,10 +125,10 @@ std::vector<RECT> screen_take_changes() {
     return out;
 }
 
-bool screen_has_changes() { return !screen().changes.empty(); }
+bool screen_has_changes() { return !screen_state().changes.empty(); }
 
 void screen_mark_changed(const RECT& rect) {
-    Screen& s = screen();
+    Screen& s = screen_state();
     RECT r = gdi::rect_intersect(rect, RECT{0, 0, s.surf.width, s.surf.height});
     if (gdi::rect_empty(r)) return;
     // Most drawing lands inside a rectangle already recorded.
@@ -145,7 +151,7 @@ HDC screen_dc_create(POINT origin, HRGN visible) {
         dc->visible = r->rects;
     }
     HDC h = gdi::dc_new(dc);
-    if (h) screen().dcs.insert(dc);
+    if (h) screen_state().dcs.insert(dc);
     return h;
 }
 
@@ -170,7 +176,7 @@ bool screen_dc_set_visible(HDC h, POINT origin, HRGN visible) {
 bool screen_dc_release(HDC h) {
     gdi::Dc* dc = gdi::dc_of(h);
     if (dc == nullptr || dc->memory) return false;
-    screen().dcs.erase(dc);
+    screen_state().dcs.erase(dc);
     return DeleteDC(h) != FALSE;
 }
 
@@ -192,7 +198,7 @@ void surface_changed(Surface& s, const RECT& r) {
     if (s.track_changes) screen_mark_changed(r);
 }
 
-void screen_dc_forget(Dc* dc) { screen().dcs.erase(dc); }
+void screen_dc_forget(Dc* dc) { screen_state().dcs.erase(dc); }
 
 }  // namespace kr::gdi
 
