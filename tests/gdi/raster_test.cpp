@@ -195,6 +195,14 @@ TEST(Fills, ExcludeRightAndBottomEdge) {
     EXPECT_EQ(c.at(9, 6), kWhite);
     EXPECT_EQ(c.at(5, 5), kWhite);
     EXPECT_EQ(c.count(kBlack), 2 * 7 + 2 * 2);
+    // FrameRect draws the same border with a brush, whatever the raster operation.
+    c.clear(kWhite);
+    SetROP2(c.dc, R2_XORPEN);
+    RECT frame{2, 3, 9, 7};
+    FrameRect(c.dc, &frame, black);
+    EXPECT_EQ(c.count(kBlack), 2 * 7 + 2 * 2);
+    EXPECT_EQ(c.at(8, 6), kBlack);
+    EXPECT_EQ(c.at(9, 7), kWhite);
 }
 
 TEST(Fills, PolygonsFillEvenOddOrWinding) {
