@@ -28,8 +28,8 @@ struct RealFont {
 };
 
 // The realized font of a LOGFONT at a device scale (device pixels per logical unit of
-// height and width); NULL when no font file can be used. Fonts stay cached; the result is
-// valid until the next call.
+// height and width); NULL when no font file can be used. The 32 fonts used last stay
+// cached: a result stays valid while fewer than 32 other fonts are realized.
 RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool rotated);
 const Glyph& font_glyph(RealFont& font, uint8_t c);
 // Windows-1252 to Unicode.

@@ -182,9 +182,9 @@ void system_palette_reset();
 // ---- Blits ---------------------------------------------------------------------------
 // Copies (stretching, mirroring) the source rectangle [s0, s1) of `src` onto the surface
 // rectangle [d0, d1) of `dst` with a ternary raster operation; a corner pair in reverse
-// order mirrors. `src_dc` (may be NULL) gives the background colour of a colour source
-// drawn onto a monochrome bitmap; `src_mono` says the source holds black and white that
-// the destination's text and background colours replace.
+// order mirrors. A monochrome source's black and white become the destination's text and
+// background colours; a colour source drawn onto a monochrome bitmap is white where it
+// has the background colour of `src_dc` (white when NULL).
 bool stretch_blit(Dc& dst, DPoint d0, DPoint d1, const Surface* src, const Dc* src_dc, DPoint s0, DPoint s1,
                   DWORD rop);
 
