@@ -1,0 +1,65 @@
+// Developer-interface and macro-host services used by the drawing records and the
+// selection lists, in their least forms.
+#include "api/least_api_services.h"
+
+#include "frame/drawing_records.h"
+#include "input/least_input_services.h"
+#include "kro_constants.h"
+#include "store/store.h"
+
+// least form: the export by ordinal comes with the interface; clears a pending command.
+extern "C" void KroClearMenuEvent() {
+    if (app->event_kind == 4) {
+        app->event_kind = 0;
+        app->event_command = 0;
+    }
+}
+
+// least form: the menus are not greyed or enabled yet; the state is recorded.
+void macro_menu_switch(int flag) { app->drawing_menus_greyed = flag ? 0 : 1; }
+
+// least form: the macro bar comes with the macro host.
+void macro_bar_update(HWND) {}
+
+// least form: macro recording comes with the macro host.
+void macro_rec_set_window(HWND) {}
+
+// least form: the focus and the work window come with the MDI windows.
+void activate_work_window() {}
+
+// least form: the export by ordinal and its macro recording come with the interface.
+extern "C" osl* KroCreateLocalOsl(int32_t colour, osl_callback callback, int32_t flags) {
+    osl* list = osl_new(0);
+    if (list == nullptr) return nullptr;
+    if (osl_register(list, colour, callback, flags) == nullptr) {
+        osl_delete(list);
+        return nullptr;
+    }
+    return list;
+}
+
+// least form: the export by ordinal and its macro recording come with the interface.
+extern "C" int32_t KroFreeLocalOsl(osl* list) {
+    if (osl_unregister(list) != 0) return KRO_ERROR;
+    osl_delete(list);
+    return KRO_OK;
+}
+
+// least form: the argument checks and the export by ordinal come with the interface.
+extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen) {
+    object_header* r = nullptr;
+    if (obj_get(id, &r) != 0 || (r->type != KIND_LINESET && r->type != KIND_LINESET_3D)) return KRO_ERROR;
+    int32_t x, y;
+    int16_t p;
+    if (lineset_get_vertex(r, vertex, &x, &y, &p) != 0) return KRO_ERROR;
+    point->x = x;
+    point->y = y;
+    *pen = p;
+    return KRO_OK;
+}
+
+// least form: the undo group and the redraw come with the interface; the object is
+// deleted.
+extern "C" int32_t KroEditDelete(int32_t id) {
+    return obj_set_flag(id, OBJ_DELETED, 1) > 0 ? KRO_OK : KRO_ERROR;
+}

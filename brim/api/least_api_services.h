@@ -1,0 +1,18 @@
+// Developer-interface and macro-host services that the drawing records and the
+// selection lists call, in their least forms until the interface is built.
+#pragma once
+#include <cstdint>
+
+#include "api/least_kro_records.h"
+#include "input/osl.h"
+#include "win32.h"
+
+extern "C" void KroClearMenuEvent();
+void macro_menu_switch(int flag);
+void macro_bar_update(HWND window);
+void macro_rec_set_window(HWND window);
+void activate_work_window();
+extern "C" osl* KroCreateLocalOsl(int32_t colour, osl_callback callback, int32_t flags);
+extern "C" int32_t KroFreeLocalOsl(osl* list);
+extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
+extern "C" int32_t KroEditDelete(int32_t id);

@@ -1,0 +1,29 @@
+// Geometry and editing services used by the store, in their least forms.
+#include "commands/least_geometry_services.h"
+
+#include "frame/drawing_records.h"
+#include "store/store.h"
+
+// least form: recomputes the extents the store can work out by kind (no line styles,
+// fills or transforms of the editing commands yet).
+int obj_recalc_extents(object_id id) {
+    object_header* r = nullptr;
+    if (obj_lookup(id, &r) != 0) return kStoreOff;
+    int32_t x1, y1, x2, y2;
+    extents_start(&x1, &y1, &x2, &y2);
+    obj_extents_2d(r, &x1, &y1, &x2, &y2);
+    if (x1 <= x2 && y1 <= y2) {
+        r->x1 = x1;
+        r->y1 = y1;
+        r->x2 = x2;
+        r->y2 = y2;
+    }
+    return 0;
+}
+
+// least form: the 3D transform engine comes with the editing commands; nothing is
+// turned and the extents stay.
+int obj_rotate_3d(object_id, const int32_t*, const double*) { return -99; }
+
+// least form: views have no active 3D clipping box yet, so every object is inside.
+int geo_extents_in_clip_box(const object_header*) { return 1; }

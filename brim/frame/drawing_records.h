@@ -1,0 +1,231 @@
+// The records of an open drawing and the current context.
+//
+// Every open drawing owns a drawing record (krd), its settings (settings_record, stored
+// in the drawing file) and one view record (krv) per window that shows it. The frame
+// creates them with the drawing's first window and frees them with its last; all other
+// code works on the current context: cur_krd, cur_settings, cur_krv and cur_entry.
+// krd and krv live in memory only and keep native pointers and handles.
+#pragma once
+#include <cstdint>
+
+#include "frame/app_record.h"
+#include "frame/settings_record.h"
+#include "store/layer_entry.h"
+#include "win32.h"
+
+struct stroke_font_state;  // the display's stroke-font slots
+struct osl;
+struct osl_reg_node;
+struct page_entry;
+struct open_slot;
+struct page_class_index;
+struct undo_log;
+struct ref_entry;
+struct app_data_block;
+
+inline constexpr int kGlyphBufferSize = 70020;
+inline constexpr int kTextureSettingsWords = 16;  // first two words 100 and 0
+inline constexpr int kGridSettingsWords = 32;     // the grid generator's settings block
+inline constexpr int32_t kNoObject = -1000;       // KRO_NULLID: no object under construction
+
+// One of the 16 line-style slots of a drawing.
+struct lstyle_rec {
+    int32_t print_length;
+    int16_t pixel_size;
+    int16_t type;  // 0 SOLID, 1 DOT, 2 DASH, 5 continued pattern, 6 fitted pattern
+    char pattern[21];
+};
+
+// A build buffer of the object store: objects are built here before they are committed.
+struct build_buffer {
+    uint8_t* data;
+    int32_t capacity;
+    int16_t in_use;
+};
+
+struct krd {
+    int16_t modified;
+    stroke_font_state* fonts;  // made and owned by the display code
+    uint8_t* glyph_buffer;     // kGlyphBufferSize bytes
+    layer_entry* layers;       // kLayerCount entries
+    char (*layer_names)[kLayerNameSize];
+    int16_t layer_name_size;
+    int16_t layer_count;
+    osl* selection;            // the current selection
+    void* previous_selection;  // one block: a copy of a list's header, entries and vertices
+    int32_t editing_minutes;
+    int32_t last_cursor_x, last_cursor_y;
+    lstyle_rec line_styles[16];
+    int16_t mode_3d;
+    int32_t max_x, max_y;      // world limits (INI XYMaxSize)
+    int16_t draw_all_views;
+    int32_t min_x, min_y;
+    int16_t file_type;         // 1 native, 2 DWG, 3 DXF
+    int16_t scroll_step, scroll_x, scroll_y;
+    uint8_t palette[256][3];
+    int16_t symbol_redraw;
+    char file_name[kPathSize];
+    char number_text[8];       // the drawing number, used in temporary file names
+    int16_t text_redraw;
+    page_entry* pages;         // kPageTableEntries
+    open_slot* slots;          // kOpenSlots
+    COLORREF colors[256];      // the palette as Windows colour values
+    int16_t contour_resolution;
+    int32_t* texture_settings;
+    void* aux_state;
+    osl_reg_node* registered;  // registered selection lists, newest first
+    void* ole_document;
+    int32_t* grid_settings;
+    int32_t lock_handle;       // -1 when no lock is held
+    int16_t lock_show_owner;
+    char lock_path[kPathSize];
+    char lock_text[80];
+    undo_log* undo;
+    undo_log* redo;
+    int16_t paper_space;
+    int16_t nested_snap;
+    app_data_block* app_data;
+    void* ref_stream_buffer;
+    int32_t ref_stream_file;   // -1 none
+    int16_t ref_table_size;
+    ref_entry* ref_table;
+    int16_t lock_state;
+
+    // The object store's working state.
+    build_buffer build[2];
+    page_class_index* page_index;  // page choice by class, kept beside the page table
+    int16_t drawing_full;
+    int32_t building_id;           // the line set the builders are building, kNoObject when none
+    int16_t building_layer, building_style, building_weight;
+    int16_t definition_build;      // a symbol or texture is being built in the drawing
+    int16_t read_only;
+    char font_cache[5][kPathSize];
+    char pending_key[256];         // database key for the next finished line set
+    int16_t drawing_number;
+    void* symattr_list;            // symbol attribute nodes
+    int16_t symbol_reload;
+    int16_t output_mode;
+};
+
+struct krv {
+    HBITMAP offscreen;
+    int16_t minimised;
+    uint8_t view_state[44];
+    HDC dc;
+    int32_t pair1[2];
+    double scale;
+    int32_t pick_aperture;     // world units
+    int16_t macro_window;      // 1 for a macro editor window
+    HDC dc2;
+    double matrix1[4][4];
+    int32_t pair2[2];
+    double matrix2[4][4], matrix3[4][4];
+    HWND window;
+    int32_t world[4];          // world window x1, y1, x2, y2
+    int16_t width, height;
+    int32_t grid_x, grid_y, grid_offset_x, grid_offset_y;
+    grid3d_entry grid3d;       // a copy of the settings' active 3D grid
+    int16_t grid3d_display;
+    int16_t view_number;       // 0 when the drawing has one window, else 1, 2 ...
+    int16_t repaint;
+    double eye[3], focal[3], up[3];
+    int32_t pair3[2];
+    int16_t projection;        // 0 perspective, 1 axonometric, 2 oblique
+    uint8_t previous_3d[96];
+    int16_t grid2d_display;
+    double perspective_half_size;
+};
+
+// A window of a drawing, in the drawing's own list.
+struct dwg_view_entry {
+    dwg_view_entry* next;
+    krv* view;
+};
+
+// An open drawing, in the list of open drawings.
+struct krdlist {
+    krdlist* next;
+    krd* drawing;
+    settings_record* settings;
+    dwg_view_entry* views;
+};
+
+// A window, in the global list of all views.
+struct view_node {
+    view_node* next;
+    krv* view;
+    krdlist* entry;
+};
+
+// ---- The current context and the lists ----------------------------------------------
+extern krd* cur_krd;
+extern settings_record* cur_settings;
+extern krv* cur_krv;
+extern krdlist* cur_entry;
+extern krdlist* dwg_list_head;
+extern krdlist* dwg_list_tail;
+extern view_node* view_list_head;
+extern view_node* view_list_tail;
+
+// ---- Templates and creation ---------------------------------------------------------
+// The templates every new drawing and view starts from (the program settings fill them).
+extern settings_record settings_template;
+extern krd krd_template;
+extern krv krv_template;
+// Puts the built-in defaults back into the three templates.
+void records_templates_reset();
+
+int dwg_create(HWND window);
+int dwg_init(krd* drawing, int number);
+void settings_from_template(settings_record* record);
+void settings_to_template(const settings_record* record);
+void view_from_template(krv* view);
+void dwg_to_template(const krd* drawing);
+void view_to_template(const krv* view);
+int app_alloc_buffers();
+// The next drawing number dwg_create hands out (1-99, never one an open drawing has).
+int dwg_number_next();
+
+// ---- Lists ------------------------------------------------------------------------------
+int dwg_list_add(krd* drawing, settings_record* settings, krv* view);
+int view_list_add(krv* view);
+int kr_delkrv(krv* view, int keep_numbers);
+int dwg_remove(krdlist* entry);
+void dwg_free(krd* drawing);
+void lists_reset();
+krd* dwg_next(krd* drawing);
+krv* view_next(krv* view);
+krv* dwg_view_next(krd* drawing, krv* view);
+int view_in_current_dwg(krv* view);
+int dwg_name_in_use(const char* path);
+int dwg_find_open(const char* path, HWND* window);
+int dwg_open_new_view(const char* path);
+int dwg_name_ext(const char* source, char* target, int type);
+
+// ---- Windows ----------------------------------------------------------------------------
+int dwg_open_window(const char* path);
+int kr_closewindow(krv* view, int all);
+void view_set_title(krd* drawing, krv* view);
+// The title view_set_title gives a view's window.
+void view_title_format(const krd* drawing, const krv* view, char* title, int size);
+void path_display_name(const char* path, char* target, int with_extension);
+void kr_updwintext(krd* drawing);
+void view_copy_settings(const krv* source, krv* view);
+void view_release(krv* view);
+void other_windows_disable();
+void other_windows_enable();
+
+// ---- Context switch -----------------------------------------------------------------------
+void contextswitch_post(krv* view, int32_t value);
+int kr_contextswitch();
+int kr_viewswitch(krv* view);
+int kr_viewrestore();
+int kr_temp_contextswitch(krv* view);
+// The depth of the view-switch stack (-1 when empty).
+int kr_viewswitch_depth();
+
+// ---- Temporary context ----------------------------------------------------------------------
+int temp_context_new();
+extern "C" int32_t kr_tempload(const char* path);
+extern "C" int32_t kr_tempdelete();
+void temp_context_get(krv** view, krd** drawing, settings_record** settings);

@@ -1,0 +1,89 @@
+// Object selection lists: the one container for the objects an operation works on.
+//
+// A list holds whole objects and, for line sets, single vertices: an entry with vertex
+// numbers stands for those vertices, an entry without them for the whole object. Entry
+// slots are never compacted (a scan runs in slot order); both arrays grow by 1000.
+// Every drawing owns one list, its current selection, and a copy of the selection as it
+// was before its last change; private lists are registered with the drawing so that
+// they follow objects that the store renumbers, changes or removes.
+//
+// Results: 0 success, -99 failure, unless a function says otherwise.
+#pragma once
+#include <cstdint>
+
+#include "api/least_kro_records.h"
+
+inline constexpr int32_t kOslFree = -990;      // the id of a free entry slot
+inline constexpr int32_t kOslGrowStep = 1000;
+inline constexpr int32_t kOslHighlighted = 0x200;
+
+struct osl_entry {
+    int32_t id;      // kOslFree for a free slot
+    int32_t vcount;  // selected vertices; 0 = the whole object
+    int32_t start;   // the entry's run in the vertex array (while vcount > 0)
+};
+static_assert(sizeof(osl_entry) == 12);
+
+struct osl {
+    int32_t flags;        // kOslHighlighted: drawn again after a full redraw
+    int32_t count;        // used entries
+    int32_t scan_slot;    // next slot the scan looks at
+    int32_t scan_count;   // entries the scan has returned
+    int32_t capacity;     // entry slots
+    int32_t free;         // free entry slots
+    int32_t scan_limit;   // the count when the scan was reset
+    int32_t vused;        // vertex slots in use
+    int32_t vcapacity;    // vertex slots
+    int32_t run_length;   // vertex count of the entry the scan returned last
+    int32_t run_pos;      // next position in that run
+    int32_t run_start;    // that run's index in the vertex array; -1 when none
+    int16_t* vertices;
+    osl_entry* entries;
+};
+
+// A notification routine of a registered list: event, list, two object ids.
+typedef int32_t (*osl_callback)(int32_t event, osl* list, int32_t id1, int32_t id2);
+
+// Notification events.
+enum osl_event : int32_t {
+    OSL_EVENT_SAVE = 2,
+    OSL_EVENT_DISCARD = 4,
+    OSL_EVENT_REDRAWN = 8,
+    OSL_EVENT_REMOVED = 64,
+    OSL_EVENT_CHANGED = 128,
+    OSL_EVENT_REPLACED = 256,
+};
+
+struct osl_reg_node {
+    osl* list;
+    int16_t colour;        // 1..255 or -1..-4
+    osl_callback callback;
+    int16_t flags;         // the events the callback receives
+    osl_reg_node* next;
+};
+
+// A new empty list (1000 entries, 1000 vertex numbers); NULL when memory fails.
+osl* osl_new(int32_t flags);
+void osl_delete(osl* list);
+// Registers a private list with the current drawing, newest first; NULL when memory
+// fails. A colour outside 1..255 and -1..-4 is kept as -3.
+osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int flags);
+// Unlinks a list's registration; -99 when it is not registered.
+int osl_unregister(osl* list);
+
+// 1 present, 45 the object has an entry with vertices but not this vertex, 0 absent.
+int osl_find(const osl* list, int32_t id, int16_t vertex);
+int osl_add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check);
+int osl_add_fixed(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check);
+int osl_remove(osl* list, const KRO_OSL_OBJECT* item);
+int osl_clear(osl* list);
+int osl_scan_reset(osl* list);
+int osl_scan_next(osl* list, int32_t* id, int16_t* vcount);
+int osl_vertex_reset(osl* list);
+// The next vertex number of the current run; -99 after the last.
+int osl_vertex_next(osl* list);
+// The change notice: new_id -1 removed, equal ids changed in place, else replaced.
+int osl_rename_object(int32_t old_id, int32_t new_id);
+int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int edit_delete);
+int osl_save_previous(const osl* list);
+int osl_restore_previous(osl* list);

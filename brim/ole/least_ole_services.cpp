@@ -1,0 +1,14 @@
+// OLE services used by the drawing records and the store, in their least forms: OLE
+// comes with its part.
+#include "ole/least_ole_services.h"
+
+// least form: server documents come with the OLE server.
+void olesrv_release_document(void*) {}
+// least form: the server's File menu comes with the OLE server.
+void olesrv_update_file_menu() {}
+// least form: server documents come with the OLE server.
+void olesrv_mark_dirty(void*) {}
+// least form: drop targets come with OLE drag and drop.
+void ole_drop_target_register(HWND) {}
+// least form: drop targets come with OLE drag and drop.
+void ole_drop_target_revoke(HWND) {}

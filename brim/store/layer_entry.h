@@ -1,0 +1,24 @@
+// One entry of a drawing's layer table, as it is stored in layer and drawing files.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct layer_entry {
+    int32_t base;        // 3D extrusion: base elevation
+    int32_t top;         // 3D extrusion: top elevation
+    int16_t reserved0;   // always 0
+    int16_t color;       // 0: none (the object's own applies)
+    int16_t style;       // -1: none
+    int16_t weight;      // -1: none
+    int16_t locked;
+    int16_t visible;
+    int16_t selectable;
+    int16_t reserved1;   // always 0
+};
+static_assert(sizeof(layer_entry) == 24);
+static_assert(offsetof(layer_entry, color) == 10);
+static_assert(offsetof(layer_entry, visible) == 18);
+static_assert(offsetof(layer_entry, selectable) == 20);
+
+inline constexpr int kLayerCount = 256;
+inline constexpr int kLayerNameSize = 17;  // 16 characters and the terminating zero

@@ -1,0 +1,145 @@
+// Page choice by class. The page choice rule scans the page table from the start and
+// takes the best fit among the pages of the record's class; a drawing filled by
+// commits has thousands of pages, so the store keeps, beside the page table, the pages
+// of every class ordered by free room and page index, the emptied pages, and the first
+// never-used entry. A query answers exactly what the scan would.
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "frame/drawing_records.h"
+#include "store/store_internal.h"
+
+namespace {
+constexpr int32_t kUnused = -1;
+constexpr int32_t kEmptiedKey = 0;  // class of layer 0 and kind 0: the emptied pages
+}  // namespace
+
+struct page_class_index {
+    std::map<int32_t, std::set<std::pair<int, int>>> classes;  // class -> {(free room, page)}
+    std::set<int> emptied;
+    std::vector<int32_t> key_of;  // per page: class key, or kUnused
+    std::vector<int> free_of;
+    int first_unused = 0;
+};
+
+namespace {
+
+int32_t class_key(int kind, int layer) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(kind)) << 16) |
+                                static_cast<uint16_t>(layer));
+}
+
+void forget(page_class_index* ix, int page) {
+    const int32_t key = ix->key_of[page];
+    if (key == kUnused) return;
+    if (key == kEmptiedKey) ix->emptied.erase(page);
+    auto it = ix->classes.find(key);
+    if (it != ix->classes.end()) {
+        it->second.erase({ix->free_of[page], page});
+        if (it->second.empty()) ix->classes.erase(it);
+    }
+    ix->key_of[page] = kUnused;
+}
+
+// An emptied page is also a page of class (0, 0), as the scan would see it.
+void learn(page_class_index* ix, const page_entry* pe, int page) {
+    if (pe->layer == -1) return;
+    const int32_t key = class_key(pe->kind, pe->layer);
+    const int room = pe->capacity - pe->used;
+    ix->key_of[page] = key;
+    ix->free_of[page] = room;
+    ix->classes[key].insert({room, page});
+    if (key == kEmptiedKey) ix->emptied.insert(page);
+}
+
+page_class_index* index_of(krd* drawing) {
+    if (drawing->page_index == nullptr) {
+        drawing->page_index = new page_class_index;
+        page_index_rebuild(drawing);
+    }
+    return drawing->page_index;
+}
+
+}  // namespace
+
+void page_index_rebuild(krd* drawing) {
+    page_class_index* ix = drawing->page_index;
+    if (ix == nullptr) {
+        ix = new page_class_index;
+        drawing->page_index = ix;
+    }
+    ix->classes.clear();
+    ix->emptied.clear();
+    ix->key_of.assign(kMaxPages, kUnused);
+    ix->free_of.assign(kMaxPages, 0);
+    ix->first_unused = kMaxPages;
+    if (drawing->pages == nullptr) return;
+    for (int p = 0; p < kMaxPages; ++p) {
+        const page_entry* pe = &drawing->pages[p];
+        if (pe->layer == -1 && ix->first_unused == kMaxPages) ix->first_unused = p;
+        learn(ix, pe, p);
+    }
+}
+
+void page_index_update(krd* drawing, int page) {
+    if (drawing->pages == nullptr || page < 0 || page >= kMaxPages) return;
+    page_class_index* ix = index_of(drawing);
+    forget(ix, page);
+    const page_entry* pe = &drawing->pages[page];
+    learn(ix, pe, page);
+    if (pe->layer == -1) {
+        if (page < ix->first_unused) ix->first_unused = page;
+    } else if (page == ix->first_unused) {
+        while (ix->first_unused < kMaxPages && drawing->pages[ix->first_unused].layer != -1) ++ix->first_unused;
+    }
+}
+
+void page_index_free(krd* drawing) {
+    delete drawing->page_index;
+    drawing->page_index = nullptr;
+}
+
+bool page_holds_seq(const page_entry* page, int seq) {
+    if (page->buffer == nullptr) return false;
+    const uint8_t* p = page->buffer;
+    const uint8_t* end = page->buffer + page->used;
+    while (p + kObjHeaderBytes <= end) {
+        const auto* h = reinterpret_cast<const object_header*>(p);
+        if (h->bytecn <= 0) break;
+        if (h->segid != 0 && objid_seq(h->segid) == seq) return true;
+        p += h->bytecn;
+    }
+    return false;
+}
+
+page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq) {
+    page_class_index* ix = index_of(drawing);
+    page_pick pick{-1, -1, ix->first_unused >= kMaxPages, ix->first_unused};
+    // The scan sees only the entries before the first never-used one.
+    const int limit = ix->first_unused;
+    auto usable = [&](int page) {
+        return page < limit && !(seq > 0 && page_holds_seq(&drawing->pages[page], seq));
+    };
+    auto it = ix->classes.find(class_key(page_kind, layer));
+    if (it != ix->classes.end()) {
+        // Smallest free room that holds the record, lowest page among equals; a room of
+        // the whole page size is never a best fit.
+        for (auto c = it->second.lower_bound({length, -1}); c != it->second.end(); ++c) {
+            if (c->first >= kPageMaxBytes) break;
+            if (usable(c->second)) {
+                pick.best = c->second;
+                break;
+            }
+        }
+    }
+    for (int page : ix->emptied) {
+        if (page >= limit) break;
+        if (usable(page)) {
+            pick.emptied = page;
+            break;
+        }
+    }
+    return pick;
+}

@@ -1,0 +1,108 @@
+// The object store of the current drawing: pages, open-object slots, the build and
+// commit protocol, lookups, walks, changes and extents.
+//
+// Every function works on the drawing of the current context (cur_krd, cur_settings).
+// Records are handed out as pointers into page buffers; such a pointer stays valid
+// until the next operation that adds, removes or moves records, and is never freed.
+//
+// Results: 0 success, -990 (KRO_OFF) no such object or no free slot, -99 failure,
+// unless a function says otherwise.
+#pragma once
+#include <cstdint>
+
+#include "store/object_header.h"
+#include "store/objid.h"
+
+inline constexpr int kPageTableEntries = 4293;  // 4292 pages and a free end marker
+inline constexpr int kPageMaxBytes = 30720;
+inline constexpr int kOpenSlots = 4;
+inline constexpr int kBuildBuffers = 2;
+inline constexpr int kMaxGroupMembers = 7158;
+inline constexpr int kStoreOff = -990;
+
+struct page_entry {
+    int16_t layer;      // -1 never used; 0 with kind 0: emptied, reusable for anything
+    int16_t kind;       // page_kind
+    int16_t used;       // bytes of records
+    int16_t capacity;   // buffer size
+    int16_t count;      // records in the page
+    uint8_t* buffer;    // owned by the entry; null until first used
+};
+
+struct open_slot {
+    int32_t temp_id;     // 0 for a free slot
+    int32_t capacity;    // build buffer size; the slot is open while this is not 0
+    uint8_t* record;     // the record being built
+    uint8_t* write_pos;  // just behind the last byte written
+};
+
+// ---- Store lifetime ---------------------------------------------------------------
+int store_new();
+int page_table_init();
+void obj_slots_reset();
+void drawing_store_release(int keep_files);
+void page_table_free();
+void assoc_clear_all();
+// Whoever changes page entries other than through the store (the drawing file reader)
+// calls this afterwards, so that page choice sees the new state.
+void page_table_changed();
+
+// ---- Building and committing ------------------------------------------------------
+int32_t obj_begin(int kind, int layer, int page_kind);
+int obj_begin_checked(int kind, int layer, int page_kind, int32_t* id);
+int obj_add_data(int32_t temp_id, const void* bytes, int count);
+int obj_append_data(int32_t temp_id, const void* bytes, int count);
+int obj_slot_trim(int32_t temp_id, int delta, int mode);
+object_id obj_end(int32_t temp_id, int commit, int reuse, object_id old_id);
+int obj_end_and_draw(int32_t temp_id, object_id* new_id, int finish, object_id reuse_id);
+// 0 found, -1 a free slot returned (op 3), -990 none.
+int obj_slot_find(int32_t id, int op, open_slot** slot);
+int obj_slot_first_open(object_header** record);
+int obj_commit(int length, int page_kind, int layer, const uint8_t* record, uint8_t** destination, int seq);
+int page_choose(int length, int page_kind, int layer, uint8_t** destination, int* page, int seq);
+int page_reserve(int page, int size);
+page_entry* page_get(int index, uint8_t** first, uint8_t** end);
+int obj_max_record_bytes();
+int group_max_members();
+
+// ---- Lookup -------------------------------------------------------------------------
+int obj_locate(object_id id, object_header** record);
+int obj_lookup(object_id id, object_header** record);
+int obj_get(object_id id, object_header** record);
+int obj_find_in_page(int seq, int page);
+int obj_page_layer(object_id id);
+
+// ---- Walks --------------------------------------------------------------------------
+int obj_walk_next(object_header** record, int with_deleted);
+int obj_walk_next_by_layer(object_header** record, int with_deleted);
+int obj_walk_next_master(object_header** record, int with_deleted);
+void walk_filter_all(int on);
+void walk_filter_displayed(int on);
+void walk_filter_selectable(int on);
+int layer_walk_test(int selectable, int displayed, int all, int layer);
+
+// ---- Changes --------------------------------------------------------------------------
+int obj_set_flag(object_id id, int bit, int op);
+void obj_mark_modified(object_header* record);
+int obj_remove(object_id id);
+void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour);
+int obj_pack(int mask, int purge);
+object_id obj_duplicate(object_id id, int layer, int keep);
+void obj_copy_props(object_header* to, const object_header* from);
+void obj_copy_header(object_header* to, const object_header* from);
+
+// ---- Extents --------------------------------------------------------------------------
+void extents_start(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+void extents_add_point(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t x, int32_t y);
+int obj_lineset_extents(int32_t temp_id);
+void lineset_extents(const object_header* record, int transformed, int32_t* x1, int32_t* y1, int32_t* x2,
+                     int32_t* y2);
+void obj_extents_2d(const object_header* record, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+void obj_extents_3d(object_header* record);
+int drawing_recalc_extents();
+void drawing_fit_view();
+void extents_of_shown_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+int extents_project_segment(const int32_t from[3], const int32_t to[3], int32_t* x1, int32_t* y1, int32_t* x2,
+                            int32_t* y2);
+int extents_of_3d_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+int obj_recalc_all_extents();

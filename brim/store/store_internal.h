@@ -1,0 +1,31 @@
+// Shared state of the object store's own files; not for other subsystems.
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+struct krd;
+
+// The one-entry lookup cache is dropped whenever records move or buffers change.
+void lookup_cache_drop();
+// Page choice by class: kept in step with the page table.
+void page_index_update(krd* drawing, int page);
+void page_index_rebuild(krd* drawing);
+void page_index_free(krd* drawing);
+// The best page for a record as the page choice rule picks it, or -1; the first
+// emptied page in scan order (or -1); whether every entry is in use.
+struct page_pick {
+    int best;
+    int emptied;
+    bool all_scanned;
+    int first_unused;
+};
+page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq);
+// True when a page holds a record with sequence number seq (deleted or not).
+bool page_holds_seq(const page_entry* page, int seq);
+// Frees every page buffer and the page table of a drawing (no other release work).
+void store_free_pages(krd* drawing);
+// Moves the records behind `record` down over it; the page keeps its buffer.
+void page_cut_record(page_entry* page, uint8_t* record);
+// The page that holds a record pointer, or -1.
+int page_of_record(const uint8_t* record);

@@ -1,0 +1,218 @@
+// The object walks: page order, layer order and the definition pages, with the layer
+// filters. One walk of each kind runs at a time; the position is kept as a page and an
+// offset, so a page buffer that moves between two calls is followed safely.
+#include "frame/drawing_records.h"
+#include "store/store.h"
+
+namespace {
+
+// A position inside one page: the page index and the offset of the next record.
+struct page_cursor {
+    int page = -1;
+    int offset = 0;
+    bool open = false;
+};
+
+// The next record of an open page that the walk returns, or null at the page's end.
+// A record is taken while its whole header lies inside the used part, so a last record
+// of exactly 72 bytes (a node) is visited too.
+object_header* next_in_page(page_cursor* c, int with_deleted, int16_t skip_flags) {
+    if (!c->open) return nullptr;
+    const page_entry* pe = &cur_krd->pages[c->page];
+    while (pe->buffer != nullptr && c->offset + kObjHeaderBytes <= pe->used) {
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + c->offset);
+        if (h->segid == 0 || h->bytecn <= 0) break;
+        c->offset += h->bytecn;
+        if (with_deleted || !(h->flags & skip_flags)) return h;
+    }
+    c->open = false;
+    return nullptr;
+}
+
+void open_page(page_cursor* c, int page) {
+    c->page = page;
+    c->offset = 0;
+    c->open = true;
+}
+
+bool layer_page(const page_entry* pe) { return pe->kind == PAGE_LAYER || pe->kind == PAGE_LAYER_3D; }
+
+const walk_filter_words& filter() { return app->walk_filter; }
+
+bool passes(int layer) {
+    const walk_filter_words& f = filter();
+    return layer_walk_test(f.selectable, f.displayed, f.all, layer) == 0;
+}
+
+// In the selectable-only and displayed-only modes the layer walk steps only to layers
+// whose switch is on. The all-layers mode visits every layer (the drawing check and the
+// purge marks depend on it).
+bool layer_switch_on(int layer) {
+    const walk_filter_words& f = filter();
+    if (f.all || (!f.selectable && !f.displayed)) return true;
+    if (layer <= 0 || layer >= cur_krd->layer_count || cur_krd->layers == nullptr) return true;
+    const layer_entry& e = cur_krd->layers[layer];
+    if (f.selectable && !e.selectable) return false;
+    if (f.displayed && !e.visible) return false;
+    return true;
+}
+
+// ---- Page order --------------------------------------------------------------------------
+page_cursor page_walk;
+bool page_walk_done = false;
+
+// ---- Layer order -------------------------------------------------------------------------
+struct layer_walk_state {
+    int layer = 0;
+    int end = 0;
+    int step = 1;
+    int page_pos = -1;  // last page index looked at on the current layer
+    page_cursor cursor;
+    bool done = true;
+};
+layer_walk_state by_layer;
+
+// ---- Definition pages -----------------------------------------------------------------------
+page_cursor master_walk;
+bool master_walk_done = true;
+
+}  // namespace
+
+int layer_walk_test(int selectable, int displayed, int all, int layer) {
+    if (cur_krd == nullptr || layer <= 0 || layer >= cur_krd->layer_count) return 1;
+    if (all || cur_krd->layers == nullptr) return 0;
+    const layer_entry& e = cur_krd->layers[layer];
+    if (selectable == 1 && !e.selectable) return 1;
+    if (displayed == 1 && !e.visible) return 1;
+    return 0;
+}
+
+void walk_filter_all(int on) {
+    app->walk_filter.all = static_cast<int16_t>(on);
+    app->walk_filter.selectable = static_cast<int16_t>(on);
+    app->walk_filter.displayed = static_cast<int16_t>(on);
+}
+
+void walk_filter_displayed(int on) {
+    app->walk_filter = walk_filter_words{0, 0, static_cast<int16_t>(on)};
+}
+
+void walk_filter_selectable(int on) {
+    app->walk_filter = walk_filter_words{0, static_cast<int16_t>(on), 0};
+}
+
+int obj_walk_next(object_header** record, int with_deleted) {
+    *record = nullptr;
+    if (app->display_order != DISPLAY_ORDER_PAGES) {
+        if (app->walk_restart) app->walk_filter.displayed = app->walk_filter.selectable ? 0 : 1;
+        return obj_walk_next_by_layer(record, with_deleted);
+    }
+    if (cur_krd == nullptr || cur_krd->pages == nullptr) return kStoreOff;
+    if (app->walk_restart) {
+        page_walk = page_cursor{};
+        page_walk_done = false;
+        app->walk_restart = 0;
+    }
+    while (!page_walk_done) {
+        if (object_header* h = next_in_page(&page_walk, with_deleted, OBJ_DELETED | OBJ_PURGE)) {
+            *record = h;
+            return 0;
+        }
+        const int next = page_walk.page + 1;
+        if (next >= kMaxPages || cur_krd->pages[next].layer == -1) {
+            page_walk_done = true;
+            break;
+        }
+        page_walk.page = next;
+        const page_entry* pe = &cur_krd->pages[next];
+        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr) open_page(&page_walk, next);
+    }
+    return kStoreOff;
+}
+
+int obj_walk_next_by_layer(object_header** record, int with_deleted) {
+    *record = nullptr;
+    krd* d = cur_krd;
+    if (d == nullptr || d->pages == nullptr) return kStoreOff;
+    if (app->walk_restart) {
+        app->walk_restart = 0;
+        int highest = 1;
+        for (int p = 0; p < kMaxPages; ++p)
+            if (d->pages[p].layer != -1 && d->pages[p].layer > highest) highest = d->pages[p].layer;
+        if (highest > d->layer_count - 1) highest = d->layer_count - 1;
+        by_layer = layer_walk_state{};
+        const walk_filter_words& f = filter();
+        if (!f.all && !f.selectable && !f.displayed) return kStoreOff;  // done stays set
+        if (app->display_order == DISPLAY_ORDER_BACKWARD) {
+            by_layer.layer = highest;
+            by_layer.step = -1;
+            by_layer.end = -1;
+        } else {
+            by_layer.layer = 0;
+            by_layer.step = 1;
+            by_layer.end = highest + 1;
+        }
+        while (by_layer.layer != by_layer.end && !layer_switch_on(by_layer.layer)) by_layer.layer += by_layer.step;
+        by_layer.done = false;
+    }
+    while (!by_layer.done) {
+        if (by_layer.layer == by_layer.end || by_layer.layer < 0 || by_layer.layer >= d->layer_count) {
+            by_layer.done = true;
+            break;
+        }
+        if (object_header* h = next_in_page(&by_layer.cursor, with_deleted, OBJ_DELETED | OBJ_PURGE)) {
+            *record = h;
+            return 0;
+        }
+        // The next page of the current layer, in index order.
+        int next = -1;
+        if (passes(by_layer.layer))
+            for (int p = by_layer.page_pos + 1; p < kMaxPages; ++p) {
+                const page_entry* pe = &d->pages[p];
+                if (pe->layer == by_layer.layer && layer_page(pe) && pe->used >= 1 && pe->buffer != nullptr) {
+                    next = p;
+                    break;
+                }
+            }
+        if (next >= 0) {
+            by_layer.page_pos = next;
+            open_page(&by_layer.cursor, next);
+            continue;
+        }
+        do {
+            by_layer.layer += by_layer.step;
+        } while (by_layer.layer != by_layer.end && by_layer.layer >= 0 && by_layer.layer < d->layer_count &&
+                 !layer_switch_on(by_layer.layer));
+        by_layer.page_pos = -1;
+        by_layer.cursor = page_cursor{};
+    }
+    return kStoreOff;
+}
+
+int obj_walk_next_master(object_header** record, int with_deleted) {
+    *record = nullptr;
+    krd* d = cur_krd;
+    if (d == nullptr || d->pages == nullptr) return kStoreOff;
+    if (app->walk_restart) {
+        app->walk_restart = 0;
+        master_walk = page_cursor{};
+        const walk_filter_words& f = filter();
+        master_walk_done = !f.all && !f.selectable && !f.displayed;
+    }
+    while (!master_walk_done) {
+        if (object_header* h = next_in_page(&master_walk, with_deleted, OBJ_DELETED)) {
+            *record = h;
+            return 0;
+        }
+        const int next = master_walk.page + 1;
+        if (next > cur_settings->highest_page || next >= kMaxPages) {
+            master_walk_done = true;
+            break;
+        }
+        master_walk.page = next;
+        const page_entry* pe = &d->pages[next];
+        if (pe->used != 0 && pe->layer != -1 && pe->layer <= 0 && pe->kind != 0 && pe->buffer != nullptr)
+            open_page(&master_walk, next);
+    }
+    return kStoreOff;
+}

@@ -1,0 +1,8 @@
+// The associative dimensioning library's exports that the core library calls.
+// least form: kr_assoc's own header comes with the library.
+#pragma once
+#include <cstdint>
+
+// 2 done, 3 failed.
+extern "C" int32_t KraClear(void* body);
+extern "C" int32_t KraExtents(void* body, int32_t box[4]);

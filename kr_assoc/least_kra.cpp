@@ -1,0 +1,9 @@
+// The associative dimensioning library's exports that the core library calls, in their
+// least forms: no associative object can exist until the library is built.
+#include "least_kra.h"
+
+// least form: local reference lists come with the library; there is nothing to free.
+extern "C" int32_t KraClear(void*) { return 2; }
+
+// least form: stored extents come with the library; none is known.
+extern "C" int32_t KraExtents(void*, int32_t*) { return 3; }
