@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "drawing_fixture.h"
+#include "frame/memory.h"
+#include "kro_constants.h"
+#include "store/store_internal.h"
+
+using Pages = DrawingTest;
+
+namespace {
+
+// A record of `size` bytes (a multiple of 8, header included) on a layer page.
+object_id add_sized(int layer, int size, int page_kind = 0, int kind = 8) {
+    std::vector<uint8_t> data(size - kObjHeaderBytes, 0x5A);
+    return add_object(kind, layer, page_kind, 0, 0, data.data(), static_cast<int>(data.size()));
+}
+
+const page_entry& page_of(object_id id) { return cur_krd->pages[objid_page(id)]; }
+
+// The page choice rule, read literally: a scan from entry 0.
+int reference_choice(int length, int kind, int layer, int seq, bool* full) {
+    int best = -1, bound = kPageMaxBytes, emptied = -1, i = 0;
+    for (; i < kMaxPages && cur_krd->pages[i].layer != -1; ++i) {
+        const page_entry& p = cur_krd->pages[i];
+        if (seq > 0 && page_holds_seq(&p, seq)) continue;
+        if (emptied < 0 && p.layer == 0 && p.kind == 0) emptied = i;
+        const int room = p.capacity - p.used;
+        if (p.kind == kind && p.layer == layer && room >= length && room < bound) {
+            best = i;
+            bound = room;
+        }
+    }
+    *full = best < 0 && emptied < 0 && i == kMaxPages;
+    if (best >= 0) return best;
+    if (emptied >= 0) return emptied;
+    return *full ? -1 : i;
+}
+
+}  // namespace
+
+TEST_F(Pages, NewPagesAreSizedForTheirFirstRecord) {
+    struct Case {
+        int size;
+        int capacity;
+    };
+    const Case cases[] = {{72, 4096}, {1016, 4096}, {1024, 6144}, {13304, 28672}, {13312, 30720}, {30720, 30720}};
+    int layer = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const object_id id = add_sized(layer++, c.size);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(page_of(id).capacity, c.capacity);
+        EXPECT_EQ(page_of(id).used, c.size);
+        EXPECT_EQ(page_of(id).count, 1);
+    }
+}
+
+TEST_F(Pages, RecordsArePaddedToEightWithTheKeyKeptLast) {
+    cur_settings->db_key_length = 4;
+    app->current_point[0] = app->current_point[1] = 0;
+    const int32_t t = obj_begin(1, 3, 0);
+    const uint8_t data[7] = {1, 2, 3, 'K', 'E', 'Y', '5'};
+    ASSERT_EQ(obj_add_data(t, data, 2), 2);
+    ASSERT_EQ(obj_add_data(t, data + 2, 5), 5);  // 72 + 7 bytes, the key last
+    record_of(t)->app_flags |= APP_DB_KEY;
+    const object_id id = obj_end(t, 1, 0, 0);
+    const object_header* r = record_of(id);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->bytecn, 80);
+    const uint8_t* d = obj_data(r);
+    const uint8_t want[8] = {1, 2, 3, 0, 'K', 'E', 'Y', '5'};
+    EXPECT_EQ(0, std::memcmp(d, want, 8));
+    char key[8];
+    obj_db_key_copy(r, key);
+    EXPECT_STREQ(key, "KEY5");
+}
+
+TEST_F(Pages, BestFitEmptiedPageAndNewPage) {
+    const object_id a = add_sized(1, 13312);  // page A of layer 1: 30720, 17408 free
+    const object_id b = add_sized(2, 1024);   // page B of layer 2: 6144
+    const int pa = objid_page(a), pb = objid_page(b);
+    EXPECT_NE(pa, pb);
+    EXPECT_EQ(objid_page(add_sized(1, 17000)), pa);  // 408 left in A
+    const object_id c = add_sized(1, 1024);          // A is too small: a new page C
+    const int pc = objid_page(c);
+    EXPECT_NE(pc, pa);
+    EXPECT_NE(pc, pb);
+    EXPECT_EQ(cur_krd->pages[pc].capacity, 6144);
+    EXPECT_EQ(objid_page(add_sized(1, 400)), pa);   // A (408) is a tighter fit than C (5120)
+    EXPECT_EQ(objid_page(add_sized(1, 5120)), pc);  // exactly C's room
+
+    // An emptied page takes a record of any class, grown for its used size plus it.
+    ASSERT_EQ(obj_remove(b), 0);
+    cur_krd->pages[pb].layer = 0;
+    cur_krd->pages[pb].kind = 0;
+    page_table_changed();
+    const object_id f = add_sized(9, 6144);
+    EXPECT_EQ(objid_page(f), pb);
+    EXPECT_EQ(cur_krd->pages[pb].layer, 9);
+    EXPECT_EQ(cur_krd->pages[pb].capacity, 2048 * (6144 / 1024 + 2));
+    EXPECT_EQ(cur_settings->highest_page, pc);
+}
+
+TEST_F(Pages, AWholeEmptyPageIsNeverTheBestFit) {
+    const object_id first = add_sized(4, 30720);  // a page of 30720 that it fills
+    const int p = objid_page(first);
+    ASSERT_EQ(obj_remove(first), 0);
+    EXPECT_EQ(cur_krd->pages[p].used, 0);
+    const object_id next = add_sized(4, 72);
+    EXPECT_NE(objid_page(next), p);
+}
+
+TEST_F(Pages, ThreeDKindsGoToThe3DPagesOfTheirLayer) {
+    const int32_t t = obj_begin(101, 5, 0);
+    EXPECT_EQ(t, -5);
+    const object_id id = obj_end(t, 1, 0, 0);
+    EXPECT_EQ(page_of(id).kind, 10000);
+    EXPECT_EQ(page_of(id).layer, 5);
+    EXPECT_EQ(record_of(id)->page_kind, 10000);
+}
+
+TEST_F(Pages, ReuseKeepsTheSequenceOnAnotherPage) {
+    const object_id id = add_node(6, 10, 20);
+    const object_id copy = obj_duplicate(id, 0, 1);
+    ASSERT_GT(copy, 0);
+    EXPECT_NE(objid_page(copy), objid_page(id));
+    EXPECT_EQ(objid_seq(copy), objid_seq(id));
+    // Once the copy is gone, reuse would land on its page and repeat its id: a new
+    // sequence number is taken instead.
+    ASSERT_EQ(obj_remove(copy), 0);
+    const int32_t t = obj_begin(8, 6, 0);
+    const object_id again = obj_end(t, 1, 1, copy);
+    EXPECT_EQ(objid_page(again), objid_page(copy));
+    EXPECT_NE(again, copy);
+    EXPECT_EQ(objid_seq(again), cur_settings->id_counter - 1);
+}
+
+TEST_F(Pages, PageChoiceMatchesTheScanRule) {
+    std::mt19937 rng(7);
+    std::vector<object_id> live;
+    for (int step = 0; step < 3000; ++step) {
+        const int layer = 1 + static_cast<int>(rng() % 4);
+        const int size = 8 * (9 + static_cast<int>(rng() % 600));
+        if (!live.empty() && rng() % 4 == 0) {
+            const size_t k = rng() % live.size();
+            ASSERT_EQ(obj_remove(live[k]), 0);
+            live.erase(live.begin() + static_cast<long>(k));
+            continue;
+        }
+        if (step % 500 == 250) {  // now and then a page is emptied for reuse
+            for (int p = 0; p < kMaxPages && cur_krd->pages[p].layer != -1; ++p)
+                if (cur_krd->pages[p].used == 0) {
+                    cur_krd->pages[p].layer = 0;
+                    cur_krd->pages[p].kind = 0;
+                    page_table_changed();
+                    break;
+                }
+        }
+        bool full = false;
+        const int want = reference_choice(size, 0, layer, 0, &full);
+        const object_id id = add_sized(layer, size);
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(objid_page(id), want) << "step " << step;
+        live.push_back(id);
+    }
+}
+
+TEST_F(Pages, AFullDrawingRaisesItsFlagAndLosesNothingStored) {
+    // Every entry in use by another layer, none with room.
+    for (int p = 0; p < kMaxPages; ++p) cur_krd->pages[p] = page_entry{7, 0, 0, 0, 0, nullptr};
+    page_table_changed();
+    app->current_point[0] = app->current_point[1] = 0;
+    const int32_t t = obj_begin(8, 5, 0);
+    object_id id = -1;
+    EXPECT_EQ(obj_end_and_draw(t, &id, 1, 0), -99);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(cur_krd->drawing_full, 1);
+    object_header* open = nullptr;
+    EXPECT_EQ(obj_slot_first_open(&open), kStoreOff);  // the slot was released
+}
+
+TEST_F(Pages, TheIdCounterStopsAt999900AndLeavesNoRecord) {
+    cur_settings->id_counter = 999899;
+    const object_id last = add_node(3, 1, 1);
+    EXPECT_EQ(objid_seq(last), 999899);
+    const page_entry before = page_of(last);
+    std::vector<uint8_t> bytes(cur_krd->pages[objid_page(last)].buffer,
+                               cur_krd->pages[objid_page(last)].buffer + before.capacity);
+    const int32_t t = obj_begin(8, 3, 0);
+    EXPECT_EQ(obj_end(t, 1, 0, 0), kStoreOff);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0], "ID overflow, Copy drawing into blank file");
+    const page_entry& after = page_of(last);
+    EXPECT_EQ(after.used, before.used);
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), after.buffer, before.capacity));
+    EXPECT_EQ(obj_begin(8, 3, 0), -3);  // the slot and its buffer are free again
+}
+
+TEST_F(Pages, BuildingLimitsAndSlots) {
+    const int32_t t = obj_begin(1, 2, 0);
+    std::vector<uint8_t> data(kPageMaxBytes, 1);
+    EXPECT_EQ(obj_add_data(t, data.data(), kPageMaxBytes - 72 + 1), kStoreOff);  // past 30720
+    EXPECT_EQ(obj_add_data(t, data.data(), 0), kStoreOff);
+    EXPECT_EQ(obj_add_data(t, data.data(), kPageMaxBytes - 72), kPageMaxBytes - 72);
+    EXPECT_EQ(obj_end(t, 0, 0, 0), 0);
+    // Two build buffers: a third object cannot be begun while two are open.
+    const int32_t a = obj_begin(1, 2, 0), b = obj_begin(1, 3, 0);
+    EXPECT_EQ(obj_begin(1, 4, 0), kStoreOff);
+    // Beginning again for the same layer abandons the first and gives back its buffer.
+    EXPECT_EQ(obj_begin(1, 2, 0), a);
+    EXPECT_EQ(obj_begin(1, 4, 0), kStoreOff);
+    obj_end(a, 0, 0, 0);
+    obj_end(b, 0, 0, 0);
+    EXPECT_EQ(obj_begin(1, 4, 0), -4);
+    // A trim moves the write position back; the next append honours it.
+    const int32_t c = obj_begin(1, 5, 0);
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    obj_add_data(c, bytes, 8);
+    EXPECT_EQ(obj_slot_trim(c, -4, 1), 0);
+    EXPECT_EQ(obj_slot_trim(c, -100, 1), kStoreOff);
+    EXPECT_EQ(obj_slot_trim(c, -1, 2), kStoreOff);
+    obj_add_data(c, bytes, 2);
+    EXPECT_EQ(record_of(c)->bytecn, 72 + 6);
+}
