@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "../store/drawing_fixture.h"
+#include "api/least_api_services.h"
+#include "frame/memory.h"
+#include "kro_constants.h"
+
+namespace {
+
+KRO_OSL_OBJECT item(object_id id, int16_t vertex = 0) { return KRO_OSL_OBJECT{id, vertex, 0}; }
+
+int add(osl* list, object_id id, int16_t vertex = 0, int16_t check = 1) {
+    const KRO_OSL_OBJECT o = item(id, vertex);
+    return osl_add(list, &o, check);
+}
+
+int add_fixed(osl* list, object_id id, int16_t vertex = 0, int16_t check = 1) {
+    const KRO_OSL_OBJECT o = item(id, vertex);
+    return osl_add_fixed(list, &o, check);
+}
+
+int remove(osl* list, object_id id, int16_t vertex = 0) {
+    const KRO_OSL_OBJECT o = item(id, vertex);
+    return osl_remove(list, &o);
+}
+
+// Every entry a scan returns, with its vertex run.
+std::vector<std::pair<object_id, std::vector<int>>> scan(osl* list) {
+    std::vector<std::pair<object_id, std::vector<int>>> out;
+    osl_scan_reset(list);
+    int32_t id;
+    int16_t n;
+    while (osl_scan_next(list, &id, &n) == 0) {
+        std::vector<int> run;
+        for (int v; (v = osl_vertex_next(list)) != -99;) run.push_back(v);
+        out.push_back({id, run});
+    }
+    return out;
+}
+
+using Entries = std::vector<std::pair<object_id, std::vector<int>>>;
+
+struct Notice {
+    int32_t event, a, b;
+};
+std::vector<Notice>& notices() {
+    static std::vector<Notice> n;
+    return n;
+}
+int32_t record_notice(int32_t event, osl*, int32_t a, int32_t b) {
+    notices().push_back({event, a, b});
+    return 0;
+}
+
+}  // namespace
+
+class Lists : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        list = KroCreateLocalOsl(5, record_notice, 0x40 | 0x80 | 0x100);
+        ASSERT_NE(list, nullptr);
+        notices().clear();
+        a = add_line(1, 0, 0, 10, 0);
+        b = add_lineset(1, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+        c = add_node(1, 5, 5);
+    }
+    osl* list = nullptr;
+    object_id a = 0, b = 0, c = 0;
+};
+
+TEST_F(Lists, AddingWholeObjectsAndVertices) {
+    EXPECT_EQ(add(list, a, 0, 1), 0);
+    EXPECT_EQ(add(list, a, 0, 1), -99);  // already there
+    EXPECT_EQ(list->count, 1);
+    EXPECT_EQ(add(list, a, 0, 0), 0);    // no check: a second entry
+    EXPECT_EQ(list->count, 2);
+    const KRO_OSL_OBJECT v5 = item(b, 5), v3 = item(b, 3), v3again = item(b, 3);
+    EXPECT_EQ(osl_add(list, &v5, 1), 0);
+    EXPECT_EQ(osl_add(list, &v3, 1), 0);
+    EXPECT_EQ(osl_add(list, &v3again, 1), -99);
+    EXPECT_EQ(scan(list), (Entries{{a, {}}, {a, {}}, {b, {3, 5}}}));
+    EXPECT_EQ(osl_find(list, b, 3), 1);
+    EXPECT_EQ(osl_find(list, b, 4), 45);
+    EXPECT_EQ(osl_find(list, b, 0), 0);
+    EXPECT_EQ(osl_find(list, b, -1), 1);
+    EXPECT_EQ(osl_find(list, c, -1), 0);
+    // Refused: no object, the free mark, an object the store does not know.
+    EXPECT_EQ(add(list, 0, 0, 1), -99);
+    EXPECT_EQ(add(list, -990, 0, 1), -99);
+    EXPECT_EQ(add(list, c + 77, 0, 1), -99);
+    EXPECT_EQ(add_fixed(list, c + 77, 0, 1), 0);
+}
+
+TEST_F(Lists, WholeAndVertexEntriesStayApart) {
+    const KRO_OSL_OBJECT whole = item(b), v3 = item(b, 3), v4 = item(b, 4), v2 = item(b, 2);
+    ASSERT_EQ(osl_add(list, &whole, 1), 0);
+    EXPECT_EQ(osl_find(list, b, 3), 0);  // a whole-object entry asked for a vertex
+    ASSERT_EQ(osl_add(list, &v3, 1), 0);  // a second entry for the object
+    ASSERT_EQ(osl_add(list, &v4, 1), 0);  // joins the vertex entry
+    EXPECT_EQ(scan(list), (Entries{{b, {}}, {b, {3, 4}}}));
+
+    // A whole object added to a list that holds only its vertices gets its own entry;
+    // the vertex run is left as it was.
+    osl* other = KroCreateLocalOsl(5, nullptr, 0);
+    ASSERT_EQ(osl_add(other, &v4, 1), 0);
+    ASSERT_EQ(osl_add(other, &v2, 1), 0);
+    ASSERT_EQ(osl_add(other, &whole, 1), 0);
+    EXPECT_EQ(scan(other), (Entries{{b, {2, 4}}, {b, {}}}));
+    EXPECT_EQ(osl_add(other, &whole, 1), -99);
+    EXPECT_EQ(KroFreeLocalOsl(other), KRO_OK);
+    EXPECT_EQ(KroFreeLocalOsl(other), KRO_ERROR);
+}
+
+TEST_F(Lists, RemovingObjectsAndVertices) {
+    const KRO_OSL_OBJECT v3 = item(b, 3), v5 = item(b, 5), v4 = item(b, 4);
+    osl_add(list, &v3, 1);
+    osl_add(list, &v5, 1);
+    add(list, a, 0, 1);
+    EXPECT_EQ(osl_remove(list, &v4), -99);  // not selected: nothing changes
+    EXPECT_EQ(scan(list), (Entries{{b, {3, 5}}, {a, {}}}));
+    EXPECT_EQ(osl_remove(list, &v3), 0);
+    EXPECT_EQ(scan(list), (Entries{{b, {5}}, {a, {}}}));
+    EXPECT_EQ(osl_remove(list, &v5), 0);  // its last vertex: the entry goes
+    EXPECT_EQ(scan(list), (Entries{{a, {}}}));
+    EXPECT_EQ(list->free, list->capacity - 1);
+    EXPECT_EQ(remove(list, a), 0);
+    EXPECT_EQ(list->count, 0);
+}
+
+TEST_F(Lists, ArraysGrowByAThousand) {
+    osl* big = KroCreateLocalOsl(5, nullptr, 0);
+    for (int i = 0; i < 1001; ++i) ASSERT_EQ(add_fixed(big, 1000 + i, 0, 0), 0);
+    EXPECT_EQ(big->capacity, 2000);
+    EXPECT_EQ(big->count, 1001);
+    EXPECT_EQ(big->free, 999);
+    for (int v = 1; v <= 1001; ++v) {
+        const KRO_OSL_OBJECT vi = item(b, static_cast<int16_t>(1002 - v));
+        ASSERT_EQ(osl_add_fixed(big, &vi, 1), 0);
+    }
+    EXPECT_GE(big->vcapacity, 2000);
+    const Entries e = scan(big);
+    ASSERT_EQ(e.size(), 1002u);
+    EXPECT_EQ(e.back().second.size(), 1001u);
+    EXPECT_TRUE(std::is_sorted(e.back().second.begin(), e.back().second.end()));
+    KroFreeLocalOsl(big);
+}
+
+TEST_F(Lists, ScansRunInSlotOrder) {
+    for (object_id id : {a, b, c}) add(list, id, 0, 1);
+    remove(list, a);
+    EXPECT_EQ(scan(list), (Entries{{b, {}}, {c, {}}}));
+    // An object added during a scan into a slot before the scan position is not returned.
+    osl_scan_reset(list);
+    int32_t id;
+    int16_t n;
+    ASSERT_EQ(osl_scan_next(list, &id, &n), 0);
+    EXPECT_EQ(id, b);
+    const object_id d = add_node(1, 9, 9);
+    add(list, d, 0, 1);  // takes a's old slot 0
+    ASSERT_EQ(osl_scan_next(list, &id, &n), 0);
+    EXPECT_EQ(id, c);
+    EXPECT_EQ(osl_scan_next(list, &id, &n), -99);
+}
+
+TEST_F(Lists, NoticesReachRegisteredListsOncePerList) {
+    const object_id copy = obj_duplicate(a, 0, 0);
+    add(list, a, 0, 0);
+    add(list, a, 0, 0);  // two entries of one object
+    osl* silent = KroCreateLocalOsl(5, record_notice, 0);
+    add(silent, a, 0, 1);
+
+    EXPECT_EQ(osl_rename_object(a, copy), 0);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].event, 256);
+    EXPECT_EQ(notices()[0].a, a);
+    EXPECT_EQ(notices()[0].b, copy);
+    EXPECT_EQ(scan(list), (Entries{{copy, {}}, {copy, {}}}));
+    EXPECT_EQ(scan(silent), (Entries{{copy, {}}}));  // followed without a callback
+
+    notices().clear();
+    obj_mark_modified(record_of(copy));
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].event, 128);
+    notices().clear();
+    ASSERT_EQ(obj_remove(copy), 0);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].event, 64);
+    EXPECT_EQ(list->count, 0);
+    EXPECT_EQ(silent->count, 0);
+    EXPECT_EQ(osl_rename_object(-5, copy), -99);  // an object still being built
+    EXPECT_EQ(osl_rename_object(b, b + 999), -99);  // an unknown new object
+}
+
+TEST_F(Lists, ReplacedLineSetsKeepTheirVerticesByCoordinates) {
+    // b has six vertices (0,0) .. (5,5); the new line set has a vertex more, in front.
+    const object_id longer = add_lineset(1, {{9, 9}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+    const object_id same = add_lineset(1, {{5, 5}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 0}});
+    for (int16_t v : {2, 5, 6}) add(list, b, v, 1);
+    osl_rename_object(b, longer);
+    EXPECT_EQ(scan(list), (Entries{{longer, {3, 6, 7}}}));
+    // The same vertex count: the numbers stay even though the points moved.
+    osl_clear(list);
+    for (int16_t v : {2, 5}) add(list, b, v, 1);
+    osl_rename_object(b, same);
+    EXPECT_EQ(scan(list), (Entries{{same, {2, 5}}}));
+    // A single selected vertex is never re-mapped.
+    osl_clear(list);
+    add(list, b, 2, 1);
+    osl_rename_object(b, longer);
+    EXPECT_EQ(scan(list), (Entries{{longer, {2}}}));
+    // Two old vertices on one point map to one new vertex; the run stays ascending.
+    const object_id folded = add_lineset(1, {{5, 5}, {0, 0}, {5, 5}});
+    const object_id merged = add_lineset(1, {{0, 0}, {5, 5}});
+    osl_clear(list);
+    for (int16_t v : {1, 2, 3}) add(list, folded, v, 1);
+    osl_rename_object(folded, merged);
+    EXPECT_EQ(scan(list), (Entries{{merged, {1, 2}}}));
+}
+
+TEST_F(Lists, DeletingAnObjectTakesItOutOfTheSelection) {
+    osl* sel = cur_krd->selection;
+    add(sel, a, 0, 1);
+    add(sel, c, 0, 1);
+    app->selection_changed = 0;
+    EXPECT_EQ(obj_set_flag(a, OBJ_DELETED, 1), OBJ_DELETED);
+    EXPECT_EQ(scan(sel), (Entries{{c, {}}}));
+    // Replace-and-delete: the selection holds the new object, the old one is deleted.
+    const object_id copy = obj_duplicate(c, 0, 0);
+    EXPECT_EQ(osl_replace_and_delete(c, copy, 0, 0), OBJ_DELETED);
+    EXPECT_EQ(scan(sel), (Entries{{copy, {}}}));
+    object_header* r = nullptr;
+    EXPECT_EQ(obj_get(c, &r), kStoreOff);
+    EXPECT_EQ(app->osl_replacing, 0);
+}
+
+TEST_F(Lists, PreviousSelectionBelongsToTheDrawingsSelection) {
+    osl* sel = cur_krd->selection;
+    add(sel, a, 0, 1);
+    add(sel, b, 4, 1);
+    EXPECT_EQ(osl_clear(sel), 0);
+    EXPECT_EQ(app->selection_changed, 1);
+    EXPECT_EQ(sel->count, 0);
+    // Changes to a private list leave the user's previous selection alone.
+    add(list, c, 0, 1);
+    remove(list, c);
+    osl_clear(list);
+    EXPECT_EQ(osl_restore_previous(sel), 0);
+    EXPECT_EQ(scan(sel), (Entries{{a, {}}, {b, {4}}}));
+    EXPECT_EQ(sel->flags, kOslHighlighted);  // the list keeps its own flags
+
+    osl* fresh = KroCreateLocalOsl(5, nullptr, 0);
+    mem_free(cur_krd->previous_selection);
+    cur_krd->previous_selection = nullptr;
+    EXPECT_EQ(osl_restore_previous(fresh), -99);
+    KroFreeLocalOsl(fresh);
+}
