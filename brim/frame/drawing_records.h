@@ -40,6 +40,7 @@ struct lstyle_rec {
 struct build_buffer {
     uint8_t* data;
     int32_t capacity;
+    int32_t dirty;  // bytes that may be non-zero since the buffer was last cleared
     int16_t in_use;
 };
 

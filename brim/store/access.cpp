@@ -80,8 +80,15 @@ int obj_locate(object_id id, object_header** record) {
         *record = cache.record;
         return 0;
     }
-    object_header* h = page_find(pe, id);
-    if (h == nullptr) return kStoreOff;
+    const int page = objid_page(id);
+    object_header* h = page_lookup_find(cur_krd, page, id);
+    if (h == nullptr) {
+        // Not in the map: scan (a copy that kept its sequence number, or a record that
+        // took its id in place), and remember where it was found.
+        h = page_find(pe, id);
+        if (h == nullptr) return kStoreOff;
+        page_lookup_added(cur_krd, page, id, static_cast<int>(reinterpret_cast<uint8_t*>(h) - pe->buffer));
+    }
     cache = lookup_cache{cur_krd, id, h};
     *record = h;
     return 0;

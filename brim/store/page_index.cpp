@@ -1,8 +1,16 @@
-// Page choice by class. The page choice rule scans the page table from the start and
-// takes the best fit among the pages of the record's class; a drawing filled by
-// commits has thousands of pages, so the store keeps, beside the page table, the pages
-// of every class ordered by free room and page index, the emptied pages, and the first
-// never-used entry. A query answers exactly what the scan would.
+// The store's index beside the page table.
+//
+// Page choice: the rule scans the page table from the start and takes the best fit
+// among the pages of the record's class; a drawing filled by commits has thousands of
+// pages, so the store keeps the pages of every class ordered by free room and page
+// index, the emptied pages, and the first never-used entry. A query answers exactly
+// what the scan would.
+//
+// Lookup: where the record of each sequence number lies (page and offset), made when
+// the drawing is first searched and kept in step as records are committed and moved.
+// Sequence numbers are unique but for copies that keep theirs on another page; those,
+// and anything the map does not know, are found by scanning the id's page.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -22,6 +30,8 @@ struct page_class_index {
     std::vector<int32_t> key_of;  // per page: class key, or kUnused
     std::vector<int> free_of;
     int first_unused = 0;
+    // Per sequence number: page * 4096 + offset / 8, or -1. Empty until first used.
+    std::vector<int32_t> where;
 };
 
 namespace {
@@ -74,6 +84,7 @@ void page_index_rebuild(krd* drawing) {
     ix->emptied.clear();
     ix->key_of.assign(kMaxPages, kUnused);
     ix->free_of.assign(kMaxPages, 0);
+    ix->where.clear();
     ix->first_unused = kMaxPages;
     if (drawing->pages == nullptr) return;
     for (int p = 0; p < kMaxPages; ++p) {
@@ -142,4 +153,63 @@ page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, in
         }
     }
     return pick;
+}
+
+namespace {
+
+constexpr int kSeqSlots = 1000000;
+
+int32_t packed(int page, int offset) { return (offset % 8 == 0) ? page * 4096 + offset / 8 : -1; }
+
+void note(page_class_index* ix, object_id id, int page, int offset) {
+    if (!ix->where.empty() && objid_is_stored(id)) ix->where[objid_seq(id)] = packed(page, offset);
+}
+
+void build_map(krd* drawing, page_class_index* ix) {
+    ix->where.assign(kSeqSlots, -1);
+    for (int page = 0; page < kMaxPages; ++page) {
+        const page_entry* pe = &drawing->pages[page];
+        if (pe->layer == -1 || pe->buffer == nullptr) continue;
+        for (int offset = 0; offset + kObjHeaderBytes <= pe->used;) {
+            const auto* h = reinterpret_cast<const object_header*>(pe->buffer + offset);
+            if (h->bytecn <= 0) break;
+            note(ix, h->segid, page, offset);
+            offset += h->bytecn;
+        }
+    }
+}
+
+}  // namespace
+
+object_header* page_lookup_find(krd* drawing, int page, object_id id) {
+    page_class_index* ix = index_of(drawing);
+    if (ix->where.empty()) build_map(drawing, ix);
+    const int32_t w = ix->where[objid_seq(id)];
+    if (w < 0 || w / 4096 != page) return nullptr;
+    const page_entry* pe = &drawing->pages[page];
+    const int offset = (w % 4096) * 8;
+    if (pe->buffer == nullptr || offset + kObjHeaderBytes > pe->used) return nullptr;
+    auto* h = reinterpret_cast<object_header*>(pe->buffer + offset);
+    return h->segid == id ? h : nullptr;
+}
+
+void page_lookup_added(krd* drawing, int page, object_id id, int offset) {
+    if (drawing->page_index != nullptr) note(drawing->page_index, id, page, offset);
+}
+
+void page_lookup_cut(krd* drawing, int page, int offset, int length) {
+    page_class_index* ix = drawing->page_index;
+    if (ix == nullptr || ix->where.empty()) return;
+    const page_entry* pe = &drawing->pages[page];
+    const auto* gone = reinterpret_cast<const object_header*>(pe->buffer + offset);
+    if (objid_is_stored(gone->segid) && ix->where[objid_seq(gone->segid)] == packed(page, offset))
+        ix->where[objid_seq(gone->segid)] = -1;
+    // The records behind move down by the length of the one cut out.
+    for (int at = offset + length; at + kObjHeaderBytes <= pe->used;) {
+        const auto* h = reinterpret_cast<const object_header*>(pe->buffer + at);
+        if (h->bytecn <= 0) break;
+        if (objid_is_stored(h->segid) && ix->where[objid_seq(h->segid)] == packed(page, at))
+            ix->where[objid_seq(h->segid)] = packed(page, at - length);
+        at += h->bytecn;
+    }
 }

@@ -27,10 +27,17 @@ open_slot* slot_holding(int32_t temp_id) {
     return nullptr;
 }
 
-// Clears the in-use flag of the slot's build buffer and every field of the slot.
+// Clears the in-use flag of the slot's build buffer and every field of the slot. The
+// buffer remembers how far it was written, so that taking it again clears only that.
 void slot_release(open_slot* slot) {
     for (build_buffer& b : cur_krd->build)
-        if (b.data != nullptr && b.data == slot->record) b.in_use = 0;
+        if (b.data != nullptr && b.data == slot->record) {
+            b.in_use = 0;
+            const int written = static_cast<int>(slot->write_pos - slot->record);
+            const int length = reinterpret_cast<object_header*>(slot->record)->bytecn;
+            const int high = written > length ? written : length;
+            if (high > b.dirty) b.dirty = high > b.capacity ? b.capacity : high;
+        }
     std::memset(slot, 0, sizeof *slot);
 }
 
@@ -109,7 +116,10 @@ int page_table_init() {
 void obj_slots_reset() {
     if (cur_krd == nullptr || cur_krd->slots == nullptr) return;
     std::memset(cur_krd->slots, 0, kOpenSlots * sizeof(open_slot));
-    for (build_buffer& b : cur_krd->build) b.in_use = 0;
+    for (build_buffer& b : cur_krd->build) {
+        if (b.in_use) b.dirty = b.capacity;  // how far it was written is not known
+        b.in_use = 0;
+    }
 }
 
 void drawing_store_release(int keep_files) {
@@ -189,8 +199,10 @@ int32_t obj_begin(int kind, int layer, int page_kind) {
         if (buf->data == nullptr) return kStoreOff;
         buf->capacity = kPageMaxBytes;
     } else {
-        std::memset(buf->data, 0, buf->capacity);
+        // Zero-filled again; beyond what was written it still is.
+        std::memset(buf->data, 0, buf->dirty);
     }
+    buf->dirty = 0;
     buf->in_use = 1;
 
     slot->temp_id = t;
@@ -244,7 +256,7 @@ int obj_add_data(int32_t temp_id, const void* bytes, int count) {
         auto* grown = static_cast<uint8_t*>(mem_realloc(buf->data, static_cast<uint32_t>(want)));
         if (grown == nullptr) return kStoreOff;
         buf->data = grown;
-        buf->capacity = want;
+        buf->capacity = want;  // the new part comes zero-filled
         slot->capacity = want;
         slot->record = grown;
         slot->write_pos = grown + length;
@@ -345,6 +357,7 @@ object_id obj_end(int32_t temp_id, int commit, int reuse, object_id old_id) {
         return kStoreOff;
     }
     reinterpret_cast<object_header*>(dest)->segid = id;
+    page_lookup_added(cur_krd, page, id, static_cast<int>(dest - cur_krd->pages[page].buffer));
     slot_release(slot);
     return id;
 }
@@ -425,6 +438,8 @@ page_entry* page_get(int index, uint8_t** first, uint8_t** end) {
 
 void page_cut_record(page_entry* page, uint8_t* record) {
     const int length = reinterpret_cast<object_header*>(record)->bytecn;
+    if (cur_krd != nullptr && cur_krd->pages != nullptr)
+        page_lookup_cut(cur_krd, static_cast<int>(page - cur_krd->pages), static_cast<int>(record - page->buffer), length);
     uint8_t* end = page->buffer + page->used;
     std::memmove(record, record + length, end - (record + length));
     std::memset(end - length, 0, length);

@@ -21,6 +21,13 @@ struct page_pick {
     int first_unused;
 };
 page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq);
+// The record of an id in its page through the map of sequence numbers, or null when
+// the map does not know it (the caller then scans the page).
+object_header* page_lookup_find(krd* drawing, int page, object_id id);
+// A committed record took its id at this offset of a page (or a scan found it there).
+void page_lookup_added(krd* drawing, int page, object_id id, int offset);
+// The record at this offset of a page is about to be cut out, and those behind moved.
+void page_lookup_cut(krd* drawing, int page, int offset, int length);
 // True when a page holds a record with sequence number seq (deleted or not).
 bool page_holds_seq(const page_entry* page, int seq);
 // Frees every page buffer and the page table of a drawing (no other release work).

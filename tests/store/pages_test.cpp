@@ -225,3 +225,22 @@ TEST_F(Pages, BuildingLimitsAndSlots) {
     obj_add_data(c, bytes, 2);
     EXPECT_EQ(record_of(c)->bytecn, 72 + 6);
 }
+
+TEST_F(Pages, ABuildBufferIsZeroWhenTakenAgain) {
+    std::vector<uint8_t> junk(5000, 0xAB);
+    const int32_t t = obj_begin(1, 2, 0);
+    obj_add_data(t, junk.data(), 5000);
+    ASSERT_EQ(obj_slot_trim(t, -3000, 1), 0);  // written further than it ends
+    obj_end(t, 0, 0, 0);
+    const int32_t u = obj_begin(1, 2, 0);
+    const uint8_t* rec = reinterpret_cast<const uint8_t*>(record_of(u));
+    for (int i = kObjHeaderBytes; i < kPageMaxBytes; ++i) ASSERT_EQ(rec[i], 0) << i;
+    obj_end(u, 0, 0, 0);
+    // Slots cleared without their objects ending: the buffers are cleared whole next time.
+    const int32_t v = obj_begin(1, 3, 0);
+    obj_add_data(v, junk.data(), 4000);
+    obj_slots_reset();
+    const int32_t w = obj_begin(1, 3, 0);
+    rec = reinterpret_cast<const uint8_t*>(record_of(w));
+    for (int i = kObjHeaderBytes; i < kPageMaxBytes; ++i) ASSERT_EQ(rec[i], 0) << i;
+}

@@ -1,0 +1,153 @@
+// Object store benchmarks: commits, filling a drawing, walks, lookups, pack and the
+// extents pass.
+#include <benchmark/benchmark.h>
+
+#include "common/drawing_mix.h"
+#include "frame/drawing_records.h"
+#include "store/store.h"
+
+namespace {
+
+int mix_size() { return bench_small() ? 2000 : 100000; }
+
+// Fills the current drawing with two-point lines on 8 layers until the store is full.
+int fill_with_lines(int limit) {
+    int n = 0;
+    while (n < limit && bench_add_line(1 + n % 8, n % 1000, n % 777, n % 1000 + 500, n % 777 + 250) != 0) ++n;
+    return n;
+}
+
+int fill_limit() { return bench_small() ? 5000 : 1 << 30; }
+
+// A drawing filled until full, made once, kept for the read-only benchmarks and made
+// current whenever one of them runs.
+std::vector<object_id>& full_drawing() {
+    static std::vector<object_id> ids;
+    static krdlist* drawing = nullptr;
+    if (drawing == nullptr) {
+        drawing = bench_drawing_open();
+        fill_with_lines(fill_limit());
+        app->walk_restart = 1;
+        walk_filter_all(0);
+        app->display_order = DISPLAY_ORDER_PAGES;
+        object_header* r = nullptr;
+        while (obj_walk_next(&r, 0) == 0) ids.push_back(r->segid);
+    }
+    bench_drawing_use(drawing);
+    return ids;
+}
+
+void BM_Commit100k(benchmark::State& state) {
+    int64_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        state.ResumeTiming();
+        objects += static_cast<int64_t>(bench_add_mix(mix_size(), 42).size());
+        state.PauseTiming();
+        bench_drawing_close(d);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(objects);
+}
+BENCHMARK(BM_Commit100k)->Unit(benchmark::kMillisecond);
+
+void BM_FillUntilFull(benchmark::State& state) {
+    int64_t objects = 0;
+    int full = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        state.ResumeTiming();
+        objects += fill_with_lines(fill_limit());
+        state.PauseTiming();
+        full = cur_krd->drawing_full;
+        bench_drawing_close(d);
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(objects) / state.iterations());
+    state.counters["full"] = full;
+    state.SetItemsProcessed(objects);
+}
+BENCHMARK(BM_FillUntilFull)->Unit(benchmark::kMillisecond);
+
+void BM_PageWalkFull(benchmark::State& state) {
+    const size_t n = full_drawing().size();
+    walk_filter_all(0);
+    app->display_order = DISPLAY_ORDER_PAGES;
+    for (auto _ : state) {
+        app->walk_restart = 1;
+        object_header* r = nullptr;
+        size_t seen = 0;
+        while (obj_walk_next(&r, 0) == 0) ++seen;
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_PageWalkFull)->Unit(benchmark::kMillisecond);
+
+void BM_LayerWalkFull(benchmark::State& state) {
+    const size_t n = full_drawing().size();
+    walk_filter_displayed(1);
+    app->display_order = DISPLAY_ORDER_FORWARD;
+    for (auto _ : state) {
+        app->walk_restart = 1;
+        object_header* r = nullptr;
+        size_t seen = 0;
+        while (obj_walk_next_by_layer(&r, 0) == 0) ++seen;
+        benchmark::DoNotOptimize(seen);
+    }
+    app->display_order = DISPLAY_ORDER_PAGES;
+    walk_filter_all(0);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_LayerWalkFull)->Unit(benchmark::kMillisecond);
+
+void BM_RandomGetMillion(benchmark::State& state) {
+    const std::vector<object_id>& ids = full_drawing();
+    mix_random rng{7};
+    std::vector<object_id> order(1000000);
+    for (object_id& id : order) id = ids[rng.next() % ids.size()];
+    for (auto _ : state) {
+        object_header* r = nullptr;
+        int found = 0;
+        for (object_id id : order) found += obj_get(id, &r) == 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * order.size()));
+}
+BENCHMARK(BM_RandomGetMillion)->Unit(benchmark::kMillisecond);
+
+void BM_PackTenPercentDeleted(benchmark::State& state) {
+    int64_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        const std::vector<object_id> ids = bench_add_mix(mix_size(), 43);
+        for (size_t i = 0; i < ids.size(); i += 10) {
+            object_header* r = nullptr;
+            if (obj_locate(ids[i], &r) == 0) r->flags |= OBJ_DELETED;
+        }
+        objects += static_cast<int64_t>(ids.size());
+        state.ResumeTiming();
+        obj_pack(OBJ_DELETED | OBJ_PURGE, 0);
+        state.PauseTiming();
+        bench_drawing_close(d);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(objects);
+}
+BENCHMARK(BM_PackTenPercentDeleted)->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateExtents(benchmark::State& state) {
+    krdlist* d = bench_drawing_open();
+    const int64_t n = static_cast<int64_t>(bench_add_mix(mix_size(), 44).size());
+    for (auto _ : state) benchmark::DoNotOptimize(obj_recalc_all_extents());
+    state.SetItemsProcessed(state.iterations() * n);
+    bench_drawing_close(d);
+}
+BENCHMARK(BM_RecalculateExtents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
