@@ -71,17 +71,20 @@ void BM_FillUntilFull(benchmark::State& state) {
 }
 BENCHMARK(BM_FillUntilFull)->Unit(benchmark::kMillisecond);
 
+// Runs a walk to its end and counts what it returned.
+size_t run_walk(int (*next)(object_header**, int)) {
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    size_t seen = 0;
+    while (next(&r, 0) == 0) ++seen;
+    return seen;
+}
+
 void BM_PageWalkFull(benchmark::State& state) {
     const size_t n = full_drawing().size();
     walk_filter_all(0);
     app->display_order = DISPLAY_ORDER_PAGES;
-    for (auto _ : state) {
-        app->walk_restart = 1;
-        object_header* r = nullptr;
-        size_t seen = 0;
-        while (obj_walk_next(&r, 0) == 0) ++seen;
-        benchmark::DoNotOptimize(seen);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(run_walk(obj_walk_next));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_PageWalkFull)->Unit(benchmark::kMillisecond);
@@ -90,13 +93,7 @@ void BM_LayerWalkFull(benchmark::State& state) {
     const size_t n = full_drawing().size();
     walk_filter_displayed(1);
     app->display_order = DISPLAY_ORDER_FORWARD;
-    for (auto _ : state) {
-        app->walk_restart = 1;
-        object_header* r = nullptr;
-        size_t seen = 0;
-        while (obj_walk_next_by_layer(&r, 0) == 0) ++seen;
-        benchmark::DoNotOptimize(seen);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(run_walk(obj_walk_next_by_layer));
     app->display_order = DISPLAY_ORDER_PAGES;
     walk_filter_all(0);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));

@@ -52,20 +52,14 @@ void free_registered_lists(krd* d) {
 
 // What dwg_init allocates, freed again.
 void free_drawing_blocks(krd* d) {
-    mem_free(d->layers);
-    mem_free(d->layer_names);
-    mem_free(d->texture_settings);
+    mem_release(d->layers);
+    mem_release(d->layer_names);
+    mem_release(d->texture_settings);
     osl_delete(d->selection);
-    mem_free(d->previous_selection);
-    mem_free(d->grid_settings);
-    mem_free(d->glyph_buffer);
-    d->layers = nullptr;
-    d->layer_names = nullptr;
-    d->texture_settings = nullptr;
     d->selection = nullptr;
-    d->previous_selection = nullptr;
-    d->grid_settings = nullptr;
-    d->glyph_buffer = nullptr;
+    mem_release(d->previous_selection);
+    mem_release(d->grid_settings);
+    mem_release(d->glyph_buffer);
 }
 
 // The drawing's own name: the pending path with its extension of four characters cut,
@@ -220,14 +214,12 @@ void dwg_free(krd* d) {
         d->ole_document = nullptr;
     }
     ref_table_free(d);
-    mem_free(d->ref_stream_buffer);
-    d->ref_stream_buffer = nullptr;
+    mem_release(d->ref_stream_buffer);
     free_registered_lists(d);
     free_drawing_blocks(d);
     undo_close_log(d);
     // A store its owner did not release is released here, so nothing outlives the record.
-    mem_free(d->slots);
-    d->slots = nullptr;
+    mem_release(d->slots);
     for (build_buffer& b : d->build) {
         mem_free(b.data);
         b = build_buffer{};
@@ -302,14 +294,10 @@ int app_alloc_buffers() {
     app->sql_statement = static_cast<char*>(mem_alloc(kSqlStatementSize));
     lists_reset();
     if (!app->io_buffer || !app->hidden_line_record || !app->aux_work || !app->sql_statement) {
-        mem_free(app->io_buffer);
-        mem_free(app->hidden_line_record);
-        mem_free(app->aux_work);
-        mem_free(app->sql_statement);
-        app->io_buffer = nullptr;
-        app->hidden_line_record = nullptr;
-        app->aux_work = nullptr;
-        app->sql_statement = nullptr;
+        mem_release(app->io_buffer);
+        mem_release(app->hidden_line_record);
+        mem_release(app->aux_work);
+        mem_release(app->sql_statement);
         return 0;
     }
     app->sql_statement[0] = '\0';

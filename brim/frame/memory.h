@@ -12,6 +12,12 @@ void* mem_alloc(uint32_t size);
 void* mem_realloc(void* address, uint32_t size);
 // Frees a block; NULL and addresses that do not start a block are ignored.
 void mem_free(void* address);
+// Frees a block and clears the pointer that held it.
+template <typename T>
+void mem_release(T*& address) {
+    mem_free(address);
+    address = nullptr;
+}
 // The global-memory handle of a block (for the clipboard), and back.
 HGLOBAL mem_handle(void* address);
 void* mem_lock_handle(HGLOBAL handle);

@@ -1,6 +1,8 @@
 // Object selection lists: the list operations and the previous selection.
 #include "input/osl.h"
 
+#include "input/osl_internal.h"
+
 #include <cstring>
 
 #include "frame/drawing_records.h"
@@ -78,12 +80,6 @@ bool vertex_delete(const osl* list, osl_entry* e, int16_t vertex) {
     return false;
 }
 
-void free_entry(osl* list, osl_entry* e) {
-    mark_free(e);
-    list->free++;
-    list->count--;
-}
-
 bool run_holds(const osl* list, const osl_entry* e, int16_t vertex) {
     for (int32_t i = 0; i < e->vcount; ++i)
         if (list->vertices[e->start + i] == vertex) return true;
@@ -95,15 +91,12 @@ bool run_holds(const osl* list, const osl_entry* e, int16_t vertex) {
 // each, so a whole object added to a list that holds its vertices gets its own entry
 // and the vertex run is left alone.
 osl_entry* entry_for(const osl* list, int32_t id, int16_t vertex) {
-    int32_t seen = 0;
-    for (int32_t i = 0; i < list->capacity && seen < list->count; ++i) {
-        osl_entry* e = &list->entries[i];
-        if (e->id == kOslFree) continue;
-        ++seen;
-        if (e->id != id) continue;
-        if (vertex < 0 || (vertex == 0 && e->vcount == 0) || (vertex > 0 && e->vcount > 0)) return e;
-    }
-    return nullptr;
+    osl_entry* found = nullptr;
+    osl_each_entry_of(const_cast<osl*>(list), id, [&](osl_entry* e) {
+        if (found == nullptr && (vertex < 0 || (vertex == 0 && e->vcount == 0) || (vertex > 0 && e->vcount > 0)))
+            found = e;
+    });
+    return found;
 }
 
 int add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check, bool ask_store) {
@@ -154,6 +147,12 @@ int16_t* previous_vertices(previous_block* b) {
 }
 
 }  // namespace
+
+void osl_free_entry(osl* list, osl_entry* e) {
+    mark_free(e);
+    list->free++;
+    list->count--;
+}
 
 osl* osl_new(int32_t flags) {
     auto* list = static_cast<osl*>(mem_alloc(sizeof(osl)));
@@ -229,22 +228,16 @@ int osl_remove(osl* list, const KRO_OSL_OBJECT* item) {
     if (is_current_selection(list)) osl_save_previous(list);
     const int16_t vertex = item->vid > 0 ? item->vid : 0;
     bool removed = false;
-    int32_t seen = 0;
-    const int32_t used = list->count;
-    for (int32_t i = 0; i < list->capacity && seen < used; ++i) {
-        osl_entry* e = &list->entries[i];
-        if (e->id == kOslFree) continue;
-        ++seen;
-        if (e->id != item->sid) continue;
+    osl_each_entry_of(list, item->sid, [&](osl_entry* e) {
         if (vertex > 0 && e->vcount > 0) {
-            if (!vertex_delete(list, e, vertex)) continue;
+            if (!vertex_delete(list, e, vertex)) return;
             removed = true;
-            if (e->vcount == 0) free_entry(list, e);
+            if (e->vcount == 0) osl_free_entry(list, e);
         } else {
-            free_entry(list, e);
+            osl_free_entry(list, e);
             removed = true;
         }
-    }
+    });
     return removed ? 0 : -99;
 }
 

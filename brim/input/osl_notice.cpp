@@ -8,6 +8,7 @@
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
 #include "input/osl.h"
+#include "input/osl_internal.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
@@ -54,32 +55,17 @@ void remap_vertices(osl* list, osl_entry* e, object_id old_id, object_id new_id)
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (int32_t i = 0; i < e->vcount; ++i) run[i] = i < static_cast<int32_t>(found.size()) ? found[i] : -1;
     e->vcount = static_cast<int32_t>(found.size());
-    if (e->vcount == 0) {
-        e->id = kOslFree;
-        e->start = 0;
-        list->free++;
-        list->count--;
-    }
+    if (e->vcount == 0) osl_free_entry(list, e);
 }
 
 // Applies a notice to one list; the callback (when the registration asks for the
 // event) is called once per list, after the entries are updated.
 void notice_one(osl* list, osl_reg_node* node, object_id old_id, object_id new_id) {
     bool matched = false, remapped = false;
-    int32_t seen = 0;
-    const int32_t used = list->count;
-    for (int32_t i = 0; i < list->capacity && seen < used; ++i) {
-        osl_entry* e = &list->entries[i];
-        if (e->id == kOslFree) continue;
-        ++seen;
-        if (e->id != old_id) continue;
+    osl_each_entry_of(list, old_id, [&](osl_entry* e) {
         matched = true;
         if (new_id == -1) {
-            e->id = kOslFree;
-            e->vcount = 0;
-            e->start = 0;
-            list->free++;
-            list->count--;
+            osl_free_entry(list, e);
         } else if (new_id != old_id) {
             e->id = new_id;
             if (e->vcount > 0 && !remapped) {
@@ -87,7 +73,7 @@ void notice_one(osl* list, osl_reg_node* node, object_id old_id, object_id new_i
                 remap_vertices(list, e, old_id, new_id);
             }
         }
-    }
+    });
     if (!matched || node == nullptr || node->callback == nullptr) return;
     if (new_id == -1) {
         if (node->flags & OSL_EVENT_REMOVED) node->callback(OSL_EVENT_REMOVED, list, old_id, old_id);

@@ -13,24 +13,13 @@
 #include "lumerk.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
+#include "store/record_read.h"
 #include "store/vertex_layout.h"
 #include "symbols/least_symbol_services.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-int32_t read32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-int16_t read16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 // A wide value kept inside the 32-bit range.
 int32_t clamp32(int64_t v) {
@@ -57,7 +46,7 @@ void add_box(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t a1, int
 void arc_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     if (data_bytes(r) < 20) return;
     const uint8_t* d = obj_data(r);
-    const int32_t rad = read32(d), sx = read32(d + 4), sy = read32(d + 8), ex = read32(d + 12), ey = read32(d + 16);
+    const int32_t rad = read_i32(d), sx = read_i32(d + 4), sy = read_i32(d + 8), ex = read_i32(d + 12), ey = read_i32(d + 16);
     const int32_t cx = r->pos_x, cy = r->pos_y;
     // Each side: the circle's extreme point on that side when the arc passes it,
     // otherwise the outer one of the end points.
@@ -74,7 +63,7 @@ void ellipse_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* 
     if (data_bytes(r) < 48) return;
     const uint8_t* d = obj_data(r);
     const int32_t cx = r->pos_x, cy = r->pos_y;
-    const int32_t ax = read32(d), ay = read32(d + 4), bx = read32(d + 12), by = read32(d + 16);
+    const int32_t ax = read_i32(d), ay = read_i32(d + 4), bx = read_i32(d + 12), by = read_i32(d + 16);
     const double a = std::hypot(static_cast<double>(ax) - cx, static_cast<double>(ay) - cy);
     const double b = std::hypot(static_cast<double>(bx) - cx, static_cast<double>(by) - cy);
     const double theta = seg_angle_deg(cx, cy, ax, ay);
@@ -107,8 +96,8 @@ void text_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x2,
     std::memcpy(text, d + kTextOffset, len);
     text[len] = '\0';
     int32_t a1, b1, a2, b2;
-    text_extents_world(r->pos_x, r->pos_y, text, read32(d), read16(d + 8), read16(d + 16), read16(d + 14),
-                       read16(d + 10), read16(d + 12), read16(d + 6), read16(d + 4), &a1, &b1, &a2, &b2);
+    text_extents_world(r->pos_x, r->pos_y, text, read_i32(d), read_i16(d + 8), read_i16(d + 16), read_i16(d + 14),
+                       read_i16(d + 10), read_i16(d + 12), read_i16(d + 6), read_i16(d + 4), &a1, &b1, &a2, &b2);
     add_box(x1, y1, x2, y2, a1, b1, a2, b2);
 }
 
@@ -140,6 +129,22 @@ bool box_is_inverted(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void add_header_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     add_box(x1, y1, x2, y2, r->x1, r->y1, r->x2, r->y2);
+}
+
+// Visits every shown 3D object inside the view's clip box: the reference drawings'
+// first, then the drawing's, then the 3D object being built (when there is one).
+template <typename Fn>
+void each_shown_3d_object(Fn fn) {
+    walk_filter_displayed(1);
+    object_header* r = nullptr;
+    app->walk_restart = 1;
+    while (ref_walk_next(&r, 1) == 0)
+        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) fn(r, false);
+    app->walk_restart = 1;
+    while (obj_walk_next(&r, 0) == 0)
+        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) fn(r, false);
+    if (obj_slot_first_open(&r) == 0 && kind_is_3d(r->type)) fn(r, true);
+    walk_filter_displayed(0);
 }
 
 bool on_kind(const object_header* r, int a, int b, int c) {
@@ -194,7 +199,7 @@ void obj_extents_2d(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x
             break;
         case KIND_CIRCLE:
             if (data_bytes(r) >= 4) {
-                const int64_t rad = read32(obj_data(r));
+                const int64_t rad = read_i32(obj_data(r));
                 add_box(x1, y1, x2, y2, clamp32(r->pos_x - rad), clamp32(r->pos_y - rad), clamp32(r->pos_x + rad),
                         clamp32(r->pos_y + rad));
             }
@@ -314,19 +319,10 @@ void extents_of_shown_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2
         }
         found = true;
     };
-    walk_filter_displayed(1);
-    object_header* r = nullptr;
-    app->walk_restart = 1;
-    while (ref_walk_next(&r, 1) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) widen(r);
-    app->walk_restart = 1;
-    while (obj_walk_next(&r, 0) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) widen(r);
-    if (obj_slot_first_open(&r) == 0 && kind_is_3d(r->type)) {
-        obj_extents_3d(r);
+    each_shown_3d_object([&](object_header* r, bool building) {
+        if (building) obj_extents_3d(r);
         widen(r);
-    }
-    walk_filter_displayed(0);
+    });
 
     const krv* v = cur_krv;
     if (!found && v != nullptr) {
@@ -393,16 +389,7 @@ int extents_of_3d_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
             found = true;
         }
     };
-    walk_filter_displayed(1);
-    object_header* r = nullptr;
-    app->walk_restart = 1;
-    while (ref_walk_next(&r, 1) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) widen(r);
-    app->walk_restart = 1;
-    while (obj_walk_next(&r, 0) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) widen(r);
-    if (obj_slot_first_open(&r) == 0 && kind_is_3d(r->type)) widen(r);
-    walk_filter_displayed(0);
+    each_shown_3d_object([&](object_header* r, bool) { widen(r); });
     return found ? 0 : -99;
 }
 

@@ -1,21 +1,10 @@
 // Vertex layouts of line-set and face records.
+#include "store/record_read.h"
 #include "store/vertex_layout.h"
 
 #include <cstring>
 
 namespace {
-
-int16_t read16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-int32_t read32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 int fitting(int wanted, int available_bytes, int stride) {
     if (wanted < 0 || available_bytes <= 0) return 0;
@@ -30,8 +19,8 @@ bool lineset_layout_of(const object_header* record, vertex_layout* out) {
     const int avail = record->bytecn - kObjHeaderBytes;
     if (avail < 4) return false;
     const uint8_t* data = obj_data(record);
-    const int n = read16(data);
-    const int f = read16(data + 2);
+    const int n = read_i16(data);
+    const int f = read_i16(data + 2);
     if (f < 0) {
         out->entries = data + 4;
         out->stride = 14;
@@ -51,9 +40,9 @@ bool face3d_layout_of(const object_header* record, vertex_layout* out) {
     const int avail = record->bytecn - kObjHeaderBytes;
     if (avail < 8) return false;
     const uint8_t* data = obj_data(record);
-    const int n = read16(data);
-    const int first_pen = read16(data + 4);
-    const int field = read16(data + 6);
+    const int n = read_i16(data);
+    const int first_pen = read_i16(data + 4);
+    const int field = read_i16(data + 6);
     // While a face is built (first pen 1) the field is a state word, not a flag size.
     int flag_bytes = (field > 0 && first_pen != 1) ? field : 0;
     if (flag_bytes > avail - 8) flag_bytes = avail - 8;
@@ -65,13 +54,13 @@ bool face3d_layout_of(const object_header* record, vertex_layout* out) {
 
 void vertex_offsets(const vertex_layout& v, int i, int32_t* dx, int32_t* dy, int32_t* dz) {
     const uint8_t* e = v.entries + i * v.stride + (v.stride == 14 ? 2 : 0);
-    *dx = read32(e);
-    *dy = read32(e + 4);
-    *dz = read32(e + 8);
+    *dx = read_i32(e);
+    *dy = read_i32(e + 4);
+    *dz = read_i32(e + 8);
 }
 
 int16_t vertex_pen(const vertex_layout& v, int i) {
-    if (v.stride == 14) return read16(v.entries + i * v.stride);
+    if (v.stride == 14) return read_i16(v.entries + i * v.stride);
     if (v.flags != nullptr) return v.flags[i];
     return 2;
 }
