@@ -11,7 +11,7 @@ namespace {
 int mix_size() { return bench_small() ? 2000 : 100000; }
 
 // Fills the current drawing with two-point lines on 8 layers until the store is full.
-int fill_with_lines(int limit) {
+[[gnu::noinline]] int fill_with_lines(int limit) {
     int n = 0;
     while (n < limit && bench_add_line(1 + n % 8, n % 1000, n % 777, n % 1000 + 500, n % 777 + 250) != 0) ++n;
     return n;
@@ -72,7 +72,7 @@ void BM_FillUntilFull(benchmark::State& state) {
 BENCHMARK(BM_FillUntilFull)->Unit(benchmark::kMillisecond);
 
 // Runs a walk to its end and counts what it returned.
-size_t run_walk(int (*next)(object_header**, int)) {
+[[gnu::noinline]] size_t run_walk(int (*next)(object_header**, int)) {
     app->walk_restart = 1;
     object_header* r = nullptr;
     size_t seen = 0;
@@ -100,17 +100,20 @@ void BM_LayerWalkFull(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerWalkFull)->Unit(benchmark::kMillisecond);
 
+// Looks up every id of a list; the number found.
+[[gnu::noinline]] int look_up_all(const std::vector<object_id>& order) {
+    object_header* r = nullptr;
+    int found = 0;
+    for (object_id id : order) found += obj_get(id, &r) == 0;
+    return found;
+}
+
 void BM_RandomGetMillion(benchmark::State& state) {
     const std::vector<object_id>& ids = full_drawing();
     mix_random rng{7};
-    std::vector<object_id> order(1000000);
+    std::vector<object_id> order(bench_small() ? 100000 : 1000000);
     for (object_id& id : order) id = ids[rng.next() % ids.size()];
-    for (auto _ : state) {
-        object_header* r = nullptr;
-        int found = 0;
-        for (object_id id : order) found += obj_get(id, &r) == 0;
-        benchmark::DoNotOptimize(found);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(look_up_all(order));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * order.size()));
 }
 BENCHMARK(BM_RandomGetMillion)->Unit(benchmark::kMillisecond);

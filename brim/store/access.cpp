@@ -74,13 +74,14 @@ int obj_locate(object_id id, object_header** record) {
         *record = reinterpret_cast<object_header*>(s->record);
         return 0;
     }
-    const page_entry* pe = page_get(objid_page(id), nullptr, nullptr);
-    if (pe == nullptr) return kStoreOff;
+    const int page = objid_page(id);
+    if (page < 0 || cur_krd->pages == nullptr) return kStoreOff;
+    const page_entry* pe = &cur_krd->pages[page];
+    if (pe->layer == -1 || pe->buffer == nullptr) return kStoreOff;
     if (cache.drawing == cur_krd && cache.id == id && cache.record->segid == id) {
         *record = cache.record;
         return 0;
     }
-    const int page = objid_page(id);
     object_header* h = page_lookup_find(cur_krd, page, id);
     if (h == nullptr) {
         // Not in the map: scan (a copy that kept its sequence number, or a record that
