@@ -183,3 +183,31 @@ TEST_F(Access, CopyPropsAndCopyHeader) {
     EXPECT_EQ(a.layer, 8);
     EXPECT_EQ(a.bytecn, 96);
 }
+
+TEST_F(Access, RemovingARangeOfSequenceNumbersOnALayer) {
+    const object_id a = add_node(5, 0, 0), b = add_node(5, 1, 0), c = add_node(6, 2, 0), d = add_node(5, 3, 0);
+    obj_remove_seq_range(objid_seq(a), objid_seq(c), 5, 1, 0);  // keep: only drawn
+    object_header* r = nullptr;
+    EXPECT_EQ(obj_get(b, &r), 0);
+    obj_remove_seq_range(objid_seq(a), objid_seq(c), 5, 0, 0);
+    EXPECT_EQ(obj_get(a, &r), kStoreOff);
+    EXPECT_EQ(obj_get(b, &r), kStoreOff);
+    EXPECT_EQ(obj_get(c, &r), 0);  // another layer's page
+    EXPECT_EQ(obj_get(d, &r), 0);  // outside the range
+}
+
+TEST_F(Access, FindingOpenSlots) {
+    open_slot* s = nullptr;
+    EXPECT_EQ(obj_slot_find(-7, 4, &s), kStoreOff);
+    EXPECT_EQ(obj_slot_find(-7, 3, &s), -1);  // a free slot is handed out
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->temp_id, 0);
+    const int32_t t = obj_begin(1, 7, 0);
+    EXPECT_EQ(obj_slot_find(t, 4, &s), 0);
+    EXPECT_EQ(s->temp_id, -7);
+    object_header* first = nullptr;
+    ASSERT_EQ(obj_slot_first_open(&first), 0);
+    EXPECT_EQ(first->segid, -7);
+    obj_end(t, 0, 0, 0);
+    EXPECT_EQ(obj_slot_first_open(&first), kStoreOff);
+}
