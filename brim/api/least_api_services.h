@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "api/least_kro_records.h"
+#include "kro_records.h"
 #include "input/osl.h"
 #include "win32.h"
 

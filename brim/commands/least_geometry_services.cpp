@@ -24,6 +24,3 @@ int obj_recalc_extents(object_id id) {
 // least form: the 3D transform engine comes with the editing commands; nothing is
 // turned and the extents stay.
 int obj_rotate_3d(object_id, const int32_t*, const double*) { return -99; }
-
-// least form: views have no active 3D clipping box yet, so every object is inside.
-int geo_extents_in_clip_box(const object_header*) { return 1; }

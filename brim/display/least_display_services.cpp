@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/least_geometry_services.h"
+#include "geometry/geo2d.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
 #include "input/osl.h"

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "frame/least_app_state.h"
+#include "frame/context_fields.h"
+#include "frame/least_message_boxes.h"
 #include "frame/memory.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"

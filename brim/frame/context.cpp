@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kViewSwitchDepth = 4;
+constexpr UINT kMsgContextSwitch = 3000;  // private message: a context switch is requested
 
 struct saved_context {
     krv* view;
@@ -69,7 +70,8 @@ void contextswitch_post(krv* view, int32_t value) {
     app->pending_switch_view = view;
     app->pending_switch_value = value;
     app->context_switch_pending = 1;
-    frame_post_context_switch();
+    // The frame switches once the activation messages have been handled.
+    if (app->frame_window) PostMessage(app->frame_window, kMsgContextSwitch, 0, 0);
 }
 
 int kr_contextswitch() {

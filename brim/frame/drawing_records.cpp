@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "display/least_display_services.h"
+#include "display/stroke_font.h"
 #include "frame/least_frame_services.h"
 #include "frame/memory.h"
 #include "input/osl.h"
+#include "kr/clock.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "ole/least_ole_services.h"
@@ -89,6 +91,8 @@ void records_templates_reset() {
     settings_template.text_slant = 45;
     settings_template.text_width = 100;
     settings_template.id_counter = 1;
+    const char* const fonts[5] = {"CAD.FNT", "ROMAN.FNT", "ITALICS.FNT", "SCRIPT.FNT", "SIMPLEX.FNT"};
+    for (int i = 0; i < 5; ++i) str_copy_n(settings_template.font_names[i], fonts[i], kPathSize);
 
     std::memset(&krd_template, 0, sizeof krd_template);
     krd_template.max_x = krd_template.max_y = 1000000000;
@@ -101,6 +105,7 @@ void records_templates_reset() {
     krd_template.building_id = kNoObject;
 
     krv_template = krv{};
+    krv_template.int_scale = 1;
     krv_template.scale = 1.0;
 }
 
@@ -144,6 +149,7 @@ void dwg_to_template(const krd* drawing) {
 void view_to_template(const krv* view) {
     krv& t = krv_template;
     std::memcpy(t.view_state, view->view_state, sizeof t.view_state);
+    t.int_scale = view->int_scale;
     t.scale = view->scale;
     t.pair1[0] = view->pair1[0];
     t.pair1[1] = view->pair1[1];
@@ -163,6 +169,8 @@ void view_to_template(const krv* view) {
     t.grid3d = view->grid3d;
     t.grid3d_display = view->grid3d_display;
 }
+
+int32_t time_minutes_now() { return static_cast<int32_t>(kr::clock_unix_seconds() / 60); }
 
 int dwg_number_next() {
     // A number an open drawing still has would give the new drawing its temporary
@@ -209,6 +217,10 @@ int dwg_init(krd* d, int number) {
 
 void dwg_free(krd* d) {
     if (d == nullptr) return;
+    if (d->fonts != nullptr) {
+        stroke_font_state_free(d->fonts);
+        d->fonts = nullptr;
+    }
     if (d->ole_document != nullptr) {
         olesrv_release_document(d->ole_document);
         d->ole_document = nullptr;

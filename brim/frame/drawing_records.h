@@ -114,6 +114,7 @@ struct krv {
     uint8_t view_state[44];
     HDC dc;
     int32_t pair1[2];
+    int32_t int_scale;         // the view scale as a whole number
     double scale;
     int32_t pick_aperture;     // world units
     int16_t macro_window;      // 1 for a macro editor window
@@ -125,7 +126,7 @@ struct krv {
     int32_t world[4];          // world window x1, y1, x2, y2
     int16_t width, height;
     int32_t grid_x, grid_y, grid_offset_x, grid_offset_y;
-    grid3d_entry grid3d;       // a copy of the settings' active 3D grid
+    KRO_3DGRID grid3d;         // a copy of the settings' active 3D grid
     int16_t grid3d_display;
     int16_t view_number;       // 0 when the drawing has one window, else 1, 2 ...
     int16_t repaint;
@@ -186,6 +187,8 @@ void view_to_template(const krv* view);
 int app_alloc_buffers();
 // The next drawing number dwg_create hands out (1-99, never one an open drawing has).
 int dwg_number_next();
+// Whole minutes since 1970-01-01 00:00 UTC by the driver's clock (opening times).
+int32_t time_minutes_now();
 
 // ---- Lists ------------------------------------------------------------------------------
 int dwg_list_add(krd* drawing, settings_record* settings, krv* view);

@@ -165,7 +165,7 @@ void view_title_format(const krd* drawing, const krv* view, char* title, int siz
 void view_set_title(krd* drawing, krv* view) {
     char title[kPathSize + 16];
     view_title_format(drawing, view, title, sizeof title);
-    window_set_text(view->window, title);
+    SetWindowText(view->window, title);
 }
 
 void kr_updwintext(krd* drawing) {

@@ -48,24 +48,14 @@ HWND kr_create_window(int32_t, int32_t, int32_t, int32_t, int32_t, int16_t, cons
 // windows.
 void mdi_destroy_window(HWND) {}
 
-// least form: the window text is set once windows exist.
-void window_set_text(HWND, const char*) {}
-
 // least form: the ten saved-view slots are emptied with the nested view commands.
 void view_slots_clear(settings_record*) {}
 
 // least form: the DDE library is loaded by name with the optional libraries.
 void dde_notify(int16_t, void*) {}
 
-// least form: message 3000 is posted to the frame with the message queue.
-void frame_post_context_switch() {}
-
 // least form: the wait cursor comes with the window system.
 void cursor_wait_begin() {}
 
 // least form: the wait cursor comes with the window system.
 void cursor_wait_end() {}
-
-// least form: the driver's clock comes with the platform; until then the time is the
-// headless start, 2026-01-05 09:00 UTC.
-int32_t time_minutes_now() { return 29460060; }

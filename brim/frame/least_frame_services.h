@@ -17,12 +17,7 @@ void cursor_draw(int32_t x, int32_t y);
 HWND kr_create_window(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
                       const char* path);
 void mdi_destroy_window(HWND window);
-void window_set_text(HWND window, const char* text);
 void view_slots_clear(settings_record* settings);
 void dde_notify(int16_t event, void* data);
-// Posts message 3000 (context switch requested) to the main frame.
-void frame_post_context_switch();
 void cursor_wait_begin();
 void cursor_wait_end();
-// Minutes since 1970-01-01 00:00 UTC by the driver's clock.
-int32_t time_minutes_now();

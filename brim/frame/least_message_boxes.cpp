@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frame/drawing_records.h"
 #include "lumerk.h"
@@ -20,3 +21,20 @@ int error_box(const char* text) {
     std::fprintf(stderr, "%s: %s\n", get_string(1149), shown);
     return IDOK;
 }
+
+namespace {
+std::string last_main_window_box;
+int32_t main_window_boxes = 0;
+}  // namespace
+
+// least form: records the box and answers OK; the message box over the main window
+// comes with the message boxes of the frame.
+int32_t ctx_main_window_error_box(const char* text, const char* caption) {
+    (void)caption;
+    last_main_window_box = text ? text : "";
+    ++main_window_boxes;
+    return IDOK;
+}
+
+const char* ctx_last_box_text() { return last_main_window_box.c_str(); }
+int32_t ctx_box_count() { return main_window_boxes; }

@@ -9,15 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// One 3D grid: origin, spacing and extents on three axes, the axis word, 2 bytes.
-struct grid3d_entry {
-    int32_t origin[3];
-    int32_t spacing[3];
-    int32_t extents[3];
-    int16_t axis;
-    uint8_t reserved[2];
-};
-static_assert(sizeof(grid3d_entry) == 40);
+#include "kro_records.h"
 
 inline constexpr int kSettingsRecordSize = 8124;
 inline constexpr int kSettingsSection0Size = 2678;
@@ -33,7 +25,7 @@ struct settings_record {
     int32_t shade_long[6];            // 464  shade settings
     int16_t shade_short[7];           // 488
     uint8_t r502[962];
-    grid3d_entry grids3d[11];         // 1464 3D grids 1-10, then the active 3D grid
+    KRO_3DGRID grids3d[11];           // 1464 3D grids 1-10, then the active 3D grid
     int32_t symbol_place[6];          // 1904 symbol placement settings
     int32_t plot_scale[2];            // 1928
     int32_t text_line_spacing[2];     // 1936
@@ -120,7 +112,7 @@ struct settings_record {
     uint8_t r2614[16];
     int16_t grid3d_color;             // 2630
     int16_t grid3d_display;           // 2632
-    uint8_t r2634[2];
+    int16_t grid3d_filter;            // 2634 (IDM_GRID_FILTER)
     int16_t coord_units;              // 2636
     int16_t snap3d_mode;              // 2638
     int16_t track_mode;               // 2640
@@ -237,6 +229,7 @@ static_assert(offsetof(settings_record, extrusion_value) == 2610);
 static_assert(offsetof(settings_record, face_type) == 2612);
 static_assert(offsetof(settings_record, grid3d_color) == 2630);
 static_assert(offsetof(settings_record, grid3d_display) == 2632);
+static_assert(offsetof(settings_record, grid3d_filter) == 2634);
 static_assert(offsetof(settings_record, coord_units) == 2636);
 static_assert(offsetof(settings_record, snap3d_mode) == 2638);
 static_assert(offsetof(settings_record, track_mode) == 2640);

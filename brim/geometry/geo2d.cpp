@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "frame/least_app_state.h"
+#include "frame/context_fields.h"
 
 namespace geo {
 

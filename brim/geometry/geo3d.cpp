@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "display/view_angles.h"
-#include "frame/least_app_state.h"
+#include "frame/context_fields.h"
 #include "geometry/geo2d.h"
 
 using geo::trunc32;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "display/view_angles.h"
-#include "frame/least_app_state.h"
+#include "frame/context_fields.h"
 #include "frame/memory.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "api/least_kro_records.h"
+#include "kro_records.h"
 
 inline constexpr int32_t kOslFree = -990;      // the id of a free entry slot
 inline constexpr int32_t kOslGrowStep = 1000;

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "commands/least_geometry_services.h"
+#include "geometry/geo2d.h"
+#include "geometry/geo3d.h"
+#include "geometry/xform_stack.h"
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
@@ -139,10 +142,10 @@ void each_shown_3d_object(Fn fn) {
     object_header* r = nullptr;
     app->walk_restart = 1;
     while (ref_walk_next(&r, 1) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) fn(r, false);
+        if (kind_is_3d(r->type) && geo_extents_in_clip_box(&r->x1)) fn(r, false);
     app->walk_restart = 1;
     while (obj_walk_next(&r, 0) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(r)) fn(r, false);
+        if (kind_is_3d(r->type) && geo_extents_in_clip_box(&r->x1)) fn(r, false);
     if (obj_slot_first_open(&r) == 0 && kind_is_3d(r->type)) fn(r, true);
     walk_filter_displayed(0);
 }
@@ -326,9 +329,11 @@ void extents_of_shown_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2
 
     const krv* v = cur_krv;
     if (!found && v != nullptr) {
+        const KRO_3DGRID& g = v->grid3d;
+        const int32_t origin[3] = {g.origin.x, g.origin.y, g.origin.z}, size[3] = {g.extent.x, g.extent.y, g.extent.z};
         for (int k = 0; k < 3; ++k) {
-            lo[k] = v->grid3d.origin[k];
-            hi[k] = int64_t{v->grid3d.origin[k]} + v->grid3d.extents[k];
+            lo[k] = origin[k];
+            hi[k] = int64_t{origin[k]} + size[k];
         }
     }
     if (v != nullptr && v->projection == 0) {

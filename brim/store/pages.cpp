@@ -6,6 +6,7 @@
 #include "frame/memory.h"
 #include "lumerk.h"
 #include "commands/least_geometry_services.h"
+#include "geometry/xform_stack.h"
 #include "display/least_display_services.h"
 #include "least_kra.h"
 #include "store/least_store_services.h"

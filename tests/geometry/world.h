@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "frame/least_app_state.h"
+#include "frame/context_fields.h"
 
 class WorldTest : public ::testing::Test {
 protected:

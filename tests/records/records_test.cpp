@@ -3,7 +3,6 @@
 #include <set>
 
 #include "../store/drawing_fixture.h"
-#include "frame/least_frame_services.h"
 #include "frame/memory.h"
 #include "kro_constants.h"
 
@@ -257,16 +256,31 @@ TEST_F(Records, TemporarySwitchAndItsChecks) {
 }
 
 TEST_F(Records, WindowsOfOneDrawingAreNumbered) {
+    // Real windows, so that their texts can be read back.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RecordsTestChild";
+    RegisterClass(&wc);
+    const HWND w1 = CreateWindow("RecordsTestChild", "", 0, 0, 0, 10, 10, HWND(), HMENU(), HINSTANCE(), nullptr);
+    const HWND w2 = CreateWindow("RecordsTestChild", "", 0, 0, 0, 10, 10, HWND(), HMENU(), HINSTANCE(), nullptr);
+    auto text = [](HWND w) {
+        char buf[300];
+        GetWindowText(w, buf, sizeof buf);
+        return std::string(buf);
+    };
+    close_all_drawings();
+    std::strcpy(app->pending_drawing_path, "C:\\Plans\\House.zrd");
+    app->new_drawing = 1;
+    ASSERT_EQ(dwg_create(w1), 1);
     krv* first = cur_krv;
-    std::strcpy(cur_krd->file_name, "C:\\Plans\\House");
-    EXPECT_EQ(title_of(first), "house");
+    EXPECT_EQ(text(w1), "house");
     app->new_drawing = 0;
-    ASSERT_EQ(dwg_create(HWND(0x101)), 1);
+    ASSERT_EQ(dwg_create(w2), 1);
     krv* second = cur_krv;
     EXPECT_EQ(first->view_number, 1);
     EXPECT_EQ(second->view_number, 2);
-    EXPECT_EQ(title_of(first), "house:1");
-    EXPECT_EQ(title_of(second), "house:2");
+    EXPECT_EQ(text(w1), "house:1");
+    EXPECT_EQ(text(w2), "house:2");
     EXPECT_EQ(view_next(nullptr), first);
     EXPECT_EQ(view_next(first), second);
     EXPECT_EQ(view_next(second), nullptr);
@@ -276,7 +290,11 @@ TEST_F(Records, WindowsOfOneDrawingAreNumbered) {
     EXPECT_EQ(kr_closewindow(second, 0), 0);
     EXPECT_EQ(drawing_count(), 1);
     EXPECT_EQ(first->view_number, 0);
-    EXPECT_EQ(title_of(first), "house");
+    EXPECT_EQ(text(w1), "house");
+    close_all_drawings();
+    DestroyWindow(w1);
+    DestroyWindow(w2);
+    UnregisterClass("RecordsTestChild", HINSTANCE());
 }
 
 TEST_F(Records, ClosingTheLastWindow) {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "display/stroke_font.h"
-#include "frame/least_app_state.h"
+#include "frame/context_fields.h"
+#include "frame/least_message_boxes.h"
 #include "geometry/geo2d.h"
 
 // Glyph words: header (left, right), then points, kPenUp between strokes.

@@ -1,6 +1,7 @@
-// The fields of the application, drawing, settings and view records that the geometry
-// library and the stroke-font engine read, reached through accessors until the records
-// exist. The records replace the bodies (and this file's name); the calls stay.
+// Fields of the application, drawing, settings and view records that the geometry
+// library and the stroke-font engine read and set through accessors. Each works on the
+// current context; with no drawing (or view) current it works on the templates a new
+// drawing starts from.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +24,7 @@ void ctx_set_grid3d_filter(int16_t on);
 void ctx_view_grid3d_box(int32_t origin[3], int32_t extent[3]);
 void ctx_set_view_grid3d_box(const int32_t origin[3], const int32_t extent[3]);
 
-// The current drawing's stroke-font state (kept by the drawing record).
+// The current drawing's stroke-font state (kept by the drawing record, made on first use).
 stroke_font_state* ctx_stroke_fonts();
 
 // Settings: the five wanted stroke-font file names (260 characters each).
@@ -45,9 +46,3 @@ void ctx_set_view_scale(int32_t scale, double real_scale, int16_t output_mode);
 int32_t ctx_points_per_unit();
 double ctx_paper_scale();
 void ctx_set_units(int32_t points_per_unit, double paper_scale);
-
-// An error box (error icon, OK) owned by the main window; returns the button pressed.
-int32_t ctx_main_window_error_box(const char* text, const char* caption);
-// The last box shown through it and how many were shown (for tests until boxes exist).
-const char* ctx_last_box_text();
-int32_t ctx_box_count();
