@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frame/context_fields.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"

@@ -6,7 +6,7 @@
 #include "api/least_api_services.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "kro_constants.h"
 #include "least_ctbr.h"

@@ -4,7 +4,7 @@
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "input/osl.h"
 #include "lumerk.h"
 #include "store/least_store_services.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "frame/drawing_records.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "lumerk.h"
 #include "commands/least_geometry_services.h"

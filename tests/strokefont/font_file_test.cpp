@@ -121,6 +121,7 @@ TEST_F(StrokeFontTest, DamagedFilesAreRefusedAndLeaveTheSlotAlone) {
         write_font("TEST.FNT", c.bytes);
         EXPECT_EQ(stroke_font_load(0), kGeoFail) << c.what;
         EXPECT_EQ(state()->slots[0].char_count, 0) << c.what;
+        answer_next_box();
         EXPECT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), kGeoFail) << c.what;
     }
 }

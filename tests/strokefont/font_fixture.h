@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "display/stroke_font.h"
+#include "kr/script.h"
 #include "frame/context_fields.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "geometry/geo2d.h"
 
 // Glyph words: header (left, right), then points, kPenUp between strokes.
@@ -101,4 +102,11 @@ protected:
     }
 
     static stroke_font_state* state() { return ctx_stroke_fonts(); }
+    // The next box (a font that cannot be loaded) is answered OK.
+    static void answer_next_box() {
+        kr::ScriptCommand ok;
+        ok.op = kr::ScriptOp::Answer;
+        ok.number = IDOK;
+        kr::script_queue_answer(ok);
+    }
 };

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "font_fixture.h"
+#include "kr/driver.h"
 
 // The test font's "A" is 60 units high: a size of 600 world units at view scale 1 makes
 // 10 pixels per font unit.
@@ -71,14 +72,16 @@ TEST_F(StrokeFontTest, AMissingFontFallsBackToTheDefaultWithOneBoxPerDrawing) {
     write_font("CAD.FNT", font_bytes(test_font()));
     ctx_set_font_name(1, "NOPE.FNT");
     ctx_set_font_name(2, "GONE.FNT");
-    const int32_t boxes = ctx_box_count();
+    answer_next_box();
+    const size_t boxes = kr::message_box_log().size();
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 1, 0), 0);
     EXPECT_STREQ(ctx_font_name(1), "CAD.FNT");
-    EXPECT_EQ(ctx_box_count(), boxes + 1);
-    EXPECT_STREQ(ctx_last_box_text(), "Cannot find file: NOPE.FNT");
+    ASSERT_EQ(kr::message_box_log().size(), boxes + 1);
+    EXPECT_EQ(kr::message_box_log().back().text, "Cannot find file: NOPE.FNT");
+    EXPECT_EQ(kr::message_box_log().back().type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 2, 0), 0);
     EXPECT_STREQ(ctx_font_name(2), "CAD.FNT");
-    EXPECT_EQ(ctx_box_count(), boxes + 1);
+    EXPECT_EQ(kr::message_box_log().size(), boxes + 1);  // once per drawing
 
     std::filesystem::remove(folder / "FONTS" / "CAD.FNT");
     ctx_set_font_name(3, "NONE.FNT");

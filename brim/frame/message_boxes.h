@@ -1,0 +1,23 @@
+// The message and question boxes every subsystem uses. All carry the product name
+// (message 1149) as caption unless they say otherwise.
+#pragma once
+#include <cstdint>
+
+// An OK box with the error icon, task-modal, after a beep; no owner. At most 256
+// characters of the text; while the current drawing is full, a line "Drawing is full"
+// follows. Returns the box's result.
+int error_box(const char* text);
+// A Yes/No box over the main frame, No the default unless yes_default is non-zero.
+// 0 for No, 1 for any other answer.
+int yes_no_box(const char* text, int16_t yes_default);
+// A Yes/No/Cancel box over the main frame with the question icon; type IDYES (6) makes
+// Yes the default, any other No. Returns the button.
+int yes_no_cancel_box(const char* text, int16_t type);
+// An OK box with the warning icon and the system's default caption; the text is
+// formatted to at most 127 characters. Returns 0.
+int msg_box_printf(const char* format, ...);
+// After a command that filled the drawing: "Drawing is full", then the advice to break
+// the drawing into pieces; the flag is cleared.
+void dwg_full_warn();
+// An error box owned by the main window with a caption of the caller's.
+int32_t ctx_main_window_error_box(const char* text, const char* caption);
