@@ -7,3 +7,6 @@ extern "C" int32_t KraClear(void*) { return 2; }
 
 // least form: stored extents come with the library; none is known.
 extern "C" int32_t KraExtents(void*, int32_t*) { return 3; }
+
+// least form: associative objects come with the library; none has properties to edit.
+extern "C" int32_t KraEditProperties(void*, void*, int16_t) { return 3; }

@@ -24,6 +24,13 @@ int draw_obj_2d_by_id(object_id id, int) {
 // least form: draws nothing.
 int draw_obj_2d(const object_header*, int) { return 0; }
 
+// least form: 3D views come with the 3D display; draws nothing, answers for the id as
+// the drawer would.
+int draw_obj_3d_by_id(object_id id, int) {
+    object_header* r = nullptr;
+    return obj_lookup(id, &r) == 0 ? 0 : -99;
+}
+
 // least form: the highlighted lists are not drawn again before event 8; the callbacks
 // get their events.
 int osl_notify_callbacks(int event) {

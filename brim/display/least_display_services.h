@@ -12,6 +12,7 @@ struct krd;
 int redraw_views(int which);
 int draw_obj_2d_by_id(object_id id, int colour);
 int draw_obj_2d(const object_header* record, int colour);
+int draw_obj_3d_by_id(object_id id, int colour);
 int osl_notify_callbacks(int event);
 void switch_2d_3d_mode(int mode);
 void view_erase();

@@ -67,6 +67,7 @@ struct app_record {
     int16_t mode_3d;  // 0 2D mode, 1 3D mode
     uint8_t* io_buffer;
     char temp_folder[kPathSize];
+    char work_folder[kPathSize];  // INI [Path] WorkFile: undo, redo, aux and reference streams
     int16_t walk_restart;  // set to 1 before the first call of a walk
     int16_t current_command;
     char symbol_folders[16][kPathSize];

@@ -25,7 +25,7 @@ struct app_data_block;
 
 inline constexpr int kGlyphBufferSize = 70020;
 inline constexpr int kTextureSettingsWords = 16;  // first two words 100 and 0
-inline constexpr int kGridSettingsWords = 32;     // the grid generator's settings block
+inline constexpr int kGridSettingsWords = 313;    // the bubble-grid generator's record (KRO_BGRIDS, 1250 bytes)
 inline constexpr int32_t kNoObject = -1000;       // KRO_NULLID: no object under construction
 
 // One of the 16 line-style slots of a drawing.

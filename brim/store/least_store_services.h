@@ -1,4 +1,4 @@
-// Services of later parts of the drawing database (drawing files, undo and redo, aux
+// Services of later parts of the drawing database (drawing files, aux
 // data, application data, reference drawings, the drawing check) that the store and
 // the drawing records call, in their least forms until those parts are built.
 #pragma once
@@ -6,18 +6,9 @@
 
 #include "store/object_header.h"
 #include "store/objid.h"
+#include "store/undo.h"
 
 struct krd;
-
-// Undo and redo logs.
-int undo_open_log();
-void undo_close_log(krd* drawing);
-void undo_rewind();
-void redo_rewind();
-void undo_log_create(object_id id);
-void undo_log_delete(object_id id);
-void undo_log_replace(object_id old_id, object_id new_id);
-void undo_log_value(object_id id, int sub_kind, int32_t old_value, int32_t new_value);
 
 // Aux data.
 int32_t aux_broadcast(int event);
