@@ -171,6 +171,49 @@ TEST_F(UndoApply, AConsumedRecordOfAMissingObjectReleasesItsDataWords) {
     EXPECT_EQ(read_i32(obj_data(rec(keep))), 50);
 }
 
+TEST_F(UndoApply, RedoOfAMissingObjectConsumesItsRecordWithItsData) {
+    const object_id keep = add_node(1, 0, 0), gone = add_node(1, 1, 1);
+    KroEditColor(keep, 4);
+    KroEditColor(gone, 5);
+    undo_apply();
+    undo_apply();
+    obj_remove(gone);
+    redo_apply();  // the newest redo record is the older edit: keep
+    EXPECT_EQ(rec(keep)->color, 4);
+    redo_apply();
+    EXPECT_EQ(boxes_with(2903), 1);
+    EXPECT_EQ(redo_buf()->record_fill, 0);
+    EXPECT_EQ(redo_buf()->data_fill, 0);
+    EXPECT_EQ(boxes_with(2902), 0);
+}
+
+TEST_F(UndoApply, ARecordOfNoKnownTypeEndsTheReplay) {
+    const object_id id = add_node(1, 0, 0);
+    undo_begin_group();
+    KroEditColor(id, 4);
+    KroEditColor(id, 5);
+    undo_end_group();
+    undo_buf()->records[0].op = 0x1009;
+    undo_apply();
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0], msg(2904) + " " + std::to_string(0x1009));
+    EXPECT_EQ(rec(id)->color, 4);  // the record after it was undone
+    EXPECT_EQ(app->undo_switch, 1);
+}
+
+TEST_F(UndoApply, UndoAbandonsAnOpenGroup) {
+    const object_id id = add_node(1, 0, 0);
+    undo_begin_group();
+    KroEditColor(id, 4);
+    KroEditColor(id, 5);
+    undo_apply();
+    EXPECT_EQ(undo_group_is_open(), 0);
+    EXPECT_EQ(undo_group_depth(), 0);
+    EXPECT_EQ(rec(id)->color, 4);  // an unfinished group has no end mark: one record goes
+    undo_apply();
+    EXPECT_EQ(rec(id)->color, 1);
+}
+
 TEST_F(UndoApply, CreationDeletionReplacementAndDuplicationRoundTrip) {
     const object_id a = add_line(3, 0, 0, 50, 50);
     undo_begin_group();
