@@ -25,27 +25,10 @@ void redo_set_replaying(bool on);
 
 namespace {
 
-struct replay {
-    osl* list = nullptr;
-    bool highlight = false;
-};
-
 // The object of a record when it exists and is not deleted.
 object_header* live_object(object_id id) {
     object_header* h = nullptr;
     return obj_get(id, &h) == 0 ? h : nullptr;
-}
-
-void add_to_list(replay& r, object_id id) {
-    if (r.list == nullptr) return;
-    KRO_OSL_OBJECT item{id, 0, 0};
-    KroOslAdd(r.list, &item, static_cast<int16_t>(KRO_FALSE));
-}
-
-void assoc_aux_deleted(object_header* record, int op) {
-    if (record->type != KIND_ASSOC || record->bytecn < kObjHeaderBytes + 8) return;
-    const object_id aux = read_i32(obj_data(record) + 4);
-    if (aux != 0) obj_set_flag(aux, OBJ_DELETED, op);
 }
 
 // The value a sub-kind of type 2 sets, as the object holds it now.
@@ -59,7 +42,7 @@ int32_t current_value(const object_header* h, int sub_kind) {
     }
 }
 
-void reapply_change(replay& r, const undo_record* u, const int32_t* d) {
+void reapply_change(undo_replay& r, const undo_record* u, const int32_t* d) {
     const object_id id = u->id;
     const int16_t mode = replay_mode(id);
     object_header* h = live_object(id);
@@ -88,7 +71,7 @@ void reapply_change(replay& r, const undo_record* u, const int32_t* d) {
             return;
         case UNDO_DUPLICATE:
             if (h == nullptr) return;
-            add_to_list(r, id);
+            replay_add(r, id);
             r.highlight = true;
             undo_log_value(id, UNDO_DUPLICATE, 0, 0);
             return;
@@ -110,10 +93,7 @@ void reapply_change(replay& r, const undo_record* u, const int32_t* d) {
             instance_write(h, u->sub_kind, d);
             const int16_t saved = app->undo_switch;
             app->undo_switch = 0;
-            if (u->sub_kind == UNDO_INSTANCE_2D)
-                KroEditInstance(id, 1.0, 1.0, 0.0);
-            else
-                KroEdit3DInstance(id, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+            replay_instance_rebuild(id, u->sub_kind);
             app->undo_switch = saved;
             if (mode == KRO_HIGHLIGHT) KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
             return;
@@ -128,26 +108,11 @@ void reapply_change(replay& r, const undo_record* u, const int32_t* d) {
                 undo_log_change(id, UNDO_RESHAPE, now, now + 3);
             else
                 undo_log_change(id, UNDO_RESHAPE, now, nullptr);
-            if ((h = live_object(id)) == nullptr || !reshape_write(h, d)) return;
-            reshape_extents(h, d[0]);
-            obj_mark_modified(h);
-            KroEditDraw(id, mode);
+            replay_reshape(id, d, mode);
             return;
         }
-        case UNDO_ROTATE_2D: {
-            KRO_DD_POINT centre{d[0], d[1]};
-            double angle;
-            std::memcpy(&angle, d + 2, sizeof angle);
-            KroEditRotate(id, &centre, angle, mode);
-            return;
-        }
-        case UNDO_ROTATE_3D: {
-            KRO_DDD_POINT centre{d[0], d[1], d[2]};
-            double angles[3];
-            std::memcpy(angles, d + 3, sizeof angles);
-            KroEdit3DRotate(id, &centre, angles, mode);
-            return;
-        }
+        case UNDO_ROTATE_2D:
+        case UNDO_ROTATE_3D: replay_rotate(u->sub_kind, id, d, 1.0, mode); return;
         default: return;
     }
 }
@@ -210,7 +175,7 @@ void reapply_dimset(const undo_record* u, int32_t* d) {
 
 // Re-applies one redo record and releases its data words; false for a record of no
 // known type.
-bool reapply(replay& r, undo_record* u) {
+bool reapply(undo_replay& r, undo_record* u) {
     undo_log* log = current_redo_log();
     const int type = u->op & kUndoTypeMask;
     const int words = undo_record_words(log, u);
@@ -224,7 +189,7 @@ bool reapply(replay& r, undo_record* u) {
                 undo_log_create(u->id);
                 obj_set_flag(u->id, OBJ_DELETED, 0);
                 if (obj_lookup(u->id, &h) == 0) {
-                    if (h->layer < 256) add_to_list(r, u->id);
+                    if (h->layer < 256) replay_add(r, u->id);
                     assoc_aux_deleted(h, 0);
                 }
             }
@@ -244,31 +209,13 @@ bool reapply(replay& r, undo_record* u) {
         case UNDO_CHANGE: reapply_change(r, u, d); break;
         case UNDO_SETTINGS: reapply_settings(u, d); break;
         case UNDO_DIMSET: reapply_dimset(u, d); break;
-        default: {
-            char text[200];
-            std::snprintf(text, sizeof text, "%s %d", undo_message(2904).c_str(), u->op);
-            error_box(text);
+        default:
+            undo_invalid_op_box(u->op);
             return false;
-        }
     }
     KroUpdateModifiedAssocObjects();
     redo_free_data(u, words);
     return true;
-}
-
-// The newest redo record, taken off the buffer (read back when the buffer is empty).
-undo_record* take_newest(undo_log* log, bool* failed) {
-    if (log->record_fill == 0) {
-        const int got = undo_read_group(log);
-        if (got < 0) {
-            redo_rewind();
-            *failed = true;
-            return nullptr;
-        }
-        if (got == 0 || log->record_fill == 0) return nullptr;
-    }
-    log->record_fill = static_cast<int16_t>(log->record_fill - kUndoRecordWords);
-    return &log->records[log->record_fill / kUndoRecordWords];
 }
 
 // Valid: of type 5, or its object exists and (it was created, or it is not deleted).
@@ -288,13 +235,13 @@ void redo_apply() {
     cursor_wait_begin();
 
     bool failed = false;
-    undo_record* u = take_newest(log, &failed);
+    undo_record* u = log_take_newest(log, &failed);
     if (u == nullptr) {
         if (!failed) status_msg(undo_message(2918).c_str());
         cursor_wait_end();
         return;
     }
-    replay r;
+    undo_replay r;
     r.list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
     if (r.list == nullptr) error_box(undo_message(2917).c_str());
 
@@ -333,7 +280,7 @@ void redo_apply() {
             else if (valid || member_done)
                 break;
             bool read_failed = false;
-            u = take_newest(log, &read_failed);
+            u = log_take_newest(log, &read_failed);
         }
         // The group ends with its last re-applied record.
         if (in_group) undo_end_group();

@@ -26,25 +26,7 @@
 
 namespace {
 
-struct replay {
-    osl* list = nullptr;     // the objects to draw again at the end
-    bool highlight = false;  // selected objects are drawn in the highlight colour
-};
-
 undo_log* undo_buffer() { return cur_krd != nullptr ? cur_krd->undo : nullptr; }
-
-// The deleted bit of the aux object that holds an associative object's record.
-void assoc_aux_deleted(object_header* record, int op) {
-    if (record->type != KIND_ASSOC || record->bytecn < kObjHeaderBytes + 8) return;
-    const object_id aux = read_i32(obj_data(record) + 4);
-    if (aux != 0) obj_set_flag(aux, OBJ_DELETED, op);
-}
-
-void add_to_list(replay& r, object_id id) {
-    if (r.list == nullptr) return;
-    KRO_OSL_OBJECT item{id, 0, 0};
-    KroOslAdd(r.list, &item, static_cast<int16_t>(KRO_FALSE));
-}
 
 // A created object's database record goes with it.
 void forget_database_record(object_id id) {
@@ -60,7 +42,7 @@ void forget_database_record(object_id id) {
     attrdb_close(db);
 }
 
-void reverse_create(replay&, const undo_record* u) {
+void reverse_create(undo_replay&, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return;
     if (h->app_flags & APP_DB_KEY) forget_database_record(u->id);
@@ -69,15 +51,15 @@ void reverse_create(replay&, const undo_record* u) {
     if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 1);
 }
 
-void reverse_delete(replay& r, const undo_record* u) {
+void reverse_delete(undo_replay& r, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return;
     obj_set_flag(u->id, OBJ_DELETED, 0);
-    add_to_list(r, u->id);
+    replay_add(r, u->id);
     if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 0);
 }
 
-void reverse_replace(replay& r, const undo_record* u) {
+void reverse_replace(undo_replay& r, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->value, &h) != 0) return;
     if (h->app_flags & APP_DB_KEY) {
@@ -89,7 +71,7 @@ void reverse_replace(replay& r, const undo_record* u) {
     r.highlight = true;
 }
 
-void reverse_change(replay& r, const undo_record* u, const int32_t* d) {
+void reverse_change(undo_replay& r, const undo_record* u, const int32_t* d) {
     const object_id id = u->id;
     const int16_t mode = replay_mode(id);
     const bool selected = mode == KRO_HIGHLIGHT;
@@ -103,7 +85,7 @@ void reverse_change(replay& r, const undo_record* u, const int32_t* d) {
         case UNDO_FACETYPE: KroEditFacetype(id, static_cast<int16_t>(d[0]), mode); return;
         case UNDO_DUPLICATE:
             if (obj_get(id, &h) == 0) {
-                add_to_list(r, id);
+                replay_add(r, id);
                 r.highlight = true;
             }
             return;
@@ -120,35 +102,16 @@ void reverse_change(replay& r, const undo_record* u, const int32_t* d) {
             if (obj_get(id, &h) != 0) return;
             KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
             if (obj_get(id, &h) != 0 || !instance_write(h, u->sub_kind, d)) return;
-            if (u->sub_kind == UNDO_INSTANCE_2D)
-                KroEditInstance(id, 1.0, 1.0, 0.0);
-            else
-                KroEdit3DInstance(id, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+            replay_instance_rebuild(id, u->sub_kind);
             if (selected) KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
             return;
         case UNDO_RESHAPE:
             if (obj_get(id, &h) != 0) return;
             KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-            if (obj_get(id, &h) != 0 || !reshape_write(h, d)) return;
-            reshape_extents(h, d[0]);
-            obj_mark_modified(h);
-            KroEditDraw(id, mode);
+            replay_reshape(id, d, mode);
             return;
-        case UNDO_ROTATE_2D: {
-            KRO_DD_POINT centre{d[0], d[1]};
-            double angle;
-            std::memcpy(&angle, d + 2, sizeof angle);
-            KroEditRotate(id, &centre, -angle, mode);
-            return;
-        }
-        case UNDO_ROTATE_3D: {
-            KRO_DDD_POINT centre{d[0], d[1], d[2]};
-            double angles[3];
-            std::memcpy(angles, d + 3, sizeof angles);
-            for (double& a : angles) a = -a;
-            KroEdit3DRotate(id, &centre, angles, mode);
-            return;
-        }
+        case UNDO_ROTATE_2D:
+        case UNDO_ROTATE_3D: replay_rotate(u->sub_kind, id, d, -1.0, mode); return;
         default: return;
     }
     // Colour, style, weight, kind word and area fill.
@@ -202,7 +165,7 @@ void reverse_dimset(const undo_record* u, int32_t* d) {
 
 // Hands the record to the redo log, reverses it and releases its data words. False for
 // a record of no known type (the replay ends).
-bool reverse(replay& r, undo_record* u) {
+bool reverse(undo_replay& r, undo_record* u) {
     undo_log* log = undo_buffer();
     const int type = u->op & kUndoTypeMask;
     const int words = undo_record_words(log, u);
@@ -236,32 +199,13 @@ bool reverse(replay& r, undo_record* u) {
             if (found) redo_log_dimset(u);
             reverse_dimset(u, d);
             break;
-        default: {
-            char text[200];
-            std::snprintf(text, sizeof text, "%s %d", undo_message(2904).c_str(), u->op);
-            error_box(text);
+        default:
+            undo_invalid_op_box(u->op);
             return false;
-        }
     }
     KroUpdateModifiedAssocObjects();
     ufree_modbuf(u, words);
     return true;
-}
-
-// The newest record, taken off the buffer (read back from the file when the buffer is
-// empty); null when there is none. -1 from the read-back rewinds the log.
-undo_record* take_newest(undo_log* log, bool* failed) {
-    if (log->record_fill == 0) {
-        const int got = undo_read_group(log);
-        if (got < 0) {
-            undo_rewind();
-            *failed = true;
-            return nullptr;
-        }
-        if (got == 0 || log->record_fill == 0) return nullptr;
-    }
-    log->record_fill = static_cast<int16_t>(log->record_fill - kUndoRecordWords);
-    return &log->records[log->record_fill / kUndoRecordWords];
 }
 
 }  // namespace
@@ -273,7 +217,7 @@ void undo_apply() {
     cursor_wait_begin();
 
     bool failed = false;
-    undo_record* u = take_newest(log, &failed);
+    undo_record* u = log_take_newest(log, &failed);
     if (u == nullptr) {
         if (!failed) {
             MessageBeep(MB_OK);
@@ -282,7 +226,7 @@ void undo_apply() {
         cursor_wait_end();
         return;
     }
-    replay r;
+    undo_replay r;
     r.list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
     if (r.list == nullptr) error_box(undo_message(2917).c_str());
 
@@ -302,7 +246,7 @@ void undo_apply() {
         if (going && (first_op & kUndoGroupEnd)) {
             for (;;) {
                 bool read_failed = false;
-                undo_record* prev = take_newest(log, &read_failed);
+                undo_record* prev = log_take_newest(log, &read_failed);
                 if (prev == nullptr) break;
                 if (!(prev->op & kUndoInGroup)) {
                     // The record before the group stays in the log.

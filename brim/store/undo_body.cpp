@@ -1,5 +1,6 @@
 // What the undo and redo logs read from and write into objects, and what both replays
 // share: the draw mode, the 2D/3D mode and the redraw of the touched objects.
+#include <cstdio>
 #include <cstring>
 
 #include "api/least_edit.h"
@@ -7,6 +8,7 @@
 #include "display/least_display_services.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/message_boxes.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "kro_records.h"
@@ -122,6 +124,68 @@ bool osl_has_object(object_id id) {
     for (int32_t i = 0; i < list->capacity; ++i)
         if (list->entries[i].id == id) return true;
     return false;
+}
+
+void replay_add(undo_replay& replay, object_id id) {
+    if (replay.list == nullptr) return;
+    KRO_OSL_OBJECT item{id, 0, 0};
+    KroOslAdd(replay.list, &item, static_cast<int16_t>(KRO_FALSE));
+}
+
+void assoc_aux_deleted(object_header* record, int op) {
+    if (record->type != KIND_ASSOC || record->bytecn < kObjHeaderBytes + 8) return;
+    const object_id aux = read_i32(obj_data(record) + 4);
+    if (aux != 0) obj_set_flag(aux, OBJ_DELETED, op);
+}
+
+undo_record* log_take_newest(undo_log* log, bool* failed) {
+    if (log->record_fill == 0) {
+        const int got = undo_read_group(log);
+        if (got < 0) {
+            log_rewind(log);
+            *failed = true;
+            return nullptr;
+        }
+        if (got == 0 || log->record_fill == 0) return nullptr;
+    }
+    log->record_fill = static_cast<int16_t>(log->record_fill - kUndoRecordWords);
+    return &log->records[log->record_fill / kUndoRecordWords];
+}
+
+void replay_rotate(int sub_kind, object_id id, const int32_t* d, double sign, int16_t mode) {
+    if (sub_kind == UNDO_ROTATE_2D) {
+        KRO_DD_POINT centre{d[0], d[1]};
+        double angle;
+        std::memcpy(&angle, d + 2, sizeof angle);
+        KroEditRotate(id, &centre, sign * angle, mode);
+        return;
+    }
+    KRO_DDD_POINT centre{d[0], d[1], d[2]};
+    double angles[3];
+    std::memcpy(angles, d + 3, sizeof angles);
+    for (double& a : angles) a *= sign;
+    KroEdit3DRotate(id, &centre, angles, mode);
+}
+
+void replay_instance_rebuild(object_id id, int sub_kind) {
+    if (sub_kind == UNDO_INSTANCE_2D)
+        KroEditInstance(id, 1.0, 1.0, 0.0);
+    else
+        KroEdit3DInstance(id, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+}
+
+void replay_reshape(object_id id, const int32_t* d, int16_t mode) {
+    object_header* h = nullptr;
+    if (obj_get(id, &h) != 0 || !reshape_write(h, d)) return;
+    reshape_extents(h, d[0]);
+    obj_mark_modified(h);
+    KroEditDraw(id, mode);
+}
+
+void undo_invalid_op_box(int op) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %d", undo_message(2904).c_str(), op);
+    error_box(text);
 }
 
 int16_t replay_mode(object_id id) { return static_cast<int16_t>(osl_has_object(id) ? KRO_HIGHLIGHT : KRO_OBJECT_COLOR); }
