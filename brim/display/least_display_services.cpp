@@ -71,9 +71,6 @@ void view_set_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 // least form: 3D projection comes with the 3D views; nothing can be projected yet.
-int view_project_3d_segment(const int32_t*, const int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return -99; }
-
-// least form: 3D projection comes with the 3D views; nothing can be projected yet.
 int obj3d_view_extents(const object_header*, int32_t*, int32_t*) { return 0; }
 
 // least form: the pick aperture is the current view's world aperture (0 without a
@@ -117,6 +114,10 @@ int obj_attach_pending_key(int32_t temp_id) {
     cur_krd->pending_key[0] = '\0';
     return 0;
 }
+
+// least form: the object drawers are not built; the object under construction is not
+// drawn.
+void draw_cursor_obj_2d(int) {}
 
 // least form: the hidden-line work record's layout comes with hidden-line removal; a
 // cleared placeholder block stands in for it.

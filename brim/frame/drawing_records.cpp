@@ -6,6 +6,7 @@
 
 #include "display/least_display_services.h"
 #include "display/stroke_font.h"
+#include "display/view3d_orient.h"
 #include "frame/least_frame_services.h"
 #include "frame/memory.h"
 #include "input/osl.h"
@@ -105,6 +106,7 @@ void records_templates_reset() {
     krd_template.building_id = kNoObject;
 
     krv_template = krv{};
+    view3d_defaults(&krv_template);
     krv_template.int_scale = 1;
     krv_template.scale = 1.0;
 }
@@ -153,14 +155,22 @@ void view_to_template(const krv* view) {
     t.scale = view->scale;
     t.pair1[0] = view->pair1[0];
     t.pair1[1] = view->pair1[1];
-    std::memcpy(t.matrix1, view->matrix1, sizeof t.matrix1);
-    std::memcpy(t.matrix2, view->matrix2, sizeof t.matrix2);
-    std::memcpy(t.matrix3, view->matrix3, sizeof t.matrix3);
+    std::memcpy(t.orient, view->orient, sizeof t.orient);
+    std::memcpy(t.proj, view->proj, sizeof t.proj);
+    std::memcpy(t.combined, view->combined, sizeof t.combined);
     std::memcpy(t.eye, view->eye, sizeof t.eye);
     std::memcpy(t.focal, view->focal, sizeof t.focal);
     std::memcpy(t.up, view->up, sizeof t.up);
     t.projection = view->projection;
     t.perspective_half_size = view->perspective_half_size;
+    // The values the matrices were made from go with them.
+    t.eye_distance = view->eye_distance;
+    t.fore_plane = view->fore_plane;
+    t.back_plane = view->back_plane;
+    t.cone = view->cone;
+    t.plane_adjust = view->plane_adjust;
+    t.oblique_angle = view->oblique_angle;
+    t.oblique_scale = view->oblique_scale;
     t.grid_x = view->grid_x;
     t.grid_y = view->grid_y;
     t.grid_offset_x = view->grid_offset_x;

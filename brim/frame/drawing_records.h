@@ -27,6 +27,7 @@ inline constexpr int kGlyphBufferSize = 70020;
 inline constexpr int kTextureSettingsWords = 16;  // first two words 100 and 0
 inline constexpr int kGridSettingsWords = 313;    // the bubble-grid generator's record (KRO_BGRIDS, 1250 bytes)
 inline constexpr int32_t kNoObject = -1000;       // KRO_NULLID: no object under construction
+inline constexpr int kBuildingNameSize = 32;      // the name of the object under construction
 
 // One of the 16 line-style slots of a drawing.
 struct lstyle_rec {
@@ -98,6 +99,7 @@ struct krd {
     int16_t drawing_full;
     int32_t building_id;           // the line set the builders are building, kNoObject when none
     int16_t building_layer, building_style, building_weight;
+    char building_name[kBuildingNameSize];  // the name given when the object was begun
     int16_t definition_build;      // a symbol or texture is being built in the drawing
     int16_t read_only;
     char font_cache[5][kPathSize];
@@ -119,9 +121,9 @@ struct krv {
     int32_t pick_aperture;     // world units
     int16_t macro_window;      // 1 for a macro editor window
     HDC dc2;
-    double matrix1[4][4];
+    double orient[4][4];       // 3D view: orientation matrix, world axes to view axes
     int32_t pair2[2];
-    double matrix2[4][4], matrix3[4][4];
+    double proj[4][4], combined[4][4];  // 3D view: projection matrix; orientation x projection
     HWND window;
     int32_t world[4];          // world window x1, y1, x2, y2
     int16_t width, height;
@@ -130,10 +132,20 @@ struct krv {
     int16_t grid3d_display;
     int16_t view_number;       // 0 when the drawing has one window, else 1, 2 ...
     int16_t repaint;
-    double eye[3], focal[3], up[3];
+    int32_t eye[3], focal[3];  // 3D view: station point and focal point
+    double up[3];              // 3D view: head-up vector
     int32_t pair3[2];
     int16_t projection;        // 0 perspective, 1 axonometric, 2 oblique
     uint8_t previous_3d[96];
+    // ---- 3D view fields of the orientation and projection (display/view3d_orient.h).
+    // The perspective factor is perspective_half_size below.
+    double eye_distance;       // from the focal point to the station point
+    int32_t fore_plane, back_plane;  // near and far clipping distances of a perspective view
+    int16_t cone;              // perspective: full opening angle in degrees
+    int16_t plane_adjust;      // 1: fore and back plane follow the eye distance
+    double oblique_angle;      // degrees
+    double oblique_scale;      // depth factor of the oblique projection
+    // ---- end of the 3D view fields.
     int16_t grid2d_display;
     double perspective_half_size;
 };

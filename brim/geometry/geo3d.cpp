@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "display/view_angles.h"
+#include "display/view3d_orient.h"
 #include "frame/context_fields.h"
 #include "geometry/geo2d.h"
 

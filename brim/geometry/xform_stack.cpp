@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "display/view_angles.h"
+#include "display/view3d_orient.h"
 #include "frame/context_fields.h"
 #include "frame/memory.h"
 #include "geometry/geo2d.h"

@@ -8,6 +8,7 @@
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
 #include "display/least_display_services.h"
+#include "display/proj3d.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
 #include "least_ctbr.h"

@@ -43,8 +43,15 @@ bool face3d_layout_of(const object_header* record, vertex_layout* out) {
     const int n = read_i16(data);
     const int first_pen = read_i16(data + 4);
     const int field = read_i16(data + 6);
-    // While a face is built (first pen 1) the field is a state word, not a flag size.
-    int flag_bytes = (field > 0 && first_pen != 1) ? field : 0;
+    // While a face is built (first pen 1) its vertices are 14-byte entries with their
+    // own pens right after the head, and the field is a state word, not a flag size.
+    if (first_pen == 1) {
+        out->entries = data + 8;
+        out->stride = 14;
+        out->count = fitting(n - 1, avail - 8, 14);
+        return true;
+    }
+    int flag_bytes = field > 0 ? field : 0;
     if (flag_bytes > avail - 8) flag_bytes = avail - 8;
     out->flags = flag_bytes > 0 ? data + 8 : nullptr;
     out->entries = data + 8 + flag_bytes;

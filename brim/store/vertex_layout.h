@@ -2,7 +2,8 @@
 // the vertex count n and a pen-flag field f: f = 0 no flags, 12-byte {dx, dy, dz}
 // entries from data offset 4; f > 0 f flag bytes, then the 12-byte entries; f < 0 the
 // 14-byte building form {pen, dx, dy, dz}. Faces (kind 102) keep n with the first
-// vertex, then the vertices after the first from data offset 8 plus the flag size.
+// vertex, then the vertices after the first from data offset 8 plus the flag size; a
+// face still being built (first pen 1) holds 14-byte entries from offset 8.
 // The counts are cut to what the record really holds.
 #pragma once
 #include <cstdint>

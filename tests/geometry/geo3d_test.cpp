@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/view_angles.h"
+#include "display/view3d_orient.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 #include "world.h"
