@@ -5,8 +5,9 @@
 #include "geometry/geo2d.h"
 
 // least form: the view mapping (centre, scales, output mode and device offset) is not
-// built; a screen pixel counts the integer scale from the world window's top left.
-void screen_to_world(int16_t sx, int16_t sy, int32_t* x, int32_t* y) {
+// built; a screen pixel counts the integer scale from the world window's top left. Weak,
+// so that the view mapping's own definition takes its place as soon as it is linked in.
+[[gnu::weak]] void screen_to_world(int16_t sx, int16_t sy, int32_t* x, int32_t* y) {
     const krv* v = cur_krv;
     if (v == nullptr) {
         *x = sx;
