@@ -1,4 +1,4 @@
-// The one message queue of the user-interface thread: posted messages, the quit
+// The one message queue of the user-interface thread: posted messages, input, the quit
 // request and timers; sent messages call the procedure at once.
 #include <deque>
 
@@ -15,6 +15,8 @@ struct Queue {
     std::deque<MSG> posted;
     bool quit = false;
     int quit_code = 0;
+    DWORD last_pos = 0;   // GetMessagePos
+    DWORD last_time = 0;  // GetMessageTime
 };
 
 Queue& queue() {
@@ -23,6 +25,12 @@ Queue& queue() {
 }
 
 DWORD tick_now() { return static_cast<DWORD>(clock_ms()); }
+
+POINT cursor_now() {
+    POINT pt{0, 0};
+    GetCursorPos(&pt);
+    return pt;
+}
 
 }  // namespace
 
@@ -51,6 +59,8 @@ bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool re
         }
         return true;
     }
+    // Input comes after what was posted, as in Win32, each event cooked for its window.
+    if (input_take(out, filter, filter_min, filter_max, remove)) return true;
     if (q.quit) {
         MSG quit{HWND(), WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, tick_now(), POINT{0, 0}};
         if (message_passes(HWND(), WM_QUIT, filter, filter_min, filter_max)) {
@@ -69,11 +79,14 @@ bool queue_has_messages() {
 }
 
 void queue_reset() {
-    Queue& q = queue();
-    q.posted.clear();
-    q.quit = false;
-    q.quit_code = 0;
+    queue() = Queue();
     keyboard_reset();
+}
+
+void queue_note_read(const MSG& msg) {
+    Queue& q = queue();
+    q.last_pos = static_cast<DWORD>(MAKELONG(msg.pt.x, msg.pt.y));
+    q.last_time = msg.time;
 }
 
 void queue_forget_window(HWND hwnd) {
@@ -89,13 +102,16 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     if (msg == nullptr) return -1;
     if (hwnd && hwnd != HWND(0xFFFFFFFFu) && !IsWindow(hwnd)) return -1;
     while (!kr::queue_take(msg, hwnd, filter_min, filter_max, true)) kr::driver_idle();
+    kr::queue_note_read(*msg);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
     if (msg == nullptr) return FALSE;
     if (hwnd && hwnd != HWND(0xFFFFFFFFu) && !IsWindow(hwnd)) return FALSE;
-    return kr::queue_take(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    if (!kr::queue_take(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0)) return FALSE;
+    if (remove & PM_REMOVE) kr::queue_note_read(*msg);
+    return TRUE;
 }
 
 BOOL WaitMessage() {
@@ -136,7 +152,7 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (hwnd && !IsWindow(hwnd)) return FALSE;
-    kr::queue().posted.push_back(MSG{hwnd, msg, wparam, lparam, kr::tick_now(), POINT{0, 0}});
+    kr::queue().posted.push_back(MSG{hwnd, msg, wparam, lparam, kr::tick_now(), kr::cursor_now()});
     return TRUE;
 }
 
@@ -151,3 +167,6 @@ void PostQuitMessage(int exit_code) {
     q.quit = true;
     q.quit_code = exit_code;
 }
+
+DWORD GetMessagePos() { return kr::queue().last_pos; }
+LONG GetMessageTime() { return static_cast<LONG>(kr::queue().last_time); }

@@ -7,7 +7,7 @@
 namespace kr {
 
 // Takes (or, with remove false, looks at) the first message that passes the filter, in
-// the queue's order: posted messages, then WM_QUIT, then due timers.
+// the queue's order: posted messages, then input, then WM_QUIT, then due timers.
 bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool remove);
 // True when a message for `hwnd` numbered `message` passes the filter of GetMessage or
 // PeekMessage.
@@ -34,5 +34,18 @@ bool keyboard_key_of_char(char ch, int* vk, bool* shift);
 // Notes a key or mouse message being read, as Win32 does for GetKeyState.
 void keyboard_note_message(const MSG& msg);
 void keyboard_reset();
+// True while the Alt key, last read going down, has been pressed with no other key
+// (its release then opens the menu bar).
+bool keyboard_alt_alone();
+// The scan code of a virtual key (US layout, set 1), 0 for none; whether the key is
+// one of the extended keys (the grey cursor block, right Ctrl and Alt, ...).
+int keyboard_scan_code(int vk);
+bool keyboard_is_extended(int vk);
+
+// The position and time of the last message read (GetMessagePos, GetMessageTime).
+void queue_note_read(const MSG& msg);
+// Forgets the whole window layer's state of a run: input, focus, capture, cursors,
+// menus being tracked, open dialogs, logs.
+void user_reset();
 
 }  // namespace kr

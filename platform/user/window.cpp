@@ -1,8 +1,9 @@
-// Windows: creation and destruction, the window longs, procedures and the window text.
+// Windows: creation and destruction, relations between windows, the window longs and
+// the window text.
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <strings.h>
 
 #include "kr/driver.h"
 #include "kr/handles.h"
@@ -21,6 +22,8 @@ std::vector<WNDPROC>& proc_tokens() {
     return list;
 }
 
+HWND g_desktop;
+
 // Tokens are LONGs 0xFFFF0000 | index; sign extended they are kernel addresses, which no
 // procedure of ours can have.
 constexpr LONG_PTR kTokenBase = static_cast<LONG_PTR>(static_cast<LONG>(0xFFFF0000u));
@@ -29,12 +32,9 @@ bool extra_offset_ok(const Window* w, int index) {
     return index >= 0 && index + static_cast<int>(sizeof(LONG)) <= w->window_class->window_extra;
 }
 
-bool is_int_resource(LPCSTR p) { return reinterpret_cast<ULONG_PTR>(p) < 0x10000; }
-
 void unlink(Window* w) {
-    std::vector<HWND>* list = &top_levels();
-    if (Window* parent = window_of(w->parent)) list = &parent->children;
-    list->erase(std::remove(list->begin(), list->end(), w->handle), list->end());
+    std::vector<HWND>& list = sibling_list(w);
+    list.erase(std::remove(list.begin(), list.end(), w->handle), list.end());
 }
 
 // The record goes after its WM_NCDESTROY: everything that named it forgets it.
@@ -45,6 +45,11 @@ void free_window(HWND hwnd) {
     w->window_class->window_count--;
     queue_forget_window(hwnd);
     timers_forget_window(hwnd);
+    input_forget_window(hwnd);
+    menu_forget_window(hwnd);
+    // A window's menu bar and window menu go with it.
+    if (IsMenu(w->menu)) DestroyMenu(w->menu);
+    if (IsMenu(w->system_menu)) DestroyMenu(w->system_menu);
     handle_free(hwnd.v, HandleKind::Window);
     delete w;
 }
@@ -76,6 +81,23 @@ void send_ncdestroy_up(HWND hwnd) {
     free_window(hwnd);
 }
 
+// Tells the ancestors of a child window of its creation or destruction (WM_PARENTNOTIFY),
+// up to the first one that does not want to hear it.
+void notify_parents(HWND hwnd, UINT event) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr) return;
+    WPARAM wparam = MAKEWPARAM(event, w->id);
+    HWND child = hwnd;
+    for (;;) {
+        Window* c = window_of(child);
+        if (c == nullptr || !(c->style & WS_CHILD) || (c->ex_style & WS_EX_NOPARENTNOTIFY)) return;
+        HWND parent = c->parent;
+        if (!IsWindow(parent)) return;
+        SendMessage(parent, WM_PARENTNOTIFY, wparam, static_cast<LPARAM>(hwnd.v));
+        child = parent;
+    }
+}
+
 // Win32 places windows given CW_USEDEFAULT; there are no pixels yet, so the default is
 // the top left corner and three quarters of the screen.
 void apply_defaults(DWORD style, int* x, int* y, int* width, int* height) {
@@ -92,6 +114,9 @@ void apply_defaults(DWORD style, int* x, int* y, int* width, int* height) {
     if (*height == CW_USEDEFAULT) *height = 0;
 }
 
+// An MDI child made with CreateWindowEx goes through its client, as WM_MDICREATE does.
+bool g_mdi_creating = false;
+
 }  // namespace
 
 Window* window_of(HWND hwnd) { return handle_object<Window>(hwnd); }
@@ -104,6 +129,26 @@ bool window_is_within(HWND hwnd, HWND ancestor) {
 }
 
 const std::vector<HWND>& top_level_windows() { return top_levels(); }
+
+std::vector<HWND>& sibling_list(Window* w) {
+    if (Window* parent = window_of(w->parent)) return parent->children;
+    return top_levels();
+}
+
+HWND top_level_of(HWND hwnd) {
+    Window* w = window_of(hwnd);
+    while (w != nullptr && (w->style & WS_CHILD) && window_of(w->parent) != nullptr) w = window_of(w->parent);
+    return w ? w->handle : HWND();
+}
+
+HWND desktop_window() { return g_desktop; }
+
+bool window_is_class(HWND hwnd, const char* name) {
+    Window* w = window_of(hwnd);
+    return w != nullptr && strcasecmp(w->window_class->name.c_str(), name) == 0;
+}
+
+void mdi_creating(bool on) { g_mdi_creating = on; }
 
 LONG proc_token(WNDPROC proc) {
     if (proc == nullptr) return 0;
@@ -133,11 +178,22 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     kr::WindowClass* wc = kr::class_find(class_name);
     if (wc == nullptr) return HWND();
+    if (parent && parent == kr::desktop_window()) parent = HWND();
     bool child = (style & WS_CHILD) != 0;
     Window* parent_record = window_of(parent);
     if (child && parent_record == nullptr) return HWND();  // a child needs a live parent
     if (!child && parent && parent_record == nullptr) return HWND();  // a dead owner
+    if (parent_record != nullptr && parent_record->destroying) return HWND();
+    if (child && (ex_style & WS_EX_MDICHILD) && !kr::g_mdi_creating && kr::is_mdi_client(parent)) {
+        MDICREATESTRUCT mcs{class_name, window_name, HANDLE(instance.v), x, y, width, height, style,
+                            reinterpret_cast<LPARAM>(param)};
+        return HWND(static_cast<uint32_t>(SendMessage(parent, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs))));
+    }
     kr::apply_defaults(style, &x, &y, &width, &height);
+    // An overlapped window always has a caption and a border.
+    if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    DWORD requested = style;
+    style &= ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);  // applied once the window exists
 
     auto w = std::make_unique<Window>();
     w->window_class = wc;
@@ -145,29 +201,44 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     w->ex_style = ex_style;
     w->instance = instance;
     w->proc = wc->proc;
-    w->rect = RECT{x, y, x + width, y + height};
-    w->client = RECT{0, 0, width, height};
     if (child) {
         w->parent = parent;
         w->id = static_cast<int>(menu.v);
     } else if (parent_record != nullptr) {
         // An owner is always a top-level window: a child given as owner lends its own.
-        HWND owner = parent;
-        while (Window* o = window_of(owner)) {
-            if (!o->parent) break;
-            owner = o->parent;
+        w->owner = kr::top_level_of(parent);
+    }
+    if (!child) {
+        if (menu) {
+            w->menu = menu;
+        } else if (wc->menu_id != 0 || !wc->menu_name.empty()) {
+            LPCSTR name = wc->menu_id != 0 ? KR_INT_NAME(wc->menu_id) : wc->menu_name.c_str();
+            w->menu = LoadMenu(wc->instance, name);
         }
-        w->owner = owner;
     }
     uint32_t raw = kr::handle_new(HandleKind::Window, w.get());
     if (raw == 0) return HWND();
     HWND hwnd(raw);
     w->handle = hwnd;
-    (child ? parent_record->children : kr::top_levels()).push_back(hwnd);
+    w->rect = RECT{x, y, x + width, y + height};
+    if (child) {
+        parent_record->children.push_back(hwnd);  // the bottom of the z-order
+    } else {
+        kr::top_levels().insert(kr::top_levels().begin(), hwnd);
+    }
     wc->window_count++;
-    w.release();
+    Window* record = w.release();
 
-    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
+        MINMAXINFO mm = kr::default_minmax(record);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+        if ((record = window_of(hwnd)) == nullptr) return HWND();
+        width = std::clamp<int>(width, std::min(width, static_cast<int>(mm.ptMinTrackSize.x)), mm.ptMaxTrackSize.x);
+        height = std::clamp<int>(height, std::min(height, static_cast<int>(mm.ptMinTrackSize.y)), mm.ptMaxTrackSize.y);
+        record->rect = RECT{x, y, x + width, y + height};
+    }
+
+    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(requested),
                     window_name, class_name, ex_style};
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         // Refused before it existed: it only hears WM_NCDESTROY.
@@ -178,6 +249,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
         return HWND();
     }
     if (!IsWindow(hwnd)) return HWND();
+    kr::recalc_client(hwnd);
     if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return HWND();
@@ -185,8 +257,19 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     Window* made = window_of(hwnd);
     if (made == nullptr) return HWND();
     made->create_done = true;
-    SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
-    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(made->client.right - made->client.left, made->client.bottom - made->client.top));
+    if ((made = window_of(hwnd)) == nullptr) return HWND();
+    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(made->rect.left + made->client.left, made->rect.top + made->client.top));
+    if (!IsWindow(hwnd)) return HWND();
+    kr::notify_parents(hwnd, WM_CREATE);
+    if (!IsWindow(hwnd)) return HWND();
+    if (requested & (WS_MINIMIZE | WS_MAXIMIZE)) {
+        int command = (requested & WS_MINIMIZE) ? SW_SHOWMINNOACTIVE : SW_SHOWMAXIMIZED;
+        kr::show_window_state(hwnd, command, (requested & WS_VISIBLE) != 0);
+    } else if (requested & WS_VISIBLE) {
+        ShowWindow(hwnd, SW_SHOW);
+    }
     return IsWindow(hwnd) ? hwnd : HWND();
 }
 
@@ -197,9 +280,15 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int
 
 BOOL DestroyWindow(HWND hwnd) {
     Window* w = window_of(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr || hwnd == kr::desktop_window()) return FALSE;
     if (w->destroying) return TRUE;  // already on its way
     w->destroying = true;
+    if ((w->ex_style & WS_EX_MDICHILD) && kr::is_mdi_client(w->parent)) kr::mdi_child_destroying(w->parent, hwnd);
+    kr::notify_parents(hwnd, WM_DESTROY);
+    if ((w = window_of(hwnd)) == nullptr) return TRUE;
+    // It goes out of sight first: activation, focus and capture move elsewhere.
+    w->style &= ~WS_VISIBLE;
+    kr::window_lost_eligibility(hwnd);
     // Owned windows go before their owner.
     std::vector<HWND> owned;
     for (HWND top : kr::top_levels()) {
@@ -220,6 +309,100 @@ HWND GetParent(HWND hwnd) {
     if (w->style & WS_CHILD) return w->parent;
     if (w->style & WS_POPUP) return w->owner;
     return HWND();
+}
+
+int GetClassName(HWND hwnd, LPSTR buffer, int size) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr || buffer == nullptr || size <= 0) return 0;
+    size_t n = std::min(w->window_class->name.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, w->window_class->name.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr) return HWND();
+    switch (relation) {
+        case GW_CHILD: return w->children.empty() ? HWND() : w->children.front();
+        case GW_OWNER: return (w->style & WS_CHILD) ? HWND() : w->owner;
+        case GW_ENABLEDPOPUP:
+            for (HWND top : kr::top_levels()) {
+                Window* t = window_of(top);
+                if (t != nullptr && t->owner == hwnd && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
+                    return top;
+                }
+            }
+            return HWND();
+        default: break;
+    }
+    if (hwnd == kr::desktop_window()) return HWND();
+    const std::vector<HWND>& list = kr::sibling_list(w);
+    auto at = std::find(list.begin(), list.end(), hwnd);
+    if (at == list.end()) return HWND();
+    switch (relation) {
+        case GW_HWNDFIRST: return list.front();
+        case GW_HWNDLAST: return list.back();
+        case GW_HWNDNEXT: return at + 1 == list.end() ? HWND() : *(at + 1);
+        case GW_HWNDPREV: return at == list.begin() ? HWND() : *(at - 1);
+        default: return HWND();
+    }
+}
+
+HWND GetTopWindow(HWND hwnd) {
+    if (!hwnd || hwnd == kr::desktop_window()) return kr::top_levels().empty() ? HWND() : kr::top_levels().front();
+    return GetWindow(hwnd, GW_CHILD);
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr || hwnd == kr::desktop_window()) return HWND();
+    switch (flags) {
+        case GA_PARENT: return (w->style & WS_CHILD) ? w->parent : GetDesktopWindow();
+        case GA_ROOT: return kr::top_level_of(hwnd);
+        case GA_ROOTOWNER: {
+            HWND root = kr::top_level_of(hwnd);
+            while (Window* r = window_of(root)) {
+                if (!r->owner) break;
+                root = r->owner;
+            }
+            return root;
+        }
+        default: return HWND();
+    }
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    Window* w = window_of(hwnd);
+    while (w != nullptr && (w->style & WS_CHILD)) {
+        if (w->parent == parent) return TRUE;
+        w = window_of(w->parent);
+    }
+    return FALSE;
+}
+
+HWND GetDesktopWindow() {
+    if (Window* d = window_of(kr::g_desktop)) {
+        d->rect = RECT{0, 0, kr::driver_screen_width(), kr::driver_screen_height()};  // the screen may change
+        d->client = d->rect;
+        return kr::g_desktop;
+    }
+    // A record of its own outside every list: it only answers geometry.
+    kr::WindowClass* wc = kr::class_find("#32769");
+    if (wc == nullptr) return HWND();
+    auto w = std::make_unique<Window>();
+    w->window_class = wc;
+    w->proc = wc->proc;
+    w->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    w->rect = RECT{0, 0, kr::driver_screen_width(), kr::driver_screen_height()};
+    w->client = w->rect;
+    uint32_t raw = kr::handle_new(HandleKind::Window, w.get());
+    if (raw == 0) return HWND();
+    w->handle = HWND(raw);
+    wc->window_count++;
+    kr::g_desktop = HWND(raw);
+    w.release();
+    return kr::g_desktop;
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
@@ -294,42 +477,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
     WNDPROC target = kr::proc_from_token(reinterpret_cast<LONG_PTR>(proc));
     if (target == nullptr) return 0;
     return target(hwnd, msg, wparam, lparam);
-}
-
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    Window* w = window_of(hwnd);
-    if (w == nullptr) return 0;
-    switch (msg) {
-        case WM_NCCREATE: {
-            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
-            if (cs != nullptr && cs->lpszName != nullptr && !kr::is_int_resource(cs->lpszName)) {
-                w->text = cs->lpszName;
-            }
-            return TRUE;
-        }
-        case WM_CLOSE:
-            DestroyWindow(hwnd);
-            return 0;
-        case WM_SETTEXT: {
-            auto text = reinterpret_cast<LPCSTR>(lparam);
-            w->text = text ? text : "";
-            return TRUE;
-        }
-        case WM_GETTEXT: {
-            auto buffer = reinterpret_cast<LPSTR>(lparam);
-            if (buffer == nullptr || wparam == 0) return 0;
-            size_t n = std::min(w->text.size(), static_cast<size_t>(wparam) - 1);
-            std::memcpy(buffer, w->text.data(), n);
-            buffer[n] = '\0';
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(w->text.size());
-        case WM_QUERYENDSESSION:
-            return TRUE;
-        default:
-            return 0;
-    }
 }
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "user/controls.h"
 #include "user/window.h"
 
 namespace kr {
@@ -52,10 +53,38 @@ WindowClass* class_of_window(HWND hwnd) {
     return w ? w->window_class : nullptr;
 }
 
+// The classes every program has: the controls, dialogs, the MDI client and the desktop.
+void ensure_system_classes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    register_system_class("#32769", DefWindowProc, 0, 0, IDC_ARROW);
+    register_button_class();
+    register_static_class();
+    register_edit_class();
+    register_listbox_class();
+    register_combobox_class();
+    register_scrollbar_class();
+    register_mdiclient_class();
+    register_dialog_class();
+}
+
 }  // namespace
+
+void register_system_class(const char* name, WNDPROC proc, UINT style, int window_extra, LPCSTR cursor) {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = window_extra;
+    wc.hCursor = cursor ? standard_cursor(cursor) : HCURSOR();
+    wc.lpszClassName = name;
+    if (register_class(wc) != 0) classes().back()->system = true;
+}
 
 WindowClass* class_find(LPCSTR name_or_atom) {
     if (name_or_atom == nullptr) return nullptr;
+    ensure_system_classes();
     for (auto& c : classes()) {
         if (is_atom(name_or_atom)) {
             if (c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name_or_atom))) return c.get();
@@ -92,7 +121,7 @@ ATOM RegisterClassEx(const WNDCLASSEX* wc) {
 
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE) {
     kr::WindowClass* c = kr::class_find(class_name);
-    if (c == nullptr || c->window_count > 0) return FALSE;
+    if (c == nullptr || c->window_count > 0 || c->system) return FALSE;
     auto& list = kr::classes();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {

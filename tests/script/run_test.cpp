@@ -146,6 +146,7 @@ LRESULT CALLBACK dialog_frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
 }
 
 TEST_F(ScriptRun, ADialogBlockDrivesItsDialog) {
+    kr::DriverInputHandler window_layer = kr::driver_input_handler();
     kr::driver_set_input_handler(dialog_lines);
     const std::string block =
         "dialog setup\n"
@@ -188,7 +189,7 @@ TEST_F(ScriptRun, ADialogBlockDrivesItsDialog) {
         EXPECT_NE(loop(), 0) << c.script;
         EXPECT_EQ(transcript(), c.error) << c.script;
     }
-    kr::driver_set_input_handler(nullptr);
+    kr::driver_set_input_handler(window_layer);
 }
 
 TEST_F(ScriptRun, CommandsGoToTheFrameAndTheEndClosesIt) {
@@ -235,13 +236,20 @@ TEST_F(ScriptRun, WhatTheRunNeverUsedFailsIt) {
     EXPECT_EQ(transcript(), "error \"line 2: the program ended before this line\"\n");
 }
 
-TEST_F(ScriptRun, InputForWindowsNeedsTheWindowLayer) {
+TEST_F(ScriptRun, InputForWindowsGoesThroughTheLayersHandler) {
+    // The window layer's own handler needs a drawing view for view coordinates.
+    ASSERT_EQ(start("click 10 10\n"), 0);
+    make_frame();
+    EXPECT_EQ(loop(), 1);
+    EXPECT_EQ(transcript(), "error \"line 1: click: there is no drawing view for X Y (write screen X Y)\"\n");
+
+    // Without a layer the input commands are refused; with another, its answer decides.
+    kr::DriverInputHandler window_layer = kr::driver_input_handler();
+    kr::driver_set_input_handler(nullptr);
     ASSERT_EQ(start("click 10 10\n"), 0);
     make_frame();
     EXPECT_EQ(loop(), 1);
     EXPECT_EQ(transcript(), "error \"line 1: click is not available yet\"\n");
-
-    // With the layer installed, its answer decides.
     kr::driver_set_input_handler([](const kr::ScriptCommand& c, std::string* error) {
         if (c.op == kr::ScriptOp::ExpectDialog) {
             *error = "no dialog " + c.text + " is open";
@@ -253,7 +261,7 @@ TEST_F(ScriptRun, InputForWindowsNeedsTheWindowLayer) {
     ASSERT_EQ(start("click 7 7\nexpect dialog TITLE\n"), 0);
     make_frame();
     EXPECT_EQ(loop(), 3);
-    kr::driver_set_input_handler(nullptr);
+    kr::driver_set_input_handler(window_layer);
     EXPECT_EQ(g_frame_log, std::vector<std::string>{"command 7"});
     EXPECT_EQ(transcript(), "error \"line 2: no dialog TITLE is open\"\n");
 }

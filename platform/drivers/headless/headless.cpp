@@ -170,6 +170,7 @@ void driver_idle() {
 void driver_set_frame(HWND frame) { driver().frame = frame; }
 HWND driver_frame() { return driver().frame; }
 void driver_set_input_handler(DriverInputHandler handler) { driver().input = handler; }
+DriverInputHandler driver_input_handler() { return driver().input; }
 void driver_set_shot_handler(DriverShotHandler handler) { driver().shot = handler; }
 
 bool driver_shot(const std::string& path, ShotArea area, std::string* error) {

@@ -113,6 +113,7 @@ void run_reset() {
     transcript_reset();
     driver_reset();
     queue_reset();
+    user_reset();
     timers_reset();
     message_box_log_clear();
 }

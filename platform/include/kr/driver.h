@@ -29,6 +29,8 @@ HWND driver_frame();
 // with (3 for a failed expectation), with the reason in `error`.
 using DriverInputHandler = int (*)(const ScriptCommand& command, std::string* error);
 void driver_set_input_handler(DriverInputHandler handler);
+// The handler installed now (the window layer's, unless a test put its own).
+DriverInputHandler driver_input_handler();
 
 // The raster's part: writes a PNG of the screen, the frame or the current view.
 using DriverShotHandler = bool (*)(const char* path, ShotArea area, std::string* error);

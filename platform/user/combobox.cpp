@@ -1,0 +1,296 @@
+// Combo boxes ("COMBOBOX"): a list with an edit part (CBS_SIMPLE, CBS_DROPDOWN; the edit
+// is the child 1001) or without one (CBS_DROPDOWNLIST), items in order or sorted, and
+// the CBN_ notifications of the user's choices, which a combo box always sends.
+#include <algorithm>
+#include <cstring>
+
+#include "user/controls.h"
+#include "user/dialog.h"
+#include "user/list_items.h"
+#include "win/keys.h"
+
+namespace kr {
+namespace {
+
+constexpr int kEditId = 1001;
+
+struct ComboData : WindowData {
+    std::vector<ListItem> items;
+    int current = -1;
+    bool dropped = false;
+    bool extended_ui = false;
+};
+
+ComboData* data_of(HWND hwnd) { return window_data<ComboData>(hwnd); }
+
+UINT kind_of(const Window* w) { return w->style & 3; }
+bool has_edit(const Window* w) { return kind_of(w) != CBS_DROPDOWNLIST; }
+
+HWND edit_of(HWND combo) { return GetDlgItem(combo, kEditId); }
+
+bool valid(const ComboData* d, WPARAM index) { return static_cast<size_t>(index) < d->items.size(); }
+
+// The edit part shows the chosen item; the text of a drop-down list is its item.
+void show_current(HWND combo) {
+    ComboData* d = data_of(combo);
+    Window* w = window_of(combo);
+    if (d == nullptr || w == nullptr) return;
+    std::string text = d->current >= 0 ? d->items[static_cast<size_t>(d->current)].text : std::string();
+    if (HWND edit = edit_of(combo)) {
+        // Setting the edit part's text is no typing: its notifications are not passed on.
+        if (Window* e = window_of(edit)) {
+            e->text = text;
+            SendMessage(edit, EM_SETSEL, 0, -1);
+        }
+    }
+    w->text = text;
+}
+
+LRESULT insert(HWND combo, int index, LPCSTR text, bool sort) {
+    ComboData* d = data_of(combo);
+    if (d == nullptr) return CB_ERR;
+    ListItem item;
+    item.text = text ? text : "";
+    size_t at = sort ? list_sorted_position(d->items, item.text) : index < 0 ? d->items.size() : static_cast<size_t>(index);
+    if (at > d->items.size()) return CB_ERR;
+    d->items.insert(d->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    if (d->current >= static_cast<int>(at)) ++d->current;
+    return static_cast<LRESULT>(at);
+}
+
+void drop(HWND combo, bool down) {
+    ComboData* d = data_of(combo);
+    if (d == nullptr || kind_of(window_of(combo)) == CBS_SIMPLE || d->dropped == down) return;
+    d->dropped = down;
+    notify_parent(combo, down ? CBN_DROPDOWN : CBN_CLOSEUP);
+}
+
+// A user's choice from the list: it opens, the item is chosen, it closes.
+void user_choose(HWND combo, int index) {
+    ComboData* d = data_of(combo);
+    if (d == nullptr) return;
+    drop(combo, true);
+    if ((d = data_of(combo)) == nullptr) return;
+    d->current = index;
+    show_current(combo);
+    notify_parent(combo, CBN_SELCHANGE);
+    if (!IsWindow(combo)) return;
+    if (kind_of(window_of(combo)) != CBS_SIMPLE) {
+        notify_parent(combo, CBN_SELENDOK);
+        if (IsWindow(combo)) drop(combo, false);
+    }
+}
+
+LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr) return 0;
+    ComboData* d = data_of(hwnd);
+    switch (msg) {
+        case WM_NCCREATE:
+            w->data = std::make_unique<ComboData>();
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+        case WM_CREATE:
+            if (has_edit(w)) {
+                RECT r;
+                GetClientRect(hwnd, &r);
+                DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+                if (w->style & CBS_UPPERCASE) style |= ES_UPPERCASE;
+                if (w->style & CBS_LOWERCASE) style |= ES_LOWERCASE;
+                HWND edit = CreateWindowEx(0, "EDIT", w->text.c_str(), style, 0, 0, r.right, std::min<LONG>(r.bottom, 20),
+                                           hwnd, HMENU(kEditId), w->instance, nullptr);
+                if (!edit) return -1;
+            }
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETTEXT: {
+            auto text = reinterpret_cast<LPCSTR>(lparam);
+            if (HWND edit = edit_of(hwnd)) {
+                SetWindowText(edit, text);
+                w->text = text ? text : "";
+                return TRUE;
+            }
+            // A drop-down list shows only its items: the text chooses one.
+            int found = d ? list_find(d->items, -1, text ? text : "", true) : -1;
+            if (found < 0) return CB_ERR;
+            d->current = found;
+            show_current(hwnd);
+            return TRUE;
+        }
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+            if (HWND edit = edit_of(hwnd)) return SendMessage(edit, msg, wparam, lparam);
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+        case WM_COMMAND:
+            // The edit part's notifications become the combo box's own.
+            if (LOWORD(wparam) == kEditId && HWND(static_cast<uint32_t>(lparam)) == edit_of(hwnd)) {
+                switch (HIWORD(wparam)) {
+                    case EN_CHANGE:
+                        notify_parent(hwnd, CBN_EDITCHANGE);
+                        break;
+                    case EN_UPDATE: notify_parent(hwnd, CBN_EDITUPDATE); break;
+                    case EN_SETFOCUS: notify_parent(hwnd, CBN_SETFOCUS); break;
+                    case EN_KILLFOCUS:
+                        if (!window_is_within(GetFocus(), hwnd)) notify_parent(hwnd, CBN_KILLFOCUS);
+                        break;
+                    default: break;
+                }
+            }
+            return 0;
+        case CB_ADDSTRING:
+            return insert(hwnd, -1, reinterpret_cast<LPCSTR>(lparam), (w->style & CBS_SORT) != 0);
+        case CB_INSERTSTRING:
+            return insert(hwnd, static_cast<int>(wparam), reinterpret_cast<LPCSTR>(lparam), false);
+        case CB_DELETESTRING: {
+            if (d == nullptr || !valid(d, wparam)) return CB_ERR;
+            int index = static_cast<int>(wparam);
+            d->items.erase(d->items.begin() + index);
+            if (d->current == index) d->current = -1;
+            else if (d->current > index) --d->current;
+            return static_cast<LRESULT>(d->items.size());
+        }
+        case CB_RESETCONTENT:
+            if (d != nullptr) {
+                d->items.clear();
+                d->current = -1;
+                if (!has_edit(w)) w->text.clear();
+            }
+            return CB_OKAY;
+        case CB_GETCOUNT:
+            return d ? static_cast<LRESULT>(d->items.size()) : 0;
+        case CB_GETCURSEL:
+            return d && d->current >= 0 ? d->current : CB_ERR;
+        case CB_SETCURSEL: {
+            if (d == nullptr) return CB_ERR;
+            int index = static_cast<int>(wparam);
+            d->current = valid(d, wparam) ? index : -1;
+            show_current(hwnd);
+            return d->current >= 0 ? d->current : CB_ERR;
+        }
+        case CB_GETLBTEXT: {
+            if (d == nullptr || !valid(d, wparam) || lparam == 0) return CB_ERR;
+            const std::string& t = d->items[wparam].text;
+            std::memcpy(reinterpret_cast<char*>(lparam), t.c_str(), t.size() + 1);
+            return static_cast<LRESULT>(t.size());
+        }
+        case CB_GETLBTEXTLEN:
+            return d && valid(d, wparam) ? static_cast<LRESULT>(d->items[wparam].text.size()) : CB_ERR;
+        case CB_FINDSTRING:
+        case CB_FINDSTRINGEXACT:
+        case CB_SELECTSTRING: {
+            if (d == nullptr || lparam == 0) return CB_ERR;
+            int found = list_find(d->items, static_cast<int>(wparam), reinterpret_cast<LPCSTR>(lparam),
+                                  msg == CB_FINDSTRINGEXACT);
+            if (found < 0) return CB_ERR;
+            if (msg == CB_SELECTSTRING) {
+                d->current = found;
+                show_current(hwnd);
+            }
+            return found;
+        }
+        case CB_GETITEMDATA:
+            return d && valid(d, wparam) ? static_cast<LRESULT>(d->items[wparam].data) : CB_ERR;
+        case CB_SETITEMDATA:
+            if (d == nullptr || !valid(d, wparam)) return CB_ERR;
+            d->items[wparam].data = static_cast<ULONG_PTR>(lparam);
+            return CB_OKAY;
+        case CB_LIMITTEXT:
+            if (HWND edit = edit_of(hwnd)) SendMessage(edit, EM_LIMITTEXT, wparam, 0);
+            return TRUE;
+        case CB_GETEDITSEL:
+            if (HWND edit = edit_of(hwnd)) return SendMessage(edit, EM_GETSEL, wparam, lparam);
+            return CB_ERR;
+        case CB_SETEDITSEL:
+            if (HWND edit = edit_of(hwnd)) {
+                SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(lparam))),
+                            static_cast<LPARAM>(static_cast<short>(HIWORD(lparam))));
+                return TRUE;
+            }
+            return CB_ERR;
+        case CB_SHOWDROPDOWN:
+            drop(hwnd, wparam != 0);
+            return TRUE;
+        case CB_GETDROPPEDSTATE:
+            return d && d->dropped;
+        case CB_SETEXTENDEDUI:
+            if (d != nullptr) d->extended_ui = wparam != 0;
+            return CB_OKAY;
+        case CB_GETEXTENDEDUI:
+            return d && d->extended_ui;
+        case CB_GETDROPPEDCONTROLRECT:
+            if (lparam) GetWindowRect(hwnd, reinterpret_cast<RECT*>(lparam));
+            return TRUE;
+        case CB_SETITEMHEIGHT:
+            return 0;
+        case CB_GETITEMHEIGHT:
+            return 13;
+        case WM_SETFOCUS:
+            if (HWND edit = edit_of(hwnd)) {
+                SetFocus(edit);
+            } else {
+                notify_parent(hwnd, CBN_SETFOCUS);
+            }
+            return 0;
+        case WM_KILLFOCUS:
+            if (!edit_of(hwnd)) {
+                drop(hwnd, false);
+                notify_parent(hwnd, CBN_KILLFOCUS);
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            if ((d = data_of(hwnd)) != nullptr) drop(hwnd, !d->dropped);
+            return 0;
+        case WM_KEYDOWN: {
+            if (d == nullptr || d->items.empty()) return 0;
+            int n = static_cast<int>(d->items.size());
+            int index = d->current;
+            switch (wparam) {
+                case VK_UP: index = std::max(0, index - 1); break;
+                case VK_DOWN: index = std::min(n - 1, index + 1); break;
+                case VK_HOME: index = 0; break;
+                case VK_END: index = n - 1; break;
+                case VK_F4: drop(hwnd, !d->dropped); return 0;
+                default: return 0;
+            }
+            if (index != d->current) {
+                d->current = index;
+                show_current(hwnd);
+                notify_parent(hwnd, CBN_SELCHANGE);
+            }
+            return 0;
+        }
+        default:
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+bool control_select(HWND control, int index, const std::string* text, std::string* why) {
+    bool list = window_is_class(control, "LISTBOX");
+    bool combo = window_is_class(control, "COMBOBOX");
+    if (!list && !combo) {
+        *why = "is no list or combo box";
+        return false;
+    }
+    int count = static_cast<int>(SendMessage(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+    if (text != nullptr) {
+        index = static_cast<int>(SendMessage(control, list ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT,
+                                             static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text->c_str())));
+        if (index < 0) {
+            *why = "has no item \"" + *text + "\"";
+            return false;
+        }
+    } else if (index < 0 || index >= count) {
+        *why = "has no item " + std::to_string(index) + " (it has " + std::to_string(count) + ")";
+        return false;
+    }
+    if (list) return listbox_choose(control, index);
+    user_choose(control, index);
+    return true;
+}
+
+void register_combobox_class() { register_system_class("COMBOBOX", combo_proc, CS_DBLCLKS, 0, IDC_ARROW); }
+
+}  // namespace kr

@@ -1,0 +1,211 @@
+// Menus shown to the user: popup menus, the menu bar opened from the keyboard and the
+// window menu. Nobody points at items here: the script's `menu` line chooses one, by id
+// or by its shown text, or dismisses the menu. The owner hears the messages Win32 sends
+// while a menu is up, so that the program can set item states before the choice counts.
+#include "kr/run.h"
+#include "kr/script.h"
+#include "kr/transcript.h"
+#include "user/menu.h"
+
+namespace kr {
+namespace {
+
+constexpr WPARAM kMsgfMenu = 2;  // WM_ENTERIDLE's code for a menu
+
+struct Tracking {
+    HWND owner;
+    bool notify = true;
+    bool system = false;  // the window menu: its popups' WM_INITMENUPOPUP says so
+};
+
+// How an unanswered menu is named in the run's error: its first items.
+std::string describe(HMENU menu) {
+    std::string text = "menu";
+    Menu* m = menu_of(menu);
+    int shown = 0;
+    for (size_t i = 0; m != nullptr && i < m->items.size(); ++i) {
+        const MenuEntry& e = m->items[i];
+        if (e.type & MF_SEPARATOR) continue;
+        if (shown == 3) {
+            text += " ...";
+            break;
+        }
+        text += " " + transcript_quote(menu_shown_text(e.text));
+        ++shown;
+    }
+    return text;
+}
+
+void send(const Tracking& t, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (t.notify && IsWindow(t.owner)) SendMessage(t.owner, msg, wparam, lparam);
+}
+
+void select(const Tracking& t, const Menu* m, size_t index) {
+    const MenuEntry& e = m->items[index];
+    UINT flags = menu_item_flags(e) & 0xFFFF & ~0xFF00u;
+    if (e.submenu) flags |= MF_POPUP;
+    if (t.system) flags |= MF_SYSMENU;
+    WORD item = e.submenu ? static_cast<WORD>(index) : static_cast<WORD>(e.id);
+    send(t, WM_MENUSELECT, MAKEWPARAM(item, flags), static_cast<LPARAM>(m->handle.v));
+}
+
+void close_menu(const Tracking& t, bool popup_loop) {
+    send(t, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    send(t, WM_EXITMENULOOP, popup_loop ? TRUE : FALSE, 0);
+}
+
+// Waits for the script's choice among the items of `root` (and the popups it opens);
+// answers the chosen id, 0 when the menu was dismissed. Opening each popup on the way
+// sends its WM_INITMENUPOPUP first, and a greyed item cannot be chosen.
+UINT choose(const Tracking& t, HMENU root, bool popup_loop) {
+    send(t, WM_ENTERIDLE, kMsgfMenu, static_cast<LPARAM>(t.owner.v));
+    ScriptCommand answer = script_take_answer(AnswerKind::Menu, describe(root));
+    std::string at = "line " + std::to_string(answer.line) + ": ";
+    if (answer.cancel) {
+        close_menu(t, popup_loop);
+        transcript_menu(nullptr, 0);
+        return 0;
+    }
+    UINT wanted = static_cast<UINT>(answer.number);
+    std::string wanted_text = menu_shown_text(answer.text);
+    auto path_to = [&]() {
+        return answer.by_number ? menu_path_to(root, &wanted, nullptr) : menu_path_to(root, nullptr, &wanted_text);
+    };
+    std::vector<MenuPlace> path = path_to();
+    std::string named = answer.by_number ? std::to_string(wanted) : transcript_quote(answer.text);
+    if (path.empty()) run_fail(kRunExitScript, at + "the " + describe(root) + " has no item " + named);
+    // The popups on the way open in turn, each told before it shows.
+    for (size_t k = 0; k + 1 < path.size(); ++k) {
+        Menu* m = menu_of(path[k].menu->handle);
+        if (m == nullptr || path[k].index >= m->items.size()) break;
+        HMENU sub = m->items[path[k].index].submenu;
+        select(t, m, path[k].index);
+        send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(sub.v), MAKELPARAM(path[k].index, t.system ? TRUE : FALSE));
+    }
+    // What the owner did on the way counts: the item is looked for again.
+    path = path_to();
+    if (path.empty()) run_fail(kRunExitScript, at + "the " + describe(root) + " has no item " + named);
+    const MenuPlace& last = path.back();
+    const MenuEntry& e = last.menu->items[last.index];
+    std::string shown = menu_shown_text(e.text);
+    if (e.state & (MF_GRAYED | MF_DISABLED)) {
+        run_fail(kRunExitScript, at + "menu item " + transcript_quote(shown) + " (" + std::to_string(e.id) +
+                                     ") is greyed and cannot be chosen");
+    }
+    UINT id = e.id;
+    select(t, last.menu, last.index);
+    close_menu(t, popup_loop);
+    transcript_menu(shown.c_str(), static_cast<int>(id));
+    return id;
+}
+
+// The window menu's items follow the window's state before it shows.
+void update_system_menu(HWND hwnd, HMENU menu) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr) return;
+    bool min = (w->style & WS_MINIMIZE) != 0, max = (w->style & WS_MAXIMIZE) != 0;
+    auto state = [&](UINT id, bool enabled) { EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)); };
+    state(SC_RESTORE, min || max);
+    state(SC_MOVE, !max);
+    state(SC_SIZE, !min && !max && (w->style & WS_THICKFRAME));
+    state(SC_MINIMIZE, !min && (w->style & WS_MINIMIZEBOX));
+    state(SC_MAXIMIZE, !max && (w->style & WS_MAXIMIZEBOX));
+    state(SC_CLOSE, !(w->window_class->style & CS_NOCLOSE));
+}
+
+// The first item of a menu bar whose mnemonic is `ch`, or -1.
+int mnemonic_index(const Menu* m, char ch) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const std::string& text = m->items[i].text;
+        for (size_t k = 0; k + 1 < text.size(); ++k) {
+            if (text[k] != '&') continue;
+            if (text[k + 1] == '&') {
+                ++k;
+                continue;
+            }
+            if (lower(text[k + 1]) == lower(ch)) return static_cast<int>(i);
+            break;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void system_menu_track(HWND hwnd) {
+    HMENU menu = system_menu_of(hwnd);
+    if (!IsMenu(menu)) return;
+    update_system_menu(hwnd, menu);
+    Tracking t{hwnd, true, true};
+    send(t, WM_ENTERMENULOOP, FALSE, 0);
+    send(t, WM_INITMENU, static_cast<WPARAM>(menu.v), 0);
+    send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(menu.v), MAKELPARAM(0, TRUE));
+    UINT id = choose(t, menu, false);
+    if (id != 0 && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, id, 0);
+}
+
+void menu_bar_track(HWND hwnd, WPARAM command, LPARAM lparam) {
+    bool keyboard = (command & 0xFFF0) == SC_KEYMENU;
+    if (keyboard && lparam == ' ') {
+        system_menu_track(hwnd);
+        return;
+    }
+    HMENU bar = GetMenu(hwnd);
+    Menu* m = menu_of(bar);
+    if (m == nullptr || m->items.empty()) {
+        if (keyboard && lparam != 0) MessageBeep(0);
+        return;
+    }
+    Tracking t{hwnd, true, false};
+    HMENU root = bar;
+    if (keyboard && lparam != 0) {
+        int index = mnemonic_index(m, static_cast<char>(lparam));
+        if (index < 0) {
+            MessageBeep(0);
+            return;
+        }
+        const MenuEntry& e = m->items[static_cast<size_t>(index)];
+        send(t, WM_ENTERMENULOOP, FALSE, 0);
+        send(t, WM_INITMENU, static_cast<WPARAM>(bar.v), 0);
+        if ((m = menu_of(bar)) == nullptr || static_cast<size_t>(index) >= m->items.size()) return;
+        select(t, m, static_cast<size_t>(index));
+        if (!e.submenu) {
+            // A command on the bar itself runs at once.
+            UINT id = e.id;
+            std::string shown = menu_shown_text(e.text);
+            close_menu(t, false);
+            if (!(e.state & (MF_GRAYED | MF_DISABLED))) {
+                transcript_menu(shown.c_str(), static_cast<int>(id));
+                PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+            }
+            return;
+        }
+        root = e.submenu;
+        send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(root.v), MAKELPARAM(index, FALSE));
+    } else {
+        send(t, WM_ENTERMENULOOP, FALSE, 0);
+        send(t, WM_INITMENU, static_cast<WPARAM>(bar.v), 0);
+        if ((m = menu_of(bar)) != nullptr && !m->items.empty()) select(t, m, 0);
+    }
+    UINT id = choose(t, root, false);
+    if (id != 0 && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+}  // namespace kr
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, LPTPMPARAMS) {
+    if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
+    kr::Tracking t{owner, !(flags & TPM_NONOTIFY), false};
+    kr::send(t, WM_ENTERMENULOOP, TRUE, 0);
+    kr::send(t, WM_INITMENU, static_cast<WPARAM>(menu.v), 0);
+    kr::send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(menu.v), MAKELPARAM(0, FALSE));
+    UINT id = kr::choose(t, menu, true);
+    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);
+    if (id != 0 && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}

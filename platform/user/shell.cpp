@@ -1,0 +1,108 @@
+// The shell's parts the frame calls: help (there is no help viewer, so calls are only
+// kept) and files dropped on a window.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "kr/handles.h"
+#include "kr/input.h"
+#include "kr/user_state.h"
+#include "user/dialog.h"
+#include "user/queue.h"
+#include "user/window.h"
+
+namespace kr {
+namespace {
+
+constexpr size_t kHelpLogLimit = 256;
+
+struct DropObject {
+    std::vector<std::string> files;
+    POINT pt{};
+    bool in_client = true;
+};
+
+std::vector<HelpCall>& help_log() {
+    static std::vector<HelpCall> log;
+    return log;
+}
+
+DropObject* drop_of(HDROP drop) { return handle_object<DropObject>(drop); }
+
+}  // namespace
+
+const std::vector<HelpCall>& winhelp_log() { return help_log(); }
+
+bool drop_files(const std::vector<std::string>& files, POINT screen, HWND target) {
+    HWND hwnd = target ? target : WindowFromPoint(screen);
+    Window* w = window_of(hwnd);
+    // The first window from there up that takes dropped files gets them.
+    while (w != nullptr && !(w->ex_style & WS_EX_ACCEPTFILES)) {
+        w = (w->style & WS_CHILD) ? window_of(w->parent) : nullptr;
+    }
+    if (w == nullptr || files.empty()) return false;
+    auto object = std::make_unique<DropObject>();
+    object->files = files;
+    POINT pt = screen;
+    ScreenToClient(w->handle, &pt);
+    RECT client;
+    GetClientRect(w->handle, &client);
+    object->pt = pt;
+    object->in_client = PtInRect(&client, pt) != FALSE;
+    uint32_t raw = handle_new(HandleKind::Drop, object.get());
+    if (raw == 0) return false;
+    object.release();
+    PostMessage(w->handle, WM_DROPFILES, raw, 0);
+    return true;
+}
+
+void user_reset() {
+    input_reset();
+    focus_reset();
+    cursor_reset();
+    dialogs_reset();
+    help_log().clear();
+}
+
+}  // namespace kr
+
+BOOL WinHelp(HWND hwnd, LPCSTR help_file, UINT command, ULONG_PTR data) {
+    auto& log = kr::help_log();
+    if (log.size() >= kr::kHelpLogLimit) log.erase(log.begin());
+    log.push_back(kr::HelpCall{hwnd, help_file ? help_file : "", command, data});
+    return TRUE;
+}
+
+void DragAcceptFiles(HWND hwnd, BOOL accept) {
+    kr::Window* w = kr::window_of(hwnd);
+    if (w == nullptr) return;
+    if (accept) w->ex_style |= WS_EX_ACCEPTFILES;
+    else w->ex_style &= ~WS_EX_ACCEPTFILES;
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size) {
+    kr::DropObject* d = kr::drop_of(drop);
+    if (d == nullptr) return 0;
+    if (index == 0xFFFFFFFFu) return static_cast<UINT>(d->files.size());
+    if (index >= d->files.size()) return 0;
+    const std::string& name = d->files[index];
+    if (buffer == nullptr || size == 0) return static_cast<UINT>(name.size());
+    size_t n = std::min<size_t>(name.size(), size - 1);
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    return static_cast<UINT>(n);
+}
+
+BOOL DragQueryPoint(HDROP drop, LPPOINT point) {
+    kr::DropObject* d = kr::drop_of(drop);
+    if (d == nullptr || point == nullptr) return FALSE;
+    *point = d->pt;
+    return d->in_client ? TRUE : FALSE;
+}
+
+void DragFinish(HDROP drop) {
+    kr::DropObject* d = kr::drop_of(drop);
+    if (d == nullptr) return;
+    kr::handle_free(drop.v, HandleKind::Drop);
+    delete d;
+}
