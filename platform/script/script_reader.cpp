@@ -150,25 +150,43 @@ void script_queue_answer(ScriptCommand answer) {
     (r.blocks.empty() ? r.answers : r.blocks.back().answers).push_back(std::move(answer));
 }
 
-ScriptCommand script_take_answer(AnswerKind kind, const std::string& what) {
+namespace {
+
+// The queue the next answer comes from: a dialog's own answers first, innermost dialog
+// first, then those outside; when all are empty, the answers that stand next in the
+// script are read ahead into the innermost one.
+std::deque<ScriptCommand>* answer_queue() {
     Reader& r = reader();
-    // A dialog's own answers come first, innermost dialog first.
-    std::deque<ScriptCommand>* queue = nullptr;
-    for (auto b = r.blocks.rbegin(); b != r.blocks.rend() && queue == nullptr; ++b) {
-        if (!b->answers.empty()) queue = &b->answers;
+    for (auto b = r.blocks.rbegin(); b != r.blocks.rend(); ++b) {
+        if (!b->answers.empty()) return &b->answers;
     }
-    if (queue == nullptr && !r.answers.empty()) queue = &r.answers;
-    if (queue == nullptr) {
-        // Answers for what comes up before the program first waits (start-up boxes)
-        // stand in the script ahead of the next input command.
-        while (const ScriptCommand* next = script_peek()) {
-            if (!script_is_answer(next->op)) break;
-            ScriptCommand c;
-            script_next(&c);
-            script_queue_answer(std::move(c));
-        }
-        queue = r.blocks.empty() ? &r.answers : &r.blocks.back().answers;
+    if (!r.answers.empty()) return &r.answers;
+    // Answers for what comes up before the program first waits (start-up boxes) stand
+    // in the script ahead of the next input command.
+    while (const ScriptCommand* next = script_peek()) {
+        if (!script_is_answer(next->op)) break;
+        ScriptCommand c;
+        script_next(&c);
+        script_queue_answer(std::move(c));
     }
+    return r.blocks.empty() ? &r.answers : &r.blocks.back().answers;
+}
+
+}  // namespace
+
+const ScriptCommand* script_peek_answer() {
+    std::deque<ScriptCommand>* queue = answer_queue();
+    return queue->empty() ? nullptr : &queue->front();
+}
+
+bool script_block_answer_ready(AnswerKind kind) {
+    Reader& r = reader();
+    if (r.blocks.empty() || r.blocks.back().answers.empty()) return false;
+    return kind_of(r.blocks.back().answers.front().op) == kind;
+}
+
+ScriptCommand script_take_answer(AnswerKind kind, const std::string& what) {
+    std::deque<ScriptCommand>* queue = answer_queue();
     if (queue->empty()) run_fail(kRunExitScript, "unanswered " + what);
     ScriptCommand answer = std::move(queue->front());
     queue->pop_front();

@@ -166,23 +166,25 @@ void restore_maximized(const std::vector<HWND>& kids) {
     }
 }
 
-// Tiling: columns of about the square root of the count (MDITILE_HORIZONTAL: rows),
-// the first columns taking one window less when the count does not divide; each
-// column shares its height evenly, the remainder going to the last window.
+// Tiling: each column (MDITILE_HORIZONTAL: each row) holds about the square root of the
+// count, the last columns one window more when the count does not divide; columns share
+// the width evenly and each column's windows its height, the remainder going to the last.
 WORD tile(HWND parent, UINT how, RECT area, std::vector<HWND> kids) {
     if (kids.empty()) return 0;
     restore_maximized(kids);
+    (void)parent;
     int n = static_cast<int>(kids.size());
     bool horizontal = (how & MDITILE_HORIZONTAL) != 0;
-    int lines = std::max(1, static_cast<int>(std::floor(std::sqrt(static_cast<double>(n)))));
+    int per = std::max(1, static_cast<int>(std::floor(std::sqrt(static_cast<double>(n)))));
+    int lines = n / per;
+    int extra = n - lines * per;
     int width = area.right - area.left, height = area.bottom - area.top;
     int across = horizontal ? height : width;
     int along = horizontal ? width : height;
-    int base = n / lines, extra = n % lines;
     int k = 0;
-    int offset = 0;
     for (int line = 0; line < lines; ++line) {
-        int in_line = base + (line >= lines - extra ? 1 : 0);
+        int in_line = per + (line >= lines - extra ? 1 : 0);
+        int offset = line * (across / lines);
         int size = line == lines - 1 ? across - offset : across / lines;
         int step = along / in_line;
         for (int j = 0; j < in_line; ++j, ++k) {
@@ -195,9 +197,7 @@ WORD tile(HWND parent, UINT how, RECT area, std::vector<HWND> kids) {
             SetWindowPos(kids[static_cast<size_t>(k)], HWND(), r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        offset += size;
     }
-    (void)parent;
     return static_cast<WORD>(n);
 }
 

@@ -121,6 +121,12 @@ ScriptCommand script_take_answer(AnswerKind kind, const std::string& what);
 // MAKEINTRESOURCE): a `dialog` block naming that template (names compared without
 // regard to case). Anything else ends the run with status 2.
 ScriptCommand script_take_dialog_answer(LPCSTR name);
+// The answer script_take_answer would take next, reading ahead as it does, without
+// taking it; nullptr when there is none.
+const ScriptCommand* script_peek_answer();
+// True when the innermost dialog block has an answer of `kind` first in its queue (its
+// own `file` line, say), so that what the block drives can take it without waiting.
+bool script_block_answer_ready(AnswerKind kind);
 // Answers queued outside any dialog block.
 size_t script_answers_queued();
 // The first of them (nullptr when none).

@@ -1,0 +1,444 @@
+// The open and save file dialogs. The dialog is a real window with the standard
+// controls and, below them, the caller's template run by the caller's hook, so that the
+// hook's messages and the controls it reads work as the caller expects. Nobody browses
+// folders here: the script's `file` line answers with a path, which the dialog checks as
+// Win32 would (a missing file or folder, a file to replace) before the hook's CDN_FILEOK.
+#include <algorithm>
+#include <cstring>
+
+#include "kr/paths.h"
+#include "kr/run.h"
+#include "kr/script.h"
+#include "kr/transcript.h"
+#include "user/dialog.h"
+#include "win/comdlg.h"
+#include "win/kernel.h"
+
+namespace kr {
+namespace {
+
+constexpr int kTemplateGap = 4;  // dialog units between the standard controls and the template
+
+DWORD g_last_error = 0;
+
+struct FileDialog {
+    OPENFILENAME* ofn = nullptr;
+    bool save = false;
+    std::string title;
+    std::string folder;          // where relative names are looked for
+    std::string path;            // the current choice, for CDM_GETFILEPATH
+    std::string def_ext;
+    std::vector<std::string> filter_names;
+    HWND main;
+    HWND hook;                   // the child dialog of the template and hook, if any
+    bool done = false;
+    BOOL result = FALSE;
+};
+
+FileDialog* dialog_data(HWND main) { return reinterpret_cast<FileDialog*>(GetWindowLongPtr(main, DWLP_USER)); }
+
+std::string folder_of(const std::string& path) {
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+size_t name_offset(const std::string& path) {
+    size_t cut = path.find_last_of("/\\:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+bool has_extension(const std::string& path) { return path.find('.', name_offset(path)) != std::string::npos; }
+
+std::string joined(const std::string& folder, const std::string& name) {
+    if (folder.empty() || path_is_absolute(name)) return name;
+    char sep = folder.find('\\') != std::string::npos ? '\\' : '/';
+    return path_is_separator(folder.back()) ? folder + name : folder + sep + name;
+}
+
+bool exists(const std::string& path, bool folder) {
+    DWORD a = GetFileAttributes(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    return folder ? (a & FILE_ATTRIBUTE_DIRECTORY) != 0 : (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Tells the hook dialog a CDN_ code; answers what it set in DWLP_MSGRESULT (0 when it
+// did not handle it).
+LRESULT notify_hook(FileDialog* fd, UINT code) {
+    if (!IsWindow(fd->hook)) return 0;
+    OFNOTIFY n{NMHDR{fd->main, 0, code}, fd->ofn, nullptr};
+    SetWindowLongPtr(fd->hook, DWLP_MSGRESULT, 0);
+    return SendMessage(fd->hook, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+void finish(FileDialog* fd, BOOL result, DWORD error) {
+    fd->done = true;
+    fd->result = result;
+    g_last_error = error;
+}
+
+// The dialog was answered `typed`: the checks the flags ask for, the hook's CDN_FILEOK,
+// then the caller's buffers. A check that fails leaves the dialog open.
+void choose(FileDialog* fd, const std::string& typed) {
+    OPENFILENAME* ofn = fd->ofn;
+    std::string path = joined(fd->folder, typed);
+    if (!fd->def_ext.empty() && !has_extension(path)) path += "." + fd->def_ext;
+    transcript_file(path.c_str());
+    fd->path = path;
+    SetDlgItemText(fd->main, edt1, path.c_str() + name_offset(path));
+    notify_hook(fd, CDN_SELCHANGE);
+    if (fd->done) return;
+    DWORD flags = ofn->Flags;
+    if (!(flags & OFN_NOVALIDATE)) {
+        std::string folder = folder_of(path);
+        if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() && !exists(folder, true)) {
+            MessageBox(fd->main, (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
+                       fd->title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        bool present = exists(path, false);
+        if ((flags & OFN_FILEMUSTEXIST) && !present) {
+            MessageBox(fd->main, (path + "\nFile not found.\nCheck the file name and try again.").c_str(),
+                       fd->title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((flags & OFN_CREATEPROMPT) && !present &&
+            MessageBox(fd->main, (path + "\nThis file does not exist.\nDo you want to create it?").c_str(),
+                       fd->title.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return;
+        }
+        if (fd->save && (flags & OFN_OVERWRITEPROMPT) && present &&
+            MessageBox(fd->main, (path + " already exists.\nDo you want to replace it?").c_str(), fd->title.c_str(),
+                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            return;
+        }
+    }
+    if (notify_hook(fd, CDN_FILEOK) != 0 || fd->done) return;  // the hook keeps the dialog open
+    if (ofn->lpstrFile == nullptr || path.size() + 1 > ofn->nMaxFile) {
+        // Too small a buffer: its first two bytes tell the size it needs.
+        if (ofn->lpstrFile != nullptr && ofn->nMaxFile >= 2) {
+            WORD need = static_cast<WORD>(std::min<size_t>(path.size() + 1, 0xFFFF));
+            std::memcpy(ofn->lpstrFile, &need, sizeof need);
+        }
+        finish(fd, FALSE, FNERR_BUFFERTOOSMALL);
+        return;
+    }
+    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    size_t name_at = name_offset(path);
+    size_t dot = path.find_last_of('.');
+    ofn->nFileOffset = static_cast<WORD>(name_at);
+    ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= name_at ? dot + 1 : path.size());
+    if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0) {
+        std::string title = path.substr(name_at);
+        size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, title.data(), n);
+        ofn->lpstrFileTitle[n] = '\0';
+    }
+    if (HWND read_only = GetDlgItem(fd->main, chx1)) {
+        if (SendMessage(read_only, BM_GETCHECK, 0, 0) == BST_CHECKED) ofn->Flags |= OFN_READONLY;
+        else ofn->Flags &= ~OFN_READONLY;
+    }
+    if (!(flags & OFN_NOCHANGEDIR) && !folder_of(path).empty()) SetCurrentDirectory(folder_of(path).c_str());
+    finish(fd, TRUE, 0);
+}
+
+LRESULT copy_out(const std::string& text, WPARAM size, LPARAM buffer) {
+    if (buffer != 0 && size > 0) {
+        size_t n = std::min<size_t>(text.size(), size - 1);
+        std::memcpy(reinterpret_cast<char*>(buffer), text.data(), n);
+        reinterpret_cast<char*>(buffer)[n] = '\0';
+    }
+    return static_cast<LRESULT>(text.size() + 1);
+}
+
+INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    FileDialog* fd = dialog_data(hwnd);
+    switch (msg) {
+        case WM_INITDIALOG: {
+            fd = reinterpret_cast<FileDialog*>(lparam);
+            SetWindowLongPtr(hwnd, DWLP_USER, lparam);
+            fd->main = hwnd;
+            HWND types = GetDlgItem(hwnd, cmb1);
+            for (const std::string& name : fd->filter_names) {
+                SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+            }
+            DWORD index = fd->ofn->nFilterIndex ? fd->ofn->nFilterIndex - 1 : 0;
+            SendMessage(types, CB_SETCURSEL, index, 0);
+            if (fd->ofn->lpstrFile != nullptr) SetDlgItemText(hwnd, edt1, fd->ofn->lpstrFile);
+            if (HWND read_only = GetDlgItem(hwnd, chx1)) {
+                SendMessage(read_only, BM_SETCHECK, (fd->ofn->Flags & OFN_READONLY) ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (fd == nullptr) return FALSE;
+            switch (LOWORD(wparam)) {
+                case IDOK: {
+                    char typed[MAX_PATH * 2];
+                    GetDlgItemText(hwnd, edt1, typed, sizeof typed);
+                    if (typed[0] != '\0') choose(fd, typed);
+                    return TRUE;
+                }
+                case IDCANCEL:
+                    finish(fd, FALSE, 0);
+                    return TRUE;
+                case cmb1:
+                    if (HIWORD(wparam) == CBN_SELCHANGE) {
+                        LRESULT sel = SendDlgItemMessage(hwnd, cmb1, CB_GETCURSEL, 0, 0);
+                        fd->ofn->nFilterIndex = sel >= 0 ? static_cast<DWORD>(sel) + 1 : 1;
+                        notify_hook(fd, CDN_TYPECHANGE);
+                    }
+                    return TRUE;
+                case lst1:
+                    if (HIWORD(wparam) == LBN_SELCHANGE) notify_hook(fd, CDN_SELCHANGE);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        case CDM_GETFILEPATH:
+            return fd ? (SetWindowLongPtr(hwnd, DWLP_MSGRESULT, copy_out(fd->path, wparam, lparam)), TRUE) : FALSE;
+        case CDM_GETSPEC:
+            return fd ? (SetWindowLongPtr(hwnd, DWLP_MSGRESULT,
+                                          copy_out(fd->path.substr(name_offset(fd->path)), wparam, lparam)),
+                         TRUE)
+                      : FALSE;
+        case CDM_GETFOLDERPATH:
+            return fd ? (SetWindowLongPtr(hwnd, DWLP_MSGRESULT, copy_out(fd->folder, wparam, lparam)), TRUE) : FALSE;
+        case CDM_SETCONTROLTEXT:
+            SetDlgItemText(hwnd, static_cast<int>(wparam), reinterpret_cast<LPCSTR>(lparam));
+            return TRUE;
+        case CDM_HIDECONTROL:
+            if (HWND c = GetDlgItem(hwnd, static_cast<int>(wparam))) ShowWindow(c, SW_HIDE);
+            return TRUE;
+        case CDM_SETDEFEXT:
+            if (fd != nullptr) fd->def_ext = lparam ? reinterpret_cast<LPCSTR>(lparam) : "";
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+ControlSpec control(const char* class_name, const char* text, uint32_t id, int16_t x, int16_t y, int16_t cx,
+                    int16_t cy, DWORD style) {
+    ControlSpec c;
+    c.class_name = class_name;
+    c.text = text;
+    c.id = id;
+    c.x = x;
+    c.y = y;
+    c.cx = cx;
+    c.cy = cy;
+    c.style = WS_CHILD | WS_VISIBLE | style;
+    return c;
+}
+
+// The standard controls, laid out in dialog units.
+DialogSpec main_spec(const FileDialog& fd) {
+    DialogSpec s;
+    s.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
+    s.cx = 280;
+    s.cy = 164;
+    s.caption = fd.title;
+    s.has_font = true;
+    s.font_face = "MS Sans Serif";
+    s.font_size = 8;
+    s.controls.push_back(control("LISTBOX", "", lst1, 6, 6, 268, 96, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(control("STATIC", "File &name:", stc3, 6, 110, 56, 9, 0));
+    s.controls.push_back(control("EDIT", "", edt1, 66, 108, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(control("BUTTON", fd.save ? "&Save" : "&Open", IDOK, 224, 107, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
+    s.controls.push_back(control("STATIC", "Files of &type:", stc2, 6, 128, 56, 9, 0));
+    s.controls.push_back(control("COMBOBOX", "", cmb1, 66, 126, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+    s.controls.push_back(control("BUTTON", "Cancel", IDCANCEL, 224, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
+    if (!(fd.ofn->Flags & OFN_HIDEREADONLY)) {
+        s.controls.push_back(control("BUTTON", "Open as &read-only", chx1, 66, 144, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP));
+    }
+    if (fd.ofn->Flags & OFN_SHOWHELP) {
+        s.controls.push_back(control("BUTTON", "&Help", pshHelp, 224, 143, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
+    }
+    return s;
+}
+
+// The caller's part of the dialog: its template (by name, or in a global memory block)
+// or, for a hook without one, an empty child dialog for the hook to run.
+bool hook_spec(const OPENFILENAME* ofn, DialogSpec* out, DWORD* error) {
+    if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
+        const void* bytes = GlobalLock(HGLOBAL(ofn->hInstance.v));
+        bool ok = bytes != nullptr && dialog_spec_from_memory(bytes, out);
+        GlobalUnlock(HGLOBAL(ofn->hInstance.v));
+        if (!ok) *error = CDERR_LOCKRESFAILURE;
+        return ok;
+    }
+    if (ofn->Flags & OFN_ENABLETEMPLATE) {
+        if (ofn->lpTemplateName == nullptr) {
+            *error = CDERR_NOTEMPLATE;
+            return false;
+        }
+        const ResourceTable* table = module_resources(HMODULE(ofn->hInstance.v));
+        if (table == nullptr) {
+            *error = CDERR_NOHINSTANCE;
+            return false;
+        }
+        const DialogTemplate* t = find_dialog(table, ofn->lpTemplateName);
+        if (t == nullptr) {
+            *error = CDERR_FINDRESFAILURE;
+            return false;
+        }
+        *out = dialog_spec_from_resource(*t);
+    } else {
+        out->style = DS_CONTROL | DS_3DLOOK;
+    }
+    out->style = (out->style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) | WS_CHILD | WS_VISIBLE | DS_CONTROL;
+    return true;
+}
+
+// The template's child goes below the standard controls, and the dialog grows to hold it.
+void place_hook(FileDialog* fd) {
+    RECT main_client;
+    GetClientRect(fd->main, &main_client);
+    RECT gap{0, 0, 0, kTemplateGap};
+    MapDialogRect(fd->main, &gap);
+    RECT child;
+    GetWindowRect(fd->hook, &child);
+    int width = std::max<int>(main_client.right, child.right - child.left);
+    int height = main_client.bottom + gap.bottom + (child.bottom - child.top);
+    SetWindowPos(fd->hook, HWND(), 0, main_client.bottom + gap.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT outer{0, 0, width, height};
+    Window* m = window_of(fd->main);
+    AdjustWindowRectEx(&outer, m->style, FALSE, m->ex_style);
+    SetWindowPos(fd->main, HWND(), 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Takes the script's answers until the dialog is done: a `file` line answers it, a
+// `dialog` block for the template drives its controls until its own `file` line comes.
+void run(FileDialog* fd, bool in_block) {
+    for (;;) {
+        DialogState* s = dialog_state(fd->main);
+        if (fd->done) return;
+        if (s == nullptr || s->ended) {
+            finish(fd, FALSE, 0);  // the hook ended the dialog (a restart after a type change)
+            return;
+        }
+        MSG m;
+        if (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(m.wParam));
+                finish(fd, FALSE, 0);
+                return;
+            }
+            if (!IsDialogMessage(fd->main, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+            continue;
+        }
+        if (in_block && !script_block_answer_ready(AnswerKind::File)) {
+            // The block's lines act on the controls; its `file` line answers.
+            if (GetMessage(&m, HWND(), 0, 0)) {
+                if (!IsDialogMessage(fd->main, &m)) {
+                    TranslateMessage(&m);
+                    DispatchMessage(&m);
+                }
+            } else {
+                PostQuitMessage(static_cast<int>(m.wParam));
+                finish(fd, FALSE, 0);
+            }
+            continue;
+        }
+        ScriptCommand answer = script_take_answer(AnswerKind::File, "file dialog " + transcript_quote(fd->title));
+        if (answer.cancel) {
+            transcript_file(nullptr);
+            finish(fd, FALSE, 0);
+            return;
+        }
+        choose(fd, answer.text);
+    }
+}
+
+BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
+    g_last_error = 0;
+    if (ofn == nullptr || (ofn->lStructSize != sizeof(OPENFILENAME) &&
+                           ofn->lStructSize != offsetof(OPENFILENAME, pvReserved))) {
+        g_last_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
+        g_last_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook == nullptr) {
+        g_last_error = CDERR_NOHOOK;
+        return FALSE;
+    }
+    FileDialog fd;
+    fd.ofn = ofn;
+    fd.save = save;
+    fd.title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
+    fd.def_ext = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
+        fd.folder = ofn->lpstrInitialDir;
+    } else {
+        char cwd[MAX_PATH * 2];
+        if (GetCurrentDirectory(sizeof cwd, cwd) != 0) fd.folder = cwd;
+    }
+    for (const char* p = ofn->lpstrFilter; p != nullptr && *p != '\0';) {
+        fd.filter_names.push_back(p);
+        p += std::strlen(p) + 1;
+        if (*p == '\0') break;
+        p += std::strlen(p) + 1;
+    }
+    bool hooked = (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) != 0;
+    DialogSpec child_spec;
+    if (hooked && !hook_spec(ofn, &child_spec, &g_last_error)) return FALSE;
+    // A block answering the dialog names its template.
+    bool named = (ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplateName != nullptr;
+    const ScriptCommand* next = named ? script_peek_answer() : nullptr;
+    bool in_block = next != nullptr && next->op == ScriptOp::Dialog;
+    if (in_block) script_enter_block(script_take_dialog_answer(ofn->lpTemplateName));
+
+    HWND owner = IsWindow(ofn->hwndOwner) ? top_level_of(ofn->hwndOwner) : HWND();
+    HWND main = dialog_create(HINSTANCE(), main_spec(fd), owner, main_proc, reinterpret_cast<LPARAM>(&fd), true, fd.title, 0);
+    if (!main) {
+        if (in_block) script_leave_block();
+        g_last_error = CDERR_DIALOGFAILURE;
+        return FALSE;
+    }
+    if (hooked) {
+        DLGPROC hook = (ofn->Flags & OFN_ENABLEHOOK) ? reinterpret_cast<DLGPROC>(ofn->lpfnHook) : nullptr;
+        bool by_number = named && reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName) < 0x10000;
+        fd.hook = dialog_create(ofn->hInstance, child_spec, main, hook, reinterpret_cast<LPARAM>(ofn), false,
+                                named && !by_number ? ofn->lpTemplateName : "",
+                                by_number ? static_cast<int>(reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName)) : 0);
+        if (!fd.hook) {
+            DestroyWindow(main);
+            if (in_block) script_leave_block();
+            g_last_error = CDERR_DIALOGFAILURE;
+            return FALSE;
+        }
+        place_hook(&fd);
+    }
+    HWND disabled;
+    if (IsWindow(owner) && IsWindowEnabled(owner)) {
+        EnableWindow(owner, FALSE);
+        disabled = owner;
+    }
+    ScriptedDialog scripted{main, {}, fd.title, 0};
+    if (fd.hook) scripted.roots.push_back(fd.hook);
+    scripted.roots.push_back(main);
+    if (named && reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName) >= 0x10000) scripted.name = ofn->lpTemplateName;
+    scripted_dialog_push(scripted);
+    ShowWindow(main, SW_SHOWNORMAL);
+    notify_hook(&fd, CDN_INITDONE);
+    run(&fd, in_block);
+    scripted_dialog_pop();
+    if (in_block) script_leave_block();
+    if (IsWindow(disabled)) EnableWindow(disabled, TRUE);
+    if (IsWindow(main)) DestroyWindow(main);
+    return fd.result;
+}
+
+}  // namespace
+}  // namespace kr
+
+BOOL GetOpenFileName(LPOPENFILENAME ofn) { return kr::file_dialog(ofn, false); }
+BOOL GetSaveFileName(LPOPENFILENAME ofn) { return kr::file_dialog(ofn, true); }
+DWORD CommDlgExtendedError() { return kr::g_last_error; }
