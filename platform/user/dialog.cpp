@@ -384,6 +384,8 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (DLGPROC proc = kr::dialog_proc_of(dialog)) {
         INT_PTR handled = proc(dialog, msg, wparam, lparam);
         if (!IsWindow(dialog)) return handled;
+        // WM_INITDIALOG's answer is the focus rule, FALSE included.
+        if (msg == WM_INITDIALOG) return handled;
         if (handled) return kr::answers_directly(msg) ? handled : GetWindowLongPtr(dialog, DWLP_MSGRESULT);
     }
     if (!kr::is_dialog(dialog)) return DefWindowProc(dialog, msg, wparam, lparam);
