@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kr/driver.h"
 #include "kr/paths.h"
 #include "kr/run.h"
 #include "kr/script.h"
@@ -332,16 +333,9 @@ void run(FileDialog* fd, bool in_block) {
             continue;
         }
         if (in_block && !script_block_answer_ready(AnswerKind::File)) {
-            // The block's lines act on the controls; its `file` line answers.
-            if (GetMessage(&m, HWND(), 0, 0)) {
-                if (!IsDialogMessage(fd->main, &m)) {
-                    TranslateMessage(&m);
-                    DispatchMessage(&m);
-                }
-            } else {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                finish(fd, FALSE, 0);
-            }
+            // The block's lines act on the controls, one at a time, until its `file`
+            // line answers (GetMessage would wait past it for a message).
+            driver_idle();
             continue;
         }
         ScriptCommand answer = script_take_answer(AnswerKind::File, "file dialog " + transcript_quote(fd->title));

@@ -176,7 +176,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
             d->items[wparam].data = static_cast<ULONG_PTR>(lparam);
             return TRUE;
         case LB_GETSEL:
-            return d && valid(d, static_cast<WPARAM>(lparam)) ? d->items[static_cast<size_t>(lparam)].selected : LB_ERR;
+            return d && valid(d, wparam) ? d->items[wparam].selected : LB_ERR;
         default:
             break;
     }

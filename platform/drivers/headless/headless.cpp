@@ -88,7 +88,9 @@ bool execute(const ScriptCommand& c) {
         case ScriptOp::File:
         case ScriptOp::Dialog:
             script_queue_answer(c);
-            return false;
+            // Inside a dialog block the dialog may be waiting for just this answer (a
+            // file dialog for its `file` line): it gets to look before the next line.
+            return script_current_block() != nullptr;
         case ScriptOp::Shot: {
             std::string error;
             if (!driver_shot(c.text, c.area, &error)) run_fail(kRunExitFailure, at_line(c) + error);
