@@ -461,3 +461,51 @@ TEST_F(Dialogs, ATimerInAModalDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// GET_INTEGER as number entry runs it: the prompt, a limited field, centred over the
+// frame, OK copying the field.
+TEST_F(Dialogs, ANumberEntryCentredOverTheFrame) {
+    ASSERT_EQ(start("dialog GET_INTEGER\n set 401 1234567\n press 1\nend\nexpect dialog RANGE\nexpect dialog TITLE\n"),
+              0);
+    make_frame();
+    SetWindowPos(frame_, HWND(), 100, 100, 600, 400, SWP_NOZORDER);
+    static std::string typed;
+    static RECT placed;
+    INT_PTR r = DialogBoxParam(host(), "GET_INTEGER", frame_, [](HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) -> INT_PTR {
+        if (msg == WM_INITDIALOG) {
+            SetDlgItemText(dlg, 420, reinterpret_cast<LPCSTR>(lparam));
+            SendDlgItemMessage(dlg, 401, EM_LIMITTEXT, 6, 0);
+            SetDlgItemText(dlg, 401, "12");
+            // Centred over the frame, as every dialog of the system centres itself.
+            RECT frame, own;
+            GetWindowRect(GetWindow(dlg, GW_OWNER), &frame);
+            GetWindowRect(dlg, &own);
+            int x = frame.left + ((frame.right - frame.left) - (own.right - own.left)) / 2;
+            int y = frame.top + ((frame.bottom - frame.top) - (own.bottom - own.top)) / 2;
+            SetWindowPos(dlg, HWND(), x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            GetWindowRect(dlg, &placed);
+            return TRUE;
+        }
+        if (msg == WM_COMMAND && LOWORD(wparam) == IDOK) {
+            char text[16];
+            GetDlgItemText(dlg, 401, text, sizeof text);
+            typed = text;
+            EndDialog(dlg, 0);
+            return TRUE;
+        }
+        return FALSE;
+    }, reinterpret_cast<LPARAM>("Number of copies:"));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(typed, "123456") << "the field's limit holds what is typed";
+    EXPECT_LE(std::abs((placed.left + placed.right) / 2 - 400), 1);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - 300), 1);
+    // A modeless dialog is open for `expect dialog` outside a block.
+    HWND modeless = CreateDialog(host(), "RANGE", frame_, range_proc);
+    ASSERT_TRUE(modeless);
+    EXPECT_EQ(loop(), 3);
+    EXPECT_EQ(transcript(), "dialog GET_INTEGER -> 0\nerror \"line 6: dialog TITLE is not open\"\n");
+}
+
+}  // namespace

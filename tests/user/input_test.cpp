@@ -4,6 +4,7 @@
 
 #include "../script/script_fixture.h"
 #include "kr/input.h"
+#include "kr/user_state.h"
 #include "win/keys.h"
 
 namespace {
@@ -197,6 +198,67 @@ TEST_F(Input, ClickActivationAndDisabledWindows) {
                                                  "setcursor hit -2 200", "setcursor hit -2 201",
                                                  "setcursor hit -2 202"}));
     DestroyWindow(other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Keyboard, LayoutQueries) {
+    EXPECT_EQ(MapVirtualKey(VK_HOME, MAPVK_VK_TO_VSC), 71u);
+    EXPECT_EQ(MapVirtualKey(VK_F10, MAPVK_VK_TO_VSC), 68u);
+    EXPECT_EQ(MapVirtualKey(42, MAPVK_VSC_TO_VK), static_cast<UINT>(VK_SHIFT));
+    EXPECT_EQ(MapVirtualKey(42, MAPVK_VSC_TO_VK_EX), static_cast<UINT>(VK_LSHIFT));
+    EXPECT_EQ(MapVirtualKey('A', MAPVK_VK_TO_CHAR), static_cast<UINT>('A'));
+    EXPECT_EQ(MapVirtualKey(0xBF, MAPVK_VK_TO_CHAR), static_cast<UINT>('/'));
+    EXPECT_EQ(VkKeyScan('a'), 'A');
+    EXPECT_EQ(VkKeyScan('A'), 0x100 | 'A');
+    EXPECT_EQ(VkKeyScan('!'), 0x100 | '1');
+    EXPECT_EQ(VkKeyScan('\r'), VK_RETURN);
+    EXPECT_EQ(VkKeyScan('\x01'), 0x200 | 'A');
+    EXPECT_EQ(VkKeyScan('\xe9'), -1) << "no key of the US layout types it";
+}
+
+TEST_F(Input, FilesDroppedOnAWindowThatTakesThem) {
+    ASSERT_EQ(start(""), 0);
+    make_windows();
+    static std::vector<std::string> dropped;
+    static POINT where;
+    dropped.clear();
+    struct Frame {
+        static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+            if (msg == WM_DROPFILES) {
+                HDROP drop(static_cast<uint32_t>(wparam));
+                UINT n = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+                for (UINT i = 0; i < n; ++i) {
+                    char name[MAX_PATH];
+                    EXPECT_EQ(DragQueryFile(drop, i, nullptr, 0), DragQueryFile(drop, i, name, sizeof name));
+                    dropped.push_back(name);
+                }
+                DragQueryPoint(drop, &where);
+                DragFinish(drop);
+                return 0;
+            }
+            return test_frame_proc(hwnd, msg, wparam, lparam);
+        }
+    };
+    SetWindowLongPtr(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Frame::proc));
+    POINT on_view{10, 10};
+    ClientToScreen(view_, &on_view);
+    EXPECT_FALSE(kr::drop_files({"C:\\plans\\a.zrd"}, on_view)) << "nobody takes files yet";
+    DragAcceptFiles(frame_, TRUE);
+    // Dropped on the view: its frame, which takes files, gets them.
+    EXPECT_TRUE(kr::drop_files({"C:\\plans\\a.zrd", "notes.txt"}, on_view));
+    MSG m;
+    while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"C:\\plans\\a.zrd", "notes.txt"}));
+    EXPECT_EQ(where.x, 20 + 10) << "in the frame's client area";
+    EXPECT_EQ(kr::winhelp_log().size(), 0u);
+    WinHelp(frame_, "cad.hlp", HELP_CONTEXT, 400);
+    WinHelp(frame_, "cad.hlp", HELP_QUIT, 0);
+    ASSERT_EQ(kr::winhelp_log().size(), 2u);
+    EXPECT_EQ(kr::winhelp_log()[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(kr::winhelp_log()[0].data, 400u);
 }
 
 }  // namespace
