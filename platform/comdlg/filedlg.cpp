@@ -218,9 +218,9 @@ INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-ControlSpec control(const char* class_name, const char* text, uint32_t id, int16_t x, int16_t y, int16_t cx,
+ControlLayout control(const char* class_name, const char* text, uint32_t id, int16_t x, int16_t y, int16_t cx,
                     int16_t cy, DWORD style) {
-    ControlSpec c;
+    ControlLayout c;
     c.class_name = class_name;
     c.text = text;
     c.id = id;
@@ -233,8 +233,8 @@ ControlSpec control(const char* class_name, const char* text, uint32_t id, int16
 }
 
 // The standard controls, laid out in dialog units.
-DialogSpec main_spec(const FileDialog& fd) {
-    DialogSpec s;
+DialogLayout main_layout(const FileDialog& fd) {
+    DialogLayout s;
     s.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
     s.cx = 280;
     s.cy = 164;
@@ -260,10 +260,10 @@ DialogSpec main_spec(const FileDialog& fd) {
 
 // The caller's part of the dialog: its template (by name, or in a global memory block)
 // or, for a hook without one, an empty child dialog for the hook to run.
-bool hook_spec(const OPENFILENAME* ofn, DialogSpec* out, DWORD* error) {
+bool hook_layout(const OPENFILENAME* ofn, DialogLayout* out, DWORD* error) {
     if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
         const void* bytes = GlobalLock(HGLOBAL(ofn->hInstance.v));
-        bool ok = bytes != nullptr && dialog_spec_from_memory(bytes, out);
+        bool ok = bytes != nullptr && dialog_layout_from_memory(bytes, out);
         GlobalUnlock(HGLOBAL(ofn->hInstance.v));
         if (!ok) *error = CDERR_LOCKRESFAILURE;
         return ok;
@@ -283,7 +283,7 @@ bool hook_spec(const OPENFILENAME* ofn, DialogSpec* out, DWORD* error) {
             *error = CDERR_FINDRESFAILURE;
             return false;
         }
-        *out = dialog_spec_from_resource(*t);
+        *out = dialog_layout_from_resource(*t);
     } else {
         out->style = DS_CONTROL | DS_3DLOOK;
     }
@@ -381,8 +381,8 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
         p += std::strlen(p) + 1;
     }
     bool hooked = (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) != 0;
-    DialogSpec child_spec;
-    if (hooked && !hook_spec(ofn, &child_spec, &g_last_error)) return FALSE;
+    DialogLayout child_layout;
+    if (hooked && !hook_layout(ofn, &child_layout, &g_last_error)) return FALSE;
     // A block answering the dialog names its template.
     bool named = (ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplateName != nullptr;
     const ScriptCommand* next = named ? script_peek_answer() : nullptr;
@@ -390,7 +390,7 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
     if (in_block) script_enter_block(script_take_dialog_answer(ofn->lpTemplateName));
 
     HWND owner = IsWindow(ofn->hwndOwner) ? top_level_of(ofn->hwndOwner) : HWND();
-    HWND main = dialog_create(HINSTANCE(), main_spec(fd), owner, main_proc, reinterpret_cast<LPARAM>(&fd), true, fd.title, 0);
+    HWND main = dialog_create(HINSTANCE(), main_layout(fd), owner, main_proc, reinterpret_cast<LPARAM>(&fd), true, fd.title, 0);
     if (!main) {
         if (in_block) script_leave_block();
         g_last_error = CDERR_DIALOGFAILURE;
@@ -399,7 +399,7 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
     if (hooked) {
         DLGPROC hook = (ofn->Flags & OFN_ENABLEHOOK) ? reinterpret_cast<DLGPROC>(ofn->lpfnHook) : nullptr;
         bool by_number = named && reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName) < 0x10000;
-        fd.hook = dialog_create(ofn->hInstance, child_spec, main, hook, reinterpret_cast<LPARAM>(ofn), false,
+        fd.hook = dialog_create(ofn->hInstance, child_layout, main, hook, reinterpret_cast<LPARAM>(ofn), false,
                                 named && !by_number ? ofn->lpTemplateName : "",
                                 by_number ? static_cast<int>(reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName)) : 0);
         if (!fd.hook) {

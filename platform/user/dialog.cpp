@@ -206,20 +206,20 @@ void dialog_focus_control(HWND dialog, HWND control) {
     if (GetFocus() == control && (code & DLGC_HASSETSEL)) SendMessage(control, EM_SETSEL, 0, -1);
 }
 
-HWND dialog_create(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM param, bool modal,
+HWND dialog_create(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param, bool modal,
                    const std::string& name, int number) {
-    SIZE base = dialog_base_units(spec);
-    DWORD style = spec.style;
-    DWORD ex_style = spec.ex_style;
+    SIZE base = dialog_base_units(layout);
+    DWORD style = layout.style;
+    DWORD ex_style = layout.ex_style;
     if (style & DS_MODALFRAME) ex_style |= WS_EX_DLGMODALFRAME;
     if (style & DS_CONTROL) ex_style |= WS_EX_CONTROLPARENT;
     bool child = (style & WS_CHILD) != 0;
     if (!child) owner = owner_window(owner);
-    RECT client = to_pixels(base, 0, 0, spec.cx, spec.cy);
-    bool has_menu = spec.menu_id != 0 || !spec.menu_name.empty();
+    RECT client = to_pixels(base, 0, 0, layout.cx, layout.cy);
+    bool has_menu = layout.menu_id != 0 || !layout.menu_name.empty();
     AdjustWindowRectEx(&client, style, has_menu, ex_style);
     int width = client.right - client.left, height = client.bottom - client.top;
-    RECT pos = to_pixels(base, spec.x, spec.y, 0, 0);
+    RECT pos = to_pixels(base, layout.x, layout.y, 0, 0);
     int x = pos.left, y = pos.top;
     if (style & DS_CENTER) {
         x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -232,9 +232,9 @@ HWND dialog_create(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPR
         y = o.y;
     }
     HMENU menu;
-    if (has_menu) menu = LoadMenu(instance, spec.menu_id ? KR_INT_NAME(spec.menu_id) : spec.menu_name.c_str());
-    const char* class_name = spec.class_name.empty() ? "#32770" : spec.class_name.c_str();
-    HWND hwnd = CreateWindowEx(ex_style, class_name, spec.caption.c_str(), style & ~WS_VISIBLE, x, y, width, height,
+    if (has_menu) menu = LoadMenu(instance, layout.menu_id ? KR_INT_NAME(layout.menu_id) : layout.menu_name.c_str());
+    const char* class_name = layout.class_name.empty() ? "#32770" : layout.class_name.c_str();
+    HWND hwnd = CreateWindowEx(ex_style, class_name, layout.caption.c_str(), style & ~WS_VISIBLE, x, y, width, height,
                                owner, child ? HMENU() : menu, instance, nullptr);
     if (!hwnd) {
         if (menu) DestroyMenu(menu);
@@ -255,7 +255,7 @@ HWND dialog_create(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPR
     SetWindowLongPtr(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
     open_list().push_back(hwnd);
     int default_id = 0;
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlLayout& c : layout.controls) {
         RECT r = to_pixels(base, c.x, c.y, c.cx, c.cy);
         LPCSTR text = c.text_id ? KR_INT_NAME(c.text_id) : c.text.c_str();
         const void* data = c.data.empty() ? nullptr : c.data.data();
@@ -285,7 +285,7 @@ HWND dialog_create(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPR
     return IsWindow(hwnd) ? hwnd : HWND();
 }
 
-INT_PTR dialog_box(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM param,
+INT_PTR dialog_box(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param,
                    LPCSTR script_name) {
     bool by_number = reinterpret_cast<ULONG_PTR>(script_name) < 0x10000;
     std::string name = by_number ? std::string() : std::string(script_name);
@@ -294,7 +294,7 @@ INT_PTR dialog_box(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPR
     // WM_INITDIALOG raises is answered from inside its block.
     ScriptCommand answer = script_take_dialog_answer(script_name);
     script_enter_block(answer);
-    HWND dialog = dialog_create(instance, spec, owner, proc, param, true, name, number);
+    HWND dialog = dialog_create(instance, layout, owner, proc, param, true, name, number);
     if (!dialog) {
         script_leave_block();
         return -1;
@@ -373,7 +373,7 @@ void register_dialog_class() {
 
 }  // namespace kr
 
-using kr::DialogSpec;
+using kr::DialogLayout;
 
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (!IsWindow(dialog)) return 0;
@@ -396,7 +396,7 @@ INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLG
     const kr::ResourceTable* table = kr::module_resources(HMODULE(instance.v));
     const kr::DialogTemplate* t = table && template_name ? kr::find_dialog(table, template_name) : nullptr;
     if (t == nullptr) return -1;
-    return kr::dialog_box(instance, kr::dialog_spec_from_resource(*t), owner, proc, param, template_name);
+    return kr::dialog_box(instance, kr::dialog_layout_from_resource(*t), owner, proc, param, template_name);
 }
 
 INT_PTR DialogBox(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc) {
@@ -405,11 +405,11 @@ INT_PTR DialogBox(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC 
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND owner, DLGPROC proc,
                                LPARAM param) {
-    DialogSpec spec;
-    if (!kr::dialog_spec_from_memory(dialog_template, &spec)) return -1;
+    DialogLayout layout;
+    if (!kr::dialog_layout_from_memory(dialog_template, &layout)) return -1;
     // A template from memory has no name: the script names it by its caption.
-    std::string name = spec.caption;
-    return kr::dialog_box(instance, spec, owner, proc, param, name.c_str());
+    std::string name = layout.caption;
+    return kr::dialog_box(instance, layout, owner, proc, param, name.c_str());
 }
 
 INT_PTR DialogBoxIndirect(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND owner, DLGPROC proc) {
@@ -421,7 +421,7 @@ HWND CreateDialogParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLG
     const kr::DialogTemplate* t = table && template_name ? kr::find_dialog(table, template_name) : nullptr;
     if (t == nullptr) return HWND();
     bool by_number = reinterpret_cast<ULONG_PTR>(template_name) < 0x10000;
-    return kr::dialog_create(instance, kr::dialog_spec_from_resource(*t), owner, proc, param, false,
+    return kr::dialog_create(instance, kr::dialog_layout_from_resource(*t), owner, proc, param, false,
                              by_number ? std::string() : std::string(template_name),
                              by_number ? static_cast<int>(reinterpret_cast<ULONG_PTR>(template_name)) : 0);
 }
@@ -432,9 +432,9 @@ HWND CreateDialog(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC 
 
 HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND owner, DLGPROC proc,
                                LPARAM param) {
-    DialogSpec spec;
-    if (!kr::dialog_spec_from_memory(dialog_template, &spec)) return HWND();
-    return kr::dialog_create(instance, spec, owner, proc, param, false, spec.caption, 0);
+    DialogLayout layout;
+    if (!kr::dialog_layout_from_memory(dialog_template, &layout)) return HWND();
+    return kr::dialog_create(instance, layout, owner, proc, param, false, layout.caption, 0);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

@@ -11,7 +11,7 @@
 
 namespace kr {
 
-struct ControlSpec {
+struct ControlLayout {
     std::string class_name;
     std::string text;
     uint16_t text_id = 0;  // a caption given as a resource number (an icon)
@@ -22,7 +22,7 @@ struct ControlSpec {
     std::vector<uint8_t> data;  // creation data of a template in memory
 };
 
-struct DialogSpec {
+struct DialogLayout {
     DWORD style = 0;
     DWORD ex_style = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units; cx and cy are the client area's
@@ -33,16 +33,16 @@ struct DialogSpec {
     bool has_font = false;
     std::string font_face;
     int font_size = 0;  // points
-    std::vector<ControlSpec> controls;
+    std::vector<ControlLayout> controls;
 };
 
-// A template of a module's resources, as a spec.
-DialogSpec dialog_spec_from_resource(const DialogTemplate& t);
+// A template of a module's resources, as a layout.
+DialogLayout dialog_layout_from_resource(const DialogTemplate& t);
 // A template in memory (DLGTEMPLATE or DLGTEMPLATEEX bytes); false when it is malformed.
-bool dialog_spec_from_memory(const void* bytes, DialogSpec* out);
+bool dialog_layout_from_memory(const void* bytes, DialogLayout* out);
 
 // The dialog base units of a template's font (the system font's without one).
-SIZE dialog_base_units(const DialogSpec& spec);
+SIZE dialog_base_units(const DialogLayout& layout);
 
 struct DialogState : WindowData {
     SIZE base{8, 16};           // dialog base units
@@ -60,13 +60,13 @@ DialogState* dialog_state(HWND hwnd);
 
 // Makes a dialog window and its controls and sends WM_INITDIALOG; NULL when a part of it
 // could not be made.
-HWND dialog_create(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM param, bool modal,
+HWND dialog_create(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param, bool modal,
                    const std::string& name, int number);
 // A modal dialog: made, then run in a loop of its own until EndDialog, its owner
 // disabled meanwhile; in a headless run the script's `dialog` block for `script_name`
 // (the template's name, or its number as MAKEINTRESOURCE) drives it. Answers the
 // dialog's result (-1 when it could not be made) and destroys it.
-INT_PTR dialog_box(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGPROC proc, LPARAM param,
+INT_PTR dialog_box(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param,
                    LPCSTR script_name);
 
 // The dialogs whose controls a script's dialog block acts on, innermost last: the

@@ -1,5 +1,5 @@
 // Dialog templates: a module's compiled templates and the Win32 byte layout of templates
-// built in memory, both read into one spec; the dialog base units of a template's font.
+// built in memory, both read into one layout; the dialog base units of a template's font.
 #include <cmath>
 #include <cstring>
 
@@ -85,8 +85,8 @@ const char* predefined_class(uint16_t atom) {
 
 }  // namespace
 
-DialogSpec dialog_spec_from_resource(const DialogTemplate& t) {
-    DialogSpec s;
+DialogLayout dialog_layout_from_resource(const DialogTemplate& t) {
+    DialogLayout s;
     s.style = t.style;
     s.ex_style = t.ex_style;
     s.x = t.x;
@@ -104,7 +104,7 @@ DialogSpec dialog_spec_from_resource(const DialogTemplate& t) {
     }
     for (uint16_t i = 0; i < t.control_count; ++i) {
         const DialogControl& c = t.controls[i];
-        ControlSpec cs;
+        ControlLayout cs;
         cs.class_name = c.class_name ? c.class_name : "STATIC";
         cs.text = c.text ? c.text : "";
         cs.text_id = c.text_id;
@@ -120,10 +120,10 @@ DialogSpec dialog_spec_from_resource(const DialogTemplate& t) {
     return s;
 }
 
-bool dialog_spec_from_memory(const void* bytes, DialogSpec* out) {
+bool dialog_layout_from_memory(const void* bytes, DialogLayout* out) {
     if (bytes == nullptr) return false;
     Reader r{static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes)};
-    DialogSpec s;
+    DialogLayout s;
     uint16_t version, signature;
     std::memcpy(&version, r.p, 2);
     std::memcpy(&signature, r.p + 2, 2);
@@ -160,7 +160,7 @@ bool dialog_spec_from_memory(const void* bytes, DialogSpec* out) {
     }
     for (uint16_t i = 0; i < count; ++i) {
         r.align(4);
-        ControlSpec c;
+        ControlLayout c;
         if (extended) {
             r.take<uint32_t>();  // help id
             c.ex_style = r.take<uint32_t>();
@@ -195,11 +195,11 @@ bool dialog_spec_from_memory(const void* bytes, DialogSpec* out) {
     return true;
 }
 
-SIZE dialog_base_units(const DialogSpec& spec) {
-    if (!spec.has_font || spec.font_size <= 0) return SIZE{8, 16};  // the system font
+SIZE dialog_base_units(const DialogLayout& layout) {
+    if (!layout.has_font || layout.font_size <= 0) return SIZE{8, 16};  // the system font
     // The one interface font we draw is sized like the classic 8 point dialog font at
     // 96 dpi, whose base units are 6 by 13; other sizes scale with it.
-    double height = spec.font_size * 96.0 / 72.0 * 1.22;
+    double height = layout.font_size * 96.0 / 72.0 * 1.22;
     LONG cy = static_cast<LONG>(std::lround(height));
     LONG cx = static_cast<LONG>(std::lround(height * 6.0 / 13.0));
     return SIZE{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)};
