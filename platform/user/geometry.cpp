@@ -467,7 +467,8 @@ BOOL show_window_state(HWND hwnd, int command, bool make_visible) {
     if (!make_visible) return was_visible;
     if (activate) {
         if (w->style & WS_CHILD) {
-            SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
+            // Of the child windows only MDI children take the activation this way.
+            if (w->ex_style & WS_EX_MDICHILD) SendMessage(hwnd, WM_CHILDACTIVATE, 0, 0);
         } else {
             activate_window(hwnd, WA_ACTIVE);
         }

@@ -1,5 +1,7 @@
 // Modal dialogs from templates, driven by the script's `dialog` blocks as a user would:
 // the real dialog procedure runs its checks when a field is left and when OK is pressed.
+#include <cstring>
+
 #include "../script/script_fixture.h"
 #include "kr/user_state.h"
 #include "win/keys.h"
@@ -372,7 +374,7 @@ TEST_F(Dialogs, ATemplateFromMemory) {
     auto align = [&] { while (t.size() % 4) t.push_back(0); };
     dword(WS_POPUP | WS_CAPTION | DS_SETFONT);
     dword(0);
-    word(2);  // two items
+    word(3);  // three items
     word(0); word(0); word(120); word(60);
     word(0);  // no menu
     word(0);  // the dialog class
@@ -393,6 +395,30 @@ TEST_F(Dialogs, ATemplateFromMemory) {
     word(0xFFFF); word(0x0080);  // BUTTON
     text("OK");
     word(0);
+    // A control of a class the program registered, with creation data.
+    align();
+    dword(WS_CHILD | WS_VISIBLE);
+    dword(0);
+    word(60); word(30); word(50); word(14); word(202);
+    text("TestCustomControl");
+    text("grid");
+    word(6);  // the size word and four bytes
+    dword(0x0A0B0C0D);
+    struct Custom {
+        static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+            if (msg == WM_CREATE) {
+                auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
+                uint32_t data = 0;
+                if (cs->lpCreateParams != nullptr) std::memcpy(&data, cs->lpCreateParams, sizeof data);
+                g_notes.push_back("custom " + std::string(cs->lpszName) + " " + std::to_string(data));
+            }
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+        }
+    };
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Custom::proc;
+    wc.lpszClassName = "TestCustomControl";
+    RegisterClass(&wc);
     ASSERT_EQ(start("dialog \"Memory Dialog\"\n set 201 \"typed here\"\n press 1\nend\n"), 0);
     make_frame();
     static std::string read_back;
@@ -417,8 +443,9 @@ TEST_F(Dialogs, ATemplateFromMemory) {
         77);
     EXPECT_EQ(r, 42);
     EXPECT_EQ(read_back, "typed here");
-    EXPECT_EQ(g_notes, std::vector<std::string>{"start 77"});
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"custom grid " + std::to_string(0x0A0B0C0D), "start 77"}));
     EXPECT_EQ(transcript(), "dialog \"Memory Dialog\" -> 42\n");
+    UnregisterClass("TestCustomControl", HINSTANCE());
 }
 
 // OPENABORT's way: a timer in a modal dialog blinks a text and retries until it works.
