@@ -66,14 +66,15 @@ typedef OPENFILENAMEA* LPOPENFILENAME;
 #define OFN_LONGNAMES 0x00200000
 #define OFN_ENABLESIZING 0x00800000
 
-// The standard controls, for the hook and for the script.
-#define chx1 0x0410
-#define pshHelp 0x040E
-#define stc2 0x0441
-#define stc3 0x0442
-#define lst1 0x0460
-#define cmb1 0x0470
-#define edt1 0x0480
+// The standard controls, for the hook and for the script (constants rather than macros:
+// their short names stay usable for the program's own variables).
+inline constexpr int chx1 = 0x0410;
+inline constexpr int pshHelp = 0x040E;
+inline constexpr int stc2 = 0x0441;
+inline constexpr int stc3 = 0x0442;
+inline constexpr int lst1 = 0x0460;
+inline constexpr int cmb1 = 0x0470;
+inline constexpr int edt1 = 0x0480;
 
 // Notifications to the hook (WM_NOTIFY with an OFNOTIFY). For CDN_FILEOK a hook that
 // sets a non-zero DWLP_MSGRESULT and answers TRUE keeps the dialog open.
