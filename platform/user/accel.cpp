@@ -118,9 +118,10 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, LPMSG msg) {
         if (system) bar = sys;
     }
     if (place.menu != nullptr && !refused) {
+        HMENU popup = place.menu->handle;  // the owner may change its menus while told
         SendMessage(hwnd, WM_INITMENU, static_cast<WPARAM>(bar.v), 0);
-        if (place.menu->handle != bar) {
-            SendMessage(hwnd, WM_INITMENUPOPUP, static_cast<WPARAM>(place.menu->handle.v), MAKELPARAM(0, system));
+        if (popup != bar && IsMenu(popup)) {
+            SendMessage(hwnd, WM_INITMENUPOPUP, static_cast<WPARAM>(popup.v), MAKELPARAM(0, system));
         }
         place = kr::menu_find(bar, cmd, MF_BYCOMMAND);
         if (place.menu != nullptr && (place.menu->items[place.index].state & (MF_GRAYED | MF_DISABLED))) refused = true;

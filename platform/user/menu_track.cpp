@@ -74,13 +74,16 @@ UINT choose(const Tracking& t, HMENU root, bool popup_loop) {
     std::vector<MenuPlace> path = path_to();
     std::string named = answer.by_number ? std::to_string(wanted) : transcript_quote(answer.text);
     if (path.empty()) run_fail(kRunExitScript, at + "the " + describe(root) + " has no item " + named);
-    // The popups on the way open in turn, each told before it shows.
-    for (size_t k = 0; k + 1 < path.size(); ++k) {
-        Menu* m = menu_of(path[k].menu->handle);
-        if (m == nullptr || path[k].index >= m->items.size()) break;
-        HMENU sub = m->items[path[k].index].submenu;
-        select(t, m, path[k].index);
-        send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(sub.v), MAKELPARAM(path[k].index, t.system ? TRUE : FALSE));
+    // The popups on the way open in turn, each told before it shows. The owner may
+    // change or destroy menus meanwhile: each step is looked up by its handle again.
+    std::vector<std::pair<HMENU, size_t>> steps;
+    for (const MenuPlace& p : path) steps.emplace_back(p.menu->handle, p.index);
+    for (size_t k = 0; k + 1 < steps.size(); ++k) {
+        Menu* m = menu_of(steps[k].first);
+        if (m == nullptr || steps[k].second >= m->items.size()) break;
+        HMENU sub = m->items[steps[k].second].submenu;
+        select(t, m, steps[k].second);
+        send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(sub.v), MAKELPARAM(steps[k].second, t.system ? TRUE : FALSE));
     }
     // What the owner did on the way counts: the item is looked for again.
     path = path_to();
@@ -88,11 +91,11 @@ UINT choose(const Tracking& t, HMENU root, bool popup_loop) {
     const MenuPlace& last = path.back();
     const MenuEntry& e = last.menu->items[last.index];
     std::string shown = menu_shown_text(e.text);
+    UINT id = e.id;
     if (e.state & (MF_GRAYED | MF_DISABLED)) {
-        run_fail(kRunExitScript, at + "menu item " + transcript_quote(shown) + " (" + std::to_string(e.id) +
+        run_fail(kRunExitScript, at + "menu item " + transcript_quote(shown) + " (" + std::to_string(id) +
                                      ") is greyed and cannot be chosen");
     }
-    UINT id = e.id;
     select(t, last.menu, last.index);
     close_menu(t, popup_loop);
     transcript_menu(shown.c_str(), static_cast<int>(id));
@@ -165,19 +168,18 @@ void menu_bar_track(HWND hwnd, WPARAM command, LPARAM lparam) {
             MessageBeep(0);
             return;
         }
-        const MenuEntry& e = m->items[static_cast<size_t>(index)];
         send(t, WM_ENTERMENULOOP, FALSE, 0);
         send(t, WM_INITMENU, static_cast<WPARAM>(bar.v), 0);
+        // The owner may have changed the bar: the item is read after it was told.
         if ((m = menu_of(bar)) == nullptr || static_cast<size_t>(index) >= m->items.size()) return;
+        MenuEntry e = m->items[static_cast<size_t>(index)];
         select(t, m, static_cast<size_t>(index));
         if (!e.submenu) {
             // A command on the bar itself runs at once.
-            UINT id = e.id;
-            std::string shown = menu_shown_text(e.text);
             close_menu(t, false);
             if (!(e.state & (MF_GRAYED | MF_DISABLED))) {
-                transcript_menu(shown.c_str(), static_cast<int>(id));
-                PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+                transcript_menu(menu_shown_text(e.text).c_str(), static_cast<int>(e.id));
+                PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(e.id, 0), 0);
             }
             return;
         }
