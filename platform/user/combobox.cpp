@@ -167,12 +167,8 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             show_current(hwnd);
             return d->current >= 0 ? d->current : CB_ERR;
         }
-        case CB_GETLBTEXT: {
-            if (d == nullptr || !valid(d, wparam) || lparam == 0) return CB_ERR;
-            const std::string& t = d->items[wparam].text;
-            std::memcpy(reinterpret_cast<char*>(lparam), t.c_str(), t.size() + 1);
-            return static_cast<LRESULT>(t.size());
-        }
+        case CB_GETLBTEXT:
+            return d ? list_copy_text(d->items, wparam, lparam) : CB_ERR;
         case CB_GETLBTEXTLEN:
             return d && valid(d, wparam) ? static_cast<LRESULT>(d->items[wparam].text.size()) : CB_ERR;
         case CB_FINDSTRING:

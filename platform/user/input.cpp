@@ -74,20 +74,6 @@ HWND window_and_hit_at(POINT pt, LRESULT* hit) {
     return IsWindow(hwnd) ? hwnd : HWND();
 }
 
-void notify_parents_of_click(HWND hwnd, UINT message, POINT screen) {
-    HWND child = hwnd;
-    for (;;) {
-        Window* c = window_of(child);
-        if (c == nullptr || !(c->style & WS_CHILD) || (c->ex_style & WS_EX_NOPARENTNOTIFY)) return;
-        HWND parent = c->parent;
-        if (!IsWindow(parent)) return;
-        POINT pt = screen;
-        ScreenToClient(parent, &pt);
-        SendMessage(parent, WM_PARENTNOTIFY, message, MAKELPARAM(pt.x, pt.y));
-        child = parent;
-    }
-}
-
 // Turns raw mouse input into the message its window gets; false when it goes nowhere.
 bool cook_mouse(const RawInput& raw, MSG* out) {
     UINT message = raw.message;
@@ -116,7 +102,7 @@ bool cook_mouse(const RawInput& raw, MSG* out) {
         SendMessage(target, WM_SETCURSOR, static_cast<WPARAM>(target.v), MAKELPARAM(hit, message));
         if (eat || !IsWindow(target)) return false;
         if (is_button_down(message) && hit == HTCLIENT) {
-            notify_parents_of_click(target, message, raw.pt);
+            send_parent_notify(target, message, 0, &raw.pt);
             if (!IsWindow(target)) return false;
         }
     }

@@ -19,5 +19,8 @@ size_t list_sorted_position(const std::vector<ListItem>& items, const std::strin
 // The first item after `start` (-1: from the first), round to the beginning, whose text
 // begins with `text` (or equals it with `exact`), without regard to case; -1 for none.
 int list_find(const std::vector<ListItem>& items, int start, const std::string& text, bool exact);
+// Copies item `index`'s text with its NUL into `buffer` (as large as its length asks) and
+// answers the length; -1 for no such item.
+LRESULT list_copy_text(const std::vector<ListItem>& items, WPARAM index, LPARAM buffer);
 
 }  // namespace kr

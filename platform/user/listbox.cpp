@@ -33,6 +33,13 @@ int list_find(const std::vector<ListItem>& items, int start, const std::string& 
     return -1;
 }
 
+LRESULT list_copy_text(const std::vector<ListItem>& items, WPARAM index, LPARAM buffer) {
+    if (index >= items.size() || buffer == 0) return -1;
+    const std::string& t = items[index].text;
+    std::memcpy(reinterpret_cast<char*>(buffer), t.c_str(), t.size() + 1);
+    return static_cast<LRESULT>(t.size());
+}
+
 namespace {
 
 constexpr int kItemHeight = 13;  // one line of the dialog font
@@ -103,13 +110,6 @@ void user_choose(HWND hwnd, int index, bool toggle, bool range) {
     if (notifies(w)) notify_parent(hwnd, LBN_SELCHANGE);
 }
 
-LRESULT copy_text(const ListData* d, WPARAM index, LPARAM buffer) {
-    if (!valid(d, index) || buffer == 0) return LB_ERR;
-    const std::string& t = d->items[index].text;
-    std::memcpy(reinterpret_cast<char*>(buffer), t.c_str(), t.size() + 1);
-    return static_cast<LRESULT>(t.size());
-}
-
 LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     Window* w = window_of(hwnd);
     if (w == nullptr) return 0;
@@ -153,7 +153,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
             return index;
         }
         case LB_GETTEXT:
-            return d ? copy_text(d, wparam, lparam) : LB_ERR;
+            return d ? list_copy_text(d->items, wparam, lparam) : LB_ERR;
         case LB_GETTEXTLEN:
             return d && valid(d, wparam) ? static_cast<LRESULT>(d->items[wparam].text.size()) : LB_ERR;
         case LB_FINDSTRING:

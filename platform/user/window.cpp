@@ -81,21 +81,11 @@ void send_ncdestroy_up(HWND hwnd) {
     free_window(hwnd);
 }
 
-// Tells the ancestors of a child window of its creation or destruction (WM_PARENTNOTIFY),
-// up to the first one that does not want to hear it.
+// Tells the ancestors of a child window of its creation or destruction (WM_PARENTNOTIFY).
 void notify_parents(HWND hwnd, UINT event) {
     Window* w = window_of(hwnd);
     if (w == nullptr) return;
-    WPARAM wparam = MAKEWPARAM(event, w->id);
-    HWND child = hwnd;
-    for (;;) {
-        Window* c = window_of(child);
-        if (c == nullptr || !(c->style & WS_CHILD) || (c->ex_style & WS_EX_NOPARENTNOTIFY)) return;
-        HWND parent = c->parent;
-        if (!IsWindow(parent)) return;
-        SendMessage(parent, WM_PARENTNOTIFY, wparam, static_cast<LPARAM>(hwnd.v));
-        child = parent;
-    }
+    send_parent_notify(hwnd, MAKEWPARAM(event, w->id), static_cast<LPARAM>(hwnd.v), nullptr);
 }
 
 // Win32 places windows given CW_USEDEFAULT; there are no pixels yet, so the default is
@@ -142,6 +132,23 @@ HWND top_level_of(HWND hwnd) {
 }
 
 HWND desktop_window() { return g_desktop; }
+
+void send_parent_notify(HWND hwnd, WPARAM wparam, LPARAM lparam, const POINT* screen) {
+    HWND child = hwnd;
+    for (;;) {
+        Window* c = window_of(child);
+        if (c == nullptr || !(c->style & WS_CHILD) || (c->ex_style & WS_EX_NOPARENTNOTIFY)) return;
+        HWND parent = c->parent;
+        if (!IsWindow(parent)) return;
+        if (screen != nullptr) {
+            POINT pt = *screen;
+            ScreenToClient(parent, &pt);
+            lparam = MAKELPARAM(pt.x, pt.y);
+        }
+        SendMessage(parent, WM_PARENTNOTIFY, wparam, lparam);
+        child = parent;
+    }
+}
 
 bool window_is_class(HWND hwnd, const char* name) {
     Window* w = window_of(hwnd);

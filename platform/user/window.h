@@ -90,6 +90,9 @@ const std::vector<HWND>& top_level_windows();
 std::vector<HWND>& sibling_list(Window* w);
 // The top-level window that holds `hwnd` (itself for a top-level window).
 HWND top_level_of(HWND hwnd);
+// WM_PARENTNOTIFY up the ancestors of a child window, up to the first one that does not
+// want to hear it; with `screen`, lParam is that point in each parent's client area.
+void send_parent_notify(HWND hwnd, WPARAM wparam, LPARAM lparam, const POINT* screen);
 // The class data of a window when it is of type T, else nullptr.
 template <typename T>
 T* window_data(HWND hwnd) {
