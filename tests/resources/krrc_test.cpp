@@ -83,6 +83,25 @@ END
     EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_BORDER | WS_SYSMENU));
 }
 
+TEST(Krrc, ACombosKindIsGivenNotAdded) {
+    krrc::Script s = compile(R"(
+D DIALOG 0, 0, 10, 10
+BEGIN
+    COMBOBOX 1, 0, 0, 1, 1, CBS_DROPDOWN | WS_VSCROLL
+    COMBOBOX 2, 0, 0, 1, 1, CBS_DROPDOWNLIST
+    COMBOBOX 3, 0, 0, 1, 1, CBS_SORT
+    COMBOBOX 4, 0, 0, 1, 1, CBS_DROPDOWN | NOT WS_TABSTOP
+END
+)");
+    const krrc::Dialog& d = only(s).dialog;
+    const uint32_t C = WS_CHILD | WS_VISIBLE;
+    ASSERT_EQ(d.controls.size(), 4u);
+    EXPECT_EQ(d.controls[0].style, C | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP);
+    EXPECT_EQ(d.controls[1].style, C | CBS_DROPDOWNLIST | WS_TABSTOP);
+    EXPECT_EQ(d.controls[2].style, C | CBS_SIMPLE | CBS_SORT | WS_TABSTOP);  // no kind named: simple
+    EXPECT_EQ(d.controls[3].style, C | CBS_DROPDOWN);
+}
+
 TEST(Krrc, DialogStatements) {
     krrc::Script s = compile(R"(
 A DIALOG 1, 2, 3, 4

@@ -350,7 +350,15 @@ void Parser::control(Dialog& d) {
         read_id();
         expect_punct(",");
         rect(c.x, c.y, c.cx, c.cy);
-        read_tail(kChild | k.style);
+        if (is_keyword(kw, "COMBOBOX")) {
+            // A combo box's kind is given, not added: CBS_DROPDOWN stays a drop-down instead
+            // of becoming a drop-down list by OR with the default CBS_SIMPLE, which only
+            // applies when no kind is named.
+            read_tail(kChild | (k.style & ~uint32_t(CBS_DROPDOWNLIST)));
+            if ((c.style & CBS_DROPDOWNLIST) == 0) c.style |= CBS_SIMPLE;
+        } else {
+            read_tail(kChild | k.style);
+        }
         d.controls.push_back(c);
         return;
     }
