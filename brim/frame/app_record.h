@@ -145,6 +145,46 @@ struct app_record {
     void* hidden_line_record;
     int16_t xf_nesting;           // instance levels the transform engine is inside
     int16_t xf_expanding;         // 1 while an instance is expanded
+
+    // Program settings (the INI file) that have no field above.
+    int16_t cursor3d_unlock_type, cursor3d_lock_type;  // [3Dcursor] Unlocktype, Locktype
+    int16_t attached_combined;
+    int16_t reference_file_increment;  // at least 1
+    int16_t adjust_symbol_scale;
+    int16_t edit_properties[6];        // colour, layer, style, weight, kind, area fill
+    int16_t not_snapped_message;
+    int16_t snap_hierarchy;
+    int16_t open_file_type;            // preselected file type of Load File; -1 none
+    int16_t snap_pie_angle;
+    int16_t screen_arc_min, plot_arc_min;
+    int16_t save_preview;
+    int16_t draw_nodes;
+    int16_t key_input_len;             // 2-80
+    int16_t truetype_as_cad_text;
+    int16_t disp_trans_dialog;
+    int16_t max_dwg_win_size;          // new drawing windows maximised
+    uint8_t base_colors[17][3];        // [Colors] 0-16, r g b
+    char server_name[43];
+    char server_path[kPathSize];
+    char drawing_folder[kPathSize];    // [Path] File
+    char database_folder[kPathSize];
+    char screen_bitmap_folder[kPathSize];
+    char layer_folder[kPathSize];
+    char scanned_image_folder[kPathSize];
+    char ref_zrd_folder[kPathSize];
+    char ref_file_folder[kPathSize];
+    char work_folder[kPathSize];       // [Path] WorkFile
+    char dimension_setup_file[kPathSize];
+    char layer_file[kPathSize];
+    char object_selection_file[kPathSize];
+    char key_command_file[kPathSize];
+    char plot_log_path[kPathSize];
+    int16_t plot_logging;
+    char ini_user_id[4];               // [System] UserID
+    int16_t max_def_dwg;               // length of the default-drawing list, 0-9
+    char* defdwg_list;                 // 9 entries of 260 characters, newest first
+    int16_t defdwg_count;
+    int16_t defdwg_menu_on;            // the entries are in the File menu
 };
 
 extern app_record* const app;

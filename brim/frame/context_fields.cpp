@@ -1,13 +1,12 @@
 // Record fields for the geometry library and the stroke-font engine.
 #include "frame/context_fields.h"
 
-#include <dlfcn.h>
-
-#include <string>
+#include <cstring>
 
 #include "display/stroke_font.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
+#include "frame/settings_ini.h"
 
 namespace {
 
@@ -76,16 +75,11 @@ void ctx_set_font_name(int slot, const char* name) {
 
 const char* ctx_fonts_folder() {
     if (app->fonts_folder[0] == '\0') {
-        // least form: the program settings' font folder (INI Path Font) is not read yet;
-        // the folder FONTS beside this library stands in.
-        Dl_info info{};
-        std::string folder = ".";
-        if (dladdr(reinterpret_cast<void*>(&ctx_fonts_folder), &info) && info.dli_fname) {
-            folder = info.dli_fname;
-            const size_t slash = folder.rfind('/');
-            folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-        }
-        str_copy_n(app->fonts_folder, (folder + "/FONTS").c_str(), kPathSize);
+        // Before the program settings name the font folder (INI Path Font): the folder
+        // FONTS of the program folder, the settings' own default.
+        program_dir_init();
+        str_copy_n(app->fonts_folder, app->program_folder, kPathSize - 6);
+        std::strcat(app->fonts_folder, "/FONTS");
     }
     return app->fonts_folder;
 }

@@ -9,6 +9,7 @@
 #include "display/view3d_orient.h"
 #include "frame/least_frame_services.h"
 #include "frame/memory.h"
+#include "frame/settings_ini.h"
 #include "input/osl.h"
 #include "kr/clock.h"
 #include "kro_constants.h"
@@ -109,6 +110,9 @@ void records_templates_reset() {
     view3d_defaults(&krv_template);
     krv_template.int_scale = 1;
     krv_template.scale = 1.0;
+
+    // The program settings' built-in values (grids, fonts, line styles, colours...).
+    settings_template_defaults();
 }
 
 void settings_from_template(settings_record* record) { *record = settings_template; }

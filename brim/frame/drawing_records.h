@@ -64,6 +64,7 @@ struct krd {
     int32_t min_x, min_y;
     int16_t file_type;         // 1 native, 2 DWG, 3 DXF
     int16_t scroll_step, scroll_x, scroll_y;
+    int16_t scroll_positions;  // positions of a scroll bar (INI ScrollPosNum)
     uint8_t palette[256][3];
     int16_t symbol_redraw;
     char file_name[kPathSize];
@@ -108,6 +109,8 @@ struct krd {
     void* symattr_list;            // symbol attribute nodes
     int16_t symbol_reload;
     int16_t output_mode;
+    // A user library's handler of clicks on pane 9907, cleared after each user menu item.
+    int32_t (*status_hook)(int16_t tool);
 };
 
 struct krv {

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+
 #include "api/least_api_services.h"
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
+#include "frame/file_layer.h"
 #include "frame/least_frame_services.h"
 #include "frame/message_boxes.h"
 #include "frame/memory.h"
@@ -129,16 +132,28 @@ int kr_closewindow(krv* view, int all) {
 }
 
 void path_display_name(const char* path, char* target, int with_extension) {
-    // least form: the folder of the drawing folder (INI Path File) is not compared yet:
-    // the name alone is shown, lower-cased.
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
-    str_copy_n(target, name, kPathSize);
-    if (!with_extension) {
-        char* dot = std::strrchr(target, '.');
-        if (dot != nullptr) *dot = '\0';
-    }
+    // The drawing folder (INI Path File) is left out of the names of its own drawings.
+    char drive[kPathSize], folder[kPathSize], name[kPathSize], extension[kPathSize];
+    split_path(path, drive, folder, name, extension);
+    char home[kPathSize], home_drive[kPathSize], home_folder[kPathSize];
+    str_copy_n(home, app->drawing_folder, sizeof home - 1);
+    const size_t len = std::strlen(home);
+    if (len > 0 && home[len - 1] != '/' && home[len - 1] != '\\') std::strcat(home, "/");
+    split_path(home, home_drive, home_folder, nullptr, nullptr);
+    const auto same = [](const char* a, const char* b) {
+        for (; *a && *b; ++a, ++b) {
+            const char x = *a == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*a)));
+            const char y = *b == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*b)));
+            if (x != y) return false;
+        }
+        return *a == *b;
+    };
+    std::string shown;
+    if (!same(drive, home_drive)) shown = std::string(drive) + folder;
+    else if (!same(folder, home_folder)) shown = folder;
+    shown += name;
+    if (with_extension) shown += extension;
+    str_copy_n(target, shown.c_str(), kPathSize);
     for (char* p = target; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 

@@ -9,35 +9,6 @@
 #include "frame/memory.h"
 #include "lumerk.h"
 
-// least form: the menu state refresh comes with the menus.
-void menu_update_state() {}
-
-// least form: the frame's title comes with the menus and windows.
-void menu_send_title() {}
-
-// least form: the selection-dependent menu entries come with the dispatcher.
-void sel_menu_refresh() {}
-
-// least form: the status panes come with the status bar.
-void status_refresh_all() {}
-
-// least form: the layer file named by the INI key LayerFile is not read yet; every
-// layer gets the defaults that apply when it is missing.
-void layers_default_names(krd* drawing) {
-    if (drawing->layers != nullptr && drawing->layer_names != nullptr) {
-        char word[kLayerNameSize];
-        str_copy_n(word, get_string(13041), sizeof word);
-        const int count = drawing->layer_count < kLayerCount ? drawing->layer_count : kLayerCount;
-        for (int layer = 1; layer < count; ++layer) {
-            drawing->layers[layer] = layer_entry{0, 0, 0, 0, -1, -1, 0, 1, 1, 0};
-            char name[2 * kLayerNameSize];
-            std::snprintf(name, sizeof name, "%s %hd", word, static_cast<int16_t>(layer));
-            str_copy_n(drawing->layer_names[layer], name, kLayerNameSize);
-        }
-    }
-    if (cur_settings != nullptr) cur_settings->current_color = 1;
-}
-
 // least form: the cursor is drawn once views can draw.
 void cursor_draw(int32_t, int32_t) {}
 

@@ -3,16 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/dispatch.h"
+#include "frame/menus.h"
+#include "frame/settings_ini.h"
+#include "frame/status_bar.h"
 #include "win32.h"
 
 struct krd;
 struct settings_record;
 
-void menu_update_state();
-void menu_send_title();
-void sel_menu_refresh();
-void status_refresh_all();
-void layers_default_names(krd* drawing);
 void cursor_draw(int32_t x, int32_t y);
 HWND kr_create_window(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
                       const char* path);

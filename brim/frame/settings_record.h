@@ -116,7 +116,8 @@ struct settings_record {
     int16_t coord_units;              // 2636
     int16_t snap3d_mode;              // 2638
     int16_t track_mode;               // 2640
-    uint8_t r2642[4];
+    int16_t cursor_lock;              // 2642 3D cursor lock: 0 unlocked, 1 locked, 2 projected
+    uint8_t r2644[2];
     int16_t ref_mode;                 // 2646
     int16_t ref_count;                // 2648 attached reference drawings
     uint8_t r2650[2];
@@ -130,7 +131,9 @@ struct settings_record {
     int16_t assoc_mode;               // 2666
     int16_t force_assoc_nodes;        // 2668
     int16_t attribute_display;        // 2670
-    uint8_t r2672[20];
+    int16_t attribute_only;           // 2672 only the symbol attributes are shown
+    int16_t attribute_hidden;         // 2674 hidden symbol attributes are shown too
+    uint8_t r2676[16];
     // The texts (section 4 of the drawing file), each zero-terminated in its slot.
     char ref_path[260];               // 2692 string 0
     char pp_file_name[260];           // 2952 1
@@ -233,6 +236,7 @@ static_assert(offsetof(settings_record, grid3d_filter) == 2634);
 static_assert(offsetof(settings_record, coord_units) == 2636);
 static_assert(offsetof(settings_record, snap3d_mode) == 2638);
 static_assert(offsetof(settings_record, track_mode) == 2640);
+static_assert(offsetof(settings_record, cursor_lock) == 2642);
 static_assert(offsetof(settings_record, ref_mode) == 2646);
 static_assert(offsetof(settings_record, ref_count) == 2648);
 static_assert(offsetof(settings_record, grid_color) == 2652);
@@ -244,6 +248,8 @@ static_assert(offsetof(settings_record, node_size) == 2664);
 static_assert(offsetof(settings_record, assoc_mode) == 2666);
 static_assert(offsetof(settings_record, force_assoc_nodes) == 2668);
 static_assert(offsetof(settings_record, attribute_display) == 2670);
+static_assert(offsetof(settings_record, attribute_only) == 2672);
+static_assert(offsetof(settings_record, attribute_hidden) == 2674);
 static_assert(offsetof(settings_record, ref_path) == 2692);
 static_assert(offsetof(settings_record, pp_file_name) == 2952);
 static_assert(offsetof(settings_record, db_name) == 3212);

@@ -5,6 +5,7 @@
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
 #include "frame/message_boxes.h"
+#include "frame/settings_ini.h"
 #include "input/osl.h"
 #include "lumerk.h"
 #include "store/least_store_services.h"

@@ -4,6 +4,7 @@
 #include "api/least_api_services.h"
 #include "frame/memory.h"
 #include "kro_constants.h"
+#include "least_ctbr.h"
 
 namespace {
 
@@ -238,8 +239,12 @@ TEST_F(Lists, PreviousSelectionBelongsToTheDrawingsSelection) {
     osl* sel = cur_krd->selection;
     add(sel, a, 0, 1);
     add(sel, b, 4, 1);
+    app->view_has_focus = 1;
     EXPECT_EQ(osl_clear(sel), 0);
-    EXPECT_EQ(app->selection_changed, 1);
+    // The selection changed: the menu refresh greyed the commands that need one.
+    EXPECT_EQ(app->selection_changed, 0);
+    EXPECT_EQ(ctbr_least::enabled(1120), 0);
+    app->view_has_focus = 0;
     EXPECT_EQ(sel->count, 0);
     // Changes to a private list leave the user's previous selection alone.
     add(list, c, 0, 1);

@@ -4,6 +4,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "frame/memory.h"
+#include "least_ctbr.h"
 #include "kro_constants.h"
 
 namespace {
@@ -137,6 +138,7 @@ TEST_F(Records, ContextSwitchBetweenTwoDrawings) {
     EXPECT_EQ(shown_boxes()[0], "kr_contextswitch, not in a state to switch");
 
     app->selection_changed = 0;
+    app->view_has_focus = 1;
     contextswitch_post(va, 7);
     EXPECT_EQ(app->context_switch_pending, 1);
     EXPECT_EQ(kr_contextswitch(), 1);
@@ -145,7 +147,10 @@ TEST_F(Records, ContextSwitchBetweenTwoDrawings) {
     EXPECT_EQ(cur_settings, entry_of(da)->settings);
     EXPECT_EQ(cur_entry, entry_of(da));
     EXPECT_EQ(app->context_switch_pending, 0);
-    EXPECT_EQ(app->selection_changed, 1);  // only one of the two has a selection
+    // Only one of the two has a selection: the menus that need one were refreshed.
+    EXPECT_EQ(app->selection_changed, 0);
+    EXPECT_EQ(ctbr_least::enabled(1120), 1);
+    app->view_has_focus = 0;
 
     // A drawing kept in 3D makes the switch change the program's mode.
     db->mode_3d = 1;
@@ -320,7 +325,8 @@ TEST_F(Records, OpeningReusesAnUntouchedUntitledDrawing) {
     EXPECT_STREQ(d->file_name, "C:\\Work\\Plan");
     EXPECT_EQ(d->file_type, 2);
     EXPECT_EQ(drawing_count(), 1);
-    EXPECT_EQ(title_of(cur_krv), "plan.dwg");
+    // Outside the drawing folder the title shows the folder (without the drive).
+    EXPECT_EQ(title_of(cur_krv), "\\work\\plan.dwg");
     // Named now: another window would be needed, and none can be made yet.
     EXPECT_EQ(dwg_open_window("C:\\Work\\Other.zrd"), 0);
     EXPECT_EQ(cur_krd, d);

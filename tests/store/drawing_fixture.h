@@ -40,6 +40,8 @@ protected:
     void SetUp() override {
         close_all_drawings();
         records_templates_reset();
+        // Drawings of the drawing folder show their names alone in titles.
+        std::strcpy(app->drawing_folder, "C:\\plans");
         walk_filter_all(0);
         app->display_order = DISPLAY_ORDER_PAGES;
         app->current_point[0] = app->current_point[1] = app->current_point[2] = 0;

@@ -1,0 +1,16 @@
+// The database attribute commands and the attribute library's entries, in their least
+// forms until they are built.
+#pragma once
+#include <cstdint>
+
+int32_t attr_setup_command();
+int32_t attr_post_command(int16_t id);
+int32_t attr_command(int16_t id);
+int32_t attr_command_3d(int16_t id);
+int32_t dbe_extract_command(int16_t id);
+int32_t attrdb_create_index(const char* database);
+
+// Loads the property filter from a filter file: 0, or -99.
+int32_t propfilter_load(const char* path);
+// The attribute library's KroDbCanISql: KRO_OK when SQL is available, else -953.
+int32_t attrdb_can_sql();

@@ -1,0 +1,57 @@
+// The drawing and editing commands, in their least forms until they are built: each
+// answers that it is not available yet and changes nothing.
+#pragma once
+#include <cstdint>
+
+int32_t cmd_draw_line(int16_t id);
+int32_t cmd_draw_2line(int16_t id);
+int32_t cmd_draw_rectangle(int16_t id);
+int32_t cmd_draw_circle(int16_t id);
+int32_t cmd_draw_arc(int16_t id);
+int32_t cmd_draw_curve(int16_t id);
+int32_t cmd_draw_node(int16_t id);
+int32_t cmd_draw_ellipse(int16_t id);
+int32_t cmd_draw_polygon(int16_t id);
+int32_t cmd_offset(int16_t id);
+int32_t cmd_construction();
+int32_t cmd_fillet(int16_t id);
+int32_t cmd_chamfer(int16_t id);
+int32_t cmd_bubble_grid(int16_t id);
+int32_t cmd_divide(int16_t id);
+int32_t cmd_area_fill();
+int32_t cmd_move(int16_t id);
+int32_t cmd_copy(int16_t id);
+int32_t cmd_delete_selection(int16_t id);
+int32_t cmd_rotate(int16_t id);
+int32_t cmd_scale(int16_t id);
+int32_t cmd_add_vertex(int16_t id);
+int32_t cmd_move_vertex(int16_t id);
+int32_t cmd_delete_vertex(int16_t id);
+int32_t cmd_break(int16_t id);
+int32_t cmd_trim_fence(int16_t id);
+int32_t cmd_fix_parallel(int16_t id);
+int32_t cmd_open_segment(int16_t id);
+int32_t cmd_close_segment(int16_t id);
+int32_t cmd_delete_segment(int16_t id);
+int32_t cmd_extend_trim(int16_t id);
+int32_t cmd_align_2d(int16_t id);
+int32_t cmd_trim_point(int16_t mode);
+int32_t cmd_combine_lines();
+int32_t cmd_explode_line();
+int32_t cmd_move_segment();
+int32_t cmd_move_arc_end();
+int32_t cmd_change_radius();
+int32_t cmd_change_angle();
+int32_t cmd_change_bulge();
+int32_t extrude_2d_osl(int16_t id);
+int32_t cmd_activate_aux(int16_t id);
+int32_t cmd_curve_contour();
+int32_t cmd_draw_3dline(int16_t id);
+int32_t cmd_draw_3dface(int16_t id);
+int32_t cmd_draw_3dnode(int16_t id);
+int32_t cmd_move_3d(int16_t id);
+int32_t cmd_copy_3d(int16_t id);
+int32_t cmd_rotate_3d(int16_t id);
+int32_t cmd_align_3d(int16_t id);
+int32_t cmd_change_props_3d(int16_t id);
+int32_t cmd_extrude_3d(int16_t id);

@@ -1,0 +1,17 @@
+// The dimension commands and the dimension setup file, in their least forms until they
+// are built.
+#include "dimension/least_dimension_commands.h"
+
+#include "frame/not_available.h"
+
+// least form: the dimension commands: not built yet.
+int32_t dim_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: adding and removing objects of associative dimensions: not built yet.
+int32_t assoc_change_refs_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: making associative objects static: not built yet.
+int32_t assoc_make_static_cmd() { return not_available_yet(-99); }
+
+// least form: dimension setup files are not read yet.
+int32_t dim_setup_read(const char*) { return -99; }

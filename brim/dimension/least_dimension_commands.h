@@ -1,0 +1,11 @@
+// The dimension commands and the dimension setup file, in their least forms until they
+// are built.
+#pragma once
+#include <cstdint>
+
+int32_t dim_cmd(int16_t id);
+int32_t assoc_change_refs_cmd(int16_t mode);
+int32_t assoc_make_static_cmd();
+
+// Reads a dimension setup file into the current drawing: 0, -98 (not opened) or -99.
+int32_t dim_setup_read(const char* path);

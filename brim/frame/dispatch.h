@@ -1,0 +1,34 @@
+// The command dispatcher: runs the command in current_command through its handler.
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+// Runs app->current_command: 0 when a handler ran (or the command had nothing to do),
+// -99 for an id without a handler or one of the other drawing mode.
+int32_t process_command();
+
+// Empties a non-empty selection of the current drawing and refreshes the menus that
+// depend on it.
+void sel_display_clear();
+// When the selection changed: enables or greys the commands that need a selection.
+void sel_menu_refresh();
+// Enables (empty 0) or greys (empty 1) the commands that need a selection, while the
+// keyboard focus is in the current view.
+void menu_enable_selection_cmds(int16_t empty);
+
+// The user menu items of the INI file (ids 2801-2899 and 2900-2999).
+void user_menu_item_run(int16_t id);
+
+// Libraries of user menu items that asked to stay loaded.
+struct kept_library {
+    kept_library* next;
+    HMODULE handle;
+    char path[260];
+};
+int16_t kept_dll_find_handle(HMODULE handle);
+int16_t kept_dll_find(const char* path);
+// Prepends a library; 0 when memory is short.
+int16_t kept_dll_add(HMODULE handle, const char* path);
+// Unloads and frees every kept library (at exit).
+void kept_dlls_free();

@@ -1,0 +1,23 @@
+// Commands of the frame's other parts (windows, the command line, the digitizer, the
+// DDE library), in their least forms until those parts are built.
+#include "frame/least_frame_commands.h"
+
+#include "frame/not_available.h"
+
+// least form: new drawing windows: not built yet.
+int32_t dwg_new_window() { return not_available_yet(-99); }
+
+// least form: closing a view that is not current: not built yet.
+int32_t close_requested_view(int16_t) { return not_available_yet(-99); }
+
+// least form: running the command line's macro and library: not built yet.
+int32_t cmdline_execute() { return not_available_yet(-99); }
+
+// least form: the digitizer setup: not built yet.
+int32_t digt_device_setup(int16_t) { return not_available_yet(-99); }
+
+// least form: the digitizer utility: not built yet.
+int32_t digt_utility(int16_t) { return not_available_yet(-99); }
+
+// least form: the DDE library (loaded by name with the optional libraries): not built yet.
+int32_t dde_command(int16_t) { return not_available_yet(-99); }

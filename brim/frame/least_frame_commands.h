@@ -1,0 +1,11 @@
+// Commands of the frame's other parts (windows, the command line, the digitizer, the
+// DDE library), in their least forms until those parts are built.
+#pragma once
+#include <cstdint>
+
+int32_t dwg_new_window();
+int32_t close_requested_view(int16_t id);
+int32_t cmdline_execute();
+int32_t digt_device_setup(int16_t id);
+int32_t digt_utility(int16_t id);
+int32_t dde_command(int16_t id);

@@ -1,0 +1,227 @@
+// The status panes: their name tables and one refresh function per pane. The texts go
+// to the toolbar library's status band (CTbrUpdateStatusBar); the colour pane gets a
+// colour value (CTbrUpdateStatusColor).
+#include "frame/status_bar.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "api/least_api_services.h"
+#include "frame/drawing_records.h"
+#include "frame/memory.h"
+#include "least_ctbr.h"
+#include "lumerk.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int kNameSize = 40;
+
+char snap2d_codes[17];
+char snap3d_codes[7];
+char selmode_names[14][kNameSize];
+char coordmode_names[4][kNameSize];
+bool names_loaded = false;
+int32_t last_color_value = -1;  // the value last sent to the colour pane
+
+void load_names() {
+    for (int i = 0; i < 17; ++i) snap2d_codes[i] = get_string(470 + i)[0];
+    for (int i = 0; i < 7; ++i) snap3d_codes[i] = get_string(490 + i)[0];
+    for (int i = 0; i < 14; ++i) str_copy_n(selmode_names[i], get_string(580 + i), kNameSize);
+    for (int i = 0; i < 4; ++i) str_copy_n(coordmode_names[i], get_string(560 + i), kNameSize);
+    names_loaded = true;
+}
+
+// The panes can be refreshed before the main loop fills the tables (a setting changed
+// during start-up); they are read on first need then.
+void ensure_names() {
+    if (!names_loaded) load_names();
+}
+
+void send(int pane, const char* text) { CTbrUpdateStatusBar(pane, text); }
+
+// The settings the panes show: the current drawing's, or the template's before any
+// drawing exists.
+const settings_record* shown_settings() { return cur_settings ? cur_settings : &settings_template; }
+settings_record* changed_settings() { return cur_settings ? cur_settings : &settings_template; }
+
+double settings_double(const settings_record* s, int offset) {
+    double value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(s) + offset, sizeof value);
+    return value;
+}
+
+// The symbol placement values: 2D x scale, y scale and rotation at 1904, the 3D scales
+// and rotations at 2016.
+constexpr int kScale2dOffset = 1904;
+constexpr int kRotation2dOffset = 1920;
+constexpr int kScale3dOffset = 2016;
+constexpr int kRotation3dOffset = 2056;  // the rotation about z
+
+}  // namespace
+
+void status_msg(const char* text) { send(kPaneMessage, text ? text : ""); }
+void status_coords(const char* text) { send(kPaneCoords, text ? text : ""); }
+
+void status_selmode() {
+    ensure_names();
+    int tool = app->selection_tool;
+    if (tool == 16) tool = 0;
+    if (tool < 0 || tool > 13) return;
+    send(kPaneSelMode, selmode_names[tool]);
+}
+
+void status_justify() {
+    const settings_record* s = shown_settings();
+    int id = 0;
+    if (app->mode_3d == 0) {
+        if (s->text_hjust >= 3 && s->text_hjust <= 5) id = 522 + (s->text_hjust - 3);
+    } else if (s->face_type >= 0 && s->face_type <= 2) {
+        id = 6005 + s->face_type;
+    }
+    send(kPaneJustify, id ? get_string(id) : "");
+}
+
+void status_separation() {
+    char length[64] = "";
+    KroDbutoString(shown_settings()->two_line_separation, length);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%s", get_string(3660), length);
+    send(kPaneSeparation, text);
+}
+
+void status_space() { send(kPaneSpace, cur_krd && cur_krd->paper_space ? "P" : "D"); }
+
+void status_scale() {
+    const settings_record* s = shown_settings();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.3f", get_string(3643),
+                  settings_double(s, app->mode_3d ? kScale3dOffset : kScale2dOffset));
+    send(kPaneScale, text);
+}
+
+void status_rotation() {
+    const settings_record* s = shown_settings();
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%.1f", get_string(3642),
+                  settings_double(s, app->mode_3d ? kRotation3dOffset : kRotation2dOffset));
+    send(kPaneRotation, text);
+}
+
+void status_linestyle() {
+    const settings_record* s = shown_settings();
+    const int16_t style = s->current_style;
+    char name[33] = "";
+    if (style >= 0 && style < 16) str_copy_n(name, s->line_style_names[style], sizeof name);
+    char text[64];
+    std::snprintf(text, sizeof text, "%hd:%s", style, name);
+    send(kPaneLineStyle, text);
+}
+
+void status_angle() {
+    const settings_record* s = shown_settings();
+    char text[64];
+    if (app->mode_3d == 0) {
+        // Tenths of a degree; the sign is written once, so -45 shows as -4.5.
+        const int16_t tenths = s->snap_angle;
+        const char* sign = tenths < 0 && tenths > -10 ? "-" : "";
+        std::snprintf(text, sizeof text, "%s %s%hd.%hd", get_string(3661), sign, static_cast<int16_t>(tenths / 10),
+                      static_cast<int16_t>(std::abs(tenths % 10)));
+    } else {
+        const int16_t lock = s->cursor_lock;
+        std::snprintf(text, sizeof text, "%s", lock >= 0 && lock <= 2 ? get_string(6311 + lock) : "");
+    }
+    send(kPaneAngle, text);
+}
+
+void status_weight() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %hd", get_string(3641), shown_settings()->current_weight);
+    send(kPaneWeight, text);
+}
+
+void status_snap() {
+    ensure_names();
+    const settings_record* s = shown_settings();
+    char code = '-';
+    if (app->mode_3d) {
+        if (s->snap3d_mode >= 0 && s->snap3d_mode <= 6) code = snap3d_codes[s->snap3d_mode];
+    } else if (app->auto_snap) {
+        code = snap2d_codes[16];
+    } else if (s->snap_mode >= 0 && s->snap_mode <= 16) {
+        code = snap2d_codes[s->snap_mode];
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "-%c-", code);
+    send(kPaneSnap, text);
+}
+
+void status_coordmode() {
+    ensure_names();
+    const settings_record* s = shown_settings();
+    const int16_t mode = app->mode_3d ? s->coord_units : s->coord_system;
+    send(kPaneCoordMode, mode >= 0 && mode <= 3 ? coordmode_names[mode] : "");
+}
+
+void status_color() {
+    const settings_record* s = shown_settings();
+    const int16_t color = s->current_color;
+    const krd* d = cur_krd ? cur_krd : &krd_template;
+    const COLORREF value = color >= 0 && color < 256 ? d->colors[color] : 0;
+    HDC screen = GetDC(NULL);
+    const COLORREF nearest = screen ? GetNearestColor(screen, value) : value;
+    if (screen) ReleaseDC(NULL, screen);
+    if (static_cast<int32_t>(nearest) == last_color_value) return;
+    last_color_value = static_cast<int32_t>(nearest);
+    CTbrUpdateStatusColor(color, static_cast<int32_t>(nearest));
+}
+
+void status_layer() {
+    settings_record* s = changed_settings();
+    const int16_t layer = s->active_layer;
+    char name[kLayerNameSize] = "";
+    if (cur_krd && cur_krd->layers && layer >= 0 && layer < kLayerCount) {
+        layer_entry& e = cur_krd->layers[layer];
+        // The layer's own assignments first; the INI defaults where it assigns nothing.
+        if (e.color != 0) s->current_color = e.color;
+        else if (app->default_layer_color >= 0) s->current_color = app->default_layer_color;
+        if (e.style >= 0) s->current_style = e.style;
+        else if (app->default_layer_style >= 0) s->current_style = app->default_layer_style;
+        if (e.weight >= 0) s->current_weight = e.weight;
+        else if (app->default_layer_weight >= 0) s->current_weight = app->default_layer_weight;
+        e.visible = 1;
+        e.selectable = 1;
+        if (cur_krd->layer_names) str_copy_n(name, cur_krd->layer_names[layer], sizeof name);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d:%-16.16s", layer, name);
+    send(kPaneLayer, text);
+    status_color();
+    status_linestyle();
+    status_weight();
+}
+
+void status_refresh_all() {
+    status_scale();
+    status_rotation();
+    status_linestyle();
+    status_angle();
+    status_weight();
+    status_snap();
+    status_selmode();
+    status_coordmode();
+    status_layer();
+    status_separation();
+    status_justify();
+    status_space();
+}
+
+void status_init() {
+    load_names();
+    last_color_value = -1;
+    status_msg(" ");
+    status_coords(" ");
+    status_refresh_all();
+    status_command_name(0, "NOMSG");
+}

@@ -1,0 +1,15 @@
+// The settings dialogs of the core library, in their least forms until they are built.
+#pragma once
+#include <cstdint>
+
+int32_t cursor_dialog_command();
+int32_t cursor3d_dialog_command();
+int32_t grid_dialog_command();
+int32_t grid3d_dialog_command();
+int32_t paths_dialog_command();
+int32_t select_dialog_command();
+int32_t unit_dialog_command();
+int32_t misc_dialog_command();
+int32_t linestyle_dialog_command();
+int32_t drawing_dialog_command();
+int32_t layer_number_dialog(int16_t mode);
