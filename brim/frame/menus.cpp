@@ -103,10 +103,11 @@ void menu_update_state() {
         else checked.add(521, cur_krv->grid2d_display != 0);
     }
     checked.send_checked();
-    // While recording, the macro file commands stay greyed.
-    if (macro_rec.saved) menu_enable_group(0);
 
-    if (cur_krv == nullptr) return;
+    if (cur_krv == nullptr) {
+        if (macro_rec.saved) menu_enable_group(0);
+        return;
+    }
     MenuFlags enabled;
     if (app->macro_menus_on) {
         macro_menu_switch(0);
@@ -128,6 +129,8 @@ void menu_update_state() {
         enabled.add(2203, digitizer);
     }
     enabled.send_enabled();
+    // While recording, the macro file commands stay greyed, also those enabled above.
+    if (macro_rec.saved) menu_enable_group(0);
     undo_menu_refresh();
 }
 

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../settings/settings_fixture.h"
+#include "frame/addon_menus.h"
+#include "frame/menus.h"
+#include "kro_constants.h"
+#include "macro/least_macro_commands.h"
+
+namespace {
+
+class Menus : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        std::strcpy(app->ini_path, path("k.ini").c_str());
+    }
+    static std::vector<addon_menu_item> addon_items() {
+        const auto* items = static_cast<const addon_menu_item*>(app->addon_menu_items);
+        return std::vector<addon_menu_item>(items, items + app->addon_menu_count);
+    }
+    static std::vector<rc_menu_item> rc_items() {
+        const auto* items = static_cast<const rc_menu_item*>(app->rc_menu_items);
+        return std::vector<rc_menu_item>(items, items + app->rc_menu_count);
+    }
+};
+
+struct AddonCase {
+    const char* name;
+    std::string section;  // the lines after the header
+    int16_t result;
+    std::vector<std::vector<std::string>> items;  // text, name, library, mode
+    const char* offending;                       // the line reported, or nullptr
+};
+
+TEST_F(Menus, AddonParser) {
+    const std::string long_library = "/opt/korvelin/add-ons/surveying/tools/library-with-a-long-name/report.dll";
+    const std::vector<AddonCase> cases = {
+        {"a macro item of the 2D menus", "Survey = survey 2D\n", 1, {{"Survey", "survey", "", "0"}}, nullptr},
+        {"a library item of both modes", "Report = MakeReport report.dll\n", 1,
+         {{"Report", "MakeReport", "report.dll", "-1"}}, nullptr},
+        {"a library item of the 3D menus", "  Solid tools   =  Start tools.dll 3D\n", 1,
+         {{"Solid tools", "Start", "tools.dll", "1"}}, nullptr},
+        {"structure lines are skipped",
+         "BEGIN\n\nPOPUP \"Extras\"\n  BEGIN\nA = a\n  END\nB = b x.dll\nEND\n[Next]\nC = c\n", 1,
+         {{"A", "a", "", "-1"}, {"B", "b", "x.dll", "-1"}}, nullptr},
+        {"a long line is read whole", "Long = Entry " + long_library + " 2D\n", 1,
+         {{"Long", "Entry", long_library, "0"}}, nullptr},
+        {"a line without '='", "Good = good\nbroken line\n", 0, {}, "broken line"},
+        {"nothing before '='", "= orphan\n", 0, {}, "= orphan"},
+        {"nothing after '='", "Empty =   \n", 0, {}, "Empty =   "},
+        {"an empty section", "", 1, {}, nullptr},
+    };
+    for (const AddonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(app->ini_path, "[System]\nUndo=1\n[3rd Party (korvelin.ini)]\n" + c.section);
+        const size_t boxes = box_count();
+        if (c.offending) answer(IDOK);
+        EXPECT_EQ(addon_menu_read(), c.result);
+        const std::vector<addon_menu_item> items = addon_items();
+        ASSERT_EQ(items.size(), c.items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].text, c.items[i][0]);
+            EXPECT_EQ(items[i].name, c.items[i][1]);
+            EXPECT_EQ(items[i].library, c.items[i][2]);
+            EXPECT_EQ(std::to_string(items[i].mode), c.items[i][3]);
+            EXPECT_EQ(items[i].id, static_cast<int16_t>(2801 + i));
+        }
+        if (c.offending) {
+            ASSERT_EQ(box_count(), boxes + 1);
+            EXPECT_EQ(last_box().text,
+                      std::string("[3rd Party (korvelin.ini)]  menu modifications failed offending line:\n") +
+                          c.offending);
+        } else {
+            EXPECT_EQ(box_count(), boxes);
+        }
+    }
+    // No section, no file, no INI path: an empty table and no message.
+    write(app->ini_path, "[System]\n");
+    EXPECT_EQ(addon_menu_read(), 0);
+    std::strcpy(app->ini_path, path("none.ini").c_str());
+    EXPECT_EQ(addon_menu_read(), 0);
+    app->ini_path[0] = '\0';
+    EXPECT_EQ(addon_menu_read(), 0);
+    EXPECT_EQ(app->addon_menu_count, 0);
+}
+
+TEST_F(Menus, RcFileParser) {
+    write(app->ini_path,
+          "[3rd Party (RC File)]\nIDM_3RD_PARTY_7 = Start tools.dll\nMY_KEY_12=Macro\nPLAIN=x y\nIDM_3RD_PARTY_9=late\n");
+    EXPECT_EQ(rc_menu_read(), 1);
+    const std::vector<rc_menu_item> items = rc_items();
+    ASSERT_EQ(items.size(), 2u);  // a key without '_' ends the reading, silently
+    EXPECT_EQ(items[0].id, 2907);
+    EXPECT_STREQ(items[0].name, "Start");
+    EXPECT_STREQ(items[0].library, "tools.dll");
+    EXPECT_EQ(items[1].id, 2912);
+    EXPECT_STREQ(items[1].library, "");
+    EXPECT_EQ(rc_menu_find(2907), &static_cast<const rc_menu_item*>(app->rc_menu_items)[0]);
+    EXPECT_EQ(rc_menu_find(2908), nullptr);
+
+    // Only IDM_3RD_PARTY_0 to _99 exist: a number beyond is reported like a bad line.
+    write(app->ini_path, "[3rd Party (RC File)]\nIDM_3RD_PARTY_100 = x\n");
+    answer(IDOK);
+    EXPECT_EQ(rc_menu_read(), 0);
+    EXPECT_EQ(last_box().text,
+              "[3rd Party (RC File)]  menu modifications failed offending line:\nIDM_3RD_PARTY_100 = x");
+    EXPECT_EQ(app->rc_menu_count, 0);
+}
+
+TEST_F(Menus, SwitchBetween2dAnd3d) {
+    write(app->ini_path, "[3rd Party (korvelin.ini)]\nSurvey = survey 2D\nModel = model 3D\nBoth = both\n");
+    ASSERT_EQ(addon_menu_read(), 1);
+    app->max_def_dwg = 4;
+    defdwg_alloc();
+    char name[] = "/plans/a.zrd";
+    defdwg_add(name, 1);
+    menu_switch_2d3d(1);
+    EXPECT_EQ(ctbr_least::menu_3d(), 1);
+    const auto addon = ctbr_least::popup_entries(kAddonPopup);
+    ASSERT_EQ(addon.size(), 3u);
+    EXPECT_TRUE(addon[0].in_2d && !addon[0].in_3d);
+    EXPECT_TRUE(!addon[1].in_2d && addon[1].in_3d);
+    EXPECT_TRUE(addon[2].in_2d && addon[2].in_3d);
+    EXPECT_EQ(app->defdwg_menu_on, 1);
+    ASSERT_EQ(ctbr_least::popup_entries(kDefDwgMenu).size(), 1u);
+    // Switching again rebuilds the entries rather than adding them twice.
+    menu_switch_2d3d(0);
+    EXPECT_EQ(ctbr_least::menu_3d(), 0);
+    EXPECT_EQ(ctbr_least::popup_entries(kAddonPopup).size(), 3u);
+    EXPECT_EQ(ctbr_least::popup_entries(kDefDwgMenu).size(), 1u);
+}
+
+TEST_F(Menus, CheckedStates) {
+    ASSERT_NE(open_new_drawing(), nullptr);
+    struct Case {
+        int16_t mode;
+        std::vector<int> checked;  // 640-643
+    };
+    const std::vector<Case> cases = {
+        {0, {1, 0, 0, 0}}, {1, {0, 1, 0, 0}}, {2, {0, 0, 1, 0}}, {3, {0, 0, 0, 1}}, {4, {0, 0, 1, 1}},
+        {7, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ctbr_least::reset();
+        cur_krd->symbol_redraw = c.mode;
+        menu_update_state();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ctbr_least::checked(static_cast<int16_t>(640 + i)), c.checked[i]);
+    }
+    cur_krd->draw_all_views = 1;
+    cur_krd->text_redraw = 1;
+    app->selection_flash = -3;
+    cur_krv->grid2d_display = 1;
+    macro_rec.saved = 1;
+    menu_update_state();
+    EXPECT_EQ(ctbr_least::checked(404), 1);
+    EXPECT_EQ(ctbr_least::checked(650), 0);
+    EXPECT_EQ(ctbr_least::checked(576), 0);
+    EXPECT_EQ(ctbr_least::checked(521), 1);
+    EXPECT_EQ(ctbr_least::checked(670), 1);
+    EXPECT_EQ(ctbr_least::enabled(677), 0);  // the macro file commands are greyed while recording
+    macro_rec.saved = 0;
+    // The digitizer commands in 2D.
+    std::strcpy(app->digitizer_name, "TABLET");
+    app->digitizer_poll_state = 0;
+    menu_update_state();
+    EXPECT_EQ(ctbr_least::enabled(1842), 0);
+    EXPECT_EQ(ctbr_least::enabled(1841), 1);
+    EXPECT_EQ(ctbr_least::enabled(2203), 1);
+    EXPECT_EQ(ctbr_least::enabled(1850), 0);  // no attribute database
+    app->digitizer_name[0] = '\0';
+}
+
+TEST_F(Menus, MailNeedsInstalledOne) {
+    const auto set = [](const char* value) {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE,
+                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\OptionalComponents\\MAPI", 0,
+                                 nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, "Installed", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                      static_cast<DWORD>(std::strlen(value) + 1));
+        RegCloseKey(key);
+    };
+    mapi_menu_state();
+    EXPECT_EQ(ctbr_least::enabled(1814), 0);
+    set("0");
+    mapi_menu_state();
+    EXPECT_EQ(ctbr_least::enabled(172), 0);
+    set("1");
+    mapi_menu_state();
+    EXPECT_EQ(ctbr_least::enabled(172), 1);
+    EXPECT_EQ(ctbr_least::enabled(1815), 1);
+}
+
+TEST_F(Menus, HelpPathsAndTexts) {
+    char help[kPathSize];
+    help_paths_init(help);
+    char module[kPathSize];
+    GetModuleFileName(app->host_instance, module, sizeof module);
+    std::string folder = module;
+    folder.resize(folder.find_last_of('/') + 1);
+    EXPECT_EQ(std::string(help), folder + "cad.hlp");
+    EXPECT_STREQ(app->help_file, help);
+    EXPECT_EQ(std::string(help_zml_path()), folder + "zml.hlp");
+
+    EXPECT_STREQ(msg_append(3198, " plan.zrd"), "Loading file: plan.zrd");
+
+    ASSERT_NE(open_new_drawing(), nullptr);
+    std::strcpy(cur_krd->file_name, "C:\\plans\\house");
+    menu_send_title();
+    ASSERT_EQ(ctbr_least::popup_entries(172).size(), 0u);  // the item is changed, not added
+}
+
+}  // namespace
