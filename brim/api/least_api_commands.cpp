@@ -15,16 +15,9 @@
 #include "win32.h"
 
 // least form: the export by ordinal comes with the interface.
-extern "C" int32_t KroPutInfoMsg(const char* caption, const char* text) {
+extern "C" void KroPutInfoMsg(const char* caption, const char* text) {
     MessageBeep(MB_OK);
     MessageBox(HWND(), text ? text : "NULL", caption ? caption : "NULL", MB_OK | MB_TASKMODAL);
-    return KRO_OK;
-}
-
-// least form: the export by ordinal comes with the interface.
-extern "C" int32_t KroPutErrorMsg(const char* text) {
-    error_box(text ? text : "NULL");
-    return KRO_OK;
 }
 
 // least form: macros are compiled and run with the macro host.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "api/least_edit.h"
 #include "kro_records.h"
 #include "input/osl.h"
 #include "win32.h"
@@ -18,8 +19,7 @@ extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point,
 extern "C" int32_t KroEditDelete(int32_t id);
 
 // Boxes, macros and the forms of lengths and scales.
-extern "C" int32_t KroPutInfoMsg(const char* caption, const char* text);
-extern "C" int32_t KroPutErrorMsg(const char* text);
+extern "C" void KroPutInfoMsg(const char* caption, const char* text);
 extern "C" int32_t KroRunMacro(const char* path);
 extern "C" int32_t KroObjFlash(int32_t on, void* list, int32_t period, int32_t colour);
 extern "C" int32_t KroModifyMeasure();

@@ -173,7 +173,6 @@ struct app_record {
     char scanned_image_folder[kPathSize];
     char ref_zrd_folder[kPathSize];
     char ref_file_folder[kPathSize];
-    char work_folder[kPathSize];       // [Path] WorkFile
     char dimension_setup_file[kPathSize];
     char layer_file[kPathSize];
     char object_selection_file[kPathSize];

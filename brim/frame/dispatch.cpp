@@ -25,6 +25,7 @@
 #include "settings/least_settings_dialogs.h"
 #include "store/least_file_commands.h"
 #include "store/least_store_services.h"
+#include "store/undo.h"
 #include "symbols/least_symbol_commands.h"
 #include "text/least_text_commands.h"
 #include "textures/least_texture_commands.h"
@@ -47,6 +48,11 @@ struct row {
 #define WITH_ID(f) [](int16_t id) -> int32_t { return f(id); }
 #define NO_ID(f) [](int16_t) -> int32_t { return f(); }
 #define WITH(f, ...) [](int16_t) -> int32_t { return f(__VA_ARGS__); }
+#define WITH_VOID(f)         \
+    [](int16_t) -> int32_t { \
+        f();                 \
+        return 0;            \
+    }
 
 const row kTable[] = {
     {1000, 1000, P | C, WITH_ID(cmd_draw_line)},
@@ -83,8 +89,8 @@ const row kTable[] = {
     {1116, 1116, P, NO_ID(spell_check_cmd)},
     {1120, 1120, P | S, WITH_ID(cmd_move)},
     {1130, 1133, P | S, WITH_ID(cmd_copy)},
-    {1139, 1139, P, NO_ID(undo_apply)},
-    {2081, 2081, P, NO_ID(undo_apply)},
+    {1139, 1139, P, WITH_VOID(undo_apply)},
+    {2081, 2081, P, WITH_VOID(undo_apply)},
     {1140, 1140, P | S, WITH_ID(cmd_delete_selection)},
     {2100, 2100, P | S, WITH_ID(cmd_delete_selection)},
     {1141, 1141, P | S, WITH_ID(cmd_rotate)},
@@ -95,8 +101,8 @@ const row kTable[] = {
     {1146, 1146, P, WITH_ID(cmd_break)},
     {1147, 1147, P | S, WITH_ID(cmd_trim_fence)},
     {1148, 1152, P, WITH_ID(cmd_fix_parallel)},
-    {1153, 1153, P, NO_ID(redo_apply)},
-    {2082, 2082, P, NO_ID(redo_apply)},
+    {1153, 1153, P, WITH_VOID(redo_apply)},
+    {2082, 2082, P, WITH_VOID(redo_apply)},
     {1154, 1154, P, WITH_ID(cmd_open_segment)},
     {1155, 1155, P, WITH_ID(cmd_close_segment)},
     {1156, 1156, P, WITH_ID(cmd_delete_segment)},
@@ -273,6 +279,7 @@ const row kTable[] = {
 #undef WITH_ID
 #undef NO_ID
 #undef WITH
+#undef WITH_VOID
 
 const row* find_row(int16_t id) {
     for (const row& r : kTable)

@@ -19,7 +19,7 @@
 #include "lumerk.h"
 #include "macro/least_macro_commands.h"
 #include "ole/least_ole_commands.h"
-#include "store/least_file_commands.h"
+#include "store/undo.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void menu_update_state() {
     enabled.send_enabled();
     // While recording, the macro file commands stay greyed, also those enabled above.
     if (macro_rec.saved) menu_enable_group(0);
-    undo_menu_refresh();
+    undo_update_menu();
 }
 
 void mapi_menu_state() {

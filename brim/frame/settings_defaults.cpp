@@ -69,12 +69,10 @@ void app_defaults() {
     for (char* folder : {a.database_folder, a.screen_bitmap_folder, a.layer_folder, a.scanned_image_folder,
                          a.ref_zrd_folder, a.ref_file_folder})
         str_copy_n(folder, ".", kPathSize);
-    // What the program writes goes below the per-user folder: the program folder may
-    // not be writable.
-    str_copy_n(a.temp_folder, "$KORVELIN_HOME/tmp", kPathSize);
-    str_copy_n(a.work_folder, "$KORVELIN_HOME/work", kPathSize);
-    // Empty until the settings are read: the stroke fonts then use the program folder's
-    // FONTS (context_fields.cpp).
+    // The temporary, work and font folders stay empty until the settings resolve them
+    // (ini_paths_resolve): code that runs before uses the platform's folders.
+    a.temp_folder[0] = '\0';
+    a.work_folder[0] = '\0';
     a.fonts_folder[0] = '\0';
     for (auto& folder : a.symbol_folders) str_copy_n(folder, ".", kPathSize);
     for (auto& folder : a.macro_folders) str_copy_n(folder, ".", kPathSize);

@@ -137,7 +137,11 @@ void path_resolve(char* folder) {
 
 void ini_paths_resolve() {
     app_record& a = *app;
+    // The built-in folders: what the program writes goes below the per-user folder, as
+    // the program folder may not be writable.
     if (a.fonts_folder[0] == '\0') str_copy_n(a.fonts_folder, "FONTS", kPathSize);
+    if (a.temp_folder[0] == '\0') str_copy_n(a.temp_folder, "$KORVELIN_HOME/tmp", kPathSize);
+    if (a.work_folder[0] == '\0') str_copy_n(a.work_folder, "$KORVELIN_HOME/work", kPathSize);
     for (char* folder : {a.database_folder, a.drawing_folder, a.fonts_folder, a.temp_folder, a.work_folder,
                          a.screen_bitmap_folder, a.layer_folder, a.scanned_image_folder, a.ref_zrd_folder,
                          a.ref_file_folder})

@@ -469,6 +469,7 @@ void read_startup(Reader& r) {
     if (read > 0 && a.defdwg_menu_on) defdwg_menu_build();
     if (const char* v = r.get("Path", "WorkFile"); v && std::strlen(v) < static_cast<size_t>(kFolderLimit))
         str_copy_n(a.work_folder, v, kPathSize);
+    if (a.work_folder[0] == '\0') str_copy_n(a.work_folder, "$KORVELIN_HOME/work", kPathSize);
     path_resolve(a.work_folder);
     if (const char* v = r.get("Path", "Font"); v && std::strlen(v) < static_cast<size_t>(kFolderLimit))
         str_copy_n(a.fonts_folder, v, kPathSize);

@@ -2,7 +2,6 @@
 #include "store/least_file_commands.h"
 
 #include "frame/not_available.h"
-#include "least_ctbr.h"
 
 // least form: saving the current drawing: not built yet.
 int32_t file_save_current() { return not_available_yet(-99); }
@@ -37,24 +36,5 @@ int32_t edit_paste_cmd(int16_t) { return not_available_yet(-99); }
 // least form: copying and cutting to the clipboard: not built yet.
 int32_t edit_copy_cut_cmd(int16_t) { return not_available_yet(-99); }
 
-// least form: undoing edits: not built yet.
-int32_t undo_apply() { return not_available_yet(-99); }
-
-// least form: redoing edits: not built yet.
-int32_t redo_apply() { return not_available_yet(-99); }
-
 // least form: layer files are not read yet.
 int32_t layer_file_read(const char*) { return -99; }
-
-// least form: nothing is logged until the undo log is built.
-void undo_off() {}
-
-// least form: nothing is logged until the undo log is built.
-void undo_on() {}
-
-// least form: nothing is logged until the undo log is built; the entries are greyed.
-void undo_menu_refresh() {
-    const int16_t ids[5] = {1139, 2081, 1153, 2082, -1};
-    const int16_t flags[5] = {0, 0, 0, 0, 0};
-    CTbrUpdateMenuBarEnabled(ids, flags);
-}

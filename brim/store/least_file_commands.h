@@ -13,13 +13,6 @@ int32_t font_load_command();
 int32_t frame_drop_files(int16_t id);
 int32_t edit_paste_cmd(int16_t id);
 int32_t edit_copy_cut_cmd(int16_t id);
-int32_t undo_apply();
-int32_t redo_apply();
 
 // Reads a layer file into the current drawing: 0, or -99.
 int32_t layer_file_read(const char* path);
-// Undo logging off and on again around work that is not an edit.
-void undo_off();
-void undo_on();
-// Enables or greys the Undo and Redo menu entries by what the logs hold.
-void undo_menu_refresh();
