@@ -480,31 +480,25 @@ void read_startup(Reader& r) {
 
 }  // namespace
 
-int ini_parse_longs(const char* text, int32_t* out, int max) {
+namespace {
+// Numbers separated by blanks, at most `max` of them.
+template <typename T>
+int parse_numbers(const char* text, T* out, int max) {
     int n = 0;
     const char* p = text;
     while (n < max) {
         char* end;
         const long value = std::strtol(p, &end, 10);
         if (end == p) break;
-        out[n++] = static_cast<int32_t>(value);
+        out[n++] = static_cast<T>(value);
         p = end;
     }
     return n;
 }
+}  // namespace
 
-int ini_parse_shorts(const char* text, int16_t* out, int max) {
-    int n = 0;
-    const char* p = text;
-    while (n < max) {
-        char* end;
-        const long value = std::strtol(p, &end, 10);
-        if (end == p) break;
-        out[n++] = static_cast<int16_t>(value);
-        p = end;
-    }
-    return n;
-}
+int ini_parse_longs(const char* text, int32_t* out, int max) { return parse_numbers(text, out, max); }
+int ini_parse_shorts(const char* text, int16_t* out, int max) { return parse_numbers(text, out, max); }
 
 void ini_read_settings(const char* path, int16_t startup, int16_t apply) {
     if (path == nullptr) return;

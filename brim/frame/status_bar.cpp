@@ -93,21 +93,19 @@ void status_separation() {
 
 void status_space() { send(kPaneSpace, cur_krd && cur_krd->paper_space ? "P" : "D"); }
 
-void status_scale() {
-    const settings_record* s = shown_settings();
+namespace {
+// A double of the settings after its label: the 2D or the 3D value by the mode.
+void send_placement(int pane, int label, const char* format, int offset_2d, int offset_3d) {
     char text[64];
-    std::snprintf(text, sizeof text, "%s%.3f", get_string(3643),
-                  settings_double(s, app->mode_3d ? kScale3dOffset : kScale2dOffset));
-    send(kPaneScale, text);
+    char value[32];
+    std::snprintf(value, sizeof value, format, settings_double(shown_settings(), app->mode_3d ? offset_3d : offset_2d));
+    std::snprintf(text, sizeof text, "%s%s", get_string(label), value);
+    send(pane, text);
 }
+}  // namespace
 
-void status_rotation() {
-    const settings_record* s = shown_settings();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s%.1f", get_string(3642),
-                  settings_double(s, app->mode_3d ? kRotation3dOffset : kRotation2dOffset));
-    send(kPaneRotation, text);
-}
+void status_scale() { send_placement(kPaneScale, 3643, "%.3f", kScale2dOffset, kScale3dOffset); }
+void status_rotation() { send_placement(kPaneRotation, 3642, "%.1f", kRotation2dOffset, kRotation3dOffset); }
 
 void status_linestyle() {
     const settings_record* s = shown_settings();
