@@ -42,6 +42,7 @@ void app_defaults() {
     a.snap_hierarchy = 0;
     a.default_layer_color = a.default_layer_style = a.default_layer_weight = -1;
     a.undo_switch = 1;
+    a.redo_switch = 1;  // redo follows the undo switch
     a.selection_flash = 0;
     a.scroll_bars_on = 1;
     a.display_order = DISPLAY_ORDER_PAGES;

@@ -148,7 +148,10 @@ void read_system(Reader& r) {
     r.integer("System", "DefaultLayerLineStyle", &a.default_layer_style);
     r.integer("System", "DefaultLayerLineWeight", &a.default_layer_weight);
     r.settings_integer("CharSpacingFactor", &settings_record::char_spacing);
-    r.integer("System", "Undo", &a.undo_switch);
+    if (r.get("System", "Undo")) {
+        r.integer("System", "Undo", &a.undo_switch);
+        a.redo_switch = a.undo_switch;  // no key of its own: redo follows undo
+    }
     if (r.get("System", "SelectionFlash")) {
         r.integer("System", "SelectionFlash", &a.selection_flash);
         KroObjFlash(a.selection_flash >= 1 ? KRO_ON : KRO_OFF, nullptr, a.selection_flash, -2);
