@@ -160,6 +160,27 @@ void menu_send_title() {
     CTbrModifyMenuEntry(172, 1814, text);
 }
 
+int context_menu_submenu(int16_t kind) {
+    switch (kind) {
+        case 1: case 3: case 4: case 8: case 15: case 101: case 108:
+            return 0;
+        case 5: case 102:
+            return 1;
+        case 6: case 7: case 106: case 107:
+            return 2;
+        case 12: case 14: case 112:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+int16_t context_menu_command(int16_t kind, int16_t chosen) {
+    if (kind == 7 && (chosen == 1110 || chosen == 1111)) return static_cast<int16_t>(chosen + 4);
+    if (kind == 107 && (chosen == 2065 || chosen == 2066)) return static_cast<int16_t>(chosen + 4);
+    return chosen;
+}
+
 const char* msg_append(int32_t n, const char* text) {
     std::snprintf(appended, sizeof appended, "%s%s", get_string(n), text ? text : "");
     return appended;

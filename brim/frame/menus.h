@@ -21,6 +21,10 @@ void mapi_menu_state();
 void menu_send_title();
 // Shows the context menu of an object kind at the last pick: the command chosen, or 0.
 int16_t context_menu(int16_t kind);
+// The submenu of the host's context menu for an object kind (-1 for none), and the
+// command chosen there as it is to run (a symbol command on a group is the group's).
+int context_menu_submenu(int16_t kind);
+int16_t context_menu_command(int16_t kind, int16_t chosen);
 // 1 shows the verb menu of a selected OLE object, 0 destroys it.
 int32_t ole_verb_popup(int16_t flag);
 // Message n followed by a text, in one static buffer overwritten by the next call.

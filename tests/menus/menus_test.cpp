@@ -216,3 +216,27 @@ TEST_F(Menus, HelpPathsAndTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContextMenus, KindsAndCommands) {
+    struct Case {
+        int16_t kind;
+        int submenu;
+    };
+    for (const Case& c : std::vector<Case>{{1, 0}, {8, 0}, {15, 0}, {101, 0}, {108, 0}, {5, 1}, {102, 1}, {6, 2},
+                                           {7, 2}, {106, 2}, {107, 2}, {12, 3}, {14, 3}, {112, 3}, {2, -1},
+                                           {9, -1}, {103, -1}, {0, -1}}) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(context_menu_submenu(c.kind), c.submenu);
+    }
+    // On a group instance the symbol expand commands become the group expand commands.
+    EXPECT_EQ(context_menu_command(7, 1110), 1114);
+    EXPECT_EQ(context_menu_command(7, 1111), 1115);
+    EXPECT_EQ(context_menu_command(6, 1110), 1110);
+    EXPECT_EQ(context_menu_command(107, 2065), 2069);
+    EXPECT_EQ(context_menu_command(107, 2066), 2070);
+    EXPECT_EQ(context_menu_command(7, 1120), 1120);
+}
+
+}  // namespace
