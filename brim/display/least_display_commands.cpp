@@ -34,3 +34,16 @@ int16_t set_pick_aperture_pixels(int16_t pixels) {
     app->pick_aperture = pixels;
     return -99;
 }
+
+// least form: the view mapping comes with the display; the view's world window is
+// mapped linearly onto its client area (no scale limits, paper space or 3D).
+void world_to_screen(int32_t x, int32_t y, int16_t* sx, int16_t* sy) {
+    *sx = *sy = 0;
+    if (cur_krv == nullptr) return;
+    const krv& v = *cur_krv;
+    const double w = static_cast<double>(v.world[2]) - v.world[0], h = static_cast<double>(v.world[3]) - v.world[1];
+    if (w <= 0 || h <= 0) return;
+    const auto clamp = [](double d) { return static_cast<int16_t>(d < -32767 ? -32767 : d > 32767 ? 32767 : d); };
+    *sx = clamp((x - v.world[0]) * v.width / w);
+    *sy = clamp((v.world[3] - y) * v.height / h);
+}

@@ -12,3 +12,6 @@ int32_t shade_command(int16_t id);
 int16_t load_line_style(const char* name, int16_t slot);
 // Sets the pick aperture from a pixel count kept as the TrapFactor value: 0, or -99.
 int16_t set_pick_aperture_pixels(int16_t pixels);
+
+// A drawing point in 16-bit screen coordinates of the current view.
+void world_to_screen(int32_t x, int32_t y, int16_t* sx, int16_t* sy);

@@ -44,4 +44,4 @@ extern "C" UINT_PTR CALLBACK CenterOnlyHook(HWND dialog, UINT message, WPARAM wp
 extern "C" UINT_PTR CALLBACK CenterParentHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The edition label of the title and about texts (eleven characters).
-inline constexpr const char* kEditionLabel = " Linux 2026";
+inline constexpr const char* kEditionLabel = "Workstation";

@@ -23,3 +23,6 @@ void* ole_selected_object() { return nullptr; }
 
 // least form: OLE links come with OLE; there are no entries to refresh.
 void ole_link_menu_refresh() {}
+
+// least form: OLE objects come with OLE; none has verbs.
+bool ole_object_add_verbs(void*, HMENU, int16_t, int16_t) { return false; }

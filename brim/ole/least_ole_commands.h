@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "win32.h"
+
 int32_t ole_edit_links_dialog();
 int32_t ole_insert_object(int16_t id);
 int32_t ole_convert_to_static(int16_t id);
@@ -13,3 +15,6 @@ void ole_object_menu_refresh();
 void* ole_selected_object();
 // Refreshes the menu entries of the drawing's OLE links.
 void ole_link_menu_refresh();
+
+// Adds an OLE object's verbs to a menu (first verb id, convert id): false when it has none.
+bool ole_object_add_verbs(void* object, HMENU menu, int16_t first_verb, int16_t convert);
