@@ -41,8 +41,6 @@ void app_defaults() {
     a.right_mouse_menu = 1;
     a.snap_hierarchy = 0;
     a.default_layer_color = a.default_layer_style = a.default_layer_weight = -1;
-    a.undo_switch = 1;
-    a.redo_switch = 1;  // redo follows the undo switch
     a.selection_flash = 0;
     a.scroll_bars_on = 1;
     a.display_order = DISPLAY_ORDER_PAGES;
@@ -155,14 +153,21 @@ void settings_template_defaults() {
     v.grid3d_display = 1;
 }
 
+void settings_undo_default() {
+    app->undo_switch = 1;
+    app->redo_switch = 1;  // redo follows the undo switch
+}
+
 void settings_defaults_reset() {
     app_defaults();
+    settings_undo_default();
     records_templates_reset();  // which puts the per-drawing built-in values back too
 }
 
 namespace {
 // The application record starts with the built-in settings; the templates get theirs
-// whenever they are reset.
+// whenever they are reset. Undo logging stays off until the program's start-up reads
+// the settings, so that code run before (or without) them opens no logs.
 struct AtLoad {
     AtLoad() { app_defaults(); }
 } at_load;

@@ -14,6 +14,8 @@ struct krd;
 void settings_defaults_reset();
 // The built-in values of the per-drawing settings, in the templates only.
 void settings_template_defaults();
+// The built-in undo and redo switches (on), which the start-up gives before reading.
+void settings_undo_default();
 
 // Sets the program folder once (the folder of the program and its libraries).
 void program_dir_init();

@@ -157,6 +157,7 @@ void ini_paths_resolve() {
 
 int16_t settings_locate_load() {
     program_dir_init();
+    settings_undo_default();
     if (app->ini_path[0] == '\0') {
         const std::string named = registry_ini_folder();
         const std::string candidates[2] = {named.empty() ? "" : join(named, kIniName),
