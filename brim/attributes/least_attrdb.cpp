@@ -1,7 +1,22 @@
-// The attribute database and the Pellor calls of the undo log, in their least forms.
+// The attribute database, its part in drawing files and the Pellor calls of the undo log,
+// in their least forms. Until the database is built, a drawing's database section is kept
+// as it was read and written back unchanged, so that a drawing passing through this
+// program loses nothing.
 #include "attributes/least_attrdb.h"
 
+#include <map>
+#include <vector>
+
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
 #include "kro_constants.h"
+
+namespace {
+std::map<const krd*, std::vector<uint8_t>>& kept() {
+    static std::map<const krd*, std::vector<uint8_t>> sections;
+    return sections;
+}
+}  // namespace
 
 // least form: the attribute database comes with its part; none can be opened.
 void* attrdb_open() { return nullptr; }
@@ -14,3 +29,29 @@ int16_t pellor_db_get(void*, const char*, int32_t*) { return static_cast<int16_t
 
 // least form: Pellor is bound by ordinal with the attribute database; no relation moves.
 int16_t pellor_alter_relation_id(const char*, int32_t, int32_t) { return static_cast<int16_t>(KRO_ERROR); }
+
+// least form: single-database mode comes with the attribute database; only a section
+// read with the drawing is kept.
+int attrdb_single_matches() { return kept().count(cur_krd) != 0 ? 1 : 0; }
+
+// least form: the database files come with the attribute database; the section's bytes
+// are kept in memory with the drawing.
+int attrdb_copy_with_drawing(int direction, int32_t file, const char*, int32_t offset, int32_t* size) {
+    if (file_seek(file, offset, 0) != static_cast<uint32_t>(offset)) return -99;
+    if (direction == 1) {
+        auto it = kept().find(cur_krd);
+        *size = 0;
+        if (it == kept().end()) return 0;
+        const auto n = static_cast<int32_t>(it->second.size());
+        if (n > 0 && file_write(file, it->second.data(), static_cast<uint32_t>(n)) != n) return -99;
+        *size = n;
+        return 0;
+    }
+    if (*size < 0) return -99;
+    std::vector<uint8_t> bytes(static_cast<size_t>(*size));
+    if (*size > 0 && file_read(file, bytes.data(), static_cast<uint32_t>(*size)) != *size) return -99;
+    kept()[cur_krd] = std::move(bytes);
+    return 0;
+}
+
+void attrdb_forget_drawing(const krd* drawing) { kept().erase(drawing); }

@@ -18,6 +18,7 @@
 #include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
+#include "zrd/zrd.h"
 
 krd* cur_krd = nullptr;
 settings_record* cur_settings = nullptr;
@@ -240,6 +241,7 @@ void dwg_free(krd* d) {
         d->ole_document = nullptr;
     }
     ref_table_free(d);
+    zrd_drawing_free(d);
     mem_release(d->ref_stream_buffer);
     free_registered_lists(d);
     free_drawing_blocks(d);

@@ -63,6 +63,7 @@ struct krd {
     int16_t draw_all_views;
     int32_t min_x, min_y;
     int16_t file_type;         // 1 native, 2 DWG, 3 DXF
+    int16_t file_version;      // the format version of the file last read into the drawing
     int16_t scroll_step, scroll_x, scroll_y;
     int16_t scroll_positions;  // positions of a scroll bar (INI ScrollPosNum)
     uint8_t palette[256][3];

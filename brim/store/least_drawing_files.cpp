@@ -1,4 +1,4 @@
-// Drawing files, lock files and application data, in their least forms.
+// Drawing loads and lock files, in their least forms.
 #include <cstring>
 
 #include "display/least_display_services.h"
@@ -11,11 +11,17 @@
 #include "store/least_store_services.h"
 #include "store/store.h"
 
-// least form: application-data blocks come with their part; a drawing has none.
-void appdata_free() {}
-
-// least form: the drawing file reader comes with its part; no drawing can be loaded.
-int drawing_load(const char*, int) { return -99; }
+// least form: the lock file, the symbol attributes and the reload of associative objects
+// come with their parts; the drawing is read and its aux objects are bound to their types.
+int drawing_load(const char* path, int keep_files) {
+    drawing_store_release(keep_files);
+    const int result = zrd_read(path, keep_files);
+    if (result != 0 && result != -96) return result;
+    aux_broadcast(AUX_EVENT_LOAD);
+    obj_slots_reset();
+    cur_krd->ref_stream_file = -1;
+    return result;
+}
 
 // least form: which names, folders and descriptions are cleared is the drawing file
 // part's; the store is emptied, the layers get their defaults.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "../store/drawing_fixture.h"
 #include "frame/memory.h"
@@ -227,9 +231,23 @@ TEST_F(Records, TemporaryContextForReferenceDrawings) {
     EXPECT_EQ(cur_krd, outer_d);
     EXPECT_EQ(app->context_valid, 1);
 
-    // A drawing that cannot be read is reported and not passed off as loaded.
-    EXPECT_EQ(kr_tempload("C:\\refs\\missing.zrd"), KRO_ERROR);
+    // A drawing that cannot be read is reported and not passed off as loaded; one that
+    // is not there is not passed off either.
+    char folder[] = "/tmp/krrecXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string damaged = std::string(folder) + "/DAMAGED.ZRD";
+    std::FILE* f = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a drawing", f);
+    std::fclose(f);
+    EXPECT_EQ(kr_tempload(damaged.c_str()), KRO_ERROR);
+    std::remove(damaged.c_str());
+    rmdir(folder);
+    ASSERT_FALSE(shown_boxes().empty());
     EXPECT_EQ(shown_boxes().back(), "Cannot load reference drawing");
+    EXPECT_NE(cur_krd, outer_d);
+    EXPECT_EQ(kr_tempdelete(), 1);
+    EXPECT_EQ(kr_tempload("C:\\refs\\missing.zrd"), KRO_ERROR);
     EXPECT_NE(cur_krd, outer_d);
     object_header* r = nullptr;
     app->walk_restart = 1;

@@ -1,0 +1,677 @@
+// Aux data objects: their records, the aux file, the notification of their types,
+// blocks and streams, and making, reading and editing them.
+#include "store/aux_records.h"
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "api/least_api_address.h"
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "ole/least_cadaux.h"
+#include "store/store.h"
+#include "zrd/temp_names.h"
+
+int16_t aux_create_event = AUX_EVENT_NEW;
+int16_t aux_copy_count = 0;
+int32_t aux_copy_table[kAuxCopyTableSize] = {};
+
+namespace {
+
+// What one aux data object is bound to: its type (looked up once) and, when its data
+// lives in the aux file, the loaded bytes.
+struct aux_binding {
+    aux_type* type = nullptr;
+    bool tried = false;
+    bool loaded = false;
+    std::vector<uint8_t> data;
+};
+
+// Per drawing (krd::aux_state): the aux file and the bindings by object id.
+struct aux_drawing_state {
+    int32_t file = kNoFile;
+    char path[kPathSize] = {};
+    std::unordered_map<object_id, aux_binding> bound;
+};
+
+aux_drawing_state* state_of(krd* drawing, bool make) {
+    if (drawing == nullptr) return nullptr;
+    if (drawing->aux_state == nullptr && make) drawing->aux_state = new aux_drawing_state;
+    return static_cast<aux_drawing_state*>(drawing->aux_state);
+}
+
+aux_drawing_state* state(bool make = true) { return state_of(cur_krd, make); }
+
+aux_binding* binding_of(object_id id, bool make) {
+    aux_drawing_state* st = state(make);
+    if (st == nullptr) return nullptr;
+    auto it = st->bound.find(id);
+    if (it != st->bound.end()) return &it->second;
+    return make ? &st->bound[id] : nullptr;
+}
+
+void binding_forget(object_id id) {
+    if (aux_drawing_state* st = state(false)) st->bound.erase(id);
+}
+
+bool is_inline(const aux_record* head) { return (head->flags & AUX_DWGPAGE) != 0; }
+
+// Where a dynamic type's extra data starts: at the record's position when the data is
+// inline, else right behind the data, so that both have their place.
+int32_t extra_start(const aux_record* head) {
+    return is_inline(head) ? head->position : head->position + head->length;
+}
+
+int64_t file_end(int32_t file) {
+    const uint32_t end = file_seek(file, 0, 2);
+    return end == 0xFFFFFFFFu ? -1 : static_cast<int64_t>(end);
+}
+
+bool seek_to(int32_t file, int64_t position) {
+    if (position < 0 || position > 0x7FFFFFFF) return false;
+    return file_seek(file, static_cast<int32_t>(position), 0) == static_cast<uint32_t>(position);
+}
+
+bool read_at(int32_t file, int64_t position, void* buffer, int32_t count) {
+    if (count == 0) return true;
+    return seek_to(file, position) && file_read(file, buffer, static_cast<uint32_t>(count)) == count;
+}
+
+// Appends bytes at the end of the aux file; their position, or -1.
+int32_t append_to_file(aux_drawing_state* st, const void* bytes, int32_t count) {
+    if (st->file == kNoFile && aux_temp_file(1) == kNoFile) return -1;
+    const int64_t end = file_end(st->file);
+    if (end < 0 || end + count > 0x7FFFFFFF) return -1;
+    if (count > 0 && file_write(st->file, bytes, static_cast<uint32_t>(count)) != count) return -1;
+    return static_cast<int32_t>(end);
+}
+
+object_header* record_of_id(object_id id) {
+    object_header* h = nullptr;
+    return obj_locate(id, &h) == 0 ? h : nullptr;
+}
+
+// The aux data records of the current drawing's aux pages, in page order. A record is
+// found again by its page and offset while it still lies there, else by its id, since a
+// type may change the store while it is notified.
+struct aux_slot {
+    int page;
+    int offset;
+    object_id id;
+};
+
+std::vector<aux_slot> aux_slots() {
+    std::vector<aux_slot> slots;
+    krd* d = cur_krd;
+    if (d == nullptr || d->pages == nullptr || cur_settings == nullptr) return slots;
+    const int last = cur_settings->highest_page < kMaxPages ? cur_settings->highest_page : kMaxPages - 1;
+    for (int p = 0; p <= last; ++p) {
+        const page_entry* pe = &d->pages[p];
+        if (pe->layer < 0) break;
+        if (pe->layer > 0 || !page_kind_is_aux(pe->kind) || pe->buffer == nullptr || pe->used <= 0) continue;
+        for (int at = 0; at + kObjHeaderBytes <= pe->used;) {
+            const auto* h = reinterpret_cast<const object_header*>(pe->buffer + at);
+            if (h->segid == 0 || h->bytecn < kObjHeaderBytes) break;
+            if (h->type == KIND_AUX_DATA) slots.push_back({p, at, h->segid});
+            at += h->bytecn;
+        }
+    }
+    return slots;
+}
+
+object_header* refetch(const aux_slot& s) {
+    const page_entry* pe = cur_krd != nullptr && cur_krd->pages != nullptr ? &cur_krd->pages[s.page] : nullptr;
+    if (pe != nullptr && pe->buffer != nullptr && s.offset + kObjHeaderBytes <= pe->used) {
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + s.offset);
+        if (h->segid == s.id && h->type == KIND_AUX_DATA && h->bytecn >= kObjHeaderBytes &&
+            s.offset + h->bytecn <= pe->used)
+            return h;
+    }
+    object_header* h = objid_is_stored(s.id) ? record_of_id(s.id) : nullptr;
+    return (h != nullptr && h->type == KIND_AUX_DATA) ? h : nullptr;
+}
+
+bool live(const object_header* h) { return (h->flags & (OBJ_DELETED | OBJ_PURGE)) == 0; }
+
+aux_stream memory_stream(uint8_t* cursor = nullptr, uint8_t* end = nullptr) { return aux_stream{0, 0, cursor, end}; }
+
+int16_t answer_of(int32_t result) { return static_cast<int16_t>(result); }
+
+void drop_mark(object_header* h) { h->flags = static_cast<int16_t>(h->flags | OBJ_PURGE); }
+
+// The bytes from a dynamic record's extra data to the next thing the aux file holds:
+// what its type wrote there at the last save.
+std::vector<uint8_t> extra_region(aux_drawing_state* st, const aux_record* head, const std::set<int64_t>& starts,
+                                  int64_t end) {
+    std::vector<uint8_t> region;
+    const int64_t from = extra_start(head);
+    if (st->file == kNoFile || head->position < 0 || from < 0 || from >= end) return region;
+    auto next = starts.upper_bound(from);
+    const int64_t to = next != starts.end() && *next < end ? *next : end;
+    region.resize(static_cast<size_t>(to - from));
+    if (!read_at(st->file, from, region.data(), static_cast<int32_t>(region.size()))) region.clear();
+    return region;
+}
+
+// The save: the aux file is rebuilt in record order. Everything it holds is read first,
+// so that nothing is lost when the file is emptied: the data of every record that is not
+// inline (bound to a type or not, deleted or not) and the extra data that dynamic types
+// wrote at the last save. Each type is then asked to write its extra data anew; a record
+// whose type is not bound, or every record behind a type that refused the save, gets
+// back what it had.
+int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
+    const int64_t end = st->file != kNoFile ? file_end(st->file) : 0;
+    std::set<int64_t> starts;
+    for (const aux_slot& s : slots)
+        if (const object_header* h = refetch(s))
+            if (const aux_record* head = aux_head(h); head != nullptr && head->position >= 0) {
+                starts.insert(head->position);
+                if (!is_inline(head)) starts.insert(static_cast<int64_t>(head->position) + head->length);
+            }
+    std::vector<std::vector<uint8_t>> extras(slots.size());
+    for (size_t k = 0; k < slots.size(); ++k) {
+        object_header* h = refetch(slots[k]);
+        aux_record* head = h != nullptr ? aux_head(h) : nullptr;
+        if (head == nullptr) continue;
+        uint8_t* data = nullptr;
+        if (!is_inline(head)) aux_load_data(h, &data);
+        if (head->flags & AUX_DYNAMIC) extras[k] = extra_region(st, head, starts, end);
+    }
+    if (st->file != kNoFile) file_truncate(st->file, 0);
+
+    bool refused = false;
+    for (size_t k = 0; k < slots.size(); ++k) {
+        object_header* h = refetch(slots[k]);
+        aux_record* head = h != nullptr ? aux_head(h) : nullptr;
+        if (head == nullptr) continue;
+        const object_id id = h->segid;
+        if (!is_inline(head)) {
+            aux_binding* b = binding_of(id, false);
+            head->position = (b != nullptr && b->loaded) ? append_to_file(st, b->data.data(), head->length) : -1;
+        }
+        aux_type* type = live(h) ? aux_record_type(h) : nullptr;
+        if (!live(h)) {
+            if (aux_binding* b = binding_of(id, false)) {
+                b->type = nullptr;
+                b->tried = false;
+            }
+        }
+        const bool ask = !refused && type != nullptr && type->notify != nullptr;
+        if (!(head->flags & AUX_DYNAMIC)) {
+            if (!ask) continue;
+            uint8_t* data = nullptr;
+            aux_load_data(h, &data);
+            aux_stream stream = memory_stream();
+            const int16_t answer = answer_of(type->notify(AUX_EVENT_SAVE, id, data, &stream));
+            if (answer == KRO_ERROR) refused = true;
+            if (answer == AUX_ANSWER_DROP && (h = refetch(slots[k])) != nullptr) drop_mark(h);
+            continue;
+        }
+        if (st->file == kNoFile && aux_temp_file(1) == kNoFile) continue;
+        const int64_t start = file_end(st->file);
+        if (start < 0) continue;
+        if (is_inline(head)) head->position = static_cast<int32_t>(start);
+        bool restore = !ask;
+        if (ask) {
+            uint8_t* data = nullptr;
+            aux_load_data(h, &data);
+            aux_stream stream{0, st->file, nullptr, nullptr};
+            seek_to(st->file, start);
+            const int16_t answer = answer_of(type->notify(AUX_EVENT_SAVE, id, data, &stream));
+            if (answer == KRO_ERROR) {
+                refused = true;
+                file_truncate(st->file, static_cast<uint32_t>(start));
+                restore = true;
+            }
+            if (answer == AUX_ANSWER_DROP && (h = refetch(slots[k])) != nullptr) drop_mark(h);
+        }
+        if (restore && !extras[k].empty()) {
+            seek_to(st->file, start);
+            file_write(st->file, extras[k].data(), static_cast<uint32_t>(extras[k].size()));
+        }
+    }
+    return refused ? KRO_ERROR : KRO_OK;
+}
+
+int32_t broadcast_load(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
+    for (const aux_slot& s : slots) {
+        object_header* h = refetch(s);
+        aux_record* head = h != nullptr ? aux_head(h) : nullptr;
+        if (head == nullptr) continue;
+        head->type_word = head->data_word = 0;
+        binding_forget(h->segid);
+        if (!live(h)) continue;
+        aux_type* type = aux_record_type(h);
+        if (type == nullptr) continue;
+        uint8_t* data = nullptr;
+        if (aux_load_data(h, &data) != 0 || type->notify == nullptr) continue;
+        aux_stream stream = memory_stream();
+        if (head->flags & AUX_DYNAMIC) {
+            if (st->file == kNoFile) aux_temp_file(1);
+            stream.file = st->file;
+            const int64_t from = head->position >= 0 ? extra_start(head) : file_end(st->file);
+            seek_to(st->file, from >= 0 ? from : 0);
+        }
+        const object_id id = h->segid;
+        if (answer_of(type->notify(AUX_EVENT_LOAD, id, data, &stream)) == AUX_ANSWER_DROP &&
+            (h = refetch(s)) != nullptr)
+            drop_mark(h);
+    }
+    if (ole_drawing_has_links()) ole_update_links();
+    return KRO_OK;
+}
+
+int32_t broadcast_other(int event, const std::vector<aux_slot>& slots) {
+    for (const aux_slot& s : slots) {
+        object_header* h = refetch(s);
+        aux_record* head = h != nullptr ? aux_head(h) : nullptr;
+        if (head == nullptr) continue;
+        if (!live(h)) {
+            binding_forget(h->segid);
+            continue;
+        }
+        aux_type* type = aux_record_type(h);
+        if (type != nullptr && type->notify != nullptr) {
+            uint8_t* data = nullptr;
+            aux_load_data(h, &data);
+            aux_stream stream = memory_stream();
+            const int16_t answer = answer_of(type->notify(static_cast<int16_t>(event), h->segid, data, &stream));
+            if (event == AUX_EVENT_CLOSE_QUERY && answer == KRO_ABORT) return KRO_ABORT;
+        }
+        if (event == AUX_EVENT_CLEAR && (h = refetch(s)) != nullptr) aux_free_data(h);
+    }
+    return KRO_OK;
+}
+
+}  // namespace
+
+// ---- Records and the aux file --------------------------------------------------------
+
+aux_record* aux_head(object_header* record) {
+    return const_cast<aux_record*>(aux_head(static_cast<const object_header*>(record)));
+}
+
+const aux_record* aux_head(const object_header* record) {
+    if (record == nullptr || record->bytecn < kObjHeaderBytes + kAuxHeadBytes) return nullptr;
+    const auto* head = reinterpret_cast<const aux_record*>(obj_data(record));
+    if (head->length < 0) return nullptr;
+    if (is_inline(head) && head->length > record->bytecn - kObjHeaderBytes - kAuxHeadBytes) return nullptr;
+    return head;
+}
+
+aux_type* aux_record_type(object_header* record) {
+    const aux_record* head = aux_head(record);
+    if (head == nullptr) return nullptr;
+    aux_binding* b = binding_of(record->segid, true);
+    if (b == nullptr) return nullptr;
+    if (!b->tried) {
+        b->tried = true;
+        char name[kAuxTypeNameMax + 1];
+        aux_type_name_cut(head->name, name);
+        b->type = aux_type_find(name);
+    }
+    return b->type;
+}
+
+int aux_load_data(object_header* record, uint8_t** data) {
+    *data = nullptr;
+    aux_record* head = aux_head(record);
+    if (head == nullptr) return -99;
+    if (is_inline(head)) {
+        *data = reinterpret_cast<uint8_t*>(head) + kAuxHeadBytes;
+        return 0;
+    }
+    aux_binding* b = binding_of(record->segid, true);
+    if (b == nullptr) return -99;
+    if (!b->loaded) {
+        aux_drawing_state* st = state();
+        if (head->length > 0) {
+            if (head->position < 0 || st->file == kNoFile) return -99;
+            const int64_t end = file_end(st->file);
+            if (end < 0 || static_cast<int64_t>(head->position) + head->length > end) return -99;
+        }
+        std::vector<uint8_t> bytes(static_cast<size_t>(head->length) + 1);  // never an empty buffer
+        if (head->length > 0 && !read_at(st->file, head->position, bytes.data(), head->length)) return -99;
+        b->data = std::move(bytes);
+        b->loaded = true;
+    }
+    *data = b->data.data();
+    return 0;
+}
+
+void aux_free_data(object_header* record) {
+    const aux_record* head = aux_head(record);
+    if (head == nullptr || is_inline(head)) return;
+    if (aux_binding* b = binding_of(record->segid, false)) {
+        b->data = std::vector<uint8_t>();
+        b->loaded = false;
+    }
+}
+
+int aux_store_new(object_header* record, const void* data) {
+    aux_record* head = aux_head(record);
+    if (head == nullptr || is_inline(head)) return -99;
+    aux_binding* b = binding_of(record->segid, true);
+    if (b == nullptr) return -99;
+    b->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + head->length);
+    b->data.push_back(0);
+    b->loaded = true;
+    head->position = -1;
+    if (aux_store_block(record) != 0) {
+        aux_free_data(record);
+        return -99;
+    }
+    return 0;
+}
+
+int aux_store_block(object_header* record) {
+    aux_record* head = aux_head(record);
+    aux_binding* b = head != nullptr ? binding_of(record->segid, false) : nullptr;
+    if (head == nullptr || is_inline(head) || b == nullptr || !b->loaded) return -99;
+    aux_drawing_state* st = state();
+    if (head->position < 0) {
+        const int32_t at = append_to_file(st, b->data.data(), head->length);
+        if (at < 0) return -99;
+        head->position = at;
+        return 0;
+    }
+    if (st->file == kNoFile || !seek_to(st->file, head->position)) return -99;
+    if (head->length > 0 && file_write(st->file, b->data.data(), static_cast<uint32_t>(head->length)) != head->length)
+        return -99;
+    return 0;
+}
+
+int32_t aux_temp_file(int open) {
+    aux_drawing_state* st = state(open != 0);
+    if (st == nullptr) return kNoFile;
+    if (!open) {
+        if (st->file != kNoFile) file_close_remove(st->file, st->path);
+        st->file = kNoFile;
+        return kNoFile;
+    }
+    if (st->file != kNoFile) {
+        file_truncate(st->file, 0);
+        return st->file;
+    }
+    if (drawing_temp_path(cur_krd, TEMP_FOLDER_WORK_FILES, "AUX", st->path) != 0) return kNoFile;
+    st->file = kropen(st->path, kOpenCreate, kShareDenyWrite, 0);
+    return st->file;
+}
+
+int32_t aux_file_handle() {
+    const aux_drawing_state* st = state(false);
+    return st != nullptr ? st->file : kNoFile;
+}
+
+int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
+    uint8_t local[kIoBufferSize];
+    uint8_t* buffer = app->io_buffer != nullptr ? app->io_buffer : local;
+    if (save) {
+        *size = 0;
+        aux_drawing_state* st = state(false);
+        if (st == nullptr || st->file == kNoFile) return 0;
+        const int64_t total = file_end(st->file);
+        if (total < 0 || total > 0x7FFFFFFF || !seek_to(st->file, 0) || !seek_to(file, position)) return -99;
+        for (int64_t done = 0; done < total;) {
+            const int32_t chunk = static_cast<int32_t>(total - done < kIoBufferSize ? total - done : kIoBufferSize);
+            if (file_read(st->file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
+            if (file_write(file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
+            done += chunk;
+        }
+        *size = static_cast<int32_t>(total);
+        return 0;
+    }
+    // A load replaces whatever aux data the drawing held.
+    aux_temp_file(0);
+    if (aux_drawing_state* st = state(false)) st->bound.clear();
+    if (aux_temp_file(1) == kNoFile) return -99;
+    const int32_t aux = aux_file_handle();
+    if (*size < 0 || !seek_to(file, position)) return -99;
+    for (int32_t done = 0; done < *size;) {
+        const int32_t chunk = *size - done < kIoBufferSize ? *size - done : kIoBufferSize;
+        if (file_read(file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
+        if (file_write(aux, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
+        done += chunk;
+    }
+    return 0;
+}
+
+int32_t aux_broadcast(int event) {
+    if (cur_krd == nullptr) return KRO_OK;
+    const std::vector<aux_slot> slots = aux_slots();
+    int32_t result = KRO_OK;
+    if (event == AUX_EVENT_SAVE) {
+        result = broadcast_save(state(), slots);
+    } else if (event == AUX_EVENT_LOAD) {
+        result = broadcast_load(state(), slots);
+    } else {
+        if (event == AUX_EVENT_CLEAR && state(false) == nullptr && slots.empty()) return KRO_OK;
+        result = broadcast_other(event, slots);
+    }
+    if (event == AUX_EVENT_CLEAR) {
+        if (ole_drawing_has_links()) ole_forget_links();
+        aux_state_free(cur_krd);
+    }
+    return result;
+}
+
+int32_t aux_notify_object(object_header* record, int event) {
+    aux_type* type = aux_record_type(record);
+    int32_t answer = KRO_OK;
+    if (type != nullptr && type->notify != nullptr) {
+        uint8_t* data = nullptr;
+        aux_load_data(record, &data);
+        aux_stream stream = memory_stream();
+        answer = answer_of(type->notify(static_cast<int16_t>(event), record->segid, data, &stream));
+    }
+    // A deleted object's record is about to be cut out of its page.
+    if (event == AUX_EVENT_DELETED) binding_forget(record->segid);
+    return answer;
+}
+
+void aux_state_free(krd* drawing) {
+    auto* st = static_cast<aux_drawing_state*>(drawing != nullptr ? drawing->aux_state : nullptr);
+    if (st == nullptr) return;
+    if (st->file != kNoFile) file_close_remove(st->file, st->path);
+    delete st;
+    drawing->aux_state = nullptr;
+}
+
+// ---- Streams and blocks -----------------------------------------------------------------
+
+int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count) {
+    if (stream == nullptr || count < 0) return 0;
+    if (count == 0) return 0;
+    if (stream->file != 0) return file_read(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
+    if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < count)) return 0;
+    std::memcpy(buffer, stream->cursor, static_cast<size_t>(count));
+    stream->cursor += count;
+    return count;
+}
+
+int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count) {
+    if (stream == nullptr || count <= 0) return 0;
+    if (stream->file != 0) return file_write(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
+    if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < count)) return 0;
+    std::memcpy(stream->cursor, buffer, static_cast<size_t>(count));
+    stream->cursor += count;
+    return count;
+}
+
+int aux_write_block(int32_t file, object_id id, object_header* record) {
+    const aux_record* head = aux_head(record);
+    uint8_t* data = nullptr;
+    if (head == nullptr || aux_load_data(record, &data) != 0) return -99;
+    aux_record out = *head;
+    out.type_word = out.data_word = 0;
+    const int32_t length = head->length;
+    const bool dynamic = (head->flags & AUX_DYNAMIC) != 0;
+    if (file_write(file, &out, kAuxHeadBytes) != kAuxHeadBytes) return -99;
+    if (length > 0 && file_write(file, data, static_cast<uint32_t>(length)) != length) return -99;
+    aux_type* type = dynamic ? aux_record_type(record) : nullptr;
+    if (type != nullptr && type->notify != nullptr) {
+        aux_stream stream{0, file, nullptr, nullptr};
+        type->notify(AUX_EVENT_SAVE, id, data, &stream);
+    }
+    return 0;
+}
+
+object_id aux_read_block(aux_stream* stream, int page_kind) {
+    aux_record head;
+    if (aux_stream_read(stream, &head, kAuxHeadBytes) != kAuxHeadBytes) return kStoreOff;
+    if (head.length < 0) return kStoreOff;
+    int32_t flags = head.flags;
+    if (page_kind == PAGE_AUX_TYPED || page_kind == PAGE_AUX_TYPED_3D) flags |= AUX_TMPPAGE;
+    char name[kAuxTypeNameMax + 1];
+    aux_type_name_cut(head.name, name);
+    const uint8_t* data = nullptr;
+    std::vector<uint8_t> copy;
+    if (stream->file != 0) {
+        copy.resize(static_cast<size_t>(head.length) + 1);
+        if (head.length > 0 && aux_stream_read(stream, copy.data(), head.length) != head.length) return kStoreOff;
+        data = copy.data();
+    } else {
+        if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < head.length))
+            return kStoreOff;
+        data = stream->cursor;
+        stream->cursor += head.length;
+    }
+    aux_create_event = 0;
+    const object_id id = aux_create_object(name, data, head.length, flags, page_kind <= PAGE_LAYER_3D ? 10 : 11);
+    if (id == KRO_ERROR) return 0;
+    object_header* h = record_of_id(id);
+    aux_record* made = aux_head(h);
+    if (made == nullptr) return kStoreOff;
+    made->copy_index = head.copy_index;
+    uint8_t* bytes = nullptr;
+    aux_load_data(h, &bytes);
+    aux_type* type = aux_record_type(h);
+    if (type != nullptr && type->notify != nullptr) type->notify(AUX_EVENT_LOAD, id, bytes, stream);
+    if ((h = record_of_id(id)) != nullptr) obj_mark_modified(h);
+    return id;
+}
+
+// ---- Making, reading and editing ----------------------------------------------------------
+
+object_id aux_create_object(const char* name, const void* data, int32_t count, int32_t flags, int16_t type) {
+    const int16_t event = aux_create_event;
+    aux_create_event = AUX_EVENT_NEW;
+    if (name == nullptr || count < 0 || (count > 0 && data == nullptr) || cur_krd == nullptr) return KRO_ERROR;
+    char cut[kAuxTypeNameMax + 1];
+    aux_type_name_cut(name, cut);
+    aux_type* aux = aux_type_find(cut);
+    if (aux == nullptr) return KRO_ERROR;
+
+    aux_record head{};
+    head.length = count;
+    head.position = -1;
+    head.flags = flags & ~AUX_DWGPAGE;
+    std::memcpy(head.name, cut, sizeof cut);
+    bool in_record = false;
+    if (!(flags & AUX_NODWGPAGE)) {
+        if (count + kObjHeaderBytes + kAuxHeadBytes <= kAuxInlineLimit) {
+            in_record = true;
+            head.flags |= AUX_DWGPAGE;
+        } else if (flags & AUX_DYNAMIC) {
+            return KRO_ERROR;
+        }
+    }
+    const int page_kind = (type == 10 ? PAGE_AUX : PAGE_AUX_3D) + ((flags & AUX_TMPPAGE) ? 1000 : 0);
+    app->current_point[0] = 0;
+    app->current_point[1] = 0;
+    int32_t temp = 0;
+    if (obj_begin_checked(KIND_AUX_DATA, 0, page_kind, &temp) != 0) return KRO_ERROR;
+    bool built = obj_append_data(temp, &head, kAuxHeadBytes) == 0;
+    if (built && in_record && count > 0) built = obj_append_data(temp, data, count) == 0;
+    if (built && !in_record) built = aux_store_new(record_of_id(temp), data) == 0;
+    if (!built) {
+        binding_forget(temp);
+        obj_end(temp, 0, 0, 0);
+        return KRO_ERROR;
+    }
+    object_id id = 0;
+    const int ended = obj_end_and_draw(temp, &id, 1, 0);
+    aux_drawing_state* st = state();
+    auto taken = st->bound.extract(temp);
+    if (ended != 0 || id == 0 || id == kStoreOff) return KRO_ERROR;
+    aux_binding& b = st->bound[id];
+    if (!taken.empty()) b = std::move(taken.mapped());
+    b.type = aux;
+    b.tried = true;
+    if (event == 0) return id;
+
+    object_header* h = record_of_id(id);
+    uint8_t* bytes = nullptr;
+    if (h == nullptr || aux_load_data(h, &bytes) != 0) return KRO_ERROR;
+    if (aux->notify != nullptr) {
+        aux_stream stream = memory_stream();
+        if (answer_of(aux->notify(event, id, bytes, &stream)) == KRO_ERROR) {
+            if ((h = record_of_id(id)) != nullptr) {
+                aux_record* made = aux_head(h);
+                if (made != nullptr) made->flags &= ~AUX_NOPACK;
+                drop_mark(h);
+                aux_free_data(h);
+            }
+            return KRO_ERROR;
+        }
+    }
+    if ((h = record_of_id(id)) != nullptr) obj_mark_modified(h);
+    return id;
+}
+
+extern "C" int32_t KroObjCreateAux(const KRO_AUX_DEFN* definition) {
+    if (definition == nullptr) return KRO_ERROR;
+    const auto* name = static_cast<const char*>(api_address_resolve(definition->name));
+    const void* data = api_address_resolve(definition->dataptr);
+    if (name == nullptr) return KRO_ERROR;
+    return aux_create_object(name, data, definition->cnt, definition->flags, definition->type);
+}
+
+extern "C" int32_t KroGetAuxData(int32_t id, char* name, void* data, int32_t length) {
+    object_header* h = record_of_id(id);
+    if (h == nullptr || h->type != KIND_AUX_DATA || (h->flags & (OBJ_DELETED | OBJ_PURGE))) return 0;
+    const aux_record* head = aux_head(h);
+    if (head == nullptr) return 0;
+    if (name != nullptr) aux_type_name_cut(head->name, name);
+    uint8_t* bytes = nullptr;
+    if (aux_load_data(h, &bytes) != 0) return 0;
+    const int32_t n = length < head->length ? (length > 0 ? length : 0) : head->length;
+    if (n > 0 && data != nullptr) std::memcpy(data, bytes, static_cast<size_t>(n));
+    return n;
+}
+
+extern "C" int32_t KroEditAuxData(int32_t id, const void* data, int32_t length) {
+    object_header* h = record_of_id(id);
+    if (h == nullptr || h->type != KIND_AUX_DATA || length < 0 || (length > 0 && data == nullptr)) return 0;
+    aux_record* head = aux_head(h);
+    uint8_t* bytes = nullptr;
+    if (head == nullptr || aux_load_data(h, &bytes) != 0) return 0;
+    int32_t stored = 0;
+    if (is_inline(head)) {
+        // The record cannot grow in its page: longer data is cut to the stored length.
+        stored = length < head->length ? length : head->length;
+        if (stored > 0) std::memmove(bytes, data, static_cast<size_t>(stored));
+    } else if (length > head->length) {
+        std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+        const int32_t old_length = head->length, old_position = head->position;
+        head->length = length;
+        if (aux_store_new(h, copy.data()) != 0) {
+            // The old block is still in the file where it was.
+            head->length = old_length;
+            head->position = old_position;
+            return 0;
+        }
+        stored = length;
+    } else {
+        if (length > 0) std::memmove(bytes, data, static_cast<size_t>(length));
+        if (aux_store_block(h) != 0) return 0;
+        stored = length;
+    }
+    obj_mark_modified(h);
+    return stored;
+}

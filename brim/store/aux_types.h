@@ -1,0 +1,47 @@
+// Aux types: the registry of the types that serve aux data objects. "CADAUX" is built
+// into the core library; every other type is a library named after it in the program
+// folder, loaded on first use, exporting AuxNotify, AuxDraw and AuxExtent (any of them
+// may be missing).
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+inline constexpr int kAuxTypeNameMax = 8;
+
+// The record through which aux blocks and the extra data of dynamic types move: a file
+// (a file-layer handle; 0 means a memory stream) or a memory cursor that each transfer
+// advances, up to `end` when that is set. It lives in memory only and keeps native
+// pointers.
+struct aux_stream {
+    int32_t zero;
+    int32_t file;
+    uint8_t* cursor;
+    uint8_t* end;  // the first byte past the memory the stream may use; null: unbounded
+};
+
+// The entries of a type. Their results are read as 16-bit values.
+typedef int32_t (*aux_notify_fn)(int16_t event, int32_t id, void* data, aux_stream* stream);
+typedef int32_t (*aux_draw_fn)(int32_t instance_id, void* data, int16_t colour);
+typedef int32_t (*aux_extent_fn)(int32_t instance_id, void* data, int32_t* minimum, int32_t* maximum);
+
+struct aux_type {
+    aux_type* next;
+    aux_notify_fn notify;
+    aux_draw_fn draw;
+    aux_extent_fn extent;
+    HMODULE library;  // null for "CADAUX"
+    char name[kAuxTypeNameMax + 1];
+};
+
+// The registered type of that name (at most 8 characters are looked at; case does not
+// matter), registering it on first use. Null when the name is not a plain name of
+// letters, digits and '_' or its library cannot be loaded; nothing is registered then,
+// so the next lookup tries again.
+aux_type* aux_type_find(const char* name);
+// At program end: frees every type and unloads the libraries.
+void aux_types_free();
+// True for the built-in type.
+bool aux_type_is_cadaux(const aux_type* type);
+// The name cut to 8 characters (up to its zero) into out (9 bytes).
+void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]);
