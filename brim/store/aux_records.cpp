@@ -484,7 +484,7 @@ void aux_state_free(krd* drawing) {
 
 // ---- Streams and blocks -----------------------------------------------------------------
 
-int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count) {
+extern "C" int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count) {
     if (stream == nullptr || count < 0) return 0;
     if (count == 0) return 0;
     if (stream->file != 0) return file_read(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
@@ -494,7 +494,7 @@ int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count) {
     return count;
 }
 
-int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count) {
+extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count) {
     if (stream == nullptr || count <= 0) return 0;
     if (stream->file != 0) return file_write(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
     if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < count)) return 0;

@@ -111,8 +111,10 @@ int32_t aux_notify_object(object_header* record, int event);
 void aux_state_free(krd* drawing);
 
 // ---- Streams and blocks -----------------------------------------------------------------
-int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count);
-int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count);
+// Transfers count bytes from or to a stream: the count, or 0 on a short transfer. Type
+// libraries call these for their extra data.
+extern "C" int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count);
+extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count);
 // Writes the head and the data of an aux data object to a file, then, for a dynamic
 // type, lets it write its extra data there (KRO_SAVE). 0 or -99.
 int aux_write_block(int32_t file, object_id id, object_header* record);
