@@ -133,7 +133,9 @@ int ref_section_write(int32_t file, int32_t* size) {
 int ref_section_read(int32_t file, int32_t position, int32_t size) {
     const int count = cur_settings->ref_count;
     if (count <= 0) return size == 0 ? 0 : -99;
-    if (size <= 0) return -99;
+    // Every record takes at least its fixed part and two length words: a count the
+    // section cannot hold is refused before any table is made for it.
+    if (size <= 0 || static_cast<int64_t>(count) * (kRefRecordFixedBytes + 4) > size) return -99;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (file_seek(file, position, 0) != static_cast<uint32_t>(position)) return -99;
     if (file_read(file, bytes.data(), static_cast<uint32_t>(size)) != size) return -99;

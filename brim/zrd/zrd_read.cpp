@@ -113,7 +113,7 @@ bool read_settings(const source& in, const section& s) {
     std::vector<uint8_t> bytes(static_cast<size_t>(s.size));
     if (!in.read_at(s.offset, bytes.data(), s.size)) return false;
     auto copy = std::make_unique<settings_record>(*cur_settings);
-    if (settings_section0_read(copy.get(), bytes.data(), bytes.size()) != 0) return false;
+    if (!bytes.empty() && settings_section0_read(copy.get(), bytes.data(), bytes.size()) != 0) return false;
     if (copy->highest_page < 0 || copy->highest_page >= kMaxPages) return false;
     if (copy->ref_count < 0 || copy->id_counter < 1) return false;
     *cur_settings = *copy;
@@ -292,7 +292,7 @@ int zrd_read_layers(int32_t file, int32_t offset, int32_t size) {
     } else if (m > d->layer_name_size) {
         d->layer_name_size = static_cast<int16_t>(kept);
     }
-    std::memcpy(d->layers, bytes.data(), 24 * static_cast<size_t>(n));
+    if (n > 0) std::memcpy(d->layers, bytes.data(), 24 * static_cast<size_t>(n));
     const uint8_t* names = bytes.data() + 24 * static_cast<size_t>(n);
     for (int i = 0; i < n; ++i) {
         char* slot = d->layer_names[i];
