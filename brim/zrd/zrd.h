@@ -51,7 +51,8 @@ int zrd_read_layers(int32_t file, int32_t offset, int32_t size);
 int zrd_check_version(const char* file_name, int32_t base, int lowest, int highest);
 // Checks a page of records: repairs pen values out of range and counts the records.
 // 0, or -99 when the page is dropped (used and count 0): a used size outside 1-30720,
-// or a record whose length does not fit what remains of the page.
+// or a record whose length is not a multiple of 8 of at least its header, or does not
+// fit what remains of the page.
 int page_check(uint8_t* buffer, int16_t* used, int16_t* count);
 
 // 1 when the last file read began with the maker's mark "M Q R".

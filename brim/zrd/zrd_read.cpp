@@ -240,11 +240,11 @@ int page_check(uint8_t* buffer, int16_t* used, int16_t* count) {
     int records = 0;
     int at = 0;
     if (total >= 1 && total <= kPageMaxBytes) {
-        // A record is taken while its header lies inside the page and its length fits
-        // what remains.
+        // A record is taken while its header lies inside the page and its length, a
+        // multiple of 8 as every record's is, fits what remains.
         while (total - at >= kObjHeaderBytes) {
             auto* h = reinterpret_cast<object_header*>(buffer + at);
-            if (h->bytecn < kObjHeaderBytes || h->bytecn > total - at) break;
+            if (h->bytecn < kObjHeaderBytes || h->bytecn > total - at || h->bytecn % 8 != 0) break;
             if (h->weight < 0 || h->weight > 127) h->weight = 0;
             if (h->style < 0 || h->style > 15) h->style = 0;
             if (h->color < 0 || h->color > 255) h->color = 1;

@@ -241,6 +241,10 @@ TEST_F(ZrdRead, BadPagesAreDroppedAndTheRestKept) {
     put16(short_record, 50, 40);  // shorter than its own header
     bytes zero_length = record_bytes(objid_make(3, 2), KIND_NODE, 1, PAGE_LAYER);
     put16(zero_length, 50, 0);
+    bytes odd_length = record_bytes(objid_make(6, 6), KIND_NODE, 1, PAGE_LAYER, bytes(8, 0));
+    put16(odd_length, 50, 77);  // not a multiple of 8: the record behind would lie askew
+    odd_length.resize(77 + 72);
+    odd_length[77 + 50] = 72;
     const bytes emptied_class = record_bytes(objid_make(4, 3), KIND_NODE, 0, PAGE_LAYER);
     const bytes odd_kind = record_bytes(objid_make(5, 4), KIND_NODE, 1, 777);
     zrd_image img = image({{1 << 16, good},
@@ -248,11 +252,12 @@ TEST_F(ZrdRead, BadPagesAreDroppedAndTheRestKept) {
                            {1 << 16, zero_length},
                            {0, emptied_class},
                            {777 | (1 << 16), odd_kind},
-                           {2000 << 16, good}});
+                           {2000 << 16, good},
+                           {1 << 16, odd_length}});
     ASSERT_EQ(read_image(img), -96);
     EXPECT_EQ(std::count(shown_boxes().begin(), shown_boxes().end(), "Error, found bad data page(s), removing it!"), 1);
     EXPECT_EQ(cur_krd->pages[0].count, 1);
-    for (int p = 1; p <= 5; ++p) {
+    for (int p = 1; p <= 6; ++p) {
         EXPECT_EQ(cur_krd->pages[p].used, 0) << p;
         EXPECT_EQ(cur_krd->pages[p].layer, 0) << p;
     }
