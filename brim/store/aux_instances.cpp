@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/least_display_services.h"
-#include "display/view_angles.h"
+#include "display/view3d_orient.h"
 #include "frame/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"

@@ -17,6 +17,7 @@
 #include "lumerk.h"
 #include "store/undo_internal.h"
 #include "win32.h"
+#include "zrd/temp_names.h"
 
 // Records and counts go to the log file as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -55,16 +56,6 @@ int32_t get_le32(const uint8_t* p) {
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[i]) << (8 * i);
     return static_cast<int32_t>(u);
-}
-
-// The folder of the logs: the work-files folder, else the temporary folder, else the
-// per-user temporary folder of the platform.
-std::string log_folder() {
-    if (app->work_folder[0] != '\0') return app->work_folder;
-    if (app->temp_folder[0] != '\0') return app->temp_folder;
-    char buffer[kPathSize] = {};
-    const DWORD n = GetTempPath(sizeof buffer, buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer) : std::string();
 }
 
 // Copies `count` words of `from` into the record's data words, or zeros without a source.
@@ -334,10 +325,8 @@ void undo_rewind() { log_rewind(current_undo_log()); }
 // ---- Log files ----------------------------------------------------------------------------
 
 int32_t log_file_create(undo_log* log, const char* tag) {
-    std::string folder = log_folder();
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    char name[2 * kPathSize];
-    std::snprintf(name, sizeof name, "%s^%s%s.%s", folder.c_str(), tag, cur_krd->number_text, app->user_id);
+    char name[kPathSize];
+    if (drawing_temp_path(cur_krd, TEMP_FOLDER_WORK_FILES, tag, name) != 0) return kNoFile;
     const int32_t file = kropen(name, kOpenCreate, kShareDenyAll, 0);
     if (file != kNoFile) log_names.push_back(log_name{log, name});
     return file;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "frame/drawing_records.h"
-#include "frame/least_paths.h"
 #include "frame/memory.h"
 
 namespace {
@@ -18,13 +17,11 @@ void strip_separator(char* path) {
 }  // namespace
 
 void temp_folder_path(int kind, char* out) {
-    if (kind == TEMP_FOLDER_WORK_FILES) {
-        // Without a work-files folder of its own the temporary folder serves.
-        work_files_folder(out);
-        if (out[0] != '\0') {
-            strip_separator(out);
-            return;
-        }
+    // Without a work-files folder of its own the temporary folder serves.
+    if (kind == TEMP_FOLDER_WORK_FILES && app->work_folder[0] != '\0') {
+        str_copy_n(out, app->work_folder, kPathSize);
+        strip_separator(out);
+        return;
     }
     if (app->temp_folder[0] != '\0') {
         str_copy_n(out, app->temp_folder, kPathSize);
@@ -38,6 +35,7 @@ void temp_folder_path(int kind, char* out) {
 int drawing_temp_path(const krd* drawing, int kind, const char* tag, char* out) {
     char folder[kPathSize];
     temp_folder_path(kind, folder);
+    if (folder[0] == '\0') return -99;
     const char* number = drawing != nullptr ? drawing->number_text : "";
     const int n = std::snprintf(out, kPathSize, "%s\\^%s%s.%s", folder, tag, number, app->user_id);
     return (n < 0 || n >= kPathSize) ? -99 : 0;
