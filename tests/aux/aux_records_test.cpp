@@ -179,6 +179,21 @@ TEST_F(AuxRecords, RefusedSaveKeepsEveryBlock) {
     }
 }
 
+// A deleted object stays in its page until a pack and can be brought back (undo): its
+// data in the aux file goes through the save with the rest.
+TEST_F(AuxRecords, DeletedObjectsKeepTheirDataThroughASave) {
+    const bytes d = pattern(2500, 8), e = pattern(2600, 9);
+    const object_id gone = aux_create_object("CADAUX", d.data(), 2500, 0, 10);
+    const object_id kept = aux_create_object("CADAUX", e.data(), 2600, 0, 10);
+    ASSERT_EQ(obj_set_flag(gone, OBJ_DELETED, 1), OBJ_DELETED);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    ASSERT_EQ(obj_set_flag(gone, OBJ_DELETED, 0), 0);
+    for (auto [id, want] : {std::pair{gone, d}, std::pair{kept, e}}) {
+        aux_free_data(record_of(id));
+        EXPECT_EQ(data_of(id), want) << id;
+    }
+}
+
 // A dynamic type writes extra data of its own at save and reads it back at load; a
 // drawing saved where the type is missing keeps that data for the next place that has it.
 TEST_F(AuxRecords, DynamicExtraDataTravelsWithTheDrawing) {
