@@ -3,6 +3,7 @@
 #include "api/least_api_services.h"
 
 #include "frame/drawing_records.h"
+#include "frame/least_message_boxes.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"
 #include "store/store.h"
@@ -62,4 +63,11 @@ extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point,
 // deleted.
 extern "C" int32_t KroEditDelete(int32_t id) {
     return obj_set_flag(id, OBJ_DELETED, 1) > 0 ? KRO_OK : KRO_ERROR;
+}
+
+// least form: dialogs from the host's templates come with the window system's dialogs;
+// no dialog can be shown yet.
+extern "C" int32_t KroLaunchDialogBox(int32_t) {
+    error_box("This function is not available yet.");
+    return KRO_ERROR;
 }

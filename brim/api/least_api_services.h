@@ -34,3 +34,4 @@ struct exit_callback_node {
     void (*callback)();
     char path[260];  // the library that registered it
 };
+extern "C" int32_t KroLaunchDialogBox(int32_t number);

@@ -2,11 +2,6 @@
 // their least forms: nothing is drawn until views can draw.
 #include "display/least_display_services.h"
 
-#include <cmath>
-#include <cstring>
-
-#include "commands/least_geometry_services.h"
-#include "geometry/geo2d.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
 #include "input/osl.h"
@@ -55,49 +50,8 @@ void switch_2d_3d_mode(int mode) {
         app->mode_3d = app->mode_3d ? 0 : 1;
 }
 
-// least form: views are not erased yet.
-void view_erase() {}
-
-// least form: views hold no device contexts yet.
-void view_dc_release(krv*, krd*) {}
-
-// least form: centre and scale are worked out with the view mapping; the window is kept.
-void view_set_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (cur_krv == nullptr) return;
-    cur_krv->world[0] = x1;
-    cur_krv->world[1] = y1;
-    cur_krv->world[2] = x2;
-    cur_krv->world[3] = y2;
-}
-
 // least form: 3D projection comes with the 3D views; nothing can be projected yet.
 int obj3d_view_extents(const object_header*, int32_t*, int32_t*) { return 0; }
-
-// least form: the pick aperture is the current view's world aperture (0 without a
-// view); the circle and sweep tests are those of the arc pick.
-int point_on_arc_pick(int32_t px, int32_t py, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
-                      int32_t radius) {
-    const double aperture = cur_krv ? cur_krv->pick_aperture : 0;
-    const double d = std::hypot(static_cast<double>(px) - cx, static_cast<double>(py) - cy);
-    if (std::fabs(d - radius) > aperture) return 0;
-    const double as = seg_angle_deg(cx, cy, sx, sy), ae = seg_angle_deg(cx, cy, ex, ey);
-    const double ap = seg_angle_deg(cx, cy, px, py);
-    if (ae > as) return as <= ap && ap <= ae ? 1 : 0;
-    return ap <= ae || ap >= as ? 1 : 0;
-}
-
-// least form: the stroke-font measuring comes with the text engine; the box is the
-// insertion point, inside the world limits.
-void text_extents_world(int32_t x, int32_t y, const char*, int32_t, int16_t, int16_t, int16_t, int16_t, int16_t,
-                        int16_t, int16_t, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
-    *x1 = *x2 = x;
-    *y1 = *y2 = y;
-    if (cur_krd == nullptr) return;
-    if (*x1 < cur_krd->min_x) *x1 = cur_krd->min_x;
-    if (*y1 < cur_krd->min_y) *y1 = cur_krd->min_y;
-    if (*x2 > cur_krd->max_x) *x2 = cur_krd->max_x;
-    if (*y2 > cur_krd->max_y) *y2 = cur_krd->max_y;
-}
 
 // least form: written with the store; the object drawers come with the display.
 int obj_attach_pending_key(int32_t temp_id) {
@@ -122,3 +76,6 @@ void draw_cursor_obj_2d(int) {}
 // least form: the hidden-line work record's layout comes with hidden-line removal; a
 // cleared placeholder block stands in for it.
 void* hidden_line_record_alloc() { return mem_alloc(64); }
+
+// least form: shaded pictures come with shading; no view has a palette of its own yet.
+void shade_palette_restore(krv*) {}

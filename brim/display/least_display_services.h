@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "display/gdi_layer.h"
+#include "display/screen_font.h"
+#include "display/view_map.h"
 #include "store/object_header.h"
 #include "store/objid.h"
 
@@ -15,15 +18,7 @@ int draw_obj_2d(const object_header* record, int colour);
 int draw_obj_3d_by_id(object_id id, int colour);
 int osl_notify_callbacks(int event);
 void switch_2d_3d_mode(int mode);
-void view_erase();
-void view_dc_release(krv* view, krd* drawing);
-void view_set_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int obj3d_view_extents(const object_header* record, int32_t min[2], int32_t max[2]);
-int point_on_arc_pick(int32_t px, int32_t py, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
-                      int32_t radius);
-void text_extents_world(int32_t x, int32_t y, const char* text, int32_t height, int16_t width, int16_t slant,
-                        int16_t slot, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing, int32_t* x1,
-                        int32_t* y1, int32_t* x2, int32_t* y2);
 int obj_attach_pending_key(int32_t temp_id);
 // Draws the object under construction in the colour.
 void draw_cursor_obj_2d(int colour);
@@ -33,3 +28,5 @@ void set_line_style_pen(int16_t style);
 void set_xor_mode(int16_t on);
 // The hidden-line work record allocated with the shared buffers.
 void* hidden_line_record_alloc();
+// Puts back a view's palette after a shaded picture.
+void shade_palette_restore(krv* view);

@@ -98,7 +98,7 @@ struct app_record {
     int16_t selection_bar_visible;
     int16_t embedded;
     int16_t pick_on_release;
-    int16_t bitmap_redraw;
+    int16_t bitmap_redraw;  // INI Bitmap: views keep an off-screen copy (back-buffered drawing)
     char digitizer_name[9];
     int16_t digitizer_poll_state;
     int16_t digitizer_messages[2];
@@ -184,6 +184,14 @@ struct app_record {
     char* defdwg_list;                 // 9 entries of 260 characters, newest first
     int16_t defdwg_count;
     int16_t defdwg_menu_on;            // the entries are in the File menu
+
+    // The display: drawing modes that decide where a primitive goes, and the screen's
+    // density.
+    int16_t cursor_mode;          // the cursor and rubber band are drawn: the window only
+    int16_t redraw_to_copy;       // a view with an off-screen copy is redrawn: the copy only
+    int16_t clip_capture;         // 2D vectors are captured for the clipboard: no fills
+    int16_t pixel_density;        // LOGPIXELSX of the current view / 16
+    int16_t pixel_density_base;
 };
 
 extern app_record* const app;

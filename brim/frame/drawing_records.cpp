@@ -97,7 +97,7 @@ void records_templates_reset() {
     const char* const fonts[5] = {"CAD.FNT", "ROMAN.FNT", "ITALICS.FNT", "SCRIPT.FNT", "SIMPLEX.FNT"};
     for (int i = 0; i < 5; ++i) str_copy_n(settings_template.font_names[i], fonts[i], kPathSize);
 
-    std::memset(&krd_template, 0, sizeof krd_template);
+    krd_template = krd{};
     krd_template.max_x = krd_template.max_y = 1000000000;
     krd_template.min_x = krd_template.min_y = -1000000000;
     krd_template.file_type = 1;
@@ -111,6 +111,8 @@ void records_templates_reset() {
     view3d_defaults(&krv_template);
     krv_template.int_scale = 1;
     krv_template.scale = 1.0;
+    krv_template.scale_min = 1.0;
+    krv_template.scale_max = 1.0;  // the first resize sets it from the world
 
     // The program settings' built-in values (grids, fonts, line styles, colours...).
     settings_template_defaults();
@@ -146,6 +148,7 @@ void dwg_to_template(const krd* drawing) {
     t.page_index = nullptr;
     for (build_buffer& b : t.build) b = build_buffer{};
     t.symattr_list = nullptr;
+    t.pen = HPEN();
     std::memset(t.font_cache, 0, sizeof t.font_cache);
     t.file_name[0] = '\0';
     t.ref_stream_file = -1;
@@ -158,6 +161,8 @@ void view_to_template(const krv* view) {
     std::memcpy(t.view_state, view->view_state, sizeof t.view_state);
     t.int_scale = view->int_scale;
     t.scale = view->scale;
+    t.scale_min = view->scale_min;
+    t.scale_max = view->scale_max;
     t.pair1[0] = view->pair1[0];
     t.pair1[1] = view->pair1[1];
     std::memcpy(t.orient, view->orient, sizeof t.orient);

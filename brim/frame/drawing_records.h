@@ -29,12 +29,15 @@ inline constexpr int kGridSettingsWords = 313;    // the bubble-grid generator's
 inline constexpr int32_t kNoObject = -1000;       // KRO_NULLID: no object under construction
 inline constexpr int kBuildingNameSize = 32;      // the name of the object under construction
 
+// The world window of a view: indexes into krv::world.
+inline constexpr int kWorldLeft = 0, kWorldBottom = 1, kWorldRight = 2, kWorldTop = 3;
+
 // One of the 16 line-style slots of a drawing.
 struct lstyle_rec {
-    int32_t print_length;
-    int16_t pixel_size;
-    int16_t type;  // 0 SOLID, 1 DOT, 2 DASH, 5 continued pattern, 6 fitted pattern
-    char pattern[21];
+    double print_length;  // inches of one pattern element in output
+    int16_t pixel_size;   // pixels of one pattern element on screen (0 or less: 4)
+    int16_t type;         // 0 SOLID, 1 DOT, 2 DASH, 5 continued pattern, 6 fitted pattern
+    char pattern[21];     // '-' dash, ' ' gap, '.' one-pixel dot
 };
 
 // A build buffer of the object store: objects are built here before they are committed.
@@ -112,6 +115,21 @@ struct krd {
     int16_t output_mode;
     // A user library's handler of clicks on pane 9907, cleared after each user menu item.
     int32_t (*status_hook)(int16_t tool);
+
+    // The display's working state: the drawing's one pen, shared by all its views, and
+    // the line-style continuation of the object being drawn.
+    int16_t pen_color;           // colour index of the pen; -1 after an off-screen copy is made
+    HPEN pen;
+    int16_t pen_style;           // GDI style index 0 solid, 1 dot, 2 dash; -1 likewise
+    int16_t preview;             // a dialog borrows a view: every colour selection rebuilds the pen
+    COLORREF pen_made_color;     // what the pen was made with, so that an equal pen is kept
+    int32_t pen_made_width;
+    int16_t pen_made_style;
+    int16_t lstyle_position;     // index into the pattern
+    double lstyle_remaining;     // pixels left of the element at that index
+    int16_t lstyle_last_slot;    // the slot last drawn with a pattern (-1 none)
+    int16_t arc_fitting;         // the chords of one arc continue one fitted pattern
+    double fitted_length;        // the element length of that fit; -1 draws plain lines
 };
 
 struct krv {
@@ -129,7 +147,7 @@ struct krv {
     int32_t pair2[2];
     double proj[4][4], combined[4][4];  // 3D view: projection matrix; orientation x projection
     HWND window;
-    int32_t world[4];          // world window x1, y1, x2, y2
+    int32_t world[4];          // world window: left, bottom, right, top (kWorldLeft ...)
     int16_t width, height;
     int32_t grid_x, grid_y, grid_offset_x, grid_offset_y;
     KRO_3DGRID grid3d;         // a copy of the settings' active 3D grid
@@ -152,6 +170,13 @@ struct krv {
     // ---- end of the 3D view fields.
     int16_t grid2d_display;
     double perspective_half_size;
+
+    // The view mapping: with the world window and the scales above.
+    int32_t centre_x, centre_y;  // the world point at the middle of the client area
+    double scale_max, scale_min; // the bounds of the scale (the largest follows each resize)
+    int16_t device_x, device_y;  // added to screen coordinates in output mode
+    int16_t grid_min_pixels;     // client width / 100 + 1
+    int32_t pick_box[4];         // left, bottom, right, top
 };
 
 // A window of a drawing, in the drawing's own list.

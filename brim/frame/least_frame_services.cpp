@@ -30,3 +30,6 @@ void cursor_wait_begin() {}
 
 // least form: the wait cursor comes with the window system.
 void cursor_wait_end() {}
+
+// least form: the colour pane comes with the status bar.
+void status_color() {}

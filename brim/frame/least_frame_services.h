@@ -20,3 +20,4 @@ void view_slots_clear(settings_record* settings);
 void dde_notify(int16_t event, void* data);
 void cursor_wait_begin();
 void cursor_wait_end();
+void status_color();

@@ -33,7 +33,7 @@ struct settings_record {
     int32_t symbol_place_more[12];    // 2016
     double drawing_scale;             // 2064 INI PaperScale
     uint8_t r2072[8];
-    double default_weight;            // 2080 default line weight in drawing units
+    double default_weight;            // 2080 world units of one weight step (INI Weight x PntScalPerUnit)
     uint8_t r2088[32];
     int32_t text_height;              // 2120 INI TextSize
     uint8_t r2124[4];
@@ -125,7 +125,7 @@ struct settings_record {
     int16_t cursor_color;             // 2654
     int16_t paper_units;              // 2656 2 inches, 5 centimetres
     int16_t text_type;                // 2658
-    uint8_t r2660[2];
+    int16_t show_weights;             // 2660 lines drawn as wide as their weight
     int16_t node_type;                // 2662
     int16_t node_size;                // 2664
     int16_t assoc_mode;               // 2666
@@ -243,6 +243,7 @@ static_assert(offsetof(settings_record, grid_color) == 2652);
 static_assert(offsetof(settings_record, cursor_color) == 2654);
 static_assert(offsetof(settings_record, paper_units) == 2656);
 static_assert(offsetof(settings_record, text_type) == 2658);
+static_assert(offsetof(settings_record, show_weights) == 2660);
 static_assert(offsetof(settings_record, node_type) == 2662);
 static_assert(offsetof(settings_record, node_size) == 2664);
 static_assert(offsetof(settings_record, assoc_mode) == 2666);

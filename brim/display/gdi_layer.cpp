@@ -1,0 +1,445 @@
+// The drawing layer: the views' device contexts and off-screen copies, the drawing's pen,
+// and the wrappers that route every primitive to the window, the copy or both.
+#include "display/gdi_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/least_display_services.h"
+#include "display/palette.h"
+#include "frame/drawing_records.h"
+#include "plot/least_plot_services.h"
+
+namespace {
+
+int16_t g_weight = -1;             // the weight last recorded; -1 none
+int16_t g_units_per_inch = 0;      // of the output device, while one is set
+double g_step_inches = 0.0;        // width of one weight step on the output device
+
+constexpr int kPenStyles[3] = {PS_SOLID, PS_DOT, PS_DASH};
+constexpr int kMaxPenWidth = 16384;
+
+krd* drawing_of(const krv* view) {
+    if (view == cur_krv) return cur_krd;
+    for (const view_node* n = view_list_head; n != nullptr; n = n->next)
+        if (n->view == view) return n->entry ? n->entry->drawing : nullptr;
+    return nullptr;
+}
+
+// The device contexts one primitive goes to.
+struct Targets {
+    HDC dc[2];
+    int count = 0;
+    void add(HDC d) {
+        if (d) dc[count++] = d;
+    }
+};
+
+bool drawable(const krv* v) { return v != nullptr && !v->minimised; }
+
+Targets line_targets() {
+    Targets t;
+    const krv* v = cur_krv;
+    if (!drawable(v)) return t;
+    const bool copy = v->dc2 != HDC();
+    if (app->cursor_mode) {
+        t.add(v->dc);
+        return t;
+    }
+    if (!(app->redraw_to_copy && copy)) t.add(v->dc);
+    if (copy) t.add(v->dc2);
+    return t;
+}
+
+Targets other_targets() {
+    Targets t;
+    const krv* v = cur_krv;
+    if (!drawable(v)) return t;
+    if (!app->redraw_to_copy) t.add(v->dc);
+    if (!app->cursor_mode) t.add(v->dc2);
+    return t;
+}
+
+Targets fill_targets() {
+    Targets t;
+    const krv* v = cur_krv;
+    if (!drawable(v)) return t;
+    if (!app->redraw_to_copy && !app->clip_capture) t.add(v->dc);
+    if (!app->cursor_mode && !app->clip_capture) t.add(v->dc2);
+    return t;
+}
+
+COLORREF colour_value(const krd* d, int16_t index) { return d->colors[index >= 0 && index <= 255 ? index : 0]; }
+
+// Selects a pen into the device contexts the drawing's pen lives in: in output mode the
+// current window device context only, else both device contexts of every view.
+void select_into_views(krd* d, HGDIOBJ pen) {
+    if (d->output_mode) {
+        if (cur_krv && cur_krv->dc) SelectObject(cur_krv->dc, pen);
+        return;
+    }
+    for (krv* v = dwg_view_next(d, nullptr); v != nullptr; v = dwg_view_next(d, v)) {
+        if (v->dc) SelectObject(v->dc, pen);
+        if (v->dc2) SelectObject(v->dc2, pen);
+    }
+    // A view being set up may not be in the drawing's list yet.
+    if (cur_krv && cur_krd == d) {
+        if (cur_krv->dc) SelectObject(cur_krv->dc, pen);
+        if (cur_krv->dc2) SelectObject(cur_krv->dc2, pen);
+    }
+}
+
+int pen_width(const krd* d, int16_t weight) {
+    double w;
+    if (d->output_mode) {
+        w = std::trunc(weight * g_step_inches * g_units_per_inch + 0.5);
+    } else {
+        const settings_record* s = cur_settings ? cur_settings : &settings_template;
+        const int32_t scale = cur_krv && cur_krv->int_scale > 0 ? cur_krv->int_scale : 1;
+        if (app->cursor_mode || !s->show_weights || app->mode_3d) return 1;
+        w = std::trunc(weight * s->default_weight / scale);
+    }
+    if (!(w >= 1.0)) return 1;
+    return w > kMaxPenWidth ? kMaxPenWidth : static_cast<int>(w);
+}
+
+void invalidate_pen(krd* d) {
+    d->pen_color = -1;
+    d->pen_style = -1;
+    d->pen_made_width = -1;
+}
+
+}  // namespace
+
+int gdi_pen_style_of(int16_t style) { return style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID; }
+
+// ---- Views ---------------------------------------------------------------------------------
+
+void view_dc_setup() {
+    krv* v = cur_krv;
+    if (v == nullptr) return;
+    // least form: GetClientRect comes with the window system; the size is taken from the
+    // window's first WM_SIZE (view_resize) instead.
+    view_dc_attach(GetDC(v->window), 0, 0);
+}
+
+void view_dc_attach(HDC dc, int16_t width, int16_t height) {
+    krv* v = cur_krv;
+    krd* d = cur_krd;
+    if (v == nullptr || d == nullptr) return;
+    v->dc = dc;
+    v->width = width;
+    v->height = height;
+    v->dc2 = HDC();
+    v->offscreen = HBITMAP();
+    if (app->new_drawing) {
+        d->pen_color = 1;
+        d->pen_style = 0;
+        if (d->pen) DeleteObject(d->pen);
+        d->pen = CreatePen(PS_SOLID, 1, d->colors[1]);
+        d->pen_made_color = d->colors[1];
+        d->pen_made_width = 1;
+        d->pen_made_style = 0;
+    }
+    if (dc) {
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        if (d->pen) SelectObject(dc, d->pen);
+        SetBkMode(dc, TRANSPARENT);
+    }
+    if (app->new_drawing) {
+        load_color_palette(&d->palette[16]);
+        apply_color_table(app->base_colors);
+    }
+}
+
+void view_offscreen_delete(krv* view) {
+    if (view->dc2) {
+        SelectObject(view->dc2, GetStockObject(NULL_PEN));
+        DeleteDC(view->dc2);
+        view->dc2 = HDC();
+    }
+    if (view->offscreen) {
+        DeleteObject(view->offscreen);
+        view->offscreen = HBITMAP();
+    }
+}
+
+void view_dc_release(krv* view, krd* drawing) {
+    if (view == nullptr) return;
+    shade_palette_restore(view);
+    view_offscreen_delete(view);
+    if (drawing != nullptr && view->view_number == 0 && drawing->pen) {
+        if (view->dc) SelectObject(view->dc, GetStockObject(NULL_PEN));
+        DeleteObject(drawing->pen);
+        drawing->pen = HPEN();
+        invalidate_pen(drawing);
+    }
+    if (view->dc) ReleaseDC(view->window, view->dc);
+    view->dc = HDC();
+}
+
+void view_offscreen_create(krv* view) {
+    if (view == nullptr) return;
+    view_offscreen_delete(view);
+    krd* d = drawing_of(view);
+    if (app->bitmap_redraw && !view->minimised && view->dc) {
+        HDC memory = CreateCompatibleDC(view->dc);
+        HBITMAP bitmap = memory ? CreateCompatibleBitmap(view->dc, view->width, view->height) : HBITMAP();
+        if (!bitmap) {
+            if (memory) DeleteDC(memory);
+        } else {
+            SelectObject(memory, bitmap);
+            SelectObject(memory, GetStockObject(NULL_BRUSH));
+            SetBkMode(memory, TRANSPARENT);
+            if (d) SetBkColor(memory, d->colors[0]);
+            view->dc2 = memory;
+            view->offscreen = bitmap;
+        }
+    }
+    if (d) invalidate_pen(d);
+}
+
+// ---- The pen --------------------------------------------------------------------------------
+
+void set_pen_color(int16_t colour) {
+    if (colour >= 1024) {
+        set_xor_mode(1);
+        set_draw_color(static_cast<int16_t>(colour - 1024));
+    } else {
+        set_xor_mode(0);
+        set_draw_color(colour);
+    }
+}
+
+void set_xor_mode(int16_t on) {
+    if (cur_krv == nullptr || (cur_krd && cur_krd->output_mode)) return;
+    const int mode = on ? R2_XORPEN : R2_COPYPEN;
+    if (cur_krv->dc) SetROP2(cur_krv->dc, mode);
+    if (cur_krv->dc2) SetROP2(cur_krv->dc2, mode);
+}
+
+void set_draw_color(int16_t index) {
+    krd* d = cur_krd;
+    if (d == nullptr) return;
+    if (index == d->pen_color && !d->preview) return;
+    d->pen_color = index;
+    make_pen(index, g_weight, d->pen_style);
+    if (d->output_mode) g_weight = -1;
+}
+
+void set_line_weight_pen(int16_t weight) {
+    if (weight == -1) {
+        g_weight = -1;
+        return;
+    }
+    krd* d = cur_krd;
+    if (d == nullptr) return;
+    if (d->output_mode && weight < 1) {
+        const int16_t table = plot_pen_default_weight(d->pen_color);
+        if (table > 0) weight = table;
+    }
+    g_weight = weight;
+    make_pen(d->pen_color, weight, d->pen_style);
+}
+
+void set_line_style_pen(int16_t style) {
+    krd* d = cur_krd;
+    if (d == nullptr || style == d->pen_style) return;
+    d->pen_style = style;
+    make_pen(d->pen_color, g_weight, style);
+}
+
+void make_pen(int16_t colour, int16_t weight, int16_t style) {
+    krd* d = cur_krd;
+    if (d == nullptr) return;
+    const COLORREF value = colour_value(d, colour);
+    const int width = pen_width(d, weight);
+    const int16_t gdi_style = static_cast<int16_t>(gdi_pen_style_of(style));
+    // An equal pen is already selected everywhere it belongs: drawing line after line in
+    // one colour then costs no pen at all.
+    if (d->pen && !d->preview && !d->output_mode && d->pen_made_color == value && d->pen_made_width == width &&
+        d->pen_made_style == gdi_style)
+        return;
+    select_into_views(d, GetStockObject(NULL_PEN));
+    if (d->pen) DeleteObject(d->pen);
+    d->pen = CreatePen(gdi_style, width, value);
+    d->pen_made_color = value;
+    d->pen_made_width = width;
+    d->pen_made_style = gdi_style;
+    select_into_views(d, d->pen);
+    // An output pen lives in the output device context only: the next pen on the screen
+    // must be made and selected into the views again.
+    if (d->output_mode) d->pen_made_width = -1;
+}
+
+int16_t gdi_current_weight() { return g_weight; }
+
+void gdi_set_output_resolution(int16_t units_per_inch, double step_inches) {
+    g_units_per_inch = units_per_inch;
+    g_step_inches = step_inches;
+}
+
+int16_t gdi_output_units_per_inch() { return g_units_per_inch; }
+double gdi_output_step_inches() { return g_step_inches; }
+
+// ---- Primitives --------------------------------------------------------------------------------
+
+void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const Targets t = line_targets();
+    for (int i = 0; i < t.count; ++i) {
+        MoveToEx(t.dc[i], x1, y1, nullptr);
+        LineTo(t.dc[i], x2, y2);
+    }
+}
+
+namespace {
+
+void set_last_pixel(HDC dc, const POINT& p) {
+    if (cur_krd) SetPixel(dc, p.x, p.y, colour_value(cur_krd, cur_krd->pen_color));
+}
+
+}  // namespace
+
+void gdi_polyline(const POINT* points, int count) {
+    if (count < 1) return;
+    const Targets t = other_targets();
+    const bool ends = cur_krd && cur_krd->output_mode && plot_endpoint_option();
+    for (int i = 0; i < t.count; ++i) {
+        // The gaps of dotted and dashed pens are painted in the background colour.
+        const int old = SetBkMode(t.dc[i], OPAQUE);
+        Polyline(t.dc[i], points, count);
+        SetBkMode(t.dc[i], old);
+        if (ends) set_last_pixel(t.dc[i], points[count - 1]);
+    }
+}
+
+void gdi_polyline_ends(const POINT* points, int count) {
+    if (count < 1) return;
+    const Targets t = other_targets();
+    for (int i = 0; i < t.count; ++i) {
+        Polyline(t.dc[i], points, count);
+        set_last_pixel(t.dc[i], points[count - 1]);
+    }
+}
+
+int gdi_arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+    const Targets t = other_targets();
+    for (int i = 0; i < t.count; ++i)
+        if (!Arc(t.dc[i], left, top, right, bottom, xs, ys, xe, ye)) return 0;
+    return 1;
+}
+
+int gdi_ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const Targets t = other_targets();
+    for (int i = 0; i < t.count; ++i)
+        if (!Ellipse(t.dc[i], left, top, right, bottom)) return 0;
+    return 1;
+}
+
+int gdi_ellipse_filled(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t colour) {
+    if (cur_krd == nullptr) return 0;
+    const Targets t = other_targets();
+    if (t.count == 0) return 1;
+    HBRUSH brush = CreateSolidBrush(colour_value(cur_krd, colour));
+    int ok = 1;
+    for (int i = 0; i < t.count && ok; ++i) {
+        SelectObject(t.dc[i], brush);
+        ok = Ellipse(t.dc[i], left, top, right, bottom) ? 1 : 0;
+        SelectObject(t.dc[i], GetStockObject(NULL_BRUSH));
+    }
+    DeleteObject(brush);
+    return ok;
+}
+
+void gdi_filled_polygon(const POINT* points, int count, int16_t colour) {
+    const krv* v = cur_krv;
+    if (!drawable(v) || cur_krd == nullptr || count < 1) return;
+    const HDC dc = app->redraw_to_copy && v->dc2 ? v->dc2 : v->dc;
+    if (!dc) return;
+    HBRUSH brush = CreateSolidBrush(colour_value(cur_krd, colour));
+    SelectObject(dc, brush);
+    const int old = SetPolyFillMode(dc, ALTERNATE);
+    Polygon(dc, points, count);
+    SetPolyFillMode(dc, old);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    DeleteObject(brush);
+}
+
+void gdi_pixels(const int32_t* xs, int count_x, const int32_t* ys, int count_y) {
+    if (cur_krd == nullptr || cur_krd->output_mode) return;
+    const Targets t = other_targets();
+    const COLORREF c = colour_value(cur_krd, cur_krd->pen_color);
+    for (int i = 0; i < t.count; ++i)
+        for (int iy = 0; iy < count_y; ++iy)
+            for (int ix = 0; ix < count_x; ++ix) SetPixelV(t.dc[i], xs[ix], ys[iy], c);
+}
+
+void fill_rect_color(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+    if (cur_krd == nullptr || cur_krd->output_mode) return;
+    const Targets t = fill_targets();
+    if (t.count == 0) return;
+    const RECT r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+    HBRUSH brush = CreateSolidBrush(colour_value(cur_krd, colour));
+    for (int i = 0; i < t.count; ++i) FillRect(t.dc[i], &r, brush);
+    DeleteObject(brush);
+}
+
+void view_fill_background() {
+    if (cur_krv == nullptr) return;
+    fill_rect_color(0, 0, cur_krv->width - 1, cur_krv->height - 1, 0);
+}
+
+void view_erase() {
+    if (cur_krv == nullptr) return;
+    shade_palette_restore(cur_krv);
+    view_fill_background();
+}
+
+void gdi_rect_outline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    gdi_line(x1, y1, x2, y1);
+    gdi_line(x2, y1, x2, y2);
+    gdi_line(x2, y2, x1, y2);
+    gdi_line(x1, y2, x1, y1);
+}
+
+void gdi_blit_bitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, HBITMAP bitmap, int32_t source_width,
+                     int32_t source_height, DWORD rop) {
+    const krv* v = cur_krv;
+    if (!drawable(v) || !v->dc) return;
+    const int w = std::abs(x2 - x1), h = std::abs(y2 - y1);
+    HDC source = HDC();
+    HGDIOBJ old = HGDIOBJ();
+    if (bitmap) {
+        source = CreateCompatibleDC(v->dc);
+        old = SelectObject(source, bitmap);
+    }
+    if (!app->cursor_mode && v->dc2) {
+        StretchBlt(v->dc2, x1, y2, w, h, source, 0, 0, source_width, source_height, rop);
+        if (!app->redraw_to_copy) BitBlt(v->dc, x1, y2, w, h, v->dc2, x1, y2, SRCCOPY);
+    } else if (!app->redraw_to_copy) {
+        StretchBlt(v->dc, x1, y2, w, h, source, 0, 0, source_width, source_height, rop);
+    }
+    if (source) {
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+}
+
+void gdi_play_picture(int32_t, int32_t, int32_t, int32_t, int32_t, HMETAFILE) {
+    // least form: playing Windows metafiles comes with the platform's metafiles; the
+    // picture is not drawn.
+}
+
+void gdi_object_frame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+    if (cur_krd == nullptr) return;
+    const Targets t = other_targets();
+    if (t.count == 0) return;
+    const POINT p[5] = {{x1 + 2, y1 - 2}, {x2 - 2, y1 - 2}, {x2 - 2, y2 + 2}, {x1 + 2, y2 + 2}, {x1 + 2, y1 - 2}};
+    HPEN frame = CreatePen(PS_SOLID, 2, colour_value(cur_krd, colour));
+    for (int i = 0; i < t.count; ++i) {
+        SelectObject(t.dc[i], frame);
+        Polyline(t.dc[i], p, 5);
+        SelectObject(t.dc[i], cur_krd->pen ? HGDIOBJ(cur_krd->pen) : GetStockObject(NULL_PEN));
+    }
+    DeleteObject(frame);
+}

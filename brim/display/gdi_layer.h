@@ -1,0 +1,78 @@
+// The drawing layer under everything the core library draws into a drawing window: each
+// view's device contexts and off-screen copy, the one pen of each drawing (colour,
+// weight, GDI style), XOR or copy drawing, and the wrappers that put lines, polylines,
+// arcs, ellipses, pixels, fills, bitmaps, pictures and frames into the right device
+// contexts. Coordinates are screen pixels of the current view.
+//
+// Where a primitive goes (nothing at all while the view is minimised):
+//   lines        the window, and the copy when there is one; during a redraw into the
+//                copy only the copy; while the cursor is drawn only the window
+//   others       the same, except that during a redraw they never go to the window
+//   fills        as others, and nowhere while 2D vectors are captured for the clipboard
+//   bitmaps      into the copy and from there to the window (the window alone without a
+//                copy); during a redraw only the copy; while the cursor is drawn only
+//                the window
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+struct krv;
+struct krd;
+
+// ---- Views ---------------------------------------------------------------------------
+// Sets up the current view's drawing: client size and window device context from its
+// window, then view_dc_attach.
+void view_dc_setup();
+// The part of view_dc_setup after the window's device context and size are known: a new
+// drawing (the app's new-drawing flag) gets colour 1, style 0, a one-pixel solid pen, the
+// colour file and the base colours; NULL_BRUSH, the drawing's pen and a transparent
+// background go into the device context.
+void view_dc_attach(HDC dc, int16_t width, int16_t height);
+void view_dc_release(krv* view, krd* drawing);
+// Makes the view's off-screen copy anew (when back-buffered drawing is on and the view is
+// not minimised); the drawing's pen is rebuilt at the next colour selection.
+void view_offscreen_create(krv* view);
+// Deletes the view's off-screen copy, if any.
+void view_offscreen_delete(krv* view);
+
+// ---- The pen ---------------------------------------------------------------------------
+void set_pen_color(int16_t colour);  // 1024 and above: XOR drawing in colour - 1024
+void set_xor_mode(int16_t on);
+void set_draw_color(int16_t index);
+void set_line_weight_pen(int16_t weight);
+void set_line_style_pen(int16_t style);  // 0 solid, 1 dot, 2 dash
+void make_pen(int16_t colour, int16_t weight, int16_t style);
+// The weight last recorded (-1 none).
+int16_t gdi_current_weight();
+
+// The output device (set by the code that starts an output mode, and put back after):
+// device units per inch and the width of one weight step in inches.
+void gdi_set_output_resolution(int16_t units_per_inch, double step_inches);
+int16_t gdi_output_units_per_inch();
+double gdi_output_step_inches();
+
+// ---- Primitives --------------------------------------------------------------------------
+void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void gdi_polyline(const POINT* points, int count);
+void gdi_polyline_ends(const POINT* points, int count);
+// 0 when the graphics call fails (the caller draws chords instead), else 1.
+int gdi_arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xs, int32_t ys, int32_t xe, int32_t ye);
+int gdi_ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The same, filled with a solid brush of the colour for the call.
+int gdi_ellipse_filled(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t colour);
+// A filled polygon (even-odd) with a solid brush of the colour and the current pen: into
+// the copy while a view with a copy is redrawn, else into the window.
+void gdi_filled_polygon(const POINT* points, int count, int16_t colour);
+void gdi_pixels(const int32_t* xs, int count_x, const int32_t* ys, int count_y);
+void fill_rect_color(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+void view_fill_background();
+void view_erase();
+void gdi_rect_outline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void gdi_blit_bitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, HBITMAP bitmap, int32_t source_width,
+                     int32_t source_height, DWORD rop);
+void gdi_play_picture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mapping_mode, HMETAFILE picture);
+void gdi_object_frame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+
+// The pen style of a style index (PS_SOLID, PS_DOT, PS_DASH).
+int gdi_pen_style_of(int16_t style);

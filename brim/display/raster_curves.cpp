@@ -1,0 +1,176 @@
+// Circles, arcs and ellipses as chords: for huge shapes, patterned lines, rotated
+// ellipses and a non-zero arc generation step, and for filled circles and arcs.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "display/gdi_layer.h"
+#include "display/line_styles.h"
+#include "display/primitives.h"
+#include "display/primitives_internal.h"
+#include "display/view_map.h"
+#include "geometry/geo2d.h"
+
+using namespace display;
+
+namespace {
+
+constexpr int32_t kFullTurn = 36000;  // hundredths of a degree
+
+// Hundredths of a degree, rounded as the arcs take them.
+int32_t hundredths(double degrees) { return static_cast<int32_t>(std::trunc(100.0 * degrees + 0.5)); }
+
+// The sweep from aS to aE, in hundredths: equal angles give nothing (false) unless
+// `equal_is_whole`, a smaller end goes round once more, and both past a whole turn come
+// back by one.
+bool order_sweep(int32_t* as, int32_t* ae, bool equal_is_whole) {
+    if (*as == *ae && !equal_is_whole) return false;
+    if (*ae <= *as) *ae += kFullTurn;
+    if (*as > kFullTurn - 1 && *ae > kFullTurn - 1) {
+        *as -= kFullTurn;
+        *ae -= kFullTurn;
+    }
+    return true;
+}
+
+// The step in tenths of a degree, and the first and last chord ends on its multiples.
+struct ChordSteps {
+    int32_t step, first, last;
+};
+
+ChordSteps chord_steps(int32_t as, int32_t ae, bool filled) {
+    int32_t u = arc_step();
+    if (u <= 0) u = 1;  // 0 (and a setting below it) lets no chord be longer than needed
+    ChordSteps c;
+    c.first = u * ((u + as / 10) / u);
+    c.last = u * ((ae / 10) / u);
+    c.step = filled ? 10 * u : u;
+    return c;
+}
+
+// Chords drawn one after the other, clipped, with the slot's pattern.
+struct ChordPen {
+    int16_t slot;
+    int32_t x, y;  // the previous point
+    void to(int32_t nx, int32_t ny) {
+        int32_t a = x, b = y, c = nx, d = ny;
+        x = nx;
+        y = ny;
+        if (!clip_line_to_screen(&a, &b, &c, &d)) return;
+        draw_styled_segment(a, b, c, d, slot);
+    }
+};
+
+void outline_pen(int16_t colour, int16_t slot, int16_t weight) {
+    set_pen_color(colour);
+    set_line_weight_pen(std::min<int16_t>(weight, kMaxWeight));
+    // A filled shape's outline takes the slot whose number is slot 0's type.
+    set_style_pen_for_slot(slot == kFilledSlot ? slot_type(0) : slot);
+}
+
+int16_t fill_colour(int16_t colour) { return colour >= 1024 ? static_cast<int16_t>(colour - 1024) : colour; }
+
+}  // namespace
+
+void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                int16_t colour, int16_t slot, int16_t weight) {
+    if (colour == kNoDraw) return;
+    int32_t as = 0, ae = kFullTurn;
+    if (kind == kKindCircle) {
+        sx = ex = saturate32(static_cast<int64_t>(cx) + r);
+        sy = ey = cy;
+    } else {
+        as = hundredths(seg_angle_deg(cx, cy, sx, sy));
+        ae = hundredths(seg_angle_deg(cx, cy, ex, ey));
+        if (!order_sweep(&as, &ae, false)) return;
+    }
+    const bool filled = slot == kFilledSlot;
+    const ChordSteps steps = chord_steps(as, ae, filled);
+    outline_pen(colour, slot, weight);
+    auto end_of = [&](int32_t tenths) {
+        const double a = tenths / 10.0;
+        return std::pair<int32_t, int32_t>(geo_round(cx + r * cos_deg(a)), geo_round(cy + r * sin_deg(a)));
+    };
+    if (filled) {
+        std::vector<POINT> points;
+        try {
+            points.reserve(static_cast<size_t>((steps.last - steps.first) / steps.step + 3));
+        } catch (const std::bad_alloc&) {
+            return;  // a filled shape whose points cannot be held is not drawn
+        }
+        auto add = [&](int32_t x, int32_t y) {
+            int32_t px, py;
+            world_to_screen(x, y, &px, &py);
+            points.push_back(POINT{px, py});
+        };
+        add(sx, sy);
+        for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
+            const auto p = end_of(t);
+            add(p.first, p.second);
+        }
+        add(ex, ey);
+        gdi_filled_polygon(points.data(), static_cast<int>(points.size()), fill_colour(colour));
+        return;
+    }
+    fit_pattern_to_arc(static_cast<int16_t>((ae - as) / 100), r, slot);
+    ChordPen pen{slot, sx, sy};
+    for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
+        const auto p = end_of(t);
+        pen.to(p.first, p.second);
+    }
+    pen.to(ex, ey);
+    fit_pattern_to_arc(0, r, slot);
+}
+
+void raster_arc_call(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                     int16_t colour, int16_t slot, int16_t weight) {
+    raster_arc(kind, cx, cy, r, sx, sy, ex, ey, colour, slot, weight);
+}
+
+void raster_ellipse(int32_t cx, int32_t cy, int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t sx, int32_t sy,
+                    int32_t ex, int32_t ey, int16_t colour, int16_t slot, int16_t weight) {
+    if (colour == kNoDraw) return;
+    const double theta = seg_angle_deg(cx, cy, ax1, ay1);
+    const double r1 = geo_distance(cx, cy, ax1, ay1);
+    double r2 = r1;
+    if (ax2 != ax1 || ay2 != ay1) {
+        int32_t fx, fy;
+        if (geo_perpendicular_foot(cx, cy, ax1, ay1, ax2, ay2, &fx, &fy) == 0)
+            r2 = geo_distance(ax2, ay2, fx, fy);
+        else
+            r2 = geo_distance(cx, cy, ax2, ay2);  // the first axis has no direction
+    }
+    const double ct = cos_deg(theta), st = sin_deg(theta);
+    int32_t as = 0, ae = kFullTurn;
+    if (sx == ex && sy == ey) {
+        sx = ex = geo::trunc32(cx + r1 * ct);
+        sy = ey = geo::trunc32(cy + r1 * st);
+    } else {
+        auto relative = [&](int32_t x, int32_t y) {
+            double a = seg_angle_deg(cx, cy, x, y) - theta;
+            if (a < 0) a += 360.0;
+            return hundredths(a);
+        };
+        as = relative(sx, sy);
+        ae = relative(ex, ey);
+        order_sweep(&as, &ae, true);
+    }
+    const ChordSteps steps = chord_steps(as, ae, false);
+    set_pen_color(colour);
+    set_line_weight_pen(std::min<int16_t>(weight, kMaxWeight));
+    set_style_pen_for_slot(slot);
+    fit_pattern_to_arc(static_cast<int16_t>((ae - as) / 100), geo_round((r1 + r2) / 2), slot);
+    ChordPen pen{slot, sx, sy};
+    // cos and sin of the parametric angle, turned on by the step each chord.
+    double c = cos_deg(steps.first / 10.0), s = sin_deg(steps.first / 10.0);
+    const double cu = cos_deg(steps.step / 10.0), su = sin_deg(steps.step / 10.0);
+    for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
+        pen.to(geo_round(cx + r1 * c * ct - r2 * s * st), geo_round(cy + r1 * c * st + r2 * s * ct));
+        const double nc = c * cu - s * su;
+        s = s * cu + c * su;
+        c = nc;
+    }
+    pen.to(ex, ey);
+    fit_pattern_to_arc(0, 0, slot);
+}
