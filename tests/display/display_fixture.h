@@ -15,6 +15,7 @@
 #include "../store/drawing_fixture.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
+#include "display/primitives.h"
 #include "display/view_map.h"
 #include "frame/context_fields.h"
 #include "kr/png.h"
