@@ -78,12 +78,14 @@ void select_into_views(krd* d, HGDIOBJ pen) {
         if (cur_krv && cur_krv->dc) SelectObject(cur_krv->dc, pen);
         return;
     }
+    bool current_done = false;
     for (krv* v = dwg_view_next(d, nullptr); v != nullptr; v = dwg_view_next(d, v)) {
         if (v->dc) SelectObject(v->dc, pen);
         if (v->dc2) SelectObject(v->dc2, pen);
+        current_done = current_done || v == cur_krv;
     }
     // A view being set up may not be in the drawing's list yet.
-    if (cur_krv && cur_krd == d) {
+    if (!current_done && cur_krv && cur_krd == d) {
         if (cur_krv->dc) SelectObject(cur_krv->dc, pen);
         if (cur_krv->dc2) SelectObject(cur_krv->dc2, pen);
     }
@@ -201,30 +203,97 @@ void view_offscreen_create(krv* view) {
 
 // ---- The pen --------------------------------------------------------------------------------
 
-void set_pen_color(int16_t colour) {
+namespace {
+
+// The internal forms of the pen setters, which the exported ones and gdi_line_pen share
+// (calls between exported functions cannot be inlined).
+
+inline void xor_mode(krv* v, const krd* d, int16_t on) {
+    if (v == nullptr || d->output_mode) return;
+    // Every line asks for its mode: tell the device contexts only when it changes.
+    if (v->rop_xor == on && v->rop_dc == v->dc && v->rop_dc2 == v->dc2) return;
+    const int mode = on ? R2_XORPEN : R2_COPYPEN;
+    if (v->dc) SetROP2(v->dc, mode);
+    if (v->dc2) SetROP2(v->dc2, mode);
+    v->rop_xor = on;
+    v->rop_dc = v->dc;
+    v->rop_dc2 = v->dc2;
+}
+
+void pen_make(krd* d, int16_t colour, int16_t weight, int16_t style) {
+    const COLORREF value = colour_value(d, colour);
+    const int width = pen_width(d, weight);
+    const int16_t gdi_style = static_cast<int16_t>(style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID);
+    // An equal pen is already selected everywhere it belongs: drawing line after line in
+    // one colour then costs no pen at all.
+    if (d->pen && !d->preview && !d->output_mode && d->pen_made_color == value && d->pen_made_width == width &&
+        d->pen_made_style == gdi_style)
+        return;
+    // The new pen takes the old one's place in every device context before the old one
+    // goes, so that no device context ever holds a deleted pen.
+    const HPEN old = d->pen;
+    d->pen = CreatePen(gdi_style, width, value);
+    d->pen_made_color = value;
+    d->pen_made_width = width;
+    d->pen_made_style = gdi_style;
+    select_into_views(d, d->pen);
+    if (old) DeleteObject(old);
+    // An output pen lives in the output device context only: the next pen on the screen
+    // must be made and selected into the views again.
+    if (d->output_mode) d->pen_made_width = -1;
+}
+
+inline void draw_color(krd* d, int16_t index) {
+    if (index == d->pen_color && !d->preview) return;
+    d->pen_color = index;
+    pen_make(d, index, g_weight, d->pen_style);
+    if (d->output_mode) g_weight = -1;
+}
+
+inline void pen_colour(krd* d, int16_t colour) {
     if (colour >= 1024) {
-        set_xor_mode(1);
-        set_draw_color(static_cast<int16_t>(colour - 1024));
+        xor_mode(cur_krv, d, 1);
+        draw_color(d, static_cast<int16_t>(colour - 1024));
     } else {
-        set_xor_mode(0);
-        set_draw_color(colour);
+        xor_mode(cur_krv, d, 0);
+        draw_color(d, colour);
     }
 }
 
+inline void line_style(krd* d, int16_t style) {
+    if (style == d->pen_style) return;
+    d->pen_style = style;
+    pen_make(d, d->pen_color, g_weight, style);
+}
+
+inline void line_weight(krd* d, int16_t weight) {
+    if (weight == -1) {
+        g_weight = -1;
+        return;
+    }
+    if (d->output_mode && weight < 1) {
+        const int16_t table = plot_pen_default_weight(d->pen_color);
+        if (table > 0) weight = table;
+    }
+    g_weight = weight;
+    pen_make(d, d->pen_color, weight, d->pen_style);
+}
+
+}  // namespace
+
+void set_pen_color(int16_t colour) {
+    if (cur_krd == nullptr) return;
+    pen_colour(cur_krd, colour);
+}
+
 void set_xor_mode(int16_t on) {
-    if (cur_krv == nullptr || (cur_krd && cur_krd->output_mode)) return;
-    const int mode = on ? R2_XORPEN : R2_COPYPEN;
-    if (cur_krv->dc) SetROP2(cur_krv->dc, mode);
-    if (cur_krv->dc2) SetROP2(cur_krv->dc2, mode);
+    if (cur_krd == nullptr) return;
+    xor_mode(cur_krv, cur_krd, on ? 1 : 0);
 }
 
 void set_draw_color(int16_t index) {
-    krd* d = cur_krd;
-    if (d == nullptr) return;
-    if (index == d->pen_color && !d->preview) return;
-    d->pen_color = index;
-    make_pen(index, g_weight, d->pen_style);
-    if (d->output_mode) g_weight = -1;
+    if (cur_krd == nullptr) return;
+    draw_color(cur_krd, index);
 }
 
 void set_line_weight_pen(int16_t weight) {
@@ -232,44 +301,26 @@ void set_line_weight_pen(int16_t weight) {
         g_weight = -1;
         return;
     }
-    krd* d = cur_krd;
-    if (d == nullptr) return;
-    if (d->output_mode && weight < 1) {
-        const int16_t table = plot_pen_default_weight(d->pen_color);
-        if (table > 0) weight = table;
-    }
-    g_weight = weight;
-    make_pen(d->pen_color, weight, d->pen_style);
+    if (cur_krd == nullptr) return;
+    line_weight(cur_krd, weight);
 }
 
 void set_line_style_pen(int16_t style) {
-    krd* d = cur_krd;
-    if (d == nullptr || style == d->pen_style) return;
-    d->pen_style = style;
-    make_pen(d->pen_color, g_weight, style);
+    if (cur_krd == nullptr) return;
+    line_style(cur_krd, style);
 }
 
 void make_pen(int16_t colour, int16_t weight, int16_t style) {
+    if (cur_krd == nullptr) return;
+    pen_make(cur_krd, colour, weight, style);
+}
+
+void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
     krd* d = cur_krd;
     if (d == nullptr) return;
-    const COLORREF value = colour_value(d, colour);
-    const int width = pen_width(d, weight);
-    const int16_t gdi_style = static_cast<int16_t>(gdi_pen_style_of(style));
-    // An equal pen is already selected everywhere it belongs: drawing line after line in
-    // one colour then costs no pen at all.
-    if (d->pen && !d->preview && !d->output_mode && d->pen_made_color == value && d->pen_made_width == width &&
-        d->pen_made_style == gdi_style)
-        return;
-    select_into_views(d, GetStockObject(NULL_PEN));
-    if (d->pen) DeleteObject(d->pen);
-    d->pen = CreatePen(gdi_style, width, value);
-    d->pen_made_color = value;
-    d->pen_made_width = width;
-    d->pen_made_style = gdi_style;
-    select_into_views(d, d->pen);
-    // An output pen lives in the output device context only: the next pen on the screen
-    // must be made and selected into the views again.
-    if (d->output_mode) d->pen_made_width = -1;
+    pen_colour(d, colour);
+    line_style(d, style);
+    line_weight(d, weight);
 }
 
 int16_t gdi_current_weight() { return g_weight; }

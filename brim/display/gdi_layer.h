@@ -43,6 +43,9 @@ void set_draw_color(int16_t index);
 void set_line_weight_pen(int16_t weight);
 void set_line_style_pen(int16_t style);  // 0 solid, 1 dot, 2 dash
 void make_pen(int16_t colour, int16_t weight, int16_t style);
+// The pen of one line at once: set_pen_color, set_line_style_pen and
+// set_line_weight_pen, one after the other.
+void gdi_line_pen(int16_t colour, int16_t style, int16_t weight);
 // The weight last recorded (-1 none).
 int16_t gdi_current_weight();
 

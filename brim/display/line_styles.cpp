@@ -321,23 +321,53 @@ struct Walk {
 
 double advance_of(char c, double element) { return c == '-' || c == ' ' ? element : c == '.' ? 1.0 : 0.0; }
 
+// Ink pieces next to each other along a segment are drawn as one line, so that a dash of
+// several elements is one straight dash.
+class InkRun {
+public:
+    explicit InkRun(const Walk& w) : w_(w) {}
+    ~InkRun() { flush(); }
+    void add(double from, double to, bool dot) {
+        if (open_ && from == to_) {
+            to_ = to;
+            dot_ = false;
+            return;
+        }
+        flush();
+        open_ = true;
+        from_ = from;
+        to_ = to;
+        dot_ = dot;
+    }
+    void flush() {
+        if (open_) w_.piece(from_, to_, dot_);
+        open_ = false;
+    }
+
+private:
+    const Walk& w_;
+    bool open_ = false, dot_ = false;
+    double from_ = 0, to_ = 0;
+};
+
 // Walks the pattern from `position` with `remaining` left of the element there; keeps
 // where it stopped. `fitted` ends on a gap without keeping anything.
 void walk_pattern(const Walk& w, const char* pattern, int length, double element, int16_t* position,
                   double* remaining) {
+    InkRun ink(w);
     double k = 0.0;
     int pos = *position % length;
     if (*remaining > 0.0) {
         const char c = pattern[pos];
-        const bool ink = c == '-' || c == '.';
+        const bool drawn = c == '-' || c == '.';
         if (w.length <= k + *remaining) {
-            if (ink) w.piece(k, w.length, c == '.');
+            if (drawn) ink.add(k, w.length, c == '.');
             *remaining = k + *remaining - w.length;
             if (*remaining <= 0.0) pos = (pos + 1) % length;  // the element ended exactly here
             *position = static_cast<int16_t>(pos);
             return;
         }
-        if (ink) w.piece(k, k + *remaining, c == '.');
+        if (drawn) ink.add(k, k + *remaining, c == '.');
         k += *remaining;
         pos = (pos + 1) % length;
     }
@@ -349,13 +379,13 @@ void walk_pattern(const Walk& w, const char* pattern, int length, double element
             continue;
         }
         if (w.length <= k + step) {
-            if (c != ' ') w.piece(k, w.length, c == '.');
+            if (c != ' ') ink.add(k, w.length, c == '.');
             *remaining = k + step - w.length;
             if (*remaining <= 0.0) pos = (pos + 1) % length;
             *position = static_cast<int16_t>(pos);
             return;
         }
-        if (c != ' ') w.piece(k, k + step, c == '.');
+        if (c != ' ') ink.add(k, k + step, c == '.');
         k += step;
         pos = (pos + 1) % length;
     }

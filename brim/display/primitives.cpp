@@ -46,11 +46,15 @@ TempType::~TempType() {
 }
 
 void line_in_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t slot, int16_t weight) {
-    if (!clip_line_to_screen(&x1, &y1, &x2, &y2)) return;
-    set_pen_color(colour);
-    set_style_pen_for_slot(slot);
-    set_line_weight_pen(weight);
-    draw_styled_segment(x1, y1, x2, y2, slot);
+    if (!clip_line_to_screen(&x1, &y1, &x2, &y2) || cur_krd == nullptr) return;
+    // The pen of the colour, the slot's GDI style and the weight (set_pen_color,
+    // set_style_pen_for_slot and set_line_weight_pen in one call).
+    const int16_t type = cur_krd->line_styles[line_style_slot(slot)].type;
+    gdi_line_pen(colour, type == kStyleDot ? 1 : type == kStyleDash ? 2 : 0, weight);
+    if (is_pattern(type))
+        draw_styled_segment(x1, y1, x2, y2, slot);
+    else
+        gdi_line(x1, y1, x2, y2);
 }
 
 }  // namespace display

@@ -107,8 +107,9 @@ int16_t clip_segment_to_view_inplace(int32_t* x1, int32_t* y1, int32_t* x2, int3
 }
 
 int16_t clip_line_to_screen(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
-    const Box b = view_box();
-    // Most segments lie wholly inside: map them without the clipper's state.
+    const krv* v = display::map_view();
+    const Box b{v->world[kWorldLeft], v->world[kWorldBottom], v->world[kWorldRight], v->world[kWorldTop]};
+    // Most segments lie wholly inside: they need no clipping.
     if ((outcode(*x1, *y1, b) | outcode(*x2, *y2, b)) != 0) {
         if (!clip_into_state(*x1, *y1, *x2, *y2, b)) return 0;
         clip_last_segment(x1, y1, x2, y2);
@@ -117,6 +118,21 @@ int16_t clip_line_to_screen(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) 
         g_end[1] = *y1;
         g_end[2] = *x2;
         g_end[3] = *y2;
+    }
+    if (!display::map_drawing()->output_mode && v->int_scale > 0) {
+        // Both ends lie in the window: their offsets from its corner fit in 32 bits.
+        const int64_t s = v->int_scale;
+        const int64_t dx1 = static_cast<int64_t>(*x1) - b.left, dy1 = static_cast<int64_t>(*y1) - b.bottom;
+        const int64_t dx2 = static_cast<int64_t>(*x2) - b.left, dy2 = static_cast<int64_t>(*y2) - b.bottom;
+        if (dx1 >= 0 && dx2 >= 0 && dy1 >= 0 && dy2 >= 0 && dx1 <= INT32_MAX && dx2 <= INT32_MAX && dy1 <= INT32_MAX &&
+            dy2 <= INT32_MAX) {
+            const uint32_t us = static_cast<uint32_t>(s);
+            *x1 = static_cast<int32_t>(static_cast<uint32_t>(dx1) / us);
+            *x2 = static_cast<int32_t>(static_cast<uint32_t>(dx2) / us);
+            *y1 = v->height - static_cast<int32_t>(static_cast<uint32_t>(dy1) / us);
+            *y2 = v->height - static_cast<int32_t>(static_cast<uint32_t>(dy2) / us);
+            return 1;
+        }
     }
     display::to_screen(*x1, *y1, x1, y1);
     display::to_screen(*x2, *y2, x2, y2);

@@ -177,6 +177,10 @@ struct krv {
     int16_t device_x, device_y;  // added to screen coordinates in output mode
     int16_t grid_min_pixels;     // client width / 100 + 1
     int32_t pick_box[4];         // left, bottom, right, top
+    // The raster operation set_xor_mode last gave the device contexts named here (1 XOR,
+    // 0 copy); other device contexts have not been told yet.
+    HDC rop_dc, rop_dc2;
+    int16_t rop_xor;
 };
 
 // A window of a drawing, in the drawing's own list.

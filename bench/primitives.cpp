@@ -1,0 +1,126 @@
+// Lines per second through the system's own primitives (draw_line_all_views: clip, map,
+// pen, line style, drawing layer) into a 1280x1024 view: short (about 10 pixels) and
+// long lines, solid and in the line styles of CAD.LNS, continued and fitted, as a redraw
+// draws them (into the view's off-screen copy) and as a command draws them (window and
+// copy). Wall time; KR_BENCH_SMALL runs a short pass that only checks the benchmark works.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/gdi_layer.h"
+#include "display/line_styles.h"
+#include "display/primitives.h"
+#include "display/view_map.h"
+#include "frame/drawing_records.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+constexpr int32_t kScale = 16;  // world units a pixel
+
+bool small_run() { return std::getenv("KR_BENCH_SMALL") != nullptr; }
+
+struct Line {
+    int32_t x0, y0, x1, y1;
+};
+
+// World lines spread over the view: short ones are 10 pixels along their major axis.
+std::vector<Line> make_lines(bool short_lines) {
+    std::vector<Line> lines(small_run() ? 1024 : 65536);
+    uint32_t s = 2463534242u;
+    auto next = [&](uint32_t n) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return static_cast<int32_t>(s % n);
+    };
+    for (Line& l : lines) {
+        if (short_lines) {
+            l.x0 = (10 + next(kWidth - 20)) * kScale;
+            l.y0 = (10 + next(kHeight - 20)) * kScale;
+            const int32_t minor = (next(21) - 10) * kScale, major = (next(2) ? 10 : -10) * kScale;
+            if (next(2)) {
+                l.x1 = l.x0 + major;
+                l.y1 = l.y0 + minor;
+            } else {
+                l.x1 = l.x0 + minor;
+                l.y1 = l.y0 + major;
+            }
+        } else {
+            l.x0 = next(kWidth) * kScale;
+            l.y0 = next(kHeight) * kScale;
+            l.x1 = next(kWidth) * kScale;
+            l.y1 = next(kHeight) * kScale;
+        }
+    }
+    return lines;
+}
+
+// A drawing with one view of 1280x1024 pixels drawing into a memory bitmap, with its
+// off-screen copy, the line styles of CAD.LNS and the colours of CAD.COL.
+struct View {
+    HDC dc{};
+    HBITMAP bitmap{};
+    HGDIOBJ old{};
+
+    View() {
+        records_templates_reset();
+        app->new_drawing = 1;
+        app->bitmap_redraw = 1;
+        dwg_create(HWND(0x100));
+        HDC screen = GetDC(HWND());
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+        ReleaseDC(HWND(), screen);
+        old = SelectObject(dc, bitmap);
+        view_dc_attach(dc, kWidth, kHeight);
+        view_resize(kWidth, kHeight);
+        view_offscreen_create(cur_krv);
+        view_set_scale_centre(kScale, kWidth / 2 * kScale, kHeight / 2 * kScale);
+        load_line_styles_all();
+    }
+    ~View() {
+        view_dc_release(cur_krv, cur_krd);
+        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+// args: 0 short / 1 long; slot (0 solid, 3 CENTER continued, 11 CENTER2 fitted);
+// 1 as a redraw draws (the copy only) / 0 as a command draws (window and copy);
+// 1 every line in another colour.
+void BM_PrimitiveLines(benchmark::State& state) {
+    const bool short_lines = state.range(0) == 0;
+    const int16_t slot = static_cast<int16_t>(state.range(1));
+    View view;
+    app->redraw_to_copy = state.range(2) == 1 ? 1 : 0;
+    const bool colours = state.range(3) == 1;
+    const std::vector<Line> lines = make_lines(short_lines);
+    size_t i = 0;
+    for (auto _ : state) {
+        const Line& l = lines[i];
+        lstyle_reset_continuation();
+        draw_line_all_views(l.x0, l.y0, l.x1, l.y1, colours ? static_cast<int16_t>(1 + (i & 7)) : 1, slot, 0);
+        if (++i == lines.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    app->redraw_to_copy = 0;
+}
+
+void primitive_args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"long", "slot", "redraw", "colours"});
+    for (int length : {0, 1})
+        for (int slot : {0, 3, 11}) b->Args({length, slot, 1, 0});
+    b->Args({0, 0, 0, 0});
+    b->Args({0, 0, 1, 1});
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrimitiveLines)->Apply(primitive_args)->UseRealTime();
+BENCHMARK_MAIN();
