@@ -70,6 +70,25 @@ Box view_box() {
     return {w[kWorldLeft], w[kWorldBottom], w[kWorldRight], w[kWorldTop]};
 }
 
+// Division by the view's scale as a multiplication: with M = floor(2^64 / s) + 1, the high
+// 64 bits of n x M are n / s exactly for every n below 2^32 (and s from 2 up).
+struct ScaleDivider {
+    uint32_t scale = 0;
+    uint64_t magic = 0;
+    uint32_t divide(uint32_t n) const {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(n) * magic) >> 64);
+    }
+};
+ScaleDivider g_divider;
+
+const ScaleDivider& divider_for(uint32_t scale) {
+    if (g_divider.scale != scale) {
+        g_divider.scale = scale;
+        g_divider.magic = static_cast<uint64_t>((static_cast<unsigned __int128>(1) << 64) / scale) + 1;
+    }
+    return g_divider;
+}
+
 int16_t clip_into_state(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Box& b) {
     g_end[0] = x1;
     g_end[1] = y1;
@@ -126,11 +145,18 @@ int16_t clip_line_to_screen(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) 
         const int64_t dx2 = static_cast<int64_t>(*x2) - b.left, dy2 = static_cast<int64_t>(*y2) - b.bottom;
         if (dx1 >= 0 && dx2 >= 0 && dy1 >= 0 && dy2 >= 0 && dx1 <= INT32_MAX && dx2 <= INT32_MAX && dy1 <= INT32_MAX &&
             dy2 <= INT32_MAX) {
-            const uint32_t us = static_cast<uint32_t>(s);
-            *x1 = static_cast<int32_t>(static_cast<uint32_t>(dx1) / us);
-            *x2 = static_cast<int32_t>(static_cast<uint32_t>(dx2) / us);
-            *y1 = v->height - static_cast<int32_t>(static_cast<uint32_t>(dy1) / us);
-            *y2 = v->height - static_cast<int32_t>(static_cast<uint32_t>(dy2) / us);
+            if (s == 1) {
+                *x1 = static_cast<int32_t>(dx1);
+                *x2 = static_cast<int32_t>(dx2);
+                *y1 = static_cast<int32_t>(v->height - dy1);
+                *y2 = static_cast<int32_t>(v->height - dy2);
+                return 1;
+            }
+            const ScaleDivider& d = divider_for(static_cast<uint32_t>(s));
+            *x1 = static_cast<int32_t>(d.divide(static_cast<uint32_t>(dx1)));
+            *x2 = static_cast<int32_t>(d.divide(static_cast<uint32_t>(dx2)));
+            *y1 = v->height - static_cast<int32_t>(d.divide(static_cast<uint32_t>(dy1)));
+            *y2 = v->height - static_cast<int32_t>(d.divide(static_cast<uint32_t>(dy2)));
             return 1;
         }
     }

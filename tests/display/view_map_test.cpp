@@ -345,4 +345,25 @@ TEST_F(ViewMap, ClippedEndsLieInTheBoxAndOnTheSegment) {
     }
 }
 
+TEST_F(ViewMap, ClippedLinesMapAsPointsDo) {
+    // Lines wholly inside take a quicker way to the screen: it must land on the same pixels.
+    std::mt19937 rng(11);
+    for (int32_t scale : {1, 2, 3, 7, 16, 1000, 65537, 9999991}) {
+        show(scale, 0, 0);
+        const int32_t* w = cur_krv->world;
+        std::uniform_int_distribution<int32_t> xs(w[kWorldLeft], w[kWorldRight]), ys(w[kWorldBottom], w[kWorldTop]);
+        for (int i = 0; i < 2000; ++i) {
+            int32_t p[4] = {xs(rng), ys(rng), xs(rng), ys(rng)};
+            int32_t a[2], b[2];
+            world_to_screen(p[0], p[1], &a[0], &a[1]);
+            world_to_screen(p[2], p[3], &b[0], &b[1]);
+            ASSERT_EQ(clip_line_to_screen(&p[0], &p[1], &p[2], &p[3]), 1);
+            ASSERT_EQ(p[0], a[0]) << scale;
+            ASSERT_EQ(p[1], a[1]) << scale;
+            ASSERT_EQ(p[2], b[0]) << scale;
+            ASSERT_EQ(p[3], b[1]) << scale;
+        }
+    }
+}
+
 }  // namespace
