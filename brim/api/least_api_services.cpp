@@ -3,7 +3,7 @@
 #include "api/least_api_services.h"
 
 #include "frame/drawing_records.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"
 #include "store/store.h"

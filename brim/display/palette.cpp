@@ -12,7 +12,7 @@
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
-#include "frame/least_message_boxes.h"
+#include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "kr/folders.h"
 #include "kro_constants.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/least_view_map.h"
+#include "display/view_map.h"
 #include "frame/context_fields.h"
 #include "frame/drawing_records.h"
 #include "geometry/geo2d.h"

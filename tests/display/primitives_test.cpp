@@ -293,11 +293,19 @@ TEST_F(Primitives, TextAtAnyOtherAngleIsItsTurnedBaseline) {
     EXPECT_NEAR(120 - b[1], length * 0.7071, 1.5);
 }
 
-TEST_F(Primitives, ProjectedLinesNeedTheProjection) {
+TEST_F(Primitives, ProjectedLinesGoToTheViewOrToTheClipboardsVectors) {
     const int32_t a[3] = {0, 0, 0}, b[3] = {100, 100, 100};
-    EXPECT_EQ(draw_line_3d(a, b, 2, 0, 0), -99);  // no projection yet: nothing visible
-    draw_box_3d(a, b, 2, 0, 0);
+    app->mode_3d = 1;
+    app->clip_capture = 1;  // 2D vectors of a 3D view are captured: nothing on the screen
+    EXPECT_EQ(draw_line_3d(a, b, 2, 0, 0), 0);
     EXPECT_EQ(ink(), 0);
+    app->clip_capture = 0;
+    EXPECT_EQ(draw_line_3d(a, b, 2, 0, 0), 0);
+    const int line = ink();
+    EXPECT_GT(line, 0);
+    draw_box_3d(a, b, 3, 0, 0);
+    EXPECT_GT(window().count(colour(3)), line);
+    app->mode_3d = 0;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "display/least_view_map.h"
+#include "display/view_map.h"
 #include "display/proj3d.h"
 #include "view3d_fixture.h"
 

@@ -51,6 +51,8 @@ protected:
         str_copy_n(app->work_folder, work_.c_str(), sizeof app->work_folder);
         str_copy_n(app->user_id, "ABC", sizeof app->user_id);
         ASSERT_NE(open_drawing(0x100), nullptr);
+        // Texts are measured with the stroke fonts: only CAD.FNT exists in the program folder.
+        for (char* name : cur_settings->font_names) str_copy_n(name, "CAD.FNT", kPathSize);
         ASSERT_NE(cur_krd->undo, nullptr);
         ASSERT_NE(cur_krd->redo, nullptr);
         shown_boxes().clear();
