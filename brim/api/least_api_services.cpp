@@ -2,6 +2,7 @@
 // selection lists, in their least forms.
 #include "api/least_api_services.h"
 
+#include "display/palette.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"
 #include "input/least_input_services.h"
@@ -65,9 +66,13 @@ extern "C" int32_t KroEditDelete(int32_t id) {
     return obj_set_flag(id, OBJ_DELETED, 1) > 0 ? KRO_OK : KRO_ERROR;
 }
 
-// least form: dialogs from the host's templates come with the window system's dialogs;
-// no dialog can be shown yet.
-extern "C" int32_t KroLaunchDialogBox(int32_t) {
-    error_box("This function is not available yet.");
-    return KRO_ERROR;
+// least form: of the dialogs by number only COLORS (32) is run, and the call is not
+// recorded into a macro; the others and the recording come with the interface.
+extern "C" int32_t KroLaunchDialogBox(int32_t number) {
+    if (number != KRO_DB_COLORS) {
+        error_box("This function is not available yet.");
+        return KRO_ERROR;
+    }
+    const INT_PTR result = DialogBox(app->host_instance, "COLORS", app->frame_window, info_colors_dlg);
+    return result == -1 ? KRO_ERROR : static_cast<int32_t>(result);
 }

@@ -120,9 +120,10 @@ int gdi_pen_style_of(int16_t style) { return style >= 0 && style <= 2 ? kPenStyl
 void view_dc_setup() {
     krv* v = cur_krv;
     if (v == nullptr) return;
-    // least form: GetClientRect comes with the window system; the size is taken from the
-    // window's first WM_SIZE (view_resize) instead.
-    view_dc_attach(GetDC(v->window), 0, 0);
+    RECT client{};
+    GetClientRect(v->window, &client);
+    view_dc_attach(GetDC(v->window), static_cast<int16_t>(client.right - client.left),
+                   static_cast<int16_t>(client.bottom - client.top));
 }
 
 void view_dc_attach(HDC dc, int16_t width, int16_t height) {

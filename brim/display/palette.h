@@ -44,6 +44,7 @@ struct colors_work {
     COLORREF nearest[256];
     int16_t selected;               // the colour being edited
     uint8_t highlight;              // the highlight colour
+    HBRUSH channel_brush[3];        // the red, green and blue of the scroll bars
 };
 
 // Runs the COLORS dialog for the current drawing (command COLORS); on OK updates the
@@ -55,10 +56,6 @@ extern colors_work* colors_dialog_work;
 extern "C" INT_PTR CALLBACK info_colors_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // What the dialog does to its work area, control by control.
-enum colors_scroll_code : int16_t {
-    kColorsLineUp = 0, kColorsLineDown = 1, kColorsPageUp = 2, kColorsPageDown = 3,
-    kColorsThumbPosition = 4, kColorsThumbTrack = 5, kColorsTop = 6, kColorsBottom = 7,
-};
 // WM_INITDIALOG: the working copy and the exact and nearest values of all 256 colours
 // from the current drawing (nearest through GetNearestColor on `dc`), the highlight
 // colour, swatch brushes for 0-15, colour 1 selected.
@@ -66,7 +63,7 @@ void colors_work_init(colors_work* work, HDC dc);
 void colors_work_select(colors_work* work, int16_t index);
 // A number typed into the red, green or blue field: its low byte.
 void colors_work_set_component(colors_work* work, int component, const char* text);
-// A scroll bar's message (code, thumb position as the control holds it: -255..0).
+// A scroll bar's message (SB_ code, thumb position as the control holds it: -255..0).
 // Returns false for a code the dialog does not handle.
 bool colors_work_scroll(colors_work* work, int component, int16_t code, int32_t thumb);
 // The buttons that change all sixteen base colours: 157 defaults, 163 black background

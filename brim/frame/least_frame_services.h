@@ -21,3 +21,4 @@ void dde_notify(int16_t event, void* data);
 void cursor_wait_begin();
 void cursor_wait_end();
 void status_color();
+void center_dialog(HWND dialog);

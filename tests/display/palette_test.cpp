@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include "api/least_api_services.h"
 #include "display/palette.h"
+#include "kro_constants.h"
 #include "display_fixture.h"
 
 namespace {
@@ -132,15 +134,15 @@ TEST_F(Palette, TheColoursDialogWork) {
     EXPECT_EQ(w.rgb[1], 255);
     colors_work_select(&w, 5);
     EXPECT_EQ(w.rgb[0], 250);
-    EXPECT_TRUE(colors_work_scroll(&w, 0, kColorsPageUp, 0));
+    EXPECT_TRUE(colors_work_scroll(&w, 0, SB_PAGEUP, 0));
     EXPECT_EQ(w.rgb[0], 255);
-    EXPECT_TRUE(colors_work_scroll(&w, 0, kColorsPageDown, 0));
+    EXPECT_TRUE(colors_work_scroll(&w, 0, SB_PAGEDOWN, 0));
     EXPECT_EQ(w.rgb[0], 239);
-    EXPECT_TRUE(colors_work_scroll(&w, 0, kColorsLineDown, 0));
+    EXPECT_TRUE(colors_work_scroll(&w, 0, SB_LINEDOWN, 0));
     EXPECT_EQ(w.rgb[0], 238);
-    EXPECT_TRUE(colors_work_scroll(&w, 1, kColorsThumbTrack, -77));
+    EXPECT_TRUE(colors_work_scroll(&w, 1, SB_THUMBTRACK, -77));
     EXPECT_EQ(w.rgb[1], 77);
-    EXPECT_TRUE(colors_work_scroll(&w, 2, kColorsBottom, 0));
+    EXPECT_TRUE(colors_work_scroll(&w, 2, SB_BOTTOM, 0));
     EXPECT_EQ(w.rgb[2], 255);
     EXPECT_FALSE(colors_work_scroll(&w, 2, 8, 0));  // SB_ENDSCROLL: not handled
     colors_work_set_component(&w, 2, "999");
@@ -183,13 +185,16 @@ TEST_F(Palette, TheColoursDialogButtonsAndOk) {
     EXPECT_EQ(cur_settings->current_color, 12);  // the current layer's colour
 }
 
-TEST_F(Palette, TheColoursCommandRefusesUntilDialogsExist) {
+TEST_F(Palette, WithoutItsTemplateTheColoursCommandChangesNothing) {
+    // No host instance is named here: the template cannot be found and nothing is shown.
     const auto before = std::vector<uint8_t>(&cur_krd->palette[0][0], &cur_krd->palette[0][0] + 768);
     colors_command();
-    ASSERT_EQ(shown_boxes().size(), 1u);
-    EXPECT_EQ(shown_boxes()[0], "This function is not available yet.");
     EXPECT_EQ(std::vector<uint8_t>(&cur_krd->palette[0][0], &cur_krd->palette[0][0] + 768), before);
     EXPECT_EQ(colors_dialog_work, nullptr);
+    // The other dialogs by number are not there yet, and say so.
+    EXPECT_EQ(KroLaunchDialogBox(63), KRO_ERROR);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0], "This function is not available yet.");
 }
 
 }  // namespace
