@@ -240,4 +240,26 @@ TEST_F(GdiLayer, ObjectFrameIsTwoPixelsWideInsideTheBox) {
     EXPECT_EQ(pen_in(cur_krv->dc).lopnColor, colour(1));  // the drawing's pen is back
 }
 
+TEST_F(GdiLayer, SetupTakesTheWindowsClientSize) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "DisplayTestView";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("DisplayTestView", "", WS_OVERLAPPED, 0, 0, 321, 123, HWND(), HMENU(), HINSTANCE(), nullptr);
+    ASSERT_TRUE(w);
+    krv* v = cur_krv;
+    const HDC kept = v->dc;
+    v->window = w;
+    view_dc_setup();
+    RECT r{};
+    GetClientRect(w, &r);
+    EXPECT_EQ(v->width, r.right);
+    EXPECT_EQ(v->height, r.bottom);
+    EXPECT_GT(v->width, 0);
+    ReleaseDC(w, v->dc);
+    v->dc = kept;
+    DestroyWindow(w);
+    UnregisterClass("DisplayTestView", HINSTANCE());
+}
+
 }  // namespace
