@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/line_set.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
@@ -27,35 +28,11 @@ struct Line {
     int32_t x0, y0, x1, y1;
 };
 
-// World lines spread over the view: short ones are 10 pixels along their major axis.
+// The lines of bench_raster in world units.
 std::vector<Line> make_lines(bool short_lines) {
-    std::vector<Line> lines(small_run() ? 1024 : 65536);
-    uint32_t s = 2463534242u;
-    auto next = [&](uint32_t n) {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return static_cast<int32_t>(s % n);
-    };
-    for (Line& l : lines) {
-        if (short_lines) {
-            l.x0 = (10 + next(kWidth - 20)) * kScale;
-            l.y0 = (10 + next(kHeight - 20)) * kScale;
-            const int32_t minor = (next(21) - 10) * kScale, major = (next(2) ? 10 : -10) * kScale;
-            if (next(2)) {
-                l.x1 = l.x0 + major;
-                l.y1 = l.y0 + minor;
-            } else {
-                l.x1 = l.x0 + minor;
-                l.y1 = l.y0 + major;
-            }
-        } else {
-            l.x0 = next(kWidth) * kScale;
-            l.y0 = next(kHeight) * kScale;
-            l.x1 = next(kWidth) * kScale;
-            l.y1 = next(kHeight) * kScale;
-        }
-    }
+    std::vector<Line> lines;
+    for (const bench_line& l : bench_lines(short_lines, kWidth, kHeight, small_run() ? 1024 : 65536))
+        lines.push_back(Line{l.x0 * kScale, l.y0 * kScale, l.x1 * kScale, l.y1 * kScale});
     return lines;
 }
 

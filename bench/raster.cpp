@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/line_set.h"
 #include "kr/screen.h"
 #include "win32.h"
 
@@ -16,41 +17,10 @@ constexpr int kHeight = 1024;
 
 bool small_run() { return std::getenv("KR_BENCH_SMALL") != nullptr; }
 
-struct Line {
-    int x0, y0, x1, y1;
-};
+using Line = bench_line;
 
-// Lines with ends spread over the surface: short ones are 10 pixels along their major axis.
 std::vector<Line> make_lines(bool short_lines) {
-    std::vector<Line> lines(small_run() ? 1024 : 65536);
-    uint32_t s = 2463534242u;
-    auto next = [&](uint32_t n) {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return static_cast<int>(s % n);
-    };
-    for (Line& l : lines) {
-        if (short_lines) {
-            l.x0 = 10 + next(kWidth - 20);
-            l.y0 = 10 + next(kHeight - 20);
-            int minor = next(21) - 10;
-            int major = next(2) ? 10 : -10;
-            if (next(2)) {
-                l.x1 = l.x0 + major;
-                l.y1 = l.y0 + minor;
-            } else {
-                l.x1 = l.x0 + minor;
-                l.y1 = l.y0 + major;
-            }
-        } else {
-            l.x0 = next(kWidth);
-            l.y0 = next(kHeight);
-            l.x1 = next(kWidth);
-            l.y1 = next(kHeight);
-        }
-    }
-    return lines;
+    return bench_lines(short_lines, kWidth, kHeight, small_run() ? 1024 : 65536);
 }
 
 struct Target {

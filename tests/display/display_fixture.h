@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../gdi/gdi_test_util.h"
 #include "../store/drawing_fixture.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
@@ -22,41 +23,10 @@
 #include "kr/screen.h"
 
 // A memory bitmap standing in for a window's client area (or a view's off-screen copy).
-struct Canvas {
-    HDC dc{};
-    HBITMAP bitmap{};
-    HGDIOBJ old{};
-    int w = 0, h = 0;
+struct Canvas : gdi_test::Canvas {
+    using gdi_test::Canvas::Canvas;
 
-    Canvas(int width, int height) : w(width), h(height) {
-        HDC screen = GetDC(HWND());
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(HWND(), screen);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    const kr::Surface& surface() const { return *kr::bitmap_surface(bitmap); }
-    COLORREF at(int x, int y) const { return kr::colorref_of(surface().at(x, y)); }
-    void fill(COLORREF c) const {
-        HBRUSH b = CreateSolidBrush(c);
-        RECT r{0, 0, w, h};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    int count(COLORREF c) const {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) n += at(x, y) == c;
-        return n;
-    }
+    void fill(COLORREF c) { clear(c); }
     int count_not(COLORREF c) const { return w * h - count(c); }
     std::vector<uint32_t> pixels() const {
         std::vector<uint32_t> p;
@@ -78,15 +48,6 @@ struct Canvas {
                 b[3] = std::max(b[3], y);
             }
         return b;
-    }
-    // Fills with many colours, so that XOR and copy mistakes show.
-    void noise() const {
-        uint32_t s = 12345;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                s = s * 1103515245u + 12345u;
-                SetPixelV(dc, x, y, RGB((s >> 8) & 0xFF, (s >> 16) & 0xFF, (s >> 24) & 0xFF));
-            }
     }
 };
 
@@ -149,10 +110,9 @@ protected:
     Canvas& window() { return window_of(cur_krv); }
 
     // Gives the current view an off-screen copy (back-buffered drawing on).
-    const Canvas* make_copy() {
+    void make_copy() {
         app->bitmap_redraw = 1;
         view_offscreen_create(cur_krv);
-        return nullptr;
     }
     COLORREF copy_at(int x, int y) const {
         return kr::colorref_of(kr::bitmap_surface(cur_krv->offscreen)->at(x, y));
@@ -178,5 +138,8 @@ protected:
             if (w.view == v) close_window(w);
     }
     COLORREF colour(int index) const { return cur_krd->colors[index]; }
+    // What was drawn on a black window.
+    int ink() { return window().count_not(RGB(0, 0, 0)); }
+    std::array<int, 4> box() { return window().ink_box(RGB(0, 0, 0)); }
     COLORREF background() const { return cur_krd->colors[0]; }
 };

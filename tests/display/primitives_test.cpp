@@ -14,8 +14,6 @@ protected:
         DisplayTest::SetUp();
         window().fill(RGB(0, 0, 0));
     }
-    int ink() { return window().count_not(RGB(0, 0, 0)); }
-    std::array<int, 4> box() { return window().ink_box(RGB(0, 0, 0)); }
     std::pair<int32_t, int32_t> on_circle(int32_t cx, int32_t cy, int32_t r, double degrees) {
         return {geo_round(cx + r * cos_deg(degrees)), geo_round(cy + r * sin_deg(degrees))};
     }

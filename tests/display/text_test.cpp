@@ -12,8 +12,6 @@ protected:
         DisplayTest::SetUp();
         window().fill(RGB(0, 0, 0));
     }
-    int ink() { return window().count_not(RGB(0, 0, 0)); }
-    std::array<int, 4> box() { return window().ink_box(RGB(0, 0, 0)); }
 };
 
 TEST_F(Text, LabelJustification) {
