@@ -477,9 +477,16 @@ void gdi_blit_bitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2, HBITMAP bit
     }
 }
 
-void gdi_play_picture(int32_t, int32_t, int32_t, int32_t, int32_t, HMETAFILE) {
-    // least form: playing Windows metafiles comes with the platform's metafiles; the
-    // picture is not drawn.
+void gdi_play_picture(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mapping_mode, HMETAFILE picture) {
+    const Targets t = other_targets();
+    for (int i = 0; i < t.count; ++i) {
+        const int saved = SaveDC(t.dc[i]);
+        SetMapMode(t.dc[i], mapping_mode);
+        OffsetViewportOrgEx(t.dc[i], x1, y2, nullptr);
+        SetViewportExtEx(t.dc[i], std::abs(x2 - x1), std::abs(y2 - y1), nullptr);
+        PlayMetaFile(t.dc[i], picture);
+        RestoreDC(t.dc[i], saved);
+    }
 }
 
 void gdi_object_frame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {

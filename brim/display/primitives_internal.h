@@ -30,7 +30,12 @@ void for_views(bool all, Fn fn) {
         return;
     }
     krv* const saved = cur_krv;
-    for (krv* v = dwg_view_next(cur_krd, nullptr); v != nullptr; v = dwg_view_next(cur_krd, v)) {
+    krv* v = dwg_view_next(cur_krd, nullptr);
+    if (v == nullptr) {  // a drawing outside the list of drawings (a temporary one)
+        fn();
+        return;
+    }
+    for (; v != nullptr; v = dwg_view_next(cur_krd, v)) {
         cur_krv = v;
         fn();
     }

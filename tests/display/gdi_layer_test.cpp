@@ -240,6 +240,17 @@ TEST_F(GdiLayer, ObjectFrameIsTwoPixelsWideInsideTheBox) {
     EXPECT_EQ(pen_in(cur_krv->dc).lopnColor, colour(1));  // the drawing's pen is back
 }
 
+TEST_F(GdiLayer, PicturesLeaveTheDeviceContextAsTheyFoundIt) {
+    gdi_play_picture(10, 90, 60, 20, MM_ANISOTROPIC, HMETAFILE());
+    EXPECT_EQ(GetMapMode(cur_krv->dc), MM_TEXT);
+    POINT origin{1, 1};
+    GetViewportOrgEx(cur_krv->dc, &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+    gdi_line(0, 0, 10, 0);  // the mapping is the view's again
+    EXPECT_EQ(window().at(5, 0), colour(1));
+}
+
 TEST_F(GdiLayer, SetupTakesTheWindowsClientSize) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;

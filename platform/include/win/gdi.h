@@ -306,6 +306,10 @@ struct LOGPALETTE {
 typedef PALETTEENTRY* LPPALETTEENTRY;
 typedef LOGPALETTE* LPLOGPALETTE;
 
+// ---- Metafiles -------------------------------------------------------------------------
+// Plays a Windows metafile's records into a device context under its mapping.
+BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
+
 // ---- Fonts and text ------------------------------------------------------------------
 #define LF_FACESIZE 32
 
