@@ -57,7 +57,8 @@ struct View {
         view_resize(kWidth, kHeight);
         view_offscreen_create(cur_krv);
         view_set_scale_centre(kScale, kWidth / 2 * kScale, kHeight / 2 * kScale);
-        load_line_styles_all();
+        load_line_style("CENTER", 3);
+        load_line_style("CENTER2", 11);
     }
     ~View() {
         view_dc_release(cur_krv, cur_krd);

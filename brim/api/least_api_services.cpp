@@ -4,7 +4,7 @@
 
 #include "display/palette.h"
 #include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
+#include "frame/not_available.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"
 #include "store/store.h"
@@ -69,10 +69,7 @@ extern "C" int32_t KroEditDelete(int32_t id) {
 // least form: of the dialogs by number only COLORS (32) is run, and the call is not
 // recorded into a macro; the others and the recording come with the interface.
 extern "C" int32_t KroLaunchDialogBox(int32_t number) {
-    if (number != KRO_DB_COLORS) {
-        error_box("This function is not available yet.");
-        return KRO_ERROR;
-    }
+    if (number != KRO_DB_COLORS) return not_available_yet(KRO_ERROR);
     const INT_PTR result = DialogBox(app->host_instance, "COLORS", app->frame_window, info_colors_dlg);
     return result == -1 ? KRO_ERROR : static_cast<int32_t>(result);
 }

@@ -30,10 +30,3 @@ void cursor_wait_begin() {}
 
 // least form: the wait cursor comes with the window system.
 void cursor_wait_end() {}
-
-// least form: the colour pane comes with the status bar.
-void status_color() {}
-
-// least form: the dialog stays where its template puts it; centring over the main frame
-// comes with the frame's dialog helpers.
-void center_dialog(HWND) {}

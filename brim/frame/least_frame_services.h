@@ -20,5 +20,3 @@ void view_slots_clear(settings_record* settings);
 void dde_notify(int16_t event, void* data);
 void cursor_wait_begin();
 void cursor_wait_end();
-void status_color();
-void center_dialog(HWND dialog);

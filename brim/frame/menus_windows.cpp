@@ -46,7 +46,7 @@ int16_t context_menu(int16_t kind) {
         cursor3d_screen_position(&x, &y);
         at = {x, y};
     } else if (cur_krd != nullptr) {
-        int16_t x = 0, y = 0;
+        int32_t x = 0, y = 0;
         world_to_screen(cur_krd->last_cursor_x, cur_krd->last_cursor_y, &x, &y);
         at = {x, y};
     }

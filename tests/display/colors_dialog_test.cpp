@@ -71,7 +71,8 @@ TEST_F(ColorsDialog, OkInstallsTheEditedColours) {
     EXPECT_EQ(cur_krd->colors[4], RGB(231, 12, 255));
     EXPECT_EQ(app->highlight_color, 7);
     EXPECT_EQ(cur_settings->current_color, 9);
-    EXPECT_EQ(transcript(), "dialog COLORS -> 1\n");
+    // OK shows the current colour in its pane.
+    EXPECT_EQ(transcript(), "dialog COLORS -> 1\nstatus 9915 \"9\"\n");
 }
 
 TEST_F(ColorsDialog, ABackgroundButtonChangesAllSixteen) {

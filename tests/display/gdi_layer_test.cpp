@@ -32,7 +32,8 @@ TEST_F(GdiLayer, Colour1027DrawsXorInColour3) {
 }
 
 TEST_F(GdiLayer, XorTwiceRestoresThePicture) {
-    load_line_styles_all();  // slots 3-15 patterned from the shipped file
+    ASSERT_EQ(load_line_style("CENTER", 3), 0);
+    ASSERT_EQ(load_line_style("CENTER2", 11), 0);
     make_copy();
     window().noise();
     const auto before = window().pixels();

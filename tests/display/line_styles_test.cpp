@@ -155,6 +155,7 @@ TEST_F(LineStyles, LoadingOneStyle) {
 }
 
 TEST_F(LineStyles, TheShippedFile) {
+    for (auto& name : cur_settings->line_style_names) name[0] = '\0';
     load_line_styles_all();  // every slot named nothing: slots 3-15 by position
     EXPECT_STREQ(slot(3).pattern, "------ -- ");
     EXPECT_EQ(slot(3).type, kStyleContinued);
@@ -170,6 +171,13 @@ TEST_F(LineStyles, TheShippedFile) {
         EXPECT_TRUE(slot(4).type == kStyleContinued || slot(4).type == kStyleFitted) << n;
     }
     EXPECT_EQ(load_line_style("NOSUCH", 4), -99);
+    // The settings' own names of a new drawing are all in the file.
+    records_templates_reset();
+    std::memcpy(cur_settings->line_style_names, settings_template.line_style_names,
+                sizeof settings_template.line_style_names);
+    load_line_styles_all();
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(slot(i).type, kStyleContinued) << name(i);
+    EXPECT_STREQ(slot(4).pattern, "---- . ");  // DASHDOT
 }
 
 TEST_F(LineStyles, EachShippedStyleDrawsContinuedAndFitted) {

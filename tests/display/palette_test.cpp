@@ -7,6 +7,7 @@
 
 #include "api/least_api_services.h"
 #include "display/palette.h"
+#include "kr/transcript.h"
 #include "kro_constants.h"
 #include "display_fixture.h"
 
@@ -193,8 +194,7 @@ TEST_F(Palette, WithoutItsTemplateTheColoursCommandChangesNothing) {
     EXPECT_EQ(colors_dialog_work, nullptr);
     // The other dialogs by number are not there yet, and say so.
     EXPECT_EQ(KroLaunchDialogBox(63), KRO_ERROR);
-    ASSERT_EQ(shown_boxes().size(), 1u);
-    EXPECT_EQ(shown_boxes()[0], "This function is not available yet.");
+    EXPECT_EQ(kr::transcript_pane_text(9901), "This function is not available yet.");
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(Primitives, FilledCirclesAndArcs) {
 }
 
 TEST_F(Primitives, PatternedCurvesGoThroughChords) {
-    load_line_styles_all();
+    ASSERT_EQ(load_line_style("HIDDEN", 5), 0);
+    ASSERT_EQ(load_line_style("HIDDEN2", 13), 0);
     raster_arc(kKindCircle, 100, 75, 50, 0, 0, 0, 0, 2, 0, 0);  // solid chords
     const int solid = ink();
     window().fill(RGB(0, 0, 0));
