@@ -22,10 +22,6 @@ int obj3d_view_extents(const object_header* record, int32_t min[2], int32_t max[
 int obj_attach_pending_key(int32_t temp_id);
 // Draws the object under construction in the colour.
 void draw_cursor_obj_2d(int colour);
-// The pen of the current view: colour index, line style (0 solid), XOR (1) or copy (0).
-void set_draw_color(int16_t index);
-void set_line_style_pen(int16_t style);
-void set_xor_mode(int16_t on);
 // The hidden-line work record allocated with the shared buffers.
 void* hidden_line_record_alloc();
 // Puts back a view's palette after a shaded picture.
