@@ -177,3 +177,20 @@ TEST_F(StrokeFontTest, OurFontHasAGlyphForEveryPrintableCharacter) {
     EXPECT_EQ(all, stroke_text_prepared());
     EXPECT_GT(stroke_text_extents(), 0);
 }
+
+TEST_F(StrokeFontTest, EveryShippedFontLoadsWithEveryLetter) {
+    // The five fonts new drawings name; a missing one would show "Cannot find file" in
+    // every drawing that uses its slot.
+    ctx_set_fonts_folder(KR_PROGRAM_DIR "/FONTS");
+    const char* fonts[] = {"CAD.FNT", "ROMAN.FNT", "ITALICS.FNT", "SCRIPT.FNT", "SIMPLEX.FNT"};
+    for (int slot = 0; slot < 5; ++slot) {
+        ctx_set_font_name(slot, fonts[slot]);
+        ASSERT_EQ(stroke_font_load(slot), 0) << fonts[slot];
+        const stroke_font_state* s = state();
+        EXPECT_GT(s->cap_height, 40) << fonts[slot];
+        for (int code = 'A'; code <= 'z'; ++code) {
+            const uint16_t* g = &s->words[slot * kStrokeSlotWords + s->slots[slot].offsets[code - 1]];
+            EXPECT_LT(g[0] >> 8, g[0] & 0xFF) << fonts[slot] << " " << code;
+        }
+    }
+}
