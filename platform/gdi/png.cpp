@@ -98,18 +98,6 @@ bool read_png(FILE* f, Image& out, PngReport* report) {
     return true;
 }
 
-// The driver's `shot` and --shot.
-bool driver_shot_handler(const char* path, ShotArea area, std::string* error) {
-    if (area != ShotArea::Screen) {
-        // least form: pictures of the frame or the current view need the window system;
-        // the whole screen is all there is.
-        if (error) *error = "screenshots of the frame or a view are not available yet";
-        return false;
-    }
-    return screen_shot(path, nullptr, error);
-}
-
-const bool g_shot_handler_installed = (driver_set_shot_handler(&driver_shot_handler), true);
 
 std::string actual_path(const std::string& ref) {
     std::string base = ref;

@@ -85,6 +85,8 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
 }
 
 static Brush* live_brush(HBRUSH brush) {
+    // A system colour's index plus one stands for its brush (FillRect, class brushes).
+    if (brush.v >= 1 && brush.v <= COLOR_MENUBAR + 1) brush = GetSysColorBrush(static_cast<int>(brush.v) - 1);
     Brush* b = object<Brush>(brush);
     return (b == nullptr || b->delete_pending) ? nullptr : b;
 }

@@ -201,12 +201,3 @@ void surface_changed(Surface& s, const RECT& r) {
 void screen_dc_forget(Dc* dc) { screen_state().dcs.erase(dc); }
 
 }  // namespace kr::gdi
-
-HDC GetDC(HWND window) {
-    // least form: device contexts of windows come with the window system; only the
-    // whole screen (NULL) has one here.
-    if (window) return HDC();
-    return kr::screen_dc_create(POINT{0, 0}, HRGN());
-}
-
-int ReleaseDC(HWND, HDC dc) { return kr::screen_dc_release(dc) ? 1 : 0; }

@@ -9,6 +9,7 @@
 #include "kr/modules.h"
 #include "kr/resources.h"
 #include "kr/user_state.h"
+#include "user/theme.h"
 #include "user/window.h"
 
 namespace kr {
@@ -206,3 +207,18 @@ BOOL DestroyCursor(HCURSOR cursor) {
 }
 
 BOOL DestroyIcon(HICON icon) { return kr::object_of(icon.v, HandleKind::Icon) != nullptr ? TRUE : FALSE; }
+
+namespace kr {
+
+const IconImage* icon_image(HICON icon, int w, int h, int* standard) {
+    if (standard) *standard = 0;
+    CursorObject* c = object_of(icon.v, HandleKind::Icon);
+    if (c == nullptr) return nullptr;
+    if (c->group != nullptr && !c->group->images.empty()) return icon_best_image(*c->group, w, h);
+    for (const StandardName& s : kStandardIcons) {
+        if (c->name == s.name && standard) *standard = s.id;
+    }
+    return nullptr;
+}
+
+}  // namespace kr

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/paint.h"
 #include "user/queue.h"
 #include "user/window.h"
 #include "win/keys.h"
@@ -94,6 +95,7 @@ using kr::window_of;
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     Window* w = window_of(hwnd);
     if (w == nullptr) return 0;
+    if (LRESULT painted; kr::paint_default(hwnd, msg, wparam, lparam, &painted)) return painted;
     switch (msg) {
         case WM_NCCREATE: {
             auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
@@ -143,7 +145,6 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(w->text.size());
         case WM_QUERYENDSESSION:
-        case WM_NCACTIVATE:
             return TRUE;
         case WM_ACTIVATE:
             if (LOWORD(wparam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hwnd);

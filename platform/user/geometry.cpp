@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kr/driver.h"
+#include "user/paint.h"
 #include "user/window.h"
 
 namespace kr {
@@ -139,6 +140,7 @@ MINMAXINFO default_minmax(const Window* w) {
 }
 
 void zorder_place(Window* w, HWND after) {
+    paint_layout_changed();
     std::vector<HWND>& list = sibling_list(w);
     list.erase(std::remove(list.begin(), list.end(), w->handle), list.end());
     if (after == HWND_TOPMOST) w->ex_style |= WS_EX_TOPMOST;
@@ -351,6 +353,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
         w->style &= ~WS_VISIBLE;
         hidden_now = true;
     }
+    kr::paint_layout_changed();
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     w = window_of(hwnd);
     if (w == nullptr) return TRUE;

@@ -4,6 +4,7 @@
 
 #include "kr/clock.h"
 #include "kr/driver.h"
+#include "user/paint.h"
 #include "user/queue.h"
 #include "user/window.h"
 #include "win/keys.h"
@@ -69,7 +70,8 @@ bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool re
             return true;
         }
     }
-    // Painting joins here, between the quit request and the timers, with the raster.
+    // Painting comes when nothing else but timers waits, as in Win32.
+    if (paint_take(out, filter, filter_min, filter_max, remove)) return true;
     return timers_take_due(out, filter, filter_min, filter_max, remove);
 }
 
@@ -147,7 +149,10 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
     kr::Window* w = kr::window_of(msg->hwnd);
     if (w == nullptr) return 0;
-    return CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    kr::paint_note_message();
+    LRESULT result = CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    if (msg->message == WM_PAINT) kr::paint_after_dispatch(msg->hwnd);
+    return result;
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -159,6 +164,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     kr::Window* w = kr::window_of(hwnd);
     if (w == nullptr) return 0;
+    kr::paint_note_message();
     return CallWindowProc(w->proc, hwnd, msg, wparam, lparam);
 }
 

@@ -7,6 +7,7 @@
 
 #include "kr/driver.h"
 #include "kr/handles.h"
+#include "user/paint.h"
 #include "user/window.h"
 
 namespace kr {
@@ -44,6 +45,7 @@ void free_window(HWND hwnd) {
     unlink(w);
     w->window_class->window_count--;
     queue_forget_window(hwnd);
+    paint_forget_window(hwnd);
     timers_forget_window(hwnd);
     input_forget_window(hwnd);
     menu_forget_window(hwnd);
@@ -449,8 +451,14 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             break;
         }
         case GWLP_HINSTANCE: w->instance = HINSTANCE(static_cast<uint32_t>(value)); break;
-        case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
-        case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); break;
+        case GWL_STYLE:
+            w->style = static_cast<DWORD>(value);
+            kr::paint_layout_changed();
+            break;
+        case GWL_EXSTYLE:
+            w->ex_style = static_cast<DWORD>(value);
+            kr::paint_layout_changed();
+            break;
         case GWLP_USERDATA: w->user_data = value; break;
         case GWLP_ID: w->id = static_cast<int>(value); break;
         default: return 0;  // the parent and owner do not change this way

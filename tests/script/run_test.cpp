@@ -276,7 +276,7 @@ TEST_F(ScriptRun, ScreenshotsOfTheScreenAndClearFailuresForViews) {
     ASSERT_EQ(start("shot " + path("b.png") + " view\n"), 0);
     make_frame();
     EXPECT_EQ(loop(), 1);
-    EXPECT_EQ(transcript(), "error \"line 1: screenshots of the frame or a view are not available yet\"\n");
+    EXPECT_EQ(transcript(), "error \"line 1: there is no current view to take a picture of\"\n");
 }
 
 TEST_F(ScriptRun, TheTranscriptRecordsWhatTheSystemReports) {

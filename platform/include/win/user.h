@@ -1,8 +1,8 @@
 // User functions of our Win32: window classes and windows, geometry and frames, focus and
 // activation, the message queue, input, timers, cursors, scroll bars, MDI and message
 // boxes; menus and accelerators (win/user_menus.h), dialogs and the standard controls
-// (win/user_dialogs.h). One thread owns every window; nested message loops are plain
-// recursion. Windows keep exact geometry but draw nothing yet.
+// (win/user_dialogs.h), painting and the clipboard (win/user_paint.h). One thread owns
+// every window; nested message loops are plain recursion.
 #pragma once
 #include "win/styles.h"
 #include "win/types.h"
@@ -874,3 +874,4 @@ void DragFinish(HDROP drop);
 
 #include "win/user_menus.h"
 #include "win/user_dialogs.h"
+#include "win/user_paint.h"
