@@ -96,8 +96,12 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
                 if (w->style & CBS_UPPERCASE) style |= ES_UPPERCASE;
                 if (w->style & CBS_LOWERCASE) style |= ES_LOWERCASE;
-                HWND edit = CreateWindowEx(0, "EDIT", w->text.c_str(), style, 0, 0, r.right, std::min<LONG>(r.bottom, 20),
-                                           hwnd, HMENU(kEditId), w->instance, nullptr);
+                // Inside the field's sunken edge, left of the drop-down button (a simple
+                // combo box has none).
+                LONG field = std::min<LONG>(r.bottom, 20);
+                LONG button = kind_of(w) == CBS_SIMPLE ? 0 : 16;
+                HWND edit = CreateWindowEx(0, "EDIT", w->text.c_str(), style, 2, 2, std::max<LONG>(0, r.right - 4 - button),
+                                           std::max<LONG>(0, field - 4), hwnd, HMENU(kEditId), w->instance, nullptr);
                 if (!edit) return -1;
             }
             return 0;

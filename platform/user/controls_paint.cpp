@@ -332,16 +332,22 @@ void paint_combobox(HWND hwnd, Window* w, HDC dc) {
         HBRUSH parent_bg = control_colours(hwnd, dc, WM_CTLCOLORSTATIC);
         FillRect(dc, &below, parent_bg);
     }
-    if (kind == CBS_SIMPLE) return;
-    RECT button{field.right - kComboButton, field.top, field.right, field.bottom};
-    theme_button(dc, button, Glyph::ArrowDown, false, on);
+    // The field: a sunken edge around the text and the drop-down button.
+    RECT inside = field;
+    theme_sunken(dc, inside);
+    HBRUSH bg = control_colours(hwnd, dc, (on || kind == CBS_SIMPLE) ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+    if (kind == CBS_SIMPLE) {
+        FillRect(dc, &inside, bg);
+        return;
+    }
+    RECT button{inside.right - kComboButton, inside.top, inside.right, inside.bottom};
+    theme_button(dc, button, Glyph::ArrowDown, dropped, on);
     if (kind == CBS_DROPDOWNLIST) {
-        HBRUSH bg = control_colours(hwnd, dc, WM_CTLCOLOREDIT);
-        RECT text_area{field.left, field.top, button.left, field.bottom};
+        RECT text_area{inside.left, inside.top, button.left, inside.bottom};
         FillRect(dc, &text_area, bg);
         std::string text = chosen >= 0 ? item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, chosen) : std::string();
         RECT sel = text_area;
-        InflateRect(&sel, -2, -2);
+        InflateRect(&sel, -1, -1);
         bool focus = focused(hwnd);
         COLORREF colour = GetSysColor(on ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
         if (focus && !dropped) {

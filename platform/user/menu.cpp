@@ -8,6 +8,7 @@
 #include "kr/handles.h"
 #include "kr/resources.h"
 #include "user/menu.h"
+#include "user/paint.h"
 
 namespace kr {
 namespace {
@@ -436,7 +437,11 @@ HMENU GetMenu(HWND hwnd) {
     return IsMenu(w->menu) ? w->menu : HMENU();
 }
 
-BOOL DrawMenuBar(HWND hwnd) { return IsWindow(hwnd) ? TRUE : FALSE; }
+BOOL DrawMenuBar(HWND hwnd) {
+    if (!IsWindow(hwnd)) return FALSE;
+    kr::paint_note_message();  // the frame compares its menu bar before it next paints
+    return TRUE;
+}
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     kr::Window* w = kr::window_of(hwnd);

@@ -2,10 +2,13 @@
 // window menu. Nobody points at items here: the script's `menu` line chooses one, by id
 // or by its shown text, or dismisses the menu. The owner hears the messages Win32 sends
 // while a menu is up, so that the program can set item states before the choice counts.
+#include <algorithm>
+
 #include "kr/run.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
 #include "user/menu.h"
+#include "user/menu_paint.h"
 
 namespace kr {
 namespace {
@@ -16,6 +19,19 @@ struct Tracking {
     HWND owner;
     bool notify = true;
     bool system = false;  // the window menu: its popups' WM_INITMENUPOPUP says so
+    bool show = false;    // the root is a popup shown at `at`
+    POINT at{0, 0};
+};
+
+// The popup shown while a menu is tracked, taken away however the tracking ends.
+struct ShownPopup {
+    HWND popup;
+    ShownPopup(const Tracking& t, HMENU root) {
+        if (t.show) popup = menu_popup_show(root, t.at, t.owner);
+    }
+    ~ShownPopup() {
+        if (IsWindow(popup)) DestroyWindow(popup);
+    }
 };
 
 // How an unanswered menu is named in the run's error: its first items.
@@ -58,6 +74,7 @@ void close_menu(const Tracking& t, bool popup_loop) {
 // answers the chosen id, 0 when the menu was dismissed. Opening each popup on the way
 // sends its WM_INITMENUPOPUP first, and a greyed item cannot be chosen.
 UINT choose(const Tracking& t, HMENU root, bool popup_loop) {
+    ShownPopup shown_popup(t, root);
     send(t, WM_ENTERIDLE, kMsgfMenu, static_cast<LPARAM>(t.owner.v));
     ScriptCommand answer = script_take_answer(AnswerKind::Menu, describe(root));
     std::string at = "line " + std::to_string(answer.line) + ": ";
@@ -141,6 +158,13 @@ void system_menu_track(HWND hwnd) {
     if (!IsMenu(menu)) return;
     update_system_menu(hwnd, menu);
     Tracking t{hwnd, true, true};
+    // The window menu drops from the caption's corner.
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    POINT client{0, 0};
+    ClientToScreen(hwnd, &client);
+    t.show = true;
+    t.at = POINT{r.left + GetSystemMetrics(SM_CXFRAME), std::min(client.y, static_cast<LONG>(r.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME)))};
     send(t, WM_ENTERMENULOOP, FALSE, 0);
     send(t, WM_INITMENU, static_cast<WPARAM>(menu.v), 0);
     send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(menu.v), MAKELPARAM(0, TRUE));
@@ -184,6 +208,9 @@ void menu_bar_track(HWND hwnd, WPARAM command, LPARAM lparam) {
             return;
         }
         root = e.submenu;
+        RECT item = menu_bar_item_rect(hwnd, static_cast<size_t>(index));
+        t.show = !IsRectEmpty(&item);
+        t.at = POINT{item.left, item.bottom};
         send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(root.v), MAKELPARAM(index, FALSE));
     } else {
         send(t, WM_ENTERMENULOOP, FALSE, 0);
@@ -196,9 +223,11 @@ void menu_bar_track(HWND hwnd, WPARAM command, LPARAM lparam) {
 
 }  // namespace kr
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, LPTPMPARAMS) {
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
     if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
     kr::Tracking t{owner, !(flags & TPM_NONOTIFY), false};
+    t.show = true;
+    t.at = POINT{x, y};
     kr::send(t, WM_ENTERMENULOOP, TRUE, 0);
     kr::send(t, WM_INITMENU, static_cast<WPARAM>(menu.v), 0);
     kr::send(t, WM_INITMENUPOPUP, static_cast<WPARAM>(menu.v), MAKELPARAM(0, FALSE));

@@ -1,6 +1,7 @@
-// Message boxes and beeps. The box itself is the driver's: in a headless run the script
-// answers it. Every box is kept with its flags so that tests can see how it was asked.
+// Message boxes and beeps. The box is a window of its own (message_box_window.cpp); in a
+// scripted run the script answers it. Every box is kept with its flags so that tests can see how it was asked.
 #include "kr/driver.h"
+#include "user/message_box.h"
 #include "user/window.h"
 
 namespace kr {
@@ -47,7 +48,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // Logged before it is answered, so that a box that ends the run is on record too.
     kr::keep(kr::box_log(), kr::MessageBoxRecord{owner, shown_caption, shown_text, type, 0});
     if (bad_owner || bad_buttons) return 0;
-    int result = kr::driver_message_box(shown_caption, shown_text, type);
+    int result = kr::message_box_run(owner, shown_text, shown_caption, type);
     kr::box_log().back().result = result;
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "user/menu.h"
+#include "user/menu_paint.h"
 #include "user/paint.h"
 #include "user/theme.h"
 
@@ -101,17 +102,51 @@ int text_width(HDC dc, const std::string& text) {
     return r.right - r.left;
 }
 
+// Where each item of a menu bar lies in `bar` (window coordinates); empty rectangles for
+// separators and for items that do not fit the one line.
+std::vector<RECT> bar_layout(HDC dc, const Window* w, const RECT& bar) {
+    std::vector<RECT> out;
+    Menu* m = menu_of(w->menu);
+    if (m == nullptr) return out;
+    Window* c = window_of(maximized_mdi_child(w));
+    bool child_buttons = c != nullptr && (c->style & WS_SYSMENU);
+    int x = bar.left + (child_buttons ? 20 : 0);
+    int right = bar.right - (child_buttons ? 4 + 3 * kCaptionButtonWidth + 2 : 0);
+    for (const MenuEntry& e : m->items) {
+        int width = (e.type & MFT_SEPARATOR) ? 0 : text_width(dc, bar_text(e)) + 2 * kMenuItemPadding;
+        if (width == 0 || x + width > right) {
+            out.push_back(RECT{0, 0, 0, 0});
+            if (width != 0) x = right;  // one line only: what does not fit is not shown
+            continue;
+        }
+        out.push_back(RECT{x, bar.top, x + width, bar.bottom});
+        x += width;
+    }
+    return out;
+}
+
+// The menu bar's rectangle in window coordinates, or an empty one.
+RECT bar_rect(const Window* w) {
+    if ((w->style & WS_CHILD) || !IsMenu(w->menu) || (w->style & WS_MINIMIZE)) return RECT{0, 0, 0, 0};
+    RECT whole = window_screen_rect(w);
+    RECT r{0, 0, whole.right - whole.left, whole.bottom - whole.top};
+    int border = (w->style & WS_THICKFRAME)                                                ? GetSystemMetrics(SM_CXFRAME)
+                 : ((w->style & WS_DLGFRAME) || (w->ex_style & WS_EX_DLGMODALFRAME)) ? GetSystemMetrics(SM_CXDLGFRAME)
+                 : (w->style & WS_BORDER)                                              ? GetSystemMetrics(SM_CXBORDER)
+                                                                                       : 0;
+    InflateRect(&r, -border, -border);
+    if (has_caption(w)) r.top += caption_height(w);
+    return RECT{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)};
+}
+
 void draw_menu_bar(HDC dc, const Window* w, RECT bar) {
     theme_fill_sys(dc, bar, COLOR_MENU);
     Menu* m = menu_of(w->menu);
     HWND child = maximized_mdi_child(w);
     Window* c = window_of(child);
-    int x = bar.left;
     if (c != nullptr && (c->style & WS_SYSMENU)) {
-        draw_small_icon(dc, x + 2, bar.top + (bar.bottom - bar.top - 16) / 2, caption_icon(c));
-        x += 20;
+        draw_small_icon(dc, bar.left + 2, bar.top + (bar.bottom - bar.top - 16) / 2, caption_icon(c));
     }
-    int right = bar.right;
     if (c != nullptr && (c->style & WS_SYSMENU)) {
         int top = bar.top + (bar.bottom - bar.top - kCaptionButtonHeight) / 2;
         RECT close{bar.right - 2 - kCaptionButtonWidth, top, bar.right - 2, top + kCaptionButtonHeight};
@@ -120,21 +155,19 @@ void draw_menu_bar(HDC dc, const Window* w, RECT bar) {
         RECT min{restore.left - kCaptionButtonWidth, top, restore.left, top + kCaptionButtonHeight};
         theme_button(dc, restore, Glyph::Restore, false, true);
         theme_button(dc, min, Glyph::Minimize, false, (c->style & WS_MINIMIZEBOX) != 0);
-        right = min.left - 2;
     }
     if (m == nullptr) return;
-    for (const MenuEntry& e : m->items) {
-        if (e.type & MFT_SEPARATOR) continue;
+    std::vector<RECT> places = bar_layout(dc, w, bar);
+    for (size_t i = 0; i < m->items.size() && i < places.size(); ++i) {
+        const MenuEntry& e = m->items[i];
+        RECT item = places[i];
+        if (IsRectEmpty(&item)) continue;
         std::string text = bar_text(e);
-        int width = text_width(dc, text) + 2 * kMenuItemPadding;
-        if (x + width > right) break;  // one line only: what does not fit is not shown
-        RECT item{x, bar.top, x + width, bar.bottom};
         bool hilite = (e.state & MFS_HILITE) != 0;
         if (hilite) theme_fill_sys(dc, item, COLOR_HIGHLIGHT);
         bool grey = (e.state & (MF_GRAYED | MF_DISABLED)) != 0;
         COLORREF colour = GetSysColor(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
         theme_text(dc, text, item, DT_CENTER | DT_VCENTER | DT_SINGLELINE, colour, grey && !hilite);
-        x += width;
     }
 }
 
@@ -217,6 +250,30 @@ void nc_paint(HWND hwnd) {
         theme_fill_sys(dc, RECT{c.right, c.bottom, c.right + bar, c.bottom + bar}, COLOR_BTNFACE);
     }
     ReleaseDC(hwnd, dc);
+}
+
+RECT menu_bar_item_rect(HWND hwnd, size_t index) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr) return RECT{0, 0, 0, 0};
+    RECT bar = bar_rect(w);
+    if (IsRectEmpty(&bar)) return bar;
+    HDC dc = GetDC(HWND());
+    std::vector<RECT> places = bar_layout(dc, w, bar);
+    ReleaseDC(HWND(), dc);
+    if (index >= places.size() || IsRectEmpty(&places[index])) return RECT{0, 0, 0, 0};
+    RECT r = places[index];
+    RECT whole = window_screen_rect(w);
+    OffsetRect(&r, whole.left, whole.top);
+    return r;
+}
+
+int menu_bar_item_at(HWND hwnd, POINT screen) {
+    Menu* m = menu_of(GetMenu(hwnd));
+    for (size_t i = 0; m != nullptr && i < m->items.size(); ++i) {
+        RECT r = menu_bar_item_rect(hwnd, i);
+        if (PtInRect(&r, screen)) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 std::string nc_look(HWND hwnd) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kr/paint.h"
 #include "user/window.h"
 #include "win32.h"
 
@@ -25,10 +26,6 @@ bool paint_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool re
 // After WM_PAINT was dispatched: a procedure that did not validate its window is not
 // asked again and again.
 void paint_after_dispatch(HWND hwnd);
-// Paints every window that waits for it now (before a screenshot, before presenting).
-void paint_all_now();
-// The whole screen is painted again (it changed size).
-void paint_expose_all();
 // How a frame looks active: WM_NCACTIVATE's wParam as DefWindowProc last saw it.
 void paint_set_active_look(HWND hwnd, bool active);
 bool paint_active_look(HWND hwnd);

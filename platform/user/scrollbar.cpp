@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "user/controls.h"
+#include "user/paint.h"
 #include "user/window.h"
 #include "win/keys.h"
 
@@ -25,6 +26,7 @@ bool is_vertical_control(const Window* w) { return (w->style & SBS_VERT) != 0; }
 ScrollState* state_of(HWND hwnd, int bar) {
     Window* w = window_of(hwnd);
     if (w == nullptr) return nullptr;
+    paint_note_message();  // the bar may change: the frame's look is compared before painting
     switch (bar) {
         case SB_HORZ: return &w->hscroll;
         case SB_VERT: return &w->vscroll;

@@ -23,6 +23,7 @@ struct Driver {
     bool waiting = false;       // a `wait` is under way
     uint64_t wait_until = 0;    // clock time at which it ends
     bool close_sent = false;    // the script is over and the frame was told to close
+    bool person = false;        // the window driver shows the screen to a person
 };
 
 Driver& driver() {
@@ -170,6 +171,8 @@ void driver_idle() {
 }
 
 void driver_set_frame(HWND frame) { driver().frame = frame; }
+bool driver_person_present() { return driver().person; }
+void driver_set_person_present(bool present) { driver().person = present; }
 HWND driver_frame() { return driver().frame; }
 void driver_set_input_handler(DriverInputHandler handler) { driver().input = handler; }
 DriverInputHandler driver_input_handler() { return driver().input; }

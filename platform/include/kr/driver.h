@@ -49,6 +49,11 @@ int driver_screen_height();
 // writes the transcript line, and ends the run when the box cannot be answered.
 int driver_message_box(const std::string& caption, const std::string& text, UINT type);
 
+// True while a person is at the window driver: what the script does not answer (a box,
+// a menu) is then answered by that person. False in a headless run.
+bool driver_person_present();
+void driver_set_person_present(bool present);
+
 // Every box shown, in order, with its flags and answer, for tests and the run's end.
 struct MessageBoxRecord {
     HWND owner;

@@ -1,0 +1,269 @@
+// Pictures of the interface, pixel for pixel against reference images: a frame with a
+// drawing window (and the same window maximised), a dialog with every kind of control,
+// a message box of each icon, a popup menu while it is tracked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kr/driver.h"
+#include "kr/paint.h"
+#include "kr/png.h"
+#include "kr/run.h"
+#include "kr/script.h"
+#include "win32.h"
+
+namespace {
+
+HWND g_client;
+
+std::string ref(const std::string& name) { return std::string(KR_SOURCE_DIR) + "/tests/paint/refs/" + name + ".png"; }
+
+void pump() {
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// A part of the screen as a surface of its own.
+struct Picture {
+    std::vector<uint32_t> pixels;
+    kr::Surface surface;
+    explicit Picture(RECT r) {
+        const kr::Surface& s = kr::screen_surface();
+        surface.width = r.right - r.left;
+        surface.height = r.bottom - r.top;
+        surface.stride = surface.width;
+        pixels.resize(static_cast<size_t>(surface.width) * surface.height);
+        for (int y = 0; y < surface.height; ++y)
+            for (int x = 0; x < surface.width; ++x) pixels[static_cast<size_t>(y) * surface.width + x] = s.at(r.left + x, r.top + y);
+        surface.pixels = pixels.data();
+    }
+};
+
+void expect_picture(RECT area, const std::string& name) {
+    Picture p(area);
+    std::string why;
+    EXPECT_TRUE(kr::matches_reference(p.surface, ref(name), &why)) << why;
+}
+
+LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_CREATE) {
+        CLIENTCREATESTRUCT ccs{GetSubMenu(GetMenu(hwnd), 3), 1000};
+        RECT r;
+        GetClientRect(hwnd, &r);
+        g_client = CreateWindowEx(WS_EX_CLIENTEDGE, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                                  r.right, r.bottom, hwnd, HMENU(), HINSTANCE(), &ccs);
+        return 0;
+    }
+    return DefFrameProc(hwnd, g_client, msg, wparam, lparam);
+}
+
+// A drawing window: a few shapes in the drawing colours.
+LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        HGDIOBJ old = SelectObject(dc, red);
+        MoveToEx(dc, 10, 10, nullptr);
+        LineTo(dc, 200, 120);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Ellipse(dc, 60, 40, 160, 140);
+        SelectObject(dc, old);
+        DeleteObject(red);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefMDIChildProc(hwnd, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kr::run_reset();
+        kr::screen_init(640, 480);
+        kr::driver_set_screen_size(640, 480);
+        kr::paint_expose_all();
+        kr::run_set_end_handler([](int status) { throw status; });
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            WNDCLASS wc{};
+            wc.lpfnWndProc = frame_proc;
+            wc.lpszClassName = "PaintFrame";
+            wc.hIcon = LoadIcon(HINSTANCE(), IDI_APPLICATION);
+            wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
+            RegisterClass(&wc);
+            wc.lpfnWndProc = view_proc;
+            wc.lpszClassName = "PaintView";
+            wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+            wc.hCursor = LoadCursor(HINSTANCE(), IDC_CROSS);
+            RegisterClass(&wc);
+            wc.lpfnWndProc = owner_proc;
+            wc.lpszClassName = "PaintOwner";
+            RegisterClass(&wc);
+        }
+    }
+    void TearDown() override {
+        for (HWND w : std::vector<HWND>{frame_, owner_}) {
+            if (IsWindow(w)) DestroyWindow(w);
+        }
+        pump();
+    }
+    HWND make_frame() {
+        HMENU menu = LoadMenu(GetModuleHandle(nullptr), "FRAMEMENU");
+        frame_ = CreateWindowEx(0, "PaintFrame", "Korvelin - plan.zrd", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640,
+                                480, HWND(), menu, HINSTANCE(), nullptr);
+        MDICREATESTRUCT mcs{"PaintView", "plan.zrd:1", HANDLE(), 20, 20, 400, 300, WS_HSCROLL | WS_VSCROLL, 0};
+        view_ = HWND(static_cast<uint32_t>(SendMessage(g_client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs))));
+        ShowWindow(frame_, SW_SHOW);
+        pump();
+        return frame_;
+    }
+    HWND frame_, view_, owner_;
+};
+
+TEST_F(Pictures, FrameWithOneDrawingWindow) {
+    make_frame();
+    ASSERT_TRUE(IsWindow(view_));
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 99, 25, 40, 0};
+    SetScrollInfo(view_, SB_VERT, &si, TRUE);
+    pump();
+    expect_picture(RECT{0, 0, 640, 480}, "frame_view");
+    // Maximised, the drawing window's buttons join the frame's menu bar.
+    SendMessage(g_client, WM_MDIMAXIMIZE, static_cast<WPARAM>(view_.v), 0);
+    pump();
+    expect_picture(RECT{0, 0, 640, 480}, "frame_view_maximized");
+}
+
+TEST_F(Pictures, DialogWithEveryKindOfControl) {
+    HWND dlg = CreateDialogParam(GetModuleHandle(nullptr), "CONTROLS", HWND(), nullptr, 0);
+    ASSERT_TRUE(IsWindow(dlg));
+    owner_ = dlg;
+    SetDlgItemText(dlg, 101, "Boundary wall");
+    SetDlgItemText(dlg, 102, "0.25");
+    CheckRadioButton(dlg, 103, 105, 104);
+    CheckDlgButton(dlg, 106, BST_CHECKED);
+    CheckDlgButton(dlg, 107, BST_CHECKED);
+    CheckDlgButton(dlg, 108, BST_INDETERMINATE);
+    for (const char* s : {"Walls", "Doors", "Windows", "Stairs", "Furniture", "Dimensions"})
+        SendDlgItemMessage(dlg, 109, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessage(dlg, 109, LB_SETCURSEL, 2, 0);
+    for (const char* s : {"Continuous", "Dashed"}) {
+        SendDlgItemMessage(dlg, 110, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendDlgItemMessage(dlg, 111, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
+    SendDlgItemMessage(dlg, 110, CB_SETCURSEL, 0, 0);
+    SetDlgItemText(dlg, 111, "Dashed");
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 10, 2, 3, 0};
+    SetScrollInfo(GetDlgItem(dlg, 112), SB_CTL, &si, TRUE);
+    SendDlgItemMessage(dlg, 113, STM_SETICON, static_cast<WPARAM>(LoadIcon(HINSTANCE(), IDI_ASTERISK).v), 0);
+    ShowWindow(dlg, SW_SHOW);
+    // The name field has the focus with part of its text chosen.
+    SetFocus(GetDlgItem(dlg, 101));
+    SendDlgItemMessage(dlg, 101, EM_SETSEL, 0, 8);
+    pump();
+    RECT r;
+    GetWindowRect(dlg, &r);
+    expect_picture(r, "dialog_controls");
+}
+
+TEST_F(Pictures, MessageBoxOfEachIcon) {
+    struct Case {
+        UINT type;
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONINFORMATION, "The drawing was saved.", "box_information"},
+        {MB_OKCANCEL | MB_ICONWARNING, "The layer is locked.\nUnlock it and go on?", "box_warning"},
+        {MB_RETRYCANCEL | MB_ICONERROR, "Cannot open C:\\plans\\site.zrd", "box_error"},
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, "Save changes to plan.zrd?", "box_question"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND box = kr::message_box_window(HWND(), c.text, "Korvelin", c.type, true);
+        ASSERT_TRUE(IsWindow(box));
+        pump();
+        RECT r;
+        GetWindowRect(box, &r);
+        expect_picture(r, c.name);
+        DestroyWindow(box);
+        pump();
+    }
+}
+
+// The popup is on the screen while its owner idles in the menu loop.
+RECT g_popup_area;
+std::vector<uint32_t> g_popup_pixels;
+
+// The popup window of a tracked menu, or none.
+HWND find_popup() {
+    for (HWND w = GetTopWindow(HWND()); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char name[32] = "";
+        GetClassName(w, name, sizeof name);
+        if (std::string(name) == "#32768") return w;
+    }
+    return HWND();
+}
+
+LRESULT CALLBACK menu_owner_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_ENTERIDLE && wparam == 2) {
+        HWND popup = find_popup();
+        GetWindowRect(popup, &g_popup_area);
+    }
+    return DefWindowProc(hwnd, msg, wparam, lparam);
+}
+
+TEST_F(Pictures, PopupMenuWhileTracked) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = menu_owner_proc;
+    wc.lpszClassName = "PaintMenuOwner";
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    RegisterClass(&wc);
+    owner_ = CreateWindowEx(0, "PaintMenuOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, HWND(),
+                            HMENU(), HINSTANCE(), nullptr);
+    pump();
+    HMENU bar = LoadMenu(GetModuleHandle(nullptr), "FRAMEMENU");
+    HMENU file = GetSubMenu(bar, 0);
+    std::string error;
+    ASSERT_EQ(kr::script_open_text("menu 104\n", &error), 0) << error;
+    kr::ScriptCommand c;
+    ASSERT_TRUE(kr::script_next(&c));
+    kr::script_queue_answer(c);
+    // The picture is taken while the menu is up: the owner hears WM_ENTERIDLE then.
+    struct Grab {
+        static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+            LRESULT r = menu_owner_proc(hwnd, msg, wparam, lparam);
+            if (msg == WM_ENTERIDLE && wparam == 2) {
+                Picture p(g_popup_area);
+                g_popup_pixels = p.pixels;
+            }
+            return r;
+        }
+    };
+    SetWindowLongPtr(owner_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Grab::proc));
+    UINT id = static_cast<UINT>(TrackPopupMenu(file, TPM_RETURNCMD, 100, 60, 0, owner_, nullptr));
+    EXPECT_EQ(id, 104u);
+    EXPECT_FALSE(IsWindow(find_popup()));
+    ASSERT_FALSE(g_popup_pixels.empty());
+    kr::Surface s;
+    s.width = g_popup_area.right - g_popup_area.left;
+    s.height = g_popup_area.bottom - g_popup_area.top;
+    s.stride = s.width;
+    s.pixels = g_popup_pixels.data();
+    EXPECT_EQ(g_popup_area.left, 100);
+    EXPECT_EQ(g_popup_area.top, 60);
+    std::string why;
+    EXPECT_TRUE(kr::matches_reference(s, ref("popup_menu"), &why)) << why;
+    DestroyMenu(bar);
+}
+
+}  // namespace
