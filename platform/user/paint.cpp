@@ -512,7 +512,10 @@ void paint_expose_all() {
 
 void paint_set_active_look(HWND hwnd, bool active) {
     PaintState& s = state_of(hwnd);
-    if (s.active_look != active) s.frame = true;
+    Window* w = window_of(hwnd);
+    // Only a caption or a sizing border shows the activation.
+    bool shows = w != nullptr && ((w->style & WS_CAPTION) == WS_CAPTION || (w->style & WS_THICKFRAME));
+    if (s.active_look != active && shows) s.frame = true;
     s.active_look = active;
 }
 
