@@ -285,8 +285,7 @@ std::string nc_look(HWND hwnd) {
         look.push_back(',');
     };
     add(w->style & ~(WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | WS_GROUP));
-    add(w->ex_style);
-    add(paint_active_look(hwnd));
+    add(w->ex_style);  // the activation's look is WM_NCACTIVATE's to tell
     if (has_caption(w)) {
         look += w->text;
         look.push_back('|');
