@@ -41,7 +41,8 @@ struct PaintState {
 struct Placement {
     RECT window{};
     RECT client{};
-    HWND above;  // the nearest visible sibling above it
+    HWND parent;     // none for a top-level window
+    size_t order = 0;  // its place among its siblings, the top one 0
     bool visible = false;
 };
 
@@ -104,27 +105,23 @@ RectList rects_of_region(HRGN rgn) {
 
 // ---- The layout ---------------------------------------------------------------------
 
-void snapshot_tree(HWND hwnd, HWND above, std::unordered_map<uint32_t, Placement>& out) {
+void snapshot_tree(HWND hwnd, HWND parent, size_t order, std::unordered_map<uint32_t, Placement>& out) {
     Window* w = window_of(hwnd);
     if (w == nullptr) return;
-    out[hwnd.v] = Placement{window_screen_rect(w), client_screen_rect(w), above, shown(w)};
-    HWND prev;
-    for (HWND child : w->children) {
-        snapshot_tree(child, prev, out);
-        Window* c = window_of(child);
-        if (c != nullptr && (c->style & WS_VISIBLE)) prev = child;
-    }
+    out[hwnd.v] = Placement{window_screen_rect(w), client_screen_rect(w), parent, order, shown(w)};
+    for (size_t i = 0; i < w->children.size(); ++i) snapshot_tree(w->children[i], hwnd, i, out);
 }
 
 std::unordered_map<uint32_t, Placement> snapshot() {
     std::unordered_map<uint32_t, Placement> out;
-    HWND prev;
-    for (HWND top : top_level_windows()) {
-        snapshot_tree(top, prev, out);
-        Window* t = window_of(top);
-        if (t != nullptr && (t->style & WS_VISIBLE)) prev = top;
-    }
+    const std::vector<HWND>& tops = top_level_windows();
+    for (size_t i = 0; i < tops.size(); ++i) snapshot_tree(tops[i], HWND(), i, out);
     return out;
+}
+
+bool same_place(const Placement& a, const Placement& b) {
+    return a.visible == b.visible && a.parent == b.parent && EqualRect(&a.window, &b.window) &&
+           EqualRect(&a.client, &b.client);
 }
 
 void invalidate(HWND hwnd, const RectList& region, UINT flags);
@@ -169,8 +166,7 @@ void relayout() {
             continue;
         }
         const Placement& o = old->second;
-        if (o.visible != n.visible || !EqualRect(&o.window, &n.window) || !EqualRect(&o.client, &n.client) ||
-            o.above != n.above) {
+        if (!same_place(o, n)) {
             if (o.visible) add(o.window);
             if (n.visible) add(n.window);
         }
@@ -186,6 +182,24 @@ void relayout() {
     }
     for (const auto& [h, o] : p.placed) {
         if (o.visible && now.find(h) == now.end()) add(o.window);
+    }
+    // Siblings that stayed where they were but changed places in the z-order: where they
+    // overlap, the one now on top shows.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> steady;  // by parent
+    for (const auto& [h, n] : now) {
+        auto old = p.placed.find(h);
+        if (n.visible && old != p.placed.end() && same_place(old->second, n)) steady[n.parent.v].push_back(h);
+    }
+    for (const auto& [parent, list] : steady) {
+        (void)parent;
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                const Placement &a = now[list[i]], &b = now[list[j]];
+                RECT both = gdi::rect_intersect(a.window, b.window);
+                if (gdi::rect_empty(both)) continue;
+                const Placement &oa = p.placed[list[i]], &ob = p.placed[list[j]];
+                if ((oa.order < ob.order) != (a.order < b.order)) add(both);
+            }
     }
     p.placed = std::move(now);
     if (!p.desktop_painted && !p.placed.empty()) {
