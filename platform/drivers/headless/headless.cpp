@@ -24,6 +24,8 @@ struct Driver {
     uint64_t wait_until = 0;    // clock time at which it ends
     bool close_sent = false;    // the script is over and the frame was told to close
     bool person = false;        // the window driver shows the screen to a person
+    DriverWindowIdle window_idle = nullptr;
+    DriverClipboard clipboard;  // the desktop's, under the window driver
 };
 
 Driver& driver() {
@@ -55,8 +57,10 @@ bool file_exists_now(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+}  // namespace
+
 // Carries out one command. True when the program now has something to handle.
-bool execute(const ScriptCommand& c) {
+bool driver_execute(const ScriptCommand& c) {
     Driver& d = driver();
     switch (c.op) {
         case ScriptOp::Wait:
@@ -110,6 +114,8 @@ bool execute(const ScriptCommand& c) {
     }
 }
 
+namespace {
+
 // The script is over: the frame is closed as the user would close it, once. The run
 // goes on while the program handles that (its questions take answers like any others);
 // if it waits for input again, nothing can come and the run ends.
@@ -155,6 +161,10 @@ std::vector<int> box_buttons(UINT type) {
 
 void driver_idle() {
     Driver& d = driver();
+    if (d.window_idle != nullptr) {
+        d.window_idle();
+        return;
+    }
     for (;;) {
         if (d.waiting && continue_wait()) return;
         ScriptCommand c;
@@ -166,12 +176,15 @@ void driver_idle() {
             script_over();
             return;
         }
-        if (execute(c)) return;
+        if (driver_execute(c)) return;
     }
 }
 
 void driver_set_frame(HWND frame) { driver().frame = frame; }
 bool driver_person_present() { return driver().person; }
+void driver_set_window_idle(DriverWindowIdle idle) { driver().window_idle = idle; }
+void driver_set_clipboard(const DriverClipboard& clipboard) { driver().clipboard = clipboard; }
+const DriverClipboard& driver_clipboard() { return driver().clipboard; }
 void driver_set_person_present(bool present) { driver().person = present; }
 HWND driver_frame() { return driver().frame; }
 void driver_set_input_handler(DriverInputHandler handler) { driver().input = handler; }

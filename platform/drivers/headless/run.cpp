@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "drivers/sdl/sdl_driver.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"
@@ -50,10 +51,6 @@ bool take_final_shot(std::string* error) {
 
 int run_start(const PlatformOptions& options) {
     run_reset();
-    if (!options.headless && display_present()) {
-        report("the window driver is not available yet; run with --headless");
-        return kRunExitFailure;
-    }
     driver_set_screen_size(options.screen_width, options.screen_height);
     std::string error;
     if (!options.transcript.empty() && !transcript_open(options.transcript, &error)) {
@@ -67,6 +64,12 @@ int run_start(const PlatformOptions& options) {
         return status;
     }
     run().shot = options.shot;
+    // With a display, and unless asked otherwise, the screen shows in a window.
+    if (!options.headless && display_present() && !sdl_start(options, &error)) {
+        report(error);
+        transcript_close();
+        return kRunExitFailure;
+    }
     return kRunExitOk;
 }
 
@@ -85,6 +88,7 @@ int run_finish() {
         if (status == kRunExitOk) status = kRunExitFailure;
     }
     transcript_close();
+    sdl_stop();
     return status;
 }
 

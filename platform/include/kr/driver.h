@@ -17,6 +17,15 @@ namespace kr {
 // when the queue or the clock has changed.
 void driver_idle();
 
+// The window driver's part: while it is set, driver_idle hands the waiting to it (real
+// events, the real clock, script lines as they become ready).
+using DriverWindowIdle = void (*)();
+void driver_set_window_idle(DriverWindowIdle idle);
+// Carries out one script command as the headless driver does (input, answers, checks,
+// screenshots, `wait` on the virtual clock); true when the program now has something
+// to handle.
+bool driver_execute(const ScriptCommand& command);
+
 // The frame window that takes `command` lines and the close at the end of the script.
 void driver_set_frame(HWND frame);
 HWND driver_frame();
@@ -53,6 +62,15 @@ int driver_message_box(const std::string& caption, const std::string& text, UINT
 // a menu) is then answered by that person. False in a headless run.
 bool driver_person_present();
 void driver_set_person_present(bool present);
+
+// The desktop's clipboard, when the window driver shares it: text in and out (UTF-8
+// there, Windows-1252 here). Without it the clipboard stays inside the program.
+struct DriverClipboard {
+    void (*put_text)(const std::string& text) = nullptr;
+    bool (*get_text)(std::string* text) = nullptr;  // false when the desktop holds no text
+};
+void driver_set_clipboard(const DriverClipboard& clipboard);
+const DriverClipboard& driver_clipboard();
 
 // Every box shown, in order, with its flags and answer, for tests and the run's end.
 struct MessageBoxRecord {

@@ -1,0 +1,237 @@
+// The window driver under a real X server (Xvfb, started here on a free display): the
+// window shows exactly the pixels a headless run of the same script paints, and a click
+// sent through the X server reaches the program as a scripted click does.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kr/png.h"
+#include "xwd.h"
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int in = -1;   // its standard input
+    int out = -1;  // its standard output
+};
+
+// Starts a program with extra environment settings; its standard input and output are
+// pipes when asked for.
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipes) {
+    int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
+    if (pipes && (pipe(to_child) != 0 || pipe(from_child) != 0)) return Child();
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        if (pipes) {
+            dup2(to_child[0], 0);
+            dup2(from_child[1], 1);
+            close(to_child[1]);
+            close(from_child[0]);
+        } else {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (pipes) {
+        close(to_child[0]);
+        close(from_child[1]);
+        c.in = to_child[1];
+        c.out = from_child[0];
+    }
+    return c;
+}
+
+// A line of the child's output, waiting at most `ms`; "" when none came.
+std::string read_line(int fd, int ms) {
+    std::string line;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char ch;
+        if (read(fd, &ch, 1) != 1) break;
+        if (ch == '\n') return line;
+        line.push_back(ch);
+    }
+    return std::string();
+}
+
+// The child's exit status, waiting at most `ms`; -1 when it still runs (it is then
+// ended).
+int wait_exit(pid_t pid, int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class Window : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char dir[] = "/tmp/kr-xvfb-XXXXXX";
+        if (mkdtemp(dir) == nullptr) return;
+        fbdir_ = dir;
+        for (int n = 87; n < 100 && display_.empty(); ++n) {
+            if (exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            Child x = spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-fbdir", fbdir_,
+                             "-nolisten", "tcp"},
+                            {}, false);
+            if (x.pid < 0) continue;
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            bool up = false;
+            for (int i = 0; i < 200 && !up; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                int status;
+                if (waitpid(x.pid, &status, WNOHANG) == x.pid) break;  // it gave up (display taken)
+                up = exists(socket) && exists(fbdir_ + "/Xvfb_screen0");
+            }
+            if (up) {
+                xvfb_ = x.pid;
+                display_ = ":" + std::to_string(n);
+            } else {
+                kill(x.pid, SIGTERM);
+                waitpid(x.pid, nullptr, 0);
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+            xvfb_ = -1;
+        }
+        if (!fbdir_.empty()) {
+            std::remove((fbdir_ + "/Xvfb_screen0").c_str());
+            rmdir(fbdir_.c_str());
+        }
+    }
+    void SetUp() override {
+        if (display_.empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to open a window on";
+        dir_ = ::testing::TempDir() + "/sdl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mkdir(dir_.c_str(), 0700);
+    }
+    std::vector<std::string> env() const {
+        return {"DISPLAY=" + display_, "KORVELIN_HOME=" + dir_, "SDL_VIDEODRIVER=x11"};
+    }
+    // Runs xdotool against the test's display.
+    int xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Child c = spawn(argv, env(), false);
+        return wait_exit(c.pid, 10000);
+    }
+    // Starts the probe in a window, its script read from standard input; answers the
+    // view's origin on the screen.
+    Child start_window(POINT* view) {
+        Child c = spawn({SDL_PROBE, "--screen", "640x480", "--script", "-"}, env(), true);
+        std::string line = read_line(c.out, 20000);
+        int x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(line.c_str(), "view %d %d", &x, &y), 2) << "the probe said: " << line;
+        *view = POINT{x, y};
+        return c;
+    }
+    // Waits (for a bounded time) until the X server shows the pixel `want` at (x, y).
+    bool shows(int x, int y, uint32_t want) {
+        std::string error;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            kr::Image fb;
+            if (xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error) && x < fb.width && y < fb.height &&
+                fb.pixels[static_cast<size_t>(y) * fb.width + x] == want) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Ends a probe: the end of its script closes its frame.
+    int finish(Child& c) {
+        close(c.in);
+        int status = wait_exit(c.pid, 20000);
+        close(c.out);
+        return status;
+    }
+
+    static std::string display_;
+    static std::string fbdir_;
+    static pid_t xvfb_;
+    std::string dir_;
+};
+
+std::string Window::display_;
+std::string Window::fbdir_;
+pid_t Window::xvfb_ = -1;
+
+TEST_F(Window, ShowsThePixelsOfAHeadlessRunOfTheSameScript) {
+    // The headless run pictures its screen where the window run waits for input.
+    std::string script = dir_ + "/shot.script", shot = dir_ + "/headless.png";
+    std::ofstream(script) << "shot " << shot << "\n";
+    Child headless = spawn({SDL_PROBE, "--headless", "--screen", "640x480", "--script", script}, {"KORVELIN_HOME=" + dir_}, false);
+    ASSERT_EQ(wait_exit(headless.pid, 20000), 0);
+    kr::Image want;
+    std::string error;
+    ASSERT_TRUE(kr::png_read(shot.c_str(), want, &error)) << error;
+
+    POINT view;
+    Child c = start_window(&view);
+    EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // the X server's own pointer lies elsewhere
+    // The window shows once the program has painted: the framebuffer is read until it
+    // shows the same picture, for a bounded time.
+    int64_t differ = -1;
+    for (int attempt = 0; attempt < 200 && differ != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kr::Image fb;
+        if (!xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error)) continue;
+        differ = 0;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x)
+                differ += fb.pixels[static_cast<size_t>(y) * fb.width + x] != want.pixels[static_cast<size_t>(y) * want.width + x];
+    }
+    EXPECT_EQ(differ, 0) << "pixels of the window that differ from the headless picture";
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST_F(Window, AClickThroughTheXServerArrivesAsAScriptedClickDoes) {
+    POINT view;
+    Child c = start_window(&view);
+    ASSERT_TRUE(shows(view.x + 300, view.y + 250, 0xFFFFFF)) << "the window never showed";
+    EXPECT_EQ(xdotool({"mousemove", std::to_string(view.x + 50), std::to_string(view.y + 60), "click", "1"}), 0);
+    EXPECT_EQ(read_line(c.out, 20000), "click 50 60");
+    std::string line = "click 50 60\n";
+    ASSERT_EQ(write(c.in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_EQ(read_line(c.out, 20000), "click 50 60");
+    EXPECT_EQ(finish(c), 0);
+}
+
+}  // namespace
