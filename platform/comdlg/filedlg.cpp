@@ -338,6 +338,11 @@ void run(FileDialog* fd, bool in_block) {
             driver_idle();
             continue;
         }
+        if (!in_block && driver_person_present() && script_peek_answer() == nullptr) {
+            // A person at the window answers with the dialog's own controls.
+            WaitMessage();
+            continue;
+        }
         ScriptCommand answer = script_take_answer(AnswerKind::File, "file dialog " + transcript_quote(fd->title));
         if (answer.cancel) {
             transcript_file(nullptr);

@@ -4,6 +4,7 @@
 // user's place while a modal dialog waits.
 #include <algorithm>
 
+#include "kr/driver.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
 #include "kr/user_state.h"
@@ -292,11 +293,12 @@ INT_PTR dialog_box(HINSTANCE instance, const DialogLayout& layout, HWND owner, D
     int number = by_number ? static_cast<int>(reinterpret_cast<ULONG_PTR>(script_name)) : 0;
     // The script's answer is taken before the dialog exists, so that what its
     // WM_INITDIALOG raises is answered from inside its block.
-    ScriptCommand answer = script_take_dialog_answer(script_name);
-    script_enter_block(answer);
+    // A person at the window answers what the script does not.
+    bool person = driver_person_present() && script_peek_answer() == nullptr;
+    if (!person) script_enter_block(script_take_dialog_answer(script_name));
     HWND dialog = dialog_create(instance, layout, owner, proc, param, true, name, number);
     if (!dialog) {
-        script_leave_block();
+        if (!person) script_leave_block();
         return -1;
     }
     DialogState* s = dialog_state(dialog);
@@ -336,7 +338,7 @@ INT_PTR dialog_box(HINSTANCE instance, const DialogLayout& layout, HWND owner, D
     s = dialog_state(dialog);
     INT_PTR result = s ? s->result : -1;
     scripted_dialog_pop();
-    script_leave_block();
+    if (!person) script_leave_block();
     if (s != nullptr && IsWindow(s->owner_disabled)) EnableWindow(s->owner_disabled, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     transcript_dialog(script_name, result);

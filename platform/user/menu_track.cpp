@@ -4,11 +4,13 @@
 // while a menu is up, so that the program can set item states before the choice counts.
 #include <algorithm>
 
+#include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
 #include "user/menu.h"
 #include "user/menu_paint.h"
+#include "win/keys.h"
 
 namespace kr {
 namespace {
@@ -73,9 +75,219 @@ void close_menu(const Tracking& t, bool popup_loop) {
 // Waits for the script's choice among the items of `root` (and the popups it opens);
 // answers the chosen id, 0 when the menu was dismissed. Opening each popup on the way
 // sends its WM_INITMENUPOPUP first, and a greyed item cannot be chosen.
+int mnemonic_index(const Menu* m, char ch);
+
+// A person's hands on a menu: the pointer highlights, a click chooses, the arrows, Enter,
+// Esc and the mnemonics work as they do on any menu.
+class PersonTracking {
+public:
+    PersonTracking(const Tracking& t, HMENU root, HWND root_popup) : t_(t) {
+        if (root_popup) levels_.push_back(Level{root, root_popup, -1, false});
+    }
+    ~PersonTracking() {
+        for (Level& l : levels_) {
+            set_hilite(l, -1);
+            if (l.owned && IsWindow(l.popup)) DestroyWindow(l.popup);
+        }
+    }
+    // Opens the popup of a menu bar item (the bar was clicked or a mnemonic typed).
+    bool open_from_bar(HMENU bar, size_t index) {
+        Menu* m = menu_of(bar);
+        if (m == nullptr || index >= m->items.size() || !m->items[index].submenu) return false;
+        HMENU sub = m->items[index].submenu;
+        select(t_, m, index);
+        send(t_, WM_INITMENUPOPUP, static_cast<WPARAM>(sub.v), MAKELPARAM(index, FALSE));
+        RECT item = menu_bar_item_rect(t_.owner, index);
+        levels_.push_back(Level{sub, menu_popup_show(sub, POINT{item.left, item.bottom}, t_.owner), -1, true});
+        return true;
+    }
+    // Runs until an item is chosen (its id) or the menu is dismissed (0).
+    UINT run() {
+        // The menu holds the mouse while it is up: a click anywhere else dismisses it.
+        HWND had_capture = GetCapture();
+        SetCapture(t_.owner);
+        UINT id = loop();
+        if (GetCapture() == t_.owner) ReleaseCapture();
+        if (IsWindow(had_capture)) SetCapture(had_capture);
+        return id;
+    }
+
+private:
+    UINT loop() {
+        MSG m;
+        while (!levels_.empty()) {
+            if (!GetMessage(&m, HWND(), 0, 0)) {
+                PostQuitMessage(static_cast<int>(m.wParam));
+                return 0;
+            }
+            if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+                point_at(m.pt, false);
+            } else if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_NCLBUTTONDOWN ||
+                       m.message == WM_NCRBUTTONDOWN) {
+                if (level_at(m.pt) < 0) return 0;  // a click elsewhere dismisses the menu
+            } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_NCLBUTTONUP) {
+                if (UINT id = point_at(m.pt, true)) return id;
+            } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+                TranslateMessage(&m);
+                if (UINT id = key(static_cast<int>(m.wParam))) return id;
+            } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
+                if (UINT id = mnemonic(static_cast<char>(m.wParam))) return id;
+            } else if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) {
+                if (m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) DispatchMessage(&m);
+            }
+        }
+        return 0;
+    }
+
+    struct Level {
+        HMENU menu;
+        HWND popup;
+        int hilite;
+        bool owned;  // opened here (the root's popup belongs to the caller)
+    };
+
+    void set_hilite(Level& l, int index) {
+        Menu* m = menu_of(l.menu);
+        if (m == nullptr) return;
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            if (static_cast<int>(i) == index) m->items[i].state |= MFS_HILITE;
+            else m->items[i].state &= ~static_cast<UINT>(MFS_HILITE);
+        }
+        l.hilite = index;
+        if (IsWindow(l.popup)) menu_popup_refresh(l.popup);
+    }
+
+    int level_at(POINT pt) const {
+        for (size_t k = levels_.size(); k-- > 0;) {
+            RECT r;
+            if (GetWindowRect(levels_[k].popup, &r) && PtInRect(&r, pt)) return static_cast<int>(k);
+        }
+        return -1;
+    }
+
+    void close_below(size_t level) {
+        while (levels_.size() > level + 1) {
+            Level& l = levels_.back();
+            set_hilite(l, -1);
+            if (l.owned && IsWindow(l.popup)) DestroyWindow(l.popup);
+            levels_.pop_back();
+        }
+    }
+
+    // Highlights item `index` of a level, opening its popup; answers the id when it
+    // is chosen (`choose`) and can be.
+    UINT go(size_t level, int index, bool choose, bool open) {
+        close_below(level);
+        Level& l = levels_[level];
+        Menu* m = menu_of(l.menu);
+        if (m == nullptr || index < 0 || static_cast<size_t>(index) >= m->items.size()) return 0;
+        if (l.hilite != index) {
+            set_hilite(l, index);
+            select(t_, m, static_cast<size_t>(index));
+        }
+        MenuEntry e = m->items[static_cast<size_t>(index)];
+        bool grey = (e.state & (MF_GRAYED | MF_DISABLED)) != 0;
+        if (e.submenu && open && !grey) {
+            send(t_, WM_INITMENUPOPUP, static_cast<WPARAM>(e.submenu.v), MAKELPARAM(index, t_.system ? TRUE : FALSE));
+            RECT item = menu_popup_item_rect(l.popup, static_cast<size_t>(index));
+            POINT at{item.right, item.top};
+            ClientToScreen(l.popup, &at);
+            levels_.push_back(Level{e.submenu, menu_popup_show(e.submenu, at, t_.owner), -1, true});
+            return 0;
+        }
+        if (choose && !e.submenu && !grey && !(e.type & MFT_SEPARATOR)) {
+            transcript_menu(menu_shown_text(e.text).c_str(), static_cast<int>(e.id));
+            return e.id;
+        }
+        return 0;
+    }
+
+    UINT point_at(POINT pt, bool choose) {
+        int level = level_at(pt);
+        if (level < 0) return 0;
+        int index = menu_popup_item_at(levels_[static_cast<size_t>(level)].popup, pt);
+        Level& l = levels_[static_cast<size_t>(level)];
+        if (!choose && index == l.hilite) return 0;
+        return go(static_cast<size_t>(level), index, choose, true);
+    }
+
+    // The next item up or down that is no separator.
+    int step(const Level& l, int dir) const {
+        Menu* m = menu_of(l.menu);
+        int n = m ? static_cast<int>(m->items.size()) : 0;
+        for (int k = 1; k <= n; ++k) {
+            int i = ((l.hilite < 0 ? (dir > 0 ? -1 : 0) : l.hilite) + dir * k + n * 2) % n;
+            if (!(m->items[static_cast<size_t>(i)].type & MFT_SEPARATOR)) return i;
+        }
+        return -1;
+    }
+
+    UINT key(int vk) {
+        size_t level = levels_.size() - 1;
+        Level& l = levels_[level];
+        switch (vk) {
+            case VK_ESCAPE:
+                // Back one popup; from the first, the menu is dismissed.
+                if (level > 0) {
+                    close_below(level - 1);
+                } else {
+                    set_hilite(l, -1);
+                    if (l.owned && IsWindow(l.popup)) DestroyWindow(l.popup);
+                    levels_.clear();
+                }
+                return 0;
+            case VK_UP: return go(level, step(l, -1), false, false);
+            case VK_DOWN: return go(level, step(l, 1), false, false);
+            case VK_RIGHT: return l.hilite >= 0 ? go(level, l.hilite, false, true) : 0;
+            case VK_LEFT:
+                if (level > 0) close_below(level - 1);
+                return 0;
+            case VK_RETURN: return l.hilite >= 0 ? go(level, l.hilite, true, true) : 0;
+            default: return 0;
+        }
+    }
+
+    UINT mnemonic(char ch) {
+        size_t level = levels_.size() - 1;
+        Menu* m = menu_of(levels_[level].menu);
+        int index = m ? mnemonic_index(m, ch) : -1;
+        return index >= 0 ? go(level, index, true, true) : 0;
+    }
+
+    Tracking t_;
+    std::vector<Level> levels_;
+};
+
 UINT choose(const Tracking& t, HMENU root, bool popup_loop) {
     ShownPopup shown_popup(t, root);
     send(t, WM_ENTERIDLE, kMsgfMenu, static_cast<LPARAM>(t.owner.v));
+    if (driver_person_present() && script_peek_answer() == nullptr) {
+        UINT id = 0;
+        {
+            PersonTracking person(t, root, shown_popup.popup);
+            bool open = shown_popup.popup != HWND();
+            if (!open && root == GetMenu(t.owner)) {
+                // The menu bar: the item under the pointer opens, or runs when it opens nothing.
+                POINT pt{0, 0};
+                GetCursorPos(&pt);
+                int index = menu_bar_item_at(t.owner, pt);
+                Menu* m = menu_of(root);
+                if (m != nullptr && index >= 0 && !m->items[static_cast<size_t>(index)].submenu) {
+                    const MenuEntry& e = m->items[static_cast<size_t>(index)];
+                    if (!(e.state & (MF_GRAYED | MF_DISABLED))) {
+                        transcript_menu(menu_shown_text(e.text).c_str(), static_cast<int>(e.id));
+                        id = e.id;
+                    }
+                } else {
+                    open = index >= 0 && person.open_from_bar(root, static_cast<size_t>(index));
+                }
+            }
+            if (open) id = person.run();
+        }
+        if (id == 0) transcript_menu(nullptr, 0);
+        close_menu(t, popup_loop);
+        return id;
+    }
     ScriptCommand answer = script_take_answer(AnswerKind::Menu, describe(root));
     std::string at = "line " + std::to_string(answer.line) + ": ";
     if (answer.cancel) {
