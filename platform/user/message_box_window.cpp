@@ -109,8 +109,17 @@ SIZE text_size(const std::string& text, int max_width) {
 
 // Runs the box for a person: the owner is disabled, the buttons, Enter and Esc answer.
 int run_for_person(HWND box, HWND owner, BoxState& state) {
-    bool owner_was_enabled = owner && IsWindowEnabled(owner);
-    if (owner_was_enabled) EnableWindow(owner, FALSE);
+    // The owner waits for the answer; a task-modal box, or one without an owner, holds
+    // up every window of the program.
+    std::vector<HWND> disabled;
+    if (owner && !(state.type & MB_TASKMODAL)) {
+        if (IsWindowEnabled(owner)) disabled.push_back(owner);
+    } else {
+        for (HWND top = GetTopWindow(HWND()); top; top = GetWindow(top, GW_HWNDNEXT)) {
+            if (top != box && IsWindowVisible(top) && IsWindowEnabled(top)) disabled.push_back(top);
+        }
+    }
+    for (HWND h : disabled) EnableWindow(h, FALSE);
     SetActiveWindow(box);
     HWND first = GetDlgItem(box, buttons_of(state.type)[0].id);
     UINT def = (state.type & MB_DEFMASK) >> 8;
@@ -148,7 +157,9 @@ int run_for_person(HWND box, HWND owner, BoxState& state) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    if (owner_was_enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    for (HWND h : disabled) {
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+    }
     return state.result;
 }
 
