@@ -11,6 +11,7 @@
 #include "kr/png.h"
 #include "kr/run.h"
 #include "kr/script.h"
+#include "sample_drawing.h"
 #include "win32.h"
 
 namespace {
@@ -66,14 +67,7 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-        HGDIOBJ old = SelectObject(dc, red);
-        MoveToEx(dc, 10, 10, nullptr);
-        LineTo(dc, 200, 120);
-        SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Ellipse(dc, 60, 40, 160, 140);
-        SelectObject(dc, old);
-        DeleteObject(red);
+        draw_sample(dc);
         EndPaint(hwnd, &ps);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "kr/driver.h"
 #include "kr/input.h"
 #include "kr/run.h"
+#include "../../paint/sample_drawing.h"
 #include "win32.h"
 
 namespace {
@@ -42,14 +43,7 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-            HGDIOBJ old = SelectObject(dc, red);
-            MoveToEx(dc, 10, 10, nullptr);
-            LineTo(dc, 200, 120);
-            SelectObject(dc, GetStockObject(NULL_BRUSH));
-            Ellipse(dc, 60, 40, 160, 140);
-            SelectObject(dc, old);
-            DeleteObject(red);
+            draw_sample(dc);
             EndPaint(hwnd, &ps);
             return 0;
         }
