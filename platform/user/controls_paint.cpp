@@ -437,20 +437,31 @@ std::string control_look(HWND hwnd) {
         add(ask(hwnd, EM_GETSEL));
         add(ask(hwnd, EM_GETFIRSTVISIBLELINE));
     } else if (is(hwnd, "LISTBOX")) {
+        // Only the rows on view count: a long list costs no more than a short one.
         int count = static_cast<int>(ask(hwnd, LB_GETCOUNT));
+        int top = static_cast<int>(ask(hwnd, LB_GETTOPINDEX));
+        int h = std::max<int>(1, static_cast<int>(ask(hwnd, LB_GETITEMHEIGHT, 0)));
+        int rows = (w->client.bottom - w->client.top) / h + 1;
         add(count);
-        add(ask(hwnd, LB_GETTOPINDEX));
+        add(top);
         add(ask(hwnd, LB_GETCARETINDEX));
-        for (int i = 0; i < count; ++i) {
+        for (int i = std::max(top, 0); i < count && i < top + rows; ++i) {
             text(item_text(hwnd, LB_GETTEXTLEN, LB_GETTEXT, i));
             add(ask(hwnd, LB_GETSEL, static_cast<WPARAM>(i)));
         }
     } else if (is(hwnd, "COMBOBOX")) {
+        // The items show only while the list is open (always, in a simple combo box),
+        // and then only as many as fit.
         int count = static_cast<int>(ask(hwnd, CB_GETCOUNT));
+        int current = static_cast<int>(ask(hwnd, CB_GETCURSEL));
+        bool open = ask(hwnd, CB_GETDROPPEDSTATE) != 0 || (w->style & 3) == CBS_SIMPLE;
         add(count);
-        add(ask(hwnd, CB_GETCURSEL));
-        add(ask(hwnd, CB_GETDROPPEDSTATE));
-        for (int i = 0; i < count; ++i) text(item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
+        add(current);
+        add(open);
+        if (current >= 0) text(item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, current));
+        int h = std::max<int>(1, static_cast<int>(ask(hwnd, CB_GETITEMHEIGHT, 0)));
+        int rows = open ? (w->client.bottom - w->client.top) / h + 1 : 0;
+        for (int i = 0; i < count && i < rows; ++i) text(item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
     } else if (is(hwnd, "SCROLLBAR")) {
         SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(hwnd, SB_CTL, &si);
