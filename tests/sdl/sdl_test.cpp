@@ -234,4 +234,17 @@ TEST_F(Window, AClickThroughTheXServerArrivesAsAScriptedClickDoes) {
     EXPECT_EQ(finish(c), 0);
 }
 
+TEST_F(Window, TheScreenAndTheFrameFollowTheWindowsSize) {
+    POINT view;
+    Child c = start_window(&view);
+    ASSERT_TRUE(shows(view.x + 300, view.y + 250, 0xFFFFFF)) << "the window never showed";
+    EXPECT_EQ(xdotool({"search", "--name", "^Korvelin$", "windowsize", "500", "400"}), 0);
+    // The frame fills the new screen: its client area is the screen less the sizing
+    // border and the caption.
+    EXPECT_EQ(read_line(c.out, 20000), "frame 492 373");
+    // What the smaller window shows is painted: the frame's bottom right corner.
+    EXPECT_TRUE(shows(499, 399, 0x000000));
+    EXPECT_EQ(finish(c), 0);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 namespace {
 
 HWND g_client;
+bool g_started = false;  // sizes are told once the view's place has been
 
 LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
@@ -26,6 +27,10 @@ LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         }
         case WM_SIZE:
             MoveWindow(g_client, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
+            if (g_started) {
+                std::printf("frame %d %d\n", LOWORD(lparam), HIWORD(lparam));
+                std::fflush(stdout);
+            }
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
     ClientToScreen(view, &origin);
     std::printf("view %d %d\n", static_cast<int>(origin.x), static_cast<int>(origin.y));
     std::fflush(stdout);
+    g_started = true;
     MSG msg;
     while (GetMessage(&msg, HWND(), 0, 0)) {
         TranslateMessage(&msg);
