@@ -20,5 +20,9 @@ void menu_popup_refresh(HWND popup);
 // the bar item under a screen point, or -1.
 RECT menu_bar_item_rect(HWND hwnd, size_t index);
 int menu_bar_item_at(HWND hwnd, POINT screen);
+// A maximised MDI child's button on the frame's menu bar under a screen point: the
+// command it stands for (SC_MINIMIZE, SC_RESTORE, SC_CLOSE; SC_KEYMENU for its icon,
+// which opens its window menu) and the child; 0 elsewhere.
+UINT menu_bar_child_command(HWND hwnd, POINT screen, HWND* child);
 
 }  // namespace kr

@@ -386,6 +386,19 @@ void system_menu_track(HWND hwnd) {
 
 void menu_bar_track(HWND hwnd, WPARAM command, LPARAM lparam) {
     bool keyboard = (command & 0xFFF0) == SC_KEYMENU;
+    if (!keyboard) {
+        // A maximised MDI child's buttons on the bar act on the child.
+        HWND child;
+        UINT sc = menu_bar_child_command(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, &child);
+        if (sc == SC_KEYMENU) {
+            system_menu_track(child);
+            return;
+        }
+        if (sc != 0) {
+            PostMessage(child, WM_SYSCOMMAND, sc, 0);
+            return;
+        }
+    }
     if (keyboard && lparam == ' ') {
         system_menu_track(hwnd);
         return;

@@ -102,6 +102,19 @@ int text_width(HDC dc, const std::string& text) {
     return r.right - r.left;
 }
 
+// A maximised MDI child's buttons at the right end of the frame's menu bar.
+struct ChildButtons {
+    RECT min, restore, close;
+};
+
+ChildButtons child_buttons(const RECT& bar) {
+    int top = bar.top + (bar.bottom - bar.top - kCaptionButtonHeight) / 2;
+    RECT close{bar.right - 2 - kCaptionButtonWidth, top, bar.right - 2, top + kCaptionButtonHeight};
+    RECT restore{close.left - 2 - kCaptionButtonWidth, top, close.left - 2, top + kCaptionButtonHeight};
+    RECT min{restore.left - kCaptionButtonWidth, top, restore.left, top + kCaptionButtonHeight};
+    return ChildButtons{min, restore, close};
+}
+
 // Where each item of a menu bar lies in `bar` (window coordinates); empty rectangles for
 // separators and for items that do not fit the one line.
 std::vector<RECT> bar_layout(HDC dc, const Window* w, const RECT& bar) {
@@ -148,13 +161,10 @@ void draw_menu_bar(HDC dc, const Window* w, RECT bar) {
         draw_small_icon(dc, bar.left + 2, bar.top + (bar.bottom - bar.top - 16) / 2, caption_icon(c));
     }
     if (c != nullptr && (c->style & WS_SYSMENU)) {
-        int top = bar.top + (bar.bottom - bar.top - kCaptionButtonHeight) / 2;
-        RECT close{bar.right - 2 - kCaptionButtonWidth, top, bar.right - 2, top + kCaptionButtonHeight};
-        theme_button(dc, close, Glyph::Close, false, true);
-        RECT restore{close.left - 2 - kCaptionButtonWidth, top, close.left - 2, top + kCaptionButtonHeight};
-        RECT min{restore.left - kCaptionButtonWidth, top, restore.left, top + kCaptionButtonHeight};
-        theme_button(dc, restore, Glyph::Restore, false, true);
-        theme_button(dc, min, Glyph::Minimize, false, (c->style & WS_MINIMIZEBOX) != 0);
+        ChildButtons b = child_buttons(bar);
+        theme_button(dc, b.close, Glyph::Close, false, true);
+        theme_button(dc, b.restore, Glyph::Restore, false, true);
+        theme_button(dc, b.min, Glyph::Minimize, false, (c->style & WS_MINIMIZEBOX) != 0);
     }
     if (m == nullptr) return;
     std::vector<RECT> places = bar_layout(dc, w, bar);
@@ -274,6 +284,24 @@ int menu_bar_item_at(HWND hwnd, POINT screen) {
         if (PtInRect(&r, screen)) return static_cast<int>(i);
     }
     return -1;
+}
+
+UINT menu_bar_child_command(HWND hwnd, POINT screen, HWND* child) {
+    Window* w = window_of(hwnd);
+    if (w == nullptr) return 0;
+    *child = maximized_mdi_child(w);
+    Window* c = window_of(*child);
+    RECT bar = bar_rect(w);
+    if (c == nullptr || !(c->style & WS_SYSMENU) || IsRectEmpty(&bar)) return 0;
+    RECT whole = window_screen_rect(w);
+    POINT p{screen.x - whole.left, screen.y - whole.top};
+    ChildButtons b = child_buttons(bar);
+    if (PtInRect(&b.close, p)) return SC_CLOSE;
+    if (PtInRect(&b.restore, p)) return SC_RESTORE;
+    if (PtInRect(&b.min, p) && (c->style & WS_MINIMIZEBOX)) return SC_MINIMIZE;
+    RECT icon{bar.left, bar.top, bar.left + 20, bar.bottom};
+    if (PtInRect(&icon, p)) return SC_KEYMENU;  // the child's window menu
+    return 0;
 }
 
 std::string nc_look(HWND hwnd) {

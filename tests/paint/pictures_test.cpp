@@ -135,6 +135,17 @@ TEST_F(Pictures, FrameWithOneDrawingWindow) {
     SendMessage(g_client, WM_MDIMAXIMIZE, static_cast<WPARAM>(view_.v), 0);
     pump();
     expect_picture(RECT{0, 0, 640, 480}, "frame_view_maximized");
+    // Those buttons work: restore (600..616), maximise again, close (618..634), on the
+    // bar's line (25..39).
+    SendMessage(frame_, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(608, 32));
+    pump();
+    EXPECT_FALSE(IsZoomed(view_));
+    SendMessage(g_client, WM_MDIMAXIMIZE, static_cast<WPARAM>(view_.v), 0);
+    pump();
+    SendMessage(frame_, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(626, 32));
+    pump();
+    EXPECT_FALSE(IsWindow(view_));
+    expect_picture(RECT{0, 0, 640, 480}, "frame_empty");
 }
 
 TEST_F(Pictures, DialogWithEveryKindOfControl) {
