@@ -199,6 +199,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             } else if (wparam == HTCAPTION && (w->style & WS_CHILD)) {
                 BringWindowToTop(hwnd);  // a child's caption activates it (WM_CHILDACTIVATE)
             }
+            if ((wparam == HTCAPTION || (wparam >= HTLEFT && wparam <= HTBOTTOMRIGHT) || wparam == HTGROWBOX)) {
+                kr::track_move_size(hwnd, static_cast<int>(wparam), POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            }
             return 0;
         case WM_NCLBUTTONUP: {
             UINT command = wparam == HTCLOSE       ? SC_CLOSE

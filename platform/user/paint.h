@@ -41,6 +41,12 @@ RECT client_screen_rect(const Window* w);
 // WM_CTLCOLOR*): true with the result when it is one of those (paint_default.cpp).
 bool paint_default(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* result);
 
+// ---- Moving and sizing by hand (move_size.cpp) ------------------------------------
+// A person drags the window by its caption (HTCAPTION) or a sizing border (HTLEFT ..
+// HTBOTTOMRIGHT) from the screen point `start`; false (nothing done) without a person
+// at the window driver, or for a maximised or minimised window.
+bool track_move_size(HWND hwnd, int hit, POINT start);
+
 // ---- Painters -------------------------------------------------------------------------
 // Paints the frame of a window: borders, caption, menu bar, its own scroll bars
 // (nc_paint.cpp).

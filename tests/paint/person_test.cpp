@@ -86,4 +86,46 @@ TEST_F(Person, AMessageBoxAnswersItsButtons) {
     EXPECT_TRUE(IsWindowEnabled(owner_)) << "the owner has its input back";
 }
 
+// Carries out the script's lines as the program waits, until they run out.
+void run_script_lines() {
+    MSG msg;
+    for (int guard = 0; guard < 1000; ++guard) {
+        if (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        } else if (kr::script_peek_read() != nullptr) {
+            kr::driver_idle();
+        } else {
+            return;
+        }
+    }
+}
+
+TEST_F(Person, WindowsMoveAndSizeUnderThePointer) {
+    struct Case {
+        const char* what;
+        const char* lines;
+        RECT after;
+    };
+    const Case cases[] = {
+        {"the caption moves the window", "down screen 100 10\nmove screen 130 30\nup screen 130 30\n", {30, 20, 430, 320}},
+        {"the right border sizes it", "down screen 398 150\nmove screen 448 150\nup screen 448 150\n", {0, 0, 450, 300}},
+        {"not below the smallest size", "down screen 398 150\nmove screen 10 150\nup screen 10 150\n", {0, 0, 112, 300}},
+        {"Esc puts it back", "down screen 100 10\nmove screen 130 30\nkey ESC\nup screen 130 30\n", {0, 0, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowPos(owner_, HWND(), 0, 0, 400, 300, SWP_NOZORDER);
+        script(c.lines);
+        run_script_lines();
+        RECT r;
+        GetWindowRect(owner_, &r);
+        EXPECT_EQ(r.left, c.after.left);
+        EXPECT_EQ(r.top, c.after.top);
+        EXPECT_EQ(r.right, c.after.right);
+        EXPECT_EQ(r.bottom, c.after.bottom);
+        EXPECT_FALSE(GetCapture());
+    }
+}
+
 }  // namespace
