@@ -179,8 +179,11 @@ LRESULT default_hit_test(HWND hwnd, POINT pt) {
     if (PtInRect(&client, pt)) return HTCLIENT;
 
     bool child = (w->style & WS_CHILD) != 0;
-    RECT border = frame_insets(w->style & ~WS_CAPTION, w->ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false,
-                               child, false, false);
+    // The frame alone: a caption's WS_DLGFRAME bit still gives its frame, so only the
+    // caption's height is taken off again (it is the same on every side but the top).
+    RECT border = frame_insets(w->style, w->ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false, child, false,
+                               false);
+    border.top = border.left;
     RECT inner{r.left + border.left, r.top + border.top, r.right - border.right, r.bottom - border.bottom};
     if (!PtInRect(&inner, pt)) {
         if (!(w->style & WS_THICKFRAME)) return HTBORDER;

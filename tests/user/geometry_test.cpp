@@ -273,3 +273,33 @@ TEST_F(Geometry, OwnedWindowsAndZOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hit testing follows the frame as it is drawn: a captioned window without a sizing frame
+// still has the fixed frame that its caption's WS_DLGFRAME bit gives.
+TEST(HitTest, CaptionedWindowWithoutASizingFrame) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "HitTestFixed";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("HitTestFixed", "t", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100,
+                          300, 200, HWND(), HMENU(), HINSTANCE(), nullptr);
+    ASSERT_TRUE(w);
+    RECT r;
+    GetWindowRect(w, &r);
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+    const int button = GetSystemMetrics(SM_CXSIZE);
+    auto hit = [&](int x, int y) { return SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+    EXPECT_EQ(hit(r.left, r.top + 10), HTBORDER);
+    EXPECT_EQ(hit(r.left + frame - 1, r.top + 10), HTBORDER);
+    EXPECT_EQ(hit(r.left + frame, r.top + frame), HTSYSMENU);
+    EXPECT_EQ(hit(r.right - frame - 1, r.top + frame + 2), HTCLOSE);
+    EXPECT_EQ(hit(r.right - frame - button, r.top + frame + 2), HTCLOSE);
+    EXPECT_EQ(hit(r.right - frame - button - 1, r.top + frame + 2), HTMAXBUTTON);
+    EXPECT_EQ(hit(r.right - frame, r.top + frame + 2), HTBORDER);
+    DestroyWindow(w);
+    UnregisterClass("HitTestFixed", HINSTANCE());
+}
+
+}  // namespace
