@@ -1,9 +1,49 @@
-// korvelin: the host program. It takes the platform options off the command line,
-// starts the run and hands the rest of the line to the system.
+// korvelin: the host program. It takes the platform options off the command line, makes
+// the user's own files on the first start (as an installer would), calls the core
+// library's frame functions in their order and hands them the rest of the line.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "kr/folders.h"
 #include "kr/run.h"
+#include "kr_frame.h"
+#include "win32.h"
+
+namespace {
+
+constexpr const char* kRegistryKey = "Software\\M Q R\\KORVELIN\\10.0";
+
+// The user's INI file in the per-user folder, copied from the program folder's default,
+// and the registry key that names its folder.
+void install_user_files() {
+    const std::string home = kr::home_dir();
+    if (home.empty()) return;
+    const std::string ini = home + "/korvelin.ini";
+    if (GetFileAttributes(ini.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const std::string shipped = kr::program_dir() + "/korvelin.ini";
+        CopyFile(shipped.c_str(), ini.c_str(), TRUE);
+    }
+    HKEY key;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    char value[260];
+    DWORD size = sizeof value, type = 0;
+    if (RegQueryValueEx(key, "IniPath", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size) != ERROR_SUCCESS)
+        RegSetValueEx(key, "IniPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(home.c_str()),
+                      static_cast<DWORD>(home.size() + 1));
+    RegCloseKey(key);
+}
+
+// Start-up stopped after the frame existed: the core library ends in order, then the
+// run fails with the reason.
+[[noreturn]] void stop(const char* reason) {
+    kr_end();
+    kr::run_fail(kr::kRunExitFailure, reason);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     kr::PlatformOptions options;
@@ -13,9 +53,22 @@ int main(int argc, char** argv) {
         return kr::kRunExitFailure;
     }
     if (int status = kr::run_start(options); status != kr::kRunExitOk) return status;
-    std::string command_line = kr::join_command_line(options.rest);
-    // least form: the frame's start-up sequence (kr_init_frame .. kr_start) is not called
-    // yet; once it returns after Exit, `return kr::run_finish();` decides the status.
-    (void)command_line;
-    kr::run_fail(kr::kRunExitFailure, "the frame is not built yet");
+    const std::string command_line = kr::join_command_line(options.rest);
+    const char* line = command_line.c_str();
+    install_user_files();
+
+    if (!kr_init_frame(GetModuleHandle(nullptr), "Korvelin")) stop("the main window could not be made");
+    kr_write_title();
+    if (!kr_init_applic(0)) stop("start-up stopped: the default font is missing");
+    if (!TitleScreen(line)) {
+        // The user cancelled the user id: the program ends without running.
+        kr_end();
+        return kr::run_finish();
+    }
+    if (!kr_create_window(WS_MAXIMIZE, -1, -1, -1, -1, 1, "")) stop("the first drawing window could not be made");
+    kr_create_toolbar();
+    if (kr_show_frame(SW_SHOW, line, 1) != 1) stop("the command line could not be examined");
+    kr_destroy_title();
+    kr_start(line);
+    return kr::run_finish();
 }

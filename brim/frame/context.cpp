@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kViewSwitchDepth = 4;
-constexpr UINT kMsgContextSwitch = 3000;  // private message: a context switch is requested
 
 struct saved_context {
     krv* view;

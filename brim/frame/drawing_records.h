@@ -181,6 +181,7 @@ struct krv {
     // 0 copy); other device contexts have not been told yet.
     HDC rop_dc, rop_dc2;
     int16_t rop_xor;
+    int16_t ready;             // the view may be drawn (cleared while it must not be)
 };
 
 // A window of a drawing, in the drawing's own list.

@@ -6,15 +6,6 @@
 #include "frame/not_available.h"
 #include "win32.h"
 
-// least form: new drawing windows: not built yet.
-int32_t dwg_new_window() { return not_available_yet(-99); }
-
-// least form: closing a view that is not current: not built yet.
-int32_t close_requested_view(int16_t) { return not_available_yet(-99); }
-
-// least form: running the command line's macro and library: not built yet.
-int32_t cmdline_execute() { return not_available_yet(-99); }
-
 // least form: the digitizer setup: not built yet.
 int32_t digt_device_setup(int16_t) { return not_available_yet(-99); }
 

@@ -3,11 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/cmdline.h"
+#include "frame/windows.h"
 #include "win32.h"
 
-int32_t dwg_new_window();
-int32_t close_requested_view(int16_t id);
-int32_t cmdline_execute();
 int32_t digt_device_setup(int16_t id);
 int32_t digt_utility(int16_t id);
 int32_t dde_command(int16_t id);

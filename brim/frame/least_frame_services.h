@@ -6,17 +6,14 @@
 #include "frame/dispatch.h"
 #include "frame/menus.h"
 #include "frame/settings_ini.h"
+#include "frame/startup.h"
 #include "frame/status_bar.h"
+#include "frame/windows.h"
 #include "win32.h"
 
 struct krd;
 struct settings_record;
 
 void cursor_draw(int32_t x, int32_t y);
-HWND kr_create_window(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
-                      const char* path);
-void mdi_destroy_window(HWND window);
 void view_slots_clear(settings_record* settings);
 void dde_notify(int16_t event, void* data);
-void cursor_wait_begin();
-void cursor_wait_end();

@@ -1,0 +1,17 @@
+// Services of the frame's other parts (number entry, the digitizer, the simulated
+// keyboard) that start-up and the windows call, in their least forms until those parts
+// are built (see least_frame_parts.cpp).
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+// Centres a dialog over the main frame.
+void center_dialog(HWND dialog);
+// The digitizer: start (mode 1 at start-up), end, and the driver's two frame messages.
+int32_t digt_load(const char* dtf, int16_t mode);
+void digt_unload();
+void digt_poll(WPARAM wparam, LPARAM lparam);
+void digt_frame_message(WPARAM wparam, LPARAM lparam);
+// Stops the simulated keyboard.
+void simkbd_stop();

@@ -1,0 +1,70 @@
+// The frame window, the drawing and macro windows, and the services around them: the
+// frame's own commands, the views' scroll bars, the drawing cursor, the wait cursor.
+#pragma once
+#include <cstdint>
+
+#include "kr_frame.h"
+#include "win32.h"
+
+struct krv;
+
+// Private messages and commands of the frame.
+inline constexpr UINT kMsgContextSwitch = 3000;  // posted by an activation that needs a context switch
+inline constexpr UINT kMsgOleDrop = 0x601;       // files dropped through OLE
+inline constexpr UINT kMsgDigitizerPick = 1025;  // sent to a drawing window with a tablet pick
+inline constexpr int16_t kCmdContextSwitch = 3000;
+inline constexpr int16_t kCmdDropFiles = 3001;
+inline constexpr int16_t kCmdRestartSelection = 3002;
+inline constexpr int16_t kCmdDoubleClick = 3003;
+inline constexpr int16_t kCmdOleDropFiles = 3006;
+inline constexpr int16_t kCmdCloseRequestedView = 1817;
+inline constexpr int kMdiClientId = 3244;   // also the id of the macro editor control
+inline constexpr int kFirstChildId = 4100;
+
+// The child window longs: the view, the scroll bars and size box, the macro editor.
+inline constexpr int kLongView = 0;
+inline constexpr int kLongVScroll = 6;
+inline constexpr int kLongHScroll = 10;
+inline constexpr int kLongSizeBox = 14;
+inline constexpr int kLongEditor = 18;
+inline constexpr int kLongMacroData = 22;
+inline constexpr int kChildExtraBytes = 26;
+
+// The frame's WM_COMMAND: selection-bar tools, coordinate and snap modes, window and
+// toggle commands, help mode, toolbar macros; ids 0-4099 become the pending command.
+void frame_command(HWND frame, WPARAM wparam, LPARAM lparam);
+// Makes command `id` the pending command of the input loop.
+void command_make_pending(int16_t id);
+
+// File New: an empty drawing window that gets the focus: 0, or -99 when none was made.
+int32_t dwg_new_window();
+// Command 1817: closes the view whose close was asked for while it was not current.
+int32_t close_requested_view(int16_t id);
+
+// The current view's scroll bars: flag 1 vertical, 2 horizontal; position -1 is the
+// middle of the range.
+void view_set_scroll(int16_t flags, int32_t position);
+// Places a view's scroll bars and size box at the right and bottom edges of `width` x
+// `height` (the view's area without them).
+void view_place_scroll_bars(HWND window, int32_t width, int32_t height);
+// WM_HSCROLL and WM_VSCROLL of a view.
+void view_scroll(HWND window, UINT message, WPARAM wparam);
+
+// Erases the drawing cursor and rubber band at their last place (nothing without a
+// drawing).
+void cursor_redraw();
+
+// The MDI child is destroyed through its client.
+void mdi_destroy_window(HWND window);
+// The wait cursor while long work runs; the calls nest.
+void cursor_wait_begin();
+void cursor_wait_end();
+
+// The frame's size state that the drawing windows' WM_SIZE reads: the frame is being
+// minimised; the current view is to skip its next size handling (read once).
+bool frame_minimising();
+bool frame_skip_next_size();
+void frame_clear_skip_next_size();
+
+// The child window's view record (NULL for a window without one).
+krv* window_view(HWND window);

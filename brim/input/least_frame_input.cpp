@@ -1,0 +1,99 @@
+// Input services of start-up, the windows and the main loop, in their least forms. Each
+// is weak, so that the input engine's own definition takes its place once linked in.
+#include "input/least_frame_input.h"
+
+#include <cstring>
+
+#include "frame/app_record.h"
+#include "frame/input_loop.h"
+#include "frame/main_loop.h"
+#include "frame/memory.h"
+#include "frame/not_available.h"
+#include "frame/status_bar.h"
+#include "frame/windows.h"
+#include "lumerk.h"
+
+namespace {
+
+constexpr int16_t kRestart = 3002;  // the frame's restart after a selection tool acted
+
+// One turn after another until a command arrives. A turn is one input event; picks,
+// keys and movements select nothing yet.
+int16_t idle_wait() {
+    char prompt[kMessageBufferSize + 4];
+    str_copy_n(prompt, get_string(2401), kMessageBufferSize);
+    std::strcat(prompt, "...");
+    for (;;) {
+        if (autosave_due()) return app->event_command;
+        status_msg(prompt);
+        int32_t x = 0, y = 0;
+        int16_t key = 0, converted = 0, command = 0;
+        const int16_t kind = input_next_event(&x, &y, &key, &converted, &command);
+        if (kind == kEventCommand && command != kRestart) return command;
+    }
+}
+
+int16_t g_snap_history[20];
+
+}  // namespace
+
+// least form: the 2D selection loop is not built: the idle state selects nothing and
+// waits for a command, checking the automatic save on each turn.
+[[gnu::weak]] int16_t idle_select2d() { return idle_wait(); }
+
+// least form: the 3D selection loop is not built: as the 2D idle state.
+[[gnu::weak]] int16_t idle_select3d() { return idle_wait(); }
+
+// least form: vertex selection comes with the selection loop; there is no state yet.
+[[gnu::weak]] void sel_pick_state_clear() {}
+
+// least form: the read-out's formats come with coordinate entry; the pane is not written.
+[[gnu::weak]] void coord_readout_2d(int32_t, int32_t) {}
+
+// least form: the read-out's formats come with coordinate entry; the pane is not written.
+[[gnu::weak]] void coord_readout_3d() {}
+
+// least form: the history is kept; its reader (the snap hierarchy) comes with the point
+// input.
+[[gnu::weak]] void snap_history_push(int16_t mode) {
+    if (mode < 0 || mode == g_snap_history[0]) return;
+    std::memmove(g_snap_history + 1, g_snap_history, sizeof g_snap_history - sizeof g_snap_history[0]);
+    g_snap_history[0] = mode;
+}
+
+// least form: the history is emptied; its reader comes with the point input.
+[[gnu::weak]] void snap_history_clear() { std::memset(g_snap_history, 0, sizeof g_snap_history); }
+
+// least form: the rubber band comes with the cursor; there is nothing to empty.
+[[gnu::weak]] void rband_clear() {}
+
+// least form: the 3D cursor comes with the 3D point input; nothing is drawn.
+[[gnu::weak]] void cursor3d_erase() {}
+
+// least form: the 3D point input is not built; it holds no command.
+[[gnu::weak]] int16_t input3d_waiting_command() { return 0; }
+
+// least form: the tools' conditions come with the selection tools; the tools 155-168 are
+// taken in order.
+[[gnu::weak]] int16_t seltool_index(int16_t id) { return id >= 155 && id <= 168 ? static_cast<int16_t>(id - 155) : -1; }
+
+// least form: the pressed tool of the selection bar comes with the selection tools.
+[[gnu::weak]] void seltool_state() {}
+
+// least form: selection by key, key file and SQL is not built yet.
+[[gnu::weak]] void seltool_db_run(int16_t) { not_available_yet(-99); }
+
+// least form: the LAST tool is not built yet; nothing was selected.
+[[gnu::weak]] int16_t seltool_last() { return static_cast<int16_t>(not_available_yet(0)); }
+
+// least form: the previous selection is not kept yet.
+[[gnu::weak]] void sel_restore_previous() { not_available_yet(-99); }
+
+// least form: the All tool is not built yet.
+[[gnu::weak]] void select_all() { not_available_yet(-99); }
+
+// least form: the property filter dialog is not built yet.
+[[gnu::weak]] void os_properties_run() { not_available_yet(-99); }
+
+// least form: the property filter keeps no buffers yet.
+[[gnu::weak]] void propfilter_free() {}

@@ -1,0 +1,32 @@
+// Input services that start-up, the frame's windows and the main loop call, in their
+// least forms until the input engine builds them (see least_frame_input.cpp).
+#pragma once
+#include <cstdint>
+
+// The idle state of the main loop: waits until a command arrives and returns its id.
+int16_t idle_select2d();
+int16_t idle_select3d();
+// Clears the selection loop's pick state (vertex selection off).
+void sel_pick_state_clear();
+// The coordinate read-out of the status bar.
+void coord_readout_2d(int32_t x, int32_t y);
+void coord_readout_3d();
+// The snap-mode history.
+void snap_history_push(int16_t mode);
+void snap_history_clear();
+// The rubber band is emptied after every command.
+void rband_clear();
+// Erases the 3D cursor where it was drawn.
+void cursor3d_erase();
+// The command that the 3D point input holds while it waits (0 when none).
+int16_t input3d_waiting_command();
+// The selection tools of the selection bar.
+int16_t seltool_index(int16_t id);
+void seltool_state();
+void seltool_db_run(int16_t id);
+int16_t seltool_last();
+void sel_restore_previous();
+void select_all();
+// The property filter: its dialog, and its buffers freed at the end.
+void os_properties_run();
+void propfilter_free();

@@ -1,0 +1,16 @@
+// Drawing-file and clipboard services that start-up, the main loop and the frame call,
+// in their least forms until those parts are built (see least_frame_store.cpp).
+#pragma once
+#include <cstdint>
+
+// The clipboard: the formats registered at start-up, the OLE support shut down at the
+// end, the paste entries refreshed when a menu opens.
+void clip_register_formats();
+void clip_ole_shutdown();
+void clip_update_paste_menu();
+// Frees the registered aux types at the end.
+void aux_types_free();
+// Opens a drawing by its file name: 0, or -99.
+int32_t drawing_open_file(const char* name, int16_t reload_symbols, int16_t read_only);
+// Exit: 1 to end the main loop, 0 to go on.
+int32_t exit_confirm();
