@@ -7,6 +7,7 @@
 
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/least_frame_parts.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "frame/settings_record.h"
@@ -109,10 +110,14 @@ std::string sharing_text(const std::string& name, std::string* owner) {
     return message(3141) + " " + name + " ";
 }
 
-// least form: the OPENABORT wait dialog comes with the dialog manager; until then the
-// wait is one more attempt of the open, and a failure gives up.
+// The file is retried every 500 ms while the OPENABORT dialog waits.
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr char kWaitingText[] = "Waiting for file:";
+constexpr int kBlinkAt = 16;  // the colon after "Waiting for file"
+
 HANDLE wait_for_file() {
-    g_wait.result = system_open(g_wait.name.c_str(), g_wait.access, g_wait.share, g_wait.creation);
+    g_wait.result = INVALID_HANDLE_VALUE;
+    DialogBox(app->host_instance, "OPENABORT", app->frame_window, OpenAbortProc);
     return g_wait.result;
 }
 
@@ -162,6 +167,37 @@ void report_open_failure(const char* name, DWORD code) {
 }
 
 }  // namespace
+
+extern "C" INT_PTR CALLBACK OpenAbortProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetDlgItemText(dialog, 408, kWaitingText);
+            SetDlgItemText(dialog, 400, g_wait.name.c_str());
+            SetDlgItemText(dialog, 405, g_wait.owner.c_str());
+            SetTimer(dialog, kRetryTimer, 500, nullptr);
+            center_dialog(dialog);
+            return TRUE;
+        case WM_TIMER: {
+            if (wparam != kRetryTimer) return FALSE;
+            char text[sizeof kWaitingText];
+            GetDlgItemText(dialog, 408, text, sizeof text);
+            text[kBlinkAt] = text[kBlinkAt] == ':' ? ' ' : ':';
+            SetDlgItemText(dialog, 408, text);
+            HANDLE h = system_open(g_wait.name.c_str(), g_wait.access, g_wait.share, g_wait.creation);
+            if (h != INVALID_HANDLE_VALUE) {
+                g_wait.result = h;
+                KillTimer(dialog, kRetryTimer);
+                EndDialog(dialog, 1);
+            }
+            return TRUE;
+        }
+        case WM_COMMAND:
+            KillTimer(dialog, kRetryTimer);
+            EndDialog(dialog, 0);
+            return TRUE;
+    }
+    return FALSE;
+}
 
 int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t report) {
     for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -267,8 +303,10 @@ FILE* text_fopen(char* name, uint16_t open_code, uint16_t share_code, int16_t re
     }
     HANDLE h = system_open(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, creation);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // The stream keeps the open's share claims by itself; the handle is not kept, so
+    // that closing the stream releases the file.
     FILE* f = kr::file_stream(h, mode);
-    if (f == nullptr) CloseHandle(h);
+    CloseHandle(h);
     return f;
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "win32.h"
+
 inline constexpr int32_t kNoFile = -1;
 
 // Open codes.
@@ -26,6 +28,9 @@ inline constexpr uint16_t kShareDenyNone = 0x40;
 // Opens `name`, which is upper-cased in place. With `report` non-zero a failure is
 // explained to the user (a sharing violation names the lock owner and offers Retry).
 int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t report);
+// The wait of a sharing violation that the user chose to retry: the OPENABORT dialog
+// tries the open again every 500 ms until it succeeds or the user cancels.
+extern "C" INT_PTR CALLBACK OpenAbortProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // A new or emptied file for read and write that nobody else may open.
 int32_t file_create_excl(char* name);
 void file_close(int32_t file);

@@ -214,13 +214,16 @@ int16_t error_log_open() {
         app->user_id[0] = '\0';
         return 0;
     }
+    if (app->error_log != nullptr) {
+        text_fclose(static_cast<FILE*>(app->error_log));
+        app->error_log = nullptr;
+    }
     // Another user of the same id holds the log open: it cannot be removed.
     if (file_exists(path) && !DeleteFile(path)) {
         user_id_box(8801);
         app->user_id[0] = '\0';
         return 0;
     }
-    if (app->error_log != nullptr) text_fclose(static_cast<FILE*>(app->error_log));
     FILE* log = text_fopen(path, kOpenCreate, kShareDenyNone, 0);
     if (log == nullptr) {
         user_id_box(8801);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../store/drawing_fixture.h"
 #include "frame/app_record.h"
@@ -139,20 +140,81 @@ TEST_F(FileLayer, SharingViolationOffersRetry) {
     EXPECT_EQ(last_box().text, ("Access denied: " + std::string(name) + " ").substr(0, 80));
     EXPECT_EQ(last_box().type & 0xF, static_cast<UINT>(MB_RETRYCANCEL));
 
-    // Retry tries again; still held, it gives up.
-    answer(IDRETRY);
+    // Retry waits in the OPENABORT dialog; its Cancel gives up.
+    app->host_instance = GetModuleHandle(nullptr);
+    std::string error;
+    ASSERT_EQ(kr::script_open_text("answer retry\ndialog OPENABORT\n wait 500\n press 2\nend\n", &error), 0);
     EXPECT_EQ(kropen(name, kOpenRead, kShareDenyNone, 1), kNoFile);
     EXPECT_EQ(app->kr_errno, 32);
 
-    // While a macro runs there is no question.
+    // While a macro runs there is no question: the dialog waits at once.
     const size_t boxes = kr::message_box_log().size();
     app->macro_running = 1;
+    ASSERT_EQ(kr::script_open_text("dialog OPENABORT\n press 2\nend\n", &error), 0);
     EXPECT_EQ(kropen(name, kOpenRead, kShareDenyNone, 1), kNoFile);
     EXPECT_EQ(kr::message_box_log().size(), boxes);
     app->macro_running = 0;
 
     file_close(holder);
     EXPECT_NE(kropen(name, kOpenRead, kShareDenyNone, 1), kNoFile);
+}
+
+// The OPENABORT dialog's probes: what item 408 showed at the times they ran, and the
+// holder they let go of.
+std::vector<std::string> g_waiting_texts;
+int32_t g_holder = kNoFile;
+
+void CALLBACK note_waiting_text(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(HWND(), id);
+    char text[64] = "";
+    GetDlgItemText(GetActiveWindow(), 408, text, sizeof text);
+    g_waiting_texts.push_back(text);
+}
+
+void CALLBACK release_holder(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(HWND(), id);
+    file_close(g_holder);
+    g_holder = kNoFile;
+}
+
+TEST_F(FileLayer, OpenAbortRetriesEveryHalfSecondUntilTheFileIsFree) {
+    write("held.zrd", "x");
+    char name[260];
+    std::snprintf(name, sizeof name, "%s/held.zrd", dir_.c_str());
+    g_holder = kropen(name, kOpenRead, kShareDenyAll, 0);
+    ASSERT_NE(g_holder, kNoFile);
+    app->host_instance = GetModuleHandle(nullptr);
+    g_waiting_texts.clear();
+    // The holder lets go after 1.2 s of the virtual clock; the dialog's tries at 0.5 s
+    // and 1 s fail, the one at 1.5 s opens the file and ends the dialog. The colon of
+    // "Waiting for file:" blinks with each try.
+    SetTimer(HWND(), 0, 700, note_waiting_text);
+    SetTimer(HWND(), 0, 1200, note_waiting_text);
+    SetTimer(HWND(), 0, 1200, release_holder);
+    std::string error;
+    ASSERT_EQ(kr::script_open_text("answer retry \"HELD.ZRD\"\n"
+                                   "dialog OPENABORT\n wait 500\n wait 500\n wait 500\nend\n",
+                                   &error),
+              0)
+        << error;
+    std::snprintf(name, sizeof name, "%s/held.zrd", dir_.c_str());
+    const int32_t file = kropen(name, kOpenRead, kShareDenyNone, 1);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_EQ(app->kr_errno, -998);
+    EXPECT_EQ(g_holder, kNoFile);
+    EXPECT_EQ(g_waiting_texts, (std::vector<std::string>{"Waiting for file ", "Waiting for file:"}));
+    file_close(file);
+}
+
+TEST_F(FileLayer, ClosedTextStreamReleasesItsFile) {
+    char name[260];
+    std::snprintf(name, sizeof name, "%s/log.txt", dir_.c_str());
+    FILE* s = text_fopen(name, kOpenCreate, kShareDenyNone, 0);
+    ASSERT_NE(s, nullptr);
+    std::snprintf(name, sizeof name, "%s/log.txt", dir_.c_str());
+    EXPECT_FALSE(DeleteFile(name));  // held against deleting while open
+    text_fclose(s);
+    EXPECT_TRUE(DeleteFile(name));
 }
 
 TEST_F(FileLayer, LockOwnerIsNamedUnderTheDrawingsOwnName) {
