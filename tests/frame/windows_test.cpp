@@ -1,0 +1,243 @@
+// The frame and drawing windows: input becoming events of the input loop, closing during
+// a command, closing a view that is not current, key_poll's codes, Repeat, help mode,
+// the activation's context switch and the views' scroll bars.
+#include "frame_fixture.h"
+
+#include "frame/dispatch.h"
+#include "frame/input_loop.h"
+#include "kr/input.h"
+#include "kr/user_state.h"
+
+namespace {
+
+struct Event {
+    int16_t kind = 0, key = 0, converted = 0, command = 0;
+    int32_t x = 0, y = 0;
+};
+
+// The next event of the point input that is not a movement.
+Event next_event() {
+    Event e;
+    do {
+        e.kind = input_next_event(&e.x, &e.y, &e.key, &e.converted, &e.command);
+    } while (e.kind == kEventMove);
+    return e;
+}
+
+int16_t wait_event(int16_t* command) {
+    int32_t x, y;
+    int16_t button, key;
+    return msg_loop_wait(&x, &y, &button, &key, command);
+}
+
+HWND bar_of(HWND window, int index) { return HWND(static_cast<uint32_t>(GetWindowLongPtr(window, index))); }
+
+}  // namespace
+
+TEST_F(FrameRun, ClicksInTheViewArePicksAndTheRightButtonIsEsc) {
+    start();
+    EXPECT_EQ(app->view_has_focus, 1);
+    script("move 50 50\nclick 60 70\nclick 60 70 right shift\n");
+    Event e = next_event();
+    // The script's coordinates are the current view's.
+    EXPECT_EQ(kr::driver_view(), cur_krv->window);
+    EXPECT_EQ(e.kind, kEventPick);
+    EXPECT_EQ(e.key, 32);
+    EXPECT_EQ(e.converted, 1);
+    e = next_event();
+    EXPECT_EQ(e.kind, kEventPick);
+    EXPECT_EQ(e.key, 27);
+    EXPECT_EQ(app->pick_shift, 1);
+    EXPECT_EQ(app->pick_control, 0);
+    EXPECT_EQ(app->last_event_kind, kEventPick);
+}
+
+TEST_F(FrameRun, ClosingTheFrameDuringACommandMakesExitPending) {
+    start();
+    app->current_command = 1000;
+    PostMessage(app->frame_window, WM_CLOSE, 0, 0);
+    int16_t command = 0;
+    EXPECT_EQ(wait_event(&command), kEventCommand);
+    EXPECT_EQ(command, 1203);
+    EXPECT_TRUE(IsWindow(app->frame_window));  // the main loop asks before anything closes
+}
+
+TEST_F(FrameRun, AViewThatIsNotCurrentClosesAfterTheCommand) {
+    start();
+    krv* const first = cur_krv;
+    ASSERT_TRUE(kr_create_window(0, -1, -1, -1, -1, 0, ""));
+    krv* const second = cur_krv;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->view_number, 1);
+    EXPECT_EQ(second->view_number, 2);
+    // The first view's system menu closes it: its context is switched in and the close
+    // waits as command 1817.
+    PostMessage(first->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    int16_t command = 0;
+    EXPECT_EQ(wait_event(&command), kEventCommand);
+    EXPECT_EQ(command, kCmdCloseRequestedView);
+    EXPECT_EQ(cur_krv, first);
+    EXPECT_EQ(kr_viewswitch_depth(), 0);
+    // The dispatcher closes it (File Close is not built yet) and restores the context.
+    app->current_command = command;
+    process_command();
+    EXPECT_EQ(kr::transcript_pane_text(9901), "This function is not available yet.");
+    EXPECT_EQ(cur_krv, second);
+    EXPECT_EQ(kr_viewswitch_depth(), -1);
+    // The current view's close is Close View.
+    PostMessage(second->window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_event(&command), kEventCommand);
+    EXPECT_EQ(command, 1808);
+}
+
+TEST_F(FrameRun, KeyPollCodes) {
+    struct Case {
+        std::vector<int> keys;  // held in order, released in reverse
+        int16_t code;
+    };
+    const Case cases[] = {
+        {{VK_CONTROL, VK_F2}, 652}, {{VK_MENU, VK_PRIOR}, 775},         {{VK_SHIFT, VK_PRIOR}, 725},
+        {{VK_F1}, 601},             {{VK_SHIFT, VK_CONTROL, VK_F3}, 628},  // Shift counts before Ctrl
+        {{VK_CONTROL, VK_NEXT}, 751}, {{VK_MENU, VK_F4}, 115 + 489 + 75}, {{VK_ESCAPE}, 27},
+        {{'A'}, 'a'},               {{VK_MENU, 'A'}, 'a' + 256},         {{}, 0},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        for (int vk : c.keys) kr::input_key(vk, true);
+        for (auto vk = c.keys.rbegin(); vk != c.keys.rend(); ++vk) kr::input_key(*vk, false);
+        EXPECT_EQ(key_poll(), c.code);
+        EXPECT_EQ(key_poll(), 0);  // the rest of the keys went with the code
+    }
+}
+
+TEST_F(FrameRun, RepeatGivesTheLastCommandAndNothingBeforeOne) {
+    start();
+    int16_t command = -1;
+    PostMessage(app->frame_window, WM_COMMAND, kCmdEditRepeat, 0);
+    EXPECT_EQ(wait_event(&command), kEventNone);
+    EXPECT_EQ(app->last_event_kind, kEventNone);
+    PostMessage(app->frame_window, WM_COMMAND, 1000, 0);
+    EXPECT_EQ(wait_event(&command), kEventCommand);
+    EXPECT_EQ(command, 1000);
+    PostMessage(app->frame_window, WM_COMMAND, kCmdEditRepeat, 0);
+    EXPECT_EQ(wait_event(&command), kEventCommand);
+    EXPECT_EQ(command, 1000);
+}
+
+TEST_F(FrameRun, HelpModeShowsTheTopicInsteadOfRunning) {
+    start();
+    const int16_t scroll_bars = app->scroll_bars_on;
+    struct Case {
+        UINT id;
+        UINT command;
+        ULONG_PTR topic;
+    };
+    const Case cases[] = {{1000, HELP_CONTEXT, 1000}, {573, HELP_CONTEXT, 573},  {2850, HELP_CONTEXT, 2800},
+                          {960, HELP_CONTENTS, 0},    {966, HELP_HELPONHELP, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        app->help_mode = 1;
+        app->event_kind = 0;
+        SendMessage(app->frame_window, WM_COMMAND, c.id, 0);
+        EXPECT_EQ(app->event_kind, 0);  // nothing runs
+        EXPECT_EQ(app->help_mode, 0);
+        ASSERT_FALSE(kr::winhelp_log().empty());
+        EXPECT_EQ(kr::winhelp_log().back().command, c.command);
+        EXPECT_EQ(kr::winhelp_log().back().data, c.topic);
+    }
+    EXPECT_EQ(app->scroll_bars_on, scroll_bars);
+    // Out of help mode the toggle acts.
+    SendMessage(app->frame_window, WM_COMMAND, 573, 0);
+    EXPECT_NE(app->scroll_bars_on, scroll_bars);
+}
+
+TEST_F(FrameRun, DoubleClickWhileIdleIsACommand) {
+    start();
+    app->double_click_ends = 1;
+    script("move 50 50\ndblclick 50 50\n");
+    Event e = next_event();
+    EXPECT_EQ(e.kind, kEventPick);  // the first press
+    e = next_event();
+    EXPECT_EQ(e.kind, kEventCommand);
+    EXPECT_EQ(e.command, kCmdDoubleClick);
+}
+
+TEST_F(FrameRun, ActivatingAnotherDrawingSwitchesTheContext) {
+    start();
+    krd* const first = cur_krd;
+    HWND first_window = cur_krv->window;
+    ShowWindow(first_window, SW_RESTORE);
+    ASSERT_TRUE(kr_create_window(0, -1, -1, -1, -1, 1, ""));
+    ASSERT_NE(cur_krd, first);
+    SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(first_window.v), 0);
+    EXPECT_EQ(app->context_switch_pending, 1);
+    int16_t command = 0;
+    EXPECT_EQ(wait_event(&command), kEventCommand);
+    EXPECT_EQ(command, kCmdContextSwitch);
+    app->current_command = command;
+    process_command();
+    EXPECT_EQ(cur_krd, first);
+    EXPECT_EQ(app->context_switch_pending, 0);
+}
+
+TEST_F(FrameRun, ScrollBarsMoveTheViewByTheScrollDistance) {
+    start();
+    HWND view = cur_krv->window;
+    HWND vbar = bar_of(view, kLongVScroll), hbar = bar_of(view, kLongHScroll);
+    cur_krd->scroll_step = 5;  // ScrollBy: 5 % of the extent
+    SetScrollRange(vbar, SB_CTL, 0, 100, FALSE);
+    SetScrollRange(hbar, SB_CTL, 0, 100, FALSE);
+    struct Case {
+        UINT message;
+        WORD code;
+        WORD thumb;
+        int position;     // of the bar afterwards
+        int32_t centre;   // along the bar afterwards
+    };
+    // The world window is 1000 wide and 800 high: a step is 50 across and 40 up and down;
+    // a page is as many steps as fit into the extent less one (19 and 19).
+    const Case cases[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 0, 51, 360},  {WM_VSCROLL, SB_LINEUP, 0, 50, 400},
+        {WM_VSCROLL, SB_PAGEUP, 0, 31, 1160},   {WM_VSCROLL, SB_TOP, 0, 0, 2400},
+        {WM_VSCROLL, SB_LINEUP, 0, 0, 2400},    // at the start: nothing moves
+        {WM_HSCROLL, SB_PAGEDOWN, 0, 69, 1450}, {WM_HSCROLL, SB_THUMBPOSITION, 80, 80, 2000},
+        {WM_HSCROLL, SB_THUMBTRACK, 90, 80, 2000}, {WM_HSCROLL, SB_BOTTOM, 0, 100, 3000},
+        {WM_HSCROLL, SB_PAGEDOWN, 0, 100, 3000},  // at the end: nothing moves
+    };
+    cur_krv->world[0] = 0;
+    cur_krv->world[1] = 0;
+    cur_krv->world[2] = 1000;
+    cur_krv->world[3] = 800;
+    view_set_scroll(3, -1);
+    EXPECT_EQ(GetScrollPos(vbar, SB_CTL), cur_krd->scroll_positions / 2);
+    SetScrollPos(vbar, SB_CTL, 50, FALSE);
+    SetScrollPos(hbar, SB_CTL, 50, FALSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        SendMessage(view, c.message, MAKEWPARAM(c.code, c.thumb), 0);
+        const bool vertical = c.message == WM_VSCROLL;
+        EXPECT_EQ(GetScrollPos(vertical ? vbar : hbar, SB_CTL), c.position);
+        const int32_t* w = cur_krv->world;
+        EXPECT_EQ(vertical ? (w[1] + w[3]) / 2 : (w[0] + w[2]) / 2, c.centre);
+    }
+}
+
+TEST_F(FrameRun, CoordinateTimerNotesAMovedCursor) {
+    start();
+    app->view_tracking = 1;
+    app->recent_picks_reset = 0;
+    TimerProc(HWND(), WM_TIMER, 0, 0);
+    EXPECT_EQ(app->recent_picks_reset, 1);  // first read-out
+    app->recent_picks_reset = 0;
+    TimerProc(HWND(), WM_TIMER, 0, 0);
+    EXPECT_EQ(app->recent_picks_reset, 0);  // unchanged
+    cur_krd->last_cursor_x += 10;
+    TimerProc(HWND(), WM_TIMER, 0, 0);
+    EXPECT_EQ(app->recent_picks_reset, 1);
+    app->recent_picks_reset = 0;
+    app->view_tracking = 0;
+    cur_krd->last_cursor_x += 10;
+    TimerProc(HWND(), WM_TIMER, 0, 0);
+    EXPECT_EQ(app->recent_picks_reset, 0);  // not tracking: no read-out
+}
