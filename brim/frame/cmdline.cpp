@@ -41,6 +41,27 @@ const char* next_option(const char* line, const char* from) {
     return nullptr;
 }
 
+// The words of the line from the first one that is not an option of the system: a file
+// named after options (as a shell passes them) is still the plain first word, and an
+// option is never taken for a file name.
+char* plain_words(char* line) {
+    char* p = line;
+    for (;;) {
+        while (is_blank(*p)) ++p;
+        const bool option = (*p == '-' || *p == '/') &&
+                            ((p[1] != '\0' && std::strchr("DPMXU", p[1]) != nullptr) ||
+                             std::strncmp(p + 1, "Embedding", 9) == 0);
+        if (!option) return p;
+        // A print option's drawing may stand after a blank: it is no plain word.
+        const bool print_name_follows = p[1] == 'P' && is_blank(p[2]);
+        while (*p && !is_blank(*p)) ++p;
+        if (print_name_follows) {
+            while (is_blank(*p)) ++p;
+            while (*p && !is_blank(*p)) ++p;
+        }
+    }
+}
+
 }  // namespace
 
 // The value of the first option `letter` at or after `from`: where it starts in the
@@ -101,7 +122,7 @@ void cmdline_open_files(char* line) {
         }
     } else {
         char path[kPathSize];
-        cmdline_first_file(line, path);
+        cmdline_first_file(plain_words(line), path);
         const size_t length = std::strlen(path);
         if (length > 4) {
             if (strcasecmp(path + length - 4, ".ZRD") == 0) {

@@ -50,18 +50,26 @@ protected:
     }
 
     void TearDown() override {
+        stop();
+        kr::run_set_end_handler(nullptr);
+        std::string command = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Ends a start as the program ends, and forgets the run, so that the next start is a
+    // new one.
+    void stop() {
         if (started_) {
             exit_confirm();
             kr_end();
         }
+        started_ = false;
         close_all_drawings();
         for (const char* name : {"KornFrame", "KornChild", "KRMacChild", "title_class"})
             UnregisterClass(name, GetModuleHandle(nullptr));
         kr::run_reset();
-        kr::run_set_end_handler(nullptr);
         std::memset(static_cast<void*>(app), 0, sizeof *app);
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        records_templates_reset();
     }
 
     // The script the run reads (boxes, dialogs and input), as text.
