@@ -16,16 +16,6 @@
     cur_krv->height = height;
 }
 
-// least form: the view mapping comes with the display: the world window's corner and
-// the integer scale, the inverse of screen_to_world's least form.
-[[gnu::weak]] void world_to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
-    const int32_t scale = cur_krv != nullptr && cur_krv->int_scale > 0 ? cur_krv->int_scale : 1;
-    const int64_t left = cur_krv != nullptr ? cur_krv->world[0] : 0;
-    const int64_t top = cur_krv != nullptr ? cur_krv->world[3] : 0;
-    *sx = static_cast<int32_t>((x - left) / scale);
-    *sy = static_cast<int32_t>((top - y) / scale);
-}
-
 // least form: the pixel density is taken with the display's device contexts.
 [[gnu::weak]] void update_device_density() {}
 

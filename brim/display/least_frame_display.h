@@ -11,7 +11,6 @@ struct krv;
 void view_dc_setup();
 // Adapts the current view to a new client size.
 void view_resize(int16_t width, int16_t height);
-void world_to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy);
 void update_device_density();
 void load_line_styles_all();
 // Re-centres the current view at a world point with an integer scale.

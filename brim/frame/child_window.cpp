@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/least_api_services.h"
+#include "display/least_display_commands.h"
 #include "display/least_display_services.h"
 #include "display/least_frame_display.h"
 #include "display/least_view_map.h"
@@ -150,7 +151,7 @@ bool key_down(HWND window, WPARAM vk) {
             return false;
         case VK_SPACE: {
             // A pick at the drawing cursor, with the modifiers held now.
-            int32_t sx = 0, sy = 0;
+            int16_t sx = 0, sy = 0;
             if (cur_krd != nullptr) world_to_screen(cur_krd->last_cursor_x, cur_krd->last_cursor_y, &sx, &sy);
             WPARAM keys = 0;
             if (GetKeyState(VK_SHIFT) & 0x8000) keys |= MK_SHIFT;

@@ -214,12 +214,30 @@ void view_release(krv* view) {
     view_dc_release(view, e ? e->drawing : nullptr);
 }
 
-void other_windows_disable() {
-    // least form: the macro editors' edit controls and the drawing windows (minimise,
-    // disable) come with the MDI windows.
+namespace {
+
+// The windows of every drawing but the current one, while a macro is debugged: a macro
+// editor's text becomes read-only (or writable again), other windows are minimised and
+// disabled (or enabled and restored).
+void other_windows_set(bool disable) {
+    for (const view_node* n = view_list_head; n != nullptr; n = n->next) {
+        if (n->entry == cur_entry || !IsWindow(n->view->window)) continue;
+        const HWND window = n->view->window;
+        const HWND editor(static_cast<uint32_t>(GetWindowLongPtr(window, kLongEditor)));
+        if (n->view->macro_window && IsWindow(editor)) {
+            SendMessage(editor, EM_SETREADONLY, disable ? TRUE : FALSE, 0);
+        } else if (disable) {
+            ShowWindow(window, SW_MINIMIZE);
+            EnableWindow(window, FALSE);
+        } else {
+            EnableWindow(window, TRUE);
+            ShowWindow(window, SW_RESTORE);
+        }
+    }
 }
 
-void other_windows_enable() {
-    // least form: the macro editors' edit controls and the drawing windows (enable,
-    // restore) come with the MDI windows.
-}
+}  // namespace
+
+void other_windows_disable() { other_windows_set(true); }
+
+void other_windows_enable() { other_windows_set(false); }

@@ -2,10 +2,6 @@
 // Each is weak, so that the part's own definition takes its place once linked in.
 #include "frame/least_frame_parts.h"
 
-// least form: centring comes with number entry; the dialog stays where its template
-// places it.
-[[gnu::weak]] void center_dialog(HWND) {}
-
 // least form: digitizer drivers are not loaded yet; no tablet starts.
 [[gnu::weak]] int32_t digt_load(const char*, int16_t) { return -99; }
 

@@ -1,13 +1,12 @@
-// Services of the frame's other parts (number entry, the digitizer, the simulated
-// keyboard) that start-up and the windows call, in their least forms until those parts
-// are built (see least_frame_parts.cpp).
+// Services of the frame's other parts (the digitizer, the simulated keyboard) that
+// start-up and the windows call, in their least forms until those parts are built (see
+// least_frame_parts.cpp). Centring a dialog is in least_frame_commands.h.
 #pragma once
 #include <cstdint>
 
+#include "frame/least_frame_commands.h"
 #include "win32.h"
 
-// Centres a dialog over the main frame.
-void center_dialog(HWND dialog);
 // The digitizer: start (mode 1 at start-up), end, and the driver's two frame messages.
 int32_t digt_load(const char* dtf, int16_t mode);
 void digt_unload();

@@ -30,6 +30,7 @@
 #include "ole/least_frame_ole.h"
 #include "ole/least_ole_services.h"
 #include "plot/least_frame_plot.h"
+#include "store/aux_types.h"
 #include "store/least_frame_store.h"
 #include "exchange/least_frame_exchange.h"
 

@@ -16,9 +16,6 @@
 // least form: the paste entries come with the clipboard part; the menus are left alone.
 [[gnu::weak]] void clip_update_paste_menu() {}
 
-// least form: aux types are not registered yet; there is nothing to free.
-[[gnu::weak]] void aux_types_free() {}
-
 // least form: opening drawings comes with the drawing file commands.
 [[gnu::weak]] int32_t drawing_open_file(const char*, int16_t, int16_t) { return not_available_yet(-99); }
 

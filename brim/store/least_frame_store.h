@@ -8,8 +8,6 @@
 void clip_register_formats();
 void clip_ole_shutdown();
 void clip_update_paste_menu();
-// Frees the registered aux types at the end.
-void aux_types_free();
 // Opens a drawing by its file name: 0, or -99.
 int32_t drawing_open_file(const char* name, int16_t reload_symbols, int16_t read_only);
 // Exit: 1 to end the main loop, 0 to go on.

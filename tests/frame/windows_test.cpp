@@ -241,3 +241,18 @@ TEST_F(FrameRun, CoordinateTimerNotesAMovedCursor) {
     TimerProc(HWND(), WM_TIMER, 0, 0);
     EXPECT_EQ(app->recent_picks_reset, 0);  // not tracking: no read-out
 }
+
+TEST_F(FrameRun, OtherDrawingsWindowsStepAsideWhileAMacroIsDebugged) {
+    start();
+    HWND first = cur_krv->window;
+    ShowWindow(first, SW_RESTORE);
+    ASSERT_TRUE(kr_create_window(0, -1, -1, -1, -1, 1, ""));
+    HWND second = cur_krv->window;
+    other_windows_disable();
+    EXPECT_TRUE(IsIconic(first));
+    EXPECT_FALSE(IsWindowEnabled(first));
+    EXPECT_FALSE(IsIconic(second));  // the current drawing's window stays
+    other_windows_enable();
+    EXPECT_FALSE(IsIconic(first));
+    EXPECT_TRUE(IsWindowEnabled(first));
+}
