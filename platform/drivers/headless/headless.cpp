@@ -123,6 +123,7 @@ void script_over() {
     Driver& d = driver();
     if (!d.close_sent) {
         d.close_sent = true;
+        run_script_ended();
         if (IsWindow(d.frame)) {
             PostMessage(d.frame, WM_CLOSE, 0, 0);
             return;

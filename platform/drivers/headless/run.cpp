@@ -16,7 +16,9 @@ namespace {
 struct Run {
     RunEndHandler end_handler = nullptr;
     std::string shot;
-    bool ending = false;  // run_fail is under way
+    bool shot_taken = false;  // the --shot screenshot was taken when the script ended
+    std::string shot_error;   // and why it failed then
+    bool ending = false;      // run_fail is under way
 };
 
 Run& run() {
@@ -42,9 +44,16 @@ bool display_present() {
 
 // The screenshot of --shot. Returns false with the reason when it could not be taken.
 bool take_final_shot(std::string* error) {
-    const std::string& path = run().shot;
-    if (path.empty()) return true;
-    return driver_shot(path, ShotArea::Screen, error);
+    Run& r = run();
+    if (r.shot_taken) {
+        *error = r.shot_error;
+        return r.shot_error.empty();
+    }
+    if (r.shot.empty()) return true;
+    r.shot_taken = true;
+    if (driver_shot(r.shot, ShotArea::Screen, error)) return true;
+    r.shot_error = *error;
+    return false;
 }
 
 }  // namespace
@@ -105,6 +114,11 @@ void run_fail(int status, const std::string& text) {
     RunEndHandler handler = r.end_handler ? r.end_handler : default_end;
     handler(status);
     default_end(status);  // a handler that returns does not keep the run going
+}
+
+void run_script_ended() {
+    std::string error;
+    take_final_shot(&error);
 }
 
 void run_set_end_handler(RunEndHandler handler) { run().end_handler = handler; }

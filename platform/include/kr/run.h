@@ -22,7 +22,7 @@ struct PlatformOptions {
     std::string transcript;  // "" none, "-" standard output
     int screen_width = 1280;
     int screen_height = 1024;
-    std::string shot;        // a PNG of the whole screen when the run ends
+    std::string shot;        // a PNG of the whole screen when the script ends or the run fails
     std::vector<std::string> rest;  // the system's own command line, word by word
 };
 
@@ -41,6 +41,10 @@ int run_start(const PlatformOptions& options);
 // fail the run (2); the --shot screenshot is written. Answers the exit status, having
 // closed the transcript.
 int run_finish();
+// The script has ended: the --shot screenshot is taken now, while the program still
+// shows what the script made of it (the frame is closed next); run_finish reports a
+// failure of it.
+void run_script_ended();
 // Ends the run now with `status`: writes the error line (transcript and standard
 // error) and calls the end handler.
 [[noreturn]] void run_fail(int status, const std::string& text);
