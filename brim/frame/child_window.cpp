@@ -7,8 +7,11 @@
 #include "api/least_api_services.h"
 #include "display/least_display_commands.h"
 #include "display/least_display_services.h"
+#include "display/gdi_layer.h"
 #include "display/least_frame_display.h"
-#include "display/least_view_map.h"
+#include "display/line_styles.h"
+#include "display/view_map.h"
+#include "display/view_map.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/input_loop.h"
@@ -151,7 +154,7 @@ bool key_down(HWND window, WPARAM vk) {
             return false;
         case VK_SPACE: {
             // A pick at the drawing cursor, with the modifiers held now.
-            int16_t sx = 0, sy = 0;
+            int32_t sx = 0, sy = 0;
             if (cur_krd != nullptr) world_to_screen(cur_krd->last_cursor_x, cur_krd->last_cursor_y, &sx, &sy);
             WPARAM keys = 0;
             if (GetKeyState(VK_SHIFT) & 0x8000) keys |= MK_SHIFT;
@@ -276,23 +279,24 @@ void resize_view(HWND window, krv* view, WPARAM kind, LPARAM lparam) {
     if (switched) kr_viewrestore();
 }
 
+// The view's own area is drawn again; with no update region yet, the whole of it.
 void paint_view(HWND window, krv* view) {
     if (redraw_in_progress()) {
         invalidate_list_add(window);
         return;
     }
-    const bool switched = view != cur_krv && kr_viewswitch(view);
-    RECT area;
-    GetClientRect(window, &area);
+    const bool current = view == cur_krv;
+    const bool switched = !current && kr_viewswitch(view);
     if (view->ready) {
-        if (view->offscreen) {
-            if (view == cur_krv || switched) cursor_redraw();
-            view_copy_offscreen(view, &area);
+        if (view->offscreen && view->dc && view->dc2) {
+            // The cursor is erased before the copy covers it.
+            if (current) cursor_redraw();
+            BitBlt(view->dc, 0, 0, view->width, view->height, view->dc2, 0, 0, SRCCOPY);
         } else {
             redraw_views(0);
         }
     } else {
-        view_fill_background(view, &area);
+        view_fill_background();
     }
     if (switched) kr_viewrestore();
 }

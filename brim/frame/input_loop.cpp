@@ -2,7 +2,7 @@
 // block of the application record while these loops dispatch; the loops read it.
 #include "frame/input_loop.h"
 
-#include "display/least_view_map.h"
+#include "display/view_map.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/windows.h"

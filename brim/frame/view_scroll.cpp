@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "display/least_display_services.h"
+#include "display/gdi_layer.h"
 #include "display/least_frame_display.h"
+#include "display/line_styles.h"
+#include "display/view_map.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/windows.h"

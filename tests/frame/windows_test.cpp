@@ -3,6 +3,7 @@
 // the activation's context switch and the views' scroll bars.
 #include "frame_fixture.h"
 
+#include "display/view_map.h"
 #include "frame/dispatch.h"
 #include "frame/input_loop.h"
 #include "kr/input.h"
@@ -188,38 +189,44 @@ TEST_F(FrameRun, ScrollBarsMoveTheViewByTheScrollDistance) {
     cur_krd->scroll_step = 5;  // ScrollBy: 5 % of the extent
     SetScrollRange(vbar, SB_CTL, 0, 100, FALSE);
     SetScrollRange(hbar, SB_CTL, 0, 100, FALSE);
+    view_set_scale_centre_int(1, 0, 0);
+    const int32_t* w = cur_krv->world;
+    const int32_t step_x = (w[2] - w[0]) * 5 / 100, step_y = (w[3] - w[1]) * 5 / 100;
+    ASSERT_GT(step_x, 0);
+    ASSERT_GT(step_y, 0);
+    // A page is as many whole steps as fit into the extent less one.
+    const int fit_x = (w[2] - w[0] - 1) / step_x, fit_y = (w[3] - w[1] - 1) / step_y;
+    ASSERT_LT(fit_y, 50);
     struct Case {
         UINT message;
         WORD code;
         WORD thumb;
-        int position;     // of the bar afterwards
-        int32_t centre;   // along the bar afterwards
+        int position;  // of the bar afterwards
     };
-    // The world window is 1000 wide and 800 high: a step is 50 across and 40 up and down;
-    // a page is as many steps as fit into the extent less one (19 and 19).
     const Case cases[] = {
-        {WM_VSCROLL, SB_LINEDOWN, 0, 51, 360},  {WM_VSCROLL, SB_LINEUP, 0, 50, 400},
-        {WM_VSCROLL, SB_PAGEUP, 0, 31, 1160},   {WM_VSCROLL, SB_TOP, 0, 0, 2400},
-        {WM_VSCROLL, SB_LINEUP, 0, 0, 2400},    // at the start: nothing moves
-        {WM_HSCROLL, SB_PAGEDOWN, 0, 69, 1450}, {WM_HSCROLL, SB_THUMBPOSITION, 80, 80, 2000},
-        {WM_HSCROLL, SB_THUMBTRACK, 90, 80, 2000}, {WM_HSCROLL, SB_BOTTOM, 0, 100, 3000},
-        {WM_HSCROLL, SB_PAGEDOWN, 0, 100, 3000},  // at the end: nothing moves
+        {WM_VSCROLL, SB_LINEDOWN, 0, 51},         {WM_VSCROLL, SB_LINEUP, 0, 50},
+        {WM_VSCROLL, SB_PAGEUP, 0, 50 - fit_y},   {WM_VSCROLL, SB_TOP, 0, 0},
+        {WM_VSCROLL, SB_LINEUP, 0, 0},            // at the start: nothing moves
+        {WM_HSCROLL, SB_PAGEDOWN, 0, 50 + fit_x}, {WM_HSCROLL, SB_THUMBPOSITION, 80, 80},
+        {WM_HSCROLL, SB_THUMBTRACK, 90, 80},      {WM_HSCROLL, SB_BOTTOM, 0, 100},
+        {WM_HSCROLL, SB_PAGEDOWN, 0, 100},        // at the end: nothing moves
     };
-    cur_krv->world[0] = 0;
-    cur_krv->world[1] = 0;
-    cur_krv->world[2] = 1000;
-    cur_krv->world[3] = 800;
     view_set_scroll(3, -1);
     EXPECT_EQ(GetScrollPos(vbar, SB_CTL), cur_krd->scroll_positions / 2);
     SetScrollPos(vbar, SB_CTL, 50, FALSE);
     SetScrollPos(hbar, SB_CTL, 50, FALSE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        SendMessage(view, c.message, MAKEWPARAM(c.code, c.thumb), 0);
         const bool vertical = c.message == WM_VSCROLL;
-        EXPECT_EQ(GetScrollPos(vertical ? vbar : hbar, SB_CTL), c.position);
-        const int32_t* w = cur_krv->world;
-        EXPECT_EQ(vertical ? (w[1] + w[3]) / 2 : (w[0] + w[2]) / 2, c.centre);
+        HWND bar = vertical ? vbar : hbar;
+        const int before = GetScrollPos(bar, SB_CTL);
+        const int32_t centre_x = cur_krv->centre_x, centre_y = cur_krv->centre_y;
+        SendMessage(view, c.message, MAKEWPARAM(c.code, c.thumb), 0);
+        EXPECT_EQ(GetScrollPos(bar, SB_CTL), c.position);
+        // Towards the end of a bar the view moves right, or down (to smaller y).
+        const int moved = c.position - before;
+        EXPECT_EQ(cur_krv->centre_x, centre_x + (vertical ? 0 : moved * step_x));
+        EXPECT_EQ(cur_krv->centre_y, centre_y - (vertical ? moved * step_y : 0));
     }
 }
 
