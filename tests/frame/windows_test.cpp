@@ -7,6 +7,7 @@
 #include "frame/dispatch.h"
 #include "frame/input_loop.h"
 #include "kr/input.h"
+#include "kro_constants.h"
 #include "kr/user_state.h"
 
 namespace {
@@ -262,4 +263,28 @@ TEST_F(FrameRun, OtherDrawingsWindowsStepAsideWhileAMacroIsDebugged) {
     other_windows_enable();
     EXPECT_FALSE(IsIconic(first));
     EXPECT_TRUE(IsWindowEnabled(first));
+}
+
+TEST_F(FrameRun, NewWindowAndNewDrawing) {
+    start();
+    krd* const first = cur_krd;
+    krv* const first_view = cur_krv;
+    // Window New: one more view of the current drawing, which takes the old view's
+    // settings and the focus.
+    first_view->int_scale = 7;
+    SendMessage(app->frame_window, WM_COMMAND, IDM_WINDOW_NEW, 0);
+    ASSERT_NE(cur_krv, first_view);
+    EXPECT_EQ(cur_krd, first);
+    EXPECT_EQ(cur_krv->int_scale, 7);
+    EXPECT_EQ(GetFocus(), cur_krv->window);
+    char title[64] = "";
+    GetWindowText(cur_krv->window, title, sizeof title);
+    EXPECT_STREQ(title, "Untitled:2");
+    // File New: an empty drawing in a window of its own, ready and focused.
+    EXPECT_EQ(dwg_new_window(), 0);
+    EXPECT_NE(cur_krd, first);
+    EXPECT_EQ(cur_krv->ready, 1);
+    EXPECT_EQ(GetFocus(), cur_krv->window);
+    GetWindowText(cur_krv->window, title, sizeof title);
+    EXPECT_STREQ(title, "Untitled2");
 }
