@@ -2,13 +2,19 @@
 // their least forms: nothing is drawn until views can draw.
 #include "display/least_display_services.h"
 
+#include "display/gdi_layer.h"
+
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
 #include "input/osl.h"
 #include "store/store.h"
 
-// least form: views are not erased or drawn yet.
-int redraw_views(int) { return 0; }
+// least form: the grid, the reference drawings and the objects are not drawn yet; the
+// current view is erased, so that a repainted view shows its background.
+int redraw_views(int) {
+    if (cur_krv != nullptr) view_erase();
+    return 0;
+}
 
 // least form: draws nothing; answers for the id as the drawer would.
 int draw_obj_2d_by_id(object_id id, int) {
