@@ -5,6 +5,10 @@
 
 // 2 done, 3 failed.
 extern "C" int32_t KraClear(void* body);
+// Makes an associative object read from a drawing file usable again (2), or refuses it.
+extern "C" int32_t KraLoad(void* body);
+// Frees what the library keeps for an associative object that is deleted.
+extern "C" int32_t KraDelete(void* body);
 extern "C" int32_t KraExtents(void* body, int32_t box[4]);
 // Applies a dimension setup or texture name to the object (direction 0) or reads the
 // object's own into the buffer (non-zero).

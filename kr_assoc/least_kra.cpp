@@ -10,3 +10,10 @@ extern "C" int32_t KraExtents(void*, int32_t*) { return 3; }
 
 // least form: associative objects come with the library; none has properties to edit.
 extern "C" int32_t KraEditProperties(void*, void*, int16_t) { return 3; }
+
+// least form: associative objects are rebuilt with the library; until then every one
+// read from a file is kept as it was read, never refused.
+extern "C" int32_t KraLoad(void*) { return 2; }
+
+// least form: the library keeps nothing for an object yet; there is nothing to free.
+extern "C" int32_t KraDelete(void*) { return 2; }

@@ -106,6 +106,7 @@ void records_templates_reset() {
     krd_template.lock_handle = -1;
     krd_template.ref_stream_file = -1;
     krd_template.building_id = kNoObject;
+    krd_template.symbol_save_enable = 1;
 
     krv_template = krv{};
     view3d_defaults(&krv_template);
@@ -154,6 +155,13 @@ void dwg_to_template(const krd* drawing) {
     t.ref_stream_file = -1;
     t.lock_handle = -1;
     t.lock_path[0] = '\0';
+    // Nor what belongs to its file.
+    t.short_name[0] = '\0';
+    t.password_hash[0] = '\0';
+    t.read_only = 0;
+    t.modified = 0;
+    t.attributes_changed = 0;
+    t.server_state = 0;
 }
 
 void view_to_template(const krv* view) {

@@ -113,6 +113,14 @@ struct krd {
     void* symattr_list;            // symbol attribute nodes
     int16_t symbol_reload;
     int16_t output_mode;
+    // The drawing's file: what opening, saving and closing keep.
+    char short_name[9];            // the file's base name, at most 8 characters
+    int16_t attributes_changed;    // the attribute data changed since the last save
+    int16_t server_state;          // 0 none; 1 linked, 2 embedded in an OLE container
+    int16_t symbol_save_enable;    // cleared when the drawing's symbols failed to load
+    int16_t attr_relation_check;   // the attribute relations are to be checked
+    char password_hash[9];         // the stored hash of the drawing's password; "" none
+    int32_t minutes_carried;       // editing minutes carried over into the next save
     // A user library's handler of clicks on pane 9907, cleared after each user menu item.
     int32_t (*status_hook)(int16_t tool);
 

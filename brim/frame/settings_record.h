@@ -56,11 +56,16 @@ struct settings_record {
     uint8_t r2252[56];
     int32_t last_3d_point[3];         // 2308
     uint8_t r2320[24];
-    int32_t open_time;                // 2344 minutes since 1970 when opened or created
-    uint8_t r2348[4];
+    int32_t open_time;                // 2344 minutes since 1970 when opened or created (the
+                                      //      start of the current editing period)
+    int32_t session_time;             // 2348 total editing minutes (our choice of place)
     int32_t highest_page;             // 2352 highest page index in use
     int32_t id_counter;               // 2356 next object sequence number
-    uint8_t r2360[30];                // (2376 password flag, 2378 stored hash)
+    int32_t edit_counter;             // 2360 reset by every save (our choice of place)
+    uint8_t r2364[12];
+    int16_t password_flag;            // 2376 the drawing has a password
+    char password_hash[9];            // 2378 its stored hash while the file is written
+    uint8_t r2387[3];
     int16_t snap_mode;                // 2390 2D snap mode
     int16_t active_layer;             // 2392
     int16_t current_style;            // 2394
@@ -120,7 +125,7 @@ struct settings_record {
     uint8_t r2644[2];
     int16_t ref_mode;                 // 2646
     int16_t ref_count;                // 2648 attached reference drawings
-    uint8_t r2650[2];
+    int16_t open_mark;                // 2650 1 once opened from a file, 0 for a new header
     int16_t grid_color;               // 2652
     int16_t cursor_color;             // 2654
     int16_t paper_units;              // 2656 2 inches, 5 centimetres
@@ -185,8 +190,12 @@ static_assert(offsetof(settings_record, db_machine_index) == 2240);
 static_assert(offsetof(settings_record, extrusion) == 2244);
 static_assert(offsetof(settings_record, last_3d_point) == 2308);
 static_assert(offsetof(settings_record, open_time) == 2344);
+static_assert(offsetof(settings_record, session_time) == 2348);
 static_assert(offsetof(settings_record, highest_page) == 2352);
 static_assert(offsetof(settings_record, id_counter) == 2356);
+static_assert(offsetof(settings_record, edit_counter) == 2360);
+static_assert(offsetof(settings_record, password_flag) == 2376);
+static_assert(offsetof(settings_record, password_hash) == 2378);
 static_assert(offsetof(settings_record, snap_mode) == 2390);
 static_assert(offsetof(settings_record, active_layer) == 2392);
 static_assert(offsetof(settings_record, current_style) == 2394);
@@ -239,6 +248,7 @@ static_assert(offsetof(settings_record, track_mode) == 2640);
 static_assert(offsetof(settings_record, cursor_lock) == 2642);
 static_assert(offsetof(settings_record, ref_mode) == 2646);
 static_assert(offsetof(settings_record, ref_count) == 2648);
+static_assert(offsetof(settings_record, open_mark) == 2650);
 static_assert(offsetof(settings_record, grid_color) == 2652);
 static_assert(offsetof(settings_record, cursor_color) == 2654);
 static_assert(offsetof(settings_record, paper_units) == 2656);

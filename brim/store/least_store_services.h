@@ -7,23 +7,17 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "store/undo.h"
-// Built since: aux data, application data, the reference table, the drawing file.
+// Built since: aux data, application data, the reference table, the drawing file, its
+// loading, saving and check.
 #include "store/app_data.h"
 #include "store/aux_records.h"
+#include "store/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
 
 struct krd;
 
-// Drawing files and lock files.
-int drawing_load(const char* path, int keep_files);
-void temp_drawing_load(int keep_files);
-void drawing_lock_release(int32_t* handle, char* lock_path);
-
 // Reference drawings.
 void ref_release_images();
 void ref_stream_delete();
 int ref_walk_next(object_header** record, int mode);
-
-// The purge marks of the drawing check.
-void purge_mark_unreferenced();

@@ -14,3 +14,7 @@ void symattr_duplicate(object_id source, object_id copy);
 int sym_nesting_depth(const object_header* instance);
 // The member count of a master, group or nested-instance record and its member ids.
 int obj_member_list(const object_header* record, const int32_t** ids);
+// The symbol attributes of a drawing: read from (load) and kept in (save) their
+// application-data block.
+void symattr_load();
+void symattr_save();

@@ -1,0 +1,89 @@
+// Loading a drawing file into the current drawing: the lock, the reader, and the steps
+// that make what was read usable (aux bindings, symbol attributes, associative objects);
+// emptying a drawing after a failed load; the header of a new drawing.
+#include <cstdio>
+#include <cstring>
+
+#include "display/least_display_services.h"
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/least_frame_services.h"
+#include "frame/message_boxes.h"
+#include "frame/settings_ini.h"
+#include "input/osl.h"
+#include "least_kra.h"
+#include "lumerk.h"
+#include "store/drawing_files.h"
+#include "store/least_store_services.h"
+#include "store/store.h"
+#include "symbols/least_symbol_services.h"
+
+int drawing_load(const char* file_name, int keep_files) {
+    drawing_store_release(keep_files);
+    // A drawing opened read-only holds no lock.
+    if (!keep_files && !cur_krd->read_only) {
+        int16_t mode = 1;
+        if (drawing_lock_create(file_name, &mode) != 0) return -98;
+    }
+    int result = zrd_read(file_name, keep_files);
+    if (result == 0 || result == -96) {
+        aux_broadcast(AUX_EVENT_LOAD);
+        symattr_load();
+        if (assoc_reload_all() == -99) result = -99;
+    }
+    obj_slots_reset();
+    cur_krd->ref_stream_file = -1;
+    if (!keep_files && result != 0 && result != -96) drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
+    return result;
+}
+
+int assoc_reload_all() {
+    if (cur_krd == nullptr || cur_krd->pages == nullptr) return 0;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    int refused = 0;
+    object_header* record = nullptr;
+    while (obj_walk_next(&record, 0) == 0) {
+        if (record->type != KIND_ASSOC || KraLoad(obj_data(record)) == 2) continue;
+        const object_id id = record->segid;
+        obj_set_flag(id, OBJ_DELETED, 1);
+        // The flag may have moved records: the body is found again by its id.
+        if (obj_locate(id, &record) == 0) KraDelete(obj_data(record));
+        ++refused;
+    }
+    walk_filter_all(0);
+    if (refused > 0) {
+        char text[kMessageBufferSize + 16];
+        std::snprintf(text, sizeof text, " %s %d", get_string(1024), refused);
+        error_box(text);
+    }
+    return 0;
+}
+
+void temp_drawing_load(int keep_files) {
+    aux_broadcast(AUX_EVENT_CLEAR);
+    osl_notify_callbacks(OSL_EVENT_DISCARD);
+    drawing_store_release(keep_files);
+    if (store_new() != 0) error_box(get_string(3115));
+    cur_krd->file_name[0] = '\0';
+    cur_krd->short_name[0] = '\0';
+    cur_settings->drawing_title[0] = '\0';
+    std::memset(cur_settings->drawing_info, 0, sizeof cur_settings->drawing_info);
+    layers_default_names(cur_krd);
+    cur_krd->symbol_save_enable = 0;
+    cur_krd->symbol_reload = 0;
+    cur_krd->symbol_redraw = 1;
+    view_slots_clear(cur_settings);
+    if (!keep_files) redraw_views(0);
+}
+
+void drawing_header_reset() {
+    std::memset(cur_settings->drawing_title, 0, sizeof cur_settings->drawing_title);
+    std::memset(cur_settings->drawing_info, 0, sizeof cur_settings->drawing_info);
+    cur_settings->open_time = time_minutes_now();
+    cur_settings->session_time = 0;
+    cur_settings->edit_counter = 0;
+    cur_settings->open_mark = 0;
+    cur_krd->editing_minutes = 0;
+    cur_krd->minutes_carried = 0;
+}
