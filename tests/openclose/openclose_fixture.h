@@ -50,10 +50,11 @@ protected:
         for (const kr::MessageBoxRecord& r : kr::message_box_log()) out.push_back(r.text);
         return out;
     }
-    // Saves the current drawing with the writer to a scratch file; its bytes.
-    bytes save_plain(const std::string& name) {
+    // Saves the current drawing with the writer to a scratch file (its head naming
+    // `head_name`, else the file itself); its bytes.
+    bytes save_plain(const std::string& name, const std::string& head_name = "") {
         const std::string path = at(name);
-        EXPECT_EQ(zrd_write(path.c_str(), name.c_str()), 0);
+        EXPECT_EQ(zrd_write(path.c_str(), head_name.empty() ? name.c_str() : head_name.c_str()), 0);
         return file_bytes(path);
     }
 };

@@ -1,0 +1,174 @@
+// Lock files beside open drawings, with a second process holding them.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "openclose_fixture.h"
+
+namespace {
+
+// Another process that holds a drawing's lock file as the program does (open for
+// writing, others may read), with the owner text of user `user`, until it is stopped;
+// or, with `leave`, that makes the lock and ends without closing it.
+class LockHolder {
+public:
+    LockHolder(const std::string& lock_path, const std::string& user, bool leave = false) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(stop_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(stop_[1]);
+            HANDLE h = CreateFile(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, HANDLE());
+            char text[16] = {};
+            std::snprintf(text, sizeof text, "%s | %s", user.c_str(), user.c_str());
+            DWORD n = 0;
+            const bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, text, sizeof text, &n, nullptr);
+            const char answer = ok ? 'y' : 'n';
+            if (write(ready[1], &answer, 1) != 1) _exit(2);
+            if (!leave) {
+                char c;
+                while (read(stop_[0], &c, 1) > 0) {
+                }
+            }
+            _exit(0);  // the process ends holding the open: its lock goes with it
+        }
+        close(ready[1]);
+        close(stop_[0]);
+        char answer = 'n';
+        held_ = read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+        if (leave) stop();
+    }
+    ~LockHolder() { stop(); }
+    bool held() const { return held_; }
+    void stop() {
+        if (stop_[1] >= 0) close(stop_[1]);
+        stop_[1] = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+class Locks : public OpenCloseTest {
+protected:
+    void SetUp() override {
+        OpenCloseTest::SetUp();
+        drawing_ = at("PLAN.ZRD");
+        lock_ = at("PLAN.LCK");
+    }
+    void TearDown() override {
+        drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
+        OpenCloseTest::TearDown();
+    }
+    std::string drawing_, lock_;
+};
+
+TEST_F(Locks, TheLockHoldsTheOwnerAndGoesWithTheRelease) {
+    int16_t mode = 1;
+    ASSERT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_NE(cur_krd->lock_handle, -1);
+    EXPECT_STRCASEEQ(cur_krd->lock_path, lock_.c_str());
+    bytes owner(16, 0);
+    std::memcpy(owner.data(), "TST | TST", 9);
+    EXPECT_EQ(file_bytes(lock_), owner);
+    // Held: another open for writing is refused, reading is allowed.
+    EXPECT_EQ(CreateFile(lock_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         HANDLE()),
+              INVALID_HANDLE_VALUE);
+    drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
+    EXPECT_EQ(cur_krd->lock_handle, -1);
+    EXPECT_FALSE(std::filesystem::exists(lock_));
+    EXPECT_TRUE(box_texts().empty());
+}
+
+// The drawing's own lock, asked for again (a save under its own name): nothing new is
+// made and nothing is asked.
+TEST_F(Locks, TheDrawingsOwnLockIsNoObstacle) {
+    int16_t mode = 1;
+    ASSERT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0);
+    const int32_t held = cur_krd->lock_handle;
+    mode = 0;
+    EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(cur_krd->lock_handle, held);
+    EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(Locks, ALockLeftByAProcessThatEndedOpensWithoutAQuestion) {
+    for (const char* user : {"TST", "ABC"}) {
+        LockHolder gone(lock_, user, true);
+        ASSERT_TRUE(gone.held());
+        ASSERT_TRUE(std::filesystem::exists(lock_));
+        int16_t mode = 1;
+        EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0) << user;
+        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_bytes(lock_).data())), "TST | TST");
+        drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
+    }
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
+// A live process holding the lock is named as its owner, whoever it is: the same user
+// id in another process is another session, whose saves this one must not overwrite.
+TEST_F(Locks, ALiveHolderIsNamedAndKeepsTheLock) {
+    for (const char* user : {"ABC", "TST"}) {
+        kr::message_box_log_clear();
+        LockHolder holder(lock_, user);
+        ASSERT_TRUE(holder.held());
+        queue("answer cancel");
+        int16_t mode = 1;
+        EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), -99) << user;
+        EXPECT_EQ(mode, 0);
+        EXPECT_EQ(cur_krd->lock_handle, -1);
+        EXPECT_EQ(cur_krd->read_only, 0);
+        const auto boxes = kr::message_box_log();
+        ASSERT_EQ(boxes.size(), 1u) << user;
+        EXPECT_EQ(boxes[0].caption, "File Access Error");
+        EXPECT_NE(boxes[0].text.find("Access denied:"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("PLAN.ZRD"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(std::string("Owner: ") + user), std::string::npos) << boxes[0].text;
+        // The holder's lock is untouched.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_bytes(lock_).data())),
+                  std::string(user) + " | " + user);
+    }
+}
+
+// Where the lock cannot be written (a read-only lock file), or a converted drawing is
+// locked, the drawing may open read-only, without a lock.
+TEST_F(Locks, ReadOnlyOpens) {
+    write_file(lock_, bytes(16, 0));
+    ASSERT_EQ(chmod(lock_.c_str(), 0444), 0);
+    int16_t mode = 0;
+    EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), -99);
+    EXPECT_EQ(shown_boxes(), std::vector<std::string>{"Failure, write protect error"});
+    mode = 1;
+    EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(cur_krd->read_only, 1);
+    EXPECT_EQ(cur_krd->lock_handle, -1);
+    EXPECT_EQ(shown_boxes().back(), "Drawing will be loaded as read only");
+    ASSERT_EQ(chmod(lock_.c_str(), 0644), 0);
+    std::filesystem::remove(lock_);
+
+    cur_krd->read_only = 0;
+    cur_krd->file_type = 2;
+    LockHolder holder(lock_, "ABC");
+    ASSERT_TRUE(holder.held());
+    mode = 1;
+    EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0);
+    EXPECT_EQ(cur_krd->read_only, 1);
+    EXPECT_TRUE(box_texts().empty());
+}
+
+}  // namespace
