@@ -21,6 +21,6 @@ int attrdb_single_matches();
 int attrdb_copy_with_drawing(int direction, int32_t file, const char* name, int32_t offset, int32_t* size);
 // Forgets what is kept for a drawing that is freed.
 void attrdb_forget_drawing(const krd* drawing);
-// Deletes the database files of the current drawing when it keeps its own single
-// database (when the drawing closes).
-void attrdb_delete_single_files();
+// Deletes the database files (".dbf" and ".ndx") of the current drawing (when it closes
+// keeping its own single database).
+void attrdb_delete_files();

@@ -2,4 +2,4 @@
 #include "attributes/least_attrdb.h"
 
 // least form: database files are made with the attribute database; none exists to delete.
-void attrdb_delete_single_files() {}
+void attrdb_delete_files() {}

@@ -112,6 +112,7 @@ struct app_record {
     int16_t ole_opening;
     int16_t exiting;
     int16_t windows_ending;
+    int16_t ole_links_asked;  // the link-update question of linked OLE objects was asked
     char command_line[1024];
     int16_t drawing_menus_greyed;  // the menus are in macro-editor mode
     void* kept_libraries;

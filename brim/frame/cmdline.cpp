@@ -115,9 +115,11 @@ void cmdline_open_files(char* line) {
     char value[kCmdlineSize];
     if (cmdline_option(line, 'D', value)) {
         for (const char* at = option_value(line, line, 'D'); at != nullptr;) {
+            // As for -P, the drawing's name may stand after a blank.
+            while (is_blank(*at)) ++at;
             str_copy_n(value, at, sizeof value);
             cut_at_blank(value);
-            drawing_open_file(value, 0, 0);
+            if (value[0] != '\0') drawing_open_file(value, 0, 0);
             at = option_value(line, at + std::strlen(value), 'D');
         }
     } else {

@@ -80,7 +80,7 @@ void drawing_close_files(int16_t force) {
     if (only_window || force) {
         osl_notify_callbacks(OSL_EVENT_DISCARD);
         view_slots_clear(cur_settings);
-        if (cur_settings->single_db) attrdb_delete_single_files();
+        if (attrdb_single_matches()) attrdb_delete_files();
         page_table_free();
         char copy[kPathSize];
         if (cur_krd->file_name[0] != '\0' && autosave_copy_path(cur_krd->file_name, copy) == 0 && file_exists(copy))

@@ -3,26 +3,11 @@
 
 #include "frame/not_available.h"
 
-// least form: saving the current drawing: not built yet.
-int32_t file_save_current() { return not_available_yet(-99); }
-
-// least form: saving every drawing: not built yet.
-int32_t file_update_all_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: packing the drawing: not built yet.
-int32_t file_pack_cmd(int16_t) { return not_available_yet(-99); }
-
 // least form: loading files: not built yet.
 int32_t file_load_by_type(int16_t, int16_t, const char*, void*) { return not_available_yet(-99); }
 
-// least form: closing drawings and views: not built yet.
-int32_t file_close_cmd(int16_t, const char*) { return not_available_yet(-99); }
-
 // least form: saving files: not built yet.
 int32_t file_save_by_type(int16_t, int16_t, const char*, void*) { return not_available_yet(-99); }
-
-// least form: reference drawings: not built yet.
-int32_t file_reference_cmd(int16_t) { return not_available_yet(-99); }
 
 // least form: loading stroke fonts into slots: not built yet.
 int32_t font_load_command() { return not_available_yet(-99); }

@@ -2,13 +2,11 @@
 #pragma once
 #include <cstdint>
 
-int32_t file_save_current();
-int32_t file_update_all_cmd(int16_t ask_aux);
-int32_t file_pack_cmd(int16_t id);
+// Built since: opening, saving and closing drawings.
+#include "store/file_commands.h"
+
 int32_t file_load_by_type(int16_t interactive, int16_t type, const char* name, void* options);
-int32_t file_close_cmd(int16_t id, const char* name);
 int32_t file_save_by_type(int16_t interactive, int16_t type, const char* name, void* options);
-int32_t file_reference_cmd(int16_t id);
 int32_t font_load_command();
 int32_t frame_drop_files(int16_t id);
 int32_t edit_paste_cmd(int16_t id);

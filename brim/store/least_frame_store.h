@@ -8,7 +8,5 @@
 void clip_register_formats();
 void clip_ole_shutdown();
 void clip_update_paste_menu();
-// Opens a drawing by its file name: 0, or -99.
-int32_t drawing_open_file(const char* name, int16_t reload_symbols, int16_t read_only);
-// Exit: 1 to end the main loop, 0 to go on.
-int32_t exit_confirm();
+// Built since: opening drawings and the Exit confirmation.
+#include "store/file_commands.h"

@@ -18,3 +18,7 @@ int obj_member_list(const object_header* record, const int32_t** ids);
 // application-data block.
 void symattr_load();
 void symattr_save();
+// Reload every 2D (3D) master of the current drawing from its library file: non-zero
+// when the reload failed or was aborted; *errors reports symbol errors.
+int sym_reload_all(int16_t* errors);
+int sym3_reload_all(int16_t* errors);

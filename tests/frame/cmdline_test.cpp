@@ -116,6 +116,7 @@ TEST_F(FrameRun, DrawingsAndMacrosNamedOnTheCommandLine) {
     };
     const Case cases[] = {
         {"-Dfirst.zrd -Dsecond.zrd -Utst", {"first.zrd", "second.zrd"}, {}},
+        {"-D first.zrd -Utst -D  second.zrd", {"first.zrd", "second.zrd"}, {}},  // names after blanks
         {"plan.ZRD", {"plan.ZRD"}, {}},
         {"Scripts/Tools.ZML", {}, {"scripts/tools.zml"}},
         {"-Utst plan.zrd", {"plan.zrd"}, {}},  // options before the file

@@ -1,0 +1,25 @@
+// OLE and add-on services that the drawing file commands call, in their least forms.
+#include "ole/least_file_ole.h"
+
+#include "frame/drawing_records.h"
+#include "store/drawing_files.h"
+
+// least form: server documents come with OLE; none is changed, nothing is asked.
+int32_t olesrv_ask_update() { return 1; }
+
+// least form: server documents come with OLE; the drawing is closed as any other.
+int32_t olesrv_close_doc_and_drawing(int16_t) {
+    const bool last = dwg_list_head != nullptr && dwg_list_head->next == nullptr;
+    drawing_close_files(1);
+    return last ? -98 : 1;
+}
+
+// least form: server documents come with OLE; there is no document to close.
+int32_t olesrv_close_doc(int16_t) { return 1; }
+
+// least form: drawing previews come with printing; no preview file is written.
+void preview_save_for_drawing(const char*) {}
+
+// least form: the 3D Tarnet add-on is an optional library not present here; it is never
+// loaded, so it never refuses Exit.
+int32_t tarnet_exit() { return 0; }
