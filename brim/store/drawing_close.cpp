@@ -28,6 +28,14 @@ std::set<std::string>& converted_copies() {
     return copies;
 }
 
+// The automatic-save copies this run wrote or opened. A copy left by an earlier run that
+// ended without closing its drawing holds work nobody has seen yet: it is not deleted
+// when a drawing of that name closes.
+std::set<std::string>& autosave_copies() {
+    static std::set<std::string> copies;
+    return copies;
+}
+
 std::string path_key(const char* path) {
     char full[kPathSize];
     if (GetFullPathName(path, sizeof full, full, nullptr) == 0) str_copy_n(full, path, sizeof full);
@@ -70,6 +78,8 @@ void delete_converted_copies(const krd* d) {
 
 }  // namespace
 
+void autosave_copy_made(const char* path) { autosave_copies().insert(path_key(path)); }
+
 void ref_converted_copy_made(const char* zrd_path) { converted_copies().insert(path_key(zrd_path)); }
 
 bool ref_converted_copy_known(const char* zrd_path) { return converted_copies().count(path_key(zrd_path)) != 0; }
@@ -83,7 +93,8 @@ void drawing_close_files(int16_t force) {
         if (attrdb_single_matches()) attrdb_delete_files();
         page_table_free();
         char copy[kPathSize];
-        if (cur_krd->file_name[0] != '\0' && autosave_copy_path(cur_krd->file_name, copy) == 0 && file_exists(copy))
+        if (cur_krd->file_name[0] != '\0' && autosave_copy_path(cur_krd->file_name, copy) == 0 &&
+            autosave_copies().erase(path_key(copy)) != 0 && file_exists(copy))
             DeleteFile(copy);
         delete_converted_copies(cur_krd);
     }

@@ -60,6 +60,9 @@ void drawing_lock_release(int32_t* handle, char* lock_path);
 // Closes the current window; when it is its drawing's only window, or with force, the
 // drawing's files are closed first and every window of the drawing with them.
 void drawing_close_files(int16_t force);
+// An automatic-save copy was written or opened in this run: only such copies are deleted
+// when their drawing closes.
+void autosave_copy_made(const char* path);
 // The reference code made a converted copy (a ZRD beside a DWG or DXF file) in this
 // run: only such copies are deleted when the drawing closes.
 void ref_converted_copy_made(const char* zrd_path);

@@ -188,7 +188,6 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
         return open_failed();
     }
     cur_krd->attributes_changed = 0;
-
     if (aborted()) return open_failed();
     drawing_header_reset();
     cur_krd->symbol_save_enable = 1;
@@ -275,6 +274,8 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     str_copy_n(listed, name, sizeof listed);
     defdwg_add(listed, 0);
     if (cur_settings->dtf_file[0] != '\0') digt_load(cur_settings->dtf_file, 0);
+    // A drawing opened from its automatic copy takes the copy over.
+    if (app->user_id[0] != '\0' && ends_with(name, own_extension)) autosave_copy_made(name);
     record_open(file_name, reload_symbols);
     return 0;
 }

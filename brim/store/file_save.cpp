@@ -184,6 +184,7 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
             s->edit_counter = 0;
             d->modified = 0;
         }
+        if (autosave) autosave_copy_made(target);
         if (d->file_type == 2 || d->file_type == 3) d->file_type = 1;
         kr_updwintext(d);
         char listed[kPathSize];

@@ -2,20 +2,75 @@
 // for the host), with answers queued from script lines and files saved by the writer.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "../frame/frame_fixture.h"
 #include "../zrd/zrd_fixture.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"
 #include "store/drawing_files.h"
 
-struct RunEnded {
-    int status;
+// Answers written as script lines ("answer yes", "dialog PASSWORD ... end"), queued.
+inline void queue_answers(const std::string& lines) {
+    std::vector<kr::ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(kr::script_parse(lines, &commands, &error)) << error;
+    for (const kr::ScriptCommand& c : commands) kr::script_queue_answer(c);
+}
+
+// Another process that holds a drawing's lock file as the program does (open for
+// writing, others may read), with the owner text of user `user`, until it is stopped;
+// or, with `leave`, that makes the lock and ends without closing it.
+class LockHolder {
+public:
+    LockHolder(const std::string& lock_path, const std::string& user, bool leave = false) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(stop_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(stop_[1]);
+            HANDLE h = CreateFile(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, HANDLE());
+            char text[16] = {};
+            std::snprintf(text, sizeof text, "%s | %s", user.c_str(), user.c_str());
+            DWORD n = 0;
+            const bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, text, sizeof text, &n, nullptr);
+            const char answer = ok ? 'y' : 'n';
+            if (write(ready[1], &answer, 1) != 1) _exit(2);
+            if (!leave) {
+                char c;
+                while (read(stop_[0], &c, 1) > 0) {
+                }
+            }
+            _exit(0);  // the process ends holding the open: its lock goes with it
+        }
+        close(ready[1]);
+        close(stop_[0]);
+        char answer = 'n';
+        held_ = read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+        if (leave) stop();
+    }
+    ~LockHolder() { stop(); }
+    bool held() const { return held_; }
+    void stop() {
+        if (stop_[1] >= 0) close(stop_[1]);
+        stop_[1] = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_[2] = {-1, -1};
+    bool held_ = false;
 };
-inline void throw_run_end(int status) { throw RunEnded{status}; }
 
 class OpenCloseTest : public ZrdTest {
 protected:
@@ -36,13 +91,7 @@ protected:
         kr::run_set_end_handler(nullptr);
         ZrdTest::TearDown();
     }
-    // Queues the answers written as script lines ("answer yes", "dialog PASSWORD ... end").
-    static void queue(const std::string& lines) {
-        std::vector<kr::ScriptCommand> commands;
-        std::string error;
-        ASSERT_TRUE(kr::script_parse(lines, &commands, &error)) << error;
-        for (const kr::ScriptCommand& c : commands) kr::script_queue_answer(c);
-    }
+    static void queue(const std::string& lines) { queue_answers(lines); }
     // The texts of the message boxes shown (the platform's; error boxes are in
     // shown_boxes()).
     static std::vector<std::string> box_texts() {

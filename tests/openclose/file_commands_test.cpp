@@ -1,0 +1,389 @@
+// The drawing file commands in a started program with its windows: open, save with its
+// stamps, the automatic save, failed saves, close, Exit, Update All and Pack.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "kr/clock.h"
+#include "kr/files.h"
+#include "kro_constants.h"
+#include "openclose_fixture.h"
+#include "store/file_commands.h"
+#include "store/ref_records.h"
+#include "store/store.h"
+
+namespace {
+
+class FileCommands : public FrameRun {
+protected:
+    void SetUp() override {
+        FrameRun::SetUp();
+        shown_boxes().clear();
+        set_clock(9, 0);
+        start();
+    }
+    void TearDown() override {
+        // What a test left modified closes without questions.
+        for (krdlist* e = dwg_list_head; e != nullptr; e = e->next) {
+            e->drawing->modified = 0;
+            e->drawing->attributes_changed = 0;
+        }
+        FrameRun::TearDown();
+    }
+    static void set_clock(int hour, int minute) {
+        SYSTEMTIME t{};
+        t.wYear = 2026;
+        t.wMonth = 1;
+        t.wDay = 5;
+        t.wHour = static_cast<WORD>(hour);
+        t.wMinute = static_cast<WORD>(minute);
+        kr::clock_set_local(t);
+    }
+    std::string at(const std::string& name) const { return home_ + "/" + name; }
+    // The same path as the program keeps it: in capitals, without ".ZRD".
+    std::string kept(const std::string& name) const {
+        std::string path = at(name);
+        for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ZRD") == 0) path.resize(path.size() - 4);
+        return path;
+    }
+    // A drawing file with `lines` lines, made in a temporary context.
+    std::string make_drawing(const std::string& name, int lines = 2) {
+        EXPECT_EQ(kr_tempload(""), KRO_OK);
+        for (int i = 0; i < lines; ++i) add_line(1, 0, i * 100, 1000, i * 100 + 50);
+        const std::string path = at(name);
+        EXPECT_EQ(zrd_write(path.c_str(), name.c_str()), 0);
+        kr_tempdelete();
+        return path;
+    }
+    static int drawings() {
+        int n = 0;
+        for (const krdlist* e = dwg_list_head; e != nullptr; e = e->next) ++n;
+        return n;
+    }
+    static int views() {
+        int n = 0;
+        for (const dwg_view_entry* v = cur_entry ? cur_entry->views : nullptr; v != nullptr; v = v->next) ++n;
+        return n;
+    }
+    // The objects of the current drawing that are not deleted.
+    static int objects() {
+        walk_filter_all(1);
+        app->walk_restart = 1;
+        int n = 0;
+        for (object_header* r = nullptr; obj_walk_next(&r, 0) == 0;) ++n;
+        walk_filter_all(0);
+        return n;
+    }
+    // The objects a drawing file holds, read into a temporary context.
+    static int objects_in_file(const std::string& path) {
+        if (kr_tempload(path.c_str()) != KRO_OK) return -1;
+        const int n = objects();
+        kr_tempdelete();
+        return n;
+    }
+    int32_t open(const std::string& name) { return drawing_open_file(at(name).c_str(), 0, 0); }
+    // The question texts asked so far.
+    static std::vector<std::string> questions() {
+        std::vector<std::string> out;
+        for (const kr::MessageBoxRecord& r : kr::message_box_log()) out.push_back(r.text);
+        return out;
+    }
+};
+
+TEST_F(FileCommands, OpenByNameAndASecondView) {
+    make_drawing("PLAN.ZRD", 2);
+    ASSERT_EQ(drawing_open_file(at("plan").c_str(), 0, 0), 0);  // ".ZRD" is added
+    EXPECT_EQ(drawings(), 1);  // the untouched Untitled drawing took it
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("PLAN.ZRD"));
+    EXPECT_STREQ(cur_krd->short_name, "PLAN");
+    EXPECT_STREQ(cur_settings->drawing_title, "PLAN");
+    EXPECT_EQ(cur_settings->open_mark, 1);
+    EXPECT_EQ(cur_krd->file_version, 2000);
+    EXPECT_EQ(objects(), 2);
+    EXPECT_NE(cur_krd->lock_handle, -1);
+    EXPECT_TRUE(file_present(at("PLAN.LCK")));
+    EXPECT_EQ(cur_krv->ready, 1);
+    EXPECT_EQ(cur_krd->modified, 0);
+
+    // Opening it again gives one more window on the same drawing.
+    krd* const drawing = cur_krd;
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    EXPECT_EQ(drawings(), 1);
+    EXPECT_EQ(cur_krd, drawing);
+    EXPECT_EQ(views(), 2);
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
+TEST_F(FileCommands, OpenRefusals) {
+    make_drawing("PLAN.ZRD");
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    const int before = drawings();
+    EXPECT_EQ(open("none.zrd"), -99);
+    EXPECT_EQ(shown_boxes().back(), "Cannot open file: " + kept("NONE.ZRD") + ".ZRD");
+    // Versions outside 200-2000 are refused, and the window made for them goes again.
+    for (int32_t version : {199, 2001}) {
+        bytes b = file_bytes(at("PLAN.ZRD"));
+        put32(b, 320, 13243546 + version);
+        write_file(at("OLD.ZRD"), b);
+        EXPECT_EQ(open("OLD.ZRD"), -99) << version;
+        EXPECT_EQ(shown_boxes().back(), "Invalid drawing file version");
+        EXPECT_EQ(drawings(), before);
+        EXPECT_FALSE(file_present(at("OLD.LCK")));
+    }
+    // A password not given, and a lock held by another process: nothing stays open.
+    kr_tempload(at("PLAN.ZRD").c_str());
+    cur_settings->password_flag = 1;
+    password_stored_form("secret", cur_settings->password_hash);
+    zrd_write(at("SAFE.ZRD").c_str(), "SAFE");
+    kr_tempdelete();
+    queue_answers("dialog PASSWORD\n press 2\nend\n");
+    EXPECT_EQ(open("SAFE.ZRD"), -99);
+    EXPECT_EQ(drawings(), before);
+    EXPECT_FALSE(file_present(at("SAFE.LCK")));
+    LockHolder holder(at("SAFE.LCK"), "ABC");
+    ASSERT_TRUE(holder.held());
+    queue_answers("dialog PASSWORD\n set 1152 secret\n press 1\nend\nanswer cancel \"Owner: ABC\"\n");
+    EXPECT_EQ(open("SAFE.ZRD"), -99);
+    EXPECT_EQ(drawings(), before);
+}
+
+// The automatic copy: opened under its own name, written with the user id as extension,
+// leaving the drawing modified and its deleted objects in place; closing deletes it.
+TEST_F(FileCommands, TheAutomaticSave) {
+    make_drawing("PLAN.ZRD", 2);
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    const object_id gone = add_line(2, 5, 5, 50, 50);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(obj_set_flag(gone, OBJ_DELETED, 1), OBJ_DELETED);
+    app->autosave_state = 1;
+    EXPECT_EQ(file_save_current(), 1);
+    EXPECT_EQ(app->autosave_state, 0);
+    EXPECT_TRUE(file_present(at("PLAN.TST")));
+    EXPECT_EQ(objects_in_file(at("PLAN.TST")), 2);
+    EXPECT_EQ(cur_krd->modified, 1);
+    object_header* r = nullptr;
+    EXPECT_EQ(obj_locate(gone, &r), 0) << "the automatic save packs nothing";
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("PLAN.ZRD"));
+    EXPECT_EQ(objects_in_file(at("PLAN.ZRD")), 2);  // the drawing's own file is untouched
+
+    // An ordinary save packs and clears the modified flag; closing removes the copy.
+    EXPECT_EQ(file_save_current(), 1);
+    EXPECT_EQ(cur_krd->modified, 0);
+    EXPECT_NE(obj_locate(gone, &r), 0);
+    file_close_cmd(IDM_FILE_CLOSE, "");
+    EXPECT_FALSE(file_present(at("PLAN.TST")));
+    EXPECT_FALSE(file_present(at("PLAN.LCK")));
+    EXPECT_TRUE(questions().empty());
+
+    // A copy left by an earlier run holds work nobody has seen: closing its drawing, or a
+    // failed open of it, keeps it.
+    make_drawing("SITE.ZRD", 1);
+    make_drawing("SITE.TST", 3);
+    ASSERT_EQ(open("SITE.ZRD"), 0);
+    file_close_cmd(IDM_FILE_CLOSE, "");
+    EXPECT_TRUE(file_present(at("SITE.TST")));
+    // A copy is opened under its own name and the drawing takes it over: it goes when the
+    // drawing closes.
+    ASSERT_EQ(open("SITE.TST"), 0);
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("SITE"));
+    EXPECT_EQ(objects(), 3);
+    file_close_cmd(IDM_FILE_CLOSE, "");
+    EXPECT_FALSE(file_present(at("SITE.TST")));
+}
+
+// The first save under a name sets both dates; a later one only the update date. The
+// editing minutes grow by the time between the saves.
+TEST_F(FileCommands, SaveStamps) {
+    make_drawing("PLAN.ZRD");
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    const KRO_FILE_ZRD_SAVE_CONFIG overwrite{static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE)};
+    set_clock(9, 5);
+    ASSERT_EQ(drawing_save_file(at("COPY").c_str(), 0, &overwrite), 0);
+    EXPECT_STREQ(cur_settings->drawing_info[0], "01/05/2026  09:05");
+    EXPECT_STREQ(cur_settings->drawing_info[1], "01/05/2026  09:05");
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("COPY"));
+    EXPECT_STREQ(cur_settings->drawing_title, "COPY");
+    EXPECT_EQ(cur_settings->session_time, 5);
+    // The lock moved with the drawing to its new name.
+    EXPECT_TRUE(file_present(at("COPY.LCK")));
+    EXPECT_FALSE(file_present(at("PLAN.LCK")));
+
+    set_clock(10, 30);
+    add_line(1, 1, 1, 2, 2);
+    ASSERT_EQ(file_save_current(), 1);
+    EXPECT_STREQ(cur_settings->drawing_info[0], "01/05/2026  09:05");
+    EXPECT_STREQ(cur_settings->drawing_info[1], "01/05/2026  10:30");
+    EXPECT_EQ(cur_settings->session_time, 90);
+    EXPECT_EQ(cur_krd->modified, 0);
+    EXPECT_EQ(objects_in_file(at("COPY.ZRD")), 3);
+
+    // Refusals: a name another drawing has, and overwriting forbidden.
+    const KRO_FILE_ZRD_SAVE_CONFIG keep{static_cast<int16_t>(KRO_FALSE), static_cast<int16_t>(KRO_TRUE)};
+    EXPECT_EQ(drawing_save_file(at("PLAN").c_str(), 0, &keep), -98);
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("COPY"));
+    EXPECT_FALSE(file_present(at("PLAN.LCK")));
+    EXPECT_EQ(drawing_save_file(at("FRESH").c_str(), 0, &keep), 0);  // nothing to overwrite there
+}
+
+// A save that fails tells the user and leaves the drawing, its file and its lock as they
+// were.
+TEST_F(FileCommands, AFailedSave) {
+    make_drawing("PLAN.ZRD");
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    add_line(1, 1, 1, 2, 2);
+    const bytes before = file_bytes(at("PLAN.ZRD"));
+    const int32_t lock = cur_krd->lock_handle;
+    const int32_t minutes = cur_settings->session_time, started = cur_settings->open_time;
+    set_clock(9, 40);
+
+    char temp[260];
+    std::strcpy(temp, app->temp_folder);
+    std::strcpy(app->temp_folder, at("MISSING").c_str());
+    EXPECT_EQ(file_save_current(), 0);
+    std::strcpy(app->temp_folder, temp);
+    EXPECT_EQ(shown_boxes().back(), "Cannot create file or process aborted - drawing NOT saved!");
+
+    drawing_save_fail_next_rename();
+    kr::rewrite_fail_next(kr::RewriteStep::Rename);
+    EXPECT_EQ(file_save_current(), 0);
+    EXPECT_EQ(shown_boxes().back(), "Cannot save, disk/memory error");
+
+    EXPECT_EQ(file_bytes(at("PLAN.ZRD")), before);
+    EXPECT_EQ(cur_krd->modified, 1);
+    EXPECT_EQ(cur_krd->lock_handle, lock);
+    EXPECT_TRUE(file_present(at("PLAN.LCK")));
+    EXPECT_EQ(cur_settings->session_time, minutes);
+    EXPECT_EQ(cur_settings->open_time, started);
+
+    // Under a new name: the new lock goes again, the path stays.
+    std::strcpy(app->temp_folder, at("MISSING").c_str());
+    EXPECT_EQ(drawing_save_file(at("OTHER").c_str(), 1, nullptr), -98);
+    std::strcpy(app->temp_folder, temp);
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("PLAN.ZRD"));
+    EXPECT_FALSE(file_present(at("OTHER.LCK")));
+    EXPECT_EQ(cur_krd->lock_handle, lock);
+}
+
+TEST_F(FileCommands, CloseAsksForAModifiedDrawing) {
+    struct close_case {
+        const char* answer;
+        bool closed;
+        int objects_in_file;
+    } cases[] = {{"cancel", false, 2}, {"no", true, 2}, {"yes", true, 3}};
+    for (const close_case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        make_drawing("PLAN.ZRD", 2);
+        ASSERT_EQ(open("PLAN.ZRD"), 0);
+        add_line(1, 1, 1, 2, 2);
+        kr::message_box_log_clear();
+        queue_answers(std::string("answer ") + c.answer + " \"Save changes to PLAN?\"");
+        EXPECT_EQ(file_close_cmd(IDM_FILE_CLOSE, ""), 1);
+        EXPECT_EQ(questions().size(), 1u);
+        EXPECT_EQ(file_present(at("PLAN.LCK")), !c.closed);
+        EXPECT_EQ(objects_in_file(at("PLAN.ZRD")), c.objects_in_file);
+        if (!c.closed) {
+            cur_krd->modified = 0;
+            file_close_cmd(IDM_FILE_CLOSE, "");
+        }
+    }
+    // Close View of one of two views asks nothing, even for a modified drawing; the
+    // drawing stays open in the other.
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    add_line(1, 1, 1, 2, 2);
+    kr::message_box_log_clear();
+    EXPECT_EQ(file_close_cmd(IDM_FILE_CLOSE_VIEW, ""), 1);
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(views(), 1);
+    EXPECT_TRUE(file_present(at("PLAN.LCK")));
+    // Changed attributes are asked about first; No keeps the drawing.
+    cur_krd->attributes_changed = 1;
+    queue_answers("answer no \"Attributes changed\"");
+    EXPECT_EQ(file_close_cmd(IDM_FILE_CLOSE, ""), 0);
+    EXPECT_EQ(views(), 1);
+}
+
+// Exit asks for each modified drawing; Cancel at the second leaves the first closed and
+// the others open. While Windows ends the log-on nothing is asked.
+TEST_F(FileCommands, ExitWithThreeModifiedDrawings) {
+    for (const char* name : {"A.ZRD", "B.ZRD", "C.ZRD"}) {
+        make_drawing(name);
+        ASSERT_EQ(open(name), 0);
+        add_line(1, 1, 1, 2, 2);
+    }
+    ASSERT_EQ(drawings(), 3);
+    queue_answers("answer no \"Save changes to\"\nanswer cancel \"Save changes to\"\n");
+    EXPECT_EQ(exit_confirm(), 0);
+    EXPECT_EQ(questions().size(), 2u);
+    EXPECT_EQ(drawings(), 2);
+
+    app->windows_ending = 1;
+    kr::message_box_log_clear();
+    EXPECT_EQ(exit_confirm(), 1);
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(drawings(), 0);
+    for (const char* lock : {"A.LCK", "B.LCK", "C.LCK"}) EXPECT_FALSE(file_present(at(lock))) << lock;
+    started_ = false;  // nothing is left for the fixture's own Exit
+    kr_end();
+}
+
+TEST_F(FileCommands, UpdateAll) {
+    for (const char* name : {"A.ZRD", "B.ZRD"}) {
+        make_drawing(name, 1);
+        ASSERT_EQ(open(name), 0);
+    }
+    krv* const current = cur_krv;
+    EXPECT_EQ(file_update_all_cmd(0), 1);  // nothing modified: nothing asked
+    EXPECT_TRUE(questions().empty());
+    for (krdlist* e = dwg_list_head; e != nullptr; e = e->next) {
+        kr_temp_contextswitch(e->views->view);
+        add_line(1, 1, 1, 2, 2);
+    }
+    kr_temp_contextswitch(current);
+    queue_answers("answer yes\nanswer no\n");
+    EXPECT_EQ(file_update_all_cmd(0), 1);
+    EXPECT_EQ(cur_krv, current);
+    EXPECT_EQ(objects_in_file(at("A.ZRD")), 2);
+    EXPECT_EQ(objects_in_file(at("B.ZRD")), 1);
+    queue_answers("answer cancel\n");
+    EXPECT_EQ(file_update_all_cmd(0), 0);
+}
+
+TEST_F(FileCommands, PackRemovesDeletedObjects) {
+    make_drawing("PLAN.ZRD", 3);
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    ASSERT_EQ(obj_walk_next(&r, 0), 0);
+    walk_filter_all(0);
+    const object_id first = r->segid;
+    obj_set_flag(first, OBJ_DELETED, 1);
+    queue_answers("answer no \"Recalculate extents\"");
+    EXPECT_EQ(file_pack_cmd(IDM_FILE_PACK), 0);
+    EXPECT_NE(obj_locate(first, &r), 0);
+    EXPECT_EQ(objects(), 2);
+    EXPECT_EQ(kr::transcript_pane_text(9901), "Packed OK");
+}
+
+// Closing a drawing deletes the ZRD copy of a DWG reference only when this run made it:
+// a drawing file cannot name a file for deletion.
+TEST_F(FileCommands, OnlyConvertedCopiesOfThisRunAreDeleted) {
+    make_drawing("PLAN.ZRD");
+    for (bool made_here : {false, true}) {
+        SCOPED_TRACE(made_here);
+        write_file(at("SITE.ZRD"), bytes(100, 1));
+        ASSERT_EQ(open("PLAN.ZRD"), 0);
+        ASSERT_EQ(ref_table_init(1), 0);
+        ref_entry& e = cur_krd->ref_table[0];
+        e.active = 1;
+        std::snprintf(e.file_name, sizeof e.file_name, "%s", at("SITE.DWG").c_str());
+        cur_settings->ref_count = 1;
+        if (made_here) ref_converted_copy_made(at("site.zrd").c_str());
+        file_close_cmd(IDM_FILE_CLOSE, "");
+        EXPECT_EQ(file_present(at("SITE.ZRD")), !made_here);
+    }
+}
+
+}  // namespace
