@@ -80,11 +80,12 @@ TEST_F(FrameRun, AViewThatIsNotCurrentClosesAfterTheCommand) {
     EXPECT_EQ(command, kCmdCloseRequestedView);
     EXPECT_EQ(cur_krv, first);
     EXPECT_EQ(kr_viewswitch_depth(), 0);
-    // The dispatcher closes it (File Close is not built yet) and restores the context.
+    // The dispatcher closes it as Close View (the drawing stays in the other view) and
+    // restores the context.
     app->current_command = command;
     process_command();
-    EXPECT_EQ(kr::transcript_pane_text(9901), "This function is not available yet.");
     EXPECT_EQ(cur_krv, second);
+    EXPECT_EQ(second->view_number, 0);  // the drawing's only view now
     EXPECT_EQ(kr_viewswitch_depth(), -1);
     // The current view's close is Close View.
     PostMessage(second->window, WM_CLOSE, 0, 0);
