@@ -193,6 +193,13 @@ struct app_record {
     int16_t clip_capture;         // 2D vectors are captured for the clipboard: no fills
     int16_t pixel_density;        // LOGPIXELSX of the current view / 16
     int16_t pixel_density_base;
+    // The redraw: a full redraw is running (a redraw asked for inside it is ignored), the
+    // drawers are walking a whole drawing, the Vertex command's display mode, and the
+    // windows to invalidate when the redraw ends (a 512-byte block: count, then handles).
+    int16_t redraw_in_progress;
+    int16_t full_redraw;
+    int16_t vertex_display;
+    int32_t* invalidate_list;
 };
 
 extern app_record* const app;

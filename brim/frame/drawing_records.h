@@ -138,6 +138,7 @@ struct krd {
     int16_t lstyle_last_slot;    // the slot last drawn with a pattern (-1 none)
     int16_t arc_fitting;         // the chords of one arc continue one fitted pattern
     double fitted_length;        // the element length of that fit; -1 draws plain lines
+    int16_t raster_loaded;       // the raster-image loader had to decompress an image
 };
 
 struct krv {

@@ -1,0 +1,58 @@
+// The object drawers: one stored object record turned into calls of the primitives, in
+// the current view (or every view of the drawing while its draw-in-all-views switch is
+// on), with the colour, line style and weight taken from the arguments, the layer table
+// or the object itself; symbol and group instances through the instance-transform
+// stacks; aux objects and associative dimensions through their owners. The same module
+// builds the drag images of objects for the rubber band and the 3D drag cursor.
+//
+// Colour arguments: -1 takes the layer's colour, else the object's, else colour 1; any
+// other value is used as it is (1024 and up draws in XOR, -2 draws nothing).
+//
+// Results: 0 (also when nothing was drawn), -99 as each function says.
+#pragma once
+#include <cstdint>
+
+#include "store/object_header.h"
+#include "store/objid.h"
+
+// ---- 2D -----------------------------------------------------------------------------------
+// -99 when an instance's master is missing.
+int draw_obj_2d(const object_header* record, int colour);
+// -99 when the id is unknown or deleted, else the result of draw_obj_2d.
+int draw_obj_2d_by_id(object_id id, int colour);
+// The line-set drawer; `nested` is 1 inside an instance (points go through the 2D
+// instance transform).
+int draw_lineset_2d(const object_header* record, int colour, int nested);
+// The segment between vertices a and b (counted from 1) with draw_line_all_views.
+int draw_lineset_segment(const object_header* record, int vertex_a, int vertex_b, int colour);
+// The object under construction, from its open-object slot; nothing when there is none.
+void draw_cursor_obj_2d(int colour);
+// -99 outside the window, 1 small enough to be shown as its box, 0 draw in full. Always
+// 0 in output mode.
+int instance_box_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// ---- 3D -----------------------------------------------------------------------------------
+int draw_obj_3d(const object_header* record, int colour);
+int draw_obj_3d_by_id(object_id id, int colour);
+// The 3D line-set and face drawer from the first point (the reference point, already
+// transformed when nested).
+int draw_lineset_3d(const object_header* record, const int32_t first[3], int colour, int nested);
+void draw_cursor_obj_3d(int colour);
+
+// ---- Drag images ------------------------------------------------------------------------------
+// The outline of a 2D object added to the rubber band, relative to the base point (every
+// point follows the cursor). -99 for an unknown id or an instance whose master is missing.
+int rband_add_object_by_id(object_id id, int32_t base_x, int32_t base_y);
+int rband_add_object(const object_header* record, int32_t base_x, int32_t base_y);
+// One segment of a line set, from vertex a to vertex b, added when vertex b is drawn to;
+// a point whose flag is 1 is relative to the base, 0 absolute.
+int rband_add_lineset_segment(const object_header* record, int vertex_a, int16_t first_relative, int vertex_b,
+                              int16_t second_relative, int32_t base_x, int32_t base_y);
+// The 3D drag image: the edges of a 3D line set or face, the box of a 3D instance. -99
+// when the drag-cursor table is full.
+int drag_cursor_add_object3d(const object_header* record, const int32_t base[3]);
+
+// ---- Builders' services ---------------------------------------------------------------------
+// Attaches the drawing's pending database key to the line set under construction `id`:
+// 0, -99 when its slot is not found or the key cannot be appended.
+int obj_attach_pending_key(int32_t temp_id);

@@ -1,0 +1,515 @@
+// The 2D object drawer: every 2D kind of the store, symbol and group instances through
+// the 2D instance-transform stack, aux objects and associative dimensions through their
+// owners, and the object under construction.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "display/drawers.h"
+#include "display/drawers_internal.h"
+#include "display/gdi_layer.h"
+#include "display/line_styles.h"
+#include "display/primitives.h"
+#include "display/primitives_internal.h"
+#include "display/stroke_font.h"
+#include "display/view_map.h"
+#include "frame/status_bar.h"
+#include "geometry/data_records.h"
+#include "geometry/geo2d.h"
+#include "geometry/text_mirror.h"
+#include "geometry/xform_stack.h"
+#include "least_kra_draw.h"
+#include "lumerk.h"
+#include "store/aux_records.h"
+#include "store/store.h"
+#include "symbols/least_drawer_symbols.h"
+#include "symbols/least_symbol_services.h"
+
+namespace drawers {
+drawer_state g2;
+drawer_state g3;
+}  // namespace drawers
+
+using namespace drawers;
+
+namespace {
+
+constexpr int kMsgNoMaster = 1552;
+constexpr int kMsgNoMember = 1553;
+constexpr int kTextOffset = 18;  // the text of a stroke-font text record
+constexpr int kTextMax = 1024;
+
+// Linked objects drawn before the objects that link them; a chain that comes back to an
+// object already on it (a damaged file) stops there.
+constexpr int kMaxLinks = 16;
+int32_t g_links[kMaxLinks];
+int g_link_depth = 0;
+
+master_chain g_masters;
+
+// ---- Points inside instances -----------------------------------------------------------------
+
+bool nested() { return g2.nesting > 0; }
+
+void place(int32_t* x, int32_t* y) {
+    if (nested()) xf2_transform_point(*x, *y, x, y);
+}
+
+// The top entry's x scale (absolute value) for radii and text heights.
+double radius_scale() {
+    const xform2d_entry* e = nested() ? xf2_stack_top() : nullptr;
+    return e ? std::fabs(e->scale_x) : 1.0;
+}
+
+// A mirroring transform (scales of opposite signs) turns arcs the other way.
+bool mirrored() {
+    const xform2d_entry* e = nested() ? xf2_stack_top() : nullptr;
+    return e != nullptr && (e->scale_x < 0) != (e->scale_y < 0);
+}
+
+int32_t scaled_radius(int32_t r) {
+    if (!nested()) return r;
+    return geo::clamp32(static_cast<int64_t>(std::trunc(r * radius_scale())));
+}
+
+// The box of the four corners of an extents box, placed.
+void placed_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t box[4]) {
+    if (!nested()) {
+        box[0] = std::min(x1, x2), box[1] = std::min(y1, y2), box[2] = std::max(x1, x2), box[3] = std::max(y1, y2);
+        return;
+    }
+    const int32_t cx[4] = {x1, x2, x2, x1}, cy[4] = {y1, y1, y2, y2};
+    for (int i = 0; i < 4; ++i) {
+        int32_t x = cx[i], y = cy[i];
+        place(&x, &y);
+        if (i == 0 || x < box[0]) box[0] = x;
+        if (i == 0 || y < box[1]) box[1] = y;
+        if (i == 0 || x > box[2]) box[2] = x;
+        if (i == 0 || y > box[3]) box[3] = y;
+    }
+}
+
+// ---- The view window ---------------------------------------------------------------------------
+
+// Whether a box touches the world window of the current view, or of any view of the
+// drawing while it is drawn in all of them.
+bool touches_window(const int32_t box[4]) {
+    bool hit = false;
+    display::for_views(display::lines_in_all_views(), [&] {
+        const krv* v = cur_krv;
+        if (!hit && box[0] <= v->world[kWorldRight] && box[2] >= v->world[kWorldLeft] &&
+            box[1] <= v->world[kWorldTop] && box[3] >= v->world[kWorldBottom])
+            hit = true;
+    });
+    return hit;
+}
+
+enum class screen_fit { outside, dot, draw };
+
+// The cheap test of a top-level object drawn in one view on the screen: outside the
+// window (nothing to draw), within one pixel (one pixel stands for it), or to be drawn.
+screen_fit top_level_fit(const int32_t box[4], int16_t colour, int16_t weight, int32_t* px, int32_t* py) {
+    const krv* v = cur_krv;
+    if (v == nullptr || nested() || output_mode() || display::curves_in_all_views() || vertex_display())
+        return screen_fit::draw;
+    if (box[0] > v->world[kWorldRight] || box[2] < v->world[kWorldLeft] || box[1] > v->world[kWorldTop] ||
+        box[3] < v->world[kWorldBottom])
+        return screen_fit::outside;
+    // XOR pixels and wide pens are left to the primitives.
+    if (colour < 0 || colour >= 1024 || (weight > 0 && cur_settings && cur_settings->show_weights))
+        return screen_fit::draw;
+    int32_t ax, ay, bx, by;
+    display::to_screen(box[0], box[1], &ax, &ay);
+    display::to_screen(box[2], box[3], &bx, &by);
+    if (ax != bx || ay != by) return screen_fit::draw;
+    *px = ax;
+    *py = ay;
+    return screen_fit::dot;
+}
+
+void draw_dot(int32_t x, int32_t y, int16_t colour) {
+    set_pen_color(colour);
+    gdi_pixels(&x, 1, &y, 1);
+}
+
+void mark(int32_t x, int32_t y, int16_t colour) { draw_node_mark(x, y, colour, 0); }
+
+// ---- Kinds -------------------------------------------------------------------------------------
+
+struct pen_values {
+    int colour_arg;
+    int16_t colour, style, weight;
+};
+
+void draw_circle(const object_header* r, const pen_values& p) {
+    if (r->bytecn < kObjHeaderBytes + 4) return;
+    int32_t cx = r->pos_x, cy = r->pos_y;
+    place(&cx, &cy);
+    if (vertex_display()) {
+        mark(cx, cy, contrast_colour(p.colour));
+        return;
+    }
+    const int32_t radius = scaled_radius(circle_data_read(obj_data(r)).radius);
+    draw_circle_all_views(cx, cy, radius, p.colour, r->spare2 ? kFilledSlot : p.style, p.weight);
+}
+
+void draw_arc(const object_header* r, const pen_values& p) {
+    if (r->bytecn < kObjHeaderBytes + static_cast<int>(sizeof(arc_data))) return;
+    const arc_data a = arc_data_read(obj_data(r));
+    int32_t cx = r->pos_x, cy = r->pos_y, sx = a.start_x, sy = a.start_y, ex = a.end_x, ey = a.end_y;
+    place(&cx, &cy);
+    place(&sx, &sy);
+    place(&ex, &ey);
+    if (mirrored()) {
+        std::swap(sx, ex);
+        std::swap(sy, ey);
+    }
+    if (vertex_display()) {
+        const int16_t c = contrast_colour(p.colour);
+        mark(cx, cy, c);
+        mark(sx, sy, c);
+        mark(ex, ey, c);
+        return;
+    }
+    draw_arc_all_views(cx, cy, sx, sy, ex, ey, scaled_radius(a.radius), p.colour, r->spare2 ? kFilledSlot : p.style,
+                       p.weight);
+}
+
+void draw_ellipse(const object_header* r, const pen_values& p) {
+    if (r->bytecn < kObjHeaderBytes + static_cast<int>(sizeof(ellipse_data))) return;
+    ellipse_data e = ellipse_data_read(obj_data(r));
+    int32_t cx = r->pos_x, cy = r->pos_y;
+    place(&cx, &cy);
+    place(&e.axis1[0], &e.axis1[1]);
+    place(&e.axis2[0], &e.axis2[1]);
+    place(&e.start[0], &e.start[1]);
+    place(&e.end[0], &e.end[1]);
+    if (mirrored()) {
+        std::swap(e.start[0], e.end[0]);
+        std::swap(e.start[1], e.end[1]);
+    }
+    if (vertex_display()) {
+        const int16_t c = contrast_colour(p.colour);
+        mark(cx, cy, c);
+        if (e.start[0] != e.end[0] || e.start[1] != e.end[1]) {
+            mark(e.start[0], e.start[1], c);
+            mark(e.end[0], e.end[1], c);
+        }
+        return;
+    }
+    draw_ellipse_all_views(cx, cy, e.axis1[0], e.axis1[1], e.axis2[0], e.axis2[1], e.start[0], e.start[1], e.end[0],
+                           e.end[1], p.colour, p.style, p.weight);
+}
+
+// The text of a text record, cut to what the record holds.
+void record_text(const object_header* r, char* out) {
+    const int avail = r->bytecn - kObjHeaderBytes - kTextOffset;
+    const char* t = reinterpret_cast<const char*>(obj_data(r) + kTextOffset);
+    int n = 0;
+    while (n < avail && n < kTextMax - 1 && t[n] != '\0') {
+        out[n] = t[n];
+        ++n;
+    }
+    out[n] = '\0';
+}
+
+// A copy of a text record placed by the instance transform: position, height (times the
+// x scale), angle (the turned baseline) and, under a mirroring transform, a height
+// turned over, which text_record_mirror makes readable again. The stored record stays.
+alignas(8) uint8_t g_text_copy[kPageMaxBytes];
+
+const object_header* placed_text(const object_header* r) {
+    if (r->bytecn > static_cast<int>(sizeof g_text_copy)) return r;
+    std::memcpy(g_text_copy, r, static_cast<size_t>(r->bytecn));
+    auto* copy = reinterpret_cast<object_header*>(g_text_copy);
+    uint8_t* d = obj_data(copy);
+    place(&copy->pos_x, &copy->pos_y);
+    const xform2d_entry* e = xf2_stack_top();
+    const double sx = e ? e->scale_x : 1.0, sy = e ? e->scale_y : 1.0, turn = e ? e->rotation : 0.0;
+    double size = std::trunc(read_i32(d) * radius_scale());
+    const double a = read_i16(d + 6) * 0.1;
+    double angle = atan2_deg(sy * sin_deg(a), sx * cos_deg(a)) + turn;
+    if ((sx < 0) != (sy < 0)) size = -size;
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0) angle += 360.0;
+    put_le32(d, geo::clamp32(static_cast<int64_t>(size)));
+    put_le16(d + 6, static_cast<int16_t>(std::min(3599.0, std::trunc(angle * 10.0))));
+    text_record_mirror(copy, 0);
+    return copy;
+}
+
+void draw_text(const object_header* r, const pen_values& p) {
+    if (r->bytecn < kObjHeaderBytes + kTextOffset + 1) return;
+    int32_t box[4];
+    placed_box(r->x1, r->y1, r->x2, r->y2, box);
+    if (vertex_display()) {
+        int32_t x = r->pos_x, y = r->pos_y;
+        place(&x, &y);
+        mark(x, y, contrast_colour(p.colour));
+        return;
+    }
+    if (!touches_window(box)) return;
+    if (cur_krd->text_redraw) {
+        draw_rect_temp_style(box[0], box[1], box[2], box[3], p.colour, kStyleSolid, 0);
+        return;
+    }
+    const object_header* t = nested() ? placed_text(r) : r;
+    const uint8_t* d = obj_data(t);
+    char text[kTextMax];
+    record_text(t, text);
+    text_box_get_set(1, &box[0], &box[1], &box[2], &box[3]);
+    draw_stroke_text(t->pos_x, t->pos_y, text, read_i32(d), read_i16(d + 8), read_i16(d + 16), read_i16(d + 14),
+                     p.colour, read_i16(d + 10), read_i16(d + 12), read_i16(d + 6), read_i16(d + 4));
+}
+
+void draw_node(const object_header* r, const pen_values& p) {
+    if (app->walk_filter.displayed && !app->draw_nodes) return;
+    int32_t x = r->pos_x, y = r->pos_y;
+    place(&x, &y);
+    draw_node_mark(x, y, p.colour, 1);
+}
+
+void draw_aux(const object_header* r, const pen_values& p) {
+    if (vertex_display()) {
+        int32_t x = r->pos_x, y = r->pos_y;
+        place(&x, &y);
+        mark(x, y, contrast_colour(p.colour));
+        return;
+    }
+    object_header* list = nullptr;
+    if (aux_instance_subtype(r, nullptr, &list) == 8 && g2.top != nullptr)
+        symattr_draw(g2.top, list, p.colour_arg, p.colour);
+    if (cur_settings->attribute_only) return;
+    aux_draw_object(r, g2.nesting, p.colour_arg, p.colour);
+}
+
+void draw_assoc(const object_header* r, const pen_values& p) {
+    if (vertex_display()) {
+        int32_t x = r->pos_x, y = r->pos_y;
+        place(&x, &y);
+        mark(x, y, contrast_colour(p.colour));
+        return;
+    }
+    KraDraw(const_cast<uint8_t*>(obj_data(r)), p.colour, p.style, p.weight);
+}
+
+int draw_instance(const object_header* r, const pen_values& p);
+
+// Draws one object (step 4 of the drawer) once colour, style and weight are known.
+int draw_kind(const object_header* r, const pen_values& p) {
+    const bool attribute_only = cur_settings->attribute_only != 0;
+    switch (r->type) {
+        case KIND_LINESET: {
+            if (attribute_only) return 0;
+            int32_t box[4];
+            placed_box(r->x1, r->y1, r->x2, r->y2, box);
+            if (vertex_display() || touches_window(box)) draw_lineset_2d(r, p.colour, nested());
+            return 0;
+        }
+        case KIND_CIRCLE:
+            if (!attribute_only) draw_circle(r, p);
+            return 0;
+        case KIND_ARC:
+            if (!attribute_only) draw_arc(r, p);
+            return 0;
+        case KIND_TEXT:
+            if (!attribute_only) draw_text(r, p);
+            return 0;
+        case KIND_SYMBOL:
+        case KIND_GROUP:
+            return draw_instance(r, p);
+        case KIND_NODE:
+            if (!attribute_only) draw_node(r, p);
+            return 0;
+        case KIND_AUX:
+            draw_aux(r, p);
+            return 0;
+        case KIND_ASSOC:
+            if (!attribute_only) draw_assoc(r, p);
+            return 0;
+        case KIND_ELLIPSE:
+            if (!attribute_only) draw_ellipse(r, p);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+// The box of an instance: its extents, placed when it is nested.
+void draw_instance_box(const object_header* r, int16_t colour) {
+    int32_t box[4];
+    placed_box(r->x1, r->y1, r->x2, r->y2, box);
+    draw_rect_temp_style(box[0], box[1], box[2], box[3], colour, kStyleSolid, 0);
+}
+
+// Whether the symbol display mode shows this instance as its box.
+bool shown_as_box(int16_t kind) {
+    const int16_t mode = cur_krd->symbol_redraw;
+    if (kind % 100 == KIND_SYMBOL) return mode == 2 || mode == 4;
+    return mode == 3 || mode == 4;
+}
+
+// The members of a master, drawn inside the instance's transform. False when the master
+// is missing.
+template <typename DrawMember>
+bool draw_members(const object_header* instance, const instance_data& in, DrawMember draw_member) {
+    object_header* master = nullptr;
+    if (obj_get(in.master, &master) != 0) return false;
+    if (!g_masters.enter(in.master)) return true;
+    const xform2d_placement placement{in.scale[0], in.scale[1], in.angle[0], instance->pos_x, instance->pos_y};
+    if (xf2_stack_push_instance(&placement) != 0) {
+        g_masters.leave();
+        return true;
+    }
+    ++g2.nesting;
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    for (int i = 0; i < count; ++i) {
+        int32_t id;
+        std::memcpy(&id, ids + i, sizeof id);
+        object_header* m = nullptr;
+        if (obj_get(id, &m) != 0) {
+            status_msg(get_string(kMsgNoMember));
+            continue;
+        }
+        draw_member(m);
+    }
+    --g2.nesting;
+    xf2_stack_pop();
+    g_masters.leave();
+    return true;
+}
+
+int draw_instance(const object_header* r, const pen_values& p) {
+    instance_data in;
+    if (!instance_of(r, &in) || in.master == kNoMaster) return 0;
+    if (vertex_display() && !nested()) {
+        int32_t x = r->pos_x, y = r->pos_y;
+        mark(x, y, contrast_colour(p.colour));
+    }
+    inheritance_begin(g2, r);
+    const bool top = g2.nesting == 0;
+    const object_header* saved_top = g2.top;
+    if (top) g2.top = r;
+    int result = 0;
+    auto finish = [&] {
+        if (top) g2.top = saved_top;
+        inheritance_end(g2, r);
+        return result;
+    };
+    if (top && !vertex_display() && !cur_krd->draw_all_views) {
+        const int box_class = instance_box_class(r->x1, r->y1, r->x2, r->y2);
+        if (box_class == -99) return finish();
+        if (box_class == 1) {
+            draw_instance_box(r, p.colour);
+            return finish();
+        }
+    }
+    if (shown_as_box(r->type)) {
+        draw_instance_box(r, p.colour);
+        return finish();
+    }
+    const int colour = member_colour(g2, r, p.colour_arg);
+    const bool by_layer = cur_krd->symbol_redraw == 1;
+    const bool found = draw_members(r, in, [&](const object_header* m) {
+        if (by_layer && m->type != KIND_SYMBOL && m->type != KIND_GROUP && m->type != KIND_AUX) {
+            const layer_entry* l = layer_of(m->layer);
+            if (l != nullptr && !l->visible) return;
+        }
+        draw_obj_2d(m, colour);
+    });
+    if (!found) {
+        status_msg(get_string(kMsgNoMaster));
+        result = -99;
+    }
+    return finish();
+}
+
+bool on_link_chain(int32_t id) {
+    for (int i = 0; i < g_link_depth; ++i)
+        if (g_links[i] == id) return true;
+    return false;
+}
+
+void draw_linked(const object_header* r, int colour) {
+    const int32_t linked = r->attr_segid;
+    if (linked == r->segid || on_link_chain(linked) || on_link_chain(r->segid) || g_link_depth >= kMaxLinks) return;
+    g_links[g_link_depth++] = r->segid;
+    draw_obj_2d_by_id(linked, colour);
+    --g_link_depth;
+}
+
+// The box that stands for a top-level object in the fast test (false: no such test).
+bool fast_box(const object_header* r, int32_t box[4]) {
+    switch (r->type) {
+        case KIND_LINESET:
+        case KIND_TEXT:
+            box[0] = r->x1, box[1] = r->y1, box[2] = r->x2, box[3] = r->y2;
+            return true;
+        case KIND_NODE:
+            return false;  // a node mark has a size of its own on the screen
+        case KIND_CIRCLE:
+        case KIND_ARC: {
+            if (r->bytecn < kObjHeaderBytes + 4) return false;
+            const int64_t radius = std::llabs(static_cast<int64_t>(read_i32(obj_data(r))));
+            box[0] = display::saturate32(r->pos_x - radius), box[1] = display::saturate32(r->pos_y - radius);
+            box[2] = display::saturate32(r->pos_x + radius), box[3] = display::saturate32(r->pos_y + radius);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int instance_box_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (output_mode()) return 0;
+    if (!box_in_view_window(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return -99;
+    const int16_t limit = cur_settings ? cur_settings->min_pixel_height : 0;
+    int32_t w, h;
+    world_to_pixels_dist(display::saturate32(std::llabs(int64_t{x2} - x1)), &w);
+    world_to_pixels_dist(display::saturate32(std::llabs(int64_t{y2} - y1)), &h);
+    return w <= limit && h <= limit ? 1 : 0;
+}
+
+int draw_obj_2d(const object_header* r, int colour) {
+    if (r == nullptr || r->type > 100 || !(r->flags & OBJ_NEW) || app->mode_3d || cur_krd == nullptr ||
+        cur_settings == nullptr)
+        return 0;
+    if (r->type != KIND_GROUP && r->attr_segid != 0) draw_linked(r, colour);
+    pen_values p{colour, resolve_colour(colour, r), resolve_style(r, g2.inherit), resolve_weight(r, g2.inherit)};
+    if (vertex_display() && nested()) return 0;
+    if (r->type == KIND_LINESET && objid_is_temp(r->segid)) obj_lineset_extents(r->segid);
+    int32_t box[4];
+    if (!nested() && fast_box(r, box)) {
+        int32_t px, py;
+        switch (top_level_fit(box, p.colour, p.weight, &px, &py)) {
+            case screen_fit::outside:
+                return 0;
+            case screen_fit::dot:
+                if (!cur_settings->attribute_only && p.colour != kNoDraw) draw_dot(px, py, p.colour);
+                return 0;
+            case screen_fit::draw:
+                break;
+        }
+    }
+    lstyle_reset_continuation();
+    return draw_kind(r, p);
+}
+
+int draw_obj_2d_by_id(object_id id, int colour) {
+    object_header* r = nullptr;
+    if (obj_get(id, &r) != 0) return -99;
+    return draw_obj_2d(r, colour);
+}
+
+void draw_cursor_obj_2d(int colour) {
+    if (cur_krd == nullptr || cur_krd->building_id == kNoObject) return;
+    open_slot* slot = nullptr;
+    if (obj_slot_find(cur_krd->building_id, 4, &slot) != 0 || slot == nullptr || slot->record == nullptr) return;
+    const auto* r = reinterpret_cast<const object_header*>(slot->record);
+    if (r->type > 100) return;
+    if (r->type == KIND_LINESET) obj_lineset_extents(cur_krd->building_id);
+    draw_obj_2d(r, colour);
+}

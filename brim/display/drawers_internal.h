@@ -1,0 +1,142 @@
+// What the object drawers' files share: the module state of each dimension (nesting,
+// inheritance, the top-level instance), the resolution of colour, style and weight, the
+// reading of instance data and the guards against damaged records.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "frame/drawing_records.h"
+#include "store/object_header.h"
+#include "store/record_read.h"
+
+namespace drawers {
+
+// The style and weight that the members of an instance flagged 0x80 take from the
+// instance's layer while it is drawn.
+struct inheritance {
+    bool on = false;
+    int32_t owner = 0;
+    int16_t style = -1;
+    int16_t weight = -1;
+};
+
+// One set for 2D, one for 3D.
+struct drawer_state {
+    int16_t nesting = 0;                   // instance levels being drawn
+    const object_header* top = nullptr;    // the outermost instance being drawn (2D)
+    inheritance inherit;
+};
+extern drawer_state g2;
+extern drawer_state g3;
+
+inline constexpr int16_t kInheritBit = 0x80;  // on an instance: members take its layer's style and weight
+inline constexpr int32_t kNoMaster = -990;
+inline constexpr int kMaxChain = 64;          // masters nested deeper than this are not drawn
+
+// The layer's entry, or null for a layer outside the table (no overrides).
+inline const layer_entry* layer_of(int layer) {
+    const krd* d = cur_krd;
+    if (d == nullptr || d->layers == nullptr || layer < 0 || layer >= d->layer_count) return nullptr;
+    return &d->layers[layer];
+}
+
+// -1: the layer's colour, then the object's, then 1; anything else as it is.
+inline int16_t resolve_colour(int colour, const object_header* r) {
+    if (colour != -1) return static_cast<int16_t>(colour);
+    const layer_entry* l = layer_of(r->layer);
+    if (l != nullptr && l->color != 0) return l->color;
+    if (r->color != 0) return r->color;
+    return 1;
+}
+
+// The object's style unless its layer has one; the inherited one over both.
+inline int16_t resolve_style(const object_header* r, const inheritance& in) {
+    int16_t s = r->style;
+    const layer_entry* l = layer_of(r->layer);
+    if (l != nullptr && l->style >= 0) s = l->style;
+    if (in.on && in.style != -1) s = in.style;
+    return s;
+}
+
+inline int16_t resolve_weight(const object_header* r, const inheritance& in) {
+    int16_t w = r->weight;
+    const layer_entry* l = layer_of(r->layer);
+    if (l != nullptr && l->weight >= 0) w = l->weight;
+    if (in.on && in.weight != -1) w = in.weight;
+    return w;
+}
+
+// The colour of vertex marks: the next colour, or the one before where the next is 0.
+inline int16_t contrast_colour(int16_t c) {
+    const int16_t next = static_cast<int16_t>((c + 1) % 255);
+    return next == 0 ? static_cast<int16_t>(c - 1) : next;
+}
+
+inline bool vertex_display() { return app->vertex_display != 0; }
+inline bool output_mode() { return cur_krd != nullptr && cur_krd->output_mode != 0; }
+
+// Starts the inheritance at an instance flagged 0x80 when none is active.
+inline void inheritance_begin(drawer_state& st, const object_header* instance) {
+    if (st.inherit.on || !(instance->flags & kInheritBit)) return;
+    const layer_entry* l = layer_of(instance->layer);
+    st.inherit = inheritance{true, instance->segid, l ? l->style : int16_t{-1}, l ? l->weight : int16_t{-1}};
+}
+// Ends it when this instance started it.
+inline void inheritance_end(drawer_state& st, const object_header* instance) {
+    if (st.inherit.on && st.inherit.owner == instance->segid) st.inherit = inheritance{};
+}
+
+// The member colour of an instance's members.
+inline int member_colour(const drawer_state& st, const object_header* instance, int colour) {
+    if (colour != -1 || instance->type % 100 != KIND_SYMBOL || !st.inherit.on) return colour;
+    const layer_entry* l = layer_of(instance->layer);
+    return l != nullptr && l->color >= 1 ? l->color : -1;
+}
+
+// ---- Instance data -------------------------------------------------------------------------
+inline constexpr int kInstanceBytes = 52;  // scales, rotations and the master id
+
+inline double read_f64(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+struct instance_data {
+    double scale[3];
+    double angle[3];
+    int32_t master;
+};
+
+// False for a record too short to be an instance.
+inline bool instance_of(const object_header* r, instance_data* out) {
+    if (r->bytecn < kObjHeaderBytes + kInstanceBytes) return false;
+    const uint8_t* d = obj_data(r);
+    for (int i = 0; i < 3; ++i) {
+        out->scale[i] = read_f64(d + 8 * i);
+        out->angle[i] = read_f64(d + 24 + 8 * i);
+    }
+    out->master = read_i32(d + 48);
+    return true;
+}
+
+// The masters being drawn, outermost first: a master met again inside itself (a
+// damaged file) is not drawn again.
+struct master_chain {
+    int32_t ids[kMaxChain];
+    int depth = 0;
+    bool contains(int32_t id) const {
+        for (int i = 0; i < depth; ++i)
+            if (ids[i] == id) return true;
+        return false;
+    }
+    // False when the master may not be entered.
+    bool enter(int32_t id) {
+        if (depth >= kMaxChain || contains(id)) return false;
+        ids[depth++] = id;
+        return true;
+    }
+    void leave() { --depth; }
+};
+
+}  // namespace drawers

@@ -1,0 +1,203 @@
+// The line-set drawers: 2D line sets as one polyline, styled segments or a filled area;
+// one segment of a line set; 3D line sets and faces.
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "display/drawers.h"
+#include "display/drawers_internal.h"
+#include "display/gdi_layer.h"
+#include "display/line_styles.h"
+#include "display/primitives.h"
+#include "display/primitives_internal.h"
+#include "display/view_map.h"
+#include "frame/message_boxes.h"
+#include "geometry/data_records.h"
+#include "geometry/xform_stack.h"
+#include "input/least_input_services.h"
+#include "lumerk.h"
+#include "store/vertex_layout.h"
+
+using namespace drawers;
+
+namespace {
+
+constexpr int kMsgAreaTooLong = 1130;
+constexpr int32_t kFarApart = 16000;  // |dx| + |dy| of two screen points that need clipping
+
+// The vertex buffers of the line set being drawn: kept between calls and grown when a
+// longer line set comes, so that a redraw does not allocate for every object.
+struct lineset_buffers {
+    std::vector<int32_t> wx, wy;  // world points, placed
+    std::vector<uint8_t> pen;     // 1 move, 2 draw
+    std::vector<POINT> screen;
+    bool reserve(size_t n) {
+        try {
+            if (wx.size() < n) {
+                wx.resize(n);
+                wy.resize(n);
+                pen.resize(n);
+                screen.resize(n);
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+};
+lineset_buffers g_buf;
+
+// Filled areas whose boundary could not be drawn, reported once each: the drawing and
+// the object. A redraw does not raise the box again for the same area.
+struct reported_area {
+    const krd* drawing;
+    int32_t id;
+};
+std::vector<reported_area> g_reported;
+
+void report_area_too_long(const object_header* r) {
+    for (const reported_area& a : g_reported)
+        if (a.drawing == cur_krd && a.id == r->segid) return;
+    if (g_reported.size() >= 256) g_reported.erase(g_reported.begin());
+    g_reported.push_back(reported_area{cur_krd, r->segid});
+    error_box(get_string(kMsgAreaTooLong));
+}
+
+bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
+
+// The GDI style index of a slot's type: DOT and DASH their own, anything else solid.
+int16_t gdi_style_of(int16_t slot) {
+    const int16_t type = display::slot_type(slot);
+    return type == kStyleDot ? 1 : type == kStyleDash ? 2 : 0;
+}
+
+// The lineset's colour in vertex display mode.
+int16_t vertex_mode_colour(int16_t c) { return c == 255 ? int16_t{254} : static_cast<int16_t>(c + 1); }
+
+}  // namespace
+
+int draw_lineset_2d(const object_header* r, int colour, int nested) {
+    if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
+    int16_t c = resolve_colour(colour, r);
+    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit));
+    set_style_pen_for_slot(slot);
+    const bool vertex_mode = vertex_display();
+    if (vertex_mode) c = vertex_mode_colour(c);
+
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v)) return 0;
+    const int n = v.count + 1;
+    if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
+    const int16_t f = read_i16(obj_data(r) + 2);
+    const bool has_flags = f > 0 || f < -1;
+    int32_t* wx = g_buf.wx.data();
+    int32_t* wy = g_buf.wy.data();
+    uint8_t* pen = g_buf.pen.data();
+    wx[0] = r->pos_x;
+    wy[0] = r->pos_y;
+    pen[0] = static_cast<uint8_t>(kPenMove);
+    for (int i = 1; i < n; ++i) {
+        int32_t dx, dy, dz;
+        vertex_offsets(v, i - 1, &dx, &dy, &dz);
+        wx[i] = display::saturate32(int64_t{r->pos_x} + dx);
+        wy[i] = display::saturate32(int64_t{r->pos_y} + dy);
+        pen[i] = static_cast<uint8_t>(vertex_pen(v, i - 1));
+    }
+    if (nested)
+        for (int i = 0; i < n; ++i) xf2_transform_point(wx[i], wy[i], &wx[i], &wy[i]);
+
+    if (vertex_mode) {
+        for (int i = 0; i < n; ++i) draw_node_mark(wx[i], wy[i], c, 0);
+        return 0;
+    }
+    const int16_t weight = std::min(resolve_weight(r, g2.inherit), kMaxWeight);
+    const bool filled = r->spare2 != 0;
+    const bool gdi_style = display::slot_type(slot) < 3;
+    POINT* s = g_buf.screen.data();
+
+    display::for_views(display::lines_in_all_views(), [&] {
+        bool clip = false;
+        for (int i = 0; i < n; ++i) {
+            int32_t sx, sy;
+            display::to_screen(wx[i], wy[i], &sx, &sy);
+            s[i] = POINT{sx, sy};
+            if (!fits16(sx) || !fits16(sy)) clip = true;
+            if (i > 0 && std::llabs(int64_t{sx} - s[i - 1].x) + std::llabs(int64_t{sy} - s[i - 1].y) >= kFarApart)
+                clip = true;
+        }
+        if (filled) {
+            if (clip) {
+                report_area_too_long(r);
+                return;
+            }
+            // The boundary in the background colour, in XOR when the fill is.
+            const int16_t fill = c >= 1024 ? static_cast<int16_t>(c - 1024) : c;
+            gdi_line_pen(c >= 1024 ? int16_t{1024} : int16_t{0}, gdi_style_of(slot), weight);
+            gdi_filled_polygon(s, n, fill);
+            return;
+        }
+        gdi_line_pen(c, gdi_style_of(slot), weight);
+        if (gdi_style && !has_flags && !clip) {
+            gdi_polyline(s, n);
+            return;
+        }
+        for (int i = 1; i < n; ++i) {
+            if (has_flags && pen[i] != kPenDraw) continue;
+            if (!clip) {
+                draw_styled_segment(s[i - 1].x, s[i - 1].y, s[i].x, s[i].y, slot);
+                continue;
+            }
+            int32_t x1 = wx[i - 1], y1 = wy[i - 1], x2 = wx[i], y2 = wy[i];
+            if (clip_line_to_screen(&x1, &y1, &x2, &y2)) draw_styled_segment(x1, y1, x2, y2, slot);
+        }
+    });
+    return 0;
+}
+
+int draw_lineset_segment(const object_header* r, int vertex_a, int vertex_b, int colour) {
+    if (r == nullptr || cur_krd == nullptr) return -99;
+    int32_t x1, y1, x2, y2;
+    int16_t pen;
+    if (lineset_get_vertex(r, vertex_a, &x1, &y1, &pen) != 0 || lineset_get_vertex(r, vertex_b, &x2, &y2, &pen) != 0)
+        return -99;
+    int16_t c = static_cast<int16_t>(colour);
+    if (colour == -1) {
+        const layer_entry* l = layer_of(r->layer);
+        c = l != nullptr && l->color != 0 ? l->color : r->color;
+    }
+    draw_line_all_views(x1, y1, x2, y2, c, resolve_style(r, g2.inherit), resolve_weight(r, g2.inherit));
+    return 0;
+}
+
+int draw_lineset_3d(const object_header* r, const int32_t first[3], int colour, int nested) {
+    if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
+    const int16_t c = resolve_colour(colour, r);
+    const int16_t style = resolve_style(r, g3.inherit);
+    const int16_t weight = resolve_weight(r, g3.inherit);
+    const bool face = r->type == KIND_FACE_3D;
+    vertex_layout v;
+    if (!(face ? face3d_layout_of(r, &v) : lineset_layout_of(r, &v))) return 0;
+    bool has_flags = v.flags != nullptr || v.stride == 14;
+    if (!face) {
+        const int16_t f = read_i16(obj_data(r) + 2);
+        has_flags = f > 0 || f < -1;
+    }
+    int32_t previous[3] = {first[0], first[1], first[2]};
+    for (int i = 0; i < v.count; ++i) {
+        int32_t d[3];
+        vertex_offsets(v, i, &d[0], &d[1], &d[2]);
+        const int32_t at[3] = {display::saturate32(int64_t{r->pos_x} + d[0]),
+                               display::saturate32(int64_t{r->pos_y} + d[1]),
+                               display::saturate32(int64_t{r->pos_z} + d[2])};
+        int32_t p[3] = {at[0], at[1], at[2]};
+        if (nested) xf3_transform_point(at, p);
+        if (!has_flags || vertex_pen(v, i) != kPenMove) draw_line_3d(previous, p, c, style, weight);
+        previous[0] = p[0], previous[1] = p[1], previous[2] = p[2];
+    }
+    // A finished face is closed; a face still being built shows its open outline.
+    if (face && v.count > 0 && r->bytecn >= kObjHeaderBytes + 8 &&
+        read_i16(obj_data(r) + 4) == kFacePenFinished)
+        draw_line_3d(previous, first, c, style, weight);
+    return 0;
+}

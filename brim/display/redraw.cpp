@@ -1,0 +1,260 @@
+// The redraw of views, the invalidate list, the notice of a redraw to the registered
+// selection lists, the redraw of every window and the temporary selection of a view.
+#include "display/redraw.h"
+
+#include <optional>
+
+#include "api/least_drawer_api.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/grid_draw.h"
+#include "frame/drawing_records.h"
+#include "frame/least_drawer_frame.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "input/least_drawer_input.h"
+#include "input/osl.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "store/least_store_services.h"
+#include "store/store.h"
+
+namespace {
+
+constexpr int kMsgNoBitmap = 8811;
+constexpr int kInvalidateBlock = 512;
+constexpr int32_t kInvalidateMax = 127;
+constexpr int kAbortEvery = 200;  // objects drawn between two polls of the keyboard
+constexpr int kVertexMarksMode = 1001;
+
+krv* g_temporary_from = nullptr;  // the view view_select_temporary left
+
+// The scan position of a list, kept across the drawing that scans it again.
+struct scan_position {
+    int32_t slot, count, limit, run_length, run_pos, run_start;
+    explicit scan_position(const osl* l)
+        : slot(l->scan_slot), count(l->scan_count), limit(l->scan_limit), run_length(l->run_length),
+          run_pos(l->run_pos), run_start(l->run_start) {}
+    void restore(osl* l) const {
+        l->scan_slot = slot;
+        l->scan_count = count;
+        l->scan_limit = limit;
+        l->run_length = run_length;
+        l->run_pos = run_pos;
+        l->run_start = run_start;
+    }
+};
+
+// least form: window painting (InvalidateRect and WM_PAINT) is not in the window system
+// yet; the window is not asked to repaint.
+void invalidate_window(HWND) {}
+
+bool on_screen() { return cur_krd != nullptr && !cur_krd->output_mode; }
+
+// Step 4: erase each view to be redrawn and draw its grid. Returns whether the views
+// were erased (not in 2D vertex display mode).
+bool erase_and_grid() {
+    if (!app->mode_3d && app->vertex_display) return false;
+    krv* const saved = cur_krv;
+    auto one = [] {
+        krv* v = cur_krv;
+        view_erase();
+        if (app->mode_3d)
+            draw_grid_3d(&v->grid3d, cur_settings->grid3d_color, v->grid3d_display,
+                         cur_settings->cursor_lock != 0 ? int16_t{1} : int16_t{0});
+        else if (v->grid2d_display)
+            draw_grid_2d(1);
+    };
+    if (cur_krd->draw_all_views && dwg_view_next(cur_krd, nullptr) != nullptr) {
+        for (krv* v = dwg_view_next(cur_krd, nullptr); v != nullptr; v = dwg_view_next(cur_krd, v)) {
+            cur_krv = v;
+            one();
+        }
+    } else {
+        one();
+    }
+    cur_krv = saved;
+    return true;
+}
+
+// Steps 5 to 9: the objects of the reference drawings, then the drawing's own, on
+// displayed layers. Esc ends the part being walked.
+void draw_objects() {
+    walk_filter_displayed(1);
+    app->walk_restart = 1;
+    app->full_redraw = 1;
+    const int16_t raster_loaded = cur_krd->raster_loaded;
+    cur_krd->raster_loaded = 0;
+    int counter = 0;
+    auto abort_due = [&counter] {
+        if (counter >= kAbortEvery) {
+            counter = 0;
+            return KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES;
+        }
+        ++counter;
+        return false;
+    };
+    auto draw = [](object_header* r) {
+        if (app->mode_3d)
+            draw_obj_3d(r, -1);
+        else
+            draw_obj_2d(r, -1);
+    };
+    object_header* r = nullptr;
+    while (!abort_due() && ref_walk_next(&r, 1) == 0) draw(r);
+    cur_krd->raster_loaded = raster_loaded;
+    app->walk_restart = 1;
+    while (!abort_due() && obj_walk_next(&r, 0) == 0) draw(r);
+    app->full_redraw = 0;
+    walk_filter_displayed(0);
+    cur_krd->raster_loaded = 0;
+}
+
+// Step 10: the object under construction, the highlighted selection and event 8.
+void draw_selection_and_notify() {
+    osl* selection = cur_krd->selection;
+    std::optional<scan_position> kept;
+    if (selection != nullptr) kept.emplace(selection);
+    if (app->mode_3d)
+        draw_cursor_obj_3d(-1);
+    else
+        draw_cursor_obj_2d(-1);
+    if (selection != nullptr && (selection->flags & kOslHighlighted)) {
+        if (app->mode_3d)
+            osl_draw3d(selection, app->highlight_color);
+        else
+            osl_draw_vertex_marks(selection, app->highlight_color, kVertexMarksMode);
+    }
+    osl_notify_callbacks(OSL_EVENT_REDRAWN);
+    if (kept && cur_krd->selection == selection) kept->restore(selection);
+}
+
+// Step 13: the copy to the window, and the cursor over it.
+void show_copy(bool erased) {
+    krv* v = cur_krv;
+    if (v != nullptr && v->dc2 && v->dc) {
+        BitBlt(v->dc, 0, 0, v->width, v->height, v->dc2, 0, 0, SRCCOPY);
+        // The copy holds no cursor: it is drawn again over the new picture, so that the
+        // cursor shown is the one the cursor code believes is shown.
+        cursor_redraw();
+    } else if (erased) {
+        cursor_redraw();
+    }
+}
+
+}  // namespace
+
+bool redraw_in_progress() { return app->redraw_in_progress != 0; }
+
+int redraw_views(int which) {
+    if (cur_krd == nullptr || cur_krv == nullptr || cur_settings == nullptr) return 0;
+    const bool screen = on_screen();
+    if (app->redraw_in_progress) {
+        if (!screen) view_erase();
+        return 0;
+    }
+    app->redraw_in_progress = 1;
+    if (cur_krv->dc2) app->redraw_to_copy = 1;
+    HCURSOR previous = HCURSOR();
+    if (screen) previous = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
+    krv* const view = cur_krv;
+    const int16_t all_views = cur_krd->draw_all_views;
+    if (which == 0) cur_krd->draw_all_views = 0;
+
+    bool erased = false;
+    if (screen) erased = erase_and_grid();
+    draw_objects();
+    if (screen) draw_selection_and_notify();
+
+    cur_krv = view;
+    if (which == 0) cur_krd->draw_all_views = all_views;
+    if (cur_krd->draw_all_views)
+        for (krv* v = dwg_view_next(cur_krd, nullptr); v != nullptr; v = dwg_view_next(cur_krd, v))
+            if (v != view && v->dc2 && v->window) invalidate_window(v->window);
+    if (screen) show_copy(erased);
+
+    if (screen) SetCursor(previous);
+    app->redraw_to_copy = 0;
+    app->redraw_in_progress = 0;
+    invalidate_list_flush();
+    return 0;
+}
+
+int osl_notify_callbacks(int event) {
+    if (cur_krd == nullptr || (event != OSL_EVENT_SAVE && event != OSL_EVENT_DISCARD && event != OSL_EVENT_REDRAWN))
+        return 0;
+    int result = 0;
+    for (osl_reg_node* node = cur_krd->registered; node != nullptr;) {
+        osl_reg_node* next = node->next;
+        if (event == OSL_EVENT_REDRAWN && node->list != nullptr && (node->list->flags & kOslHighlighted)) {
+            const scan_position position(node->list);
+            KroObjDraw(node->list, node->colour);
+            position.restore(node->list);
+        }
+        if ((node->flags & event) && node->callback != nullptr) result = node->callback(event, node->list, 0, 0);
+        node = next;
+    }
+    return result;
+}
+
+int invalidate_list_add(HWND window) {
+    if (app->invalidate_list == nullptr) {
+        app->invalidate_list = static_cast<int32_t*>(mem_alloc(kInvalidateBlock));
+        if (app->invalidate_list == nullptr) return 0;
+    }
+    int32_t* block = app->invalidate_list;
+    if (block[0] >= kInvalidateMax) return 0;
+    block[1 + block[0]] = static_cast<int32_t>(window.v);
+    ++block[0];
+    return 1;
+}
+
+void invalidate_list_flush() {
+    int32_t* block = app->invalidate_list;
+    if (block == nullptr) return;
+    app->invalidate_list = nullptr;
+    const int32_t n = block[0] < kInvalidateMax ? block[0] : kInvalidateMax;
+    for (int32_t i = 0; i < n; ++i) {
+        const HWND window(static_cast<uint32_t>(block[1 + i]));
+        if (IsWindow(window)) invalidate_window(window);
+    }
+    mem_free(block);
+}
+
+void redraw_all_windows() {
+    cursor_redraw();
+    const HCURSOR previous = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
+    bool failed = false;
+    for (krd* d = dwg_next(nullptr); d != nullptr && !failed; d = dwg_next(d))
+        for (krv* v = dwg_view_next(d, nullptr); v != nullptr; v = dwg_view_next(d, v)) {
+            view_offscreen_create(v);
+            if (app->bitmap_redraw && !v->minimised && !v->offscreen) {
+                error_box(get_string(kMsgNoBitmap));
+                failed = true;
+                break;
+            }
+        }
+    if (!failed && app->bitmap_redraw) {
+        krv* const previous_view = cur_krv;
+        for (krd* d = dwg_next(nullptr); d != nullptr; d = dwg_next(d)) {
+            krv* first = dwg_view_next(d, nullptr);
+            if (first == nullptr || first->macro_window) continue;
+            if (!kr_temp_contextswitch(first)) continue;
+            const int16_t all_views = cur_krd->draw_all_views;
+            cur_krd->draw_all_views = 1;
+            redraw_views(1);
+            cur_krd->draw_all_views = all_views;
+        }
+        if (previous_view != nullptr) kr_temp_contextswitch(previous_view);
+    }
+    SetCursor(previous);
+}
+
+void view_select_temporary(krv* view) {
+    if (view != nullptr) {
+        g_temporary_from = cur_krv;
+        if (view != cur_krv) kr_temp_contextswitch(view);
+        return;
+    }
+    if (g_temporary_from != nullptr && g_temporary_from != cur_krv) kr_temp_contextswitch(g_temporary_from);
+}

@@ -1,0 +1,32 @@
+// The redraw of views: erase, display grid, the objects of the reference drawings and of
+// the drawing on displayed layers, the object under construction, the highlighted
+// selection and the notice to the registered selection lists; drawn into a view's
+// off-screen copy when it has one and copied to its window once at the end. Also the
+// list of windows to repaint after a redraw, the redraw of every window, and the
+// temporary selection of another view.
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+struct krv;
+
+// 0 the current view; 1 every view of the drawing when its draw-in-all-views switch is
+// on (else the current view). A redraw asked for while one runs is ignored on the screen
+// (in output mode the view is only erased).
+int redraw_views(int which);
+// Whether a full redraw is running (a window's paint then joins the invalidate list).
+bool redraw_in_progress();
+// Runs the callbacks of the registered selection lists for event 2, 4 or 8 (8 first draws
+// each highlighted list again in its colour); the result of the last callback.
+int osl_notify_callbacks(int event);
+// Adds a window to the list of windows repainted when the redraw ends: 1, or 0 when the
+// list cannot be made or holds 127 windows already.
+int invalidate_list_add(HWND window);
+// Invalidates every listed window that still exists, then frees the list.
+void invalidate_list_flush();
+// Rebuilds the off-screen copy of every view of every open drawing and redraws them.
+void redraw_all_windows();
+// With a view: makes it current for a while (the current view is remembered); with
+// none: goes back to the remembered view.
+void view_select_temporary(krv* view);

@@ -1,0 +1,6 @@
+// Symbol services of the object drawers, in their least forms.
+#include "symbols/least_drawer_symbols.h"
+
+// least form: symbol text attributes come with the symbol code; no attribute text is
+// drawn.
+[[gnu::weak]] void symattr_draw(const object_header*, const object_header*, int, int) {}
