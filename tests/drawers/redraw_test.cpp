@@ -1,0 +1,201 @@
+// The redraw of views: which views are drawn, the off-screen copy and the cursor over
+// it, the selection and its callbacks, Esc, vertex display, output mode, re-entry, the
+// invalidate list and the temporary view.
+#include "display/palette.h"
+#include "drawers_fixture.h"
+#include "input/osl.h"
+
+namespace {
+
+using scene::pen;
+
+constexpr COLORREF kMarker = RGB(1, 2, 3);
+
+class Redraw : public DrawersTest {
+protected:
+    void SetUp() override {
+        DrawersTest::SetUp();
+        cur_krv->grid2d_display = 0;
+    }
+    object_id line(int32_t y, int16_t colour = 2) { return scene::lineset(pen{1, colour, 0, 0}, {{10, y}, {150, y}}); }
+    void add_to(osl* list, object_id id) {
+        KRO_OSL_OBJECT item{};
+        item.sid = id;
+        osl_add(list, &item, 0);
+    }
+};
+
+TEST_F(Redraw, CurrentViewOnlyUnlessAllViewsAreAsked) {
+    krv* first = cur_krv;
+    krv* second = open_view(0x101, 200, 150, false);
+    ASSERT_NE(second, nullptr);
+    line(75);
+    cur_krd->draw_all_views = 1;
+    window_of(first).fill(kMarker);
+    window_of(second).fill(kMarker);
+    redraw_views(0);
+    EXPECT_EQ(window_of(first).count(kMarker), 200 * 150);
+    EXPECT_EQ(window_of(second).count(kMarker), 0);
+    EXPECT_EQ(window_of(second).at(50, 75), colour(2));
+    EXPECT_EQ(cur_krd->draw_all_views, 1);
+    EXPECT_EQ(cur_krv, second);
+    redraw_views(1);
+    EXPECT_EQ(window_of(first).count(kMarker), 0);
+    EXPECT_EQ(window_of(first).at(50, 75), colour(2));
+}
+
+TEST_F(Redraw, DrawsIntoTheCopyAndShowsItWithTheCursorOverIt) {
+    make_copy();
+    line(75);
+    // The cursor: a small cross drawn in XOR into the window only, as the cursor code
+    // does; shown before the redraw.
+    auto cursor = [this] {
+        app->cursor_mode = 1;
+        draw_line_all_views(20, 130, 31, 130, 1024 + 3, 0, 0);
+        draw_line_all_views(25, 125, 25, 136, 1024 + 3, 0, 0);
+        app->cursor_mode = 0;
+    };
+    cursor();
+    fakes::get().on_cursor_redraw = cursor;
+    redraw_views(0);
+    EXPECT_EQ(copy_at(50, 75), colour(2));
+    EXPECT_EQ(window().at(50, 75), colour(2));
+    EXPECT_EQ(copy_at(22, 20), background());
+    EXPECT_NE(window().at(22, 20), background());  // the cursor over the new picture
+    // The cursor code erases the cursor where it believes it is: no trace is left.
+    cursor();
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(window().at(x, y), copy_at(x, y)) << x << " " << y;
+}
+
+// What the registered list's callback saw when it ran.
+int32_t g_calls = 0;
+Canvas* g_window = nullptr;
+COLORREF g_own_line = 0, g_selected_line = 0;
+int32_t note_call(int32_t event, osl*, int32_t, int32_t) {
+    if (event == 8) ++g_calls;
+    g_own_line = g_window->at(50, 100);
+    g_selected_line = g_window->at(50, 50);
+    redraw_views(0);  // a redraw asked for from inside one is ignored
+    return 7;
+}
+
+TEST_F(Redraw, SelectionIsHighlightedAndCallbacksHearOfIt) {
+    const object_id selected = line(100, 2), own = line(50, 2);
+    add_to(cur_krd->selection, selected);
+    cur_krd->selection->flags |= kOslHighlighted;
+    osl* list = osl_new(kOslHighlighted);
+    add_to(list, own);
+    ASSERT_NE(osl_register(list, 6, note_call, 8 | kOslHighlighted), nullptr);
+    g_calls = 0;
+    g_window = &window();
+    redraw_views(0);
+    // Once a redraw, after the selection and the list itself are drawn again.
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_own_line, colour(6));
+    EXPECT_EQ(g_selected_line, colour(app->highlight_color));
+    EXPECT_EQ(osl_notify_callbacks(8), 7);
+    EXPECT_EQ(osl_notify_callbacks(3), 0);
+    osl_unregister(list);
+    osl_delete(list);
+}
+
+TEST_F(Redraw, EscStopsThePartBeingWalked) {
+    // 300 reference objects and the drawing's own line; Esc at the first poll (after 200
+    // objects) ends the references, and the drawing's objects are still drawn.
+    object_header* model = scene::record(line(20, 5));
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(model), reinterpret_cast<uint8_t*>(model) + model->bytecn);
+        reinterpret_cast<object_header*>(copy.data())->segid = 0;
+        fakes::get().references.push_back(copy);
+    }
+    obj_set_flag(model->segid, OBJ_DELETED, 1);
+    line(75, 2);
+    fakes::get().abort_at = [](int poll) { return poll == 1; };
+    redraw_views(0);
+    EXPECT_EQ(fakes::get().abort_polls, 1);
+    EXPECT_EQ(window().at(50, 130), colour(5));  // references drawn before Esc
+    EXPECT_EQ(window().at(50, 75), colour(2));
+    // Esc during the drawing's own objects ends them.
+    for (int i = 0; i < 250; ++i) line(100, 4);
+    line(120, 6);
+    fakes::get().references.clear();
+    fakes::get().abort_polls = 0;
+    redraw_views(0);
+    EXPECT_EQ(window().at(50, 50), colour(4));
+    EXPECT_EQ(window().at(50, 30), background());
+}
+
+TEST_F(Redraw, VertexDisplayDrawsOverThePicture) {
+    cur_krv->grid2d_display = 1;
+    cur_krv->grid_x = cur_krv->grid_y = 10;
+    line(75, 7);
+    window().fill(kMarker);
+    app->vertex_display = 1;
+    redraw_views(0);
+    EXPECT_EQ(window().at(100, 20), kMarker);  // nothing erased, no grid
+    EXPECT_EQ(window().at(10, 75), colour(8));
+    app->vertex_display = 0;
+    redraw_views(0);
+    EXPECT_EQ(window().at(100, 20), colour(cur_settings->grid_color));
+}
+
+TEST_F(Redraw, OutputModeDrawsNoGridAndNoHighlight) {
+    cur_krv->grid2d_display = 1;
+    cur_krv->grid_x = cur_krv->grid_y = 10;
+    const object_id a = line(75, 5);
+    add_to(cur_krd->selection, a);
+    cur_krd->selection->flags |= kOslHighlighted;
+    window().fill(kMarker);
+    cur_krd->output_mode = 1;
+    const HCURSOR before = GetCursor();
+    redraw_views(0);
+    cur_krd->output_mode = 0;
+    EXPECT_EQ(GetCursor(), before);
+    EXPECT_EQ(window().count(colour(app->highlight_color)), 0);
+    EXPECT_EQ(window().count(colour(cur_settings->grid_color)), 0);
+    EXPECT_GT(window().count(colour(5)), 100);
+}
+
+TEST_F(Redraw, InvalidateListHoldsUpTo127Windows) {
+    EXPECT_EQ(invalidate_list_add(HWND(0x5001)), 1);
+    EXPECT_EQ(invalidate_list_add(HWND(0x5001)), 1);
+    ASSERT_NE(app->invalidate_list, nullptr);
+    EXPECT_EQ(app->invalidate_list[0], 2);
+    for (int i = 2; i < 127; ++i) EXPECT_EQ(invalidate_list_add(HWND(0x5100 + i)), 1);
+    EXPECT_EQ(invalidate_list_add(HWND(0x5999)), 0);
+    EXPECT_EQ(app->invalidate_list[0], 127);
+    invalidate_list_flush();
+    EXPECT_EQ(app->invalidate_list, nullptr);
+    // The end of a redraw flushes the list.
+    invalidate_list_add(HWND(0x5001));
+    redraw_views(0);
+    EXPECT_EQ(app->invalidate_list, nullptr);
+}
+
+TEST_F(Redraw, TemporaryViewAndBack) {
+    krv* first = cur_krv;
+    line(75, 2);
+    krv* other = open_view(0x120, 200, 150);  // another drawing
+    ASSERT_NE(other, nullptr);
+    view_select_temporary(first);
+    EXPECT_EQ(cur_krv, first);
+    view_select_temporary(nullptr);
+    EXPECT_EQ(cur_krv, other);
+}
+
+TEST_F(Redraw, AllWindowsGetNewCopiesAndPictures) {
+    krv* first = cur_krv;
+    line(75, 2);
+    krv* other = open_view(0x121, 200, 150);
+    scene::lineset(pen{1, 3, 0, 0}, {{10, 40}, {150, 40}});
+    app->bitmap_redraw = 1;
+    redraw_all_windows();
+    EXPECT_TRUE(first->offscreen);
+    EXPECT_TRUE(other->offscreen);
+    EXPECT_EQ(window_of(first).at(50, 75), colour(2));
+    EXPECT_EQ(window_of(other).at(50, 110), colour(3));
+    EXPECT_EQ(cur_krv, other);
+}
+
+}  // namespace
