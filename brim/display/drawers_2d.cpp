@@ -104,27 +104,48 @@ bool touches_window(const int32_t box[4]) {
     return hit;
 }
 
-enum class screen_fit { outside, dot, draw };
+// Top-level objects drawn on the screen into one view are first tested by the extents
+// in their header: what lies wholly outside the window costs nothing more, and what
+// falls within one pixel is that pixel.
+bool screen_tests_apply() {
+    const krd* d = cur_krd;
+    return cur_krv != nullptr && !d->output_mode && !d->draw_all_views && !app->vertex_display;
+}
 
-// The cheap test of a top-level object drawn in one view on the screen: outside the
-// window (nothing to draw), within one pixel (one pixel stands for it), or to be drawn.
-screen_fit top_level_fit(const int32_t box[4], int16_t colour, int16_t weight, int32_t* px, int32_t* py) {
-    const krv* v = cur_krv;
-    if (v == nullptr || nested() || output_mode() || display::curves_in_all_views() || vertex_display())
-        return screen_fit::draw;
-    if (box[0] > v->world[kWorldRight] || box[2] < v->world[kWorldLeft] || box[1] > v->world[kWorldTop] ||
-        box[3] < v->world[kWorldBottom])
-        return screen_fit::outside;
-    // XOR pixels and wide pens are left to the primitives.
-    if (colour < 0 || colour >= 1024 || (weight > 0 && cur_settings && cur_settings->show_weights))
-        return screen_fit::draw;
+// The kinds whose header extents hold everything they draw.
+bool culled_by_extents(int16_t kind) {
+    switch (kind) {
+        case KIND_LINESET:
+        case KIND_CIRCLE:
+        case KIND_ARC:
+        case KIND_TEXT:
+        case KIND_SYMBOL:
+        case KIND_GROUP:
+        case KIND_ELLIPSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool outside_window(const object_header* r) {
+    const int32_t* w = cur_krv->world;
+    return r->x1 > w[kWorldRight] || r->x2 < w[kWorldLeft] || r->y1 > w[kWorldTop] || r->y2 < w[kWorldBottom];
+}
+
+// The pixel of an object within one pixel: false when it is larger, or drawn in XOR or
+// with a wide pen, which the primitives do.
+bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_t* px, int32_t* py) {
+    if (r->type == KIND_SYMBOL || r->type == KIND_GROUP || colour < 0 || colour >= 1024 ||
+        (weight > 0 && cur_settings->show_weights))
+        return false;
     int32_t ax, ay, bx, by;
-    display::to_screen(box[0], box[1], &ax, &ay);
-    display::to_screen(box[2], box[3], &bx, &by);
-    if (ax != bx || ay != by) return screen_fit::draw;
+    display::to_screen(r->x1, r->y1, &ax, &ay);
+    display::to_screen(r->x2, r->y2, &bx, &by);
+    if (ax != bx || ay != by) return false;
     *px = ax;
     *py = ay;
-    return screen_fit::dot;
+    return true;
 }
 
 void draw_dot(int32_t x, int32_t y, int16_t colour) {
@@ -439,28 +460,6 @@ void draw_linked(const object_header* r, int colour) {
     --g_link_depth;
 }
 
-// The box that stands for a top-level object in the fast test (false: no such test).
-bool fast_box(const object_header* r, int32_t box[4]) {
-    switch (r->type) {
-        case KIND_LINESET:
-        case KIND_TEXT:
-            box[0] = r->x1, box[1] = r->y1, box[2] = r->x2, box[3] = r->y2;
-            return true;
-        case KIND_NODE:
-            return false;  // a node mark has a size of its own on the screen
-        case KIND_CIRCLE:
-        case KIND_ARC: {
-            if (r->bytecn < kObjHeaderBytes + 4) return false;
-            const int64_t radius = std::llabs(static_cast<int64_t>(read_i32(obj_data(r))));
-            box[0] = display::saturate32(r->pos_x - radius), box[1] = display::saturate32(r->pos_y - radius);
-            box[2] = display::saturate32(r->pos_x + radius), box[3] = display::saturate32(r->pos_y + radius);
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 int instance_box_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -473,29 +472,33 @@ int instance_box_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return w <= limit && h <= limit ? 1 : 0;
 }
 
+namespace {
+
+// Everything after the test of the window: the linked object, the pen, one pixel or the
+// drawing by kind.
+[[gnu::noinline]] int draw_visible_2d(const object_header* r, int colour, bool screen_tests) {
+    if (r->type != KIND_GROUP && r->attr_segid != 0) draw_linked(r, colour);
+    pen_values p{colour, resolve_colour(colour, r), resolve_style(r, g2.inherit), resolve_weight(r, g2.inherit)};
+    if (vertex_display() && nested()) return 0;
+    int32_t px, py;
+    if (screen_tests && single_pixel(r, p.colour, p.weight, &px, &py)) {
+        if (!cur_settings->attribute_only && p.colour != kNoDraw) draw_dot(px, py, p.colour);
+        return 0;
+    }
+    lstyle_reset_continuation();
+    return draw_kind(r, p);
+}
+
+}  // namespace
+
 int draw_obj_2d(const object_header* r, int colour) {
     if (r == nullptr || r->type > 100 || !(r->flags & OBJ_NEW) || app->mode_3d || cur_krd == nullptr ||
         cur_settings == nullptr)
         return 0;
-    if (r->type != KIND_GROUP && r->attr_segid != 0) draw_linked(r, colour);
-    pen_values p{colour, resolve_colour(colour, r), resolve_style(r, g2.inherit), resolve_weight(r, g2.inherit)};
-    if (vertex_display() && nested()) return 0;
     if (r->type == KIND_LINESET && objid_is_temp(r->segid)) obj_lineset_extents(r->segid);
-    int32_t box[4];
-    if (!nested() && fast_box(r, box)) {
-        int32_t px, py;
-        switch (top_level_fit(box, p.colour, p.weight, &px, &py)) {
-            case screen_fit::outside:
-                return 0;
-            case screen_fit::dot:
-                if (!cur_settings->attribute_only && p.colour != kNoDraw) draw_dot(px, py, p.colour);
-                return 0;
-            case screen_fit::draw:
-                break;
-        }
-    }
-    lstyle_reset_continuation();
-    return draw_kind(r, p);
+    const bool screen_tests = !nested() && screen_tests_apply() && culled_by_extents(r->type);
+    if (screen_tests && outside_window(r)) return 0;
+    return draw_visible_2d(r, colour, screen_tests);
 }
 
 int draw_obj_2d_by_id(object_id id, int colour) {

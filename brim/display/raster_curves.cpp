@@ -71,6 +71,79 @@ void outline_pen(int16_t colour, int16_t slot, int16_t weight) {
 
 int16_t fill_colour(int16_t colour) { return colour >= 1024 ? static_cast<int16_t>(colour - 1024) : colour; }
 
+// Whether the chords of an outline may be drawn by their screen points alone: a thin pen
+// without a pattern, on the screen, and every point inside the view's window (so that
+// each maps as the clipper would map it). A chord whose ends fall on one pixel then draws
+// nothing, and the chords can be found by their changes of pixel.
+bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_t sx, int32_t sy, int32_t ex,
+                      int32_t ey) {
+    const krv* v = map_view();
+    const krd* d = map_drawing();
+    if (d->output_mode || v->int_scale <= 0 || slot == kFilledSlot || slot_type(slot) >= 3) return false;
+    const settings_record* s = prim_settings();
+    if (s->show_weights && !app->mode_3d && !app->cursor_mode && weight * s->default_weight / v->int_scale >= 2.0)
+        return false;
+    auto inside = [v](int32_t x, int32_t y) {
+        return x >= v->world[kWorldLeft] && x <= v->world[kWorldRight] && y >= v->world[kWorldBottom] &&
+               y <= v->world[kWorldTop];
+    };
+    return inside(box[0], box[1]) && inside(box[2], box[3]) && inside(sx, sy) && inside(ex, ey);
+}
+
+// The chords of an arc through the points of the step multiples first, first + step, ...
+// last, from the start to the end point, drawn as the chords one by one would be: only
+// where the screen point changes. Within a quarter turn the screen coordinates of the
+// points move one way, so a run of points on one pixel is found by halving instead of
+// point by point.
+template <typename PointAt>
+void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                          int16_t slot, PointAt point_at) {
+    if (last < first) {
+        ChordPen pen{slot, sx, sy};
+        pen.to(ex, ey);
+        return;
+    }
+    const int64_t count = (int64_t{last} - first) / step + 1;
+    auto screen = [&](int64_t k) {
+        const auto p = point_at(static_cast<int32_t>(first + k * step));
+        int32_t x, y;
+        to_screen(p.first, p.second, &x, &y);
+        return std::pair<int32_t, int32_t>(x, y);
+    };
+    // The last index whose point lies in the same quarter turn as index k's (up to the
+    // next multiple of 900 tenths, which both quarters share).
+    auto quarter_end = [&](int64_t k) {
+        const int64_t boundary = ((first + k * step) / 900 + 1) * 900;
+        return std::min((boundary - first) / step, count - 1);
+    };
+    int32_t px, py;
+    to_screen(sx, sy, &px, &py);
+    std::pair<int32_t, int32_t> at{px, py};
+    auto line_to = [&](std::pair<int32_t, int32_t> q) {
+        if (q != at) draw_styled_segment(at.first, at.second, q.first, q.second, slot);
+        at = q;
+    };
+    int64_t k = 0;
+    while (k < count) {
+        const std::pair<int32_t, int32_t> q = screen(k);
+        line_to(q);
+        const int64_t end = quarter_end(k);
+        if (screen(end) == q) {  // the whole rest of the quarter is on this pixel
+            k = end + 1;
+            continue;
+        }
+        int64_t lo = k, hi = end;  // q at lo, another pixel at hi
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            (screen(mid) == q ? lo : hi) = mid;
+        }
+        k = hi;
+    }
+    int32_t qx, qy;
+    to_screen(ex, ey, &qx, &qy);
+    line_to({qx, qy});
+}
+
 }  // namespace
 
 void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
@@ -114,12 +187,18 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
         return;
     }
     fit_pattern_to_arc(static_cast<int16_t>((ae - as) / 100), r, slot);
-    ChordPen pen{slot, sx, sy};
-    for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
-        const auto p = end_of(t);
-        pen.to(p.first, p.second);
+    const int32_t box[4] = {saturate32(int64_t{cx} - r), saturate32(int64_t{cy} - r), saturate32(int64_t{cx} + r),
+                            saturate32(int64_t{cy} + r)};
+    if (chords_by_pixels(slot, weight, box, sx, sy, ex, ey)) {
+        chords_by_pixel_runs(steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, end_of);
+    } else {
+        ChordPen pen{slot, sx, sy};
+        for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
+            const auto p = end_of(t);
+            pen.to(p.first, p.second);
+        }
+        pen.to(ex, ey);
     }
-    pen.to(ex, ey);
     fit_pattern_to_arc(0, r, slot);
 }
 

@@ -156,8 +156,14 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     bool pen = dc.pen_style != PS_NULL;
     int width = dc.pen_width;
     int64_t reach = width > 1 ? width / 2 + 1 : 0;  // how far a wide stroke reaches past its centre line
+    // The spans hold only the rows and columns the shape reaches inside the clip box, so
+    // that a small ellipse costs what it covers, not what the device holds.
+    const RECT shape{static_cast<LONG>(std::max<int64_t>(box.left, e.left - reach)),
+                     static_cast<LONG>(std::max<int64_t>(box.top, e.top - reach)),
+                     static_cast<LONG>(std::min<int64_t>(box.right, e.right + reach + 1)),
+                     static_cast<LONG>(std::min<int64_t>(box.bottom, e.bottom + reach + 1))};
     Spans edge;
-    edge.reset(box);
+    edge.reset(shape);
     std::vector<OutlinePixel> ordered;  // thin styled and wide pens follow the curve in order
     bool is_styled = pen && width <= 1 && dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME;
     if (pen) {
@@ -192,7 +198,7 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     }
     if (fill && !brush_is_null(dc)) {
         Spans inside;
-        inside.reset(box);
+        inside.reset(shape);
         for (int64_t y = std::max<int64_t>(e.top, box.top); y < std::min<int64_t>(e.bottom, box.bottom); ++y) {
             int64_t lo, hi;
             if (row_interval(e, y, lo, hi)) inside.add(y, lo, hi + 1);

@@ -1,0 +1,124 @@
+// Full redraws (redraw_views) of the benchmark drawings into a 1280x1024 view with its
+// off-screen copy, as the program redraws a window: the 100,000-object mix of
+// bench/common/drawing_mix and the ~900,000-object drawing of full pages of
+// bench/common/full_pages, with the whole drawing in view and zoomed to a tenth of it
+// (the middle of the drawing). Wall time per redraw; KR_BENCH_SMALL runs small drawings
+// that only check the benchmark works.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "common/drawing_mix.h"
+#include "common/full_pages.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/line_styles.h"
+#include "display/redraw.h"
+#include "display/view_map.h"
+#include "frame/drawing_records.h"
+#include "geometry/data_records.h"
+#include "store/store.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+
+// Records written straight into pages carry what a drawing file carries: the
+// displayable flag, arc ends on the arc (the generator writes them relative to the
+// centre) and the extents of their kind.
+int64_t settle_records() {
+    int64_t n = 0;
+    for (int p = 0; p <= cur_settings->highest_page; ++p) {
+        uint8_t* first = nullptr;
+        uint8_t* end = nullptr;
+        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
+        for (uint8_t* at = first; at + kObjHeaderBytes <= end;) {
+            auto* r = reinterpret_cast<object_header*>(at);
+            if (r->segid == 0 || r->bytecn <= 0) break;
+            r->flags = static_cast<int16_t>(r->flags | OBJ_NEW);
+            if (r->type == KIND_ARC) {
+                arc_data a = arc_data_read(obj_data(r));
+                a.start_x += r->pos_x, a.start_y += r->pos_y, a.end_x += r->pos_x, a.end_y += r->pos_y;
+                arc_data_write(a, obj_data(r));
+            }
+            int32_t x1, y1, x2, y2;
+            extents_start(&x1, &y1, &x2, &y2);
+            obj_extents_2d(r, &x1, &y1, &x2, &y2);
+            if (x1 <= x2 && y1 <= y2) r->x1 = x1, r->y1 = y1, r->x2 = x2, r->y2 = y2;
+            at += r->bytecn;
+            ++n;
+        }
+    }
+    return n;
+}
+
+// One drawing with a view of 1280x1024 pixels drawing into a memory bitmap through its
+// off-screen copy, and the objects of one of the benchmark drawings.
+struct Drawing {
+    HDC dc{};
+    HBITMAP bitmap{};
+    HGDIOBJ old{};
+    int64_t objects = 0;
+    int32_t extents[4] = {0, 0, 0, 0};
+
+    explicit Drawing(bool full_pages) {
+        records_templates_reset();
+        app->new_drawing = 1;
+        app->bitmap_redraw = 1;
+        dwg_create(HWND(0x100));
+        HDC screen = GetDC(HWND());
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+        ReleaseDC(HWND(), screen);
+        old = SelectObject(dc, bitmap);
+        view_dc_attach(dc, kWidth, kHeight);
+        view_resize(kWidth, kHeight);
+        view_offscreen_create(cur_krv);
+        cur_krv->grid2d_display = 0;
+        if (full_pages) {
+            bench_fill_full_pages(bench_small() ? 40 : kMaxPages, 11);
+            objects = settle_records();
+        } else {
+            objects = static_cast<int64_t>(bench_add_mix(bench_small() ? 2000 : 100000, 7).size());
+        }
+        drawing_recalc_extents();
+        for (int i = 0; i < 4; ++i) extents[i] = cur_settings->extents[i];
+    }
+    ~Drawing() {
+        view_dc_release(cur_krv, cur_krd);
+        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+
+    // The whole drawing in view (zoom 1), or the tenth of its width at its middle.
+    void show(int zoom) {
+        int32_t cx, cy;
+        double scale;
+        view_fit_rect(extents[0], extents[1], extents[2], extents[3], &cx, &cy, &scale);
+        view_set_scale_centre(scale / zoom, cx, cy);
+    }
+};
+
+// args: 0 the 100,000-object mix, 1 the full pages; the zoom (1 whole, 10 a tenth).
+void BM_Redraw(benchmark::State& state) {
+    Drawing drawing(state.range(0) == 1);
+    drawing.show(static_cast<int>(state.range(1)));
+    for (auto _ : state) redraw_views(0);
+    state.SetItemsProcessed(state.iterations() * drawing.objects);
+    state.counters["objects"] = static_cast<double>(drawing.objects);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Redraw)
+    ->ArgNames({"full_pages", "zoom"})
+    ->Args({0, 1})
+    ->Args({0, 10})
+    ->Args({1, 1})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_MAIN();
