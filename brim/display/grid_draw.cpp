@@ -7,7 +7,7 @@
 
 #include "api/least_drawer_api.h"
 #include "display/gdi_layer.h"
-#include "display/least_display_workplane.h"
+#include "display/least_frame_display.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
