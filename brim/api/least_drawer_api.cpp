@@ -7,17 +7,6 @@
 #include "kro_constants.h"
 #include "win32.h"
 
-// least form: the question "OK to abort" comes with the interface's message boxes; Esc
-// waiting in the queue (a key press not read yet) is taken and answers yes.
-int16_t KroAbort(int16_t) {
-    MSG msg;
-    if (PeekMessage(&msg, HWND(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE) {
-        PeekMessage(&msg, HWND(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-        return static_cast<int16_t>(KRO_YES);
-    }
-    return static_cast<int16_t>(KRO_NO);
-}
-
 // least form: entries with selected vertices are passed over (their vertex marks come
 // with the selection engine) and nothing is recorded; whole objects are drawn.
 int32_t KroObjDraw(osl* list, int32_t mode) {

@@ -3,11 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "api/least_file_api.h"  // KroAbort
+
 struct osl;
 
-// KRO_YES when Esc was pressed (with KRO_TRUE only after the user agreed to stop), else
-// KRO_NO.
-extern "C" int16_t KroAbort(int16_t ask);
 // Draws every object of a list (NULL: the drawing's selection) in a draw mode: KRO_ERASE,
 // KRO_HIGHLIGHT, KRO_OBJECT_COLOR, KRO_OSLHIGHLIGHT or a colour 1-255.
 extern "C" int32_t KroObjDraw(osl* list, int32_t mode);

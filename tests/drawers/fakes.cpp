@@ -42,10 +42,10 @@ int ref_walk_next(object_header** record, int) {
     return 0;
 }
 
-extern "C" int16_t KroAbort(int16_t) {
+extern "C" int32_t KroAbort(int16_t) {
     fakes::state& s = fakes::get();
     ++s.abort_polls;
-    return static_cast<int16_t>(s.abort_at && s.abort_at(s.abort_polls) ? KRO_YES : KRO_NO);
+    return s.abort_at && s.abort_at(s.abort_polls) ? KRO_YES : KRO_NO;
 }
 
 extern "C" int32_t KraDraw(void*, int16_t colour, int16_t style, int16_t weight) {
