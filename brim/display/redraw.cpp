@@ -45,9 +45,8 @@ struct scan_position {
     }
 };
 
-// least form: window painting (InvalidateRect and WM_PAINT) is not in the window system
-// yet; the window is not asked to repaint.
-void invalidate_window(HWND) {}
+// The window repaints all of its client area from what it shows (its view's copy).
+void invalidate_window(HWND window) { InvalidateRect(window, nullptr, FALSE); }
 
 bool on_screen() { return cur_krd != nullptr && !cur_krd->output_mode; }
 
