@@ -9,7 +9,7 @@
 #include "display/gdi_layer.h"
 #include "display/grid_draw.h"
 #include "frame/drawing_records.h"
-#include "frame/least_drawer_frame.h"
+#include "frame/windows.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "input/least_drawer_input.h"
@@ -45,8 +45,8 @@ struct scan_position {
     }
 };
 
-// The window repaints all of its client area from what it shows (its view's copy).
-void invalidate_window(HWND window) { InvalidateRect(window, nullptr, FALSE); }
+// The window repaints all of its client area (erased first) from its view's copy.
+void invalidate_window(HWND window) { InvalidateRect(window, nullptr, TRUE); }
 
 bool on_screen() { return cur_krd != nullptr && !cur_krd->output_mode; }
 
