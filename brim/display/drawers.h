@@ -31,6 +31,37 @@ void draw_cursor_obj_2d(int colour);
 // 0 in output mode.
 int instance_box_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// The test of header extents that draw_obj_2d makes first, taken once for a whole walk of
+// top-level objects (the redraw): `on` when it applies at all (on the screen, into one
+// view, not in vertex display), and the view's world window.
+struct header_cull {
+    bool on = false;
+    int32_t left = 0, bottom = 0, right = 0, top = 0;
+};
+header_cull header_cull_2d();
+// The kinds whose header extents hold everything they draw.
+inline bool culled_by_extents(int16_t kind) {
+    switch (kind) {
+        case KIND_LINESET:
+        case KIND_CIRCLE:
+        case KIND_ARC:
+        case KIND_TEXT:
+        case KIND_SYMBOL:
+        case KIND_GROUP:
+        case KIND_ELLIPSE:
+            return true;
+        default:
+            return false;
+    }
+}
+// Whether a top-level object lies wholly outside the window by its header extents, so
+// that draw_obj_2d would draw nothing of it. A line set under construction has no
+// settled extents yet and is never passed over here.
+inline bool header_outside(const header_cull& c, const object_header* r) {
+    return c.on && culled_by_extents(r->type) && !objid_is_temp(r->segid) &&
+           (r->x1 > c.right || r->x2 < c.left || r->y1 > c.top || r->y2 < c.bottom);
+}
+
 // ---- 3D -----------------------------------------------------------------------------------
 int draw_obj_3d(const object_header* record, int colour);
 int draw_obj_3d_by_id(object_id id, int colour);

@@ -112,22 +112,6 @@ bool screen_tests_apply() {
     return cur_krv != nullptr && !d->output_mode && !d->draw_all_views && !app->vertex_display;
 }
 
-// The kinds whose header extents hold everything they draw.
-bool culled_by_extents(int16_t kind) {
-    switch (kind) {
-        case KIND_LINESET:
-        case KIND_CIRCLE:
-        case KIND_ARC:
-        case KIND_TEXT:
-        case KIND_SYMBOL:
-        case KIND_GROUP:
-        case KIND_ELLIPSE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool outside_window(const object_header* r) {
     const int32_t* w = cur_krv->world;
     return r->x1 > w[kWorldRight] || r->x2 < w[kWorldLeft] || r->y1 > w[kWorldTop] || r->y2 < w[kWorldBottom];
@@ -490,6 +474,15 @@ namespace {
 }
 
 }  // namespace
+
+header_cull header_cull_2d() {
+    header_cull c;
+    if (cur_krd == nullptr || cur_settings == nullptr || app->mode_3d || !screen_tests_apply()) return c;
+    const int32_t* w = cur_krv->world;
+    c.on = true;
+    c.left = w[kWorldLeft], c.bottom = w[kWorldBottom], c.right = w[kWorldRight], c.top = w[kWorldTop];
+    return c;
+}
 
 int draw_obj_2d(const object_header* r, int colour) {
     if (r == nullptr || r->type > 100 || !(r->flags & OBJ_NEW) || app->mode_3d || cur_krd == nullptr ||

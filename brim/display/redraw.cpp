@@ -99,11 +99,16 @@ void draw_objects() {
         else
             draw_obj_2d(r, -1);
     };
+    // What lies wholly outside the window by its header extents is passed over here, at
+    // the cost of one comparison, as draw_obj_2d would pass it over.
+    const header_cull cull = header_cull_2d();
     object_header* r = nullptr;
-    while (!abort_due() && ref_walk_next(&r, 1) == 0) draw(r);
+    while (!abort_due() && ref_walk_next(&r, 1) == 0)
+        if (!header_outside(cull, r)) draw(r);
     cur_krd->raster_loaded = raster_loaded;
     app->walk_restart = 1;
-    while (!abort_due() && obj_walk_next(&r, 0) == 0) draw(r);
+    while (!abort_due() && obj_walk_next(&r, 0) == 0)
+        if (!header_outside(cull, r)) draw(r);
     app->full_redraw = 0;
     walk_filter_displayed(0);
     cur_krd->raster_loaded = 0;
