@@ -34,6 +34,24 @@ bool order_sweep(int32_t* as, int32_t* ae, bool equal_is_whole) {
     return true;
 }
 
+// cos and sin of whole tenths of a degree over two turns (the chord ends of a sweep),
+// taken from cos_deg and sin_deg once, so that an arc's chord ends are the values those
+// give, at the cost of a load.
+constexpr int32_t kTableTenths = 7200;
+struct unit_point {
+    double c, s;
+};
+unit_point unit_at(int32_t tenths) {
+    static const std::vector<unit_point> table = [] {
+        std::vector<unit_point> t(kTableTenths);
+        for (int32_t i = 0; i < kTableTenths; ++i) t[i] = unit_point{cos_deg(i / 10.0), sin_deg(i / 10.0)};
+        return t;
+    }();
+    if (tenths >= 0 && tenths < kTableTenths) return table[static_cast<size_t>(tenths)];
+    const double a = tenths / 10.0;
+    return unit_point{cos_deg(a), sin_deg(a)};
+}
+
 // The step in tenths of a degree, and the first and last chord ends on its multiples.
 struct ChordSteps {
     int32_t step, first, last;
@@ -162,8 +180,8 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     const ChordSteps steps = chord_steps(as, ae, filled);
     outline_pen(colour, slot, weight);
     auto end_of = [&](int32_t tenths) {
-        const double a = tenths / 10.0;
-        return std::pair<int32_t, int32_t>(geo_round(cx + r * cos_deg(a)), geo_round(cy + r * sin_deg(a)));
+        const unit_point u = unit_at(tenths);
+        return std::pair<int32_t, int32_t>(geo_round(cx + r * u.c), geo_round(cy + r * u.s));
     };
     if (filled) {
         std::vector<POINT> points;
