@@ -97,13 +97,25 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
     wx[0] = r->pos_x;
     wy[0] = r->pos_y;
     pen[0] = static_cast<uint8_t>(kPenMove);
-    for (int i = 1; i < n; ++i) {
-        int32_t dx, dy, dz;
-        vertex_offsets(v, i - 1, &dx, &dy, &dz);
-        wx[i] = display::saturate32(int64_t{r->pos_x} + dx);
-        wy[i] = display::saturate32(int64_t{r->pos_y} + dy);
-        pen[i] = static_cast<uint8_t>(vertex_pen(v, i - 1));
+    const int64_t px = r->pos_x, py = r->pos_y;
+    if (v.stride == 12) {
+        // The stored form: {dx, dy, dz} entries one after the other, read in place.
+        const uint8_t* e = v.entries;
+        for (int i = 1; i < n; ++i, e += 12) {
+            wx[i] = display::saturate32(px + read_i32(e));
+            wy[i] = display::saturate32(py + read_i32(e + 4));
+        }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            int32_t dx, dy, dz;
+            vertex_offsets(v, i - 1, &dx, &dy, &dz);
+            wx[i] = display::saturate32(px + dx);
+            wy[i] = display::saturate32(py + dy);
+        }
     }
+    // Pens matter only to a line set with flags (moves in it).
+    if (has_flags)
+        for (int i = 1; i < n; ++i) pen[i] = static_cast<uint8_t>(vertex_pen(v, i - 1));
     if (nested)
         for (int i = 0; i < n; ++i) xf2_transform_point(wx[i], wy[i], &wx[i], &wy[i]);
 
