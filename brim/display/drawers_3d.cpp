@@ -147,9 +147,6 @@ int draw_obj_3d_by_id(object_id id, int colour) {
 }
 
 void draw_cursor_obj_3d(int colour) {
-    if (cur_krd == nullptr || cur_krd->building_id == kNoObject) return;
-    open_slot* slot = nullptr;
-    if (obj_slot_find(cur_krd->building_id, 4, &slot) != 0 || slot == nullptr || slot->record == nullptr) return;
-    const auto* r = reinterpret_cast<const object_header*>(slot->record);
-    if (r->type > 100) draw_obj_3d(r, colour);
+    const object_header* r = building_record();
+    if (r != nullptr && r->type > 100) draw_obj_3d(r, colour);
 }

@@ -8,6 +8,7 @@
 #include "frame/drawing_records.h"
 #include "store/object_header.h"
 #include "store/record_read.h"
+#include "store/store.h"
 
 namespace drawers {
 
@@ -91,6 +92,16 @@ inline int member_colour(const drawer_state& st, const object_header* instance, 
     if (colour != -1 || instance->type % 100 != KIND_SYMBOL || !st.inherit.on) return colour;
     const layer_entry* l = layer_of(instance->layer);
     return l != nullptr && l->color >= 1 ? l->color : -1;
+}
+
+// The record of the object under construction, from its open-object slot; null when
+// there is none.
+inline const object_header* building_record() {
+    if (cur_krd == nullptr || cur_krd->building_id == kNoObject) return nullptr;
+    open_slot* slot = nullptr;
+    if (obj_slot_find(cur_krd->building_id, 4, &slot) != 0 || slot == nullptr || slot->record == nullptr)
+        return nullptr;
+    return reinterpret_cast<const object_header*>(slot->record);
 }
 
 // ---- Instance data -------------------------------------------------------------------------
