@@ -237,17 +237,46 @@ void draw_range(Dc& dc, const LineGeom& g, int64_t i0, int64_t i1) {
 
 namespace {
 
+// The common line: thin and solid, copied or XORed, wholly inside a one-rectangle clip.
+// It starts at pixel 0, so the walk needs no division to find its first step.
+template <Op K>
+inline void solid_whole(Surface& s, const LineGeom& g, uint32_t px) {
+    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(g.y0) * s.stride + static_cast<ptrdiff_t>(g.x0);
+    const ptrdiff_t step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
+    const ptrdiff_t step_minor = g.xmajor ? g.smin * s.stride : g.smin;
+    const int64_t lim = 2 * g.n, inc = 2 * g.amin;
+    int64_t err = g.n;
+    for (int64_t k = g.n; k > 0; --k) {
+        if constexpr (K == Op::Copy)
+            *p = px;
+        else
+            *p ^= px;
+        p += step_major;
+        err += inc;
+        bool carry = err >= lim;
+        err -= carry ? lim : 0;
+        p += carry ? step_minor : 0;
+    }
+    changed_run(s, g, 0, g.n);
+}
+
+inline bool inside(const RECT& r, DPoint a) { return a.x >= r.left && a.x < r.right && a.y >= r.top && a.y < r.bottom; }
+
 inline void thin_segment_impl(Dc& dc, DPoint a, DPoint b) {
     LineGeom g;
     if (!line_geom(a, b, g)) return;
-    if (dc.pen_style == PS_NULL) return;
+    const int style = dc.pen_style;
+    if (style == PS_NULL) return;
     if (dc.clip_rects.size() == 1) {
         const RECT& r = dc.clip_box;
         // Both ends inside: every pixel is, since each lies between the two.
-        if (a.x >= r.left && a.x < r.right && a.y >= r.top && a.y < r.bottom && b.x >= r.left && b.x < r.right &&
-            b.y >= r.top && b.y < r.bottom)
+        if (inside(r, a) && inside(r, b)) {
+            if (style == PS_SOLID || style == PS_INSIDEFRAME) {
+                if (dc.s.rop2 == R2_COPYPEN) return solid_whole<Op::Copy>(*dc.surf, g, dc.pen_px);
+                if (dc.s.rop2 == R2_XORPEN) return solid_whole<Op::Xor>(*dc.surf, g, dc.pen_px);
+            }
             draw_range(dc, g, 0, g.n);
-        else {
+        } else {
             int64_t i0, i1;
             if (line_clip(g, r, i0, i1)) draw_range(dc, g, i0, i1);
         }
@@ -257,8 +286,8 @@ inline void thin_segment_impl(Dc& dc, DPoint a, DPoint b) {
             if (line_clip(g, r, i0, i1)) draw_range(dc, g, i0, i1);
         }
     }
-    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME)
-        dc.style_phase = static_cast<int32_t>((dc.style_phase + g.n) % pattern_table(dc.pen_style).period);
+    if (style != PS_SOLID && style != PS_INSIDEFRAME)
+        dc.style_phase = static_cast<int32_t>((dc.style_phase + g.n) % pattern_table(style).period);
 }
 
 }  // namespace
