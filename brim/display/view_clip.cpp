@@ -70,25 +70,6 @@ Box view_box() {
     return {w[kWorldLeft], w[kWorldBottom], w[kWorldRight], w[kWorldTop]};
 }
 
-// Division by the view's scale as a multiplication: with M = floor(2^64 / s) + 1, the high
-// 64 bits of n x M are n / s exactly for every n below 2^32 (and s from 2 up).
-struct ScaleDivider {
-    uint32_t scale = 0;
-    uint64_t magic = 0;
-    uint32_t divide(uint32_t n) const {
-        return static_cast<uint32_t>((static_cast<unsigned __int128>(n) * magic) >> 64);
-    }
-};
-ScaleDivider g_divider;
-
-const ScaleDivider& divider_for(uint32_t scale) {
-    if (g_divider.scale != scale) {
-        g_divider.scale = scale;
-        g_divider.magic = static_cast<uint64_t>((static_cast<unsigned __int128>(1) << 64) / scale) + 1;
-    }
-    return g_divider;
-}
-
 int16_t clip_into_state(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Box& b) {
     g_end[0] = x1;
     g_end[1] = y1;
@@ -98,6 +79,8 @@ int16_t clip_into_state(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Bo
 }
 
 }  // namespace
+
+display::ScaleDivider display::g_scale_divider;
 
 int16_t clip_outcode(int32_t x, int32_t y, int32_t left, int32_t bottom, int32_t right, int32_t top) {
     return static_cast<int16_t>(outcode(x, y, Box{left, bottom, right, top}));
@@ -127,39 +110,15 @@ int16_t clip_segment_to_view_inplace(int32_t* x1, int32_t* y1, int32_t* x2, int3
 
 int16_t clip_line_to_screen(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     const krv* v = display::map_view();
-    const Box b{v->world[kWorldLeft], v->world[kWorldBottom], v->world[kWorldRight], v->world[kWorldTop]};
-    // Most segments lie wholly inside: they need no clipping.
-    if ((outcode(*x1, *y1, b) | outcode(*x2, *y2, b)) != 0) {
-        if (!clip_into_state(*x1, *y1, *x2, *y2, b)) return 0;
-        clip_last_segment(x1, y1, x2, y2);
-    } else {
-        g_end[0] = *x1;
-        g_end[1] = *y1;
-        g_end[2] = *x2;
-        g_end[3] = *y2;
-    }
-    if (!display::map_drawing()->output_mode && v->int_scale > 0) {
-        // Both ends lie in the window: their offsets from its corner fit in 32 bits.
-        const int64_t s = v->int_scale;
-        const int64_t dx1 = static_cast<int64_t>(*x1) - b.left, dy1 = static_cast<int64_t>(*y1) - b.bottom;
-        const int64_t dx2 = static_cast<int64_t>(*x2) - b.left, dy2 = static_cast<int64_t>(*y2) - b.bottom;
-        if (dx1 >= 0 && dx2 >= 0 && dy1 >= 0 && dy2 >= 0 && dx1 <= INT32_MAX && dx2 <= INT32_MAX && dy1 <= INT32_MAX &&
-            dy2 <= INT32_MAX) {
-            if (s == 1) {
-                *x1 = static_cast<int32_t>(dx1);
-                *x2 = static_cast<int32_t>(dx2);
-                *y1 = static_cast<int32_t>(v->height - dy1);
-                *y2 = static_cast<int32_t>(v->height - dy2);
-                return 1;
-            }
-            const ScaleDivider& d = divider_for(static_cast<uint32_t>(s));
-            *x1 = static_cast<int32_t>(d.divide(static_cast<uint32_t>(dx1)));
-            *x2 = static_cast<int32_t>(d.divide(static_cast<uint32_t>(dx2)));
-            *y1 = v->height - static_cast<int32_t>(d.divide(static_cast<uint32_t>(dy1)));
-            *y2 = v->height - static_cast<int32_t>(d.divide(static_cast<uint32_t>(dy2)));
-            return 1;
-        }
-    }
+    g_end[0] = *x1;
+    g_end[1] = *y1;
+    g_end[2] = *x2;
+    g_end[3] = *y2;
+    // Most segments lie wholly inside the window: they need no clipping.
+    if (display::map_inside_segment(v, display::map_drawing(), x1, y1, x2, y2)) return 1;
+    const int32_t* w = v->world;
+    if (!clip(g_end, Box{w[kWorldLeft], w[kWorldBottom], w[kWorldRight], w[kWorldTop]})) return 0;
+    clip_last_segment(x1, y1, x2, y2);
     display::to_screen(*x1, *y1, x1, y1);
     display::to_screen(*x2, *y2, x2, y2);
     return 1;

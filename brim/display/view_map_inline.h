@@ -37,4 +37,51 @@ inline void to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
     *sy = saturate32(static_cast<int64_t>(geo::trunc32(v->height - dy / s)) + v->device_y);
 }
 
+// Division by a view's scale as a multiplication: with M = floor(2^64 / s) + 1, the high
+// 64 bits of n x M are n / s exactly for every n below 2^32 (and s from 2 up).
+struct ScaleDivider {
+    uint32_t scale = 0;
+    uint64_t magic = 0;
+    uint32_t divide(uint32_t n) const {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(n) * magic) >> 64);
+    }
+};
+extern ScaleDivider g_scale_divider;  // for the last scale divided by
+
+inline const ScaleDivider& divider_for(uint32_t scale) {
+    if (g_scale_divider.scale != scale) {
+        g_scale_divider.scale = scale;
+        g_scale_divider.magic = static_cast<uint64_t>((static_cast<unsigned __int128>(1) << 64) / scale) + 1;
+    }
+    return g_scale_divider;
+}
+
+// Maps a segment that lies wholly inside the view's world window to the screen, as
+// to_screen would, and answers true; answers false, and changes nothing, for any other
+// segment or when the screen's integer scale is not 2 or more (clip_line_to_screen then
+// does the work). Most segments a drawing draws take this way.
+inline bool map_inside_segment(const krv* v, const krd* d, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+    const int32_t* w = v->world;
+    // The ends' offsets from the window's lower left corner, compared with its size
+    // unsigned, so that a negative offset is outside; a window of negative size holds
+    // nothing.
+    const int64_t left = w[kWorldLeft], bottom = w[kWorldBottom];
+    const int64_t width = w[kWorldRight] - left, height = w[kWorldTop] - bottom;
+    const int64_t dx1 = *x1 - left, dy1 = *y1 - bottom, dx2 = *x2 - left, dy2 = *y2 - bottom;
+    if ((width | height) < 0 || static_cast<uint64_t>(dx1) > static_cast<uint64_t>(width) ||
+        static_cast<uint64_t>(dx2) > static_cast<uint64_t>(width) ||
+        static_cast<uint64_t>(dy1) > static_cast<uint64_t>(height) ||
+        static_cast<uint64_t>(dy2) > static_cast<uint64_t>(height))
+        return false;
+    if (v->int_scale < 2 || d->output_mode) return false;
+    // The offsets lie below 2^32, so the reciprocal divides them exactly; the quotients
+    // fit 31 bits.
+    const ScaleDivider& div = divider_for(static_cast<uint32_t>(v->int_scale));
+    *x1 = static_cast<int32_t>(div.divide(static_cast<uint32_t>(dx1)));
+    *x2 = static_cast<int32_t>(div.divide(static_cast<uint32_t>(dx2)));
+    *y1 = v->height - static_cast<int32_t>(div.divide(static_cast<uint32_t>(dy1)));
+    *y2 = v->height - static_cast<int32_t>(div.divide(static_cast<uint32_t>(dy2)));
+    return true;
+}
+
 }  // namespace display
