@@ -111,6 +111,68 @@ void invalidate_pen(krd* d) {
     d->pen_made_width = -1;
 }
 
+// ---- Kept pens ----
+// A drawing keeps the pens it made (up to kKeptPens), so that switching between a few
+// colours costs a lookup and a selection instead of making and deleting a pen each
+// time. They are found by open addressing from a hash of their values; a place is never
+// emptied on its own, so a search ends at the first free place.
+
+static_assert((kKeptPens & (kKeptPens - 1)) == 0, "the kept pens are found by a mask");
+constexpr uint32_t kKeptMask = kKeptPens - 1;
+
+uint32_t kept_home(COLORREF value, int width, int16_t style) {
+    const uint32_t h = (value * 0x9E3779B1u) ^ (static_cast<uint32_t>(width) * 0x85EBCA77u) ^
+                       (static_cast<uint32_t>(style) * 0xC2B2AE3Du);
+    return (h >> 16) & kKeptMask;
+}
+
+// The drawing's pen of these values, made and kept when it has none; NULL when no pen
+// can be made.
+HPEN kept_pen_for(krd* d, COLORREF value, int width, int16_t style) {
+    const uint32_t home = kept_home(value, width, style);
+    kept_pen* place = nullptr;
+    for (uint32_t k = 0; k < static_cast<uint32_t>(kKeptPens); ++k) {
+        kept_pen& e = d->kept_pens[(home + k) & kKeptMask];
+        if (!e.pen) {
+            place = &e;
+            break;
+        }
+        if (e.color == value && e.width == width && e.style == style) return e.pen;
+    }
+    if (place == nullptr) {
+        // Every place is taken: the pen at home gives way, unless it is the current one
+        // (the only kept pen a device context holds).
+        place = &d->kept_pens[home];
+        if (place->pen == d->pen) place = &d->kept_pens[(home + 1) & kKeptMask];
+        DeleteObject(place->pen);
+        *place = kept_pen{};
+    }
+    const HPEN pen = CreatePen(style, width, value);
+    if (pen) *place = kept_pen{pen, value, width, style};
+    return pen;
+}
+
+// The drawing's pen becomes `pen` (kept or not); the one it replaces is deleted unless
+// it is kept.
+void pen_replace(krd* d, HPEN pen, bool kept) {
+    const HPEN old = d->pen;
+    const bool old_kept = d->pen_kept != 0;
+    d->pen = pen;
+    d->pen_kept = kept ? 1 : 0;
+    if (old && old != pen && !old_kept) DeleteObject(old);
+}
+
+// Deletes every pen of the drawing (its last view closes).
+void pens_delete(krd* d) {
+    for (kept_pen& e : d->kept_pens) {
+        if (e.pen) DeleteObject(e.pen);
+        e = kept_pen{};
+    }
+    if (d->pen && !d->pen_kept) DeleteObject(d->pen);
+    d->pen = HPEN();
+    d->pen_kept = 0;
+}
+
 }  // namespace
 
 int gdi_pen_style_of(int16_t style) { return style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID; }
@@ -138,8 +200,8 @@ void view_dc_attach(HDC dc, int16_t width, int16_t height) {
     if (app->new_drawing) {
         d->pen_color = 1;
         d->pen_style = 0;
-        if (d->pen) DeleteObject(d->pen);
-        d->pen = CreatePen(PS_SOLID, 1, d->colors[1]);
+        const HPEN pen = kept_pen_for(d, d->colors[1], 1, PS_SOLID);
+        pen_replace(d, pen, pen != HPEN());
         d->pen_made_color = d->colors[1];
         d->pen_made_width = 1;
         d->pen_made_style = 0;
@@ -171,11 +233,12 @@ void view_dc_release(krv* view, krd* drawing) {
     if (view == nullptr) return;
     shade_palette_restore(view);
     view_offscreen_delete(view);
-    if (drawing != nullptr && view->view_number == 0 && drawing->pen) {
-        if (view->dc) SelectObject(view->dc, GetStockObject(NULL_PEN));
-        DeleteObject(drawing->pen);
-        drawing->pen = HPEN();
-        invalidate_pen(drawing);
+    if (drawing != nullptr && view->view_number == 0) {
+        if (drawing->pen) {
+            if (view->dc) SelectObject(view->dc, GetStockObject(NULL_PEN));
+            invalidate_pen(drawing);
+        }
+        pens_delete(drawing);
     }
     if (view->dc) ReleaseDC(view->window, view->dc);
     view->dc = HDC();
@@ -223,25 +286,38 @@ inline void xor_mode(krv* v, const krd* d, int16_t on) {
 
 void pen_make(krd* d, int16_t colour, int16_t weight, int16_t style) {
     const COLORREF value = colour_value(d, colour);
-    const int width = pen_width(d, weight);
+    // Weight 0 is one pixel on the screen whatever the settings: the common case skips
+    // the arithmetic.
+    const int width = weight == 0 && !d->output_mode ? 1 : pen_width(d, weight);
     const int16_t gdi_style = static_cast<int16_t>(style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID);
+    if (d->output_mode) {
+        // An output pen lives in the output device context only and is never kept: the
+        // next pen on the screen must be selected into the views again.
+        const HPEN pen = CreatePen(gdi_style, width, value);
+        select_into_views(d, pen);
+        pen_replace(d, pen, false);
+        d->pen_made_color = value;
+        d->pen_made_style = gdi_style;
+        d->pen_made_width = -1;
+        return;
+    }
     // An equal pen is already selected everywhere it belongs: drawing line after line in
     // one colour then costs no pen at all.
-    if (d->pen && !d->preview && !d->output_mode && d->pen_made_color == value && d->pen_made_width == width &&
+    if (d->pen && !d->preview && d->pen_made_color == value && d->pen_made_width == width &&
         d->pen_made_style == gdi_style)
         return;
+    const HPEN pen = kept_pen_for(d, value, width, gdi_style);
+    if (!pen) {
+        d->pen_made_width = -1;  // no pen to be had: the old one stays, and the next call tries again
+        return;
+    }
     // The new pen takes the old one's place in every device context before the old one
     // goes, so that no device context ever holds a deleted pen.
-    const HPEN old = d->pen;
-    d->pen = CreatePen(gdi_style, width, value);
+    select_into_views(d, pen);
+    pen_replace(d, pen, true);
     d->pen_made_color = value;
     d->pen_made_width = width;
     d->pen_made_style = gdi_style;
-    select_into_views(d, d->pen);
-    if (old) DeleteObject(old);
-    // An output pen lives in the output device context only: the next pen on the screen
-    // must be made and selected into the views again.
-    if (d->output_mode) d->pen_made_width = -1;
 }
 
 inline void draw_color(krd* d, int16_t index) {
@@ -319,9 +395,20 @@ void make_pen(int16_t colour, int16_t weight, int16_t style) {
 void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
     krd* d = cur_krd;
     if (d == nullptr) return;
-    pen_colour(d, colour);
-    line_style(d, style);
-    line_weight(d, weight);
+    if (d->output_mode || d->preview || weight < 0) {
+        pen_colour(d, colour);
+        line_style(d, style);
+        line_weight(d, weight);
+        return;
+    }
+    // On the screen the three setters end with the pen of the last colour, style and
+    // weight, whatever they made on the way: look that one up once.
+    const bool xor_on = colour >= 1024;
+    xor_mode(cur_krv, d, xor_on ? 1 : 0);
+    d->pen_color = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+    d->pen_style = style;
+    g_weight = weight;
+    pen_make(d, d->pen_color, weight, style);
 }
 
 int16_t gdi_current_weight() { return g_weight; }

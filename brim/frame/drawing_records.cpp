@@ -150,6 +150,8 @@ void dwg_to_template(const krd* drawing) {
     for (build_buffer& b : t.build) b = build_buffer{};
     t.symattr_list = nullptr;
     t.pen = HPEN();
+    for (kept_pen& k : t.kept_pens) k = kept_pen{};
+    t.pen_kept = 0;
     std::memset(t.font_cache, 0, sizeof t.font_cache);
     t.file_name[0] = '\0';
     t.ref_stream_file = -1;

@@ -48,6 +48,15 @@ struct build_buffer {
     int16_t in_use;
 };
 
+// A pen the display made for a drawing before, kept for the next time it is wanted.
+struct kept_pen {
+    HPEN pen;
+    COLORREF color;
+    int32_t width;
+    int16_t style;  // the GDI pen style
+};
+inline constexpr int kKeptPens = 32;
+
 struct krd {
     int16_t modified;
     stroke_font_state* fonts;  // made and owned by the display code
@@ -133,6 +142,8 @@ struct krd {
     COLORREF pen_made_color;     // what the pen was made with, so that an equal pen is kept
     int32_t pen_made_width;
     int16_t pen_made_style;
+    kept_pen kept_pens[kKeptPens];  // pens made before: a change of colour costs a lookup
+    int16_t pen_kept;            // the pen is one of them (else it goes when replaced)
     int16_t lstyle_position;     // index into the pattern
     double lstyle_remaining;     // pixels left of the element at that index
     int16_t lstyle_last_slot;    // the slot last drawn with a pattern (-1 none)
