@@ -73,7 +73,12 @@ DcCache g_dc_cache;
 
 Dc* dc_lookup(HDC h) {
     Dc* dc = static_cast<Dc*>(handle_get(h.v, HandleKind::Dc));
-    if (dc) g_dc_cache = DcCache{h.v, dc};
+    if (dc) {
+        g_dc_cache.handle[1] = g_dc_cache.handle[0];
+        g_dc_cache.dc[1] = g_dc_cache.dc[0];
+        g_dc_cache.handle[0] = h.v;
+        g_dc_cache.dc[0] = dc;
+    }
     return dc;
 }
 
@@ -152,13 +157,19 @@ int dc_map_width(const Dc& dc, int32_t width) {
     return iw < 1 ? 1 : iw;
 }
 
+namespace {
+
+void update_pen(Dc& dc, const Pen& p) {
+    dc.pen_style = static_cast<int>(p.lp.lopnStyle);
+    dc.pen_width = dc_map_width(dc, p.lp.lopnWidth.x);
+    dc.pen_px = resolve_colour(dc, p.lp.lopnColor);
+}
+
+}  // namespace
+
 void dc_update_colours(Dc& dc) {
     dc.colour_generation = colour_generation();
-    if (Pen* p = object<Pen>(dc.s.pen)) {
-        dc.pen_style = static_cast<int>(p->lp.lopnStyle);
-        dc.pen_width = dc_map_width(dc, p->lp.lopnWidth.x);
-        dc.pen_px = resolve_colour(dc, p->lp.lopnColor);
-    }
+    if (Pen* p = object<Pen>(dc.s.pen)) update_pen(dc, *p);
     if (Brush* b = object<Brush>(dc.s.brush)) {
         dc.brush_style = static_cast<int>(b->lb.lbStyle);
         dc.brush_hatch = static_cast<int>(b->lb.lbHatch);
@@ -188,7 +199,11 @@ BOOL DeleteDC(HDC h) {
     for (const DcState& s : dc->saved) release_state(s);
     release_state(dc->s);
     kr::handle_free(h.v, HandleKind::Dc);
-    if (g_dc_cache.handle == h.v) g_dc_cache = DcCache{};
+    for (int k = 0; k < 2; ++k)
+        if (g_dc_cache.handle[k] == h.v) {
+            g_dc_cache.handle[k] = 0;
+            g_dc_cache.dc[k] = nullptr;
+        }
     delete dc;
     return TRUE;
 }
@@ -290,7 +305,21 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
     if (dc == nullptr || o == nullptr || o->delete_pending) return HGDIOBJ();
     HGDIOBJ old;
     switch (o->kind) {
-        case HandleKind::Pen: old = HGDIOBJ(swap_held(dc->s.pen, HPEN(object))); break;
+        case HandleKind::Pen: {
+            // A drawing changes pens often: only the pen's own values are worked out
+            // again, unless the colours changed since the DC last resolved them.
+            old = HGDIOBJ(dc->s.pen);
+            if (HPEN(object) != dc->s.pen) {
+                o->holders++;
+                dc->s.pen = HPEN(object);
+                object_release(old.v);
+            }
+            if (dc->colour_generation != colour_generation())
+                dc_update_colours(*dc);
+            else
+                update_pen(*dc, *static_cast<Pen*>(o));
+            return old;
+        }
         case HandleKind::Brush: old = HGDIOBJ(swap_held(dc->s.brush, HBRUSH(object))); break;
         case HandleKind::Font: old = HGDIOBJ(swap_held(dc->s.font, HFONT(object))); break;
         case HandleKind::Region: return HGDIOBJ(static_cast<uint32_t>(SelectClipRgn(h, HRGN(object))));

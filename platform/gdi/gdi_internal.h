@@ -129,16 +129,20 @@ struct Dc {
     int32_t style_phase = 0;  // position in a styled pen's pattern, carried from LineTo to LineTo
 };
 
-// The DC of a handle, or NULL. The last one looked up is remembered: drawing calls come
-// in long runs on one DC, and DeleteDC forgets it.
+// The DC of a handle, or NULL. The last two looked up are remembered: drawing calls come
+// in long runs on one DC, or alternate between a window and its off-screen copy; DeleteDC
+// forgets them.
 struct DcCache {
-    uint32_t handle = 0;
-    Dc* dc = nullptr;
+    uint32_t handle[2] = {0, 0};
+    Dc* dc[2] = {nullptr, nullptr};
 };
 extern DcCache g_dc_cache;
 Dc* dc_lookup(HDC dc);
 inline Dc* dc_of(HDC dc) {
-    if (dc.v == g_dc_cache.handle && dc.v != 0) return g_dc_cache.dc;
+    if (dc.v != 0) {
+        if (dc.v == g_dc_cache.handle[0]) return g_dc_cache.dc[0];
+        if (dc.v == g_dc_cache.handle[1]) return g_dc_cache.dc[1];
+    }
     return dc_lookup(dc);
 }
 HDC dc_new(Dc* dc);

@@ -142,9 +142,9 @@ uint32_t device_pixel(const Surface& target, uint32_t px) {
 uint32_t resolve_colour(const Dc& dc, COLORREF colour) {
     uint32_t type = colour >> 24;
     ScreenFormat f = screen_format();
-    Palette* pal = dc_palette(dc);
     uint32_t px;
     if (type == 1 || type == 2) {
+        const Palette* pal = dc_palette(dc);
         uint32_t index = type == 1 ? (colour & 0xFFFF)
                                    : nearest_entry(pal->entries.data(), static_cast<uint32_t>(pal->entries.size()),
                                                    pixel_of(colour & 0xFFFFFF));
