@@ -111,15 +111,29 @@ inline Run run_start(const Surface& s, const LineGeom& g, int64_t i0) {
     return r;
 }
 
+// The step from one pixel of a run to the next. The error term is kept less the limit,
+// so that its sign decides the minor step, taken through a mask: a line's steps follow
+// no pattern a branch predictor learns, and a compiler turns a plain test into a branch.
+struct Stepper {
+    int64_t e, lim, inc;
+    ptrdiff_t step_major, step_minor;
+    explicit Stepper(const Run& r)
+        : e(r.err - r.lim), lim(r.lim), inc(r.inc), step_major(r.step_major), step_minor(r.step_minor) {}
+    uint32_t* next(uint32_t* p) {
+        e += inc;
+        const int64_t carry = ~(e >> 63);  // all ones once the term reaches the limit
+        e -= lim & carry;
+        return p + (step_major + (step_minor & carry));
+    }
+};
+
 // The hot loop of every solid thin line: pointer steps, one test per pixel decided by
 // the error term only.
 template <Op K>
 void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint32_t px, int rop2) {
-    Run r = run_start(s, g, i0);
+    const Run r = run_start(s, g, i0);
     uint32_t* p = r.p;
-    int64_t err = r.err;
-    const int64_t lim = r.lim, inc = r.inc;
-    const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
+    Stepper st(r);
     for (int64_t k = i1 - i0; k > 0; --k) {
         if constexpr (K == Op::Copy)
             *p = px;
@@ -127,12 +141,7 @@ void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint
             *p ^= px;
         else
             *p = rop2_apply(rop2, px, *p);
-        p += step_major;
-        err += inc;
-        // Branch-free minor step: a line's steps follow no pattern a predictor learns.
-        bool carry = err >= lim;
-        err -= carry ? lim : 0;
-        p += carry ? step_minor : 0;
+        p = st.next(p);
     }
 }
 
@@ -141,11 +150,9 @@ void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint
 template <Op K, bool Opaque>
 void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, const bool* on, int period, int pos,
                 uint32_t fg, uint32_t bg, int rop2) {
-    Run r = run_start(s, g, i0);
+    const Run r = run_start(s, g, i0);
     uint32_t* p = r.p;
-    int64_t err = r.err;
-    const int64_t lim = r.lim, inc = r.inc;
-    const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
+    Stepper st(r);
     for (int64_t k = i1 - i0; k > 0; --k) {
         bool draw = on[pos];
         if (draw || Opaque) {
@@ -158,11 +165,7 @@ void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, con
                 *p = rop2_apply(rop2, c, *p);
         }
         if (++pos == period) pos = 0;
-        p += step_major;
-        err += inc;
-        bool carry = err >= lim;
-        err -= carry ? lim : 0;
-        p += carry ? step_minor : 0;
+        p = st.next(p);
     }
 }
 
@@ -237,26 +240,11 @@ void draw_range(Dc& dc, const LineGeom& g, int64_t i0, int64_t i1) {
 
 namespace {
 
-// The common line: thin and solid, copied or XORed, wholly inside a one-rectangle clip.
-// It starts at pixel 0, so the walk needs no division to find its first step.
+// The common line: thin and solid, copied or XORed, wholly inside a one-rectangle clip:
+// no range to work out and no raster operation to choose.
 template <Op K>
 inline void solid_whole(Surface& s, const LineGeom& g, uint32_t px) {
-    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(g.y0) * s.stride + static_cast<ptrdiff_t>(g.x0);
-    const ptrdiff_t step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
-    const ptrdiff_t step_minor = g.xmajor ? g.smin * s.stride : g.smin;
-    const int64_t lim = 2 * g.n, inc = 2 * g.amin;
-    int64_t err = g.n;
-    for (int64_t k = g.n; k > 0; --k) {
-        if constexpr (K == Op::Copy)
-            *p = px;
-        else
-            *p ^= px;
-        p += step_major;
-        err += inc;
-        bool carry = err >= lim;
-        err -= carry ? lim : 0;
-        p += carry ? step_minor : 0;
-    }
+    solid_run<K>(s, g, 0, g.n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
     changed_run(s, g, 0, g.n);
 }
 
