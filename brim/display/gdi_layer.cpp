@@ -405,10 +405,15 @@ void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
     // weight, whatever they made on the way: look that one up once.
     const bool xor_on = colour >= 1024;
     xor_mode(cur_krv, d, xor_on ? 1 : 0);
-    d->pen_color = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+    const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+    d->pen_color = index;
     d->pen_style = style;
     g_weight = weight;
-    pen_make(d, d->pen_color, weight, style);
+    // Line after line in one pen: the test pen_make would make, without the call.
+    if (d->pen && weight == 0 && d->pen_made_width == 1 && d->pen_made_color == colour_value(d, index) &&
+        d->pen_made_style == (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID))
+        return;
+    pen_make(d, index, weight, style);
 }
 
 int16_t gdi_current_weight() { return g_weight; }

@@ -24,8 +24,6 @@ settings_record* prim_settings() { return cur_settings ? cur_settings : &setting
 
 int16_t slot_type(int16_t slot) { return cur_krd ? cur_krd->line_styles[line_style_slot(slot)].type : 0; }
 
-bool is_pattern(int16_t type) { return type == kStyleContinued || type == kStyleFitted; }
-
 int16_t arc_step() {
     const settings_record* s = prim_settings();
     const int16_t u = cur_krd && cur_krd->output_mode ? s->plot_arc_generation : s->screen_arc_generation;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display/line_styles.h"
 #include "display/view_map_inline.h"
 #include "frame/drawing_records.h"
 
@@ -11,7 +12,7 @@ namespace display {
 settings_record* prim_settings();
 // The type of a slot of the current drawing (0 without one).
 int16_t slot_type(int16_t slot);
-bool is_pattern(int16_t type);
+inline bool is_pattern(int16_t type) { return type == kStyleContinued || type == kStyleFitted; }
 // The arc generation step of the current output, in tenths of a degree (0: the graphics
 // interface may draw curves).
 int16_t arc_step();
