@@ -392,7 +392,9 @@ void make_pen(int16_t colour, int16_t weight, int16_t style) {
     pen_make(cur_krd, colour, weight, style);
 }
 
-void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
+namespace {
+
+inline void line_pen(int16_t colour, int16_t style, int16_t weight) {
     krd* d = cur_krd;
     if (d == nullptr) return;
     if (d->output_mode || d->preview || weight < 0) {
@@ -416,6 +418,23 @@ void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
     pen_make(d, index, weight, style);
 }
 
+inline void line_draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const Targets t = line_targets();
+    for (int i = 0; i < t.count; ++i) {
+        MoveToEx(t.dc[i], x1, y1, nullptr);
+        LineTo(t.dc[i], x2, y2);
+    }
+}
+
+}  // namespace
+
+void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) { line_pen(colour, style, weight); }
+
+void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight) {
+    line_pen(colour, style, weight);
+    line_draw(x1, y1, x2, y2);
+}
+
 int16_t gdi_current_weight() { return g_weight; }
 
 void gdi_set_output_resolution(int16_t units_per_inch, double step_inches) {
@@ -428,13 +447,7 @@ double gdi_output_step_inches() { return g_step_inches; }
 
 // ---- Primitives --------------------------------------------------------------------------------
 
-void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const Targets t = line_targets();
-    for (int i = 0; i < t.count; ++i) {
-        MoveToEx(t.dc[i], x1, y1, nullptr);
-        LineTo(t.dc[i], x2, y2);
-    }
-}
+void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { line_draw(x1, y1, x2, y2); }
 
 namespace {
 

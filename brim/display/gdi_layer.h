@@ -48,6 +48,8 @@ void make_pen(int16_t colour, int16_t weight, int16_t style);
 void gdi_line_pen(int16_t colour, int16_t style, int16_t weight);
 // The weight last recorded (-1 none).
 int16_t gdi_current_weight();
+// gdi_line_pen, then gdi_line: a solid, dotted or dashed line in one call.
+void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight);
 
 // The output device (set by the code that starts an output mode, and put back after):
 // device units per inch and the width of one weight step in inches.

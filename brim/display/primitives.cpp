@@ -43,16 +43,26 @@ TempType::~TempType() {
     if (style) style->type = saved;
 }
 
-void line_in_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t slot, int16_t weight) {
+namespace {
+
+inline void line_here(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t slot, int16_t weight) {
     if (!clip_line_to_screen(&x1, &y1, &x2, &y2) || cur_krd == nullptr) return;
     // The pen of the colour, the slot's GDI style and the weight (set_pen_color,
     // set_style_pen_for_slot and set_line_weight_pen in one call).
     const int16_t type = cur_krd->line_styles[line_style_slot(slot)].type;
-    gdi_line_pen(colour, type == kStyleDot ? 1 : type == kStyleDash ? 2 : 0, weight);
-    if (is_pattern(type))
+    const int16_t style = type == kStyleDot ? 1 : type == kStyleDash ? 2 : 0;
+    if (is_pattern(type)) {
+        gdi_line_pen(colour, style, weight);
         draw_styled_segment(x1, y1, x2, y2, slot);
-    else
-        gdi_line(x1, y1, x2, y2);
+    } else {
+        gdi_line_in_pen(x1, y1, x2, y2, colour, style, weight);
+    }
+}
+
+}  // namespace
+
+void line_in_view(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t slot, int16_t weight) {
+    line_here(x1, y1, x2, y2, colour, slot, weight);
 }
 
 }  // namespace display
@@ -72,7 +82,7 @@ int32_t plus(int32_t a, int32_t b) { return saturate32(static_cast<int64_t>(a) +
 void draw_line_all_views(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t slot, int16_t weight) {
     if (colour == kNoDraw) return;
     weight = held_weight(weight);
-    for_views(lines_in_all_views(), [&] { line_in_view(x1, y1, x2, y2, colour, slot, weight); });
+    for_views(lines_in_all_views(), [&] { line_here(x1, y1, x2, y2, colour, slot, weight); });
 }
 
 void draw_rect_all_views(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t slot, int16_t weight) {

@@ -95,20 +95,24 @@ struct Run {
     int64_t err, lim, inc;
 };
 
-inline Run run_start(const Surface& s, const LineGeom& g, int64_t i0) {
+// A run from the surface point (x, y) with the error term `err`.
+inline Run run_at(const Surface& s, const LineGeom& g, int64_t x, int64_t y, int64_t err) {
     Run r;
-    r.lim = 2 * g.n;
-    int64_t q = 0;
-    r.err = g.n;
-    if (i0 != 0) line_step_state(g, i0, q, r.err);
-    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
-    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
-    int64_t x = g.xmajor ? major : minor, y = g.xmajor ? minor : major;
     r.p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
     r.step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
     r.step_minor = g.xmajor ? g.smin * s.stride : g.smin;
+    r.err = err;
+    r.lim = 2 * g.n;
     r.inc = 2 * g.amin;
     return r;
+}
+
+inline Run run_start(const Surface& s, const LineGeom& g, int64_t i0) {
+    int64_t q = 0, err = g.n;
+    if (i0 != 0) line_step_state(g, i0, q, err);
+    int64_t major = (g.xmajor ? g.x0 : g.y0) + g.smaj * i0;
+    int64_t minor = (g.xmajor ? g.y0 : g.x0) + g.smin * q;
+    return run_at(s, g, g.xmajor ? major : minor, g.xmajor ? minor : major, err);
 }
 
 // The step from one pixel of a run to the next. The error term is kept less the limit,
@@ -244,7 +248,16 @@ namespace {
 // no range to work out and no raster operation to choose.
 template <Op K>
 inline void solid_whole(Surface& s, const LineGeom& g, uint32_t px) {
-    solid_run<K>(s, g, 0, g.n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
+    const Run r = run_at(s, g, g.x0, g.y0, g.n);
+    uint32_t* p = r.p;
+    Stepper st(r);
+    for (int64_t k = g.n; k > 0; --k) {
+        if constexpr (K == Op::Copy)
+            *p = px;
+        else
+            *p ^= px;
+        p = st.next(p);
+    }
     changed_run(s, g, 0, g.n);
 }
 
