@@ -99,8 +99,9 @@ struct Run {
 inline Run run_at(const Surface& s, const LineGeom& g, int64_t x, int64_t y, int64_t err) {
     Run r;
     r.p = s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(x);
-    r.step_major = g.xmajor ? g.smaj : g.smaj * s.stride;
-    r.step_minor = g.xmajor ? g.smin * s.stride : g.smin;
+    const ptrdiff_t xm = -static_cast<ptrdiff_t>(g.xmajor), stride = s.stride;
+    r.step_major = g.smaj * ((1 & xm) | (stride & ~xm));
+    r.step_minor = g.smin * ((stride & xm) | (1 & ~xm));
     r.err = err;
     r.lim = 2 * g.n;
     r.inc = 2 * g.amin;

@@ -49,10 +49,13 @@ inline bool line_geom(DPoint a, DPoint b, LineGeom& g) {
     g.x0 = a.x;
     g.y0 = a.y;
     g.xmajor = adx >= ady;
-    g.n = g.xmajor ? adx : ady;
-    g.amin = g.xmajor ? ady : adx;
-    g.smaj = (g.xmajor ? dx : dy) < 0 ? -1 : 1;
-    g.smin = (g.xmajor ? dy : dx) < 0 ? -1 : 1;
+    // Chosen through a mask: lines come in every direction, and a branch on the major
+    // axis would be mispredicted half the time.
+    const int64_t xm = -static_cast<int64_t>(g.xmajor);
+    g.n = (adx & xm) | (ady & ~xm);
+    g.amin = (ady & xm) | (adx & ~xm);
+    g.smaj = static_cast<int>((((dx & xm) | (dy & ~xm)) >> 63) | 1);
+    g.smin = static_cast<int>((((dy & xm) | (dx & ~xm)) >> 63) | 1);
     return g.n > 0;
 }
 
