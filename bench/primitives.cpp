@@ -42,6 +42,7 @@ struct View {
     HDC dc{};
     HBITMAP bitmap{};
     HGDIOBJ old{};
+    bool styles_loaded = false;  // CAD.LNS was found beside the program
 
     View() {
         records_templates_reset();
@@ -57,8 +58,7 @@ struct View {
         view_resize(kWidth, kHeight);
         view_offscreen_create(cur_krv);
         view_set_scale_centre(kScale, kWidth / 2 * kScale, kHeight / 2 * kScale);
-        load_line_style("CENTER", 3);
-        load_line_style("CENTER2", 11);
+        styles_loaded = load_line_style("CENTER", 3) == 0 && load_line_style("CENTER2", 11) == 0;
     }
     ~View() {
         view_dc_release(cur_krv, cur_krd);
@@ -76,6 +76,11 @@ void BM_PrimitiveLines(benchmark::State& state) {
     const bool short_lines = state.range(0) == 0;
     const int16_t slot = static_cast<int16_t>(state.range(1));
     View view;
+    if (slot != 0 && !view.styles_loaded) {
+        // Without the file the slot would draw solid lines under a patterned name.
+        state.SkipWithError("CAD.LNS was not found beside the program");
+        return;
+    }
     app->redraw_to_copy = state.range(2) == 1 ? 1 : 0;
     const bool colours = state.range(3) == 1;
     const std::vector<Line> lines = make_lines(short_lines);
