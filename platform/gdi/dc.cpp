@@ -299,27 +299,36 @@ static H swap_held(H& slot, H next) {
     return old;
 }
 
+namespace {
+
+// A drawing changes pens often: the pen's handle is looked up once, and only the pen's
+// own values are worked out again, unless the colours changed since the DC last
+// resolved them.
+HGDIOBJ select_pen(Dc& dc, HPEN pen, Pen& p) {
+    if (p.delete_pending) return HGDIOBJ();
+    const HPEN old = dc.s.pen;
+    if (pen != old) {
+        p.holders++;
+        dc.s.pen = pen;
+        object_release(old.v, HandleKind::Pen);
+    }
+    if (dc.colour_generation != colour_generation())
+        dc_update_colours(dc);
+    else
+        update_pen(dc, p);
+    return HGDIOBJ(old);
+}
+
+}  // namespace
+
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
     Dc* dc = dc_of(h);
+    if (dc == nullptr) return HGDIOBJ();
+    if (Pen* p = kr::gdi::object<Pen>(HPEN(object))) return select_pen(*dc, HPEN(object), *p);
     ObjectHead* o = object_of(object.v);
-    if (dc == nullptr || o == nullptr || o->delete_pending) return HGDIOBJ();
+    if (o == nullptr || o->delete_pending) return HGDIOBJ();
     HGDIOBJ old;
     switch (o->kind) {
-        case HandleKind::Pen: {
-            // A drawing changes pens often: only the pen's own values are worked out
-            // again, unless the colours changed since the DC last resolved them.
-            old = HGDIOBJ(dc->s.pen);
-            if (HPEN(object) != dc->s.pen) {
-                o->holders++;
-                dc->s.pen = HPEN(object);
-                object_release(old.v);
-            }
-            if (dc->colour_generation != colour_generation())
-                dc_update_colours(*dc);
-            else
-                update_pen(*dc, *static_cast<Pen*>(o));
-            return old;
-        }
         case HandleKind::Brush: old = HGDIOBJ(swap_held(dc->s.brush, HBRUSH(object))); break;
         case HandleKind::Font: old = HGDIOBJ(swap_held(dc->s.font, HFONT(object))); break;
         case HandleKind::Region: return HGDIOBJ(static_cast<uint32_t>(SelectClipRgn(h, HRGN(object))));

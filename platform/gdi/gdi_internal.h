@@ -69,6 +69,7 @@ T* object(Handle32<K> h) {
 uint32_t object_new(ObjectHead* object);  // a handle for a new object (0 when out of handles)
 void object_hold(uint32_t handle);
 void object_release(uint32_t handle);     // frees an object marked for deletion at the last holder
+void object_release(uint32_t handle, HandleKind kind);  // the same, of an object of that kind
 
 Bitmap* stock_mono_bitmap_object();
 HBITMAP stock_mono_bitmap();

@@ -41,11 +41,20 @@ void object_hold(uint32_t handle) {
     if (ObjectHead* o = object_of(handle)) o->holders++;
 }
 
-void object_release(uint32_t handle) {
-    ObjectHead* o = object_of(handle);
+namespace {
+
+void release(uint32_t handle, ObjectHead* o) {
     if (o == nullptr) return;
     if (o->holders > 0) o->holders--;
     if (o->holders == 0 && o->delete_pending) object_free(handle, o);
+}
+
+}  // namespace
+
+void object_release(uint32_t handle) { release(handle, object_of(handle)); }
+
+void object_release(uint32_t handle, HandleKind kind) {
+    release(handle, static_cast<ObjectHead*>(handle_get(handle, kind)));
 }
 
 Bitmap* bitmap_new(int32_t width, int32_t height, int bits_per_pixel) {
