@@ -71,7 +71,7 @@ struct View {
 
 // args: 0 short / 1 long; slot (0 solid, 3 CENTER continued, 11 CENTER2 fitted);
 // 1 as a redraw draws (the copy only) / 0 as a command draws (window and copy);
-// 1 every line in another colour.
+// 1 every line in another colour; 1 XOR lines (colour + 1024).
 void BM_PrimitiveLines(benchmark::State& state) {
     const bool short_lines = state.range(0) == 0;
     const int16_t slot = static_cast<int16_t>(state.range(1));
@@ -83,12 +83,14 @@ void BM_PrimitiveLines(benchmark::State& state) {
     }
     app->redraw_to_copy = state.range(2) == 1 ? 1 : 0;
     const bool colours = state.range(3) == 1;
+    const int16_t xor_offset = state.range(4) == 1 ? 1024 : 0;
     const std::vector<Line> lines = make_lines(short_lines);
     size_t i = 0;
     for (auto _ : state) {
         const Line& l = lines[i];
         lstyle_reset_continuation();
-        draw_line_all_views(l.x0, l.y0, l.x1, l.y1, colours ? static_cast<int16_t>(1 + (i & 7)) : 1, slot, 0);
+        const int16_t colour = static_cast<int16_t>((colours ? 1 + (i & 7) : 1) + xor_offset);
+        draw_line_all_views(l.x0, l.y0, l.x1, l.y1, colour, slot, 0);
         if (++i == lines.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
@@ -96,11 +98,12 @@ void BM_PrimitiveLines(benchmark::State& state) {
 }
 
 void primitive_args(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"long", "slot", "redraw", "colours"});
+    b->ArgNames({"long", "slot", "redraw", "colours", "xor"});
     for (int length : {0, 1})
-        for (int slot : {0, 3, 11}) b->Args({length, slot, 1, 0});
-    b->Args({0, 0, 0, 0});
-    b->Args({0, 0, 1, 1});
+        for (int slot : {0, 3, 11}) b->Args({length, slot, 1, 0, 0});
+    b->Args({0, 0, 0, 0, 0});
+    b->Args({0, 0, 1, 1, 0});
+    b->Args({0, 0, 1, 0, 1});
 }
 
 }  // namespace
