@@ -116,38 +116,58 @@ inline Run run_start(const Surface& s, const LineGeom& g, int64_t i0) {
     return run_at(s, g, g.xmajor ? major : minor, g.xmajor ? minor : major, err);
 }
 
-// The step from one pixel of a run to the next. The error term is kept less the limit,
-// so that its sign decides the minor step, taken through a mask: a line's steps follow
-// no pattern a branch predictor learns, and a compiler turns a plain test into a branch.
-struct Stepper {
-    int64_t e, lim, inc;
-    ptrdiff_t step_major, step_minor;
-    explicit Stepper(const Run& r)
-        : e(r.err - r.lim), lim(r.lim), inc(r.inc), step_major(r.step_major), step_minor(r.step_minor) {}
-    uint32_t* next(uint32_t* p) {
-        e += inc;
-        const int64_t carry = ~(e >> 63);  // all ones once the term reaches the limit
-        e -= lim & carry;
-        return p + (step_major + (step_minor & carry));
+// Calls plot(p) for `count` pixels of a run. A short run takes its minor steps through a
+// mask: lines come in every direction, a branch on the error term would be mispredicted
+// at almost every line, and short lines are most of a drawing. A long run branches: its
+// steps repeat in a pattern the predictor learns, and the chain from pixel to pixel is
+// then shorter than the mask's.
+constexpr int64_t kShortRun = 32;
+
+template <typename Plot>
+inline void walk_run(const Run& r, int64_t count, Plot plot) {
+    uint32_t* p = r.p;
+    const int64_t lim = r.lim, inc = r.inc;
+    const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
+    if (count <= kShortRun) {
+        int64_t e = r.err - lim;  // the error term less the limit: its sign decides
+        for (int64_t k = count; k > 0; --k) {
+            plot(p);
+            e += inc;
+            const int64_t carry = ~(e >> 63);  // all ones once the term reaches the limit
+            e -= lim & carry;
+            p += step_major + (step_minor & carry);
+        }
+        return;
     }
-};
+    int64_t err = r.err;
+    for (int64_t k = count; k > 0; --k) {
+        plot(p);
+        p += step_major;
+        err += inc;
+        if (err >= lim) {
+            err -= lim;
+            p += step_minor;
+        }
+    }
+}
 
 // The hot loop of every solid thin line: pointer steps, one test per pixel decided by
 // the error term only.
 template <Op K>
-void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint32_t px, int rop2) {
-    const Run r = run_start(s, g, i0);
-    uint32_t* p = r.p;
-    Stepper st(r);
-    for (int64_t k = i1 - i0; k > 0; --k) {
+inline void solid_pixels(const Run& r, int64_t count, uint32_t px, int rop2) {
+    walk_run(r, count, [px, rop2](uint32_t* p) {
         if constexpr (K == Op::Copy)
             *p = px;
         else if constexpr (K == Op::Xor)
             *p ^= px;
         else
             *p = rop2_apply(rop2, px, *p);
-        p = st.next(p);
-    }
+    });
+}
+
+template <Op K>
+void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint32_t px, int rop2) {
+    solid_pixels<K>(run_start(s, g, i0), i1 - i0, px, rop2);
 }
 
 // Styled pens: the pattern position advances with every pixel; whether gaps are painted
@@ -155,10 +175,7 @@ void solid_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, uint
 template <Op K, bool Opaque>
 void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, const bool* on, int period, int pos,
                 uint32_t fg, uint32_t bg, int rop2) {
-    const Run r = run_start(s, g, i0);
-    uint32_t* p = r.p;
-    Stepper st(r);
-    for (int64_t k = i1 - i0; k > 0; --k) {
+    walk_run(run_start(s, g, i0), i1 - i0, [&](uint32_t* p) {
         bool draw = on[pos];
         if (draw || Opaque) {
             uint32_t c = draw ? fg : bg;
@@ -170,8 +187,7 @@ void styled_run(const Surface& s, const LineGeom& g, int64_t i0, int64_t i1, con
                 *p = rop2_apply(rop2, c, *p);
         }
         if (++pos == period) pos = 0;
-        p = st.next(p);
-    }
+    });
 }
 
 // The drawn positions of each pen style, built once from kPenPatterns.
@@ -249,16 +265,7 @@ namespace {
 // no range to work out and no raster operation to choose.
 template <Op K>
 inline void solid_whole(Surface& s, const LineGeom& g, uint32_t px) {
-    const Run r = run_at(s, g, g.x0, g.y0, g.n);
-    uint32_t* p = r.p;
-    Stepper st(r);
-    for (int64_t k = g.n; k > 0; --k) {
-        if constexpr (K == Op::Copy)
-            *p = px;
-        else
-            *p ^= px;
-        p = st.next(p);
-    }
+    solid_pixels<K>(run_at(s, g, g.x0, g.y0, g.n), g.n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
     changed_run(s, g, 0, g.n);
 }
 
