@@ -142,12 +142,10 @@ inline void walk_run(const Run& r, int64_t count, Plot plot) {
     int64_t err = r.err;
     for (int64_t k = count; k > 0; --k) {
         plot(p);
-        p += step_major;
         err += inc;
-        if (err >= lim) {
-            err -= lim;
-            p += step_minor;
-        }
+        const bool carry = err >= lim;
+        err -= carry ? lim : 0;
+        p += step_major + (carry ? step_minor : 0);
     }
 }
 
