@@ -377,12 +377,21 @@ static BOOL polyline(HDC h, const POINT* points, int count, bool from_current) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || points == nullptr || count < (from_current ? 1 : 2)) return FALSE;
     dc_check_colours(*dc);
-    std::vector<DPoint> pts;
-    pts.reserve(static_cast<size_t>(count) + 1);
-    if (from_current) pts.push_back(dc_map(*dc, dc->s.cur.x, dc->s.cur.y));
-    for (int i = 0; i < count; ++i) pts.push_back(dc_map(*dc, points[i].x, points[i].y));
+    // Most polylines are short: their points stay on the stack.
+    constexpr size_t kOnStack = 64;
+    DPoint near[kOnStack];
+    std::vector<DPoint> far;
+    const size_t total = static_cast<size_t>(count) + (from_current ? 1 : 0);
+    DPoint* pts = near;
+    if (total > kOnStack) {
+        far.resize(total);
+        pts = far.data();
+    }
+    int n = 0;
+    if (from_current) pts[n++] = dc_map(*dc, dc->s.cur.x, dc->s.cur.y);
+    for (int i = 0; i < count; ++i) pts[n++] = dc_map(*dc, points[i].x, points[i].y);
     dc->style_phase = from_current ? dc->style_phase : 0;
-    stroke_polyline(*dc, pts.data(), static_cast<int>(pts.size()), false);
+    stroke_polyline(*dc, pts, n, false);
     if (from_current) dc->s.cur = points[count - 1];
     return TRUE;
 }

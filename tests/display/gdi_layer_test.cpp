@@ -181,6 +181,32 @@ TEST_F(GdiLayer, TheDrawingKeepsItsPenUntilItsLastViewCloses) {
     EXPECT_FALSE(drawing->pen);
 }
 
+TEST_F(GdiLayer, PensMadeBeforeAreLookedUpAndGoWithTheLastView) {
+    make_copy();
+    krd* drawing = cur_krd;
+    krv* view = cur_krv;
+    ASSERT_TRUE(view->dc2);
+    set_pen_color(4);
+    const HPEN four = drawing->pen;
+    set_pen_color(5);
+    const HPEN five = drawing->pen;
+    EXPECT_NE(four, five);
+    EXPECT_TRUE(GetObjectType(four));  // kept, not deleted
+    set_pen_color(4);
+    EXPECT_EQ(drawing->pen, four);
+    EXPECT_EQ(GetCurrentObject(view->dc, OBJ_PEN), HGDIOBJ(four));
+    // More colours than the drawing keeps: each still draws in its own value.
+    for (int16_t c = 1; c < 100; ++c) {
+        set_pen_color(c);
+        ASSERT_EQ(pen_in(view->dc).lopnColor, colour(c)) << c;
+        ASSERT_EQ(pen_in(view->dc2).lopnColor, colour(c)) << c;
+    }
+    close_view(view);
+    EXPECT_FALSE(drawing->pen);
+    EXPECT_FALSE(GetObjectType(four));
+    EXPECT_FALSE(GetObjectType(five));
+}
+
 TEST_F(GdiLayer, ANewCopyGetsThePenAtTheNextColour) {
     app->bitmap_redraw = 0;
     view_offscreen_create(cur_krv);
