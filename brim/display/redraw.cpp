@@ -76,6 +76,15 @@ bool erase_and_grid() {
     return true;
 }
 
+// The window of a header cull as the store's walk takes it, with the kinds it passes over.
+walk_view cull_view(const header_cull& cull) {
+    walk_view v;
+    v.left = cull.left, v.bottom = cull.bottom, v.right = cull.right, v.top = cull.top;
+    for (int kind = 0; kind < 256; ++kind)
+        if (culled_by_extents(static_cast<int16_t>(kind))) v.bounded[kind >> 6] |= uint64_t{1} << (kind & 63);
+    return v;
+}
+
 // Steps 5 to 9: the objects of the reference drawings, then the drawing's own, on
 // displayed layers. Esc ends the part being walked.
 void draw_objects() {
@@ -93,22 +102,25 @@ void draw_objects() {
         ++counter;
         return false;
     };
-    auto draw = [](object_header* r) {
+    auto draw = [](const object_header* r) {
         if (app->mode_3d)
             draw_obj_3d(r, -1);
         else
             draw_obj_2d(r, -1);
     };
     // What lies wholly outside the window by its header extents is passed over here, at
-    // the cost of one comparison, as draw_obj_2d would pass it over.
+    // the cost of one comparison, as draw_obj_2d would pass it over; the drawing's own
+    // walk passes over whole pages that lie outside it.
     const header_cull cull = header_cull_2d();
     object_header* r = nullptr;
     while (!abort_due() && ref_walk_next(&r, 1) == 0)
         if (!header_outside(cull, r)) draw(r);
     cur_krd->raster_loaded = raster_loaded;
+    const walk_view view = cull_view(cull);
     app->walk_restart = 1;
-    while (!abort_due() && obj_walk_next(&r, 0) == 0)
-        if (!header_outside(cull, r)) draw(r);
+    const object_header* own = nullptr;
+    while (!abort_due() && obj_walk_view_next(&own, cull.on ? &view : nullptr) == 0)
+        if (!header_outside(cull, own)) draw(own);
     app->full_redraw = 0;
     walk_filter_displayed(0);
     cur_krd->raster_loaded = 0;

@@ -78,6 +78,8 @@ int obj_locate(object_id id, object_header** record) {
     if (page < 0 || cur_krd->pages == nullptr) return kStoreOff;
     const page_entry* pe = &cur_krd->pages[page];
     if (pe->layer == -1 || pe->buffer == nullptr) return kStoreOff;
+    // The record may be written through the pointer handed out.
+    page_extents_drop(cur_krd, page);
     if (cache.drawing == cur_krd && cache.id == id && cache.record->segid == id) {
         *record = cache.record;
         return 0;

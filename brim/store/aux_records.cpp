@@ -15,6 +15,7 @@
 #include "kro_records.h"
 #include "ole/least_cadaux.h"
 #include "store/store.h"
+#include "store/store_internal.h"
 #include "zrd/temp_names.h"
 
 int16_t aux_create_event = AUX_EVENT_NEW;
@@ -129,8 +130,10 @@ object_header* refetch(const aux_slot& s) {
     if (pe != nullptr && pe->buffer != nullptr && s.offset + kObjHeaderBytes <= pe->used) {
         auto* h = reinterpret_cast<object_header*>(pe->buffer + s.offset);
         if (h->segid == s.id && h->type == KIND_AUX_DATA && h->bytecn >= kObjHeaderBytes &&
-            s.offset + h->bytecn <= pe->used)
+            s.offset + h->bytecn <= pe->used) {
+            page_extents_drop(cur_krd, s.page);  // handed out for writing
             return h;
+        }
     }
     object_header* h = objid_is_stored(s.id) ? record_of_id(s.id) : nullptr;
     return (h != nullptr && h->type == KIND_AUX_DATA) ? h : nullptr;

@@ -32,6 +32,8 @@ struct page_class_index {
     int first_unused = 0;
     // Per sequence number: page * 4096 + offset / 8, or -1. Empty until first used.
     std::vector<int32_t> where;
+    // Per page: the extents of its records, made when first asked for (page_extents.cpp).
+    std::vector<page_extents_entry> extents;
 };
 
 namespace {
@@ -85,6 +87,7 @@ void page_index_rebuild(krd* drawing) {
     ix->key_of.assign(kMaxPages, kUnused);
     ix->free_of.assign(kMaxPages, 0);
     ix->where.clear();
+    ix->extents.clear();
     ix->first_unused = kMaxPages;
     if (drawing->pages == nullptr) return;
     for (int p = 0; p < kMaxPages; ++p) {
@@ -97,6 +100,7 @@ void page_index_rebuild(krd* drawing) {
 void page_index_update(krd* drawing, int page) {
     if (drawing->pages == nullptr || page < 0 || page >= kMaxPages) return;
     page_class_index* ix = index_of(drawing);
+    page_extents_drop(drawing, page);
     forget(ix, page);
     const page_entry* pe = &drawing->pages[page];
     learn(ix, pe, page);
@@ -105,6 +109,11 @@ void page_index_update(krd* drawing, int page) {
     } else if (page == ix->first_unused) {
         while (ix->first_unused < kMaxPages && drawing->pages[ix->first_unused].layer != -1) ++ix->first_unused;
     }
+}
+
+std::vector<page_extents_entry>* page_extents_table(krd* drawing, bool make) {
+    if (drawing->page_index == nullptr && !make) return nullptr;
+    return &index_of(drawing)->extents;
 }
 
 void page_index_free(krd* drawing) {

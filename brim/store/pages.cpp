@@ -432,6 +432,8 @@ page_entry* page_get(int index, uint8_t** first, uint8_t** end) {
     if (cur_krd == nullptr || cur_krd->pages == nullptr || index < 0 || index >= kMaxPages) return nullptr;
     page_entry* pe = &cur_krd->pages[index];
     if (pe->layer == -1 || pe->buffer == nullptr) return nullptr;
+    // The page's records may be written through the pointers handed out.
+    page_extents_drop(cur_krd, index);
     if (first) *first = pe->buffer;
     if (end) *end = pe->buffer + pe->used;
     return pe;
@@ -439,8 +441,11 @@ page_entry* page_get(int index, uint8_t** first, uint8_t** end) {
 
 void page_cut_record(page_entry* page, uint8_t* record) {
     const int length = reinterpret_cast<object_header*>(record)->bytecn;
-    if (cur_krd != nullptr && cur_krd->pages != nullptr)
-        page_lookup_cut(cur_krd, static_cast<int>(page - cur_krd->pages), static_cast<int>(record - page->buffer), length);
+    if (cur_krd != nullptr && cur_krd->pages != nullptr) {
+        const int index = static_cast<int>(page - cur_krd->pages);
+        page_lookup_cut(cur_krd, index, static_cast<int>(record - page->buffer), length);
+        page_extents_drop(cur_krd, index);
+    }
     uint8_t* end = page->buffer + page->used;
     std::memmove(record, record + length, end - (record + length));
     std::memset(end - length, 0, length);

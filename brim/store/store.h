@@ -76,6 +76,15 @@ int obj_page_layer(object_id id);
 int obj_walk_next(object_header** record, int with_deleted);
 int obj_walk_next_by_layer(object_header** record, int with_deleted);
 int obj_walk_next_master(object_header** record, int with_deleted);
+// The redraw's walk: obj_walk_next's order, layer filters and restart (walk_restart), the
+// records handed out for reading only. With a view, the pages whose records all lie
+// wholly outside its window by their header extents, and are all of kinds whose header
+// extents hold everything they draw, are passed over without visiting their records.
+struct walk_view {
+    int32_t left = 0, bottom = 0, right = 0, top = 0;  // world window
+    uint64_t bounded[4] = {0, 0, 0, 0};                // bit k: kind k is bounded by its extents
+};
+int obj_walk_view_next(const object_header** record, const walk_view* view);
 void walk_filter_all(int on);
 void walk_filter_displayed(int on);
 void walk_filter_selectable(int on);

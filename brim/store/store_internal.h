@@ -1,10 +1,29 @@
 // Shared state of the object store's own files; not for other subsystems.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "store/store.h"
 
 struct krd;
+
+// The extents of one page's records, as the redraw's walk asks for them: the union of
+// their header extents and the kinds they are of. Never written to a file.
+struct page_extents_entry {
+    bool valid = false;
+    bool any_kind = false;        // a record of a kind outside 0..255, or with a temporary id
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    uint64_t kinds[4] = {0, 0, 0, 0};  // bit k: a record of kind k
+};
+// The page extents of a drawing, one entry a page once made (empty until then); null
+// when the drawing has no page index yet and `make` is not set.
+std::vector<page_extents_entry>* page_extents_table(krd* drawing, bool make);
+// The page's records may change: its extents are made again when next asked for. Called
+// by everything that changes a page or hands out a pointer through which its records
+// may be written.
+void page_extents_drop(krd* drawing, int page);
+// The extents of a page, made from its records when not known.
+const page_extents_entry& page_extents_get(krd* drawing, int page);
 
 // The one-entry lookup cache is dropped whenever records move or buffers change.
 void lookup_cache_drop();

@@ -3,6 +3,7 @@
 // offset, so a page buffer that moves between two calls is followed safely.
 #include "frame/drawing_records.h"
 #include "store/store.h"
+#include "store/store_internal.h"
 
 namespace {
 
@@ -29,10 +30,23 @@ object_header* next_in_page(page_cursor* c, int with_deleted, int16_t skip_flags
     return nullptr;
 }
 
-void open_page(page_cursor* c, int page) {
+// A walk that hands out records for writing drops the page's extents as it opens it.
+void open_page(page_cursor* c, int page, bool read_only) {
+    if (!read_only) page_extents_drop(cur_krd, page);
     c->page = page;
     c->offset = 0;
     c->open = true;
+}
+
+// Whether the view's walk passes over a page: its records all of bounded kinds and
+// wholly outside the window.
+bool page_outside(int page, const walk_view* v) {
+    if (v == nullptr) return false;
+    const page_extents_entry& e = page_extents_get(cur_krd, page);
+    if (e.any_kind) return false;
+    for (int i = 0; i < 4; ++i)
+        if (e.kinds[i] & ~v->bounded[i]) return false;
+    return e.x1 > v->right || e.x2 < v->left || e.y1 > v->top || e.y2 < v->bottom;
 }
 
 bool layer_page(const page_entry* pe) { return pe->kind == PAGE_LAYER || pe->kind == PAGE_LAYER_3D; }
@@ -101,11 +115,15 @@ void walk_filter_selectable(int on) {
     app->walk_filter = walk_filter_words{0, static_cast<int16_t>(on), 0};
 }
 
-int obj_walk_next(object_header** record, int with_deleted) {
+namespace {
+
+int walk_by_layer(object_header** record, int with_deleted, bool read_only, const walk_view* view);
+
+int walk_pages(object_header** record, int with_deleted, bool read_only, const walk_view* view) {
     *record = nullptr;
     if (app->display_order != DISPLAY_ORDER_PAGES) {
         if (app->walk_restart) app->walk_filter.displayed = app->walk_filter.selectable ? 0 : 1;
-        return obj_walk_next_by_layer(record, with_deleted);
+        return walk_by_layer(record, with_deleted, read_only, view);
     }
     if (cur_krd == nullptr || cur_krd->pages == nullptr) return kStoreOff;
     if (app->walk_restart) {
@@ -125,12 +143,13 @@ int obj_walk_next(object_header** record, int with_deleted) {
         }
         page_walk.page = next;
         const page_entry* pe = &cur_krd->pages[next];
-        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr) open_page(&page_walk, next);
+        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr && !page_outside(next, view))
+            open_page(&page_walk, next, read_only);
     }
     return kStoreOff;
 }
 
-int obj_walk_next_by_layer(object_header** record, int with_deleted) {
+int walk_by_layer(object_header** record, int with_deleted, bool read_only, const walk_view* view) {
     *record = nullptr;
     krd* d = cur_krd;
     if (d == nullptr || d->pages == nullptr) return kStoreOff;
@@ -176,7 +195,7 @@ int obj_walk_next_by_layer(object_header** record, int with_deleted) {
             }
         if (next >= 0) {
             by_layer.page_pos = next;
-            open_page(&by_layer.cursor, next);
+            if (!page_outside(next, view)) open_page(&by_layer.cursor, next, read_only);
             continue;
         }
         do {
@@ -187,6 +206,21 @@ int obj_walk_next_by_layer(object_header** record, int with_deleted) {
         by_layer.cursor = page_cursor{};
     }
     return kStoreOff;
+}
+
+}  // namespace
+
+int obj_walk_next(object_header** record, int with_deleted) { return walk_pages(record, with_deleted, false, nullptr); }
+
+int obj_walk_next_by_layer(object_header** record, int with_deleted) {
+    return walk_by_layer(record, with_deleted, false, nullptr);
+}
+
+int obj_walk_view_next(const object_header** record, const walk_view* view) {
+    object_header* r = nullptr;
+    const int result = walk_pages(&r, 0, true, view);
+    *record = r;
+    return result;
 }
 
 int obj_walk_next_master(object_header** record, int with_deleted) {
@@ -212,7 +246,7 @@ int obj_walk_next_master(object_header** record, int with_deleted) {
         master_walk.page = next;
         const page_entry* pe = &d->pages[next];
         if (pe->used != 0 && pe->layer != -1 && pe->layer <= 0 && pe->kind != 0 && pe->buffer != nullptr)
-            open_page(&master_walk, next);
+            open_page(&master_walk, next, false);
     }
     return kStoreOff;
 }

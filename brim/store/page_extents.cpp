@@ -1,0 +1,44 @@
+// The extents of each page's records, for the redraw's walk to pass over the pages that
+// lie wholly outside the window without visiting their records.
+//
+// An entry is made from the page's records when the walk first asks for it, and dropped
+// by every change to the page and by every lookup or walk that hands out a pointer
+// through which the page's records may be written (page_extents_drop), so that it is
+// never stale. Deleted records count as well: deleting or restoring one changes nothing.
+#include <climits>
+
+#include "frame/drawing_records.h"
+#include "store/store_internal.h"
+
+void page_extents_drop(krd* drawing, int page) {
+    if (drawing == nullptr) return;
+    std::vector<page_extents_entry>* table = page_extents_table(drawing, false);
+    if (table != nullptr && page >= 0 && page < static_cast<int>(table->size())) (*table)[page].valid = false;
+}
+
+const page_extents_entry& page_extents_get(krd* drawing, int page) {
+    std::vector<page_extents_entry>& table = *page_extents_table(drawing, true);
+    if (table.empty()) table.resize(kMaxPages);
+    page_extents_entry& e = table[page];
+    if (e.valid) return e;
+    e = page_extents_entry{};
+    e.x1 = e.y1 = INT32_MAX;
+    e.x2 = e.y2 = INT32_MIN;
+    const page_entry* pe = &drawing->pages[page];
+    // The records as the walk sees them: up to the first empty or broken header.
+    for (int at = 0; pe->buffer != nullptr && at + kObjHeaderBytes <= pe->used;) {
+        const auto* h = reinterpret_cast<const object_header*>(pe->buffer + at);
+        if (h->segid == 0 || h->bytecn <= 0) break;
+        if (h->x1 < e.x1) e.x1 = h->x1;
+        if (h->y1 < e.y1) e.y1 = h->y1;
+        if (h->x2 > e.x2) e.x2 = h->x2;
+        if (h->y2 > e.y2) e.y2 = h->y2;
+        if (h->type < 0 || h->type > 255 || objid_is_temp(h->segid))
+            e.any_kind = true;
+        else
+            e.kinds[h->type >> 6] |= uint64_t{1} << (h->type & 63);
+        at += h->bytecn;
+    }
+    e.valid = true;
+    return e;
+}
