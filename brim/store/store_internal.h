@@ -7,13 +7,22 @@
 
 struct krd;
 
+// The header extents of one record of a page, where it lies and its kind (-1: a kind
+// outside 0..255 or a temporary id, never passed over).
+struct record_box {
+    int32_t x1, y1, x2, y2;
+    int16_t offset, kind;
+};
 // The extents of one page's records, as the redraw's walk asks for them: the union of
-// their header extents and the kinds they are of. Never written to a file.
+// their header extents and the kinds they are of, and each record's box in page order
+// (read in a row, so that the walk finds the records in the window without touching
+// the others). Never written to a file.
 struct page_extents_entry {
     bool valid = false;
-    bool any_kind = false;        // a record of a kind outside 0..255, or with a temporary id
+    bool any_kind = false;        // a record of kind -1 (above)
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     uint64_t kinds[4] = {0, 0, 0, 0};  // bit k: a record of kind k
+    std::vector<record_box> boxes;
 };
 // The page extents of a drawing, one entry a page once made (empty until then); null
 // when the drawing has no page index yet and `make` is not set.

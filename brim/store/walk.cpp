@@ -7,12 +7,45 @@
 
 namespace {
 
-// A position inside one page: the page index and the offset of the next record.
+// A position inside one page: the page index and the offset of the next record; for
+// the view's walk the index of the next record in the page's boxes as well.
 struct page_cursor {
     int page = -1;
     int offset = 0;
+    int box = 0;
     bool open = false;
 };
+
+bool box_outside(const record_box& b, const walk_view* v) {
+    return b.kind >= 0 && (v->bounded[b.kind >> 6] >> (b.kind & 63) & 1) &&
+           (b.x1 > v->right || b.x2 < v->left || b.y1 > v->top || b.y2 < v->bottom);
+}
+
+// The next record of the view's walk: through the page's boxes, past the records that
+// lie wholly outside the window without reading them. Should the page's extents have
+// been dropped meanwhile (a record looked up for writing while it was drawn), the rest
+// of the page is walked record by record.
+object_header* next_in_view_page(page_cursor* c, const walk_view* v, int16_t skip_flags, bool* by_records) {
+    *by_records = false;
+    if (!c->open) return nullptr;
+    const std::vector<page_extents_entry>* table = page_extents_table(cur_krd, false);
+    if (table == nullptr || c->page >= static_cast<int>(table->size()) || !(*table)[c->page].valid) {
+        *by_records = true;
+        return nullptr;
+    }
+    const std::vector<record_box>& boxes = (*table)[c->page].boxes;
+    const page_entry* pe = &cur_krd->pages[c->page];
+    const int n = static_cast<int>(boxes.size());
+    while (c->box < n) {
+        const record_box& b = boxes[static_cast<size_t>(c->box++)];
+        if (box_outside(b, v)) continue;
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + b.offset);
+        c->offset = b.offset + h->bytecn;
+        if (!(h->flags & skip_flags)) return h;
+    }
+    c->open = false;
+    return nullptr;
+}
 
 // The next record of an open page that the walk returns, or null at the page's end.
 // A record is taken while its whole header lies inside the used part, so a last record
@@ -35,7 +68,21 @@ void open_page(page_cursor* c, int page, bool read_only) {
     if (!read_only) page_extents_drop(cur_krd, page);
     c->page = page;
     c->offset = 0;
+    c->box = 0;
     c->open = true;
+}
+
+// The next record of the page walk's open page, through the boxes with a view.
+object_header* next_of_walk(page_cursor* c, int with_deleted, const walk_view* view) {
+    constexpr int16_t skip = OBJ_DELETED | OBJ_PURGE;
+    if (view != nullptr && !with_deleted) {
+        bool by_records = false;
+        object_header* h = next_in_view_page(c, view, skip, &by_records);
+        // Else on behind the last record handed out: those the boxes passed over since
+        // are handed out too, which the redraw's own test of each header passes over.
+        if (!by_records) return h;
+    }
+    return next_in_page(c, with_deleted, skip);
 }
 
 // Whether the view's walk passes over a page: its records all of bounded kinds and
@@ -132,7 +179,7 @@ int walk_pages(object_header** record, int with_deleted, bool read_only, const w
         app->walk_restart = 0;
     }
     while (!page_walk_done) {
-        if (object_header* h = next_in_page(&page_walk, with_deleted, OBJ_DELETED | OBJ_PURGE)) {
+        if (object_header* h = next_of_walk(&page_walk, with_deleted, view)) {
             *record = h;
             return 0;
         }
@@ -179,7 +226,7 @@ int walk_by_layer(object_header** record, int with_deleted, bool read_only, cons
             by_layer.done = true;
             break;
         }
-        if (object_header* h = next_in_page(&by_layer.cursor, with_deleted, OBJ_DELETED | OBJ_PURGE)) {
+        if (object_header* h = next_of_walk(&by_layer.cursor, with_deleted, view)) {
             *record = h;
             return 0;
         }

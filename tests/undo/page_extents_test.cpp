@@ -49,12 +49,16 @@ walked walk(bool with_window) {
 TEST_F(PageExtents, PagesWhollyOutsideTheWindowAreNotVisited) {
     for (int i = 0; i < 20; ++i) add_line(1, 0, i, 100, i);          // outside
     for (int i = 0; i < 20; ++i) add_line(2, 5000, i, 5100, i);      // outside
-    const object_id in = add_line(3, 1500, 1500, 1600, 1600);       // inside
+    add_line(3, 3000, 0, 3100, 0);                                  // outside, on the page of
+    const object_id in = add_line(3, 1500, 1500, 1600, 1600);       // one inside
+    add_line(3, 0, 3000, 0, 3100);                                  // and outside again
     const object_id far_node = add_node(4, 9000, 9000);             // outside, of a kind not bounded
     const walked all = walk(false);
     const walked windowed = walk(true);
-    EXPECT_EQ(all.visited, 42);
-    EXPECT_EQ(windowed.visited, 2);  // the pages of layers 1 and 2 are passed over
+    EXPECT_EQ(all.visited, 44);
+    // The pages of layers 1 and 2 are passed over, and the records of layer 3's page
+    // outside the window.
+    EXPECT_EQ(windowed.visited, 2);
     EXPECT_EQ(windowed.shown, (std::set<object_id>{in, far_node}));
     EXPECT_EQ(windowed.shown, all.shown);
 }
