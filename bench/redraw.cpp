@@ -102,11 +102,15 @@ struct Drawing {
     }
 };
 
+// The redraw measured (callgrind: --toggle-collect='*measured_redraw*').
+[[gnu::noinline]] void measured_redraw() { redraw_views(0); }
+
 // args: 0 the 100,000-object mix, 1 the full pages; the zoom (1 whole, 10 a tenth).
 void BM_Redraw(benchmark::State& state) {
     Drawing drawing(state.range(0) == 1);
     drawing.show(static_cast<int>(state.range(1)));
-    for (auto _ : state) redraw_views(0);
+    redraw_views(0);  // the first redraw makes the store's page extents, as the program's first does
+    for (auto _ : state) measured_redraw();
     state.SetItemsProcessed(state.iterations() * drawing.objects);
     state.counters["objects"] = static_cast<double>(drawing.objects);
 }

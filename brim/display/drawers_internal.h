@@ -34,6 +34,58 @@ inline constexpr int16_t kInheritBit = 0x80;  // on an instance: members take it
 inline constexpr int32_t kNoMaster = -990;
 inline constexpr int kMaxChain = 64;          // masters nested deeper than this are not drawn
 
+// The current view's mapping from world to screen points on the screen, taken once for
+// a run of points: the values display::to_screen gives (whole-number division by the
+// scale, truncated toward zero), the division made by a multiplication and mended by
+// one step where it rounds to the neighbour. `plain` is off in output mode, where
+// display::to_screen maps.
+struct screen_map {
+    bool plain = false;
+    int64_t left = 0, bottom = 0, height = 0, scale = 1;
+    double inverse = 1.0;
+
+    static screen_map current() {
+        screen_map m;
+        const krv* v = cur_krv ? cur_krv : &krv_template;
+        const krd* d = cur_krd ? cur_krd : &krd_template;
+        if (d->output_mode) return m;
+        m.plain = true;
+        m.left = v->world[kWorldLeft];
+        m.bottom = v->world[kWorldBottom];
+        m.height = v->height;
+        m.scale = v->int_scale > 0 ? v->int_scale : 1;
+        // The scale seldom changes between two objects: its inverse is kept.
+        static int64_t kept_scale = 1;
+        static double kept_inverse = 1.0;
+        if (m.scale != kept_scale) {
+            kept_scale = m.scale;
+            kept_inverse = 1.0 / static_cast<double>(m.scale);
+        }
+        m.inverse = kept_inverse;
+        return m;
+    }
+    // d / scale truncated toward zero, for |d| below 2^40 (world differences are below
+    // 2^33): the product is within one of the quotient.
+    int64_t divide(int64_t d) const {
+        const int64_t a = d < 0 ? -d : d;
+        int64_t q = static_cast<int64_t>(static_cast<double>(a) * inverse);
+        const int64_t r = a - q * scale;
+        if (r >= scale)
+            ++q;
+        else if (r < 0)
+            --q;
+        return d < 0 ? -q : q;
+    }
+    static int32_t saturate(int64_t v) {
+        return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+    }
+    // Only while `plain`.
+    void map(int32_t x, int32_t y, int32_t* sx, int32_t* sy) const {
+        *sx = saturate(divide(int64_t{x} - left));
+        *sy = saturate(height - divide(int64_t{y} - bottom));
+    }
+};
+
 // The layer's entry, or null for a layer outside the table (no overrides).
 inline const layer_entry* layer_of(int layer) {
     const krd* d = cur_krd;

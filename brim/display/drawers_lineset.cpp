@@ -1,6 +1,7 @@
 // The line-set drawers: 2D line sets as one polyline, styled segments or a filled area;
 // one segment of a line set; 3D line sets and faces.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -130,13 +131,31 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
 
     display::for_views(display::lines_in_all_views(), [&] {
         bool clip = false;
-        for (int i = 0; i < n; ++i) {
-            int32_t sx, sy;
-            display::to_screen(wx[i], wy[i], &sx, &sy);
-            s[i] = POINT{sx, sy};
-            if (!fits16(sx) || !fits16(sy)) clip = true;
-            if (i > 0 && std::llabs(int64_t{sx} - s[i - 1].x) + std::llabs(int64_t{sy} - s[i - 1].y) >= kFarApart)
-                clip = true;
+        const screen_map map = screen_map::current();
+        if (map.plain) {
+            // The box of the screen points: inside the 16-bit range and smaller than the
+            // distance that needs clipping, no point and no segment needs looking at.
+            int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+            for (int i = 0; i < n; ++i) {
+                int32_t sx, sy;
+                map.map(wx[i], wy[i], &sx, &sy);
+                s[i] = POINT{sx, sy};
+                x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+            }
+            clip = !fits16(x0) || !fits16(x1) || !fits16(y0) || !fits16(y1);
+            if (!clip && int64_t{x1} - x0 + (int64_t{y1} - y0) >= kFarApart)
+                for (int i = 1; i < n && !clip; ++i)
+                    clip = std::llabs(int64_t{s[i].x} - s[i - 1].x) + std::llabs(int64_t{s[i].y} - s[i - 1].y) >=
+                           kFarApart;
+        } else {
+            for (int i = 0; i < n; ++i) {
+                int32_t sx, sy;
+                display::to_screen(wx[i], wy[i], &sx, &sy);
+                s[i] = POINT{sx, sy};
+                if (!fits16(sx) || !fits16(sy)) clip = true;
+                if (i > 0 && std::llabs(int64_t{sx} - s[i - 1].x) + std::llabs(int64_t{sy} - s[i - 1].y) >= kFarApart)
+                    clip = true;
+            }
         }
         if (filled) {
             if (clip) {

@@ -1,10 +1,12 @@
 // Circles, arcs and ellipses as chords: for huge shapes, patterned lines, rotated
 // ellipses and a non-zero arc generation step, and for filled circles and arcs.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include "display/drawers_internal.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
@@ -50,6 +52,23 @@ unit_point unit_at(int32_t tenths) {
     if (tenths >= 0 && tenths < kTableTenths) return table[static_cast<size_t>(tenths)];
     const double a = tenths / 10.0;
     return unit_point{cos_deg(a), sin_deg(a)};
+}
+
+// geo_round, inline for the chord ends: halves away from zero, saturating, 0 for NaN.
+inline int32_t round_end(double value) {
+    const double v = value > 0.0 ? value + 0.5 : value - 0.5;
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// A screen point of the current view (display::to_screen's value).
+inline void map_point(const drawers::screen_map& m, int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
+    if (m.plain)
+        m.map(x, y, sx, sy);
+    else
+        to_screen(x, y, sx, sy);
 }
 
 // The step in tenths of a degree, and the first and last chord ends on its multiples.
@@ -122,10 +141,11 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
         return;
     }
     const int64_t count = (int64_t{last} - first) / step + 1;
+    const drawers::screen_map map = drawers::screen_map::current();
     auto screen = [&](int64_t k) {
         const auto p = point_at(static_cast<int32_t>(first + k * step));
         int32_t x, y;
-        to_screen(p.first, p.second, &x, &y);
+        map_point(map, p.first, p.second, &x, &y);
         return std::pair<int32_t, int32_t>(x, y);
     };
     // The last index whose point lies in the same quarter turn as index k's (up to the
@@ -135,7 +155,7 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
         return std::min((boundary - first) / step, count - 1);
     };
     int32_t px, py;
-    to_screen(sx, sy, &px, &py);
+    map_point(map, sx, sy, &px, &py);
     std::pair<int32_t, int32_t> at{px, py};
     auto line_to = [&](std::pair<int32_t, int32_t> q) {
         if (q != at) draw_styled_segment(at.first, at.second, q.first, q.second, slot);
@@ -158,7 +178,7 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
         k = hi;
     }
     int32_t qx, qy;
-    to_screen(ex, ey, &qx, &qy);
+    map_point(map, ex, ey, &qx, &qy);
     line_to({qx, qy});
 }
 
@@ -181,7 +201,7 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     outline_pen(colour, slot, weight);
     auto end_of = [&](int32_t tenths) {
         const unit_point u = unit_at(tenths);
-        return std::pair<int32_t, int32_t>(geo_round(cx + r * u.c), geo_round(cy + r * u.s));
+        return std::pair<int32_t, int32_t>(round_end(cx + r * u.c), round_end(cy + r * u.s));
     };
     if (filled) {
         std::vector<POINT> points;

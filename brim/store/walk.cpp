@@ -14,6 +14,7 @@ struct page_cursor {
     int offset = 0;
     int box = 0;
     bool open = false;
+    bool boxes = false;  // the view's walk reads the page's boxes (the window covers part of it)
 };
 
 bool box_outside(const record_box& b, const walk_view* v) {
@@ -70,12 +71,13 @@ void open_page(page_cursor* c, int page, bool read_only) {
     c->offset = 0;
     c->box = 0;
     c->open = true;
+    c->boxes = false;
 }
 
 // The next record of the page walk's open page, through the boxes with a view.
 object_header* next_of_walk(page_cursor* c, int with_deleted, const walk_view* view) {
     constexpr int16_t skip = OBJ_DELETED | OBJ_PURGE;
-    if (view != nullptr && !with_deleted) {
+    if (view != nullptr && !with_deleted && c->boxes) {
         bool by_records = false;
         object_header* h = next_in_view_page(c, view, skip, &by_records);
         // Else on behind the last record handed out: those the boxes passed over since
@@ -85,15 +87,28 @@ object_header* next_of_walk(page_cursor* c, int with_deleted, const walk_view* v
     return next_in_page(c, with_deleted, skip);
 }
 
-// Whether the view's walk passes over a page: its records all of bounded kinds and
-// wholly outside the window.
-bool page_outside(int page, const walk_view* v) {
-    if (v == nullptr) return false;
+// How the view's walk takes a page: passed over when its records are all of bounded
+// kinds and wholly outside the window, through its boxes when the window covers part of
+// it, record by record when the window holds it whole (or there is no view).
+enum class page_take { skip, boxes, records };
+page_take page_taking(int page, const walk_view* v) {
+    if (v == nullptr) return page_take::records;
     const page_extents_entry& e = page_extents_get(cur_krd, page);
-    if (e.any_kind) return false;
+    if (e.x1 >= v->left && e.x2 <= v->right && e.y1 >= v->bottom && e.y2 <= v->top) return page_take::records;
+    if (e.any_kind) return page_take::boxes;
     for (int i = 0; i < 4; ++i)
-        if (e.kinds[i] & ~v->bounded[i]) return false;
-    return e.x1 > v->right || e.x2 < v->left || e.y1 > v->top || e.y2 < v->bottom;
+        if (e.kinds[i] & ~v->bounded[i]) return page_take::boxes;
+    const bool outside = e.x1 > v->right || e.x2 < v->left || e.y1 > v->top || e.y2 < v->bottom;
+    return outside ? page_take::skip : page_take::boxes;
+}
+
+// Opens a page for the walk as page_taking says; false when it is passed over.
+bool open_page_for(page_cursor* c, int page, bool read_only, const walk_view* view) {
+    const page_take take = page_taking(page, view);
+    if (take == page_take::skip) return false;
+    open_page(c, page, read_only);
+    c->boxes = take == page_take::boxes;
+    return true;
 }
 
 bool layer_page(const page_entry* pe) { return pe->kind == PAGE_LAYER || pe->kind == PAGE_LAYER_3D; }
@@ -190,8 +205,8 @@ int walk_pages(object_header** record, int with_deleted, bool read_only, const w
         }
         page_walk.page = next;
         const page_entry* pe = &cur_krd->pages[next];
-        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr && !page_outside(next, view))
-            open_page(&page_walk, next, read_only);
+        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr)
+            open_page_for(&page_walk, next, read_only, view);
     }
     return kStoreOff;
 }
@@ -242,7 +257,7 @@ int walk_by_layer(object_header** record, int with_deleted, bool read_only, cons
             }
         if (next >= 0) {
             by_layer.page_pos = next;
-            if (!page_outside(next, view)) open_page(&by_layer.cursor, next, read_only);
+            open_page_for(&by_layer.cursor, next, read_only, view);
             continue;
         }
         do {
