@@ -124,8 +124,14 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
         (weight > 0 && cur_settings->show_weights))
         return false;
     int32_t ax, ay, bx, by;
-    display::to_screen(r->x1, r->y1, &ax, &ay);
-    display::to_screen(r->x2, r->y2, &bx, &by);
+    const screen_map map = screen_map::current();
+    if (map.plain) {
+        map.map(r->x1, r->y1, &ax, &ay);
+        map.map(r->x2, r->y2, &bx, &by);
+    } else {
+        display::to_screen(r->x1, r->y1, &ax, &ay);
+        display::to_screen(r->x2, r->y2, &bx, &by);
+    }
     if (ax != bx || ay != by) return false;
     *px = ax;
     *py = ay;

@@ -36,13 +36,15 @@ inline constexpr int kMaxChain = 64;          // masters nested deeper than this
 
 // The current view's mapping from world to screen points on the screen, taken once for
 // a run of points: the values display::to_screen gives (whole-number division by the
-// scale, truncated toward zero), the division made by a multiplication and mended by
-// one step where it rounds to the neighbour. `plain` is off in output mode, where
-// display::to_screen maps.
+// scale, truncated toward zero), the division made by a multiplication by the scale's
+// rounded-up reciprocal, exact for differences below 2^40 (world differences are below
+// 2^33). `plain` is off in output mode, where display::to_screen maps.
 struct screen_map {
+    static constexpr int kBits = 40;  // |dividend| < 2^kBits
     bool plain = false;
-    int64_t left = 0, bottom = 0, height = 0, scale = 1;
-    double inverse = 1.0;
+    int64_t left = 0, bottom = 0, height = 0;
+    uint64_t magic = 1;  // ceil(2^shift / scale)
+    int shift = 0;       // kBits + ceil(log2(scale))
 
     static screen_map current() {
         screen_map m;
@@ -53,27 +55,29 @@ struct screen_map {
         m.left = v->world[kWorldLeft];
         m.bottom = v->world[kWorldBottom];
         m.height = v->height;
-        m.scale = v->int_scale > 0 ? v->int_scale : 1;
-        // The scale seldom changes between two objects: its inverse is kept.
-        static int64_t kept_scale = 1;
-        static double kept_inverse = 1.0;
-        if (m.scale != kept_scale) {
-            kept_scale = m.scale;
-            kept_inverse = 1.0 / static_cast<double>(m.scale);
+        // The scale seldom changes between two objects: its reciprocal is kept.
+        static int64_t kept_scale = 0;
+        static uint64_t kept_magic = 0;
+        static int kept_shift = 0;
+        const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
+        if (scale != kept_scale) {
+            int log = 0;
+            while ((int64_t{1} << log) < scale) ++log;
+            kept_shift = kBits + log;
+            const unsigned __int128 power = static_cast<unsigned __int128>(1) << kept_shift;
+            kept_magic = static_cast<uint64_t>((power + static_cast<uint64_t>(scale) - 1) / static_cast<uint64_t>(scale));
+            kept_scale = scale;
         }
-        m.inverse = kept_inverse;
+        m.magic = kept_magic;
+        m.shift = kept_shift;
         return m;
     }
-    // d / scale truncated toward zero, for |d| below 2^40 (world differences are below
-    // 2^33): the product is within one of the quotient.
+    // d / scale truncated toward zero (|d| < 2^kBits): with a < 2^kBits, magic * scale =
+    // 2^shift + e (0 <= e < scale) and 2^shift >= 2^kBits * scale, a * magic / 2^shift
+    // exceeds a / scale by less than 1 / scale, so its floor is the quotient's.
     int64_t divide(int64_t d) const {
-        const int64_t a = d < 0 ? -d : d;
-        int64_t q = static_cast<int64_t>(static_cast<double>(a) * inverse);
-        const int64_t r = a - q * scale;
-        if (r >= scale)
-            ++q;
-        else if (r < 0)
-            --q;
+        const uint64_t a = static_cast<uint64_t>(d < 0 ? -d : d);
+        const auto q = static_cast<int64_t>((static_cast<unsigned __int128>(a) * magic) >> shift);
         return d < 0 ? -q : q;
     }
     static int32_t saturate(int64_t v) {
