@@ -126,6 +126,9 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
     int32_t ax, ay, bx, by;
     const screen_map map = screen_map::current();
     if (map.plain) {
+        // No pixel of the screen holds 2 x scale world units or more (the one at zero,
+        // where the division truncates toward zero from both sides, is the widest).
+        if (int64_t{r->x2} - r->x1 >= 2 * map.scale || int64_t{r->y2} - r->y1 >= 2 * map.scale) return false;
         map.map(r->x1, r->y1, &ax, &ay);
         map.map(r->x2, r->y2, &bx, &by);
     } else {

@@ -42,7 +42,7 @@ inline constexpr int kMaxChain = 64;          // masters nested deeper than this
 struct screen_map {
     static constexpr int kBits = 40;  // |dividend| < 2^kBits
     bool plain = false;
-    int64_t left = 0, bottom = 0, height = 0;
+    int64_t left = 0, bottom = 0, height = 0, scale = 1;
     uint64_t magic = 1;  // ceil(2^shift / scale)
     int shift = 0;       // kBits + ceil(log2(scale))
 
@@ -60,6 +60,7 @@ struct screen_map {
         static uint64_t kept_magic = 0;
         static int kept_shift = 0;
         const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
+        m.scale = scale;
         if (scale != kept_scale) {
             int log = 0;
             while ((int64_t{1} << log) < scale) ++log;
