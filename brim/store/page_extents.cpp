@@ -32,6 +32,7 @@ const page_extents_entry& page_extents_get(krd* drawing, int page) {
     e.x1 = e.y1 = INT32_MAX;
     e.x2 = e.y2 = INT32_MIN;
     const page_entry* pe = &drawing->pages[page];
+    if (pe->count > 0) e.boxes.reserve(static_cast<size_t>(pe->count));
     // The records as the walk sees them: up to the first empty or broken header.
     for (int at = 0; pe->buffer != nullptr && at + kObjHeaderBytes <= pe->used;) {
         const auto* h = reinterpret_cast<const object_header*>(pe->buffer + at);
