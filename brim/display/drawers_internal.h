@@ -81,6 +81,10 @@ struct screen_map {
         const auto q = static_cast<int64_t>((static_cast<unsigned __int128>(a) * magic) >> shift);
         return d < 0 ? -q : q;
     }
+    // The same for 0 <= d < 2^kBits.
+    int64_t divide_positive(int64_t d) const {
+        return static_cast<int64_t>((static_cast<unsigned __int128>(static_cast<uint64_t>(d)) * magic) >> shift);
+    }
     static int32_t saturate(int64_t v) {
         return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
     }

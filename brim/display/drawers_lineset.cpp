@@ -124,6 +124,12 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
         for (int i = 0; i < n; ++i) draw_node_mark(wx[i], wy[i], c, 0);
         return 0;
     }
+    // The box of the world points (placed), which the screen mapping below takes.
+    int32_t box[4] = {wx[0], wy[0], wx[0], wy[0]};
+    for (int i = 1; i < n; ++i) {
+        box[0] = std::min(box[0], wx[i]), box[1] = std::min(box[1], wy[i]);
+        box[2] = std::max(box[2], wx[i]), box[3] = std::max(box[3], wy[i]);
+    }
     const int16_t weight = std::min(resolve_weight(r, g2.inherit), kMaxWeight);
     const bool filled = r->spare2 != 0;
     const bool gdi_style = display::slot_type(slot) < 3;
@@ -133,14 +139,26 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
         bool clip = false;
         const screen_map map = screen_map::current();
         if (map.plain) {
-            // The box of the screen points: inside the 16-bit range and smaller than the
-            // distance that needs clipping, no point and no segment needs looking at.
-            int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-            for (int i = 0; i < n; ++i) {
-                int32_t sx, sy;
-                map.map(wx[i], wy[i], &sx, &sy);
-                s[i] = POINT{sx, sy};
-                x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+            // The mapping keeps the order of x and turns that of y, so the box of the
+            // screen points is the mapped box of the world points: inside the 16-bit range
+            // and smaller than the distance that needs clipping, no point and no segment
+            // needs looking at.
+            int32_t x0, y0, x1, y1;
+            map.map(box[0], box[3], &x0, &y0);
+            map.map(box[2], box[1], &x1, &y1);
+            if (box[0] >= map.left && box[1] >= map.bottom && int64_t{box[2]} - map.left <= INT32_MAX &&
+                int64_t{box[3]} - map.bottom <= INT32_MAX) {
+                // Every difference is positive and every quotient fits: nothing to turn
+                // round or to saturate.
+                for (int i = 0; i < n; ++i)
+                    s[i] = POINT{static_cast<int32_t>(map.divide_positive(wx[i] - map.left)),
+                                 static_cast<int32_t>(map.height - map.divide_positive(wy[i] - map.bottom))};
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    int32_t sx, sy;
+                    map.map(wx[i], wy[i], &sx, &sy);
+                    s[i] = POINT{sx, sy};
+                }
             }
             clip = !fits16(x0) || !fits16(x1) || !fits16(y0) || !fits16(y1);
             if (!clip && int64_t{x1} - x0 + (int64_t{y1} - y0) >= kFarApart)

@@ -33,6 +33,8 @@ TEST_F(ScreenMap, SameAsTheDivisionForEveryScaleAndPoint) {
             for (int i = 0; i < 2000; ++i) {
                 const int32_t x = static_cast<int32_t>(rng()), y = static_cast<int32_t>(rng());
                 same(x, y);
+                const int64_t d = static_cast<int64_t>(x) - INT32_MIN;  // 0 .. 2^32 - 1
+                ASSERT_EQ(m.divide_positive(d), m.divide(d)) << scale << " " << d;
                 // Around the multiples of the scale, where the quotient steps.
                 const int64_t k = static_cast<int64_t>(rng() % 4000) - 2000;
                 for (int64_t d = -1; d <= 1; ++d) {
