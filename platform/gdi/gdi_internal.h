@@ -230,6 +230,9 @@ struct Fill {
     uint32_t bk_px = 0;
 };
 void paint_spans(Dc& dc, const Spans& spans, const Fill& fill);
+// Paints the run [x0, x1) of row y inside the DC's clip, widening `changed` by what it
+// painted (the caller reports `changed` once).
+void paint_run(Dc& dc, int64_t y, int64_t x0, int64_t x1, const Fill& fill, RECT& changed);
 bool hatch_on(int hatch, int64_t x, int64_t y);  // whether a hatch brush draws a pixel
 Fill pen_fill(const Dc& dc);
 Fill brush_fill(const Dc& dc);

@@ -21,6 +21,7 @@ struct EllipseBox {
     int64_t cx2, cy2;                  // the centre, in half pixels
     int64_t a, b;                      // the grown semi-axes, in half pixels
     bool exact;                        // small enough for exact 128-bit arithmetic
+    bool small;                        // small enough for exact 64-bit arithmetic
 };
 
 EllipseBox make_ellipse(DPoint p, DPoint q) {
@@ -34,6 +35,7 @@ EllipseBox make_ellipse(DPoint p, DPoint q) {
     e.a = e.right - e.left;  // (width - 1) + 1
     e.b = e.bottom - e.top;
     e.exact = e.a <= (int64_t(1) << 30) && e.b <= (int64_t(1) << 30);
+    e.small = e.a < (int64_t(1) << 15) && e.b < (int64_t(1) << 15);
     return e;
 }
 
@@ -42,7 +44,17 @@ bool row_interval(const EllipseBox& e, int64_t y, int64_t& lo, int64_t& hi) {
     if (y < e.top || y >= e.bottom) return false;
     int64_t ey = 2 * y - e.cy2;
     int64_t d;  // largest |2x - cx2| inside
-    if (e.exact) {
+    if (e.small) {
+        // The same test in 64 bits: a, b < 2^15, so every product stays below 2^62.
+        const int64_t b2 = e.b * e.b;
+        const int64_t rest = b2 - ey * ey;
+        if (rest <= 0) return false;
+        const int64_t k = e.a * e.a * rest;  // need d^2 * b^2 < k
+        d = static_cast<int64_t>(std::floor(static_cast<double>(e.a) * std::sqrt(static_cast<double>(rest)) /
+                                            static_cast<double>(e.b)));
+        while (d >= 0 && d * d * b2 >= k) --d;
+        while ((d + 1) * (d + 1) * b2 < k) ++d;
+    } else if (e.exact) {
         __int128 b2 = static_cast<__int128>(e.b) * e.b;
         __int128 rest = b2 - static_cast<__int128>(ey) * ey;
         if (rest <= 0) return false;
@@ -149,12 +161,128 @@ struct OutlinePixel {
     int64_t x, y;
 };
 
+// The sweep test of outline pixels, with its constant half worked out once and, when every
+// vector is small enough (components below 2^31), in 64-bit arithmetic.
+template <typename W>
+struct SweepTest {
+    Vec start, end;
+    int end_half;
+
+    static W cross_w(Vec a, Vec b) { return static_cast<W>(a.x) * b.y - static_cast<W>(a.y) * b.x; }
+    static W dot_w(Vec a, Vec b) { return static_cast<W>(a.x) * b.x + static_cast<W>(a.y) * b.y; }
+    int half(Vec v) const {
+        W c = cross_w(start, v);
+        if (c > 0) return 0;
+        if (c == 0 && dot_w(start, v) > 0) return 0;
+        return 1;
+    }
+    explicit SweepTest(const ArcSweep& s) : start(s.start), end(s.end), end_half(half(s.end)) {}
+    bool operator()(Vec v) const {
+        if (v.x == 0 && v.y == 0) return true;
+        int h = half(v);
+        if (h != end_half) return h < end_half;
+        return cross_w(v, end) > 0;
+    }
+};
+
+bool fits_31(Vec v) {
+    constexpr int64_t kLim = int64_t(1) << 31;
+    return v.x > -kLim && v.x < kLim && v.y > -kLim && v.y < kLim;
+}
+
+struct RowInterval {
+    bool ok;
+    int64_t lo, hi;
+};
+
+RowInterval interval_of(const EllipseBox& e, int64_t y) {
+    RowInterval r;
+    r.ok = row_interval(e, y, r.lo, r.hi);
+    return r;
+}
+
+// A thin solid outline (or none) and its interior, painted row by row straight onto the
+// surface: the rows of a one-pixel outline never overlap, so no spans are needed. Each
+// row's interval is worked out once, for the rows above and below it as well. Paints
+// exactly the pixels of the spans form below and reports the same changes in the same order.
+template <typename Sweep>
+void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, bool full, bool pen, bool fill) {
+    const RECT& box = dc.clip_box;
+    const Fill pen_px = pen_fill(dc);
+    const Fill brush = fill ? brush_fill(dc) : Fill{};
+    RECT pen_changed{0, 0, 0, 0}, fill_changed{0, 0, 0, 0};
+    const int64_t y0 = std::max<int64_t>(e.top, box.top), y1 = std::min<int64_t>(e.bottom, box.bottom);
+    const int64_t x0 = box.left, x1 = box.right;
+    auto paint_cut = [&](int64_t y, int64_t a, int64_t b, const Fill& f, RECT& changed) {  // [a, b)
+        a = std::max(a, x0);
+        b = std::min(b, x1);
+        if (a < b) paint_run(dc, y, a, b, f, changed);
+    };
+    // The outline pixels of [a, b] in the arc, as runs.
+    auto paint_outline = [&](int64_t y, int64_t a, int64_t b) {
+        a = std::max(a, x0);
+        b = std::min(b, x1 - 1);
+        if (a > b) return;
+        if (full) return paint_run(dc, y, a, b + 1, pen_px, pen_changed);
+        const int64_t vy = e.cy2 - 2 * y;
+        int64_t start = a;
+        bool on = false;
+        for (int64_t x = a; x <= b; ++x) {
+            const bool in = in_arc(Vec{2 * x - e.cx2, vy});
+            if (in && !on) start = x;
+            if (!in && on) paint_run(dc, y, start, x, pen_px, pen_changed);
+            on = in;
+        }
+        if (on) paint_run(dc, y, start, b + 1, pen_px, pen_changed);
+    };
+    if (y0 < y1) {
+        RowInterval up = interval_of(e, y0 - 1), cur = interval_of(e, y0);
+        for (int64_t y = y0; y < y1; ++y) {
+            const RowInterval down = interval_of(e, y + 1);
+            if (cur.ok) {
+                if (!pen) {
+                    paint_cut(y, cur.lo, cur.hi + 1, brush, fill_changed);
+                } else {
+                    int64_t left_end = cur.hi, right_start = cur.lo;  // one run, as in row_runs
+                    if (up.ok && down.ok) {
+                        left_end = std::max(cur.lo, std::max(up.lo, down.lo) - 1);
+                        right_start = std::min(cur.hi, std::min(up.hi, down.hi) + 1);
+                        if (left_end + 1 >= right_start) {
+                            left_end = cur.hi;
+                            right_start = cur.lo;
+                        }
+                    }
+                    const int64_t b_start = std::max(right_start, left_end + 1);
+                    if (fill && left_end + 1 < b_start) paint_cut(y, left_end + 1, b_start, brush, fill_changed);
+                    paint_outline(y, cur.lo, left_end);
+                    if (b_start <= cur.hi) paint_outline(y, b_start, cur.hi);
+                }
+            }
+            up = cur;
+            cur = down;
+        }
+    }
+    Surface& s = *dc.surf;
+    if (!rect_empty(fill_changed)) surface_changed(s, fill_changed);
+    if (!rect_empty(pen_changed)) surface_changed(s, pen_changed);
+}
+
 // Draws (or, with interior, fills and draws) an ellipse or an arc of it.
 void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill) {
     if (e.right - e.left < 1 || e.bottom - e.top < 1) return;
     const RECT& box = dc.clip_box;
     bool pen = dc.pen_style != PS_NULL;
     int width = dc.pen_width;
+    bool is_styled = pen && width <= 1 && dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME;
+    fill = fill && !brush_is_null(dc);
+    if (!pen && !fill) return;
+    if ((!pen || (width <= 1 && !is_styled)) && (!fill || sweep.full)) {
+        if (sweep.full || !pen)
+            return draw_thin_ellipse(dc, e, [](Vec) { return true; }, true, pen, fill);
+        if (e.exact && fits_31(sweep.start) && fits_31(sweep.end))
+            return draw_thin_ellipse(dc, e, SweepTest<int64_t>(sweep), false, pen, fill);
+        return draw_thin_ellipse(dc, e, SweepTest<__int128>(sweep), false, pen, fill);
+    }
     int64_t reach = width > 1 ? width / 2 + 1 : 0;  // how far a wide stroke reaches past its centre line
     // The spans hold only the rows and columns the shape reaches inside the clip box, so
     // that a small ellipse costs what it covers, not what the device holds.
@@ -165,7 +293,6 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     Spans edge;
     edge.reset(shape);
     std::vector<OutlinePixel> ordered;  // thin styled and wide pens follow the curve in order
-    bool is_styled = pen && width <= 1 && dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME;
     if (pen) {
         outline_pixels(e, box.top - reach, box.bottom + reach, box.left - reach, box.right + reach,
                        [&](int64_t x, int64_t y) {
@@ -196,7 +323,7 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
             }
         }
     }
-    if (fill && !brush_is_null(dc)) {
+    if (fill) {
         Spans inside;
         inside.reset(shape);
         for (int64_t y = std::max<int64_t>(e.top, box.top); y < std::min<int64_t>(e.bottom, box.bottom); ++y) {

@@ -75,38 +75,38 @@ bool hatch_on(int hatch, int64_t x, int64_t y) {
     }
 }
 
-void paint_spans(Dc& dc, const Spans& spans, const Fill& fill) {
+void paint_run(Dc& dc, int64_t y, int64_t run_x0, int64_t run_x1, const Fill& fill, RECT& changed) {
     Surface& s = *dc.surf;
+    for (const RECT& r : dc.clip_rects) {
+        if (y < r.top || y >= r.bottom) continue;
+        int64_t x0 = std::max<int64_t>(run_x0, r.left), x1 = std::min<int64_t>(run_x1, r.right);
+        if (x0 >= x1) continue;
+        uint32_t* p = s.row(static_cast<int32_t>(y));
+        if (fill.hatched) {
+            for (int64_t x = x0; x < x1; ++x) {
+                bool on = hatch_on(fill.hatch, x, y);
+                if (!on && !fill.opaque) continue;
+                p[x] = rop2_apply(fill.rop2, on ? fill.px : fill.bk_px, p[x]);
+            }
+        } else if (fill.rop2 == R2_COPYPEN) {
+            std::fill(p + x0, p + x1, fill.px);
+        } else if (fill.rop2 == R2_XORPEN) {
+            for (int64_t x = x0; x < x1; ++x) p[x] ^= fill.px;
+        } else if (fill.rop2 != R2_NOP) {
+            for (int64_t x = x0; x < x1; ++x) p[x] = rop2_apply(fill.rop2, fill.px, p[x]);
+        }
+        changed = rect_bounds(changed, RECT{static_cast<LONG>(x0), static_cast<LONG>(y), static_cast<LONG>(x1),
+                                            static_cast<LONG>(y + 1)});
+    }
+}
+
+void paint_spans(Dc& dc, const Spans& spans, const Fill& fill) {
     RECT changed{0, 0, 0, 0};
     for (size_t k = 0; k < spans.rows.size(); ++k) {
-        const auto& row = spans.rows[k];
-        if (row.empty()) continue;
-        int64_t y = spans.top + static_cast<int64_t>(k);
-        for (const RECT& r : dc.clip_rects) {
-            if (y < r.top || y >= r.bottom) continue;
-            for (const auto& run : row) {
-                int64_t x0 = std::max<int64_t>(run.first, r.left), x1 = std::min<int64_t>(run.second, r.right);
-                if (x0 >= x1) continue;
-                uint32_t* p = s.row(static_cast<int32_t>(y));
-                if (fill.hatched) {
-                    for (int64_t x = x0; x < x1; ++x) {
-                        bool on = hatch_on(fill.hatch, x, y);
-                        if (!on && !fill.opaque) continue;
-                        p[x] = rop2_apply(fill.rop2, on ? fill.px : fill.bk_px, p[x]);
-                    }
-                } else if (fill.rop2 == R2_COPYPEN) {
-                    std::fill(p + x0, p + x1, fill.px);
-                } else if (fill.rop2 == R2_XORPEN) {
-                    for (int64_t x = x0; x < x1; ++x) p[x] ^= fill.px;
-                } else if (fill.rop2 != R2_NOP) {
-                    for (int64_t x = x0; x < x1; ++x) p[x] = rop2_apply(fill.rop2, fill.px, p[x]);
-                }
-                changed = rect_bounds(changed, RECT{static_cast<LONG>(x0), static_cast<LONG>(y),
-                                                    static_cast<LONG>(x1), static_cast<LONG>(y + 1)});
-            }
-        }
+        const int64_t y = spans.top + static_cast<int64_t>(k);
+        for (const auto& run : spans.rows[k]) paint_run(dc, y, run.first, run.second, fill, changed);
     }
-    if (!rect_empty(changed)) surface_changed(s, changed);
+    if (!rect_empty(changed)) surface_changed(*dc.surf, changed);
 }
 
 Fill pen_fill(const Dc& dc) { return Fill{dc.pen_px, dc.s.rop2}; }
