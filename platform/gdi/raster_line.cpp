@@ -323,8 +323,43 @@ void pen_polyline_spans(const Dc& dc, const DPoint* pts, int count, bool closed,
         thin_polyline_spans(pts, count, closed, out);
 }
 
+namespace {
+
+// The common polyline: thin and solid, copied or XORed, its every point inside a
+// one-rectangle clip, so that every pixel of every segment is: the clip and the kind of
+// pen are decided once for the whole polyline, and each segment goes straight to its walk.
+template <Op K>
+void solid_polyline_inside(Surface& s, const DPoint* pts, int count, bool closed, uint32_t px) {
+    const int segments = closed ? count : count - 1;
+    for (int k = 0; k < segments; ++k) {
+        LineGeom g;
+        if (!line_geom(pts[k], pts[k + 1 == count ? 0 : k + 1], g)) continue;
+        solid_pixels<K>(run_at(s, g, g.x0, g.y0, g.n), g.n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
+        changed_run(s, g, 0, g.n);
+    }
+}
+
+// Draws the polyline through solid_polyline_inside when it is such a polyline.
+bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
+    if (dc.pen_width > 1 || dc.clip_rects.size() != 1) return false;
+    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME) return false;
+    const int rop2 = dc.s.rop2;
+    if (rop2 != R2_COPYPEN && rop2 != R2_XORPEN) return false;
+    const RECT& r = dc.clip_box;
+    for (int k = 0; k < count; ++k)
+        if (!inside(r, pts[k])) return false;
+    if (rop2 == R2_COPYPEN)
+        solid_polyline_inside<Op::Copy>(*dc.surf, pts, count, closed, dc.pen_px);
+    else
+        solid_polyline_inside<Op::Xor>(*dc.surf, pts, count, closed, dc.pen_px);
+    return true;
+}
+
+}  // namespace
+
 void stroke_polyline(Dc& dc, const DPoint* pts, int count, bool closed) {
     if (dc.pen_style == PS_NULL || count < 2) return;
+    if (solid_polyline_fast(dc, pts, count, closed)) return;
     if (dc.pen_width > 1) {
         // Wide pens draw solid, as one shape: each pixel once, however the path turns.
         Spans sp;
