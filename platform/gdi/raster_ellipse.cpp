@@ -213,27 +213,49 @@ void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, bool fu
     RECT pen_changed{0, 0, 0, 0}, fill_changed{0, 0, 0, 0};
     const int64_t y0 = std::max<int64_t>(e.top, box.top), y1 = std::min<int64_t>(e.bottom, box.bottom);
     const int64_t x0 = box.left, x1 = box.right;
+    // With one clip rectangle (the clip box) and a plain copy or XOR, a run of the clip
+    // box's rows is written here; the changed box is the same union of the runs.
+    const bool one_rect = dc.clip_rects.size() == 1;
+    Surface& s = *dc.surf;
+    auto plain = [](const Fill& f) { return !f.hatched && (f.rop2 == R2_COPYPEN || f.rop2 == R2_XORPEN); };
+    const bool pen_plain = one_rect && plain(pen_px), brush_plain = one_rect && plain(brush);
+    auto put = [&](int64_t y, int64_t a, int64_t b, const Fill& f, bool direct, RECT& changed) {  // [a, b) in x0..x1
+        if (!direct) return paint_run(dc, y, a, b, f, changed);
+        uint32_t* p = s.row(static_cast<int32_t>(y));
+        if (f.rop2 == R2_COPYPEN)
+            for (int64_t x = a; x < b; ++x) p[x] = f.px;
+        else
+            for (int64_t x = a; x < b; ++x) p[x] ^= f.px;
+        if (rect_empty(changed)) {
+            changed = RECT{static_cast<LONG>(a), static_cast<LONG>(y), static_cast<LONG>(b), static_cast<LONG>(y + 1)};
+        } else {
+            changed.left = std::min(changed.left, static_cast<LONG>(a));
+            changed.right = std::max(changed.right, static_cast<LONG>(b));
+            changed.top = std::min(changed.top, static_cast<LONG>(y));
+            changed.bottom = std::max(changed.bottom, static_cast<LONG>(y + 1));
+        }
+    };
     auto paint_cut = [&](int64_t y, int64_t a, int64_t b, const Fill& f, RECT& changed) {  // [a, b)
         a = std::max(a, x0);
         b = std::min(b, x1);
-        if (a < b) paint_run(dc, y, a, b, f, changed);
+        if (a < b) put(y, a, b, f, brush_plain, changed);
     };
     // The outline pixels of [a, b] in the arc, as runs.
     auto paint_outline = [&](int64_t y, int64_t a, int64_t b) {
         a = std::max(a, x0);
         b = std::min(b, x1 - 1);
         if (a > b) return;
-        if (full) return paint_run(dc, y, a, b + 1, pen_px, pen_changed);
+        if (full) return put(y, a, b + 1, pen_px, pen_plain, pen_changed);
         const int64_t vy = e.cy2 - 2 * y;
         int64_t start = a;
         bool on = false;
         for (int64_t x = a; x <= b; ++x) {
             const bool in = in_arc(Vec{2 * x - e.cx2, vy});
             if (in && !on) start = x;
-            if (!in && on) paint_run(dc, y, start, x, pen_px, pen_changed);
+            if (!in && on) put(y, start, x, pen_px, pen_plain, pen_changed);
             on = in;
         }
-        if (on) paint_run(dc, y, start, b + 1, pen_px, pen_changed);
+        if (on) put(y, start, b + 1, pen_px, pen_plain, pen_changed);
     };
     if (y0 < y1) {
         RowInterval up = interval_of(e, y0 - 1), cur = interval_of(e, y0);
@@ -262,7 +284,6 @@ void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, bool fu
             cur = down;
         }
     }
-    Surface& s = *dc.surf;
     if (!rect_empty(fill_changed)) surface_changed(s, fill_changed);
     if (!rect_empty(pen_changed)) surface_changed(s, pen_changed);
 }
