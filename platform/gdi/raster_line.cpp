@@ -331,11 +331,30 @@ namespace {
 template <Op K>
 void solid_polyline_inside(Surface& s, const DPoint* pts, int count, bool closed, uint32_t px) {
     const int segments = closed ? count : count - 1;
+    const ptrdiff_t stride = s.stride;
     for (int k = 0; k < segments; ++k) {
-        LineGeom g;
-        if (!line_geom(pts[k], pts[k + 1 == count ? 0 : k + 1], g)) continue;
-        solid_pixels<K>(run_at(s, g, g.x0, g.y0, g.n), g.n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
-        changed_run(s, g, 0, g.n);
+        const DPoint a = pts[k], b = pts[k + 1 == count ? 0 : k + 1];
+        // line_geom and run_at in one: the major axis, the steps and their signs through
+        // masks, the start straight from the point.
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const int64_t xm = -static_cast<int64_t>(adx >= ady);
+        Run r;
+        const int64_t n = (adx & xm) | (ady & ~xm);
+        if (n == 0) continue;
+        const ptrdiff_t step_x = (dx >> 63) | 1, step_y = ((dy >> 63) | 1) * stride;
+        r.p = s.pixels + static_cast<ptrdiff_t>(a.y) * stride + static_cast<ptrdiff_t>(a.x);
+        r.step_major = (step_x & xm) | (step_y & ~xm);
+        r.step_minor = (step_y & xm) | (step_x & ~xm);
+        r.err = n;
+        r.lim = 2 * n;
+        r.inc = 2 * ((ady & xm) | (adx & ~xm));
+        solid_pixels<K>(r, n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
+        if (s.track_changes) {
+            LineGeom g;
+            line_geom(a, b, g);
+            changed_run(s, g, 0, g.n);
+        }
     }
 }
 
@@ -345,9 +364,14 @@ bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
     if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME) return false;
     const int rop2 = dc.s.rop2;
     if (rop2 != R2_COPYPEN && rop2 != R2_XORPEN) return false;
+    // All points inside, tested without a branch per point.
     const RECT& r = dc.clip_box;
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    const uint64_t w = static_cast<uint64_t>(int64_t{r.right} - r.left), h = static_cast<uint64_t>(int64_t{r.bottom} - r.top);
+    bool all_inside = true;
     for (int k = 0; k < count; ++k)
-        if (!inside(r, pts[k])) return false;
+        all_inside &= (static_cast<uint64_t>(pts[k].x - r.left) < w) & (static_cast<uint64_t>(pts[k].y - r.top) < h);
+    if (!all_inside) return false;
     if (rop2 == R2_COPYPEN)
         solid_polyline_inside<Op::Copy>(*dc.surf, pts, count, closed, dc.pen_px);
     else
