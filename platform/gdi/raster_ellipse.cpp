@@ -206,12 +206,22 @@ RowInterval interval_of(const EllipseBox& e, int64_t y) {
 // row's interval is worked out once, for the rows above and below it as well. Paints
 // exactly the pixels of the spans form below and reports the same changes in the same order.
 template <typename Sweep>
-void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, bool full, bool pen, bool fill) {
+void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, const ArcSweep& sweep, bool pen, bool fill) {
+    const bool full = sweep.full;
     const RECT& box = dc.clip_box;
     const Fill pen_px = pen_fill(dc);
     const Fill brush = fill ? brush_fill(dc) : Fill{};
     RECT pen_changed{0, 0, 0, 0}, fill_changed{0, 0, 0, 0};
-    const int64_t y0 = std::max<int64_t>(e.top, box.top), y1 = std::min<int64_t>(e.bottom, box.bottom);
+    int64_t y0 = std::max<int64_t>(e.top, box.top), y1 = std::min<int64_t>(e.bottom, box.bottom);
+    if (!full && !fill) {
+        // An arc that never points below (above) the centre has no pixels in the rows
+        // below (above) the centre's row. It does when one of its rays does, or when it
+        // turns through straight down (up) between two rays that do not.
+        const bool down = sweep.start.y < 0 || sweep.end.y < 0 || in_arc(Vec{0, -1});
+        const bool up = sweep.start.y > 0 || sweep.end.y > 0 || in_arc(Vec{0, 1});
+        if (!down) y1 = std::min(y1, (e.cy2 >> 1) + 1);  // rows with 2y <= cy2
+        if (!up) y0 = std::max(y0, -((-e.cy2) >> 1));    // rows with 2y >= cy2
+    }
     const int64_t x0 = box.left, x1 = box.right;
     // With one clip rectangle (the clip box) and a plain copy or XOR, a run of the clip
     // box's rows is written here; the changed box is the same union of the runs.
@@ -299,10 +309,10 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     if (!pen && !fill) return;
     if ((!pen || (width <= 1 && !is_styled)) && (!fill || sweep.full)) {
         if (sweep.full || !pen)
-            return draw_thin_ellipse(dc, e, [](Vec) { return true; }, true, pen, fill);
+            return draw_thin_ellipse(dc, e, [](Vec) { return true; }, ArcSweep{}, pen, fill);
         if (e.exact && fits_31(sweep.start) && fits_31(sweep.end))
-            return draw_thin_ellipse(dc, e, SweepTest<int64_t>(sweep), false, pen, fill);
-        return draw_thin_ellipse(dc, e, SweepTest<__int128>(sweep), false, pen, fill);
+            return draw_thin_ellipse(dc, e, SweepTest<int64_t>(sweep), sweep, pen, fill);
+        return draw_thin_ellipse(dc, e, SweepTest<__int128>(sweep), sweep, pen, fill);
     }
     int64_t reach = width > 1 ? width / 2 + 1 : 0;  // how far a wide stroke reaches past its centre line
     // The spans hold only the rows and columns the shape reaches inside the clip box, so
