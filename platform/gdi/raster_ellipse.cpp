@@ -222,7 +222,14 @@ void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, const A
         if (!down) y1 = std::min(y1, (e.cy2 >> 1) + 1);  // rows with 2y <= cy2
         if (!up) y0 = std::max(y0, -((-e.cy2) >> 1));    // rows with 2y >= cy2
     }
-    const int64_t x0 = box.left, x1 = box.right;
+    int64_t x0 = box.left, x1 = box.right;
+    if (!full && !fill) {
+        // Likewise for the columns left and right of the centre.
+        const bool left = sweep.start.x < 0 || sweep.end.x < 0 || in_arc(Vec{-1, 0});
+        const bool right = sweep.start.x > 0 || sweep.end.x > 0 || in_arc(Vec{1, 0});
+        if (!left) x0 = std::max(x0, -((-e.cx2) >> 1));   // columns with 2x >= cx2
+        if (!right) x1 = std::min(x1, (e.cx2 >> 1) + 1);  // columns with 2x <= cx2
+    }
     // With one clip rectangle (the clip box) and a plain copy or XOR, a run of the clip
     // box's rows is written here; the changed box is the same union of the runs.
     const bool one_rect = dc.clip_rects.size() == 1;
