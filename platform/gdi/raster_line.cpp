@@ -328,33 +328,37 @@ namespace {
 // The common polyline: thin and solid, copied or XORed, its every point inside a
 // one-rectangle clip, so that every pixel of every segment is: the clip and the kind of
 // pen are decided once for the whole polyline, and each segment goes straight to its walk.
-template <Op K>
+template <Op K, bool Track>
 void solid_polyline_inside(Surface& s, const DPoint* pts, int count, bool closed, uint32_t px) {
-    const int segments = closed ? count : count - 1;
     const ptrdiff_t stride = s.stride;
-    for (int k = 0; k < segments; ++k) {
-        const DPoint a = pts[k], b = pts[k + 1 == count ? 0 : k + 1];
+    DPoint a = pts[0];
+    for (int k = 1; k <= count; ++k) {
+        if (k == count && !closed) break;
+        const DPoint b = pts[k == count ? 0 : k];
         // line_geom and run_at in one: the major axis, the steps and their signs through
         // masks, the start straight from the point.
         const int64_t dx = b.x - a.x, dy = b.y - a.y;
-        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const int64_t sx = dx >> 63, sy = dy >> 63;  // all ones when negative
+        const int64_t adx = (dx ^ sx) - sx, ady = (dy ^ sy) - sy;
         const int64_t xm = -static_cast<int64_t>(adx >= ady);
-        Run r;
         const int64_t n = (adx & xm) | (ady & ~xm);
-        if (n == 0) continue;
-        const ptrdiff_t step_x = (dx >> 63) | 1, step_y = ((dy >> 63) | 1) * stride;
-        r.p = s.pixels + static_cast<ptrdiff_t>(a.y) * stride + static_cast<ptrdiff_t>(a.x);
-        r.step_major = (step_x & xm) | (step_y & ~xm);
-        r.step_minor = (step_y & xm) | (step_x & ~xm);
-        r.err = n;
-        r.lim = 2 * n;
-        r.inc = 2 * ((ady & xm) | (adx & ~xm));
-        solid_pixels<K>(r, n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
-        if (s.track_changes) {
-            LineGeom g;
-            line_geom(a, b, g);
-            changed_run(s, g, 0, g.n);
+        if (n != 0) {
+            Run r;
+            const ptrdiff_t step_x = sx | 1, step_y = (stride ^ sy) - sy;
+            r.p = s.pixels + static_cast<ptrdiff_t>(a.y) * stride + static_cast<ptrdiff_t>(a.x);
+            r.step_major = (step_x & xm) | (step_y & ~xm);
+            r.step_minor = (step_y & xm) | (step_x & ~xm);
+            r.err = n;
+            r.lim = 2 * n;
+            r.inc = 2 * ((ady & xm) | (adx & ~xm));
+            solid_pixels<K>(r, n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
+            if constexpr (Track) {
+                LineGeom g;
+                line_geom(a, b, g);
+                changed_run(s, g, 0, g.n);
+            }
         }
+        a = b;
     }
 }
 
@@ -372,10 +376,17 @@ bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
     for (int k = 0; k < count; ++k)
         all_inside &= (static_cast<uint64_t>(pts[k].x - r.left) < w) & (static_cast<uint64_t>(pts[k].y - r.top) < h);
     if (!all_inside) return false;
-    if (rop2 == R2_COPYPEN)
-        solid_polyline_inside<Op::Copy>(*dc.surf, pts, count, closed, dc.pen_px);
-    else
-        solid_polyline_inside<Op::Xor>(*dc.surf, pts, count, closed, dc.pen_px);
+    Surface& s = *dc.surf;
+    if (s.track_changes) {
+        if (rop2 == R2_COPYPEN)
+            solid_polyline_inside<Op::Copy, true>(s, pts, count, closed, dc.pen_px);
+        else
+            solid_polyline_inside<Op::Xor, true>(s, pts, count, closed, dc.pen_px);
+    } else if (rop2 == R2_COPYPEN) {
+        solid_polyline_inside<Op::Copy, false>(s, pts, count, closed, dc.pen_px);
+    } else {
+        solid_polyline_inside<Op::Xor, false>(s, pts, count, closed, dc.pen_px);
+    }
     return true;
 }
 
