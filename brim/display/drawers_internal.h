@@ -85,6 +85,18 @@ struct screen_map {
     int64_t divide_positive(int64_t d) const {
         return static_cast<int64_t>((static_cast<unsigned __int128>(static_cast<uint64_t>(d)) * magic) >> shift);
     }
+    // divide_positive for 0 <= d < 2^kBits in one multiplication and shift: d moved up to
+    // the top of 64 bits, the product's high half is d * magic / 2^(shift - log), and the
+    // rest of the shift is log.
+    struct small_divider {
+        uint64_t magic;
+        int log;
+        int64_t operator()(uint64_t d) const {
+            const auto high = static_cast<uint64_t>((static_cast<unsigned __int128>(d << (64 - kBits)) * magic) >> 64);
+            return static_cast<int64_t>(high >> log);
+        }
+    };
+    small_divider small() const { return small_divider{magic, shift - kBits}; }
     static int32_t saturate(int64_t v) {
         return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
     }

@@ -67,12 +67,6 @@ void report_area_too_long(const object_header* r) {
 
 bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 
-// The GDI style index of a slot's type: DOT and DASH their own, anything else solid.
-int16_t gdi_style_of(int16_t slot) {
-    const int16_t type = display::slot_type(slot);
-    return type == kStyleDot ? 1 : type == kStyleDash ? 2 : 0;
-}
-
 // The lineset's colour in vertex display mode.
 int16_t vertex_mode_colour(int16_t c) { return c == 255 ? int16_t{254} : static_cast<int16_t>(c + 1); }
 
@@ -82,7 +76,11 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
     if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
     int16_t c = resolve_colour(colour, r);
     const int16_t slot = line_style_slot(resolve_style(r, g2.inherit));
-    set_style_pen_for_slot(slot);
+    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
+    // anything else solid) and whether the line set can be one polyline.
+    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
+    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
+    set_line_style_pen(gdi_style);
     const bool vertex_mode = vertex_display();
     if (vertex_mode) c = vertex_mode_colour(c);
 
@@ -99,12 +97,32 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
     wy[0] = r->pos_y;
     pen[0] = static_cast<uint8_t>(kPenMove);
     const int64_t px = r->pos_x, py = r->pos_y;
+    // The box of the world points, made while they are read when they need no placing.
+    int32_t box[4] = {r->pos_x, r->pos_y, r->pos_x, r->pos_y};
+    bool boxed = false;
     if (v.stride == 12) {
-        // The stored form: {dx, dy, dz} entries one after the other, read in place.
+        // The stored form: {dx, dy, dz} entries one after the other, read in place. The
+        // sums are kept whole first: only when their box leaves the 32-bit range are
+        // they read again, saturated.
         const uint8_t* e = v.entries;
+        int64_t lo_x = px, lo_y = py, hi_x = px, hi_y = py;
         for (int i = 1; i < n; ++i, e += 12) {
-            wx[i] = display::saturate32(px + read_i32(e));
-            wy[i] = display::saturate32(py + read_i32(e + 4));
+            const int64_t x = px + read_i32(e), y = py + read_i32(e + 4);
+            wx[i] = static_cast<int32_t>(x);
+            wy[i] = static_cast<int32_t>(y);
+            lo_x = x < lo_x ? x : lo_x, hi_x = x > hi_x ? x : hi_x;
+            lo_y = y < lo_y ? y : lo_y, hi_y = y > hi_y ? y : hi_y;
+        }
+        if (lo_x < INT32_MIN || lo_y < INT32_MIN || hi_x > INT32_MAX || hi_y > INT32_MAX) {
+            e = v.entries;
+            for (int i = 1; i < n; ++i, e += 12) {
+                wx[i] = display::saturate32(px + read_i32(e));
+                wy[i] = display::saturate32(py + read_i32(e + 4));
+            }
+        } else {
+            box[0] = static_cast<int32_t>(lo_x), box[1] = static_cast<int32_t>(lo_y);
+            box[2] = static_cast<int32_t>(hi_x), box[3] = static_cast<int32_t>(hi_y);
+            boxed = true;
         }
     } else {
         for (int i = 1; i < n; ++i) {
@@ -125,14 +143,16 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
         return 0;
     }
     // The box of the world points (placed), which the screen mapping below takes.
-    int32_t box[4] = {wx[0], wy[0], wx[0], wy[0]};
-    for (int i = 1; i < n; ++i) {
-        box[0] = std::min(box[0], wx[i]), box[1] = std::min(box[1], wy[i]);
-        box[2] = std::max(box[2], wx[i]), box[3] = std::max(box[3], wy[i]);
+    if (!boxed || nested) {
+        box[0] = box[2] = wx[0], box[1] = box[3] = wy[0];
+        for (int i = 1; i < n; ++i) {
+            box[0] = std::min(box[0], wx[i]), box[1] = std::min(box[1], wy[i]);
+            box[2] = std::max(box[2], wx[i]), box[3] = std::max(box[3], wy[i]);
+        }
     }
     const int16_t weight = std::min(resolve_weight(r, g2.inherit), kMaxWeight);
     const bool filled = r->spare2 != 0;
-    const bool gdi_style = display::slot_type(slot) < 3;
+    const bool one_polyline_style = slot_type < 3;
     POINT* s = g_buf.screen.data();
 
     display::for_views(display::lines_in_all_views(), [&] {
@@ -150,9 +170,11 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
                 int64_t{box[3]} - map.bottom <= INT32_MAX) {
                 // Every difference is positive and every quotient fits: nothing to turn
                 // round or to saturate.
+                const screen_map::small_divider div = map.small();
+                const int64_t left = map.left, bottom = map.bottom, height = map.height;
                 for (int i = 0; i < n; ++i)
-                    s[i] = POINT{static_cast<int32_t>(map.divide_positive(wx[i] - map.left)),
-                                 static_cast<int32_t>(map.height - map.divide_positive(wy[i] - map.bottom))};
+                    s[i] = POINT{static_cast<int32_t>(div(static_cast<uint64_t>(wx[i] - left))),
+                                 static_cast<int32_t>(height - div(static_cast<uint64_t>(wy[i] - bottom)))};
             } else {
                 for (int i = 0; i < n; ++i) {
                     int32_t sx, sy;
@@ -182,12 +204,12 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             }
             // The boundary in the background colour, in XOR when the fill is.
             const int16_t fill = c >= 1024 ? static_cast<int16_t>(c - 1024) : c;
-            gdi_line_pen(c >= 1024 ? int16_t{1024} : int16_t{0}, gdi_style_of(slot), weight);
+            gdi_line_pen(c >= 1024 ? int16_t{1024} : int16_t{0}, gdi_style, weight);
             gdi_filled_polygon(s, n, fill);
             return;
         }
-        gdi_line_pen(c, gdi_style_of(slot), weight);
-        if (gdi_style && !has_flags && !clip) {
+        gdi_line_pen(c, gdi_style, weight);
+        if (one_polyline_style && !has_flags && !clip) {
             gdi_polyline(s, n);
             return;
         }

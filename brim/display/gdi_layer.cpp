@@ -461,11 +461,17 @@ void gdi_polyline(const POINT* points, int count) {
     if (count < 1) return;
     const Targets t = other_targets();
     const bool ends = cur_krd && cur_krd->output_mode && plot_endpoint_option();
+    // The gaps of dotted and dashed pens are painted in the background colour; a solid
+    // pen (the drawing's pen, which every view holds) has no gaps to paint.
+    const bool gaps = cur_krd == nullptr || !cur_krd->pen || cur_krd->pen_made_style != PS_SOLID;
     for (int i = 0; i < t.count; ++i) {
-        // The gaps of dotted and dashed pens are painted in the background colour.
-        const int old = SetBkMode(t.dc[i], OPAQUE);
-        Polyline(t.dc[i], points, count);
-        SetBkMode(t.dc[i], old);
+        if (gaps) {
+            const int old = SetBkMode(t.dc[i], OPAQUE);
+            Polyline(t.dc[i], points, count);
+            SetBkMode(t.dc[i], old);
+        } else {
+            Polyline(t.dc[i], points, count);
+        }
         if (ends) set_last_pixel(t.dc[i], points[count - 1]);
     }
 }
