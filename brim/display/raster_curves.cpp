@@ -127,14 +127,63 @@ bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_
     return inside(box[0], box[1]) && inside(box[2], box[3]) && inside(sx, sy) && inside(ex, ey);
 }
 
+// Where the points of the circle at centre cx, cy with radius r, from the index lo on
+// (step multiples from `first`, in tenths of a degree), first leave the screen pixel q:
+// a guess for the search, from the angles at which the circle crosses the pixel's column
+// and row bounds within lo's quarter turn. Any value will do; a good one saves steps.
+int64_t guess_leave(const drawers::screen_map& map, int32_t first, int32_t step, int64_t lo,
+                    std::pair<int32_t, int32_t> q, int32_t cx, int32_t cy, int32_t r) {
+    constexpr int64_t kNone = INT64_MAX / 4;
+    if (!map.plain || r <= 0) return kNone;
+    const double t0 = (first + lo * step) / 10.0;
+    const int64_t quarter = static_cast<int64_t>(t0 / 90.0);
+    const double turn = 360.0 * static_cast<double>(quarter / 4);
+    const int which = static_cast<int>(quarter % 4);
+    const double scale = static_cast<double>(map.scale);
+    const double radius = r;
+    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+    double best = 1e300;
+    // x: falling in quarters 0 and 1, rising in 2 and 3.
+    {
+        const bool falling = which <= 1;
+        const double bound = static_cast<double>(map.left) + (q.first + (falling ? 0 : 1)) * scale - 0.5;
+        const double c = (bound - cx) / radius;
+        if (c >= -1.0 && c <= 1.0) {
+            const double a = std::acos(c) * kDegrees;
+            best = std::min(best, turn + (falling ? a : 360.0 - a));
+        }
+    }
+    // y (screen rows count down): rising in quarters 0 and 3, falling in 1 and 2.
+    {
+        const bool rising = which == 0 || which == 3;
+        const double row = static_cast<double>(map.height - q.second);
+        const double bound = static_cast<double>(map.bottom) + (row + (rising ? 1 : 0)) * scale - 0.5;
+        const double sn = (bound - cy) / radius;
+        if (sn >= -1.0 && sn <= 1.0) {
+            const double a = std::asin(sn) * kDegrees;
+            best = std::min(best, turn + (which == 0 ? a : which == 3 ? 360.0 + a : 180.0 - a));
+        }
+    }
+    if (!(best < 1e299)) return kNone;
+    const double index = std::ceil((best * 10.0 - first) / step);
+    if (!(index > static_cast<double>(lo))) return lo + 1;
+    if (index > static_cast<double>(kNone)) return kNone;
+    return static_cast<int64_t>(index);
+}
+
 // The chords of an arc through the points of the step multiples first, first + step, ...
 // last, from the start to the end point, drawn as the chords one by one would be: only
 // where the screen point changes. Within a quarter turn the screen coordinates of the
 // points move one way, so a run of points on one pixel is found by halving instead of
 // point by point.
+//
+// The halving starts from a guess: the angle at which the circle through the centre `cx`,
+// `cy` with radius `r` leaves the pixel's column or row, from acos and asin. The guess only
+// tells where to look first; the index found is the one the halving alone finds, since
+// each step tests the exact screen point.
 template <typename PointAt>
 void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
-                          int16_t slot, PointAt point_at) {
+                          int16_t slot, int32_t cx, int32_t cy, int32_t r, PointAt point_at) {
     if (last < first) {
         ChordPen pen{slot, sx, sy};
         pen.to(ex, ey);
@@ -171,6 +220,30 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
             continue;
         }
         int64_t lo = k, hi = end;  // q at lo, another pixel at hi
+        if (hi - lo > 2) {
+            int64_t g = guess_leave(map, first, step, lo, q, cx, cy, r);
+            g = std::clamp(g, lo + 1, hi - 1);
+            // Outward from the guess by doubling steps, then halving between.
+            if (screen(g) == q) {
+                lo = g;
+                for (int64_t d = 1; lo + d < hi; d *= 2) {
+                    if (screen(lo + d) != q) {
+                        hi = lo + d;
+                        break;
+                    }
+                    lo += d;
+                }
+            } else {
+                hi = g;
+                for (int64_t d = 1; hi - d > lo; d *= 2) {
+                    if (screen(hi - d) == q) {
+                        lo = hi - d;
+                        break;
+                    }
+                    hi -= d;
+                }
+            }
+        }
         while (hi - lo > 1) {
             const int64_t mid = lo + (hi - lo) / 2;
             (screen(mid) == q ? lo : hi) = mid;
@@ -228,7 +301,7 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     const int32_t box[4] = {saturate32(int64_t{cx} - r), saturate32(int64_t{cy} - r), saturate32(int64_t{cx} + r),
                             saturate32(int64_t{cy} + r)};
     if (chords_by_pixels(slot, weight, box, sx, sy, ex, ey)) {
-        chords_by_pixel_runs(steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, end_of);
+        chords_by_pixel_runs(steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r, end_of);
     } else {
         ChordPen pen{slot, sx, sy};
         for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
