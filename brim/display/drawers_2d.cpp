@@ -471,7 +471,9 @@ namespace {
 // drawing by kind.
 [[gnu::noinline]] int draw_visible_2d(const object_header* r, int colour, bool screen_tests) {
     if (r->type != KIND_GROUP && r->attr_segid != 0) draw_linked(r, colour);
-    pen_values p{colour, resolve_colour(colour, r), resolve_style(r, g2.inherit), resolve_weight(r, g2.inherit)};
+    const layer_entry* l = layer_of(r->layer);
+    pen_values p{colour, resolve_colour(colour, r, l), resolve_style(r, g2.inherit, l),
+                 resolve_weight(r, g2.inherit, l)};
     if (vertex_display() && nested()) return 0;
     int32_t px, py;
     if (screen_tests && single_pixel(r, p.colour, p.weight, &px, &py)) {

@@ -114,30 +114,38 @@ inline const layer_entry* layer_of(int layer) {
     return &d->layers[layer];
 }
 
-// -1: the layer's colour, then the object's, then 1; anything else as it is.
-inline int16_t resolve_colour(int colour, const object_header* r) {
+// -1: the layer's colour, then the object's, then 1; anything else as it is. `l` is
+// layer_of(r->layer), for callers that resolve more than one value.
+inline int16_t resolve_colour(int colour, const object_header* r, const layer_entry* l) {
     if (colour != -1) return static_cast<int16_t>(colour);
-    const layer_entry* l = layer_of(r->layer);
     if (l != nullptr && l->color != 0) return l->color;
     if (r->color != 0) return r->color;
     return 1;
 }
+inline int16_t resolve_colour(int colour, const object_header* r) {
+    if (colour != -1) return static_cast<int16_t>(colour);
+    return resolve_colour(colour, r, layer_of(r->layer));
+}
 
 // The object's style unless its layer has one; the inherited one over both.
-inline int16_t resolve_style(const object_header* r, const inheritance& in) {
+inline int16_t resolve_style(const object_header* r, const inheritance& in, const layer_entry* l) {
     int16_t s = r->style;
-    const layer_entry* l = layer_of(r->layer);
     if (l != nullptr && l->style >= 0) s = l->style;
     if (in.on && in.style != -1) s = in.style;
     return s;
 }
+inline int16_t resolve_style(const object_header* r, const inheritance& in) {
+    return resolve_style(r, in, layer_of(r->layer));
+}
 
-inline int16_t resolve_weight(const object_header* r, const inheritance& in) {
+inline int16_t resolve_weight(const object_header* r, const inheritance& in, const layer_entry* l) {
     int16_t w = r->weight;
-    const layer_entry* l = layer_of(r->layer);
     if (l != nullptr && l->weight >= 0) w = l->weight;
     if (in.on && in.weight != -1) w = in.weight;
     return w;
+}
+inline int16_t resolve_weight(const object_header* r, const inheritance& in) {
+    return resolve_weight(r, in, layer_of(r->layer));
 }
 
 // The colour of vertex marks: the next colour, or the one before where the next is 0.

@@ -74,8 +74,9 @@ int16_t vertex_mode_colour(int16_t c) { return c == 255 ? int16_t{254} : static_
 
 int draw_lineset_2d(const object_header* r, int colour, int nested) {
     if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
-    int16_t c = resolve_colour(colour, r);
-    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit));
+    const layer_entry* l = layer_of(r->layer);
+    int16_t c = resolve_colour(colour, r, l);
+    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
     // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
     // anything else solid) and whether the line set can be one polyline.
     const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
@@ -150,7 +151,7 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             box[2] = std::max(box[2], wx[i]), box[3] = std::max(box[3], wy[i]);
         }
     }
-    const int16_t weight = std::min(resolve_weight(r, g2.inherit), kMaxWeight);
+    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
     const bool filled = r->spare2 != 0;
     const bool one_polyline_style = slot_type < 3;
     POINT* s = g_buf.screen.data();
