@@ -210,45 +210,64 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
         if (q != at) draw_styled_segment(at.first, at.second, q.first, q.second, slot);
         at = q;
     };
+    // The point at k when the search that found k already worked it out.
+    bool known = false;
+    std::pair<int32_t, int32_t> known_point;
     int64_t k = 0;
     while (k < count) {
-        const std::pair<int32_t, int32_t> q = screen(k);
+        const std::pair<int32_t, int32_t> q = known ? known_point : screen(k);
+        known = false;
         line_to(q);
         const int64_t end = quarter_end(k);
-        if (screen(end) == q) {  // the whole rest of the quarter is on this pixel
+        std::pair<int32_t, int32_t> at_hi = screen(end);
+        if (at_hi == q) {  // the whole rest of the quarter is on this pixel
             k = end + 1;
             continue;
         }
-        int64_t lo = k, hi = end;  // q at lo, another pixel at hi
+        int64_t lo = k, hi = end;  // q at lo, another pixel (at_hi) at hi
         if (hi - lo > 2) {
             int64_t g = guess_leave(map, first, step, lo, q, cx, cy, r);
             g = std::clamp(g, lo + 1, hi - 1);
             // Outward from the guess by doubling steps, then halving between.
-            if (screen(g) == q) {
+            const std::pair<int32_t, int32_t> at_g = screen(g);
+            if (at_g == q) {
                 lo = g;
                 for (int64_t d = 1; lo + d < hi; d *= 2) {
-                    if (screen(lo + d) != q) {
+                    const std::pair<int32_t, int32_t> p = screen(lo + d);
+                    if (p != q) {
                         hi = lo + d;
+                        at_hi = p;
                         break;
                     }
                     lo += d;
                 }
             } else {
                 hi = g;
+                at_hi = at_g;
                 for (int64_t d = 1; hi - d > lo; d *= 2) {
-                    if (screen(hi - d) == q) {
+                    const std::pair<int32_t, int32_t> p = screen(hi - d);
+                    if (p == q) {
                         lo = hi - d;
                         break;
                     }
                     hi -= d;
+                    at_hi = p;
                 }
             }
         }
         while (hi - lo > 1) {
             const int64_t mid = lo + (hi - lo) / 2;
-            (screen(mid) == q ? lo : hi) = mid;
+            const std::pair<int32_t, int32_t> p = screen(mid);
+            if (p == q) {
+                lo = mid;
+            } else {
+                hi = mid;
+                at_hi = p;
+            }
         }
         k = hi;
+        known = true;
+        known_point = at_hi;
     }
     int32_t qx, qy;
     map_point(map, ex, ey, &qx, &qy);
