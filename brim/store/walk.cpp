@@ -15,6 +15,7 @@ struct page_cursor {
     int box = 0;
     bool open = false;
     bool boxes = false;  // the view's walk reads the page's boxes (the window covers part of it)
+    bool all_bounded = false;  // and every record of the page is of a kind its extents bound
 };
 
 bool box_outside(const record_box& b, const walk_view* v) {
@@ -37,13 +38,21 @@ object_header* next_in_view_page(page_cursor* c, const walk_view* v, int16_t ski
     const std::vector<record_box>& boxes = (*table)[c->page].boxes;
     const page_entry* pe = &cur_krd->pages[c->page];
     const int n = static_cast<int>(boxes.size());
-    while (c->box < n) {
-        const record_box& b = boxes[static_cast<size_t>(c->box++)];
-        if (box_outside(b, v)) continue;
+    const record_box* box = boxes.data();
+    int i = c->box;
+    // A page of bounded kinds only needs the window test of each box, with the window in
+    // registers.
+    const int32_t left = v->left, bottom = v->bottom, right = v->right, top = v->top;
+    while (i < n) {
+        const record_box& b = box[i++];
+        if (c->all_bounded ? b.x1 > right || b.x2 < left || b.y1 > top || b.y2 < bottom : box_outside(b, v))
+            continue;
         auto* h = reinterpret_cast<object_header*>(pe->buffer + b.offset);
+        c->box = i;
         c->offset = b.offset + h->bytecn;
         if (!(h->flags & skip_flags)) return h;
     }
+    c->box = i;
     c->open = false;
     return nullptr;
 }
@@ -72,6 +81,7 @@ void open_page(page_cursor* c, int page, bool read_only) {
     c->box = 0;
     c->open = true;
     c->boxes = false;
+    c->all_bounded = false;
 }
 
 // The next record of the page walk's open page, through the boxes with a view.
@@ -90,24 +100,29 @@ object_header* next_of_walk(page_cursor* c, int with_deleted, const walk_view* v
 // How the view's walk takes a page: passed over when its records are all of bounded
 // kinds and wholly outside the window, through its boxes when the window covers part of
 // it, record by record when the window holds it whole (or there is no view).
+// `all_bounded` says that every record of the page is of a kind whose extents bound it.
 enum class page_take { skip, boxes, records };
-page_take page_taking(int page, const walk_view* v) {
+page_take page_taking(int page, const walk_view* v, bool* all_bounded) {
+    *all_bounded = false;
     if (v == nullptr) return page_take::records;
     const page_extents_entry& e = page_extents_get(cur_krd, page);
     if (e.x1 >= v->left && e.x2 <= v->right && e.y1 >= v->bottom && e.y2 <= v->top) return page_take::records;
     if (e.any_kind) return page_take::boxes;
     for (int i = 0; i < 4; ++i)
         if (e.kinds[i] & ~v->bounded[i]) return page_take::boxes;
+    *all_bounded = true;
     const bool outside = e.x1 > v->right || e.x2 < v->left || e.y1 > v->top || e.y2 < v->bottom;
     return outside ? page_take::skip : page_take::boxes;
 }
 
 // Opens a page for the walk as page_taking says; false when it is passed over.
 bool open_page_for(page_cursor* c, int page, bool read_only, const walk_view* view) {
-    const page_take take = page_taking(page, view);
+    bool all_bounded = false;
+    const page_take take = page_taking(page, view, &all_bounded);
     if (take == page_take::skip) return false;
     open_page(c, page, read_only);
     c->boxes = take == page_take::boxes;
+    c->all_bounded = all_bounded;
     return true;
 }
 
