@@ -294,6 +294,14 @@ int obj_walk_next_by_layer(object_header** record, int with_deleted) {
 }
 
 int obj_walk_view_next(const object_header** record, const walk_view* view) {
+    // Inside an open page of the page-order walk, the next record straight from the page.
+    if (app->display_order == DISPLAY_ORDER_PAGES && !app->walk_restart && !page_walk_done && page_walk.open &&
+        cur_krd != nullptr && cur_krd->pages != nullptr) {
+        if (object_header* h = next_of_walk(&page_walk, 0, view)) {
+            *record = h;
+            return 0;
+        }
+    }
     object_header* r = nullptr;
     const int result = walk_pages(&r, 0, true, view);
     *record = r;
