@@ -153,6 +153,7 @@ void mark(int32_t x, int32_t y, int16_t colour) { draw_node_mark(x, y, colour, 0
 struct pen_values {
     int colour_arg;
     int16_t colour, style, weight;
+    bool header_in_window = false;  // the header's extents (in order) touch the one view's window
 };
 
 void draw_circle(const object_header* r, const pen_values& p) {
@@ -315,6 +316,12 @@ int draw_kind(const object_header* r, const pen_values& p) {
     switch (r->type) {
         case KIND_LINESET: {
             if (attribute_only) return 0;
+            // The test of the window was made on the header already when its extents are in
+            // order.
+            if (p.header_in_window) {
+                draw_lineset_2d(r, p.colour, nested());
+                return 0;
+            }
             int32_t box[4];
             placed_box(r->x1, r->y1, r->x2, r->y2, box);
             if (vertex_display() || touches_window(box)) draw_lineset_2d(r, p.colour, nested());
@@ -473,7 +480,7 @@ namespace {
     if (r->type != KIND_GROUP && r->attr_segid != 0) draw_linked(r, colour);
     const layer_entry* l = layer_of(r->layer);
     pen_values p{colour, resolve_colour(colour, r, l), resolve_style(r, g2.inherit, l),
-                 resolve_weight(r, g2.inherit, l)};
+                 resolve_weight(r, g2.inherit, l), screen_tests && r->x1 <= r->x2 && r->y1 <= r->y2};
     if (vertex_display() && nested()) return 0;
     int32_t px, py;
     if (screen_tests && single_pixel(r, p.colour, p.weight, &px, &py)) {
