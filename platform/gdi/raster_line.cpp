@@ -123,19 +123,42 @@ inline Run run_start(const Surface& s, const LineGeom& g, int64_t i0) {
 // then shorter than the mask's.
 constexpr int64_t kShortRun = 32;
 
+// One step of a short run: the error term and the pixel pointer move on, and both the
+// carry's subtraction and the minor step are chosen by conditional moves on the sign of
+// the term (the error term is held less the limit). The compiler turns every plain form
+// of this choice back into a branch, which lines in every direction mispredict.
+inline void short_step(int64_t& e, uint32_t*& p, int64_t inc, int64_t lim, ptrdiff_t step_major, ptrdiff_t step_both) {
+#if defined(__x86_64__)
+    uint32_t* q;
+    int64_t f;
+    asm("lea (%[e],%[inc_less_lim]), %[f]\n\t"  // the term if it carries
+        "add %[inc], %[e]\n\t"                    // the sign of the sum decides
+        "lea (%[p],%[both],4), %[q]\n\t"
+        "lea (%[p],%[major],4), %[p]\n\t"
+        "cmovns %[q], %[p]\n\t"
+        "cmovns %[f], %[e]"
+        : [e] "+r"(e), [p] "+r"(p), [q] "=&r"(q), [f] "=&r"(f)
+        : [inc] "r"(inc), [inc_less_lim] "r"(inc - lim), [major] "r"(step_major), [both] "r"(step_both)
+        : "cc");
+#else
+    e += inc;
+    const int64_t carry = ~(e >> 63);  // all ones once the term reaches the limit
+    e -= lim & carry;
+    p += step_major + ((step_both - step_major) & carry);
+#endif
+}
+
 template <typename Plot>
 inline void walk_run(const Run& r, int64_t count, Plot plot) {
     uint32_t* p = r.p;
     const int64_t lim = r.lim, inc = r.inc;
     const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
     if (count <= kShortRun) {
+        const ptrdiff_t step_both = step_major + step_minor;
         int64_t e = r.err - lim;  // the error term less the limit: its sign decides
         for (int64_t k = count; k > 0; --k) {
             plot(p);
-            e += inc;
-            const int64_t carry = ~(e >> 63);  // all ones once the term reaches the limit
-            e -= lim & carry;
-            p += step_major + (step_minor & carry);
+            short_step(e, p, inc, lim, step_major, step_both);
         }
         return;
     }
