@@ -148,8 +148,9 @@ inline void short_step(int64_t& e, uint32_t*& p, int64_t inc, int64_t lim, ptrdi
 #endif
 }
 
+// Answers the pixel after the last one: for a whole line, the pixel of its end.
 template <typename Plot>
-inline void walk_run(const Run& r, int64_t count, Plot plot) {
+inline uint32_t* walk_run(const Run& r, int64_t count, Plot plot) {
     uint32_t* p = r.p;
     const int64_t lim = r.lim, inc = r.inc;
     const ptrdiff_t step_major = r.step_major, step_minor = r.step_minor;
@@ -160,7 +161,7 @@ inline void walk_run(const Run& r, int64_t count, Plot plot) {
             plot(p);
             short_step(e, p, inc, lim, step_major, step_both);
         }
-        return;
+        return p;
     }
     int64_t err = r.err;
     for (int64_t k = count; k > 0; --k) {
@@ -170,13 +171,14 @@ inline void walk_run(const Run& r, int64_t count, Plot plot) {
         err -= carry ? lim : 0;
         p += step_major + (carry ? step_minor : 0);
     }
+    return p;
 }
 
 // The hot loop of every solid thin line: pointer steps, one test per pixel decided by
 // the error term only.
 template <Op K>
-inline void solid_pixels(const Run& r, int64_t count, uint32_t px, int rop2) {
-    walk_run(r, count, [px, rop2](uint32_t* p) {
+inline uint32_t* solid_pixels(const Run& r, int64_t count, uint32_t px, int rop2) {
+    return walk_run(r, count, [px, rop2](uint32_t* p) {
         if constexpr (K == Op::Copy)
             *p = px;
         else if constexpr (K == Op::Xor)
@@ -351,35 +353,45 @@ namespace {
 // The common polyline: thin and solid, copied or XORed, its every point inside a
 // one-rectangle clip, so that every pixel of every segment is: the clip and the kind of
 // pen are decided once for the whole polyline, and each segment goes straight to its walk.
+bool inside_polyline_kind(const Dc& dc) {
+    if (dc.pen_width > 1 || dc.clip_rects.size() != 1) return false;
+    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME) return false;
+    return dc.s.rop2 == R2_COPYPEN || dc.s.rop2 == R2_XORPEN;
+}
+
+// Walks the segment from the pixel p by (dx, dy) (its end excluded) and answers the pixel
+// of its end, where the next segment starts: line_geom and run_at in one, the major axis,
+// the steps and their signs chosen through masks.
+template <Op K>
+inline uint32_t* inside_segment(uint32_t* p, int64_t dx, int64_t dy, ptrdiff_t stride, uint32_t px) {
+    const int64_t sx = dx >> 63, sy = dy >> 63;  // all ones when negative
+    const int64_t adx = (dx ^ sx) - sx, ady = (dy ^ sy) - sy;
+    const int64_t xm = -static_cast<int64_t>(adx >= ady);
+    const int64_t n = (adx & xm) | (ady & ~xm);
+    const ptrdiff_t step_x = sx | 1, step_y = (stride ^ sy) - sy;
+    Run r;
+    r.p = p;
+    r.step_major = (step_x & xm) | (step_y & ~xm);
+    r.step_minor = (step_y & xm) | (step_x & ~xm);
+    r.err = n;
+    r.lim = 2 * n;
+    r.inc = 2 * ((ady & xm) | (adx & ~xm));
+    return solid_pixels<K>(r, n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
+}
+
+// Draws the segments of surface points pts[0..count) (and back to pts[0] when closed).
 template <Op K, bool Track>
 void solid_polyline_inside(Surface& s, const DPoint* pts, int count, bool closed, uint32_t px) {
     const ptrdiff_t stride = s.stride;
     DPoint a = pts[0];
+    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(a.y) * stride + static_cast<ptrdiff_t>(a.x);
     for (int k = 1; k <= count; ++k) {
         if (k == count && !closed) break;
         const DPoint b = pts[k == count ? 0 : k];
-        // line_geom and run_at in one: the major axis, the steps and their signs through
-        // masks, the start straight from the point.
-        const int64_t dx = b.x - a.x, dy = b.y - a.y;
-        const int64_t sx = dx >> 63, sy = dy >> 63;  // all ones when negative
-        const int64_t adx = (dx ^ sx) - sx, ady = (dy ^ sy) - sy;
-        const int64_t xm = -static_cast<int64_t>(adx >= ady);
-        const int64_t n = (adx & xm) | (ady & ~xm);
-        if (n != 0) {
-            Run r;
-            const ptrdiff_t step_x = sx | 1, step_y = (stride ^ sy) - sy;
-            r.p = s.pixels + static_cast<ptrdiff_t>(a.y) * stride + static_cast<ptrdiff_t>(a.x);
-            r.step_major = (step_x & xm) | (step_y & ~xm);
-            r.step_minor = (step_y & xm) | (step_x & ~xm);
-            r.err = n;
-            r.lim = 2 * n;
-            r.inc = 2 * ((ady & xm) | (adx & ~xm));
-            solid_pixels<K>(r, n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
-            if constexpr (Track) {
-                LineGeom g;
-                line_geom(a, b, g);
-                changed_run(s, g, 0, g.n);
-            }
+        p = inside_segment<K>(p, b.x - a.x, b.y - a.y, stride, px);
+        if constexpr (Track) {
+            LineGeom g;
+            if (line_geom(a, b, g)) changed_run(s, g, 0, g.n);
         }
         a = b;
     }
@@ -387,30 +399,72 @@ void solid_polyline_inside(Surface& s, const DPoint* pts, int count, bool closed
 
 // Draws the polyline through solid_polyline_inside when it is such a polyline.
 bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
-    if (dc.pen_width > 1 || dc.clip_rects.size() != 1) return false;
-    if (dc.pen_style != PS_SOLID && dc.pen_style != PS_INSIDEFRAME) return false;
-    const int rop2 = dc.s.rop2;
-    if (rop2 != R2_COPYPEN && rop2 != R2_XORPEN) return false;
+    if (!inside_polyline_kind(dc)) return false;
     // All points inside, tested without a branch per point.
     const RECT& r = dc.clip_box;
-    if (r.right <= r.left || r.bottom <= r.top) return false;
     const uint64_t w = static_cast<uint64_t>(int64_t{r.right} - r.left), h = static_cast<uint64_t>(int64_t{r.bottom} - r.top);
     bool all_inside = true;
     for (int k = 0; k < count; ++k)
         all_inside &= (static_cast<uint64_t>(pts[k].x - r.left) < w) & (static_cast<uint64_t>(pts[k].y - r.top) < h);
     if (!all_inside) return false;
     Surface& s = *dc.surf;
+    const bool copy = dc.s.rop2 == R2_COPYPEN;
     if (s.track_changes) {
-        if (rop2 == R2_COPYPEN)
+        if (copy)
             solid_polyline_inside<Op::Copy, true>(s, pts, count, closed, dc.pen_px);
         else
             solid_polyline_inside<Op::Xor, true>(s, pts, count, closed, dc.pen_px);
-    } else if (rop2 == R2_COPYPEN) {
+    } else if (copy) {
         solid_polyline_inside<Op::Copy, false>(s, pts, count, closed, dc.pen_px);
     } else {
         solid_polyline_inside<Op::Xor, false>(s, pts, count, closed, dc.pen_px);
     }
     return true;
+}
+
+// The same polyline on a DC without scaling, straight from its logical points: each point
+// is mapped and tested as it is read, and each segment starts where the last one ended.
+// Draws the segments from `first` through rest[0..count) up to the first point outside the
+// clip, and answers how many it drew: the caller draws the others the general way.
+template <Op K, bool Track>
+int solid_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
+    Surface& s = *dc.surf;
+    const RECT& r = dc.clip_box;
+    const int64_t ox = dc.off_x, oy = dc.off_y;
+    const int64_t in_x = ox - r.left, in_y = oy - r.top;  // logical to clip-box coordinates
+    const uint64_t w = static_cast<uint64_t>(int64_t{r.right} - r.left), h = static_cast<uint64_t>(int64_t{r.bottom} - r.top);
+    const auto inside = [&](int64_t x, int64_t y) {
+        return (static_cast<uint64_t>(x + in_x) < w) & (static_cast<uint64_t>(y + in_y) < h);
+    };
+    int64_t ax = first.x, ay = first.y;
+    if (!inside(ax, ay)) return 0;
+    const ptrdiff_t stride = s.stride;
+    const uint32_t px = dc.pen_px;
+    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(ay + oy) * stride + static_cast<ptrdiff_t>(ax + ox);
+    for (int k = 0; k < count; ++k) {
+        const int64_t bx = rest[k].x, by = rest[k].y;
+        if (!inside(bx, by)) return k;
+        p = inside_segment<K>(p, bx - ax, by - ay, stride, px);
+        if constexpr (Track) {
+            LineGeom g;
+            if (line_geom(DPoint{ax + ox, ay + oy}, DPoint{bx + ox, by + oy}, g)) changed_run(s, g, 0, g.n);
+        }
+        ax = bx;
+        ay = by;
+    }
+    return count;
+}
+
+// Draws what it can of a polyline the quick way (see solid_polyline_points); answers the
+// segments drawn.
+int inside_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
+    if (!dc.mm_text || !inside_polyline_kind(dc)) return 0;
+    const bool copy = dc.s.rop2 == R2_COPYPEN;
+    if (dc.surf->track_changes)
+        return copy ? solid_polyline_points<Op::Copy, true>(dc, first, rest, count)
+                    : solid_polyline_points<Op::Xor, true>(dc, first, rest, count);
+    return copy ? solid_polyline_points<Op::Copy, false>(dc, first, rest, count)
+                : solid_polyline_points<Op::Xor, false>(dc, first, rest, count);
 }
 
 }  // namespace
@@ -470,21 +524,30 @@ static BOOL polyline(HDC h, const POINT* points, int count, bool from_current) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || points == nullptr || count < (from_current ? 1 : 2)) return FALSE;
     dc_check_colours(*dc);
-    // Most polylines are short: their points stay on the stack.
-    constexpr size_t kOnStack = 64;
-    DPoint near[kOnStack];
-    std::vector<DPoint> far;
-    const size_t total = static_cast<size_t>(count) + (from_current ? 1 : 0);
-    DPoint* pts = near;
-    if (total > kOnStack) {
-        far.resize(total);
-        pts = far.data();
-    }
-    int n = 0;
-    if (from_current) pts[n++] = dc_map(*dc, dc->s.cur.x, dc->s.cur.y);
-    for (int i = 0; i < count; ++i) pts[n++] = dc_map(*dc, points[i].x, points[i].y);
     dc->style_phase = from_current ? dc->style_phase : 0;
-    stroke_polyline(*dc, pts, n, false);
+    // The points: the current position first for PolylineTo.
+    const POINT first = from_current ? dc->s.cur : points[0];
+    const POINT* rest = from_current ? points : points + 1;
+    const int segments = from_current ? count : count - 1;
+    const int done = inside_polyline_points(*dc, first, rest, segments);
+    if (done < segments) {
+        // The other segments, from the last point drawn, the general way. Most polylines
+        // are short: their points stay on the stack.
+        constexpr size_t kOnStack = 64;
+        DPoint near[kOnStack];
+        std::vector<DPoint> far;
+        const size_t total = static_cast<size_t>(segments - done) + 1;
+        DPoint* pts = near;
+        if (total > kOnStack) {
+            far.resize(total);
+            pts = far.data();
+        }
+        const POINT start = done == 0 ? first : rest[done - 1];
+        int n = 0;
+        pts[n++] = dc_map(*dc, start.x, start.y);
+        for (int i = done; i < segments; ++i) pts[n++] = dc_map(*dc, rest[i].x, rest[i].y);
+        stroke_polyline(*dc, pts, n, false);
+    }
     if (from_current) dc->s.cur = points[count - 1];
     return TRUE;
 }
