@@ -366,16 +366,16 @@ template <Op K>
 inline uint32_t* inside_segment(uint32_t* p, int64_t dx, int64_t dy, ptrdiff_t stride, uint32_t px) {
     const int64_t sx = dx >> 63, sy = dy >> 63;  // all ones when negative
     const int64_t adx = (dx ^ sx) - sx, ady = (dy ^ sy) - sy;
-    const int64_t xm = -static_cast<int64_t>(adx >= ady);
-    const int64_t n = (adx & xm) | (ady & ~xm);
+    const int64_t xm = (ady - adx - 1) >> 63;    // all ones when x is the major axis
+    const int64_t n = std::max(adx, ady);
     const ptrdiff_t step_x = sx | 1, step_y = (stride ^ sy) - sy;
     Run r;
     r.p = p;
-    r.step_major = (step_x & xm) | (step_y & ~xm);
-    r.step_minor = (step_y & xm) | (step_x & ~xm);
+    r.step_major = step_y ^ ((step_x ^ step_y) & xm);
+    r.step_minor = step_x + step_y - r.step_major;
     r.err = n;
     r.lim = 2 * n;
-    r.inc = 2 * ((ady & xm) | (adx & ~xm));
+    r.inc = 2 * std::min(adx, ady);
     return solid_pixels<K>(r, n, px, K == Op::Copy ? R2_COPYPEN : R2_XORPEN);
 }
 
@@ -427,7 +427,7 @@ bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
 // Draws the segments from `first` through rest[0..count) up to the first point outside the
 // clip, and answers how many it drew: the caller draws the others the general way.
 template <Op K, bool Track>
-int solid_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
+[[gnu::noinline]] int solid_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
     Surface& s = *dc.surf;
     const RECT& r = dc.clip_box;
     const int64_t ox = dc.off_x, oy = dc.off_y;
@@ -436,21 +436,21 @@ int solid_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
     const auto inside = [&](int64_t x, int64_t y) {
         return (static_cast<uint64_t>(x + in_x) < w) & (static_cast<uint64_t>(y + in_y) < h);
     };
-    int64_t ax = first.x, ay = first.y;
-    if (!inside(ax, ay)) return 0;
+    if (!inside(first.x, first.y)) return 0;
     const ptrdiff_t stride = s.stride;
     const uint32_t px = dc.pen_px;
-    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(ay + oy) * stride + static_cast<ptrdiff_t>(ax + ox);
-    for (int k = 0; k < count; ++k) {
-        const int64_t bx = rest[k].x, by = rest[k].y;
-        if (!inside(bx, by)) return k;
-        p = inside_segment<K>(p, bx - ax, by - ay, stride, px);
+    uint32_t* p = s.pixels + static_cast<ptrdiff_t>(first.y + oy) * stride + static_cast<ptrdiff_t>(first.x + ox);
+    POINT a = first;
+    const POINT* const end = rest + count;
+    for (const POINT* q = rest; q != end; ++q) {
+        const POINT b = *q;
+        if (!inside(b.x, b.y)) return static_cast<int>(q - rest);
+        p = inside_segment<K>(p, int64_t{b.x} - a.x, int64_t{b.y} - a.y, stride, px);
         if constexpr (Track) {
             LineGeom g;
-            if (line_geom(DPoint{ax + ox, ay + oy}, DPoint{bx + ox, by + oy}, g)) changed_run(s, g, 0, g.n);
+            if (line_geom(DPoint{a.x + ox, a.y + oy}, DPoint{b.x + ox, b.y + oy}, g)) changed_run(s, g, 0, g.n);
         }
-        ax = bx;
-        ay = by;
+        a = b;
     }
     return count;
 }
