@@ -440,17 +440,18 @@ template <Op K, bool Track>
     const ptrdiff_t stride = s.stride;
     const uint32_t px = dc.pen_px;
     uint32_t* p = s.pixels + static_cast<ptrdiff_t>(first.y + oy) * stride + static_cast<ptrdiff_t>(first.x + ox);
-    POINT a = first;
+    int64_t ax = first.x, ay = first.y;
     const POINT* const end = rest + count;
     for (const POINT* q = rest; q != end; ++q) {
-        const POINT b = *q;
-        if (!inside(b.x, b.y)) return static_cast<int>(q - rest);
-        p = inside_segment<K>(p, int64_t{b.x} - a.x, int64_t{b.y} - a.y, stride, px);
+        const int64_t bx = q->x, by = q->y;
+        if (!inside(bx, by)) return static_cast<int>(q - rest);
+        p = inside_segment<K>(p, bx - ax, by - ay, stride, px);
         if constexpr (Track) {
             LineGeom g;
-            if (line_geom(DPoint{a.x + ox, a.y + oy}, DPoint{b.x + ox, b.y + oy}, g)) changed_run(s, g, 0, g.n);
+            if (line_geom(DPoint{ax + ox, ay + oy}, DPoint{bx + ox, by + oy}, g)) changed_run(s, g, 0, g.n);
         }
-        a = b;
+        ax = bx;
+        ay = by;
     }
     return count;
 }
