@@ -7,6 +7,7 @@
 
 #include "display/drawers.h"
 #include "display/drawers_internal.h"
+#include "display/drawers_place.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
@@ -51,20 +52,12 @@ master_chain g_masters;
 
 bool nested() { return g2.nesting > 0; }
 
-void place(int32_t* x, int32_t* y) {
-    if (nested()) xf2_transform_point(*x, *y, x, y);
-}
+void place(int32_t* x, int32_t* y) { place_point(nested(), x, y); }
 
 // The top entry's x scale (absolute value) for radii and text heights.
 double radius_scale() {
     const xform2d_entry* e = nested() ? xf2_stack_top() : nullptr;
     return e ? std::fabs(e->scale_x) : 1.0;
-}
-
-// A mirroring transform (scales of opposite signs) turns arcs the other way.
-bool mirrored() {
-    const xform2d_entry* e = nested() ? xf2_stack_top() : nullptr;
-    return e != nullptr && (e->scale_x < 0) != (e->scale_y < 0);
 }
 
 int32_t scaled_radius(int32_t r) {
@@ -171,14 +164,7 @@ void draw_circle(const object_header* r, const pen_values& p) {
 void draw_arc(const object_header* r, const pen_values& p) {
     if (r->bytecn < kObjHeaderBytes + static_cast<int>(sizeof(arc_data))) return;
     const arc_data a = arc_data_read(obj_data(r));
-    int32_t cx = r->pos_x, cy = r->pos_y, sx = a.start_x, sy = a.start_y, ex = a.end_x, ey = a.end_y;
-    place(&cx, &cy);
-    place(&sx, &sy);
-    place(&ex, &ey);
-    if (mirrored()) {
-        std::swap(sx, ex);
-        std::swap(sy, ey);
-    }
+    const auto [cx, cy, sx, sy, ex, ey] = place_arc(nested(), r->pos_x, r->pos_y, a);
     if (vertex_display()) {
         const int16_t c = contrast_colour(p.colour);
         mark(cx, cy, c);
@@ -194,15 +180,7 @@ void draw_ellipse(const object_header* r, const pen_values& p) {
     if (r->bytecn < kObjHeaderBytes + static_cast<int>(sizeof(ellipse_data))) return;
     ellipse_data e = ellipse_data_read(obj_data(r));
     int32_t cx = r->pos_x, cy = r->pos_y;
-    place(&cx, &cy);
-    place(&e.axis1[0], &e.axis1[1]);
-    place(&e.axis2[0], &e.axis2[1]);
-    place(&e.start[0], &e.start[1]);
-    place(&e.end[0], &e.end[1]);
-    if (mirrored()) {
-        std::swap(e.start[0], e.end[0]);
-        std::swap(e.start[1], e.end[1]);
-    }
+    place_ellipse(nested(), &cx, &cy, e);
     if (vertex_display()) {
         const int16_t c = contrast_colour(p.colour);
         mark(cx, cy, c);

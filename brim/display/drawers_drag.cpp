@@ -6,6 +6,7 @@
 
 #include "display/drawers.h"
 #include "display/drawers_internal.h"
+#include "display/drawers_place.h"
 #include "frame/memory.h"
 #include "frame/status_bar.h"
 #include "geometry/data_records.h"
@@ -30,14 +31,7 @@ constexpr int16_t kRelative = 1;
 int16_t g_drag_nesting = 0;  // instance levels of the drag image being built
 master_chain g_drag_masters;
 
-void place(int32_t* x, int32_t* y) {
-    if (g_drag_nesting > 0) xf2_transform_point(*x, *y, x, y);
-}
-
-bool mirrored() {
-    const xform2d_entry* e = g_drag_nesting > 0 ? xf2_stack_top() : nullptr;
-    return e != nullptr && (e->scale_x < 0) != (e->scale_y < 0);
-}
+void place(int32_t* x, int32_t* y) { place_point(g_drag_nesting > 0, x, y); }
 
 int32_t scaled(int32_t r) {
     const xform2d_entry* e = g_drag_nesting > 0 ? xf2_stack_top() : nullptr;
@@ -146,14 +140,7 @@ int rband_add_object(const object_header* r, int32_t bx, int32_t by) {
         case KIND_ARC: {
             if (r->bytecn < kObjHeaderBytes + static_cast<int>(sizeof(arc_data))) return 0;
             const arc_data a = arc_data_read(obj_data(r));
-            int32_t cx = r->pos_x, cy = r->pos_y, sx = a.start_x, sy = a.start_y, ex = a.end_x, ey = a.end_y;
-            place(&cx, &cy);
-            place(&sx, &sy);
-            place(&ex, &ey);
-            if (mirrored()) {
-                std::swap(sx, ex);
-                std::swap(sy, ey);
-            }
+            const auto [cx, cy, sx, sy, ex, ey] = place_arc(g_drag_nesting > 0, r->pos_x, r->pos_y, a);
             band_arc(cx, cy, scaled(a.radius), sx, sy, ex, ey, bx, by);
             return 0;
         }
@@ -176,12 +163,7 @@ int rband_add_object(const object_header* r, int32_t bx, int32_t by) {
             if (r->bytecn < kObjHeaderBytes + static_cast<int>(sizeof(ellipse_data))) return 0;
             ellipse_data e = ellipse_data_read(obj_data(r));
             int32_t cx = r->pos_x, cy = r->pos_y;
-            place(&cx, &cy);
-            for (int32_t* p : {e.axis1, e.axis2, e.start, e.end}) place(&p[0], &p[1]);
-            if (mirrored()) {
-                std::swap(e.start[0], e.end[0]);
-                std::swap(e.start[1], e.end[1]);
-            }
+            place_ellipse(g_drag_nesting > 0, &cx, &cy, e);
             const int32_t mean =
                 geo_round((geo_distance(cx, cy, e.axis1[0], e.axis1[1]) + geo_distance(cx, cy, e.axis2[0], e.axis2[1])) / 2);
             if (e.start[0] == e.end[0] && e.start[1] == e.end[1])
