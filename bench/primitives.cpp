@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/line_set.h"
+#include "common/bench_view.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
@@ -39,33 +40,16 @@ std::vector<Line> make_lines(bool short_lines) {
 // A drawing with one view of 1280x1024 pixels drawing into a memory bitmap, with its
 // off-screen copy, the line styles of CAD.LNS and the colours of CAD.COL.
 struct View {
-    HDC dc{};
-    HBITMAP bitmap{};
-    HGDIOBJ old{};
+    bench_view view;
     bool styles_loaded = false;  // CAD.LNS was found beside the program
 
     View() {
-        records_templates_reset();
-        app->new_drawing = 1;
-        app->bitmap_redraw = 1;
-        dwg_create(HWND(0x100));
-        HDC screen = GetDC(HWND());
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-        ReleaseDC(HWND(), screen);
-        old = SelectObject(dc, bitmap);
-        view_dc_attach(dc, kWidth, kHeight);
-        view_resize(kWidth, kHeight);
-        view_offscreen_create(cur_krv);
+        view = bench_view_open(kWidth, kHeight);
         view_set_scale_centre(kScale, kWidth / 2 * kScale, kHeight / 2 * kScale);
         styles_loaded = load_line_style("CENTER", 3) == 0 && load_line_style("CENTER2", 11) == 0;
     }
     ~View() {
-        view_dc_release(cur_krv, cur_krd);
-        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        bench_view_close(view);
     }
 };
 

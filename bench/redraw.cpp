@@ -11,6 +11,7 @@
 #include "common/drawing_mix.h"
 #include "common/full_pages.h"
 #include "display/drawers.h"
+#include "common/bench_view.h"
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/redraw.h"
@@ -56,25 +57,12 @@ int64_t settle_records() {
 // One drawing with a view of 1280x1024 pixels drawing into a memory bitmap through its
 // off-screen copy, and the objects of one of the benchmark drawings.
 struct Drawing {
-    HDC dc{};
-    HBITMAP bitmap{};
-    HGDIOBJ old{};
+    bench_view view;
     int64_t objects = 0;
     int32_t extents[4] = {0, 0, 0, 0};
 
     explicit Drawing(bool full_pages) {
-        records_templates_reset();
-        app->new_drawing = 1;
-        app->bitmap_redraw = 1;
-        dwg_create(HWND(0x100));
-        HDC screen = GetDC(HWND());
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-        ReleaseDC(HWND(), screen);
-        old = SelectObject(dc, bitmap);
-        view_dc_attach(dc, kWidth, kHeight);
-        view_resize(kWidth, kHeight);
-        view_offscreen_create(cur_krv);
+        view = bench_view_open(kWidth, kHeight);
         cur_krv->grid2d_display = 0;
         if (full_pages) {
             bench_fill_full_pages(bench_small() ? 40 : kMaxPages, 11);
@@ -86,11 +74,7 @@ struct Drawing {
         for (int i = 0; i < 4; ++i) extents[i] = cur_settings->extents[i];
     }
     ~Drawing() {
-        view_dc_release(cur_krv, cur_krd);
-        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
+        bench_view_close(view);
     }
 
     // The whole drawing in view (zoom 1), or the tenth of its width at its middle.
