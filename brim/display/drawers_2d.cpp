@@ -29,6 +29,12 @@
 namespace drawers {
 drawer_state g2;
 drawer_state g3;
+
+// "Error, Unable to find symbol member", in the status bar: never a box inside a redraw.
+void report_missing_member() {
+    constexpr int kMsgNoMember = 1553;
+    status_msg(get_string(kMsgNoMember));
+}
 }  // namespace drawers
 
 using namespace drawers;
@@ -36,7 +42,6 @@ using namespace drawers;
 namespace {
 
 constexpr int kMsgNoMaster = 1552;
-constexpr int kMsgNoMember = 1553;
 constexpr int kTextOffset = 18;  // the text of a stroke-font text record
 constexpr int kTextMax = 1024;
 
@@ -361,18 +366,10 @@ bool draw_members(const object_header* instance, const instance_data& in, DrawMe
         return true;
     }
     ++g2.nesting;
-    const int32_t* ids = nullptr;
-    const int count = obj_member_list(master, &ids);
-    for (int i = 0; i < count; ++i) {
-        int32_t id;
-        std::memcpy(&id, ids + i, sizeof id);
-        object_header* m = nullptr;
-        if (obj_get(id, &m) != 0) {
-            status_msg(get_string(kMsgNoMember));
-            continue;
-        }
+    each_member(master, [&](object_header* m) {
         draw_member(m);
-    }
+        return true;
+    });
     --g2.nesting;
     xf2_stack_pop();
     g_masters.leave();

@@ -21,7 +21,6 @@ using namespace drawers;
 
 namespace {
 
-constexpr int kMsgNoMember = 1553;
 
 master_chain g_masters3;
 
@@ -71,22 +70,14 @@ void draw_instance_3d(const object_header* r, int colour_arg, int16_t colour) {
             ++g3.nesting;
             const int member_colour_arg = member_colour(g3, r, colour_arg);
             const bool by_layer = cur_krd->symbol_redraw == 1;
-            const int32_t* ids = nullptr;
-            const int count = obj_member_list(master, &ids);
-            for (int i = 0; i < count; ++i) {
-                int32_t id;
-                std::memcpy(&id, ids + i, sizeof id);
-                object_header* m = nullptr;
-                if (obj_get(id, &m) != 0) {
-                    status_msg(get_string(kMsgNoMember));
-                    continue;
-                }
+            each_member(master, [&](object_header* m) {
                 if (by_layer && m->type != KIND_SYMBOL_3D && m->type != KIND_GROUP_3D && m->type != KIND_AUX_3D) {
                     const layer_entry* l = layer_of(m->layer);
-                    if (l != nullptr && !l->visible) continue;
+                    if (l != nullptr && !l->visible) return true;
                 }
                 draw_obj_3d(m, member_colour_arg);
-            }
+                return true;
+            });
             --g3.nesting;
             xf3_stack_pop();
         }

@@ -24,7 +24,6 @@ using namespace drawers;
 namespace {
 
 constexpr int kMsgNoMaster = 1552;
-constexpr int kMsgNoMember = 1553;
 constexpr int16_t kBandLine = 301, kBandBox = 302, kBandCircle = 303, kBandArc = 304;
 constexpr int16_t kRelative = 1;
 
@@ -103,19 +102,11 @@ int band_instance(const object_header* r, int32_t bx, int32_t by) {
         return 0;
     }
     ++g_drag_nesting;
-    const int32_t* ids = nullptr;
-    const int count = obj_member_list(master, &ids);
     int result = 0;
-    for (int i = 0; i < count && result == 0; ++i) {
-        int32_t id;
-        std::memcpy(&id, ids + i, sizeof id);
-        object_header* m = nullptr;
-        if (obj_get(id, &m) != 0) {
-            status_msg(get_string(kMsgNoMember));
-            continue;
-        }
+    each_member(master, [&](object_header* m) {
         result = rband_add_object(m, bx, by);
-    }
+        return result == 0;
+    });
     --g_drag_nesting;
     xf2_stack_pop();
     g_drag_masters.leave();

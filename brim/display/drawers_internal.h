@@ -9,6 +9,7 @@
 #include "store/object_header.h"
 #include "store/record_read.h"
 #include "store/store.h"
+#include "symbols/least_symbol_services.h"
 
 namespace drawers {
 
@@ -230,5 +231,26 @@ struct master_chain {
     }
     void leave() { --depth; }
 };
+
+// Tells the status bar that a member of an instance could not be found.
+void report_missing_member();
+
+// Visits the members of a master in order while `visit` answers true; a member that
+// cannot be found is reported and passed over, so that the rest is still drawn.
+template <typename Visit>
+void each_member(const object_header* master, Visit visit) {
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    for (int i = 0; i < count; ++i) {
+        int32_t id;
+        std::memcpy(&id, ids + i, sizeof id);
+        object_header* m = nullptr;
+        if (obj_get(id, &m) != 0) {
+            report_missing_member();
+            continue;
+        }
+        if (!visit(m)) return;
+    }
+}
 
 }  // namespace drawers
