@@ -3,10 +3,14 @@
 // bench/common/drawing_mix and the ~900,000-object drawing of full pages of
 // bench/common/full_pages, with the whole drawing in view and zoomed to a tenth of it
 // (the middle of the drawing). Wall time per redraw; KR_BENCH_SMALL runs small drawings
-// that only check the benchmark works.
+// that only check the benchmark works. With KR_BENCH_PICTURES=FOLDER each benchmark also
+// writes its picture there (redraw_F_Z.png), so that a faster drawer can be shown to draw
+// the same pixels as before.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "common/drawing_mix.h"
 #include "common/full_pages.h"
@@ -18,6 +22,7 @@
 #include "display/view_map.h"
 #include "frame/drawing_records.h"
 #include "geometry/data_records.h"
+#include "kr/png.h"
 #include "store/store.h"
 
 namespace {
@@ -94,6 +99,11 @@ void BM_Redraw(benchmark::State& state) {
     Drawing drawing(state.range(0) == 1);
     drawing.show(static_cast<int>(state.range(1)));
     redraw_views(0);  // the first redraw makes the store's page extents, as the program's first does
+    if (const char* folder = std::getenv("KR_BENCH_PICTURES")) {
+        const std::string path = std::string(folder) + "/redraw_" + std::to_string(state.range(0)) + "_" +
+                                 std::to_string(state.range(1)) + ".png";
+        if (!kr::bitmap_shot(drawing.view.bitmap, path.c_str())) state.SkipWithError("the picture was not written");
+    }
     for (auto _ : state) measured_redraw();
     state.SetItemsProcessed(state.iterations() * drawing.objects);
     state.counters["objects"] = static_cast<double>(drawing.objects);
