@@ -7,23 +7,32 @@
 
 struct krd;
 
-// The header extents of one record of a page, where it lies and its kind (-1: a kind
-// outside 0..255 or a temporary id, never passed over).
-struct record_box {
-    int32_t x1, y1, x2, y2;
+// One record of a page as the view's walk first tests it: its header extents coarsely,
+// as the cells of its page's extents they span (page_extents_entry), where it lies and
+// its kind (-1: a kind outside 0..255 or a temporary id, never passed over).
+struct record_cell {
+    uint32_t cells;
     int16_t offset, kind;
 };
+static_assert(sizeof(record_cell) == 8);
 // The extents of one page's records, as the redraw's walk asks for them: the union of
-// their header extents and the kinds they are of, and each record's box in page order
-// (read in a row, so that the walk finds the records in the window without touching
-// the others). Never written to a file.
+// their header extents and the kinds they are of, and each record in page order (read
+// in a row, so that the walk finds the records in the window without touching the
+// others). Never written to a file.
+//
+// The cells cut the page's extents into at most 128 a side (cell = (x - x1) >> shift);
+// a record's `cells` holds, a byte each, x1, y1, 127 - x2 and 127 - y2 of the cells its
+// box spans. Rounded outwards, so a box that meets a window meets its cells.
 struct page_extents_entry {
     bool valid = false;
     bool any_kind = false;        // a record of kind -1 (above)
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     uint64_t kinds[4] = {0, 0, 0, 0};  // bit k: a record of kind k
-    std::vector<record_box> boxes;
+    uint8_t cell_shift_x = 0, cell_shift_y = 0;
+    std::vector<record_cell> records;
 };
+// The cell of a page's extents in which v lies, along one side (0 to 127).
+uint32_t page_cell_of(int32_t v, int32_t origin, uint8_t shift);
 // The page extents of a drawing, one entry a page once made (empty until then); null
 // when the drawing has no page index yet and `make` is not set.
 std::vector<page_extents_entry>* page_extents_table(krd* drawing, bool make);

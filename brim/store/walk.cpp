@@ -8,25 +8,60 @@
 namespace {
 
 // A position inside one page: the page index and the offset of the next record; for
-// the view's walk the index of the next record in the page's boxes as well.
+// the view's walk the index of the next record in the page's record cells as well.
 struct page_cursor {
     int page = -1;
     int offset = 0;
     int box = 0;
     bool open = false;
-    bool boxes = false;  // the view's walk reads the page's boxes (the window covers part of it)
+    bool boxes = false;  // the view's walk reads the page's record cells (the window covers part of it)
     bool all_bounded = false;  // and every record of the page is of a kind its extents bound
 };
 
-bool box_outside(const record_box& b, const walk_view* v) {
-    return b.kind >= 0 && (v->bounded[b.kind >> 6] >> (b.kind & 63) & 1) &&
-           (b.x1 > v->right || b.x2 < v->left || b.y1 > v->top || b.y2 < v->bottom);
+// The window in a page's cells (see page_extents_entry), as four bytes with their high
+// bit set: x2, y2, 127 - x1 and 127 - y1 of the cells it spans, to be compared with a
+// record's cells byte by byte.
+uint32_t cell_limits(const page_extents_entry& e, const walk_view* v) {
+    const uint32_t right = page_cell_of(v->right, e.x1, e.cell_shift_x);
+    const uint32_t top = page_cell_of(v->top, e.y1, e.cell_shift_y);
+    const uint32_t left = page_cell_of(v->left, e.x1, e.cell_shift_x);
+    const uint32_t bottom = page_cell_of(v->bottom, e.y1, e.cell_shift_y);
+    return (right | top << 8 | (127 - left) << 16 | (127 - bottom) << 24) | 0x80808080u;
 }
 
-// The next record of the view's walk: through the page's boxes, past the records that
-// lie wholly outside the window without reading them. Should the page's extents have
-// been dropped meanwhile (a record looked up for writing while it was drawn), the rest
-// of the page is walked record by record.
+// Whether a record's cells meet the window's: each byte of the record no more than the
+// limit's. Each byte of the difference keeps its high bit exactly when it is, and never
+// borrows from the next, as both bytes are under 128.
+bool cells_meet(uint32_t cells, uint32_t limits) { return ((limits - cells) & 0x80808080u) == 0x80808080u; }
+
+bool bounded_kind(int16_t kind, const walk_view* v) {
+    return kind >= 0 && (v->bounded[kind >> 6] >> (kind & 63) & 1);
+}
+
+// The first record from `i` on that may be in the window: of a kind its extents do not
+// bound, or whose cells meet the window's; n when none.
+int next_candidate(const record_cell* r, int i, int n, uint32_t limits, bool all_bounded, const walk_view* v) {
+    if (all_bounded) {
+        while (i < n && !cells_meet(r[i].cells, limits)) ++i;
+    } else {
+        while (i < n && !cells_meet(r[i].cells, limits) && bounded_kind(r[i].kind, v)) ++i;
+    }
+    return i;
+}
+
+// The header and what follows it are read ahead while the record before is drawn.
+void read_ahead(const page_entry* pe, const record_cell* r, int i, int n) {
+    if (i >= n) return;
+    const uint8_t* h = pe->buffer + r[i].offset;
+    __builtin_prefetch(h);
+    __builtin_prefetch(h + 64);
+}
+
+// The next record of the view's walk: through the page's record cells, past the records
+// that lie wholly outside the window without reading them. Each candidate's header is
+// read ahead one candidate early, the next one's as a record is handed out. Should the
+// page's extents have been dropped meanwhile (a record looked up for writing while it
+// was drawn), the rest of the page is walked record by record.
 object_header* next_in_view_page(page_cursor* c, const walk_view* v, int16_t skip_flags, bool* by_records) {
     *by_records = false;
     if (!c->open) return nullptr;
@@ -35,24 +70,27 @@ object_header* next_in_view_page(page_cursor* c, const walk_view* v, int16_t ski
         *by_records = true;
         return nullptr;
     }
-    const std::vector<record_box>& boxes = (*table)[c->page].boxes;
+    const page_extents_entry& e = (*table)[c->page];
     const page_entry* pe = &cur_krd->pages[c->page];
-    const int n = static_cast<int>(boxes.size());
-    const record_box* box = boxes.data();
-    int i = c->box;
-    // A page of bounded kinds only needs the window test of each box, with the window in
-    // registers.
-    const int32_t left = v->left, bottom = v->bottom, right = v->right, top = v->top;
+    const int n = static_cast<int>(e.records.size());
+    const record_cell* r = e.records.data();
+    const uint32_t limits = cell_limits(e, v);
+    const bool all_bounded = c->all_bounded;
+    int i = next_candidate(r, c->box, n, limits, all_bounded, v);
     while (i < n) {
-        const record_box& b = box[i++];
-        if (c->all_bounded ? b.x1 > right || b.x2 < left || b.y1 > top || b.y2 < bottom : box_outside(b, v))
-            continue;
-        auto* h = reinterpret_cast<object_header*>(pe->buffer + b.offset);
-        c->box = i;
-        c->offset = b.offset + h->bytecn;
-        if (!(h->flags & skip_flags)) return h;
+        const int next = next_candidate(r, i + 1, n, limits, all_bounded, v);
+        read_ahead(pe, r, next, n);
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + r[i].offset);
+        const bool outside = bounded_kind(r[i].kind, v) &&
+                             (h->x1 > v->right || h->x2 < v->left || h->y1 > v->top || h->y2 < v->bottom);
+        if (!outside) {
+            c->box = next;
+            c->offset = r[i].offset + h->bytecn;
+            if (!(h->flags & skip_flags)) return h;
+        }
+        i = next;
     }
-    c->box = i;
+    c->box = n;
     c->open = false;
     return nullptr;
 }
@@ -84,7 +122,7 @@ void open_page(page_cursor* c, int page, bool read_only) {
     c->all_bounded = false;
 }
 
-// The next record of the page walk's open page, through the boxes with a view.
+// The next record of the page walk's open page, through the record cells with a view.
 object_header* next_of_walk(page_cursor* c, int with_deleted, const walk_view* view) {
     constexpr int16_t skip = OBJ_DELETED | OBJ_PURGE;
     if (view != nullptr && !with_deleted && c->boxes) {
