@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int16_t kSkipped = OBJ_DELETED | OBJ_PURGE;  // what the page walks pass over
+
 // A position inside one page: the page index and the offset of the next record; for
 // the view's walk the index of the next record in the page's record cells as well.
 struct page_cursor {
@@ -101,12 +103,20 @@ object_header* next_in_view_page(page_cursor* c, const walk_view* v, int16_t ski
 object_header* next_in_page(page_cursor* c, int with_deleted, int16_t skip_flags) {
     if (!c->open) return nullptr;
     const page_entry* pe = &cur_krd->pages[c->page];
-    while (pe->buffer != nullptr && c->offset + kObjHeaderBytes <= pe->used) {
-        auto* h = reinterpret_cast<object_header*>(pe->buffer + c->offset);
-        if (h->segid == 0 || h->bytecn <= 0) break;
-        c->offset += h->bytecn;
-        if (with_deleted || !(h->flags & skip_flags)) return h;
-    }
+    uint8_t* const buffer = pe->buffer;
+    const int used = pe->used;
+    int at = c->offset;
+    if (buffer != nullptr)
+        while (at + kObjHeaderBytes <= used) {
+            auto* h = reinterpret_cast<object_header*>(buffer + at);
+            if (h->segid == 0 || h->bytecn <= 0) break;
+            at += h->bytecn;
+            if (with_deleted || !(h->flags & skip_flags)) {
+                c->offset = at;
+                return h;
+            }
+        }
+    c->offset = at;
     c->open = false;
     return nullptr;
 }
@@ -124,7 +134,7 @@ void open_page(page_cursor* c, int page, bool read_only) {
 
 // The next record of the page walk's open page, through the record cells with a view.
 object_header* next_of_walk(page_cursor* c, int with_deleted, const walk_view* view) {
-    constexpr int16_t skip = OBJ_DELETED | OBJ_PURGE;
+    constexpr int16_t skip = kSkipped;
     if (view != nullptr && !with_deleted && c->boxes) {
         bool by_records = false;
         object_header* h = next_in_view_page(c, view, skip, &by_records);
@@ -333,9 +343,11 @@ int obj_walk_next_by_layer(object_header** record, int with_deleted) {
 
 int obj_walk_view_next(const object_header** record, const walk_view* view) {
     // Inside an open page of the page-order walk, the next record straight from the page.
-    if (app->display_order == DISPLAY_ORDER_PAGES && !app->walk_restart && !page_walk_done && page_walk.open &&
+    if (page_walk.open && app->display_order == DISPLAY_ORDER_PAGES && !app->walk_restart && !page_walk_done &&
         cur_krd != nullptr && cur_krd->pages != nullptr) {
-        if (object_header* h = next_of_walk(&page_walk, 0, view)) {
+        object_header* h = view != nullptr && page_walk.boxes ? next_of_walk(&page_walk, 0, view)
+                                                              : next_in_page(&page_walk, 0, kSkipped);
+        if (h != nullptr) {
             *record = h;
             return 0;
         }
