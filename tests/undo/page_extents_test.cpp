@@ -125,3 +125,60 @@ TEST_F(PageExtents, EveryChangeToAPageIsSeenByTheNextWalk) {
         EXPECT_EQ(static_cast<int>(windowed.shown.size()), c.shown_after);
     }
 }
+
+// The walk tests a page's records first by coarse cells of the page's extents, then
+// exactly: each case puts records on one page about the window's edges, with extents that
+// make the cells fine or coarse, and the windowed walk must hand out exactly the records
+// whose header meets the window (a node, of a kind not bounded, always).
+TEST_F(PageExtents, RecordsAboutTheWindowsEdgesAreHandedOutExactly) {
+    struct line {
+        int32_t x1, y1, x2, y2;
+    };
+    struct edge_case {
+        const char* name;
+        std::vector<line> lines;
+        bool node = false;                 // a node outside the window on the same page
+        std::function<void()> after = {};  // a change to the records before the walks
+    };
+    const std::vector<line> about_edges = {
+        {2000, 1500, 2100, 1500}, {2001, 1500, 2100, 1500}, {900, 1500, 1000, 1500}, {900, 1500, 999, 1500},
+        {1500, 2000, 1500, 2100}, {1500, 2001, 1500, 2100}, {1500, 900, 1500, 1000}, {1500, 900, 1500, 999},
+        {999, 999, 2001, 2001},   {2001, 2001, 2001, 2001}, {999, 999, 999, 999},    {1000, 1000, 1000, 1000},
+    };
+    auto with = [&about_edges](std::vector<line> more) {
+        more.insert(more.end(), about_edges.begin(), about_edges.end());
+        return more;
+    };
+    const int32_t far = 2'100'000'000;
+    const std::vector<edge_case> cases = {
+        {"fine cells", with({{990, 990, 991, 991}, {2010, 2010, 2011, 2011}})},
+        {"cells wider than the window", with({{-far, -far, -far + 5, -far + 5}, {far, far, far - 5, far - 5}})},
+        {"extents far apart on one side only", with({{1200, -far, 1300, -far + 5}})},
+        {"a node on the page", with({}), true},
+        {"a box the wrong way round below the extents",
+         {{1500, 1500, 1600, 1600}, {1700, 1700, 1800, 1800}, {5000, 5000, 5100, 5100}},
+         false,
+         [] {
+             app->walk_restart = 1;
+             object_header* h = nullptr;
+             while (obj_walk_next(&h, 0) == 0) {
+                 if (h->x1 == 1700) h->x1 = 1650, h->x2 = 1200;  // x2 under every record's x1
+             }
+         }},
+    };
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        for (const line& l : c.lines) ASSERT_GT(add_line(1, l.x1, l.y1, l.x2, l.y2), 0);
+        if (c.node) {
+            ASSERT_GT(add_node(1, 9000, 9000), 0);
+        }
+        if (c.after) c.after();
+        const walked all = walk(false);
+        const walked windowed = walk(true);
+        EXPECT_EQ(windowed.shown, all.shown);
+        EXPECT_EQ(windowed.visited, static_cast<int>(windowed.shown.size()));  // nothing outside handed out
+        EXPECT_LT(windowed.visited, all.visited);
+    }
+}
