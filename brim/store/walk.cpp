@@ -1,6 +1,13 @@
 // The object walks: page order, layer order and the definition pages, with the layer
 // filters. One walk of each kind runs at a time; the position is kept as a page and an
 // offset, so a page buffer that moves between two calls is followed safely.
+#include <bit>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frame/drawing_records.h"
 #include "store/store.h"
 #include "store/store_internal.h"
@@ -40,11 +47,33 @@ bool bounded_kind(int16_t kind, const walk_view* v) {
     return kind >= 0 && (v->bounded[kind >> 6] >> (kind & 63) & 1);
 }
 
+// The first record from `i` on whose cells meet the window's; n when none. Four records
+// at a time where the vector unit is there.
+int next_meeting(const record_cell* r, int i, int n, uint32_t limits) {
+#if defined(__SSE2__)
+    static_assert(sizeof(record_cell) == 8 && offsetof(record_cell, cells) == 0);
+    const __m128i limit = _mm_set1_epi32(static_cast<int>(limits));
+    const __m128i high = _mm_set1_epi32(static_cast<int>(0x80808080u));
+    for (; i + 4 <= n; i += 4) {
+        // The cells of four records: the low words of the first two, then of the next two.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i + 2));
+        const __m128i cells = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)),
+                                                 _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m128i meet = _mm_cmpeq_epi32(_mm_and_si128(_mm_sub_epi32(limit, cells), high), high);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(meet));
+        if (mask != 0) return i + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (i < n && !cells_meet(r[i].cells, limits)) ++i;
+    return i;
+}
+
 // The first record from `i` on that may be in the window: of a kind its extents do not
 // bound, or whose cells meet the window's; n when none.
 int next_candidate(const record_cell* r, int i, int n, uint32_t limits, bool all_bounded, const walk_view* v) {
     if (all_bounded) {
-        while (i < n && !cells_meet(r[i].cells, limits)) ++i;
+        i = next_meeting(r, i, n, limits);
     } else {
         while (i < n && !cells_meet(r[i].cells, limits) && bounded_kind(r[i].kind, v)) ++i;
     }
