@@ -129,7 +129,7 @@ object_header* next_in_view_page(page_cursor* c, const walk_view* v, int16_t ski
 // The next record of an open page that the walk returns, or null at the page's end.
 // A record is taken while its whole header lies inside the used part, so a last record
 // of exactly 72 bytes (a node) is visited too.
-object_header* next_in_page(page_cursor* c, int with_deleted, int16_t skip_flags) {
+[[gnu::always_inline]] inline object_header* next_in_page(page_cursor* c, int with_deleted, int16_t skip_flags) {
     if (!c->open) return nullptr;
     const page_entry* pe = &cur_krd->pages[c->page];
     uint8_t* const buffer = pe->buffer;
