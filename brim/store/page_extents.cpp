@@ -16,15 +16,6 @@
 #include "frame/drawing_records.h"
 #include "store/store_internal.h"
 
-// Clamped, so that the cells keep the order of the values even for a box whose corners
-// are the wrong way round (the union of the extents then need not hold it).
-uint32_t page_cell_of(int32_t v, int32_t origin, uint8_t shift) {
-    const int64_t d = static_cast<int64_t>(v) - origin;
-    if (d < 0) return 0;
-    const int64_t cell = d >> shift;
-    return cell > 127 ? 127 : static_cast<uint32_t>(cell);
-}
-
 namespace {
 
 // The shift that brings the span from `low` to `high` under 128 cells.

@@ -31,8 +31,15 @@ struct page_extents_entry {
     uint8_t cell_shift_x = 0, cell_shift_y = 0;
     std::vector<record_cell> records;
 };
-// The cell of a page's extents in which v lies, along one side (0 to 127).
-uint32_t page_cell_of(int32_t v, int32_t origin, uint8_t shift);
+// The cell of a page's extents in which v lies, along one side (0 to 127). Clamped, so
+// that the cells keep the order of the values even for a box whose corners are the wrong
+// way round (the union of the extents then need not hold it).
+inline uint32_t page_cell_of(int32_t v, int32_t origin, uint8_t shift) {
+    const int64_t d = static_cast<int64_t>(v) - origin;
+    if (d < 0) return 0;
+    const int64_t cell = d >> shift;
+    return cell > 127 ? 127 : static_cast<uint32_t>(cell);
+}
 // The page extents of a drawing, one entry a page once made (empty until then); null
 // when the drawing has no page index yet and `make` is not set.
 std::vector<page_extents_entry>* page_extents_table(krd* drawing, bool make);
