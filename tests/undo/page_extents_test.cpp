@@ -175,10 +175,15 @@ TEST_F(PageExtents, RecordsAboutTheWindowsEdgesAreHandedOutExactly) {
             ASSERT_GT(add_node(1, 9000, 9000), 0);
         }
         if (c.after) c.after();
-        const walked all = walk(false);
-        const walked windowed = walk(true);
-        EXPECT_EQ(windowed.shown, all.shown);
-        EXPECT_EQ(windowed.visited, static_cast<int>(windowed.shown.size()));  // nothing outside handed out
-        EXPECT_LT(windowed.visited, all.visited);
+        for (const display_order_value order : {DISPLAY_ORDER_PAGES, DISPLAY_ORDER_FORWARD}) {
+            SCOPED_TRACE(order == DISPLAY_ORDER_PAGES ? "page order" : "layer order");
+            app->display_order = order;
+            const walked all = walk(false);
+            const walked windowed = walk(true);
+            EXPECT_EQ(windowed.shown, all.shown);
+            EXPECT_EQ(windowed.visited, static_cast<int>(windowed.shown.size()));  // nothing outside handed out
+            EXPECT_LT(windowed.visited, all.visited);
+        }
+        app->display_order = DISPLAY_ORDER_PAGES;
     }
 }
