@@ -130,7 +130,7 @@ void read_world_points(const object_header* r, const vertex_layout& v, int n, bo
 // 2^31 and inside the 32-bit range, and the points lie so close that no point and no
 // segment needs clipping. The offsets are OR-ed while they are mapped: the OR bounds
 // each of them from above. When this is false the caller maps the points the general way.
-bool map_stored_points(const screen_map& map, int32_t px, int32_t py, const uint8_t* e, int n, POINT* s) {
+[[gnu::always_inline]] inline bool map_stored_points(const screen_map& map, int32_t px, int32_t py, const uint8_t* e, int n, POINT* s) {
     const screen_map::narrow_divider div = map.narrow();
     const int64_t height = map.height;
     const int64_t bx = int64_t{px} - map.left, by = int64_t{py} - map.bottom;
@@ -153,59 +153,52 @@ bool map_stored_points(const screen_map& map, int32_t px, int32_t py, const uint
     return height >= 0 && qx + qy < static_cast<uint64_t>(kFarApart);
 }
 
-}  // namespace
-
-int draw_lineset_2d(const object_header* r, int colour, int nested) {
-    if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
-    const layer_entry* l = layer_of(r->layer);
-    int16_t c = resolve_colour(colour, r, l);
-    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
-    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
-    // anything else solid) and whether the line set can be one polyline.
-    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
-    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
-    set_line_style_pen(gdi_style);
-    const bool vertex_mode = vertex_display();
-    if (vertex_mode) c = vertex_mode_colour(c);
-
+// What the general path of a 2D line set takes: the record, its layout and its pen.
+struct lineset_draw {
+    const object_header* r;
     vertex_layout v;
-    if (!lineset_layout_of(r, &v)) return 0;
-    const int n = v.count + 1;
-    if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
-    const int16_t f = read_i16(obj_data(r) + 2);
-    const bool has_flags = f > 0 || f < -1;
+    int n;
+    bool nested, vertex_mode, has_flags, filled, one_polyline_style;
+    bool direct;  // the stored form, not placed: mapped straight from the record where it can be
+    bool tried;   // that mapping was tried in the only view and did not hold
+    int16_t c, slot, gdi_style, weight;
+};
+
+// The general path: the world points read (and placed) where the straight mapping does
+// not hold, mapped in each view, clipped where they must be; moves, styles, filled areas
+// and vertex display. Kept out of line so that the common case does not pay its set-up.
+[[gnu::noinline]] void draw_lineset_views(const lineset_draw& d) {
+    const object_header* r = d.r;
+    const vertex_layout& v = d.v;
+    const int n = d.n;
+    const bool has_flags = d.has_flags;
+    const int16_t c = d.c, slot = d.slot, gdi_style = d.gdi_style, weight = d.weight;
     int32_t* wx = g_buf.wx.data();
     int32_t* wy = g_buf.wy.data();
     uint8_t* pen = g_buf.pen.data();
+    POINT* s = g_buf.screen.data();
     // Pens matter only to a line set with flags (moves in it).
     if (has_flags) {
         pen[0] = static_cast<uint8_t>(kPenMove);
         for (int i = 1; i < n; ++i) pen[i] = static_cast<uint8_t>(vertex_pen(v, i - 1));
     }
-    // The stored form, not placed, is mapped straight from the record in each view; the
-    // world points are read only where that mapping does not hold.
-    const bool direct = v.stride == 12 && !nested && !vertex_mode;
     int32_t box[4];
     bool world_read = false;
     const auto read_world = [&] {
-        if (!world_read) read_world_points(r, v, n, nested, wx, wy, box);
+        if (!world_read) read_world_points(r, v, n, d.nested, wx, wy, box);
         world_read = true;
     };
-    if (!direct) read_world();
-    if (vertex_mode) {
+    if (!d.direct) read_world();
+    if (d.vertex_mode) {
         for (int i = 0; i < n; ++i) draw_node_mark(wx[i], wy[i], c, 0);
-        return 0;
+        return;
     }
-    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
-    const bool filled = r->spare2 != 0;
-    const bool one_polyline_style = slot_type < 3;
-    POINT* s = g_buf.screen.data();
-
     display::for_views(display::lines_in_all_views(), [&] {
         bool clip = false;
         const screen_map map = screen_map::current();
         // The stored form mapped straight has nothing to clip.
-        const bool mapped = direct && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
+        const bool mapped =
+            d.direct && !d.tried && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
         if (!mapped) read_world();
         if (mapped) {
         } else if (map.plain) {
@@ -247,7 +240,7 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
                     clip = true;
             }
         }
-        if (filled) {
+        if (d.filled) {
             if (clip) {
                 report_area_too_long(r);
                 return;
@@ -259,7 +252,7 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             return;
         }
         gdi_line_pen(c, gdi_style, weight);
-        if (one_polyline_style && !has_flags && !clip) {
+        if (d.one_polyline_style && !has_flags && !clip) {
             gdi_polyline(s, n);
             return;
         }
@@ -273,6 +266,49 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             if (clip_line_to_screen(&x1, &y1, &x2, &y2)) draw_styled_segment(x1, y1, x2, y2, slot);
         }
     });
+}
+
+}  // namespace
+
+int draw_lineset_2d(const object_header* r, int colour, int nested) {
+    if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
+    const layer_entry* l = layer_of(r->layer);
+    int16_t c = resolve_colour(colour, r, l);
+    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
+    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
+    // anything else solid) and whether the line set can be one polyline.
+    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
+    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
+    set_line_style_pen(gdi_style);
+    const bool vertex_mode = vertex_display();
+    if (vertex_mode) c = vertex_mode_colour(c);
+
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v)) return 0;
+    const int n = v.count + 1;
+    if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
+    const int16_t f = read_i16(obj_data(r) + 2);
+    const bool has_flags = f > 0 || f < -1;
+    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
+    const bool filled = r->spare2 != 0;
+    const bool one_polyline_style = slot_type < 3;
+    // The stored form, not placed, is mapped straight from the record into screen points.
+    const bool direct = v.stride == 12 && !nested && !vertex_mode;
+
+    // The common case, one polyline in one view, straight to the screen.
+    bool tried = false;
+    if (direct && !filled && one_polyline_style && !has_flags && !display::lines_in_all_views()) {
+        const screen_map map = screen_map::current();
+        POINT* s = g_buf.screen.data();
+        if (map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) {
+            gdi_line_pen(c, gdi_style, weight);
+            gdi_polyline(s, n);
+            return 0;
+        }
+        tried = true;
+    }
+    draw_lineset_views(lineset_draw{r, v, n, nested != 0, vertex_mode, has_flags, filled, one_polyline_style, direct,
+                                    tried, c, slot, gdi_style, weight});
     return 0;
 }
 
