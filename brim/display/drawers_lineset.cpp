@@ -130,7 +130,8 @@ void read_world_points(const object_header* r, const vertex_layout& v, int n, bo
 // 2^31 and inside the 32-bit range, and the points lie so close that no point and no
 // segment needs clipping. The offsets are OR-ed while they are mapped: the OR bounds
 // each of them from above. When this is false the caller maps the points the general way.
-[[gnu::always_inline]] inline bool map_stored_points(const screen_map& map, int32_t px, int32_t py, const uint8_t* e, int n, POINT* s) {
+[[gnu::always_inline]] inline bool map_stored_points(const screen_map& map, int32_t px, int32_t py, const uint8_t* e,
+                                                     int n, POINT* s) {
     const screen_map::narrow_divider div = map.narrow();
     const int64_t height = map.height;
     const int64_t bx = int64_t{px} - map.left, by = int64_t{py} - map.bottom;
@@ -153,26 +154,39 @@ void read_world_points(const object_header* r, const vertex_layout& v, int n, bo
     return height >= 0 && qx + qy < static_cast<uint64_t>(kFarApart);
 }
 
-// What the general path of a 2D line set takes: the record, its layout and its pen.
-struct lineset_draw {
-    const object_header* r;
-    vertex_layout v;
-    int n;
-    bool nested, vertex_mode, has_flags, filled, one_polyline_style;
-    bool direct;  // the stored form, not placed: mapped straight from the record where it can be
-    bool tried;   // that mapping was tried in the only view and did not hold
-    int16_t c, slot, gdi_style, weight;
+// The pen of a 2D line set: its colour (the contrasting one in vertex display), style
+// slot, the slot's type and GDI style, and its weight.
+struct lineset_pen {
+    int16_t c, slot, slot_type, gdi_style, weight;
 };
+
+lineset_pen lineset_pen_of(const object_header* r, int colour) {
+    const layer_entry* l = layer_of(r->layer);
+    int16_t c = resolve_colour(colour, r, l);
+    if (vertex_display()) c = vertex_mode_colour(c);
+    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
+    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
+    // anything else solid) and whether the line set can be one polyline.
+    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
+    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
+    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
+    return lineset_pen{c, slot, slot_type, gdi_style, weight};
+}
 
 // The general path: the world points read (and placed) where the straight mapping does
 // not hold, mapped in each view, clipped where they must be; moves, styles, filled areas
 // and vertex display. Kept out of line so that the common case does not pay its set-up.
-[[gnu::noinline]] void draw_lineset_views(const lineset_draw& d) {
-    const object_header* r = d.r;
-    const vertex_layout& v = d.v;
-    const int n = d.n;
-    const bool has_flags = d.has_flags;
-    const int16_t c = d.c, slot = d.slot, gdi_style = d.gdi_style, weight = d.weight;
+[[gnu::noinline]] void draw_lineset_views(const object_header* r, const lineset_pen& p, bool nested, bool tried) {
+    vertex_layout v;
+    lineset_layout_of(r, &v);
+    const int n = v.count + 1;
+    const int16_t f = read_i16(obj_data(r) + 2);
+    const bool has_flags = f > 0 || f < -1;
+    const bool vertex_mode = vertex_display();
+    const bool filled = r->spare2 != 0;
+    const bool one_polyline_style = p.slot_type < 3;
+    const bool direct = v.stride == 12 && !nested && !vertex_mode;
+    const int16_t c = p.c, slot = p.slot, gdi_style = p.gdi_style, weight = p.weight;
     int32_t* wx = g_buf.wx.data();
     int32_t* wy = g_buf.wy.data();
     uint8_t* pen = g_buf.pen.data();
@@ -185,11 +199,11 @@ struct lineset_draw {
     int32_t box[4];
     bool world_read = false;
     const auto read_world = [&] {
-        if (!world_read) read_world_points(r, v, n, d.nested, wx, wy, box);
+        if (!world_read) read_world_points(r, v, n, nested, wx, wy, box);
         world_read = true;
     };
-    if (!d.direct) read_world();
-    if (d.vertex_mode) {
+    if (!direct) read_world();
+    if (vertex_mode) {
         for (int i = 0; i < n; ++i) draw_node_mark(wx[i], wy[i], c, 0);
         return;
     }
@@ -198,7 +212,7 @@ struct lineset_draw {
         const screen_map map = screen_map::current();
         // The stored form mapped straight has nothing to clip.
         const bool mapped =
-            d.direct && !d.tried && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
+            direct && !tried && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
         if (!mapped) read_world();
         if (mapped) {
         } else if (map.plain) {
@@ -240,7 +254,7 @@ struct lineset_draw {
                     clip = true;
             }
         }
-        if (d.filled) {
+        if (filled) {
             if (clip) {
                 report_area_too_long(r);
                 return;
@@ -252,7 +266,7 @@ struct lineset_draw {
             return;
         }
         gdi_line_pen(c, gdi_style, weight);
-        if (d.one_polyline_style && !has_flags && !clip) {
+        if (one_polyline_style && !has_flags && !clip) {
             gdi_polyline(s, n);
             return;
         }
@@ -272,43 +286,28 @@ struct lineset_draw {
 
 int draw_lineset_2d(const object_header* r, int colour, int nested) {
     if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
-    const layer_entry* l = layer_of(r->layer);
-    int16_t c = resolve_colour(colour, r, l);
-    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
-    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
-    // anything else solid) and whether the line set can be one polyline.
-    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
-    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
-    set_line_style_pen(gdi_style);
-    const bool vertex_mode = vertex_display();
-    if (vertex_mode) c = vertex_mode_colour(c);
-
+    const lineset_pen p = lineset_pen_of(r, colour);
+    set_line_style_pen(p.gdi_style);
     vertex_layout v;
     if (!lineset_layout_of(r, &v)) return 0;
     const int n = v.count + 1;
     if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
-    const int16_t f = read_i16(obj_data(r) + 2);
-    const bool has_flags = f > 0 || f < -1;
-    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
-    const bool filled = r->spare2 != 0;
-    const bool one_polyline_style = slot_type < 3;
-    // The stored form, not placed, is mapped straight from the record into screen points.
-    const bool direct = v.stride == 12 && !nested && !vertex_mode;
 
-    // The common case, one polyline in one view, straight to the screen.
+    // The common case, one solid polyline in one view: the stored form without flags, not
+    // placed, mapped straight from the record into screen points.
     bool tried = false;
-    if (direct && !filled && one_polyline_style && !has_flags && !display::lines_in_all_views()) {
+    if (v.stride == 12 && v.flags == nullptr && !nested && r->spare2 == 0 && p.slot_type < 3 && !vertex_display() &&
+        !display::lines_in_all_views()) {
         const screen_map map = screen_map::current();
         POINT* s = g_buf.screen.data();
         if (map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) {
-            gdi_line_pen(c, gdi_style, weight);
+            gdi_line_pen(p.c, p.gdi_style, p.weight);
             gdi_polyline(s, n);
             return 0;
         }
         tried = true;
     }
-    draw_lineset_views(lineset_draw{r, v, n, nested != 0, vertex_mode, has_flags, filled, one_polyline_style, direct,
-                                    tried, c, slot, gdi_style, weight});
+    draw_lineset_views(r, p, nested != 0, tried);
     return 0;
 }
 
