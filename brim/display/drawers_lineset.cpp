@@ -160,7 +160,7 @@ struct lineset_pen {
     int16_t c, slot, slot_type, gdi_style, weight;
 };
 
-lineset_pen lineset_pen_of(const object_header* r, int colour) {
+[[gnu::always_inline]] inline lineset_pen lineset_pen_of(const object_header* r, int colour) {
     const layer_entry* l = layer_of(r->layer);
     int16_t c = resolve_colour(colour, r, l);
     if (vertex_display()) c = vertex_mode_colour(c);
@@ -176,7 +176,8 @@ lineset_pen lineset_pen_of(const object_header* r, int colour) {
 // The general path: the world points read (and placed) where the straight mapping does
 // not hold, mapped in each view, clipped where they must be; moves, styles, filled areas
 // and vertex display. Kept out of line so that the common case does not pay its set-up.
-[[gnu::noinline]] void draw_lineset_views(const object_header* r, const lineset_pen& p, bool nested, bool tried) {
+[[gnu::noinline]] void draw_lineset_views(const object_header* r, int colour, bool nested, bool tried) {
+    const lineset_pen p = lineset_pen_of(r, colour);
     vertex_layout v;
     lineset_layout_of(r, &v);
     const int n = v.count + 1;
@@ -307,7 +308,7 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
         }
         tried = true;
     }
-    draw_lineset_views(r, p, nested != 0, tried);
+    draw_lineset_views(r, colour, nested != 0, tried);
     return 0;
 }
 
