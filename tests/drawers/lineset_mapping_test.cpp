@@ -73,6 +73,7 @@ TEST_F(LinesetMapping, StoredAndBuildingFormsDrawTheSamePixels) {
         {"in a view wider than 2^31", 30000000, -2000000000, -2000000000,
          {{-1900000000, -1950000000}, {900000000, 400000000}, {0, -400000000}}},
         {"scale 3", 3, 0, 0, {{5, 7}, {598, 449}, {301, 2}}},
+        {"left of and below the corner at scale 3", 3, 60, -20, {{10, 10}, {190, 140}, {120, -40}, {30, 100}}},
     };
     for (const Case& c : cases)
         for (int16_t style : {0, 2, 3})
@@ -97,6 +98,34 @@ TEST_F(LinesetMapping, StoredAndBuildingFormsDrawTheSamePixels) {
                         EXPECT_GT(window().count_not(background()), 0) << c.what;
                     }
                 }
+}
+
+TEST_F(LinesetMapping, EachViewMapsOnItsOwn) {
+    // In the second view, at a third of the size, the line set starts left of the corner: the
+    // straight mapping holds in the first view only.
+    krv* first = cur_krv;
+    krv* second = open_view(0x101, 200, 150, false);
+    ASSERT_NE(second, nullptr);
+    second->int_scale = 3;
+    second->world[kWorldLeft] = 60;
+    second->world[kWorldBottom] = -20;
+    cur_krd->draw_all_views = 1;
+    const std::vector<xy> points{{10, 10}, {190, 140}, {120, 20}, {30, 100}};
+    for (int16_t style : {0, 3}) {
+        std::vector<uint32_t> drawn[2][2];
+        for (bool building : {false, true}) {
+            window_of(first).fill(background());
+            window_of(second).fill(background());
+            const std::vector<uint8_t> r = lineset_record(points, building, false, false, style);
+            ASSERT_EQ(draw_lineset_2d(reinterpret_cast<const object_header*>(r.data()), -1, 0), 0);
+            drawn[building][0] = window_of(first).pixels();
+            drawn[building][1] = window_of(second).pixels();
+        }
+        EXPECT_TRUE(drawn[0][0] == drawn[1][0]) << "style " << style;
+        EXPECT_TRUE(drawn[0][1] == drawn[1][1]) << "style " << style;
+        EXPECT_GT(window_of(first).count_not(background()), 0);
+        EXPECT_GT(window_of(second).count_not(background()), 0);
+    }
 }
 
 }  // namespace
