@@ -294,8 +294,8 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
     const int n = v.count + 1;
     if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
 
-    // The common case, one solid polyline in one view: the stored form without flags, not
-    // placed, mapped straight from the record into screen points.
+    // The common case, one polyline (a GDI style, no pen flags, not filled) in one view:
+    // the stored form, not placed, mapped straight from the record into screen points.
     bool tried = false;
     if (v.stride == 12 && v.flags == nullptr && !nested && r->spare2 == 0 && p.slot_type < 3 && !vertex_display() &&
         !display::lines_in_all_views()) {
