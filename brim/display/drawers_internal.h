@@ -98,6 +98,19 @@ struct screen_map {
         }
     };
     small_divider small() const { return small_divider{magic, shift - kBits}; }
+    // divide_positive for 0 <= d < 2^31 in a 64-bit multiplication: the reciprocal for 31
+    // bits is ceil(2^(31 + log) / scale) = ceil(magic / 2^(kBits - 31)), at most 2^32, so
+    // the product stays below 2^63. Any other d gives a wrong quotient but no fault: the
+    // caller checks its offsets and falls back.
+    struct narrow_divider {
+        uint64_t magic;
+        int shift;
+        uint64_t operator()(uint64_t d) const { return d * magic >> shift; }
+    };
+    narrow_divider narrow() const {
+        constexpr int drop = kBits - 31;
+        return narrow_divider{(magic + ((uint64_t{1} << drop) - 1)) >> drop, shift - drop};
+    }
     static int32_t saturate(int64_t v) {
         return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
     }

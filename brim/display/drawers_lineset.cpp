@@ -70,36 +70,15 @@ bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 // The lineset's colour in vertex display mode.
 int16_t vertex_mode_colour(int16_t c) { return c == 255 ? int16_t{254} : static_cast<int16_t>(c + 1); }
 
-}  // namespace
-
-int draw_lineset_2d(const object_header* r, int colour, int nested) {
-    if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
-    const layer_entry* l = layer_of(r->layer);
-    int16_t c = resolve_colour(colour, r, l);
-    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
-    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
-    // anything else solid) and whether the line set can be one polyline.
-    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
-    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
-    set_line_style_pen(gdi_style);
-    const bool vertex_mode = vertex_display();
-    if (vertex_mode) c = vertex_mode_colour(c);
-
-    vertex_layout v;
-    if (!lineset_layout_of(r, &v)) return 0;
-    const int n = v.count + 1;
-    if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
-    const int16_t f = read_i16(obj_data(r) + 2);
-    const bool has_flags = f > 0 || f < -1;
-    int32_t* wx = g_buf.wx.data();
-    int32_t* wy = g_buf.wy.data();
-    uint8_t* pen = g_buf.pen.data();
+// Reads the points of a line set as world points (placed when nested) into wx and wy,
+// and their box.
+void read_world_points(const object_header* r, const vertex_layout& v, int n, bool nested, int32_t* wx, int32_t* wy,
+                       int32_t box[4]) {
     wx[0] = r->pos_x;
     wy[0] = r->pos_y;
-    pen[0] = static_cast<uint8_t>(kPenMove);
     const int64_t px = r->pos_x, py = r->pos_y;
     // The box of the world points, made while they are read when they need no placing.
-    int32_t box[4] = {r->pos_x, r->pos_y, r->pos_x, r->pos_y};
+    box[0] = box[2] = r->pos_x, box[1] = box[3] = r->pos_y;
     bool boxed = false;
     if (v.stride == 12) {
         // The stored form: {dx, dy, dz} entries one after the other, read in place. The
@@ -133,17 +112,9 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             wy[i] = display::saturate32(py + dy);
         }
     }
-    // Pens matter only to a line set with flags (moves in it).
-    if (has_flags)
-        for (int i = 1; i < n; ++i) pen[i] = static_cast<uint8_t>(vertex_pen(v, i - 1));
     if (nested)
         for (int i = 0; i < n; ++i) xf2_transform_point(wx[i], wy[i], &wx[i], &wy[i]);
-
-    if (vertex_mode) {
-        for (int i = 0; i < n; ++i) draw_node_mark(wx[i], wy[i], c, 0);
-        return 0;
-    }
-    // The box of the world points (placed), which the screen mapping below takes.
+    // The box of the world points (placed), which the screen mapping takes.
     if (!boxed || nested) {
         box[0] = box[2] = wx[0], box[1] = box[3] = wy[0];
         for (int i = 1; i < n; ++i) {
@@ -151,15 +122,101 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             box[2] = std::max(box[2], wx[i]), box[3] = std::max(box[3], wy[i]);
         }
     }
-    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
-    const bool filled = r->spare2 != 0;
-    const bool one_polyline_style = slot_type < 3;
-    POINT* s = g_buf.screen.data();
+}
 
+// Maps the stored form of a line set (the reference point, then the {dx, dy, dz} entries
+// from e) straight into screen points in one pass, in the current view's plain mapping.
+// True only when every point lies right of and above the window's corner by less than
+// 2^31 and inside the 32-bit range, and the points lie so close that no point and no
+// segment needs clipping. The offsets are OR-ed while they are mapped: the OR bounds
+// each of them from above. When this is false the caller maps the points the general way.
+[[gnu::always_inline]] inline bool map_stored_points(const screen_map& map, int32_t px, int32_t py, const uint8_t* e,
+                                                     int n, POINT* s) {
+    const screen_map::narrow_divider div = map.narrow();
+    const int64_t height = map.height;
+    const int64_t bx = int64_t{px} - map.left, by = int64_t{py} - map.bottom;
+    uint64_t ox = static_cast<uint64_t>(bx), oy = static_cast<uint64_t>(by);
+    s[0] = POINT{static_cast<int32_t>(div(ox)), static_cast<int32_t>(height - static_cast<int64_t>(div(oy)))};
+    for (int i = 1; i < n; ++i, e += 12) {
+        const auto x = static_cast<uint64_t>(bx + read_i32(e));
+        const auto y = static_cast<uint64_t>(by + read_i32(e + 4));
+        ox |= x, oy |= y;
+        s[i] = POINT{static_cast<int32_t>(div(x)), static_cast<int32_t>(height - static_cast<int64_t>(div(y)))};
+    }
+    // A negative offset sets the top bits; a point beyond the 32-bit range lies more than
+    // INT32_MAX - left right of the corner.
+    if (((ox | oy) >> 31) != 0) return false;
+    if (map.left > 0 && ox > static_cast<uint64_t>(INT32_MAX - map.left)) return false;
+    if (map.bottom > 0 && oy > static_cast<uint64_t>(INT32_MAX - map.bottom)) return false;
+    // Every x lies in [0, qx] and every y in [height - qy, height]: inside the 16-bit range
+    // and nearer than the distance that needs clipping when qx + qy is.
+    const uint64_t qx = div(ox), qy = div(oy);
+    return height >= 0 && qx + qy < static_cast<uint64_t>(kFarApart);
+}
+
+// The pen of a 2D line set: its colour (the contrasting one in vertex display), style
+// slot, the slot's type and GDI style, and its weight.
+struct lineset_pen {
+    int16_t c, slot, slot_type, gdi_style, weight;
+};
+
+[[gnu::always_inline]] inline lineset_pen lineset_pen_of(const object_header* r, int colour) {
+    const layer_entry* l = layer_of(r->layer);
+    int16_t c = resolve_colour(colour, r, l);
+    if (vertex_display()) c = vertex_mode_colour(c);
+    const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
+    // The slot's type, looked up once: the GDI style of the pen (DOT and DASH their own,
+    // anything else solid) and whether the line set can be one polyline.
+    const int16_t slot_type = cur_krd->line_styles[line_style_slot(slot)].type;
+    const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
+    const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
+    return lineset_pen{c, slot, slot_type, gdi_style, weight};
+}
+
+// The general path: the world points read (and placed) where the straight mapping does
+// not hold, mapped in each view, clipped where they must be; moves, styles, filled areas
+// and vertex display. Kept out of line so that the common case does not pay its set-up.
+[[gnu::noinline]] void draw_lineset_views(const object_header* r, int colour, bool nested, bool tried) {
+    const lineset_pen p = lineset_pen_of(r, colour);
+    vertex_layout v;
+    lineset_layout_of(r, &v);
+    const int n = v.count + 1;
+    const int16_t f = read_i16(obj_data(r) + 2);
+    const bool has_flags = f > 0 || f < -1;
+    const bool vertex_mode = vertex_display();
+    const bool filled = r->spare2 != 0;
+    const bool one_polyline_style = p.slot_type < 3;
+    const bool direct = v.stride == 12 && !nested && !vertex_mode;
+    const int16_t c = p.c, slot = p.slot, gdi_style = p.gdi_style, weight = p.weight;
+    int32_t* wx = g_buf.wx.data();
+    int32_t* wy = g_buf.wy.data();
+    uint8_t* pen = g_buf.pen.data();
+    POINT* s = g_buf.screen.data();
+    // Pens matter only to a line set with flags (moves in it).
+    if (has_flags) {
+        pen[0] = static_cast<uint8_t>(kPenMove);
+        for (int i = 1; i < n; ++i) pen[i] = static_cast<uint8_t>(vertex_pen(v, i - 1));
+    }
+    int32_t box[4];
+    bool world_read = false;
+    const auto read_world = [&] {
+        if (!world_read) read_world_points(r, v, n, nested, wx, wy, box);
+        world_read = true;
+    };
+    if (!direct) read_world();
+    if (vertex_mode) {
+        for (int i = 0; i < n; ++i) draw_node_mark(wx[i], wy[i], c, 0);
+        return;
+    }
     display::for_views(display::lines_in_all_views(), [&] {
         bool clip = false;
         const screen_map map = screen_map::current();
-        if (map.plain) {
+        // The stored form mapped straight has nothing to clip.
+        const bool mapped =
+            direct && !tried && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
+        if (!mapped) read_world();
+        if (mapped) {
+        } else if (map.plain) {
             // The mapping keeps the order of x and turns that of y, so the box of the
             // screen points is the mapped box of the world points: inside the 16-bit range
             // and smaller than the distance that needs clipping, no point and no segment
@@ -224,6 +281,34 @@ int draw_lineset_2d(const object_header* r, int colour, int nested) {
             if (clip_line_to_screen(&x1, &y1, &x2, &y2)) draw_styled_segment(x1, y1, x2, y2, slot);
         }
     });
+}
+
+}  // namespace
+
+int draw_lineset_2d(const object_header* r, int colour, int nested) {
+    if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
+    const lineset_pen p = lineset_pen_of(r, colour);
+    set_line_style_pen(p.gdi_style);
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v)) return 0;
+    const int n = v.count + 1;
+    if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
+
+    // The common case, one polyline (a GDI style, no pen flags, not filled) in one view:
+    // the stored form, not placed, mapped straight from the record into screen points.
+    bool tried = false;
+    if (v.stride == 12 && v.flags == nullptr && !nested && r->spare2 == 0 && p.slot_type < 3 && !vertex_display() &&
+        !display::lines_in_all_views()) {
+        const screen_map map = screen_map::current();
+        POINT* s = g_buf.screen.data();
+        if (map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) {
+            gdi_line_pen(p.c, p.gdi_style, p.weight);
+            gdi_polyline(s, n);
+            return 0;
+        }
+        tried = true;
+    }
+    draw_lineset_views(r, colour, nested != 0, tried);
     return 0;
 }
 

@@ -4,37 +4,6 @@
 
 #include <cstring>
 
-namespace {
-
-int fitting(int wanted, int available_bytes, int stride) {
-    if (wanted < 0 || available_bytes <= 0) return 0;
-    const int room = available_bytes / stride;
-    return wanted < room ? wanted : room;
-}
-
-}  // namespace
-
-bool lineset_layout_of(const object_header* record, vertex_layout* out) {
-    *out = vertex_layout{nullptr, 12, 0, nullptr};
-    const int avail = record->bytecn - kObjHeaderBytes;
-    if (avail < 4) return false;
-    const uint8_t* data = obj_data(record);
-    const int n = read_i16(data);
-    const int f = read_i16(data + 2);
-    if (f < 0) {
-        out->entries = data + 4;
-        out->stride = 14;
-        out->count = fitting(n, avail - 4, 14);
-    } else {
-        const int flag_bytes = f < avail - 4 ? f : avail - 4;
-        out->flags = f > 0 ? data + 4 : nullptr;
-        out->entries = data + 4 + flag_bytes;
-        out->count = fitting(n, avail - 4 - flag_bytes, 12);
-        if (f > 0 && out->count > flag_bytes) out->count = flag_bytes;
-    }
-    return true;
-}
-
 bool face3d_layout_of(const object_header* record, vertex_layout* out) {
     *out = vertex_layout{nullptr, 12, 0, nullptr};
     const int avail = record->bytecn - kObjHeaderBytes;
@@ -48,14 +17,14 @@ bool face3d_layout_of(const object_header* record, vertex_layout* out) {
     if (first_pen == 1) {
         out->entries = data + 8;
         out->stride = 14;
-        out->count = fitting(n - 1, avail - 8, 14);
+        out->count = vertices_fitting(n - 1, avail - 8, 14);
         return true;
     }
     int flag_bytes = field > 0 ? field : 0;
     if (flag_bytes > avail - 8) flag_bytes = avail - 8;
     out->flags = flag_bytes > 0 ? data + 8 : nullptr;
     out->entries = data + 8 + flag_bytes;
-    out->count = fitting(n - 1, avail - 8 - flag_bytes, 12);
+    out->count = vertices_fitting(n - 1, avail - 8 - flag_bytes, 12);
     return true;
 }
 

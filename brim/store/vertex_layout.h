@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "store/object_header.h"
+#include "store/record_read.h"
 
 struct vertex_layout {
     const uint8_t* entries;  // first stored vertex (the one after the reference point)
@@ -17,8 +18,35 @@ struct vertex_layout {
     const uint8_t* flags;    // one pen byte per stored vertex, or null
 };
 
-// False when the record is too short to hold the layout's head.
-bool lineset_layout_of(const object_header* record, vertex_layout* out);
+// The count wanted, cut to the entries of `stride` bytes that the available bytes hold.
+inline int vertices_fitting(int wanted, int available_bytes, int stride) {
+    if (wanted < 0 || available_bytes <= 0) return 0;
+    const int room = available_bytes / stride;
+    return wanted < room ? wanted : room;
+}
+
+// False when the record is too short to hold the layout's head. Inline: the drawers ask
+// it for every line set of a redraw.
+inline bool lineset_layout_of(const object_header* record, vertex_layout* out) {
+    *out = vertex_layout{nullptr, 12, 0, nullptr};
+    const int avail = record->bytecn - kObjHeaderBytes;
+    if (avail < 4) return false;
+    const uint8_t* data = obj_data(record);
+    const int n = read_i16(data);
+    const int f = read_i16(data + 2);
+    if (f < 0) {
+        out->entries = data + 4;
+        out->stride = 14;
+        out->count = vertices_fitting(n, avail - 4, 14);
+    } else {
+        const int flag_bytes = f < avail - 4 ? f : avail - 4;
+        out->flags = f > 0 ? data + 4 : nullptr;
+        out->entries = data + 4 + flag_bytes;
+        out->count = vertices_fitting(n, avail - 4 - flag_bytes, 12);
+        if (f > 0 && out->count > flag_bytes) out->count = flag_bytes;
+    }
+    return true;
+}
 bool face3d_layout_of(const object_header* record, vertex_layout* out);
 
 // Offsets of stored vertex i (0-based) and its pen flag (1 move, 2 draw).

@@ -35,6 +35,9 @@ TEST_F(ScreenMap, SameAsTheDivisionForEveryScaleAndPoint) {
                 same(x, y);
                 const int64_t d = static_cast<int64_t>(x) - INT32_MIN;  // 0 .. 2^32 - 1
                 ASSERT_EQ(m.divide_positive(d), m.divide(d)) << scale << " " << d;
+                const int64_t below31 = i == 0 ? INT32_MAX : d >> 1;  // 0 .. 2^31 - 1, the top first
+                ASSERT_EQ(static_cast<int64_t>(m.narrow()(static_cast<uint64_t>(below31))), m.divide(below31))
+                    << scale << " " << below31;
                 // Around the multiples of the scale, where the quotient steps.
                 const int64_t k = static_cast<int64_t>(rng() % 4000) - 2000;
                 for (int64_t d = -1; d <= 1; ++d) {
