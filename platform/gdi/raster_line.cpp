@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kr::gdi {
 
 namespace {
@@ -422,10 +426,72 @@ bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
     return true;
 }
 
+// The minor steps of every short segment: bit i of kSteps[n][a] is set when pixel i + 1 of
+// a segment of n pixels (n <= kMaskedRun) with minor length a takes a minor step from
+// pixel i (for i = n - 1, the step onto the end point). Made by the error-term recurrence
+// of walk_run, so that it steps exactly as the walk does.
+constexpr int kMaskedRun = 16;
+struct StepMasks {
+    uint16_t bits[kMaskedRun + 1][kMaskedRun + 1];
+};
+constexpr StepMasks make_step_masks() {
+    StepMasks t{};
+    for (int n = 1; n <= kMaskedRun; ++n)
+        for (int a = 0; a <= n; ++a) {
+            int err = n;
+            for (int i = 0; i < n; ++i) {
+                err += 2 * a;
+                if (err >= 2 * n) {
+                    err -= 2 * n;
+                    t.bits[n][a] = static_cast<uint16_t>(t.bits[n][a] | (1u << i));
+                }
+            }
+        }
+    return t;
+}
+constexpr StepMasks kSteps = make_step_masks();
+
+// The pointer steps of a short segment: kMaskedRun of them written at `out` (those past
+// the segment's n are overwritten by the next segment's or never read).
+inline void segment_steps(int32_t* out, unsigned bits, int32_t step_major, int32_t step_minor) {
+#if defined(__SSE2__)
+    const __m128i b = _mm_set1_epi32(static_cast<int>(bits));
+    const __m128i major = _mm_set1_epi32(step_major), minor = _mm_set1_epi32(step_minor);
+    const auto four = [&](int j, __m128i lanes) {
+        const __m128i taken = _mm_cmpeq_epi32(_mm_and_si128(b, lanes), lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), _mm_add_epi32(major, _mm_and_si128(taken, minor)));
+    };
+    four(0, _mm_setr_epi32(1, 2, 4, 8));
+    four(1, _mm_setr_epi32(16, 32, 64, 128));
+    four(2, _mm_setr_epi32(256, 512, 1024, 2048));
+    four(3, _mm_setr_epi32(4096, 8192, 16384, 32768));
+#else
+    for (int i = 0; i < kMaskedRun; ++i)
+        out[i] = step_major + (step_minor & -static_cast<int32_t>((bits >> i) & 1));
+#endif
+}
+
+// Plots the pixels from p along `count` pointer steps; answers where the last step lands.
+template <Op K>
+inline uint32_t* walk_steps(uint32_t* p, const int32_t* steps, int64_t count, uint32_t px) {
+    for (int64_t k = 0; k < count; ++k) {
+        if constexpr (K == Op::Copy)
+            *p = px;
+        else
+            *p ^= px;
+        p += steps[k];
+    }
+    return p;
+}
+
 // The same polyline on a DC without scaling, straight from its logical points: each point
 // is mapped and tested as it is read, and each segment starts where the last one ended.
 // Draws the segments from `first` through rest[0..count) up to the first point outside the
 // clip, and answers how many it drew: the caller draws the others the general way.
+//
+// Without changes to record, the pointer steps of short segments are gathered, without a
+// branch on their lengths, into one list that a single loop then walks: a loop a few
+// pixels long for each segment would leave it at a mispredicted exit almost every time.
 template <Op K, bool Track>
 [[gnu::noinline]] int solid_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
     Surface& s = *dc.surf;
@@ -442,6 +508,48 @@ template <Op K, bool Track>
     uint32_t* p = s.pixels + static_cast<ptrdiff_t>(first.y + oy) * stride + static_cast<ptrdiff_t>(first.x + ox);
     int64_t ax = first.x, ay = first.y;
     const POINT* const end = rest + count;
+    if constexpr (!Track) {
+        // The steps as 32-bit offsets: any stride a surface can have fits with room.
+        if (stride > -(ptrdiff_t(1) << 30) && stride < (ptrdiff_t(1) << 30)) {
+            constexpr int64_t kHeld = 512;  // steps gathered before they are walked
+            int32_t steps[kHeld + kMaskedRun];
+            int64_t held = 0;
+            const int32_t row = static_cast<int32_t>(stride);
+            for (const POINT* q = rest; q != end; ++q) {
+                const int64_t bx = q->x, by = q->y;
+                if (!inside(bx, by)) {
+                    walk_steps<K>(p, steps, held, px);
+                    return static_cast<int>(q - rest);
+                }
+                const int64_t dx = bx - ax, dy = by - ay;
+                const int64_t sx = dx >> 63, sy = dy >> 63;  // all ones when negative
+                const int64_t adx = (dx ^ sx) - sx, ady = (dy ^ sy) - sy;
+                // Chosen through a mask: segments come in every direction.
+                const int64_t xm64 = (ady - adx - 1) >> 63;  // all ones when x is the major axis
+                const int64_t n = ady ^ ((adx ^ ady) & xm64), a = adx ^ ((adx ^ ady) & xm64);
+                const int32_t step_x = static_cast<int32_t>(sx | 1), step_y = (row ^ static_cast<int32_t>(sy)) - static_cast<int32_t>(sy);
+                const int32_t xm = static_cast<int32_t>(xm64);
+                const int32_t step_major = step_y ^ ((step_x ^ step_y) & xm);
+                const int32_t step_minor = step_x + step_y - step_major;
+                if (n <= kMaskedRun) {
+                    segment_steps(steps + held, kSteps.bits[n][a], step_major, step_minor);
+                    held += n;
+                    if (held > kHeld - kMaskedRun) {
+                        p = walk_steps<K>(p, steps, held, px);
+                        held = 0;
+                    }
+                } else {
+                    p = walk_steps<K>(p, steps, held, px);
+                    held = 0;
+                    p = inside_segment<K>(p, dx, dy, stride, px);
+                }
+                ax = bx;
+                ay = by;
+            }
+            walk_steps<K>(p, steps, held, px);
+            return count;
+        }
+    }
     for (const POINT* q = rest; q != end; ++q) {
         const int64_t bx = q->x, by = q->y;
         if (!inside(bx, by)) return static_cast<int>(q - rest);

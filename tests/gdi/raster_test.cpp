@@ -1,4 +1,5 @@
 // The pixel rules of the raster layer.
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -63,6 +64,38 @@ TEST(Lines, PolylineDrawsEachJointOnce) {
     EXPECT_EQ(c.at(30, 30), kBlack);
     EXPECT_EQ(c.at(5, 30), kBlack);
     EXPECT_EQ(c.count(kBlack), 25 + 25 + 25 + 24);
+}
+
+TEST(Lines, PolylineMatchesItsSegmentsDrawnOneByOne) {
+    // Segments of every length from none to well past the short ones a polyline gathers,
+    // in every direction, enough of them to fill what it gathers several times over; with
+    // a clip, the polyline leaves it and comes back. Each must draw what LineTo draws.
+    std::vector<POINT> pts{{60, 60}};
+    uint32_t s = 7;
+    for (int k = 0; k < 400; ++k) {
+        s = s * 1103515245u + 12345u;
+        const int reach = k % 5 == 4 ? 40 : 18;  // mostly short, some long
+        const int dx = static_cast<int>((s >> 8) % (2 * reach + 1)) - reach;
+        const int dy = static_cast<int>((s >> 20) % (2 * reach + 1)) - reach;
+        pts.push_back(POINT{std::clamp<LONG>(pts.back().x + dx, 0, 119), std::clamp<LONG>(pts.back().y + dy, 0, 119)});
+    }
+    struct Case {
+        int rop2;
+        bool clipped;
+    } cases[] = {{R2_COPYPEN, false}, {R2_XORPEN, false}, {R2_COPYPEN, true}, {R2_XORPEN, true}};
+    for (const Case& k : cases) {
+        Canvas one(120, 120), each(120, 120);
+        for (Canvas* c : {&one, &each}) {
+            c->noise();
+            SetROP2(c->dc, k.rop2);
+            if (k.clipped) IntersectClipRect(c->dc, 20, 30, 100, 90);
+            SelectObject(c->dc, GetStockObject(WHITE_PEN));
+        }
+        Polyline(one.dc, pts.data(), static_cast<int>(pts.size()));
+        MoveToEx(each.dc, pts[0].x, pts[0].y, nullptr);
+        for (size_t i = 1; i < pts.size(); ++i) LineTo(each.dc, pts[i].x, pts[i].y);
+        EXPECT_TRUE(one.same_as(each)) << "rop2 " << k.rop2 << " clipped " << k.clipped;
+    }
 }
 
 // Draws every kind of shape once.
