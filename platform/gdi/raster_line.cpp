@@ -426,54 +426,95 @@ bool solid_polyline_fast(Dc& dc, const DPoint* pts, int count, bool closed) {
     return true;
 }
 
-// The minor steps of every short segment: bit i of kSteps[n][a] is set when pixel i + 1 of
-// a segment of n pixels (n <= kMaskedRun) with minor length a takes a minor step from
-// pixel i (for i = n - 1, the step onto the end point). Made by the error-term recurrence
-// of walk_run, so that it steps exactly as the walk does.
-constexpr int kMaskedRun = 16;
-struct StepMasks {
-    uint16_t bits[kMaskedRun + 1][kMaskedRun + 1];
+// Short segments, |dx| and |dy| up to 16 (dx or dy of -16, 15 or less otherwise), looked
+// up by their deltas: their length n, the direction of their steps, and which steps also
+// take a minor step: bit i is set when pixel i + 1 lies a minor step on from pixel i (for
+// i = n - 1, the step onto the end point). Made by the error-term recurrence of walk_run,
+// so that they step exactly as the walk does.
+constexpr int kShortSide = 32;  // deltas -16 .. 15
+constexpr int kShortSteps = 16;  // the most steps of a short segment
+struct ShortSegment {
+    uint32_t bits;  // the mask in both halves: one 32-bit broadcast fills every 16-bit lane
+    uint16_t n;
+    uint16_t dir;   // 1: dx < 0, 2: dy < 0, 4: x is the major axis
 };
-constexpr StepMasks make_step_masks() {
-    StepMasks t{};
-    for (int n = 1; n <= kMaskedRun; ++n)
-        for (int a = 0; a <= n; ++a) {
+struct ShortSegments {
+    ShortSegment at[kShortSide * kShortSide];  // [(dx + 16) * 32 + dy + 16]
+};
+constexpr ShortSegments make_short_segments() {
+    ShortSegments t{};
+    for (int dx = -kShortSide / 2; dx < kShortSide / 2; ++dx)
+        for (int dy = -kShortSide / 2; dy < kShortSide / 2; ++dy) {
+            const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+            const bool xmajor = adx >= ady;
+            const int n = xmajor ? adx : ady, a = xmajor ? ady : adx;
+            uint32_t bits = 0;
             int err = n;
             for (int i = 0; i < n; ++i) {
                 err += 2 * a;
                 if (err >= 2 * n) {
                     err -= 2 * n;
-                    t.bits[n][a] = static_cast<uint16_t>(t.bits[n][a] | (1u << i));
+                    bits |= 1u << i;
                 }
             }
+            ShortSegment& e = t.at[(dx + kShortSide / 2) * kShortSide + dy + kShortSide / 2];
+            e.bits = bits | (bits << 16);
+            e.n = static_cast<uint16_t>(n);
+            e.dir = static_cast<uint16_t>((dx < 0 ? 1 : 0) | (dy < 0 ? 2 : 0) | (xmajor ? 4 : 0));
         }
     return t;
 }
-constexpr StepMasks kSteps = make_step_masks();
+constexpr ShortSegments kShortSegments = make_short_segments();
 
-// The pointer steps of a short segment: kMaskedRun of them written at `out` (those past
+// The major and minor pointer steps of each direction on a surface, in every 16-bit lane.
+// Steps are 16-bit: the quick way takes surfaces of rows under 2^14 pixels.
+constexpr ptrdiff_t kShortStride = ptrdiff_t(1) << 14;
+struct alignas(16) DirectionSteps {
+    int16_t major[8][8], minor[8][8];
+};
+const DirectionSteps& direction_steps(ptrdiff_t stride) {
+    static DirectionSteps d;
+    static ptrdiff_t made_for = 0;
+    static bool made = false;
+    if (!made || made_for != stride) {
+        for (int dir = 0; dir < 8; ++dir) {
+            const int step_x = dir & 1 ? -1 : 1;
+            const int step_y = static_cast<int>(dir & 2 ? -stride : stride);
+            const bool xmajor = (dir & 4) != 0;
+            for (int lane = 0; lane < 8; ++lane) {
+                d.major[dir][lane] = static_cast<int16_t>(xmajor ? step_x : step_y);
+                d.minor[dir][lane] = static_cast<int16_t>(xmajor ? step_y : step_x);
+            }
+        }
+        made_for = stride;
+        made = true;
+    }
+    return d;
+}
+
+// The pointer steps of a short segment: kShortSteps of them written at `out` (those past
 // the segment's n are overwritten by the next segment's or never read).
-inline void segment_steps(int32_t* out, unsigned bits, int32_t step_major, int32_t step_minor) {
+inline void segment_steps(int16_t* out, const ShortSegment& e, const DirectionSteps& d) {
 #if defined(__SSE2__)
-    const __m128i b = _mm_set1_epi32(static_cast<int>(bits));
-    const __m128i major = _mm_set1_epi32(step_major), minor = _mm_set1_epi32(step_minor);
-    const auto four = [&](int j, __m128i lanes) {
-        const __m128i taken = _mm_cmpeq_epi32(_mm_and_si128(b, lanes), lanes);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * j), _mm_add_epi32(major, _mm_and_si128(taken, minor)));
-    };
-    four(0, _mm_setr_epi32(1, 2, 4, 8));
-    four(1, _mm_setr_epi32(16, 32, 64, 128));
-    four(2, _mm_setr_epi32(256, 512, 1024, 2048));
-    four(3, _mm_setr_epi32(4096, 8192, 16384, 32768));
+    const __m128i b = _mm_set1_epi32(static_cast<int>(e.bits));
+    const __m128i major = _mm_load_si128(reinterpret_cast<const __m128i*>(d.major[e.dir]));
+    const __m128i minor = _mm_load_si128(reinterpret_cast<const __m128i*>(d.minor[e.dir]));
+    const __m128i lo = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m128i hi = _mm_setr_epi16(256, 512, 1024, 2048, 4096, 8192, 16384, -32768);
+    const __m128i taken_lo = _mm_cmpeq_epi16(_mm_and_si128(b, lo), lo);
+    const __m128i taken_hi = _mm_cmpeq_epi16(_mm_and_si128(b, hi), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(major, _mm_and_si128(taken_lo, minor)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_add_epi16(major, _mm_and_si128(taken_hi, minor)));
 #else
-    for (int i = 0; i < kMaskedRun; ++i)
-        out[i] = step_major + (step_minor & -static_cast<int32_t>((bits >> i) & 1));
+    const int16_t major = d.major[e.dir][0], minor = d.minor[e.dir][0];
+    for (int i = 0; i < kShortSteps; ++i)
+        out[i] = static_cast<int16_t>(major + ((e.bits >> i) & 1 ? minor : 0));
 #endif
 }
 
 // Plots the pixels from p along `count` pointer steps; answers where the last step lands.
 template <Op K>
-inline uint32_t* walk_steps(uint32_t* p, const int32_t* steps, int64_t count, uint32_t px) {
+inline uint32_t* walk_steps(uint32_t* p, const int16_t* steps, int64_t count, uint32_t px) {
     for (int64_t k = 0; k < count; ++k) {
         if constexpr (K == Op::Copy)
             *p = px;
@@ -508,47 +549,36 @@ template <Op K, bool Track>
     uint32_t* p = s.pixels + static_cast<ptrdiff_t>(first.y + oy) * stride + static_cast<ptrdiff_t>(first.x + ox);
     int64_t ax = first.x, ay = first.y;
     const POINT* const end = rest + count;
-    if constexpr (!Track) {
-        // The steps as 32-bit offsets: any stride a surface can have fits with room.
-        if (stride > -(ptrdiff_t(1) << 30) && stride < (ptrdiff_t(1) << 30)) {
-            constexpr int64_t kHeld = 512;  // steps gathered before they are walked
-            int32_t steps[kHeld + kMaskedRun];
-            int64_t held = 0;
-            const int32_t row = static_cast<int32_t>(stride);
-            for (const POINT* q = rest; q != end; ++q) {
-                const int64_t bx = q->x, by = q->y;
-                if (!inside(bx, by)) {
-                    walk_steps<K>(p, steps, held, px);
-                    return static_cast<int>(q - rest);
-                }
-                const int64_t dx = bx - ax, dy = by - ay;
-                const int64_t sx = dx >> 63, sy = dy >> 63;  // all ones when negative
-                const int64_t adx = (dx ^ sx) - sx, ady = (dy ^ sy) - sy;
-                // Chosen through a mask: segments come in every direction.
-                const int64_t xm64 = (ady - adx - 1) >> 63;  // all ones when x is the major axis
-                const int64_t n = ady ^ ((adx ^ ady) & xm64), a = adx ^ ((adx ^ ady) & xm64);
-                const int32_t step_x = static_cast<int32_t>(sx | 1), step_y = (row ^ static_cast<int32_t>(sy)) - static_cast<int32_t>(sy);
-                const int32_t xm = static_cast<int32_t>(xm64);
-                const int32_t step_major = step_y ^ ((step_x ^ step_y) & xm);
-                const int32_t step_minor = step_x + step_y - step_major;
-                if (n <= kMaskedRun) {
-                    segment_steps(steps + held, kSteps.bits[n][a], step_major, step_minor);
-                    held += n;
-                    if (held > kHeld - kMaskedRun) {
-                        p = walk_steps<K>(p, steps, held, px);
-                        held = 0;
-                    }
-                } else {
+    if (!Track && stride > -kShortStride && stride < kShortStride) {
+        const DirectionSteps& dirs = direction_steps(stride);
+        constexpr int64_t kHeld = 512;  // steps gathered before they are walked
+        alignas(16) int16_t steps[kHeld + kShortSteps];
+        int64_t held = 0;
+        for (const POINT* q = rest; q != end; ++q) {
+            const int64_t bx = q->x, by = q->y;
+            if (!inside(bx, by)) {
+                walk_steps<K>(p, steps, held, px);
+                return static_cast<int>(q - rest);
+            }
+            const uint64_t ix = static_cast<uint64_t>(bx - ax + kShortSide / 2), iy = static_cast<uint64_t>(by - ay + kShortSide / 2);
+            if ((ix | iy) < kShortSide) {
+                const ShortSegment& e = kShortSegments.at[ix * kShortSide + iy];
+                segment_steps(steps + held, e, dirs);
+                held += e.n;
+                if (held > kHeld - kShortSteps) {
                     p = walk_steps<K>(p, steps, held, px);
                     held = 0;
-                    p = inside_segment<K>(p, dx, dy, stride, px);
                 }
-                ax = bx;
-                ay = by;
+            } else {
+                p = walk_steps<K>(p, steps, held, px);
+                held = 0;
+                p = inside_segment<K>(p, bx - ax, by - ay, stride, px);
             }
-            walk_steps<K>(p, steps, held, px);
-            return count;
+            ax = bx;
+            ay = by;
         }
+        walk_steps<K>(p, steps, held, px);
+        return count;
     }
     for (const POINT* q = rest; q != end; ++q) {
         const int64_t bx = q->x, by = q->y;

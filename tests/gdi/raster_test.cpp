@@ -82,11 +82,13 @@ TEST(Lines, PolylineMatchesItsSegmentsDrawnOneByOne) {
     struct Case {
         int rop2;
         bool clipped;
-    } cases[] = {{R2_COPYPEN, false}, {R2_XORPEN, false}, {R2_COPYPEN, true}, {R2_XORPEN, true}};
+        int width;  // a bitmap of rows too long for the short steps takes the long way
+    } cases[] = {{R2_COPYPEN, false, 120}, {R2_XORPEN, false, 120}, {R2_COPYPEN, true, 120},
+                 {R2_XORPEN, true, 120},   {R2_XORPEN, false, 17000}};
     for (const Case& k : cases) {
-        Canvas one(120, 120), each(120, 120);
+        Canvas one(k.width, 120), each(k.width, 120);
         for (Canvas* c : {&one, &each}) {
-            c->noise();
+            if (k.width <= 120) c->noise();
             SetROP2(c->dc, k.rop2);
             if (k.clipped) IntersectClipRect(c->dc, 20, 30, 100, 90);
             SelectObject(c->dc, GetStockObject(WHITE_PEN));
@@ -94,7 +96,7 @@ TEST(Lines, PolylineMatchesItsSegmentsDrawnOneByOne) {
         Polyline(one.dc, pts.data(), static_cast<int>(pts.size()));
         MoveToEx(each.dc, pts[0].x, pts[0].y, nullptr);
         for (size_t i = 1; i < pts.size(); ++i) LineTo(each.dc, pts[i].x, pts[i].y);
-        EXPECT_TRUE(one.same_as(each)) << "rop2 " << k.rop2 << " clipped " << k.clipped;
+        EXPECT_TRUE(one.same_as(each)) << "rop2 " << k.rop2 << " clipped " << k.clipped << " width " << k.width;
     }
 }
 
