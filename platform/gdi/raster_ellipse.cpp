@@ -9,6 +9,7 @@
 // from the start ray up to, not including, the end ray.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "raster_line.h"
@@ -201,6 +202,83 @@ RowInterval interval_of(const EllipseBox& e, int64_t y) {
     return r;
 }
 
+// The outline runs of a row that has pixels (`cur`), given the rows above and below:
+// [cur.lo, left_end] and [b_start, cur.hi] (none when b_start > cur.hi), as in row_runs.
+inline void outline_row(const RowInterval& up, const RowInterval& cur, const RowInterval& down, int64_t& left_end,
+                        int64_t& b_start) {
+    left_end = cur.hi;
+    int64_t right_start = cur.lo;  // one run
+    if (up.ok && down.ok) {
+        left_end = std::max(cur.lo, std::max(up.lo, down.lo) - 1);
+        right_start = std::min(cur.hi, std::min(up.hi, down.hi) + 1);
+        if (left_end + 1 >= right_start) {
+            left_end = cur.hi;
+            right_start = cur.lo;
+        }
+    }
+    b_start = std::max(right_start, left_end + 1);
+}
+
+// The outline pixels of a small ellipse, relative to its box's corner: the same for every
+// ellipse of its size wherever it lies, since the row intervals depend on the size alone.
+// Made once for each size drawn, from the rows as draw_thin_ellipse works them out.
+constexpr int64_t kStampMax = 32;  // the widest and highest box with a stamp
+struct OutlineStamp {
+    bool made = false;
+    RECT box{0, 0, 0, 0};  // the union of the pixels
+    std::vector<std::pair<int8_t, int8_t>> pixels;  // (x, y)
+};
+
+const OutlineStamp& outline_stamp(int64_t a, int64_t b) {
+    static std::vector<OutlineStamp> stamps(static_cast<size_t>((kStampMax + 1) * (kStampMax + 1)));
+    OutlineStamp& st = stamps[static_cast<size_t>(a * (kStampMax + 1) + b)];
+    if (st.made) return st;
+    const EllipseBox e = make_ellipse(DPoint{0, 0}, DPoint{a, b});
+    RowInterval up = interval_of(e, -1), cur = interval_of(e, 0);
+    for (int64_t y = 0; y < b; ++y) {
+        const RowInterval down = interval_of(e, y + 1);
+        if (cur.ok) {
+            int64_t left_end, b_start;
+            outline_row(up, cur, down, left_end, b_start);
+            const auto run = [&](int64_t x0, int64_t x1) {  // [x0, x1)
+                for (int64_t x = x0; x < x1; ++x) st.pixels.emplace_back(static_cast<int8_t>(x), static_cast<int8_t>(y));
+                const RECT r{static_cast<LONG>(x0), static_cast<LONG>(y), static_cast<LONG>(x1), static_cast<LONG>(y + 1)};
+                st.box = rect_empty(st.box) ? r : rect_bounds(st.box, r);
+            };
+            run(cur.lo, left_end + 1);
+            if (b_start <= cur.hi) run(b_start, cur.hi + 1);
+        }
+        up = cur;
+        cur = down;
+    }
+    st.made = true;
+    return st;
+}
+
+// A small ellipse's thin solid outline, copied or XORed, wholly inside a one-rectangle
+// clip: its stamp put down. False (nothing drawn) for any other.
+bool stamp_outline(Dc& dc, const EllipseBox& e) {
+    const int64_t a = e.right - e.left, b = e.bottom - e.top;
+    if (a > kStampMax || b > kStampMax || dc.clip_rects.size() != 1) return false;
+    const int rop2 = dc.s.rop2;
+    if (rop2 != R2_COPYPEN && rop2 != R2_XORPEN) return false;
+    const RECT& c = dc.clip_box;
+    if (e.left < c.left || e.top < c.top || e.right > c.right || e.bottom > c.bottom) return false;
+    const OutlineStamp& st = outline_stamp(a, b);
+    Surface& s = *dc.surf;
+    const ptrdiff_t stride = s.stride;
+    uint32_t* const corner = s.pixels + static_cast<ptrdiff_t>(e.top) * stride + static_cast<ptrdiff_t>(e.left);
+    const uint32_t px = dc.pen_px;
+    if (rop2 == R2_COPYPEN)
+        for (const auto& [x, y] : st.pixels) corner[y * stride + x] = px;
+    else
+        for (const auto& [x, y] : st.pixels) corner[y * stride + x] ^= px;
+    if (!rect_empty(st.box))
+        surface_changed(s, RECT{static_cast<LONG>(st.box.left + e.left), static_cast<LONG>(st.box.top + e.top),
+                                static_cast<LONG>(st.box.right + e.left), static_cast<LONG>(st.box.bottom + e.top)});
+    return true;
+}
+
 // A thin solid outline (or none) and its interior, painted row by row straight onto the
 // surface: the rows of a one-pixel outline never overlap, so no spans are needed. Each
 // row's interval is worked out once, for the rows above and below it as well. Paints
@@ -282,16 +360,8 @@ void draw_thin_ellipse(Dc& dc, const EllipseBox& e, const Sweep& in_arc, const A
                 if (!pen) {
                     paint_cut(y, cur.lo, cur.hi + 1, brush, fill_changed);
                 } else {
-                    int64_t left_end = cur.hi, right_start = cur.lo;  // one run, as in row_runs
-                    if (up.ok && down.ok) {
-                        left_end = std::max(cur.lo, std::max(up.lo, down.lo) - 1);
-                        right_start = std::min(cur.hi, std::min(up.hi, down.hi) + 1);
-                        if (left_end + 1 >= right_start) {
-                            left_end = cur.hi;
-                            right_start = cur.lo;
-                        }
-                    }
-                    const int64_t b_start = std::max(right_start, left_end + 1);
+                    int64_t left_end, b_start;
+                    outline_row(up, cur, down, left_end, b_start);
                     if (fill && left_end + 1 < b_start) paint_cut(y, left_end + 1, b_start, brush, fill_changed);
                     paint_outline(y, cur.lo, left_end);
                     if (b_start <= cur.hi) paint_outline(y, b_start, cur.hi);
@@ -315,6 +385,7 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     fill = fill && !brush_is_null(dc);
     if (!pen && !fill) return;
     if ((!pen || (width <= 1 && !is_styled)) && (!fill || sweep.full)) {
+        if (sweep.full && pen && !fill && stamp_outline(dc, e)) return;
         if (sweep.full || !pen)
             return draw_thin_ellipse(dc, e, [](Vec) { return true; }, ArcSweep{}, pen, fill);
         if (e.exact && fits_31(sweep.start) && fits_31(sweep.end))

@@ -300,6 +300,31 @@ TEST(Clipping, NothingOutsideAndTheSamePixelsInside) {
     EXPECT_EQ(SetPixel(c.dc, 60, 5, kBlack), CLR_INVALID);
 }
 
+TEST(Clipping, SmallEllipsesMatchTheGeneralWay) {
+    // Ellipses of every small size and some larger, copied and XORed, inside the clip and
+    // across its edge: through a one-rectangle clip, and through a clip of several
+    // rectangles that takes the general way everywhere (it leaves out one pixel that no
+    // ellipse reaches).
+    for (int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+        Canvas one(300, 300), general(300, 300);
+        for (Canvas* c : {&one, &general}) {
+            c->noise();
+            SetROP2(c->dc, rop2);
+            IntersectClipRect(c->dc, 10, 10, 280, 280);
+            SelectObject(c->dc, GetStockObject(NULL_BRUSH));
+        }
+        ExcludeClipRect(general.dc, 278, 278, 279, 279);
+        int k = 0;
+        for (int w = 0; w <= 36; ++w)
+            for (int h : {w, w / 2 + 1, 3}) {
+                const int x = (k * 37) % 270, y = (k * 53) % 265;  // some cross the clip's edges
+                ++k;
+                for (Canvas* c : {&one, &general}) Ellipse(c->dc, x, y, x + w, y + h);
+            }
+        EXPECT_TRUE(one.same_as(general)) << "rop2 " << rop2;
+    }
+}
+
 TEST(Lines, ClippedPixelsMatchTheClosedForm) {
     // Every pixel the clipper computes lies on the unclipped line.
     kr::gdi::LineGeom g;
