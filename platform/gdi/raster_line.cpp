@@ -469,27 +469,33 @@ constexpr ShortSegments kShortSegments = make_short_segments();
 // The major and minor pointer steps of each direction on a surface, in every 16-bit lane.
 // Steps are 16-bit: the quick way takes surfaces of rows under 2^14 pixels.
 constexpr ptrdiff_t kShortStride = ptrdiff_t(1) << 14;
-struct alignas(16) DirectionSteps {
-    int16_t major[8][8], minor[8][8];
+struct DirectionSteps {
+    alignas(16) int16_t major[8][8];
+    alignas(16) int16_t minor[8][8];
+    ptrdiff_t stride;
+    bool made;
 };
-const DirectionSteps& direction_steps(ptrdiff_t stride) {
-    static DirectionSteps d;
-    static ptrdiff_t made_for = 0;
-    static bool made = false;
-    if (!made || made_for != stride) {
-        for (int dir = 0; dir < 8; ++dir) {
-            const int step_x = dir & 1 ? -1 : 1;
-            const int step_y = static_cast<int>(dir & 2 ? -stride : stride);
-            const bool xmajor = (dir & 4) != 0;
-            for (int lane = 0; lane < 8; ++lane) {
-                d.major[dir][lane] = static_cast<int16_t>(xmajor ? step_x : step_y);
-                d.minor[dir][lane] = static_cast<int16_t>(xmajor ? step_y : step_x);
-            }
+DirectionSteps g_direction_steps{};
+
+[[gnu::noinline]] void make_direction_steps(ptrdiff_t stride) {
+    DirectionSteps& d = g_direction_steps;
+    for (int dir = 0; dir < 8; ++dir) {
+        const int step_x = dir & 1 ? -1 : 1;
+        const int step_y = static_cast<int>(dir & 2 ? -stride : stride);
+        const bool xmajor = (dir & 4) != 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            d.major[dir][lane] = static_cast<int16_t>(xmajor ? step_x : step_y);
+            d.minor[dir][lane] = static_cast<int16_t>(xmajor ? step_y : step_x);
         }
-        made_for = stride;
-        made = true;
     }
-    return d;
+    d.stride = stride;
+    d.made = true;
+}
+
+// Made again only when the stride changes: polylines come in long runs on one surface.
+inline const DirectionSteps& direction_steps(ptrdiff_t stride) {
+    if (!g_direction_steps.made || g_direction_steps.stride != stride) make_direction_steps(stride);
+    return g_direction_steps;
 }
 
 // The pointer steps of a short segment: kShortSteps of them written at `out` (those past
@@ -659,37 +665,50 @@ BOOL LineTo(HDC h, int x, int y) {
     return TRUE;
 }
 
-static BOOL polyline(HDC h, const POINT* points, int count, bool from_current) {
-    Dc* dc = dc_of(h);
-    if (dc == nullptr || points == nullptr || count < (from_current ? 1 : 2)) return FALSE;
-    dc_check_colours(*dc);
-    dc->style_phase = from_current ? dc->style_phase : 0;
-    // The points: the current position first for PolylineTo.
-    const POINT first = from_current ? dc->s.cur : points[0];
-    const POINT* rest = from_current ? points : points + 1;
-    const int segments = from_current ? count : count - 1;
-    const int done = inside_polyline_points(*dc, first, rest, segments);
-    if (done < segments) {
-        // The other segments, from the last point drawn, the general way. Most polylines
-        // are short: their points stay on the stack.
-        constexpr size_t kOnStack = 64;
-        DPoint near[kOnStack];
-        std::vector<DPoint> far;
-        const size_t total = static_cast<size_t>(segments - done) + 1;
-        DPoint* pts = near;
-        if (total > kOnStack) {
-            far.resize(total);
-            pts = far.data();
-        }
-        const POINT start = done == 0 ? first : rest[done - 1];
-        int n = 0;
-        pts[n++] = dc_map(*dc, start.x, start.y);
-        for (int i = done; i < segments; ++i) pts[n++] = dc_map(*dc, rest[i].x, rest[i].y);
-        stroke_polyline(*dc, pts, n, false);
+namespace {
+
+// The segments from rest[done - 1] (from `first` when none was drawn) on, the general way.
+// Most polylines are short: their points stay on the stack.
+[[gnu::noinline]] void polyline_rest(Dc& dc, POINT first, const POINT* rest, int segments, int done) {
+    constexpr size_t kOnStack = 64;
+    DPoint near[kOnStack];
+    std::vector<DPoint> far;
+    const size_t total = static_cast<size_t>(segments - done) + 1;
+    DPoint* pts = near;
+    if (total > kOnStack) {
+        far.resize(total);
+        pts = far.data();
     }
-    if (from_current) dc->s.cur = points[count - 1];
+    const POINT start = done == 0 ? first : rest[done - 1];
+    int n = 0;
+    pts[n++] = dc_map(dc, start.x, start.y);
+    for (int i = done; i < segments; ++i) pts[n++] = dc_map(dc, rest[i].x, rest[i].y);
+    stroke_polyline(dc, pts, n, false);
+}
+
+// The segments from `first` through rest[0..segments).
+inline void polyline_from(Dc& dc, POINT first, const POINT* rest, int segments) {
+    const int done = inside_polyline_points(dc, first, rest, segments);
+    if (done < segments) polyline_rest(dc, first, rest, segments, done);
+}
+
+}  // namespace
+
+BOOL Polyline(HDC h, const POINT* points, int count) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    dc_check_colours(*dc);
+    dc->style_phase = 0;
+    polyline_from(*dc, points[0], points + 1, count - 1);
     return TRUE;
 }
 
-BOOL Polyline(HDC h, const POINT* points, int count) { return polyline(h, points, count, false); }
-BOOL PolylineTo(HDC h, const POINT* points, int count) { return polyline(h, points, count, true); }
+// From the current position, which moves to the last point; a styled pen's pattern goes on.
+BOOL PolylineTo(HDC h, const POINT* points, int count) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr || points == nullptr || count < 1) return FALSE;
+    dc_check_colours(*dc);
+    polyline_from(*dc, dc->s.cur, points, count);
+    dc->s.cur = points[count - 1];
+    return TRUE;
+}
