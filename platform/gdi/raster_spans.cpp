@@ -4,7 +4,38 @@
 
 #include "gdi_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kr::gdi {
+
+namespace {
+
+// A run of a row copied or XORed four pixels a store: the erase of a whole view is
+// a thousand such rows.
+template <bool Xor>
+void put_row(uint32_t* p, int64_t n, uint32_t px) {
+    int64_t x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(px));
+    for (; x + 4 <= n; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(p + x);
+        if constexpr (Xor)
+            _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), four));
+        else
+            _mm_storeu_si128(at, four);
+    }
+#endif
+    for (; x < n; ++x) {
+        if constexpr (Xor)
+            p[x] ^= px;
+        else
+            p[x] = px;
+    }
+}
+
+}  // namespace
 
 void Spans::reset(const RECT& b) {
     top = b.top;
@@ -89,9 +120,9 @@ void paint_run(Dc& dc, int64_t y, int64_t run_x0, int64_t run_x1, const Fill& fi
                 p[x] = rop2_apply(fill.rop2, on ? fill.px : fill.bk_px, p[x]);
             }
         } else if (fill.rop2 == R2_COPYPEN) {
-            std::fill(p + x0, p + x1, fill.px);
+            put_row<false>(p + x0, x1 - x0, fill.px);
         } else if (fill.rop2 == R2_XORPEN) {
-            for (int64_t x = x0; x < x1; ++x) p[x] ^= fill.px;
+            put_row<true>(p + x0, x1 - x0, fill.px);
         } else if (fill.rop2 != R2_NOP) {
             for (int64_t x = x0; x < x1; ++x) p[x] = rop2_apply(fill.rop2, fill.px, p[x]);
         }
