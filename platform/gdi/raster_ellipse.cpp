@@ -9,6 +9,7 @@
 // from the start ray up to, not including, the end ray.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "gdi_internal.h"
@@ -222,17 +223,18 @@ inline void outline_row(const RowInterval& up, const RowInterval& cur, const Row
 // The outline pixels of a small ellipse, relative to its box's corner: the same for every
 // ellipse of its size wherever it lies, since the row intervals depend on the size alone.
 // Made once for each size drawn, from the rows as draw_thin_ellipse works them out.
-constexpr int64_t kStampMax = 32;  // the widest and highest box with a stamp
+constexpr int64_t kStampMax = 127;  // the widest and highest box with a stamp
 struct OutlineStamp {
-    bool made = false;
     RECT box{0, 0, 0, 0};  // the union of the pixels
     std::vector<std::pair<int8_t, int8_t>> pixels;  // (x, y)
 };
 
 const OutlineStamp& outline_stamp(int64_t a, int64_t b) {
-    static std::vector<OutlineStamp> stamps(static_cast<size_t>((kStampMax + 1) * (kStampMax + 1)));
-    OutlineStamp& st = stamps[static_cast<size_t>(a * (kStampMax + 1) + b)];
-    if (st.made) return st;
+    static std::vector<std::unique_ptr<OutlineStamp>> stamps(static_cast<size_t>((kStampMax + 1) * (kStampMax + 1)));
+    std::unique_ptr<OutlineStamp>& slot = stamps[static_cast<size_t>(a * (kStampMax + 1) + b)];
+    if (slot) return *slot;
+    slot = std::make_unique<OutlineStamp>();
+    OutlineStamp& st = *slot;
     const EllipseBox e = make_ellipse(DPoint{0, 0}, DPoint{a, b});
     RowInterval up = interval_of(e, -1), cur = interval_of(e, 0);
     for (int64_t y = 0; y < b; ++y) {
@@ -251,13 +253,22 @@ const OutlineStamp& outline_stamp(int64_t a, int64_t b) {
         up = cur;
         cur = down;
     }
-    st.made = true;
     return st;
 }
 
-// A small ellipse's thin solid outline, copied or XORed, wholly inside a one-rectangle
-// clip: its stamp put down. False (nothing drawn) for any other.
-bool stamp_outline(Dc& dc, const EllipseBox& e) {
+// Whether the direction v lies in the sweep: SweepTest<int64_t> without a branch, for
+// pixels that go in and out of the arc as a stamp's rows are read.
+inline bool in_sweep_flat(const SweepTest<int64_t>& t, Vec v) {
+    const int64_t c = SweepTest<int64_t>::cross_w(t.start, v), d = SweepTest<int64_t>::dot_w(t.start, v);
+    const int h = 1 - ((c > 0) | ((c == 0) & (d > 0)));
+    const bool zero = (v.x == 0) & (v.y == 0);
+    return zero | (h < t.end_half) | ((h == t.end_half) & (SweepTest<int64_t>::cross_w(v, t.end) > 0));
+}
+
+// A small ellipse's thin solid outline (or the part of it in an arc's sweep, when `arc`
+// is given), copied or XORed, wholly inside a one-rectangle clip: its stamp put down.
+// False (nothing drawn) for any other.
+bool stamp_outline(Dc& dc, const EllipseBox& e, const SweepTest<int64_t>* arc) {
     const int64_t a = e.right - e.left, b = e.bottom - e.top;
     if (a > kStampMax || b > kStampMax || dc.clip_rects.size() != 1) return false;
     const int rop2 = dc.s.rop2;
@@ -269,13 +280,37 @@ bool stamp_outline(Dc& dc, const EllipseBox& e) {
     const ptrdiff_t stride = s.stride;
     uint32_t* const corner = s.pixels + static_cast<ptrdiff_t>(e.top) * stride + static_cast<ptrdiff_t>(e.left);
     const uint32_t px = dc.pen_px;
-    if (rop2 == R2_COPYPEN)
-        for (const auto& [x, y] : st.pixels) corner[y * stride + x] = px;
-    else
-        for (const auto& [x, y] : st.pixels) corner[y * stride + x] ^= px;
-    if (!rect_empty(st.box))
-        surface_changed(s, RECT{static_cast<LONG>(st.box.left + e.left), static_cast<LONG>(st.box.top + e.top),
-                                static_cast<LONG>(st.box.right + e.left), static_cast<LONG>(st.box.bottom + e.top)});
+    if (arc == nullptr) {
+        if (rop2 == R2_COPYPEN)
+            for (const auto& [x, y] : st.pixels) corner[y * stride + x] = px;
+        else
+            for (const auto& [x, y] : st.pixels) corner[y * stride + x] ^= px;
+        if (!rect_empty(st.box))
+            surface_changed(s, RECT{static_cast<LONG>(st.box.left + e.left), static_cast<LONG>(st.box.top + e.top),
+                                    static_cast<LONG>(st.box.right + e.left), static_cast<LONG>(st.box.bottom + e.top)});
+        return true;
+    }
+    // The pixels out of the sweep go to a pixel of no surface, chosen by a mask.
+    uint32_t spare = 0;
+    const auto spare_at = reinterpret_cast<uintptr_t>(&spare);
+    int64_t x0 = a, y0 = b, x1 = -1, y1 = -1;  // the box of the pixels drawn
+    for (const auto& [x, y] : st.pixels) {
+        const uintptr_t on = -static_cast<uintptr_t>(in_sweep_flat(*arc, Vec{2 * x - (a - 1), (b - 1) - 2 * y}));
+        auto* at = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(corner + y * stride + x) & on) | (spare_at & ~on));
+        if (rop2 == R2_COPYPEN)
+            *at = px;
+        else
+            *at ^= px;
+        if (s.track_changes && on != 0) {
+            x0 = std::min<int64_t>(x0, x);
+            y0 = std::min<int64_t>(y0, y);
+            x1 = std::max<int64_t>(x1, x);
+            y1 = std::max<int64_t>(y1, y);
+        }
+    }
+    if (x1 >= 0)
+        surface_changed(s, RECT{static_cast<LONG>(x0 + e.left), static_cast<LONG>(y0 + e.top),
+                                static_cast<LONG>(x1 + 1 + e.left), static_cast<LONG>(y1 + 1 + e.top)});
     return true;
 }
 
@@ -385,11 +420,14 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     fill = fill && !brush_is_null(dc);
     if (!pen && !fill) return;
     if ((!pen || (width <= 1 && !is_styled)) && (!fill || sweep.full)) {
-        if (sweep.full && pen && !fill && stamp_outline(dc, e)) return;
+        if (sweep.full && pen && !fill && stamp_outline(dc, e, nullptr)) return;
         if (sweep.full || !pen)
             return draw_thin_ellipse(dc, e, [](Vec) { return true; }, ArcSweep{}, pen, fill);
-        if (e.exact && fits_31(sweep.start) && fits_31(sweep.end))
-            return draw_thin_ellipse(dc, e, SweepTest<int64_t>(sweep), sweep, pen, fill);
+        if (e.exact && fits_31(sweep.start) && fits_31(sweep.end)) {
+            const SweepTest<int64_t> in_arc(sweep);
+            if (!fill && stamp_outline(dc, e, &in_arc)) return;
+            return draw_thin_ellipse(dc, e, in_arc, sweep, pen, fill);
+        }
         return draw_thin_ellipse(dc, e, SweepTest<__int128>(sweep), sweep, pen, fill);
     }
     int64_t reach = width > 1 ? width / 2 + 1 : 0;  // how far a wide stroke reaches past its centre line

@@ -300,11 +300,14 @@ TEST(Clipping, NothingOutsideAndTheSamePixelsInside) {
     EXPECT_EQ(SetPixel(c.dc, 60, 5, kBlack), CLR_INVALID);
 }
 
-TEST(Clipping, SmallEllipsesMatchTheGeneralWay) {
-    // Ellipses of every small size and some larger, copied and XORed, inside the clip and
-    // across its edge: through a one-rectangle clip, and through a clip of several
-    // rectangles that takes the general way everywhere (it leaves out one pixel that no
-    // ellipse reaches).
+TEST(Clipping, SmallEllipsesAndArcsMatchTheGeneralWay) {
+    // Ellipses and arcs of every small size and some up to past the largest with a stamp,
+    // copied and XORed, inside the clip and across its edge: through a one-rectangle clip,
+    // and through a clip of several rectangles that takes the general way everywhere (it
+    // leaves out one pixel that no shape reaches).
+    std::vector<int> sizes;
+    for (int w = 0; w <= 36; ++w) sizes.push_back(w);
+    for (int w : {60, 126, 127, 128, 131}) sizes.push_back(w);
     for (int rop2 : {R2_COPYPEN, R2_XORPEN}) {
         Canvas one(300, 300), general(300, 300);
         for (Canvas* c : {&one, &general}) {
@@ -315,11 +318,15 @@ TEST(Clipping, SmallEllipsesMatchTheGeneralWay) {
         }
         ExcludeClipRect(general.dc, 278, 278, 279, 279);
         int k = 0;
-        for (int w = 0; w <= 36; ++w)
+        for (int w : sizes)
             for (int h : {w, w / 2 + 1, 3}) {
-                const int x = (k * 37) % 270, y = (k * 53) % 265;  // some cross the clip's edges
+                const int x = (k * 37) % (280 - std::min(w, 150)), y = (k * 53) % (275 - std::min(h, 150));
+                const int ex = x + (k * 29) % 300 - 100, ey = y + (k * 17) % 300 - 100;  // an arc's end
                 ++k;
-                for (Canvas* c : {&one, &general}) Ellipse(c->dc, x, y, x + w, y + h);
+                for (Canvas* c : {&one, &general}) {
+                    Ellipse(c->dc, x, y, x + w, y + h);
+                    Arc(c->dc, x + 2, y + 1, x + 2 + w, y + 1 + h, x, y + h, ex, ey);
+                }
             }
         EXPECT_TRUE(one.same_as(general)) << "rop2 " << rop2;
     }
