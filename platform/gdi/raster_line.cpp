@@ -24,6 +24,12 @@ int64_t ceil_div(__int128 a, __int128 b) {  // b > 0
     return static_cast<int64_t>(q);
 }
 
+int64_t ceil_div64(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if ((a % b != 0) && (a > 0)) ++q;
+    return q;
+}
+
 }  // namespace
 
 void line_step_state(const LineGeom& g, int64_t i, int64_t& q, int64_t& err) {
@@ -75,6 +81,11 @@ bool line_clip(const LineGeom& g, const RECT& r, int64_t& i0, int64_t& i1) {
     if (qlo > qhi) return false;
     if (g.amin == 0) {
         if (qlo > 0 || qhi < 0) return false;
+    } else if (g.n < (int64_t(1) << 30) && qlo > -(int64_t(1) << 31) && qhi < (int64_t(1) << 31)) {
+        // The same bounds in 64 bits: every product stays below 2^62.
+        const int64_t two_n = 2 * g.n, two_amin = 2 * g.amin;
+        lo = std::max(lo, ceil_div64(two_n * qlo - g.n, two_amin));
+        hi = std::min(hi, ceil_div64(two_n * (qhi + 1) - g.n, two_amin));
     } else {
         // q(i) >= qlo  <=>  i >= ceil((2 n qlo - n) / (2 amin))
         // q(i) <= qhi  <=>  i <  ceil((2 n (qhi + 1) - n) / (2 amin))
