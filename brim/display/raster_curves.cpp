@@ -43,13 +43,16 @@ constexpr int32_t kTableTenths = 7200;
 struct unit_point {
     double c, s;
 };
-unit_point unit_at(int32_t tenths) {
+const unit_point* unit_table() {
     static const std::vector<unit_point> table = [] {
         std::vector<unit_point> t(kTableTenths);
         for (int32_t i = 0; i < kTableTenths; ++i) t[i] = unit_point{cos_deg(i / 10.0), sin_deg(i / 10.0)};
         return t;
     }();
-    if (tenths >= 0 && tenths < kTableTenths) return table[static_cast<size_t>(tenths)];
+    return table.data();
+}
+unit_point unit_at(int32_t tenths) {
+    if (tenths >= 0 && tenths < kTableTenths) return unit_table()[tenths];
     const double a = tenths / 10.0;
     return unit_point{cos_deg(a), sin_deg(a)};
 }
@@ -61,14 +64,6 @@ inline int32_t round_end(double value) {
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(v);
-}
-
-// A screen point of the current view (display::to_screen's value).
-inline void map_point(const drawers::screen_map& m, int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
-    if (m.plain)
-        m.map(x, y, sx, sy);
-    else
-        to_screen(x, y, sx, sy);
 }
 
 // The step in tenths of a degree, and the first and last chord ends on its multiples.
@@ -127,137 +122,106 @@ bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_
     return inside(box[0], box[1]) && inside(box[2], box[3]) && inside(sx, sy) && inside(ex, ey);
 }
 
-// Where the points of the circle at centre cx, cy with radius r, from the index lo on
-// (step multiples from `first`, in tenths of a degree), first leave the screen pixel q:
-// a guess for the search, from the angles at which the circle crosses the pixel's column
-// and row bounds within lo's quarter turn. Any value will do; a good one saves steps.
-int64_t guess_leave(const drawers::screen_map& map, int32_t first, int32_t step, int64_t lo,
-                    std::pair<int32_t, int32_t> q, int32_t cx, int32_t cy, int32_t r) {
-    constexpr int64_t kNone = INT64_MAX / 4;
-    if (!map.plain || r <= 0) return kNone;
-    const double t0 = (first + lo * step) / 10.0;
-    const int64_t quarter = static_cast<int64_t>(t0 / 90.0);
-    const double turn = 360.0 * static_cast<double>(quarter / 4);
-    const int which = static_cast<int>(quarter % 4);
-    const double scale = static_cast<double>(map.scale);
-    const double radius = r;
-    constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-    double best = 1e300;
-    // x: falling in quarters 0 and 1, rising in 2 and 3.
-    {
-        const bool falling = which <= 1;
-        const double bound = static_cast<double>(map.left) + (q.first + (falling ? 0 : 1)) * scale - 0.5;
-        const double c = (bound - cx) / radius;
-        if (c >= -1.0 && c <= 1.0) {
-            const double a = std::acos(c) * kDegrees;
-            best = std::min(best, turn + (falling ? a : 360.0 - a));
-        }
+// The chord ends of an arc on the step multiples first, first + step, ... of the circle at
+// centre cx, cy with radius r, in screen coordinates of the current view (which maps
+// without output mode), each coordinate on its own: within a quarter turn each moves one
+// way, so where one changes can be searched for without working out the other.
+struct ArcPoints {
+    const unit_point* table;
+    int32_t first, step, cx, cy, r;
+    drawers::screen_map map;
+
+    int32_t tenths(int64_t k) const { return static_cast<int32_t>(first + k * step); }
+    unit_point unit(int64_t k) const {
+        const int32_t t = tenths(k);
+        return t >= 0 && t < kTableTenths ? table[t] : unit_at(t);
     }
-    // y (screen rows count down): rising in quarters 0 and 3, falling in 1 and 2.
-    {
-        const bool rising = which == 0 || which == 3;
-        const double row = static_cast<double>(map.height - q.second);
-        const double bound = static_cast<double>(map.bottom) + (row + (rising ? 1 : 0)) * scale - 0.5;
-        const double sn = (bound - cy) / radius;
-        if (sn >= -1.0 && sn <= 1.0) {
-            const double a = std::asin(sn) * kDegrees;
-            best = std::min(best, turn + (which == 0 ? a : which == 3 ? 360.0 + a : 180.0 - a));
-        }
+    int32_t x_at(int64_t k) const { return x_of(round_end(cx + r * unit(k).c)); }
+    int32_t y_at(int64_t k) const { return y_of(round_end(cy + r * unit(k).s)); }
+    // map.map's coordinates, one at a time.
+    int32_t x_of(int32_t x) const { return drawers::screen_map::saturate(map.divide(int64_t{x} - map.left)); }
+    int32_t y_of(int32_t y) const {
+        return drawers::screen_map::saturate(map.height - map.divide(int64_t{y} - map.bottom));
     }
-    if (!(best < 1e299)) return kNone;
-    const double index = std::ceil((best * 10.0 - first) / step);
+};
+
+constexpr int64_t kNoGuess = INT64_MAX / 4;
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+// The index (from lo on) where the angle `degrees` of the quarter turn that holds index
+// lo's point is first reached; kNoGuess when there is none.
+int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
+    const double index = std::ceil((degrees * 10.0 - a.first) / a.step);
     if (!(index > static_cast<double>(lo))) return lo + 1;
-    if (index > static_cast<double>(kNone)) return kNone;
+    if (index > static_cast<double>(kNoGuess)) return kNoGuess;
     return static_cast<int64_t>(index);
 }
 
-// The chords of an arc through the points of the step multiples first, first + step, ...
-// last, from the start to the end point, drawn as the chords one by one would be: only
-// where the screen point changes. Within a quarter turn the screen coordinates of the
-// points move one way, so a run of points on one pixel is found by halving instead of
-// point by point.
-//
-// The halving starts from a guess: the angle at which the circle through the centre `cx`,
-// `cy` with radius `r` leaves the pixel's column or row, from acos and asin. The guess only
-// tells where to look first; the index found is the one the halving alone finds, since
-// each step tests the exact screen point.
-template <typename PointAt>
-void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
-                          int16_t slot, int32_t cx, int32_t cy, int32_t r, PointAt point_at) {
-    if (last < first) {
-        ChordPen pen{slot, sx, sy};
-        pen.to(ex, ey);
-        return;
+// Where the screen x (or y) of the points first leaves the column (row) `q` after index lo:
+// a guess for the search, from the angle at which the circle crosses the column's (row's)
+// bound within lo's quarter turn. Any value will do; a good one saves steps.
+int64_t guess_leave(const ArcPoints& a, int64_t lo, int32_t q, bool along_x) {
+    if (a.r <= 0) return kNoGuess;
+    const double t0 = a.tenths(lo) / 10.0;
+    const int64_t quarter = static_cast<int64_t>(t0 / 90.0);
+    const double turn = 360.0 * static_cast<double>(quarter / 4);
+    const int which = static_cast<int>(quarter % 4);
+    const double scale = static_cast<double>(a.map.scale);
+    const double radius = a.r;
+    if (along_x) {  // falling in quarters 0 and 1, rising in 2 and 3
+        const bool falling = which <= 1;
+        const double bound = static_cast<double>(a.map.left) + (q + (falling ? 0 : 1)) * scale - 0.5;
+        const double c = (bound - a.cx) / radius;
+        if (!(c >= -1.0 && c <= 1.0)) return kNoGuess;
+        const double d = std::acos(c) * kDegrees;
+        return index_at_angle(a, lo, turn + (falling ? d : 360.0 - d));
     }
-    const int64_t count = (int64_t{last} - first) / step + 1;
-    const drawers::screen_map map = drawers::screen_map::current();
-    auto screen = [&](int64_t k) {
-        const auto p = point_at(static_cast<int32_t>(first + k * step));
-        int32_t x, y;
-        map_point(map, p.first, p.second, &x, &y);
-        return std::pair<int32_t, int32_t>(x, y);
-    };
-    // The last index whose point lies in the same quarter turn as index k's (up to the
-    // next multiple of 900 tenths, which both quarters share).
-    auto quarter_end = [&](int64_t k) {
-        const int64_t boundary = ((first + k * step) / 900 + 1) * 900;
-        return std::min((boundary - first) / step, count - 1);
-    };
-    int32_t px, py;
-    map_point(map, sx, sy, &px, &py);
-    std::pair<int32_t, int32_t> at{px, py};
-    auto line_to = [&](std::pair<int32_t, int32_t> q) {
-        if (q != at) draw_styled_segment(at.first, at.second, q.first, q.second, slot);
-        at = q;
-    };
-    // The point at k when the search that found k already worked it out.
-    bool known = false;
-    std::pair<int32_t, int32_t> known_point;
-    int64_t k = 0;
-    while (k < count) {
-        const std::pair<int32_t, int32_t> q = known ? known_point : screen(k);
-        known = false;
-        line_to(q);
-        const int64_t end = quarter_end(k);
-        std::pair<int32_t, int32_t> at_hi = screen(end);
-        if (at_hi == q) {  // the whole rest of the quarter is on this pixel
-            k = end + 1;
-            continue;
-        }
-        int64_t lo = k, hi = end;  // q at lo, another pixel (at_hi) at hi
-        if (hi - lo > 2) {
-            int64_t g = guess_leave(map, first, step, lo, q, cx, cy, r);
-            g = std::clamp(g, lo + 1, hi - 1);
-            // Outward from the guess by doubling steps, then halving between.
-            const std::pair<int32_t, int32_t> at_g = screen(g);
-            if (at_g == q) {
-                lo = g;
-                for (int64_t d = 1; lo + d < hi; d *= 2) {
-                    const std::pair<int32_t, int32_t> p = screen(lo + d);
-                    if (p != q) {
-                        hi = lo + d;
-                        at_hi = p;
-                        break;
-                    }
-                    lo += d;
-                }
-            } else {
-                hi = g;
-                at_hi = at_g;
-                for (int64_t d = 1; hi - d > lo; d *= 2) {
-                    const std::pair<int32_t, int32_t> p = screen(hi - d);
-                    if (p == q) {
-                        lo = hi - d;
-                        break;
-                    }
-                    hi -= d;
+    // y (screen rows count down): rising in quarters 0 and 3, falling in 1 and 2.
+    const bool rising = which == 0 || which == 3;
+    const double row = static_cast<double>(a.map.height - q);
+    const double bound = static_cast<double>(a.map.bottom) + (row + (rising ? 1 : 0)) * scale - 0.5;
+    const double sn = (bound - a.cy) / radius;
+    if (!(sn >= -1.0 && sn <= 1.0)) return kNoGuess;
+    const double d = std::asin(sn) * kDegrees;
+    return index_at_angle(a, lo, turn + (which == 0 ? d : which == 3 ? 360.0 + d : 180.0 - d));
+}
+
+// The first index after lo, up to hi, whose coordinate (`at`) differs from q, given that
+// hi's (`at_hi`) does; its coordinate goes to *found. Outward from the guess by doubling
+// steps, then halving between, every step testing the exact coordinate.
+template <typename At>
+int64_t first_change(const ArcPoints& a, int64_t lo, int64_t hi, int32_t q, int32_t at_hi, bool along_x, At at,
+                     int32_t* found) {
+    if (hi - lo > 1) {
+        const int64_t g = std::clamp(guess_leave(a, lo, q, along_x), lo + 1, hi - 1);
+        const int32_t at_g = at(g);
+        if (at_g == q) {
+            lo = g;
+            for (int64_t d = 1; lo + d < hi; d *= 2) {
+                const int32_t p = at(lo + d);
+                if (p != q) {
+                    hi = lo + d;
                     at_hi = p;
+                    break;
                 }
+                lo += d;
+            }
+        } else {
+            hi = g;
+            at_hi = at_g;
+            for (int64_t d = 1; hi - d > lo; d *= 2) {
+                const int32_t p = at(hi - d);
+                if (p == q) {
+                    lo = hi - d;
+                    break;
+                }
+                hi -= d;
+                at_hi = p;
             }
         }
         while (hi - lo > 1) {
             const int64_t mid = lo + (hi - lo) / 2;
-            const std::pair<int32_t, int32_t> p = screen(mid);
+            const int32_t p = at(mid);
             if (p == q) {
                 lo = mid;
             } else {
@@ -265,13 +229,65 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
                 at_hi = p;
             }
         }
-        k = hi;
-        known = true;
-        known_point = at_hi;
+    }
+    *found = at_hi;
+    return hi;
+}
+
+// The chords of an arc from the start point sx, sy through the points of the step
+// multiples first .. last to the end point, drawn as the chords one by one would be: only
+// where the screen point changes. Within a quarter turn the screen x and y of the points
+// each move one way, so the index where each next changes is searched for on its own
+// (the other keeps its index until it changes), and the chords join the points where
+// either changes.
+void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
+                          int16_t slot, int32_t cx, int32_t cy, int32_t r) {
+    const drawers::screen_map map = drawers::screen_map::current();
+    int32_t ax, ay;
+    map.map(sx, sy, &ax, &ay);
+    // A pen without a pattern on a drawing draws each chord as one line.
+    const bool plain_lines = cur_krd != nullptr;
+    auto line_to = [&](int32_t x, int32_t y) {
+        if (x != ax || y != ay) {
+            if (plain_lines)
+                gdi_line(ax, ay, x, y);
+            else
+                draw_styled_segment(ax, ay, x, y, slot);
+        }
+        ax = x;
+        ay = y;
+    };
+    if (last >= first) {
+        const ArcPoints a{unit_table(), first, step, cx, cy, r, map};
+        auto x_at = [&a](int64_t k) { return a.x_at(k); };
+        auto y_at = [&a](int64_t k) { return a.y_at(k); };
+        const int64_t count = (int64_t{last} - first) / step + 1;
+        for (int64_t k = 0; k < count;) {
+            // The last index whose point lies in the same quarter turn as k's (up to the next
+            // multiple of 900 tenths, which both quarters share).
+            const int64_t end = std::min((((first + k * step) / 900 + 1) * 900 - first) / step, count - 1);
+            int32_t px = a.x_at(k), py = a.y_at(k);
+            line_to(px, py);
+            const int32_t end_x = a.x_at(end), end_y = a.y_at(end);
+            // The next index where x (y) changes, and its value there; past `end` for none.
+            int32_t next_x = 0, next_y = 0;
+            int64_t kx = end_x == px ? end + 1 : first_change(a, k, end, px, end_x, true, x_at, &next_x);
+            int64_t ky = end_y == py ? end + 1 : first_change(a, k, end, py, end_y, false, y_at, &next_y);
+            for (;;) {
+                const int64_t n = std::min(kx, ky);
+                if (n > end) break;
+                if (kx == n) px = next_x;
+                if (ky == n) py = next_y;
+                line_to(px, py);
+                if (kx == n) kx = end_x == px ? end + 1 : first_change(a, n, end, px, end_x, true, x_at, &next_x);
+                if (ky == n) ky = end_y == py ? end + 1 : first_change(a, n, end, py, end_y, false, y_at, &next_y);
+            }
+            k = end + 1;
+        }
     }
     int32_t qx, qy;
-    map_point(map, ex, ey, &qx, &qy);
-    line_to({qx, qy});
+    map.map(ex, ey, &qx, &qy);
+    line_to(qx, qy);
 }
 
 }  // namespace
@@ -319,8 +335,8 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     fit_pattern_to_arc(static_cast<int16_t>((ae - as) / 100), r, slot);
     const int32_t box[4] = {saturate32(int64_t{cx} - r), saturate32(int64_t{cy} - r), saturate32(int64_t{cx} + r),
                             saturate32(int64_t{cy} + r)};
-    if (chords_by_pixels(slot, weight, box, sx, sy, ex, ey)) {
-        chords_by_pixel_runs(steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r, end_of);
+    if (chords_by_pixels(slot, weight, box, sx, sy, ex, ey) && steps.last >= steps.first) {
+        chords_by_pixel_runs(steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r);
     } else {
         ChordPen pen{slot, sx, sy};
         for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
