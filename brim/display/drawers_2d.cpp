@@ -251,13 +251,24 @@ void draw_text(const object_header* r, const pen_values& p) {
         draw_rect_temp_style(box[0], box[1], box[2], box[3], p.colour, kStyleSolid, 0);
         return;
     }
-    const object_header* t = nested() ? placed_text(r) : r;
+    // The characters are copied out only where they are drawn or measured: a text too
+    // small to read stands as a line along its box.
+    struct record_chars {
+        const object_header* t;
+        char text[kTextMax];
+    } chars;
+    chars.t = nested() ? placed_text(r) : r;
+    const object_header* t = chars.t;
     const uint8_t* d = obj_data(t);
-    char text[kTextMax];
-    record_text(t, text);
     text_box_get_set(1, &box[0], &box[1], &box[2], &box[3]);
-    draw_stroke_text(t->pos_x, t->pos_y, text, read_i32(d), read_i16(d + 8), read_i16(d + 16), read_i16(d + 14),
-                     p.colour, read_i16(d + 10), read_i16(d + 12), read_i16(d + 6), read_i16(d + 4));
+    auto fetch = [](const void* ctx) -> const char* {
+        auto* c = static_cast<record_chars*>(const_cast<void*>(ctx));
+        record_text(c->t, c->text);
+        return c->text;
+    };
+    draw_stroke_text_fetched(t->pos_x, t->pos_y, fetch, &chars, read_i32(d), read_i16(d + 8), read_i16(d + 16),
+                             read_i16(d + 14), p.colour, read_i16(d + 10), read_i16(d + 12), read_i16(d + 6),
+                             read_i16(d + 4));
 }
 
 void draw_node(const object_header* r, const pen_values& p) {

@@ -260,13 +260,27 @@ void draw_ellipse_all_views(int32_t cx, int32_t cy, int32_t ax1, int32_t ay1, in
 
 namespace {
 
+// The characters of a text, fetched when first needed.
+struct fetched_text {
+    const char* (*fetch)(const void*);
+    const void* ctx;
+    const char* text = nullptr;
+    const char* get() {
+        if (text == nullptr) text = fetch(ctx);
+        return text;
+    }
+};
+
 // The line standing in for a text too small to read, from the current text box.
-void text_placeholder(int32_t x, int32_t y, const char* text, int32_t height, int16_t width, int16_t slant,
+void text_placeholder(int32_t x, int32_t y, fetched_text& text, int32_t height, int16_t width, int16_t slant,
                       int16_t slot, int16_t colour, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing) {
     int32_t x1, y1, x2, y2;
     text_box_get_set(0, &x1, &y1, &x2, &y2);
-    double a = std::fmod(angle * 0.1, 360.0);
-    if (a < 0) a += 360.0;
+    double a = angle * 0.1;
+    if (!(a >= 0.0 && a < 360.0)) {  // fmod leaves a turn's angles as they are
+        a = std::fmod(a, 360.0);
+        if (a < 0) a += 360.0;
+    }
     int32_t p[4];
     if (a <= 1.0 || a >= 359.0) {
         p[0] = x1, p[1] = y1, p[2] = x2, p[3] = y1;
@@ -280,28 +294,41 @@ void text_placeholder(int32_t x, int32_t y, const char* text, int32_t height, in
         // The baseline measured at angle 0 (the right end of its box at baseline height),
         // turned by the angle about the insertion point.
         int32_t bx1, by1, bx2, by2;
-        text_extents_world(x, y, text, height, width, slant, slot, hjust, vjust, 0, spacing, &bx1, &by1, &bx2, &by2);
+        text_extents_world(x, y, text.get(), height, width, slant, slot, hjust, vjust, 0, spacing, &bx1, &by1, &bx2,
+                           &by2);
         int32_t ex = bx2, ey = y;
         geo_rotate_point(&ex, &ey, x, y, a);
         p[0] = x, p[1] = y, p[2] = ex, p[3] = ey;
     }
-    TempType t(kStyleSolid);
-    line_in_view(p[0], p[1], p[2], p[3], colour, t.slot, 0);
+    // A solid line of weight 0 (line_in_view with the current slot made solid).
+    if (!clip_line_to_screen(&p[0], &p[1], &p[2], &p[3]) || cur_krd == nullptr) return;
+    gdi_line_in_pen(p[0], p[1], p[2], p[3], colour, 0, 0);
 }
+
+const char* text_as_given(const void* text) { return static_cast<const char*>(text); }
 
 }  // namespace
 
 void draw_stroke_text(int32_t x, int32_t y, const char* text, int32_t height, int16_t width, int16_t slant,
                       int16_t slot, int16_t colour, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing) {
-    if (colour == kNoDraw || text == nullptr) return;
+    if (text == nullptr) return;
+    draw_stroke_text_fetched(x, y, text_as_given, text, height, width, slant, slot, colour, hjust, vjust, angle,
+                             spacing);
+}
+
+void draw_stroke_text_fetched(int32_t x, int32_t y, const char* (*fetch)(const void* ctx), const void* ctx,
+                              int32_t height, int16_t width, int16_t slant, int16_t slot, int16_t colour, int16_t hjust,
+                              int16_t vjust, int16_t angle, int16_t spacing) {
+    if (colour == kNoDraw) return;
     if (slot < 0 || slot > 4) slot = 0;
+    fetched_text text{fetch, ctx};
     const int16_t min_pixels = prim_settings()->min_pixel_height;
     for_views(curves_in_all_views(), [&] {
         int32_t pixels;
         world_to_pixels_dist(height, &pixels);
         if ((cur_krd && cur_krd->output_mode) || std::abs(pixels) >= min_pixels) {
-            if (stroke_text_setup(text, width * 0.01, height, slant - 45, hjust, vjust, angle * 0.1, slot, spacing) ==
-                0)
+            if (stroke_text_setup(text.get(), width * 0.01, height, slant - 45, hjust, vjust, angle * 0.1, slot,
+                                  spacing) == 0)
                 stroke_text_draw_glyphs(x, y, colour, 0);
             return;
         }

@@ -52,6 +52,11 @@ void raster_ellipse(int32_t cx, int32_t cy, int32_t ax1, int32_t ay1, int32_t ax
 // would be smaller on the screen than the settings' PixelHeight.
 void draw_stroke_text(int32_t x, int32_t y, const char* text, int32_t height, int16_t width, int16_t slant,
                       int16_t slot, int16_t colour, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing);
+// The same with the characters fetched only where they are drawn or measured (`text(ctx)`,
+// never null): a text too small to read, along an axis, needs only the current text box.
+void draw_stroke_text_fetched(int32_t x, int32_t y, const char* (*text)(const void* ctx), const void* ctx,
+                              int32_t height, int16_t width, int16_t slant, int16_t slot, int16_t colour, int16_t hjust,
+                              int16_t vjust, int16_t angle, int16_t spacing);
 
 // A node mark: with a positive flag the settings' node type and size, else a plus of
 // size 1. Not drawn in output mode.
