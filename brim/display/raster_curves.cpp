@@ -123,33 +123,54 @@ bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_
 }
 
 // The chord ends of an arc on the step multiples first, first + step, ... of the circle at
-// centre cx, cy with radius r, in screen coordinates of the current view (which maps
-// without output mode), each coordinate on its own: within a quarter turn each moves one
-// way, so where one changes can be searched for without working out the other.
+// centre cx, cy with radius r, in screen coordinates of the current view, each coordinate
+// on its own: within a quarter turn each moves one way, so where one changes can be
+// searched for without working out the other. Only for arcs whose box lies inside the
+// view's window and maps within 32 bits (`fits`): their points need neither the
+// saturation of round_end nor that of the mapping, and lie right of and above the
+// window's corner.
 struct ArcPoints {
     const unit_point* table;
     int32_t first, step, cx, cy, r;
     drawers::screen_map map;
 
+    static bool fits(const drawers::screen_map& map, const int32_t box[4]) {
+        const int64_t left = std::min(box[0], box[2]), bottom = std::min(box[1], box[3]);
+        const int64_t right = std::max(box[0], box[2]), top = std::max(box[1], box[3]);
+        return map.plain && left >= map.left && bottom >= map.bottom && map.height <= INT32_MAX &&
+               map.divide(right - map.left) <= INT32_MAX && map.height - map.divide(top - map.bottom) >= INT32_MIN;
+    }
     int32_t tenths(int64_t k) const { return static_cast<int32_t>(first + k * step); }
     unit_point unit(int64_t k) const {
         const int32_t t = tenths(k);
         return t >= 0 && t < kTableTenths ? table[t] : unit_at(t);
     }
-    int32_t x_at(int64_t k) const { return x_of(round_end(cx + r * unit(k).c)); }
-    int32_t y_at(int64_t k) const { return y_of(round_end(cy + r * unit(k).s)); }
-    // map.map's coordinates, one at a time.
-    int32_t x_of(int32_t x) const { return drawers::screen_map::saturate(map.divide(int64_t{x} - map.left)); }
-    int32_t y_of(int32_t y) const {
-        return drawers::screen_map::saturate(map.height - map.divide(int64_t{y} - map.bottom));
+    // round_end of a value within the box.
+    static int32_t round_inside(double v) { return static_cast<int32_t>(v > 0.0 ? v + 0.5 : v - 0.5); }
+    int32_t x_at(int64_t k) const {
+        return static_cast<int32_t>(map.divide_positive(round_inside(cx + r * unit(k).c) - map.left));
+    }
+    int32_t y_at(int64_t k) const {
+        return static_cast<int32_t>(map.height - map.divide_positive(round_inside(cy + r * unit(k).s) - map.bottom));
     }
 };
 
 constexpr int64_t kNoGuess = INT64_MAX / 4;
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
-// The index (from lo on) where the angle `degrees` of the quarter turn that holds index
-// lo's point is first reached; kNoGuess when there is none.
+// The quarter turn that holds a point's angle: the whole turns before it, in degrees, and
+// which quarter of its turn it is.
+struct Quarter {
+    double turn;
+    int which;
+    static Quarter of(int32_t tenths) {
+        const int64_t quarter = static_cast<int64_t>(tenths / 10.0 / 90.0);
+        return Quarter{360.0 * static_cast<double>(quarter / 4), static_cast<int>(quarter % 4)};
+    }
+};
+
+// The index (from lo on) where the angle `degrees` is first reached; kNoGuess when there
+// is none.
 int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
     const double index = std::ceil((degrees * 10.0 - a.first) / a.step);
     if (!(index > static_cast<double>(lo))) return lo + 1;
@@ -159,41 +180,37 @@ int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
 
 // Where the screen x (or y) of the points first leaves the column (row) `q` after index lo:
 // a guess for the search, from the angle at which the circle crosses the column's (row's)
-// bound within lo's quarter turn. Any value will do; a good one saves steps.
-int64_t guess_leave(const ArcPoints& a, int64_t lo, int32_t q, bool along_x) {
+// bound within lo's quarter turn `h`. Any value will do; a good one saves steps.
+int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q, bool along_x) {
     if (a.r <= 0) return kNoGuess;
-    const double t0 = a.tenths(lo) / 10.0;
-    const int64_t quarter = static_cast<int64_t>(t0 / 90.0);
-    const double turn = 360.0 * static_cast<double>(quarter / 4);
-    const int which = static_cast<int>(quarter % 4);
     const double scale = static_cast<double>(a.map.scale);
     const double radius = a.r;
     if (along_x) {  // falling in quarters 0 and 1, rising in 2 and 3
-        const bool falling = which <= 1;
+        const bool falling = h.which <= 1;
         const double bound = static_cast<double>(a.map.left) + (q + (falling ? 0 : 1)) * scale - 0.5;
         const double c = (bound - a.cx) / radius;
         if (!(c >= -1.0 && c <= 1.0)) return kNoGuess;
         const double d = std::acos(c) * kDegrees;
-        return index_at_angle(a, lo, turn + (falling ? d : 360.0 - d));
+        return index_at_angle(a, lo, h.turn + (falling ? d : 360.0 - d));
     }
     // y (screen rows count down): rising in quarters 0 and 3, falling in 1 and 2.
-    const bool rising = which == 0 || which == 3;
+    const bool rising = h.which == 0 || h.which == 3;
     const double row = static_cast<double>(a.map.height - q);
     const double bound = static_cast<double>(a.map.bottom) + (row + (rising ? 1 : 0)) * scale - 0.5;
     const double sn = (bound - a.cy) / radius;
     if (!(sn >= -1.0 && sn <= 1.0)) return kNoGuess;
     const double d = std::asin(sn) * kDegrees;
-    return index_at_angle(a, lo, turn + (which == 0 ? d : which == 3 ? 360.0 + d : 180.0 - d));
+    return index_at_angle(a, lo, h.turn + (h.which == 0 ? d : h.which == 3 ? 360.0 + d : 180.0 - d));
 }
 
 // The first index after lo, up to hi, whose coordinate (`at`) differs from q, given that
 // hi's (`at_hi`) does; its coordinate goes to *found. Outward from the guess by doubling
 // steps, then halving between, every step testing the exact coordinate.
 template <typename At>
-int64_t first_change(const ArcPoints& a, int64_t lo, int64_t hi, int32_t q, int32_t at_hi, bool along_x, At at,
-                     int32_t* found) {
+int64_t first_change(const ArcPoints& a, const Quarter& h, int64_t lo, int64_t hi, int32_t q, int32_t at_hi,
+                     bool along_x, At at, int32_t* found) {
     if (hi - lo > 1) {
-        const int64_t g = std::clamp(guess_leave(a, lo, q, along_x), lo + 1, hi - 1);
+        const int64_t g = std::clamp(guess_leave(a, h, lo, q, along_x), lo + 1, hi - 1);
         const int32_t at_g = at(g);
         if (at_g == q) {
             lo = g;
@@ -235,14 +252,13 @@ int64_t first_change(const ArcPoints& a, int64_t lo, int64_t hi, int32_t q, int3
 }
 
 // The chords of an arc from the start point sx, sy through the points of the step
-// multiples first .. last to the end point, drawn as the chords one by one would be: only
-// where the screen point changes. Within a quarter turn the screen x and y of the points
-// each move one way, so the index where each next changes is searched for on its own
-// (the other keeps its index until it changes), and the chords join the points where
-// either changes.
-void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
-                          int16_t slot, int32_t cx, int32_t cy, int32_t r) {
-    const drawers::screen_map map = drawers::screen_map::current();
+// multiples first .. last (at least one) to the end point, drawn as the chords one by one
+// would be: only where the screen point changes. Within a quarter turn the screen x and y
+// of the points each move one way, so the index where each next changes is searched for
+// on its own (the other keeps its index until it changes), and the chords join the points
+// where either changes.
+void chords_by_pixel_runs(const drawers::screen_map& map, int32_t first, int32_t last, int32_t step, int32_t sx,
+                          int32_t sy, int32_t ex, int32_t ey, int16_t slot, int32_t cx, int32_t cy, int32_t r) {
     int32_t ax, ay;
     map.map(sx, sy, &ax, &ay);
     // A pen without a pattern on a drawing draws each chord as one line.
@@ -257,33 +273,32 @@ void chords_by_pixel_runs(int32_t first, int32_t last, int32_t step, int32_t sx,
         ax = x;
         ay = y;
     };
-    if (last >= first) {
-        const ArcPoints a{unit_table(), first, step, cx, cy, r, map};
-        auto x_at = [&a](int64_t k) { return a.x_at(k); };
-        auto y_at = [&a](int64_t k) { return a.y_at(k); };
-        const int64_t count = (int64_t{last} - first) / step + 1;
-        for (int64_t k = 0; k < count;) {
-            // The last index whose point lies in the same quarter turn as k's (up to the next
-            // multiple of 900 tenths, which both quarters share).
-            const int64_t end = std::min((((first + k * step) / 900 + 1) * 900 - first) / step, count - 1);
-            int32_t px = a.x_at(k), py = a.y_at(k);
+    const ArcPoints a{unit_table(), first, step, cx, cy, r, map};
+    auto x_at = [&a](int64_t k) { return a.x_at(k); };
+    auto y_at = [&a](int64_t k) { return a.y_at(k); };
+    const int64_t count = (int64_t{last} - first) / step + 1;
+    for (int64_t k = 0; k < count;) {
+        // The last index whose point lies in the same quarter turn as k's (up to the next
+        // multiple of 900 tenths, which both quarters share).
+        const int64_t end = std::min((((first + k * step) / 900 + 1) * 900 - first) / step, count - 1);
+        const Quarter h = Quarter::of(a.tenths(k));
+        int32_t px = a.x_at(k), py = a.y_at(k);
+        line_to(px, py);
+        const int32_t end_x = a.x_at(end), end_y = a.y_at(end);
+        // The next index where x (y) changes, and its value there; past `end` for none.
+        int32_t next_x = 0, next_y = 0;
+        int64_t kx = end_x == px ? end + 1 : first_change(a, h, k, end, px, end_x, true, x_at, &next_x);
+        int64_t ky = end_y == py ? end + 1 : first_change(a, h, k, end, py, end_y, false, y_at, &next_y);
+        for (;;) {
+            const int64_t n = std::min(kx, ky);
+            if (n > end) break;
+            if (kx == n) px = next_x;
+            if (ky == n) py = next_y;
             line_to(px, py);
-            const int32_t end_x = a.x_at(end), end_y = a.y_at(end);
-            // The next index where x (y) changes, and its value there; past `end` for none.
-            int32_t next_x = 0, next_y = 0;
-            int64_t kx = end_x == px ? end + 1 : first_change(a, k, end, px, end_x, true, x_at, &next_x);
-            int64_t ky = end_y == py ? end + 1 : first_change(a, k, end, py, end_y, false, y_at, &next_y);
-            for (;;) {
-                const int64_t n = std::min(kx, ky);
-                if (n > end) break;
-                if (kx == n) px = next_x;
-                if (ky == n) py = next_y;
-                line_to(px, py);
-                if (kx == n) kx = end_x == px ? end + 1 : first_change(a, n, end, px, end_x, true, x_at, &next_x);
-                if (ky == n) ky = end_y == py ? end + 1 : first_change(a, n, end, py, end_y, false, y_at, &next_y);
-            }
-            k = end + 1;
+            if (kx == n) kx = end_x == px ? end + 1 : first_change(a, h, n, end, px, end_x, true, x_at, &next_x);
+            if (ky == n) ky = end_y == py ? end + 1 : first_change(a, h, n, end, py, end_y, false, y_at, &next_y);
         }
+        k = end + 1;
     }
     int32_t qx, qy;
     map.map(ex, ey, &qx, &qy);
@@ -335,8 +350,10 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     fit_pattern_to_arc(static_cast<int16_t>((ae - as) / 100), r, slot);
     const int32_t box[4] = {saturate32(int64_t{cx} - r), saturate32(int64_t{cy} - r), saturate32(int64_t{cx} + r),
                             saturate32(int64_t{cy} + r)};
-    if (chords_by_pixels(slot, weight, box, sx, sy, ex, ey) && steps.last >= steps.first) {
-        chords_by_pixel_runs(steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r);
+    const bool by_pixels = chords_by_pixels(slot, weight, box, sx, sy, ex, ey) && steps.last >= steps.first;
+    const drawers::screen_map map = by_pixels ? drawers::screen_map::current() : drawers::screen_map{};
+    if (by_pixels && ArcPoints::fits(map, box)) {
+        chords_by_pixel_runs(map, steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r);
     } else {
         ChordPen pen{slot, sx, sy};
         for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
