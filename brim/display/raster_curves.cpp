@@ -156,7 +156,16 @@ struct ArcPoints {
 };
 
 constexpr int64_t kNoGuess = INT64_MAX / 4;
-constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegrees = 180.0 / kPi;
+
+// acos in degrees, within 0.004 degrees for x in [-1, 1] (a polynomial in |x| times
+// sqrt(1 - |x|)): enough for a guess, which only tells a search where to look first.
+inline double rough_acos_deg(double x) {
+    const double ax = std::fabs(x);
+    const double a = std::sqrt(1.0 - ax) * (1.5707288 + ax * (-0.2121144 + ax * (0.0742610 - 0.0187293 * ax)));
+    return (x < 0.0 ? kPi - a : a) * kDegrees;
+}
 
 // The quarter turn that holds a point's angle: the whole turns before it, in degrees, and
 // which quarter of its turn it is.
@@ -179,8 +188,9 @@ int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
 }
 
 // Where the screen x (or y) of the points first leaves the column (row) `q` after index lo:
-// a guess for the search, from the angle at which the circle crosses the column's (row's)
-// bound within lo's quarter turn `h`. Any value will do; a good one saves steps.
+// a guess for the search, from the angle (acos, asin) at which the circle crosses the
+// column's (row's) bound within lo's quarter turn `h`. Any value will do; a good one saves
+// steps.
 int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q, bool along_x) {
     if (a.r <= 0) return kNoGuess;
     const double scale = static_cast<double>(a.map.scale);
@@ -190,7 +200,7 @@ int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q,
         const double bound = static_cast<double>(a.map.left) + (q + (falling ? 0 : 1)) * scale - 0.5;
         const double c = (bound - a.cx) / radius;
         if (!(c >= -1.0 && c <= 1.0)) return kNoGuess;
-        const double d = std::acos(c) * kDegrees;
+        const double d = rough_acos_deg(c);
         return index_at_angle(a, lo, h.turn + (falling ? d : 360.0 - d));
     }
     // y (screen rows count down): rising in quarters 0 and 3, falling in 1 and 2.
@@ -199,7 +209,7 @@ int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q,
     const double bound = static_cast<double>(a.map.bottom) + (row + (rising ? 1 : 0)) * scale - 0.5;
     const double sn = (bound - a.cy) / radius;
     if (!(sn >= -1.0 && sn <= 1.0)) return kNoGuess;
-    const double d = std::asin(sn) * kDegrees;
+    const double d = 90.0 - rough_acos_deg(sn);
     return index_at_angle(a, lo, h.turn + (h.which == 0 ? d : h.which == 3 ? 360.0 + d : 180.0 - d));
 }
 

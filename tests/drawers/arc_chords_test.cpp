@@ -49,7 +49,8 @@ TEST_F(ArcChords, SameAsTheChordsOneByOne) {
         for (int scale : {1, 40}) {
             show(scale, 100 * scale, 75 * scale);
             for (int i = 0; i < 60; ++i) {
-                const int32_t r = scale * static_cast<int32_t>(1 + rng() % 60);
+                // A negative radius (a damaged record) gives the search no first guess.
+                const int32_t r = (i % 6 == 5 ? -1 : 1) * scale * static_cast<int32_t>(1 + rng() % 60);
                 const int32_t cx = scale * static_cast<int32_t>(70 + rng() % 60);
                 const int32_t cy = scale * static_cast<int32_t>(70 + rng() % 10);
                 const double a = rng() % 3600 / 10.0, b = rng() % 3600 / 10.0;
