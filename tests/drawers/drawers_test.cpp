@@ -1,6 +1,8 @@
 // The object drawers: colour, style and weight from the arguments, the layer and the
 // object; instances with their transforms, inheritance and display modes; filled areas;
 // vertex display; nodes; linked objects; missing masters; drag images; pending keys.
+#include "display/primitives.h"
+#include "display/stroke_font.h"
 #include "drawers_fixture.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
@@ -260,6 +262,26 @@ TEST_F(Drawers, DisplaySwitchesForTextAndAttributes) {
     draw_obj_2d_by_id(t, -1);
     draw_obj_2d_by_id(hline(pen{1, 2, 0, 0}, 75), -1);
     EXPECT_EQ(ink_count(), 0);
+}
+
+// A text too small to read stands as the line along its box or, at any other angle, as its
+// turned baseline, which needs its characters: from its record, the line the primitive
+// draws from the characters themselves.
+TEST_F(Drawers, SmallTextFromItsRecordIsTheLineOfItsCharacters) {
+    cur_settings->min_pixel_height = 50;
+    for (int16_t angle : {0, 450, 900, 3000, -450}) {
+        const object_id t = scene::text(pen{1, 2, 0, 0}, 40, 60, "HELLO", 20, angle);
+        const object_header* r = scene::record(t);
+        window().fill(background());
+        draw_obj_2d_by_id(t, -1);
+        const std::vector<uint32_t> drawn = window().pixels();
+        EXPECT_GT(ink_count(), 10) << angle;
+        window().fill(background());
+        int32_t x1 = r->x1, y1 = r->y1, x2 = r->x2, y2 = r->y2;
+        text_box_get_set(1, &x1, &y1, &x2, &y2);
+        draw_stroke_text(40, 60, "HELLO", 20, 100, 45, 0, 2, 4, 2, angle, 0);
+        EXPECT_EQ(window().pixels(), drawn) << angle;
+    }
 }
 
 TEST_F(Drawers, AssociativeObjectsDrawThroughTheirLibrary) {
