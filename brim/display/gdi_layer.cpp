@@ -613,3 +613,24 @@ void gdi_object_frame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t co
     }
     DeleteObject(frame);
 }
+
+// Where a device context's pen is thin and solid, the lines are one run (MoveToEx, then
+// PolylineTo): the pixels, the changes and the current position those lines one by one
+// give, since such a pen has no pattern to carry on and draws each segment on its own.
+void gdi_line_strip(const POINT* points, int count) {
+    if (count < 2) return;
+    const Targets t = line_targets();
+    for (int i = 0; i < t.count; ++i) {
+        LOGPEN lp;
+        if (GetObject(GetCurrentObject(t.dc[i], OBJ_PEN), sizeof lp, &lp) == sizeof lp &&
+            lp.lopnStyle == PS_SOLID && lp.lopnWidth.x <= 1) {
+            MoveToEx(t.dc[i], points[0].x, points[0].y, nullptr);
+            PolylineTo(t.dc[i], points + 1, count - 1);
+            continue;
+        }
+        for (int k = 1; k < count; ++k) {
+            MoveToEx(t.dc[i], points[k - 1].x, points[k - 1].y, nullptr);
+            LineTo(t.dc[i], points[k].x, points[k].y);
+        }
+    }
+}

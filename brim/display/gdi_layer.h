@@ -59,6 +59,8 @@ double gdi_output_step_inches();
 
 // ---- Primitives --------------------------------------------------------------------------
 void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// gdi_line from each point to the next, in one call where a device context's pen allows.
+void gdi_line_strip(const POINT* points, int count);
 void gdi_polyline(const POINT* points, int count);
 void gdi_polyline_ends(const POINT* points, int count);
 // 0 when the graphics call fails (the caller draws chords instead), else 1.

@@ -271,14 +271,25 @@ void chords_by_pixel_runs(const drawers::screen_map& map, int32_t first, int32_t
                           int32_t sy, int32_t ex, int32_t ey, int16_t slot, int32_t cx, int32_t cy, int32_t r) {
     int32_t ax, ay;
     map.map(sx, sy, &ax, &ay);
-    // A pen without a pattern on a drawing draws each chord as one line.
+    // A pen without a pattern on a drawing draws each chord as one line (gdi_line): the
+    // chords go as strips of points.
     const bool plain_lines = cur_krd != nullptr;
+    constexpr int kStrip = 64;
+    POINT strip[kStrip];
+    int strip_count = 0;
     auto line_to = [&](int32_t x, int32_t y) {
         if (x != ax || y != ay) {
-            if (plain_lines)
-                gdi_line(ax, ay, x, y);
-            else
+            if (!plain_lines) {
                 draw_styled_segment(ax, ay, x, y, slot);
+            } else {
+                if (strip_count == kStrip) {  // full: drawn, and the next strip starts where it ended
+                    gdi_line_strip(strip, strip_count);
+                    strip[0] = strip[kStrip - 1];
+                    strip_count = 1;
+                }
+                if (strip_count == 0) strip[strip_count++] = POINT{ax, ay};
+                strip[strip_count++] = POINT{x, y};
+            }
         }
         ax = x;
         ay = y;
@@ -313,6 +324,7 @@ void chords_by_pixel_runs(const drawers::screen_map& map, int32_t first, int32_t
     int32_t qx, qy;
     map.map(ex, ey, &qx, &qy);
     line_to(qx, qy);
+    gdi_line_strip(strip, strip_count);
 }
 
 }  // namespace

@@ -44,7 +44,13 @@ protected:
 
 TEST_F(ArcChords, SameAsTheChordsOneByOne) {
     std::mt19937 rng(20260105);
-    for (int16_t step : {1, 7, 50}) {
+    // A dotted pen restarts its pattern at each chord, so its chords cannot go as one run.
+    const struct {
+        int16_t type, step;
+    } cases[] = {{kStyleSolid, 1}, {kStyleSolid, 7}, {kStyleSolid, 50}, {kStyleDot, 1}};
+    for (const auto& c : cases) {
+        const int16_t step = c.step;
+        cur_krd->line_styles[line_style_slot(0)].type = c.type;
         cur_settings->screen_arc_generation = step;
         for (int scale : {1, 40}) {
             show(scale, 100 * scale, 75 * scale);
@@ -61,7 +67,7 @@ TEST_F(ArcChords, SameAsTheChordsOneByOne) {
                 const std::vector<uint32_t> drawn = pixels();
                 window().fill(background());
                 chords_one_by_one(cx, cy, r, sx, sy, ex, ey, 4, step);
-                ASSERT_EQ(drawn, pixels()) << "step " << step << " scale " << scale << " arc " << i;
+                ASSERT_EQ(drawn, pixels()) << "type " << c.type << " step " << step << " scale " << scale << " arc " << i;
             }
         }
     }
