@@ -246,7 +246,8 @@ void draw_text(const object_header* r, const pen_values& p) {
         mark(x, y, contrast_colour(p.colour));
         return;
     }
-    if (!touches_window(box)) return;
+    // The header's extents (in order) were tested against the one view's window already.
+    if (!p.header_in_window && !touches_window(box)) return;
     if (cur_krd->text_redraw) {
         draw_rect_temp_style(box[0], box[1], box[2], box[3], p.colour, kStyleSolid, 0);
         return;
