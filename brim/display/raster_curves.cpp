@@ -217,8 +217,8 @@ int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q,
 // hi's (`at_hi`) does; its coordinate goes to *found. Outward from the guess by doubling
 // steps, then halving between, every step testing the exact coordinate.
 template <typename At>
-int64_t first_change(const ArcPoints& a, const Quarter& h, int64_t lo, int64_t hi, int32_t q, int32_t at_hi,
-                     bool along_x, At at, int32_t* found) {
+[[gnu::always_inline]] inline int64_t first_change(const ArcPoints& a, const Quarter& h, int64_t lo, int64_t hi,
+                                                   int32_t q, int32_t at_hi, bool along_x, At at, int32_t* found) {
     if (hi - lo > 1) {
         const int64_t g = std::clamp(guess_leave(a, h, lo, q, along_x), lo + 1, hi - 1);
         const int32_t at_g = at(g);

@@ -67,7 +67,8 @@ TEST_F(ArcChords, SameAsTheChordsOneByOne) {
                 const std::vector<uint32_t> drawn = pixels();
                 window().fill(background());
                 chords_one_by_one(cx, cy, r, sx, sy, ex, ey, 4, step);
-                ASSERT_EQ(drawn, pixels()) << "type " << c.type << " step " << step << " scale " << scale << " arc " << i;
+                ASSERT_EQ(drawn, pixels())
+                    << "type " << c.type << " step " << step << " scale " << scale << " arc " << i;
             }
         }
     }
