@@ -305,6 +305,21 @@ void text_placeholder(int32_t x, int32_t y, fetched_text& text, int32_t height, 
     gdi_line_in_pen(p[0], p[1], p[2], p[3], colour, 0, 0);
 }
 
+// The text in the current view: its glyphs, or the line standing in for it.
+void stroke_text_in_view(int32_t x, int32_t y, fetched_text& text, int32_t height, int16_t width, int16_t slant,
+                         int16_t slot, int16_t colour, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing,
+                         int16_t min_pixels) {
+    int32_t pixels;
+    world_to_pixels_dist(height, &pixels);
+    if ((cur_krd && cur_krd->output_mode) || std::abs(pixels) >= min_pixels) {
+        if (stroke_text_setup(text.get(), width * 0.01, height, slant - 45, hjust, vjust, angle * 0.1, slot,
+                              spacing) == 0)
+            stroke_text_draw_glyphs(x, y, colour, 0);
+        return;
+    }
+    text_placeholder(x, y, text, height, width, slant, slot, colour, hjust, vjust, angle, spacing);
+}
+
 const char* text_as_given(const void* text) { return static_cast<const char*>(text); }
 
 }  // namespace
@@ -323,16 +338,12 @@ void draw_stroke_text_fetched(int32_t x, int32_t y, const char* (*fetch)(const v
     if (slot < 0 || slot > 4) slot = 0;
     fetched_text text{fetch, ctx};
     const int16_t min_pixels = prim_settings()->min_pixel_height;
-    for_views(curves_in_all_views(), [&] {
-        int32_t pixels;
-        world_to_pixels_dist(height, &pixels);
-        if ((cur_krd && cur_krd->output_mode) || std::abs(pixels) >= min_pixels) {
-            if (stroke_text_setup(text.get(), width * 0.01, height, slant - 45, hjust, vjust, angle * 0.1, slot,
-                                  spacing) == 0)
-                stroke_text_draw_glyphs(x, y, colour, 0);
-            return;
-        }
-        text_placeholder(x, y, text, height, width, slant, slot, colour, hjust, vjust, angle, spacing);
+    if (!curves_in_all_views()) {
+        stroke_text_in_view(x, y, text, height, width, slant, slot, colour, hjust, vjust, angle, spacing, min_pixels);
+        return;
+    }
+    for_views(true, [&] {
+        stroke_text_in_view(x, y, text, height, width, slant, slot, colour, hjust, vjust, angle, spacing, min_pixels);
     });
 }
 
