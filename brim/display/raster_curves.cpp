@@ -191,7 +191,8 @@ int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
 // a guess for the search, from the angle (acos, asin) at which the circle crosses the
 // column's (row's) bound within lo's quarter turn `h`. Any value will do; a good one saves
 // steps.
-int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q, bool along_x) {
+[[gnu::always_inline]] inline int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q,
+                                                  bool along_x) {
     if (a.r <= 0) return kNoGuess;
     const double scale = static_cast<double>(a.map.scale);
     const double radius = a.r;
