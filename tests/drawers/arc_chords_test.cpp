@@ -44,10 +44,13 @@ protected:
 
 TEST_F(ArcChords, SameAsTheChordsOneByOne) {
     std::mt19937 rng(20260105);
-    // A dotted pen restarts its pattern at each chord, so its chords cannot go as one run.
+    // A dotted pen restarts its pattern at each chord, so its chords cannot go as one run;
+    // colour 4 + 1024 is drawn in XOR.
     const struct {
-        int16_t type, step;
-    } cases[] = {{kStyleSolid, 1}, {kStyleSolid, 7}, {kStyleSolid, 50}, {kStyleDot, 1}};
+        int16_t type, step, colour;
+    } cases[] = {
+        {kStyleSolid, 1, 4}, {kStyleSolid, 7, 4}, {kStyleSolid, 50, 4}, {kStyleDot, 1, 4}, {kStyleSolid, 1, 1028},
+    };
     for (const auto& c : cases) {
         const int16_t step = c.step;
         cur_krd->line_styles[line_style_slot(0)].type = c.type;
@@ -63,12 +66,13 @@ TEST_F(ArcChords, SameAsTheChordsOneByOne) {
                 const int32_t sx = geo_round(cx + r * cos_deg(a)), sy = geo_round(cy + r * sin_deg(a));
                 const int32_t ex = geo_round(cx + r * cos_deg(b)), ey = geo_round(cy + r * sin_deg(b));
                 window().fill(background());
-                raster_arc(kKindArc, cx, cy, r, sx, sy, ex, ey, 4, 0, 0);
+                raster_arc(kKindArc, cx, cy, r, sx, sy, ex, ey, c.colour, 0, 0);
                 const std::vector<uint32_t> drawn = pixels();
                 window().fill(background());
-                chords_one_by_one(cx, cy, r, sx, sy, ex, ey, 4, step);
+                chords_one_by_one(cx, cy, r, sx, sy, ex, ey, c.colour, step);
                 ASSERT_EQ(drawn, pixels())
-                    << "type " << c.type << " step " << step << " scale " << scale << " arc " << i;
+                    << "type " << c.type << " step " << step << " colour " << c.colour << " scale " << scale
+                    << " arc " << i;
             }
         }
     }
