@@ -274,7 +274,8 @@ struct fetched_text {
 // The line standing in for a text too small to read, from the current text box.
 void text_placeholder(int32_t x, int32_t y, fetched_text& text, int32_t height, int16_t width, int16_t slant,
                       int16_t slot, int16_t colour, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing) {
-    int32_t x1, y1, x2, y2;
+    // Without stroke-font state the box is not answered: the insertion point stands in.
+    int32_t x1 = x, y1 = y, x2 = x, y2 = y;
     text_box_get_set(0, &x1, &y1, &x2, &y2);
     double a = angle * 0.1;
     if (!(a >= 0.0 && a < 360.0)) {  // fmod leaves a turn's angles as they are
