@@ -466,6 +466,21 @@ namespace {
     return draw_kind(r, p);
 }
 
+// A top-level line set on the screen, the commonest object of a redraw, with only what
+// draw_visible_2d would do for it: the colour, and the line set itself. What may take
+// another way there (a linked object, extents out of order, a box small enough to be one
+// pixel) goes through draw_visible_2d.
+int draw_top_lineset(const object_header* r, int colour) {
+    const int64_t scale = cur_krv->int_scale > 0 ? cur_krv->int_scale : 1;
+    if (r->attr_segid != 0 || r->x1 > r->x2 || r->y1 > r->y2 ||
+        (int64_t{r->x2} - r->x1 < 2 * scale && int64_t{r->y2} - r->y1 < 2 * scale))
+        return draw_visible_2d(r, colour, true);
+    const int16_t c = resolve_colour(colour, r, layer_of(r->layer));
+    lstyle_reset_continuation();
+    if (!cur_settings->attribute_only) draw_lineset_2d(r, c, 0);
+    return 0;
+}
+
 }  // namespace
 
 header_cull header_cull_2d() {
@@ -484,6 +499,7 @@ int draw_obj_2d(const object_header* r, int colour) {
     if (r->type == KIND_LINESET && objid_is_temp(r->segid)) obj_lineset_extents(r->segid);
     const bool screen_tests = !nested() && screen_tests_apply() && culled_by_extents(r->type);
     if (screen_tests && outside_window(r)) return 0;
+    if (screen_tests && r->type == KIND_LINESET) return draw_top_lineset(r, colour);
     return draw_visible_2d(r, colour, screen_tests);
 }
 
