@@ -51,7 +51,8 @@ Targets line_targets() {
     return t;
 }
 
-Targets other_targets() {
+// Inlined into the primitives that a redraw calls for every object.
+[[gnu::always_inline]] inline Targets other_targets() {
     Targets t;
     const krv* v = cur_krv;
     if (!drawable(v)) return t;
@@ -428,7 +429,25 @@ inline void line_draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 }  // namespace
 
-void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) { line_pen(colour, style, weight); }
+void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
+    // Line set after line set in one pen on the screen: line_pen would find the mode and
+    // the pen in place and only record the values; the rest takes line_pen.
+    krd* d = cur_krd;
+    const krv* v = cur_krv;
+    if (d != nullptr && v != nullptr && weight == 0 && d->pen && !d->output_mode && !d->preview) {
+        const int16_t xor_on = colour >= 1024 ? 1 : 0;
+        const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+        if (v->rop_xor == xor_on && v->rop_dc == v->dc && v->rop_dc2 == v->dc2 && d->pen_made_width == 1 &&
+            d->pen_made_color == colour_value(d, index) &&
+            d->pen_made_style == (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID)) {
+            d->pen_color = index;
+            d->pen_style = style;
+            g_weight = 0;
+            return;
+        }
+    }
+    line_pen(colour, style, weight);
+}
 
 void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight) {
     line_pen(colour, style, weight);
@@ -460,10 +479,15 @@ void set_last_pixel(HDC dc, const POINT& p) {
 void gdi_polyline(const POINT* points, int count) {
     if (count < 1) return;
     const Targets t = other_targets();
-    const bool ends = cur_krd && cur_krd->output_mode && plot_endpoint_option();
+    const krd* d = cur_krd;
+    const bool ends = d && d->output_mode && plot_endpoint_option();
     // The gaps of dotted and dashed pens are painted in the background colour; a solid
     // pen (the drawing's pen, which every view holds) has no gaps to paint.
-    const bool gaps = cur_krd == nullptr || !cur_krd->pen || cur_krd->pen_made_style != PS_SOLID;
+    const bool gaps = d == nullptr || !d->pen || d->pen_made_style != PS_SOLID;
+    if (!gaps && !ends) {
+        for (int i = 0; i < t.count; ++i) Polyline(t.dc[i], points, count);
+        return;
+    }
     for (int i = 0; i < t.count; ++i) {
         if (gaps) {
             const int old = SetBkMode(t.dc[i], OPAQUE);
