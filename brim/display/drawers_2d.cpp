@@ -121,18 +121,16 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
     if (r->type == KIND_SYMBOL || r->type == KIND_GROUP || colour < 0 || colour >= 1024 ||
         (weight > 0 && cur_settings->show_weights))
         return false;
-    int32_t ax, ay, bx, by;
-    const screen_map map = screen_map::current();
-    if (map.plain) {
+    if (!display::map_drawing()->output_mode) {
         // No pixel of the screen holds 2 x scale world units or more (the one at zero,
         // where the division truncates toward zero from both sides, is the widest).
-        if (int64_t{r->x2} - r->x1 >= 2 * map.scale || int64_t{r->y2} - r->y1 >= 2 * map.scale) return false;
-        map.map(r->x1, r->y1, &ax, &ay);
-        map.map(r->x2, r->y2, &bx, &by);
-    } else {
-        display::to_screen(r->x1, r->y1, &ax, &ay);
-        display::to_screen(r->x2, r->y2, &bx, &by);
+        const krv* v = display::map_view();
+        const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
+        if (int64_t{r->x2} - r->x1 >= 2 * scale || int64_t{r->y2} - r->y1 >= 2 * scale) return false;
     }
+    int32_t ax, ay, bx, by;
+    display::to_screen(r->x1, r->y1, &ax, &ay);
+    display::to_screen(r->x2, r->y2, &bx, &by);
     if (ax != bx || ay != by) return false;
     *px = ax;
     *py = ay;

@@ -40,6 +40,14 @@ inline const ScaleDivider& divider_for(uint32_t scale) {
     return g_scale_divider;
 }
 
+// to_screen on the screen at an integer scale of 2 or more, with that scale's divider:
+// the offsets are differences of two int32, which the reciprocal divides exactly.
+inline void to_screen_divided(const krv* v, const ScaleDivider& div, int32_t x, int32_t y, int32_t* sx,
+                              int32_t* sy) {
+    *sx = saturate32(div.divide_signed(static_cast<int64_t>(x) - v->world[kWorldLeft]));
+    *sy = saturate32(v->height - div.divide_signed(static_cast<int64_t>(y) - v->world[kWorldBottom]));
+}
+
 // World to screen in the current view: whole-number division on screen, the real scale
 // and the device offset in output mode; every conversion truncates toward zero.
 [[gnu::always_inline]] inline void to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
@@ -52,10 +60,7 @@ inline const ScaleDivider& divider_for(uint32_t scale) {
             *sx = saturate32(dx);
             *sy = saturate32(v->height - dy);
         } else {
-            // The offsets are differences of two int32: the reciprocal divides them exactly.
-            const ScaleDivider& div = divider_for(static_cast<uint32_t>(s));
-            *sx = saturate32(div.divide_signed(dx));
-            *sy = saturate32(v->height - div.divide_signed(dy));
+            to_screen_divided(v, divider_for(static_cast<uint32_t>(s)), x, y, sx, sy);
         }
         return;
     }
