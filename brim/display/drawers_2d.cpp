@@ -121,16 +121,23 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
     if (r->type == KIND_SYMBOL || r->type == KIND_GROUP || colour < 0 || colour >= 1024 ||
         (weight > 0 && cur_settings->show_weights))
         return false;
+    const krv* v = display::map_view();
+    int32_t ax, ay, bx, by;
     if (!display::map_drawing()->output_mode) {
         // No pixel of the screen holds 2 x scale world units or more (the one at zero,
         // where the division truncates toward zero from both sides, is the widest).
-        const krv* v = display::map_view();
         const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
         if (int64_t{r->x2} - r->x1 >= 2 * scale || int64_t{r->y2} - r->y1 >= 2 * scale) return false;
     }
-    int32_t ax, ay, bx, by;
-    display::to_screen(r->x1, r->y1, &ax, &ay);
-    display::to_screen(r->x2, r->y2, &bx, &by);
+    if (!display::map_drawing()->output_mode && v->int_scale >= 2) {
+        // Both corners with one look-up of the scale's divider.
+        const display::ScaleDivider& div = display::divider_for(static_cast<uint32_t>(v->int_scale));
+        display::to_screen_divided(v, div, r->x1, r->y1, &ax, &ay);
+        display::to_screen_divided(v, div, r->x2, r->y2, &bx, &by);
+    } else {
+        display::to_screen(r->x1, r->y1, &ax, &ay);
+        display::to_screen(r->x2, r->y2, &bx, &by);
+    }
     if (ax != bx || ay != by) return false;
     *px = ax;
     *py = ay;
