@@ -37,7 +37,7 @@ struct Targets {
 
 bool drawable(const krv* v) { return v != nullptr && !v->minimised; }
 
-Targets line_targets() {
+[[gnu::always_inline]] inline Targets line_targets() {
     Targets t;
     const krv* v = cur_krv;
     if (!drawable(v)) return t;
@@ -51,7 +51,7 @@ Targets line_targets() {
     return t;
 }
 
-// Inlined into the primitives that a redraw calls for every object.
+// Inlined, as line_targets is, into the primitives that a redraw calls for every object.
 [[gnu::always_inline]] inline Targets other_targets() {
     Targets t;
     const krv* v = cur_krv;
@@ -476,18 +476,15 @@ void set_last_pixel(HDC dc, const POINT& p) {
 
 }  // namespace
 
-void gdi_polyline(const POINT* points, int count) {
-    if (count < 1) return;
+namespace {
+
+[[gnu::noinline]] void polyline_to_targets(const POINT* points, int count) {
     const Targets t = other_targets();
     const krd* d = cur_krd;
     const bool ends = d && d->output_mode && plot_endpoint_option();
     // The gaps of dotted and dashed pens are painted in the background colour; a solid
     // pen (the drawing's pen, which every view holds) has no gaps to paint.
     const bool gaps = d == nullptr || !d->pen || d->pen_made_style != PS_SOLID;
-    if (!gaps && !ends) {
-        for (int i = 0; i < t.count; ++i) Polyline(t.dc[i], points, count);
-        return;
-    }
     for (int i = 0; i < t.count; ++i) {
         if (gaps) {
             const int old = SetBkMode(t.dc[i], OPAQUE);
@@ -498,6 +495,22 @@ void gdi_polyline(const POINT* points, int count) {
         }
         if (ends) set_last_pixel(t.dc[i], points[count - 1]);
     }
+}
+
+}  // namespace
+
+void gdi_polyline(const POINT* points, int count) {
+    if (count < 1) return;
+    // A redraw into the copy with the drawing's solid pen, the commonest case: the copy
+    // is the one target, with no gaps to paint and no end pixel to set.
+    const krv* v = cur_krv;
+    const krd* d = cur_krd;
+    if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
+        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID) {
+        Polyline(v->dc2, points, count);
+        return;
+    }
+    polyline_to_targets(points, count);
 }
 
 void gdi_polyline_ends(const POINT* points, int count) {
