@@ -395,7 +395,8 @@ void make_pen(int16_t colour, int16_t weight, int16_t style) {
 
 namespace {
 
-inline void line_pen(int16_t colour, int16_t style, int16_t weight) {
+// Out of line, so that line_pen_in_place stays short.
+[[gnu::noinline]] void line_pen(int16_t colour, int16_t style, int16_t weight) {
     krd* d = cur_krd;
     if (d == nullptr) return;
     if (d->output_mode || d->preview || weight < 0) {
@@ -427,30 +428,33 @@ inline void line_draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
 }
 
+// Line after line in one pen on the screen: line_pen would find the mode and the pen in
+// place and only record the values. Answers false, having changed nothing, when
+// line_pen has more to do.
+inline bool line_pen_in_place(int16_t colour, int16_t style, int16_t weight) {
+    krd* d = cur_krd;
+    const krv* v = cur_krv;
+    if (d == nullptr || v == nullptr || weight != 0 || !d->pen || d->output_mode || d->preview) return false;
+    const int16_t xor_on = colour >= 1024 ? 1 : 0;
+    const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+    if (v->rop_xor != xor_on || v->rop_dc != v->dc || v->rop_dc2 != v->dc2 || d->pen_made_width != 1 ||
+        d->pen_made_color != colour_value(d, index) ||
+        d->pen_made_style != (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID))
+        return false;
+    d->pen_color = index;
+    d->pen_style = style;
+    g_weight = 0;
+    return true;
+}
+
 }  // namespace
 
 void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
-    // Line set after line set in one pen on the screen: line_pen would find the mode and
-    // the pen in place and only record the values; the rest takes line_pen.
-    krd* d = cur_krd;
-    const krv* v = cur_krv;
-    if (d != nullptr && v != nullptr && weight == 0 && d->pen && !d->output_mode && !d->preview) {
-        const int16_t xor_on = colour >= 1024 ? 1 : 0;
-        const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
-        if (v->rop_xor == xor_on && v->rop_dc == v->dc && v->rop_dc2 == v->dc2 && d->pen_made_width == 1 &&
-            d->pen_made_color == colour_value(d, index) &&
-            d->pen_made_style == (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID)) {
-            d->pen_color = index;
-            d->pen_style = style;
-            g_weight = 0;
-            return;
-        }
-    }
-    line_pen(colour, style, weight);
+    if (!line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
 }
 
 void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight) {
-    line_pen(colour, style, weight);
+    if (!line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
     line_draw(x1, y1, x2, y2);
 }
 
