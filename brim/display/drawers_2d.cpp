@@ -128,12 +128,18 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
         // where the division truncates toward zero from both sides, is the widest).
         const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
         if (int64_t{r->x2} - r->x1 >= 2 * scale || int64_t{r->y2} - r->y1 >= 2 * scale) return false;
-    }
-    if (!display::map_drawing()->output_mode && v->int_scale >= 2) {
-        // Both corners with one look-up of the scale's divider.
-        const display::ScaleDivider& div = display::divider_for(static_cast<uint32_t>(v->int_scale));
-        display::to_screen_divided(v, div, r->x1, r->y1, &ax, &ay);
-        display::to_screen_divided(v, div, r->x2, r->y2, &bx, &by);
+        if (scale >= 2) {
+            // One look-up of the scale's divider; x first, as what comes this far is
+            // seldom narrower than its pixel.
+            const display::ScaleDivider& div = display::divider_for(static_cast<uint32_t>(scale));
+            const int64_t left = v->world[kWorldLeft];
+            if (div.divide_signed(r->x1 - left) != div.divide_signed(r->x2 - left)) return false;
+            display::to_screen_divided(v, div, r->x1, r->y1, &ax, &ay);
+            display::to_screen_divided(v, div, r->x2, r->y2, &bx, &by);
+        } else {
+            display::to_screen(r->x1, r->y1, &ax, &ay);
+            display::to_screen(r->x2, r->y2, &bx, &by);
+        }
     } else {
         display::to_screen(r->x1, r->y1, &ax, &ay);
         display::to_screen(r->x2, r->y2, &bx, &by);
