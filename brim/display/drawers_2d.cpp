@@ -121,14 +121,25 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
     if (r->type == KIND_SYMBOL || r->type == KIND_GROUP || colour < 0 || colour >= 1024 ||
         (weight > 0 && cur_settings->show_weights))
         return false;
+    const krv* v = display::map_view();
     int32_t ax, ay, bx, by;
-    const screen_map map = screen_map::current();
-    if (map.plain) {
+    if (!display::map_drawing()->output_mode) {
         // No pixel of the screen holds 2 x scale world units or more (the one at zero,
         // where the division truncates toward zero from both sides, is the widest).
-        if (int64_t{r->x2} - r->x1 >= 2 * map.scale || int64_t{r->y2} - r->y1 >= 2 * map.scale) return false;
-        map.map(r->x1, r->y1, &ax, &ay);
-        map.map(r->x2, r->y2, &bx, &by);
+        const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
+        if (int64_t{r->x2} - r->x1 >= 2 * scale || int64_t{r->y2} - r->y1 >= 2 * scale) return false;
+        if (scale >= 2) {
+            // One look-up of the scale's divider; x first, as what comes this far is
+            // seldom narrower than its pixel.
+            const display::ScaleDivider& div = display::divider_for(static_cast<uint32_t>(scale));
+            const int64_t left = v->world[kWorldLeft];
+            if (div.divide_signed(r->x1 - left) != div.divide_signed(r->x2 - left)) return false;
+            display::to_screen_divided(v, div, r->x1, r->y1, &ax, &ay);
+            display::to_screen_divided(v, div, r->x2, r->y2, &bx, &by);
+        } else {
+            display::to_screen(r->x1, r->y1, &ax, &ay);
+            display::to_screen(r->x2, r->y2, &bx, &by);
+        }
     } else {
         display::to_screen(r->x1, r->y1, &ax, &ay);
         display::to_screen(r->x2, r->y2, &bx, &by);
@@ -478,6 +489,21 @@ namespace {
     return draw_kind(r, p);
 }
 
+// A top-level line set on the screen, the commonest object of a redraw, with only what
+// draw_visible_2d would do for it: the colour, and the line set itself. What may take
+// another way there (a linked object, extents out of order, a box small enough to be one
+// pixel) goes through draw_visible_2d.
+int draw_top_lineset(const object_header* r, int colour) {
+    const int64_t scale = cur_krv->int_scale > 0 ? cur_krv->int_scale : 1;
+    if (r->attr_segid != 0 || r->x1 > r->x2 || r->y1 > r->y2 ||
+        (int64_t{r->x2} - r->x1 < 2 * scale && int64_t{r->y2} - r->y1 < 2 * scale))
+        return draw_visible_2d(r, colour, true);
+    const int16_t c = resolve_colour(colour, r, layer_of(r->layer));
+    lstyle_reset_continuation();
+    if (!cur_settings->attribute_only) draw_lineset_2d(r, c, 0);
+    return 0;
+}
+
 }  // namespace
 
 header_cull header_cull_2d() {
@@ -496,6 +522,7 @@ int draw_obj_2d(const object_header* r, int colour) {
     if (r->type == KIND_LINESET && objid_is_temp(r->segid)) obj_lineset_extents(r->segid);
     const bool screen_tests = !nested() && screen_tests_apply() && culled_by_extents(r->type);
     if (screen_tests && outside_window(r)) return 0;
+    if (screen_tests && r->type == KIND_LINESET) return draw_top_lineset(r, colour);
     return draw_visible_2d(r, colour, screen_tests);
 }
 

@@ -37,7 +37,7 @@ struct Targets {
 
 bool drawable(const krv* v) { return v != nullptr && !v->minimised; }
 
-Targets line_targets() {
+[[gnu::always_inline]] inline Targets line_targets() {
     Targets t;
     const krv* v = cur_krv;
     if (!drawable(v)) return t;
@@ -51,7 +51,8 @@ Targets line_targets() {
     return t;
 }
 
-Targets other_targets() {
+// Inlined, as line_targets is, into the primitives that a redraw calls for every object.
+[[gnu::always_inline]] inline Targets other_targets() {
     Targets t;
     const krv* v = cur_krv;
     if (!drawable(v)) return t;
@@ -394,7 +395,8 @@ void make_pen(int16_t colour, int16_t weight, int16_t style) {
 
 namespace {
 
-inline void line_pen(int16_t colour, int16_t style, int16_t weight) {
+// Out of line, so that line_pen_in_place stays short.
+[[gnu::noinline]] void line_pen(int16_t colour, int16_t style, int16_t weight) {
     krd* d = cur_krd;
     if (d == nullptr) return;
     if (d->output_mode || d->preview || weight < 0) {
@@ -426,12 +428,33 @@ inline void line_draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
 }
 
+// Line after line in one pen on the screen: line_pen would find the mode and the pen in
+// place and only record the values. Answers false, having changed nothing, when
+// line_pen has more to do.
+inline bool line_pen_in_place(int16_t colour, int16_t style, int16_t weight) {
+    krd* d = cur_krd;
+    const krv* v = cur_krv;
+    if (d == nullptr || v == nullptr || weight != 0 || !d->pen || d->output_mode || d->preview) return false;
+    const int16_t xor_on = colour >= 1024 ? 1 : 0;
+    const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+    if (v->rop_xor != xor_on || v->rop_dc != v->dc || v->rop_dc2 != v->dc2 || d->pen_made_width != 1 ||
+        d->pen_made_color != colour_value(d, index) ||
+        d->pen_made_style != (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID))
+        return false;
+    d->pen_color = index;
+    d->pen_style = style;
+    g_weight = 0;
+    return true;
+}
+
 }  // namespace
 
-void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) { line_pen(colour, style, weight); }
+void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
+    if (!line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
+}
 
 void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight) {
-    line_pen(colour, style, weight);
+    if (!line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
     line_draw(x1, y1, x2, y2);
 }
 
@@ -457,13 +480,15 @@ void set_last_pixel(HDC dc, const POINT& p) {
 
 }  // namespace
 
-void gdi_polyline(const POINT* points, int count) {
-    if (count < 1) return;
+namespace {
+
+[[gnu::noinline]] void polyline_to_targets(const POINT* points, int count) {
     const Targets t = other_targets();
-    const bool ends = cur_krd && cur_krd->output_mode && plot_endpoint_option();
+    const krd* d = cur_krd;
+    const bool ends = d && d->output_mode && plot_endpoint_option();
     // The gaps of dotted and dashed pens are painted in the background colour; a solid
     // pen (the drawing's pen, which every view holds) has no gaps to paint.
-    const bool gaps = cur_krd == nullptr || !cur_krd->pen || cur_krd->pen_made_style != PS_SOLID;
+    const bool gaps = d == nullptr || !d->pen || d->pen_made_style != PS_SOLID;
     for (int i = 0; i < t.count; ++i) {
         if (gaps) {
             const int old = SetBkMode(t.dc[i], OPAQUE);
@@ -474,6 +499,22 @@ void gdi_polyline(const POINT* points, int count) {
         }
         if (ends) set_last_pixel(t.dc[i], points[count - 1]);
     }
+}
+
+}  // namespace
+
+void gdi_polyline(const POINT* points, int count) {
+    if (count < 1) return;
+    // A redraw into the copy with the drawing's solid pen, the commonest case: the copy
+    // is the one target, with no gaps to paint and no end pixel to set.
+    const krv* v = cur_krv;
+    const krd* d = cur_krd;
+    if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
+        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID) {
+        Polyline(v->dc2, points, count);
+        return;
+    }
+    polyline_to_targets(points, count);
 }
 
 void gdi_polyline_ends(const POINT* points, int count) {

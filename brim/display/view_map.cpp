@@ -260,10 +260,23 @@ int16_t box_screen_size_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
     if (x1 < d->min_x || x2 < d->min_x || x1 > d->max_x || x2 > d->max_x || y1 < d->min_y || y2 < d->min_y ||
         y1 > d->max_y || y2 > d->max_y)
         return 0;
-    int32_t ax, ay, bx, by;
-    display::to_screen(x1, y1, &ax, &ay);
-    display::to_screen(x2, y2, &bx, &by);
-    const int64_t size = std::llabs(static_cast<int64_t>(bx) - ax) + std::llabs(static_cast<int64_t>(by) - ay);
+    // The corners on the screen, unsaturated where they are divided here: a value beyond
+    // int32 fails the range tests below as its saturated value would.
+    int64_t ax, ay, bx, by;
+    const krv* v = map_view();
+    if (!d->output_mode && v->int_scale >= 2) {
+        // Both corners with one look-up of the scale's divider.
+        const display::ScaleDivider& div = display::divider_for(static_cast<uint32_t>(v->int_scale));
+        const int64_t left = v->world[kWorldLeft], bottom = v->world[kWorldBottom];
+        ax = div.divide_signed(x1 - left), bx = div.divide_signed(x2 - left);
+        ay = v->height - div.divide_signed(y1 - bottom), by = v->height - div.divide_signed(y2 - bottom);
+    } else {
+        int32_t sx1, sy1, sx2, sy2;
+        display::to_screen(x1, y1, &sx1, &sy1);
+        display::to_screen(x2, y2, &sx2, &sy2);
+        ax = sx1, ay = sy1, bx = sx2, by = sy2;
+    }
+    const int64_t size = std::llabs(bx - ax) + std::llabs(by - ay);
     if (size >= 16000) return 0;
     // Inside 16000 pixels of each other, but the corners may still lie far off the view.
     if (ax < -32767 || ax > 32767 || ay < -32767 || ay > 32767 || bx < -32767 || bx > 32767 || by < -32767 ||

@@ -15,28 +15,6 @@ inline int32_t saturate32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
 
-// World to screen in the current view: whole-number division on screen, the real scale
-// and the device offset in output mode; every conversion truncates toward zero.
-inline void to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
-    const krv* v = map_view();
-    const int64_t dx = static_cast<int64_t>(x) - v->world[kWorldLeft];
-    const int64_t dy = static_cast<int64_t>(y) - v->world[kWorldBottom];
-    if (!map_drawing()->output_mode) {
-        const int64_t s = v->int_scale > 0 ? v->int_scale : 1;
-        if (s == 1) {
-            *sx = saturate32(dx);
-            *sy = saturate32(v->height - dy);
-        } else {
-            *sx = saturate32(dx / s);
-            *sy = saturate32(v->height - dy / s);
-        }
-        return;
-    }
-    const double s = v->scale;
-    *sx = saturate32(static_cast<int64_t>(geo::trunc32(dx / s)) + v->device_x);
-    *sy = saturate32(static_cast<int64_t>(geo::trunc32(v->height - dy / s)) + v->device_y);
-}
-
 // Division by a view's scale as a multiplication: with M = floor(2^64 / s) + 1, the high
 // 64 bits of n x M are n / s exactly for every n below 2^32 (and s from 2 up).
 struct ScaleDivider {
@@ -44,6 +22,12 @@ struct ScaleDivider {
     uint64_t magic = 0;
     uint32_t divide(uint32_t n) const {
         return static_cast<uint32_t>((static_cast<unsigned __int128>(n) * magic) >> 64);
+    }
+    // d / scale truncated toward zero, for |d| below 2^32 (any difference of two int32).
+    int64_t divide_signed(int64_t d) const {
+        const int64_t sign = d >> 63;  // 0 or -1
+        const auto q = static_cast<int64_t>(divide(static_cast<uint32_t>((d ^ sign) - sign)));
+        return (q ^ sign) - sign;
     }
 };
 extern ScaleDivider g_scale_divider;  // for the last scale divided by
@@ -54,6 +38,35 @@ inline const ScaleDivider& divider_for(uint32_t scale) {
         g_scale_divider.magic = static_cast<uint64_t>((static_cast<unsigned __int128>(1) << 64) / scale) + 1;
     }
     return g_scale_divider;
+}
+
+// to_screen on the screen at an integer scale of 2 or more, with that scale's divider:
+// the offsets are differences of two int32, which the reciprocal divides exactly.
+inline void to_screen_divided(const krv* v, const ScaleDivider& div, int32_t x, int32_t y, int32_t* sx,
+                              int32_t* sy) {
+    *sx = saturate32(div.divide_signed(static_cast<int64_t>(x) - v->world[kWorldLeft]));
+    *sy = saturate32(v->height - div.divide_signed(static_cast<int64_t>(y) - v->world[kWorldBottom]));
+}
+
+// World to screen in the current view: whole-number division on screen, the real scale
+// and the device offset in output mode; every conversion truncates toward zero.
+[[gnu::always_inline]] inline void to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
+    const krv* v = map_view();
+    const int64_t dx = static_cast<int64_t>(x) - v->world[kWorldLeft];
+    const int64_t dy = static_cast<int64_t>(y) - v->world[kWorldBottom];
+    if (!map_drawing()->output_mode) {
+        const int64_t s = v->int_scale > 0 ? v->int_scale : 1;
+        if (s == 1) {
+            *sx = saturate32(dx);
+            *sy = saturate32(v->height - dy);
+        } else {
+            to_screen_divided(v, divider_for(static_cast<uint32_t>(s)), x, y, sx, sy);
+        }
+        return;
+    }
+    const double s = v->scale;
+    *sx = saturate32(static_cast<int64_t>(geo::trunc32(dx / s)) + v->device_x);
+    *sy = saturate32(static_cast<int64_t>(geo::trunc32(v->height - dy / s)) + v->device_y);
 }
 
 // Maps a segment that lies wholly inside the view's world window to the screen, as

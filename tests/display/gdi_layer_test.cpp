@@ -127,9 +127,13 @@ TEST_F(GdiLayer, WherePrimitivesGo) {
         {"other", [](HBITMAP) { gdi_ellipse(10, 10, 60, 40); }},
         {"fill", [](HBITMAP) { fill_rect_color(10, 10, 60, 40, 2); }},
         {"bitmap", [](HBITMAP b) { gdi_blit_bitmap(10, 40, 60, 10, b, 4, 4, SRCCOPY); }},
+        {"polyline", [](HBITMAP) {
+             const POINT p[] = {{10, 10}, {60, 40}};
+             gdi_polyline(p, 2);
+         }},  // goes where the others go
     };
     for (const RouteCase& c : cases) {
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < static_cast<int>(std::size(kinds)); ++k) {
             app->bitmap_redraw = c.copy;
             view_offscreen_create(cur_krv);
             ASSERT_EQ(cur_krv->dc2 != HDC(), c.copy);
@@ -146,7 +150,7 @@ TEST_F(GdiLayer, WherePrimitivesGo) {
             std::string got;
             if (window().count_not(background()) > 0) got += "W";
             if (c.copy && copy_count_not(background()) > 0) got += "C";
-            const char* want = k == 0 ? c.line : k == 1 ? c.other : k == 2 ? c.fill : c.bitmap;
+            const char* want = k == 0 ? c.line : k == 1 || k == 4 ? c.other : k == 2 ? c.fill : c.bitmap;
             EXPECT_EQ(got, want) << c.mode << ": " << kinds[k].first;
         }
     }

@@ -36,6 +36,38 @@ TEST_F(ViewMap, WorldToScreenTruncatesTowardZero) {
     }
 }
 
+// The division by the scale is made by a multiplication: it must give the quotient of
+// the division for every offset two int32 can make, either sign, at every scale.
+TEST_F(ViewMap, WorldToScreenDividesExactlyOverTheWholeRange) {
+    const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -1000000007, -3, -1, 0, 1, 2, 999999999, INT32_MAX - 1,
+                              INT32_MAX};
+    std::mt19937 rng(3);
+    for (int32_t scale : {2, 3, 7, 10, 65537, 1000003, 1 << 30, INT32_MAX}) {
+        cur_krv->int_scale = scale;
+        for (int32_t corner : {INT32_MIN, -77, 0, INT32_MAX}) {
+            cur_krv->world[kWorldLeft] = corner;
+            cur_krv->world[kWorldBottom] = corner == INT32_MIN ? INT32_MAX : corner / 2;
+            auto check = [&](int32_t x, int32_t y) {
+                const int64_t qx = (int64_t{x} - cur_krv->world[kWorldLeft]) / scale;
+                const int64_t qy = cur_krv->height - (int64_t{y} - cur_krv->world[kWorldBottom]) / scale;
+                int32_t sx, sy;
+                world_to_screen(x, y, &sx, &sy);
+                ASSERT_EQ(sx, std::clamp<int64_t>(qx, INT32_MIN, INT32_MAX)) << scale << " " << corner << " " << x;
+                ASSERT_EQ(sy, std::clamp<int64_t>(qy, INT32_MIN, INT32_MAX)) << scale << " " << corner << " " << y;
+            };
+            for (int32_t x : values)
+                for (int32_t y : values) check(x, y);
+            for (int i = 0; i < 500; ++i) {
+                // Next to the multiples of the scale, where the quotient steps.
+                const int64_t at = int64_t{corner} + (static_cast<int64_t>(rng() % 2001) - 1000) * scale +
+                                   static_cast<int64_t>(rng() % 3) - 1;
+                const int32_t v = static_cast<int32_t>(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX));
+                check(v, static_cast<int32_t>(rng()));
+            }
+        }
+    }
+}
+
 TEST_F(ViewMap, ScreenToWorldAndDistances) {
     show(4, 400, 300);  // window 0..800 x 0..600
     int32_t x, y;

@@ -234,6 +234,30 @@ TEST_F(Drawers, NodesDuringAFullRedrawFollowDrawNodes) {
     EXPECT_EQ(pixel(100, 75), colour(2));
 }
 
+TEST_F(Drawers, ObjectsWithinOnePixelAreThatPixel) {
+    show(10, 1000, 750);  // window 0..2000 x 0..1500, ten units a pixel
+    struct Case {
+        bool circle;
+        int32_t x1, y1, x2, y2;  // a line set's ends, or a circle's centre and radius
+        int px, py;
+    } cases[] = {
+        {false, 1003, 703, 1008, 707, 100, 80},
+        {true, 1004, 704, 3, 0, 100, 80},
+        // Across the window's left edge: the division truncates toward zero, so the
+        // pixel at zero holds -9 to 9.
+        {false, -5, 1003, 4, 1006, 0, 50},
+        {true, 0, 1004, 4, 0, 0, 50},
+    };
+    for (const Case& c : cases) {
+        window().fill(background());
+        const object_id id = c.circle ? scene::circle(pen{1, 2, 0, 0}, c.x1, c.y1, c.x2)
+                                      : scene::lineset(pen{1, 2, 0, 0}, {{c.x1, c.y1}, {c.x2, c.y2}});
+        draw_obj_2d_by_id(id, -1);
+        EXPECT_EQ(ink_count(), 1) << c.x1;
+        EXPECT_EQ(pixel(c.px, c.py), colour(2)) << c.x1;
+    }
+}
+
 TEST_F(Drawers, LinkedObjectsAreDrawnFirstAndCyclesEnd) {
     const object_id a = hline(pen{1, 2, 0, 0}, 100);
     const object_id b = hline(pen{1, 3, 0, 0}, 50);
