@@ -498,9 +498,10 @@ int draw_top_lineset(const object_header* r, int colour) {
     if (r->attr_segid != 0 || r->x1 > r->x2 || r->y1 > r->y2 ||
         (int64_t{r->x2} - r->x1 < 2 * scale && int64_t{r->y2} - r->y1 < 2 * scale))
         return draw_visible_2d(r, colour, true);
-    const int16_t c = resolve_colour(colour, r, layer_of(r->layer));
+    const layer_entry* l = layer_of(r->layer);
+    const int16_t c = resolve_colour(colour, r, l);
     lstyle_reset_continuation();
-    if (!cur_settings->attribute_only) draw_lineset_2d(r, c, 0);
+    if (!cur_settings->attribute_only) draw_top_lineset_2d(r, c, l);
     return 0;
 }
 

@@ -160,8 +160,7 @@ struct lineset_pen {
     int16_t c, slot, slot_type, gdi_style, weight;
 };
 
-[[gnu::always_inline]] inline lineset_pen lineset_pen_of(const object_header* r, int colour) {
-    const layer_entry* l = layer_of(r->layer);
+[[gnu::always_inline]] inline lineset_pen lineset_pen_of(const object_header* r, int colour, const layer_entry* l) {
     int16_t c = resolve_colour(colour, r, l);
     if (vertex_display()) c = vertex_mode_colour(c);
     const int16_t slot = line_style_slot(resolve_style(r, g2.inherit, l));
@@ -171,6 +170,14 @@ struct lineset_pen {
     const int16_t gdi_style = slot_type == kStyleDot ? 1 : slot_type == kStyleDash ? 2 : 0;
     const int16_t weight = std::min(resolve_weight(r, g2.inherit, l), kMaxWeight);
     return lineset_pen{c, slot, slot_type, gdi_style, weight};
+}
+[[gnu::always_inline]] inline lineset_pen lineset_pen_of(const object_header* r, int colour) {
+    return lineset_pen_of(r, colour, layer_of(r->layer));
+}
+
+// The pen style of the slot, told only when it changes (which is all the call does).
+[[gnu::always_inline]] inline void style_pen(int16_t gdi_style) {
+    if (cur_krd->pen_style != gdi_style) set_line_style_pen(gdi_style);
 }
 
 // The general path: the world points read (and placed) where the straight mapping does
@@ -285,31 +292,51 @@ struct lineset_pen {
 
 }  // namespace
 
+namespace {
+
+// The common case, one polyline (a GDI style, no pen flags, not filled) in one view: the
+// stored form, not placed, mapped straight from the record into screen points. `p` is the
+// resolved pen; false, having drawn nothing, when the line set takes the general path.
+[[gnu::always_inline]] inline bool draw_straight(const object_header* r, const lineset_pen& p, const vertex_layout& v,
+                                                 int n) {
+    if (v.stride != 12 || v.flags != nullptr || r->spare2 != 0 || p.slot_type >= 3) return false;
+    const screen_map map = screen_map::current();
+    POINT* s = g_buf.screen.data();
+    if (!map.plain || !map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) return false;
+    gdi_line_pen(p.c, p.gdi_style, p.weight);
+    gdi_polyline(s, n);
+    return true;
+}
+
+}  // namespace
+
 int draw_lineset_2d(const object_header* r, int colour, int nested) {
     if (colour == kNoDraw || r == nullptr || cur_krd == nullptr) return 0;
     const lineset_pen p = lineset_pen_of(r, colour);
-    set_line_style_pen(p.gdi_style);
+    style_pen(p.gdi_style);
     vertex_layout v;
     if (!lineset_layout_of(r, &v)) return 0;
     const int n = v.count + 1;
     if (!g_buf.reserve(static_cast<size_t>(n))) return 0;
-
-    // The common case, one polyline (a GDI style, no pen flags, not filled) in one view:
-    // the stored form, not placed, mapped straight from the record into screen points.
     bool tried = false;
-    if (v.stride == 12 && v.flags == nullptr && !nested && r->spare2 == 0 && p.slot_type < 3 && !vertex_display() &&
-        !display::lines_in_all_views()) {
-        const screen_map map = screen_map::current();
-        POINT* s = g_buf.screen.data();
-        if (map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) {
-            gdi_line_pen(p.c, p.gdi_style, p.weight);
-            gdi_polyline(s, n);
-            return 0;
-        }
-        tried = true;
+    if (!nested && !vertex_display() && !display::lines_in_all_views()) {
+        if (draw_straight(r, p, v, n)) return 0;
+        tried = v.stride == 12 && v.flags == nullptr && r->spare2 == 0 && p.slot_type < 3;
     }
     draw_lineset_views(r, colour, nested != 0, tried);
     return 0;
+}
+
+void drawers::draw_top_lineset_2d(const object_header* r, int colour, const layer_entry* l) {
+    if (colour == kNoDraw) return;
+    const lineset_pen p = lineset_pen_of(r, colour, l);
+    style_pen(p.gdi_style);
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v)) return;
+    const int n = v.count + 1;
+    if (!g_buf.reserve(static_cast<size_t>(n))) return;
+    if (draw_straight(r, p, v, n)) return;
+    draw_lineset_views(r, colour, false, v.stride == 12 && v.flags == nullptr && r->spare2 == 0 && p.slot_type < 3);
 }
 
 int draw_lineset_segment(const object_header* r, int vertex_a, int vertex_b, int colour) {

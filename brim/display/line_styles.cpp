@@ -273,11 +273,9 @@ int16_t load_line_style(const char* name, int16_t slot) {
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
-namespace {
+int32_t lstyle_last_x = INT32_MIN, lstyle_last_y = INT32_MIN;
 
-// The end point of the last patterned segment: a segment starting elsewhere starts the
-// pattern afresh.
-int32_t g_last_x = INT32_MIN, g_last_y = INT32_MIN;
+namespace {
 
 // Each repeat of a pattern must move on by at least this much, so that a segment is
 // done in a bounded number of pieces.
@@ -400,13 +398,13 @@ Walk walk_of(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void draw_continued(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t slot, const lstyle_rec& s, double element,
                     krd* d) {
     if (x1 == x2 && y1 == y2) return;
-    if (slot != d->lstyle_last_slot || x1 != g_last_x || y1 != g_last_y) {
+    if (slot != d->lstyle_last_slot || x1 != lstyle_last_x || y1 != lstyle_last_y) {
         d->lstyle_position = 0;
         d->lstyle_remaining = 0.0;
     }
     d->lstyle_last_slot = slot;
-    g_last_x = x2;
-    g_last_y = y2;
+    lstyle_last_x = x2;
+    lstyle_last_y = y2;
     const PatternCounts c = count_pattern(s.pattern);
     // A pattern that never moves on (nothing but other characters) is drawn plain.
     if (c.spaced + c.dots == 0 || !(c.dots + c.spaced * element >= kMinRepeat)) {
@@ -500,9 +498,3 @@ void fit_pattern_to_arc(int16_t sweep, int32_t radius, int16_t slot) {
     if (d->fitted_length >= 0.0 && !(c.dots + c.spaced * d->fitted_length >= kMinRepeat)) d->fitted_length = -1.0;
 }
 
-void lstyle_reset_continuation() {
-    krd* d = display::map_drawing();
-    d->lstyle_position = 0;
-    d->lstyle_remaining = 0.0;
-    g_last_x = g_last_y = INT32_MIN;
-}

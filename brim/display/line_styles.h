@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/view_map_inline.h"
+
 inline constexpr int kLineStyleSlots = 16;
 inline constexpr int kLineStyleNameCount = 8;  // characters of a name that count
 inline constexpr int kLineStylePatternMax = 20;
@@ -49,7 +51,16 @@ void draw_styled_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t
 // Prepares the fitted element length for the chords of one arc (sweep in whole degrees,
 // radius in world units); a sweep of 0 ends the arc fitting.
 void fit_pattern_to_arc(int16_t sweep, int32_t radius, int16_t slot);
-// Starts the pattern afresh (the object drawers call it before each object).
-void lstyle_reset_continuation();
+// The end point of the last patterned segment: a segment starting elsewhere starts the
+// pattern afresh.
+extern int32_t lstyle_last_x, lstyle_last_y;
+// Starts the pattern afresh (the object drawers call it before each object, so it is
+// inline).
+inline void lstyle_reset_continuation() {
+    krd* d = display::map_drawing();
+    d->lstyle_position = 0;
+    d->lstyle_remaining = 0.0;
+    lstyle_last_x = lstyle_last_y = INT32_MIN;
+}
 // A slot number reduced to 0-15.
 inline int16_t line_style_slot(int16_t slot) { return static_cast<int16_t>(slot & 15); }
