@@ -33,9 +33,12 @@ struct lineset_buffers {
     std::vector<int32_t> wx, wy;  // world points, placed
     std::vector<uint8_t> pen;     // 1 move, 2 draw
     std::vector<POINT> screen;
-    bool reserve(size_t n) {
+    // The check inline, the growing out of line: a redraw grows the buffers a few times.
+    bool reserve(size_t n) { return n <= screen.size() || grow(n); }
+    [[gnu::noinline]] bool grow(size_t n) {
         try {
-            if (wx.size() < n) {
+            // The screen points are grown last: when they are long enough, all are.
+            if (screen.size() < n) {
                 wx.resize(n);
                 wy.resize(n);
                 pen.resize(n);
