@@ -306,7 +306,7 @@ namespace {
     const screen_map map = screen_map::current();
     POINT* s = g_buf.screen.data();
     if (!map.plain || !map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) return false;
-    gdi_line_pen(p.c, p.gdi_style, p.weight);
+    if (!gdi_line_pen_in_place(p.c, p.gdi_style, p.weight)) gdi_line_pen(p.c, p.gdi_style, p.weight);
     gdi_polyline(s, n);
     return true;
 }

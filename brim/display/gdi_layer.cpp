@@ -10,13 +10,13 @@
 #include "frame/drawing_records.h"
 #include "plot/least_plot_services.h"
 
+int16_t gdi_weight_recorded = -1;
+
 namespace {
 
-int16_t g_weight = -1;             // the weight last recorded; -1 none
 int16_t g_units_per_inch = 0;      // of the output device, while one is set
 double g_step_inches = 0.0;        // width of one weight step on the output device
 
-constexpr int kPenStyles[3] = {PS_SOLID, PS_DOT, PS_DASH};
 constexpr int kMaxPenWidth = 16384;
 
 krd* drawing_of(const krv* view) {
@@ -70,7 +70,6 @@ Targets fill_targets() {
     return t;
 }
 
-COLORREF colour_value(const krd* d, int16_t index) { return d->colors[index >= 0 && index <= 255 ? index : 0]; }
 
 // Selects a pen into the device contexts the drawing's pen lives in: in output mode the
 // current window device context only, else both device contexts of every view.
@@ -176,7 +175,7 @@ void pens_delete(krd* d) {
 
 }  // namespace
 
-int gdi_pen_style_of(int16_t style) { return style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID; }
+int gdi_pen_style_of(int16_t style) { return style >= 0 && style <= 2 ? kGdiPenStyles[style] : PS_SOLID; }
 
 // ---- Views ---------------------------------------------------------------------------------
 
@@ -286,11 +285,11 @@ inline void xor_mode(krv* v, const krd* d, int16_t on) {
 }
 
 void pen_make(krd* d, int16_t colour, int16_t weight, int16_t style) {
-    const COLORREF value = colour_value(d, colour);
+    const COLORREF value = gdi_colour_value(d, colour);
     // Weight 0 is one pixel on the screen whatever the settings: the common case skips
     // the arithmetic.
     const int width = weight == 0 && !d->output_mode ? 1 : pen_width(d, weight);
-    const int16_t gdi_style = static_cast<int16_t>(style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID);
+    const int16_t gdi_style = static_cast<int16_t>(style >= 0 && style <= 2 ? kGdiPenStyles[style] : PS_SOLID);
     if (d->output_mode) {
         // An output pen lives in the output device context only and is never kept: the
         // next pen on the screen must be selected into the views again.
@@ -324,8 +323,8 @@ void pen_make(krd* d, int16_t colour, int16_t weight, int16_t style) {
 inline void draw_color(krd* d, int16_t index) {
     if (index == d->pen_color && !d->preview) return;
     d->pen_color = index;
-    pen_make(d, index, g_weight, d->pen_style);
-    if (d->output_mode) g_weight = -1;
+    pen_make(d, index, gdi_weight_recorded, d->pen_style);
+    if (d->output_mode) gdi_weight_recorded = -1;
 }
 
 inline void pen_colour(krd* d, int16_t colour) {
@@ -341,19 +340,19 @@ inline void pen_colour(krd* d, int16_t colour) {
 inline void line_style(krd* d, int16_t style) {
     if (style == d->pen_style) return;
     d->pen_style = style;
-    pen_make(d, d->pen_color, g_weight, style);
+    pen_make(d, d->pen_color, gdi_weight_recorded, style);
 }
 
 inline void line_weight(krd* d, int16_t weight) {
     if (weight == -1) {
-        g_weight = -1;
+        gdi_weight_recorded = -1;
         return;
     }
     if (d->output_mode && weight < 1) {
         const int16_t table = plot_pen_default_weight(d->pen_color);
         if (table > 0) weight = table;
     }
-    g_weight = weight;
+    gdi_weight_recorded = weight;
     pen_make(d, d->pen_color, weight, d->pen_style);
 }
 
@@ -376,7 +375,7 @@ void set_draw_color(int16_t index) {
 
 void set_line_weight_pen(int16_t weight) {
     if (weight == -1) {
-        g_weight = -1;
+        gdi_weight_recorded = -1;
         return;
     }
     if (cur_krd == nullptr) return;
@@ -412,10 +411,10 @@ namespace {
     const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
     d->pen_color = index;
     d->pen_style = style;
-    g_weight = weight;
+    gdi_weight_recorded = weight;
     // Line after line in one pen: the test pen_make would make, without the call.
-    if (d->pen && weight == 0 && d->pen_made_width == 1 && d->pen_made_color == colour_value(d, index) &&
-        d->pen_made_style == (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID))
+    if (d->pen && weight == 0 && d->pen_made_width == 1 && d->pen_made_color == gdi_colour_value(d, index) &&
+        d->pen_made_style == (style >= 0 && style <= 2 ? kGdiPenStyles[style] : PS_SOLID))
         return;
     pen_make(d, index, weight, style);
 }
@@ -428,37 +427,18 @@ inline void line_draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
 }
 
-// Line after line in one pen on the screen: line_pen would find the mode and the pen in
-// place and only record the values. Answers false, having changed nothing, when
-// line_pen has more to do.
-inline bool line_pen_in_place(int16_t colour, int16_t style, int16_t weight) {
-    krd* d = cur_krd;
-    const krv* v = cur_krv;
-    if (d == nullptr || v == nullptr || weight != 0 || !d->pen || d->output_mode || d->preview) return false;
-    const int16_t xor_on = colour >= 1024 ? 1 : 0;
-    const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
-    if (v->rop_xor != xor_on || v->rop_dc != v->dc || v->rop_dc2 != v->dc2 || d->pen_made_width != 1 ||
-        d->pen_made_color != colour_value(d, index) ||
-        d->pen_made_style != (style >= 0 && style <= 2 ? kPenStyles[style] : PS_SOLID))
-        return false;
-    d->pen_color = index;
-    d->pen_style = style;
-    g_weight = 0;
-    return true;
-}
-
 }  // namespace
 
 void gdi_line_pen(int16_t colour, int16_t style, int16_t weight) {
-    if (!line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
+    if (!gdi_line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
 }
 
 void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight) {
-    if (!line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
+    if (!gdi_line_pen_in_place(colour, style, weight)) line_pen(colour, style, weight);
     line_draw(x1, y1, x2, y2);
 }
 
-int16_t gdi_current_weight() { return g_weight; }
+int16_t gdi_current_weight() { return gdi_weight_recorded; }
 
 void gdi_set_output_resolution(int16_t units_per_inch, double step_inches) {
     g_units_per_inch = units_per_inch;
@@ -475,7 +455,7 @@ void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { line_draw(x1, y1
 namespace {
 
 void set_last_pixel(HDC dc, const POINT& p) {
-    if (cur_krd) SetPixel(dc, p.x, p.y, colour_value(cur_krd, cur_krd->pen_color));
+    if (cur_krd) SetPixel(dc, p.x, p.y, gdi_colour_value(cur_krd, cur_krd->pen_color));
 }
 
 }  // namespace
@@ -544,7 +524,7 @@ int gdi_ellipse_filled(int32_t left, int32_t top, int32_t right, int32_t bottom,
     if (cur_krd == nullptr) return 0;
     const Targets t = other_targets();
     if (t.count == 0) return 1;
-    HBRUSH brush = CreateSolidBrush(colour_value(cur_krd, colour));
+    HBRUSH brush = CreateSolidBrush(gdi_colour_value(cur_krd, colour));
     int ok = 1;
     for (int i = 0; i < t.count && ok; ++i) {
         SelectObject(t.dc[i], brush);
@@ -560,7 +540,7 @@ void gdi_filled_polygon(const POINT* points, int count, int16_t colour) {
     if (!drawable(v) || cur_krd == nullptr || count < 1) return;
     const HDC dc = app->redraw_to_copy && v->dc2 ? v->dc2 : v->dc;
     if (!dc) return;
-    HBRUSH brush = CreateSolidBrush(colour_value(cur_krd, colour));
+    HBRUSH brush = CreateSolidBrush(gdi_colour_value(cur_krd, colour));
     SelectObject(dc, brush);
     const int old = SetPolyFillMode(dc, ALTERNATE);
     Polygon(dc, points, count);
@@ -572,7 +552,7 @@ void gdi_filled_polygon(const POINT* points, int count, int16_t colour) {
 void gdi_pixels(const int32_t* xs, int count_x, const int32_t* ys, int count_y) {
     if (cur_krd == nullptr || cur_krd->output_mode) return;
     const Targets t = other_targets();
-    const COLORREF c = colour_value(cur_krd, cur_krd->pen_color);
+    const COLORREF c = gdi_colour_value(cur_krd, cur_krd->pen_color);
     for (int i = 0; i < t.count; ++i)
         for (int iy = 0; iy < count_y; ++iy)
             for (int ix = 0; ix < count_x; ++ix) SetPixelV(t.dc[i], xs[ix], ys[iy], c);
@@ -583,7 +563,7 @@ void fill_rect_color(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t col
     const Targets t = fill_targets();
     if (t.count == 0) return;
     const RECT r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
-    HBRUSH brush = CreateSolidBrush(colour_value(cur_krd, colour));
+    HBRUSH brush = CreateSolidBrush(gdi_colour_value(cur_krd, colour));
     for (int i = 0; i < t.count; ++i) FillRect(t.dc[i], &r, brush);
     DeleteObject(brush);
 }
@@ -646,7 +626,7 @@ void gdi_object_frame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t co
     const Targets t = other_targets();
     if (t.count == 0) return;
     const POINT p[5] = {{x1 + 2, y1 - 2}, {x2 - 2, y1 - 2}, {x2 - 2, y2 + 2}, {x1 + 2, y2 + 2}, {x1 + 2, y1 - 2}};
-    HPEN frame = CreatePen(PS_SOLID, 2, colour_value(cur_krd, colour));
+    HPEN frame = CreatePen(PS_SOLID, 2, gdi_colour_value(cur_krd, colour));
     for (int i = 0; i < t.count; ++i) {
         SelectObject(t.dc[i], frame);
         Polyline(t.dc[i], p, 5);

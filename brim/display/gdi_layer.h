@@ -15,10 +15,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/drawing_records.h"
 #include "win32.h"
-
-struct krv;
-struct krd;
 
 // ---- Views ---------------------------------------------------------------------------
 // Sets up the current view's drawing: client size and window device context from its
@@ -48,6 +46,31 @@ void make_pen(int16_t colour, int16_t weight, int16_t style);
 void gdi_line_pen(int16_t colour, int16_t style, int16_t weight);
 // The weight last recorded (-1 none).
 int16_t gdi_current_weight();
+
+// The pen's own state, for the inline test below: the weight last recorded (-1 none),
+// the GDI pen style of each style index, the value of a colour index.
+extern int16_t gdi_weight_recorded;
+inline constexpr int kGdiPenStyles[3] = {PS_SOLID, PS_DOT, PS_DASH};
+inline COLORREF gdi_colour_value(const krd* d, int16_t index) { return d->colors[index >= 0 && index <= 255 ? index : 0]; }
+
+// Line after line in one pen on the screen: gdi_line_pen would find the mode and the pen
+// in place and only record the values. Answers false, having changed nothing, when
+// gdi_line_pen has more to do; inline, so that a drawer settles the pen without a call.
+inline bool gdi_line_pen_in_place(int16_t colour, int16_t style, int16_t weight) {
+    krd* d = cur_krd;
+    const krv* v = cur_krv;
+    if (d == nullptr || v == nullptr || weight != 0 || !d->pen || d->output_mode || d->preview) return false;
+    const int16_t xor_on = colour >= 1024 ? 1 : 0;
+    const int16_t index = xor_on ? static_cast<int16_t>(colour - 1024) : colour;
+    if (v->rop_xor != xor_on || v->rop_dc != v->dc || v->rop_dc2 != v->dc2 || d->pen_made_width != 1 ||
+        d->pen_made_color != gdi_colour_value(d, index) ||
+        d->pen_made_style != (style >= 0 && style <= 2 ? kGdiPenStyles[style] : PS_SOLID))
+        return false;
+    d->pen_color = index;
+    d->pen_style = style;
+    gdi_weight_recorded = 0;
+    return true;
+}
 // gdi_line_pen, then gdi_line: a solid, dotted or dashed line in one call.
 void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour, int16_t style, int16_t weight);
 
