@@ -249,7 +249,8 @@ struct master_chain {
 void report_missing_member();
 // A top-level line set on the screen in one view, its colour resolved and its layer
 // (layer_of(r->layer)) looked up by the caller: draw_lineset_2d without resolving again.
-void draw_top_lineset_2d(const object_header* r, int colour, const layer_entry* l);
+// Inside the library only, so that its call needs no indirection.
+[[gnu::visibility("hidden")]] void draw_top_lineset_2d(const object_header* r, int colour, const layer_entry* l);
 
 // Visits the members of a master in order while `visit` answers true; a member that
 // cannot be found is reported and passed over, so that the rest is still drawn.
