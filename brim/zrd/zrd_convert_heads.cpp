@@ -4,23 +4,16 @@
 
 #include "display/palette.h"
 #include "frame/drawing_records.h"
-#include "frame/file_layer.h"
 #include "frame/settings_io.h"
 #include "store/record_read.h"
 #include "zrd/zrd.h"
 #include "zrd/zrd_convert.h"
+#include "zrd/zrd_read_checks.h"
 
 namespace {
 
 void put_i16(uint8_t* p, int16_t v) { std::memcpy(p, &v, 2); }
 void put_i32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
-
-bool read_exact(int32_t file, int64_t file_size, int64_t position, void* buffer, int64_t count) {
-    if (count == 0) return true;
-    if (position < 0 || count < 0 || position + count > file_size) return false;
-    if (file_seek(file, static_cast<int32_t>(position), 0) != static_cast<uint32_t>(position)) return false;
-    return file_read(file, buffer, static_cast<uint32_t>(count)) == static_cast<int32_t>(count);
-}
 
 constexpr int kSavedSettings = 2678;  // the part of the block laid out as the settings record's start
 
@@ -37,20 +30,20 @@ constexpr int16_t kLayerShown = 1, kLayerSelectable = 2, kLayerLocked = 4;
 int convert_pre400(int32_t file, int64_t file_size, uint8_t* head400, int entry_bytes) {
     std::memset(head400, 0, kOldHead400);
     uint8_t head[kOldHead200];
-    if (!read_exact(file, file_size, 0, head, sizeof head)) return -99;
+    if (!zrd_read_exact(file, file_size, 0, head, sizeof head)) return -99;
     std::memcpy(head400, head, kOldPageSizeAt + 2);
     uint8_t prefix[2];
-    if (!read_exact(file, file_size, kOldHead200, prefix, 2)) return -99;
+    if (!zrd_read_exact(file, file_size, kOldHead200, prefix, 2)) return -99;
     const int length = read_i16(prefix);
     if (length < 0 || length > kOldSettingsBytes) return -99;
     int64_t at = kOldHead200 + 2;
     // The block is extended to the full length: what it lacks keeps the drawing's own
     // values (those of a new drawing).
     std::memcpy(head400 + kOld400Settings, cur_settings, kSavedSettings);
-    if (!read_exact(file, file_size, at, head400 + kOld400Settings, length)) return -99;
+    if (!zrd_read_exact(file, file_size, at, head400 + kOld400Settings, length)) return -99;
     at += length;
     std::vector<uint8_t> layers(static_cast<size_t>(kOldLayerCount * entry_bytes));
-    if (!read_exact(file, file_size, at, layers.data(), static_cast<int64_t>(layers.size()))) return -99;
+    if (!zrd_read_exact(file, file_size, at, layers.data(), static_cast<int64_t>(layers.size()))) return -99;
     at += static_cast<int64_t>(layers.size());
     for (int i = 0; i < kOldLayerCount; ++i) {
         const uint8_t* e = layers.data() + static_cast<size_t>(i) * entry_bytes;
@@ -65,7 +58,7 @@ int convert_pre400(int32_t file, int64_t file_size, uint8_t* head400, int entry_
         }
     }
     uint8_t trail[kOldTrailBytes];
-    if (!read_exact(file, file_size, at, trail, sizeof trail)) return -99;
+    if (!zrd_read_exact(file, file_size, at, trail, sizeof trail)) return -99;
     std::memcpy(head400 + kOld400Counters + kOldHighestPage, trail, 4);
     std::memcpy(head400 + kOld400Counters + kOldIdCounter, trail + 4, 4);
     std::memcpy(head400 + kOld400Index, trail + kTrailIndex, 4);

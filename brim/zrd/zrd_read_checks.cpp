@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/drawing_records.h"
+#include "frame/file_layer.h"
 #include "frame/message_boxes.h"
 #include "frame/settings_ini.h"
 #include "lumerk.h"
@@ -28,6 +29,13 @@ int32_t index_word(const uint8_t* index, int at) {
 }
 
 }  // namespace
+
+bool zrd_read_exact(int32_t file, int64_t file_size, int64_t position, void* buffer, int64_t count) {
+    if (count == 0) return true;
+    if (position < 0 || count < 0 || position + count > file_size || count > 0x7FFFFFFF) return false;
+    if (file_seek(file, static_cast<int32_t>(position), 0) != static_cast<uint32_t>(position)) return false;
+    return file_read(file, buffer, static_cast<uint32_t>(count)) == static_cast<int32_t>(count);
+}
 
 bool zrd_page_class_ok(int layer, int kind) {
     switch (kind) {

@@ -20,6 +20,9 @@ struct zrd_page_place {
 // The places of the pages 0..highest from the index (8 bytes a page).
 std::vector<zrd_page_place> zrd_page_places(const uint8_t* index, int highest, int64_t section_offset,
                                             int64_t section_size);
+// Reads `count` bytes at `position` of a file of `file_size` bytes; false when they do
+// not all lie in the file or the read comes short.
+bool zrd_read_exact(int32_t file, int64_t file_size, int64_t position, void* buffer, int64_t count);
 // A stored page's class: a known page kind, a layer the store can name (0-999), and
 // never the class of emptied pages.
 bool zrd_page_class_ok(int layer, int kind);

@@ -7,7 +7,6 @@
 
 #include "attributes/least_attrdb.h"
 #include "frame/drawing_records.h"
-#include "frame/file_layer.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
 #include "store/record_read.h"
@@ -17,13 +16,6 @@
 #include "zrd/zrd_read_checks.h"
 
 namespace {
-
-bool read_exact(int32_t file, int64_t file_size, int64_t position, void* buffer, int64_t count) {
-    if (count == 0) return true;
-    if (position < 0 || count < 0 || position + count > file_size) return false;
-    if (file_seek(file, static_cast<int32_t>(position), 0) != static_cast<uint32_t>(position)) return false;
-    return file_read(file, buffer, static_cast<uint32_t>(count)) == static_cast<int32_t>(count);
-}
 
 struct old_entry {
     int32_t offset, size;
@@ -49,11 +41,11 @@ bool head_as_700(int32_t file, int64_t file_size, int version, std::vector<uint8
         case 301:
         case 350: result = zrd_convert_v301(file, file_size, head->data()), *page_start = 10986; break;
         case 400:
-        case 401: result = read_exact(file, file_size, 0, head->data(), kOldHead400) ? 0 : -99, *page_start = kOldHead400; break;
-        case 500: result = read_exact(file, file_size, 0, head->data(), kOldHead500) ? 0 : -99, *page_start = kOldHead500; break;
+        case 401: result = zrd_read_exact(file, file_size, 0, head->data(), kOldHead400) ? 0 : -99, *page_start = kOldHead400; break;
+        case 500: result = zrd_read_exact(file, file_size, 0, head->data(), kOldHead500) ? 0 : -99, *page_start = kOldHead500; break;
         case 510:
-        case 600: result = read_exact(file, file_size, 0, head->data(), kOldHead510) ? 0 : -99, *page_start = kOldHead510; break;
-        case 700: result = read_exact(file, file_size, 0, head->data(), kOldHead700) ? 0 : -99, *page_start = 0; break;
+        case 600: result = zrd_read_exact(file, file_size, 0, head->data(), kOldHead510) ? 0 : -99, *page_start = kOldHead510; break;
+        case 700: result = zrd_read_exact(file, file_size, 0, head->data(), kOldHead700) ? 0 : -99, *page_start = 0; break;
         default: return false;
     }
     if (result != 0) return false;
@@ -155,7 +147,7 @@ bool zrd_read_old(int32_t file, int64_t file_size, int version) {
     const int highest = cur_settings->highest_page;
     const int64_t index_at = section_entry(head.data(), OLD_PAGE_INDEX).offset;
     std::vector<uint8_t> index(4 * static_cast<size_t>(highest + 1));
-    if (!read_exact(file, file_size, index_at, index.data(), static_cast<int64_t>(index.size()))) {
+    if (!zrd_read_exact(file, file_size, index_at, index.data(), static_cast<int64_t>(index.size()))) {
         *cur_settings = *kept;
         return false;
     }
@@ -176,7 +168,7 @@ bool zrd_read_old(int32_t file, int64_t file_size, int version) {
         const int kind = class_word / 1000 * 1000;
         if (d->symbol_reload && (kind == PAGE_SYMBOLS || kind == PAGE_SYMBOLS_3D)) continue;
         std::memset(page, 0, sizeof page);
-        const bool read = read_exact(file, file_size, page_start + static_cast<int64_t>(p) * page_size, page, page_size);
+        const bool read = zrd_read_exact(file, file_size, page_start + static_cast<int64_t>(p) * page_size, page, page_size);
         if (!read || !take_page(version, p, class_word, free_bytes, page_size, page, &memory))
             zrd_bad_page(p, class_word % 1000);
     }
