@@ -52,6 +52,14 @@ int zrd_convert_v600(const uint8_t* head510, uint8_t* out);
 // The 4633-byte settings block of a 700 head into the drawing's settings record (the
 // highest page and the id counter come from the counters). 0 or -99.
 int zrd_convert_settings(const uint8_t* old_settings);
+// The eight references an old settings block keeps (from byte 2678: 128 bytes each, a
+// name of 64 characters and two bits of state per layer; an empty name is no reference)
+// as the drawing's reference table, with their windows and positions from the companion
+// file `rfw_path` when it exists (128 bytes of eight windows, then 64 of eight positions).
+// 0, or -99 when the table cannot be made (message 6608).
+int zrd_convert_references(const uint8_t* old_settings, const char* rfw_path);
+inline constexpr int kOldReferences = 2678, kOldReferenceBytes = 128, kOldReferenceCount = 8;
+inline constexpr int kOldRfwBytes = 192;
 
 // ---- Pages and records ----------------------------------------------------------------
 
@@ -88,8 +96,9 @@ int oldpage_convert_records(const uint8_t* page, int used, int layer, int page_k
 void zrd_convert_layers(const uint8_t* old, krd* drawing);
 
 // Reads a file of version 200 to 700 into the current drawing (whose page table exists):
-// the head converted to the 700 head, then settings, layers, colours, the pages (bad
+// the head converted to the 700 head, then settings, references (with the companion
+// ".RFW" file beside `file_name`), layers, colours, the pages (bad
 // ones noted through zrd_bad_page) and the aux, attribute and application data. False
 // when the file is damaged, of a version between these that never existed, or memory
 // ran out.
-bool zrd_read_old(int32_t file, int64_t file_size, int version);
+bool zrd_read_old(const char* file_name, int32_t file, int64_t file_size, int version);

@@ -4,6 +4,11 @@
 
 #include "display/palette.h"
 #include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "lumerk.h"
+#include "store/ref_records.h"
 #include "frame/settings_io.h"
 #include "store/record_read.h"
 #include "zrd/zrd.h"
@@ -134,4 +139,57 @@ int zrd_convert_v600(const uint8_t* head510, uint8_t* out) {
 
 int zrd_convert_settings(const uint8_t* old_settings) {
     return settings_section0_read(cur_settings, old_settings, kSavedSettings) == 0 ? 0 : -99;
+}
+
+int zrd_convert_references(const uint8_t* old_settings, const char* rfw_path) {
+    cur_settings->ref_count = 0;
+    int used[kOldReferenceCount];
+    int count = 0;
+    for (int j = 0; j < kOldReferenceCount; ++j)
+        if (old_settings[kOldReferences + kOldReferenceBytes * j] != 0) used[count++] = j;
+    if (count == 0) return 0;
+    if (ref_table_init(count) != 0) {
+        error_box(get_string(6608));
+        return -99;
+    }
+    // The windows and positions, when the companion file is there.
+    uint8_t rfw[kOldRfwBytes];
+    bool windows = false;
+    if (rfw_path != nullptr && file_exists(rfw_path)) {
+        char name[kPathSize];
+        str_copy_n(name, rfw_path, sizeof name);
+        const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 0);
+        if (file != kNoFile) {
+            windows = file_read(file, rfw, sizeof rfw) == static_cast<int32_t>(sizeof rfw);
+            file_close(file);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const int j = used[k];
+        const uint8_t* old = old_settings + kOldReferences + kOldReferenceBytes * j;
+        ref_entry* e = &cur_krd->ref_table[k];
+        std::memset(e->file_name, 0, sizeof e->file_name);
+        for (int c = 0; c < 64 && old[c] != 0; ++c) e->file_name[c] = static_cast<char>(old[c]);
+        if (ref_entry_states_reserve(e, kOldLayerCount) != 0) {
+            error_box(get_string(6608));
+            return -99;
+        }
+        e->number_layers = kOldLayerCount;
+        // Two bits a layer: 1 shown, 2 selectable.
+        for (int layer = 0; layer < kOldLayerCount; ++layer) {
+            const int bits = (old[64 + layer / 4] >> (2 * (layer % 4))) & 3;
+            e->layer_states[layer] = (bits & 2) ? kRefLayerSelectable : (bits & 1) ? kRefLayerShown : kRefLayerHidden;
+        }
+        if (windows) {
+            const uint8_t* w = rfw + 16 * j;
+            e->window_left = read_i32(w);
+            e->window_right = read_i32(w + 4);
+            e->window_top = read_i32(w + 8);
+            e->window_bottom = read_i32(w + 12);
+            e->position[0] = read_i32(rfw + 128 + 8 * j);
+            e->position[1] = read_i32(rfw + 128 + 8 * j + 4);
+        }
+    }
+    cur_settings->ref_count = static_cast<int16_t>(count);
+    return 0;
 }

@@ -328,7 +328,7 @@ int zrd_read(const char* file_name, int keep_files) {
         if (version == kZrdVersion)
             ok = read_v2000(in);
         else if (version >= 200 && version < kZrdVersion)
-            ok = ensure_page_table() && zrd_read_old(in.file, in.size, static_cast<int>(version));
+            ok = ensure_page_table() && zrd_read_old(path, in.file, in.size, static_cast<int>(version));
     }
     // The store stays usable whatever the file held.
     if (cur_krd->pages != nullptr) page_table_changed();

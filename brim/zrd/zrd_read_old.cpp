@@ -3,6 +3,7 @@
 // converted record by record.
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "attributes/least_attrdb.h"
@@ -82,8 +83,6 @@ bool take_head(const uint8_t* head) {
     if (zrd_convert_settings(head + settings.offset) != 0) return false;
     cur_settings->highest_page = highest;
     cur_settings->id_counter = read_i32(head + kOld510Counters + kOldIdCounter);
-    // The references old files keep beside their settings are not taken over.
-    cur_settings->ref_count = 0;
     zrd_convert_layers(head + layers.offset, cur_krd);
     std::memcpy(cur_krd->palette, head + colours.offset, static_cast<size_t>(colours.size));
     for (int i = 0; i < 256; ++i) {
@@ -131,9 +130,19 @@ bool take_page(int version, int p, int16_t class_word, int free_bytes, int page_
     return true;
 }
 
+// The companion file of the references: the drawing's path with ".RFW" in place of its
+// extension.
+std::string rfw_path(const char* file_name) {
+    std::string path = file_name;
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    return path + ".RFW";
+}
+
 }  // namespace
 
-bool zrd_read_old(int32_t file, int64_t file_size, int version) {
+bool zrd_read_old(const char* file_name, int32_t file, int64_t file_size, int version) {
     std::vector<uint8_t> head(kOldHead700, 0);
     int64_t page_start = 0;
     int page_size = kOldPageBytes;
@@ -152,6 +161,8 @@ bool zrd_read_old(int32_t file, int64_t file_size, int version) {
         return false;
     }
 
+    const uint8_t* settings = head.data() + section_entry(head.data(), OLD_SETTINGS).offset;
+    if (zrd_convert_references(settings, rfw_path(file_name).c_str()) != 0) return false;
     zrd_pages_reset();
     krd* d = cur_krd;
     bool memory = true;

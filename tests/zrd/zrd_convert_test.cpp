@@ -1,6 +1,7 @@
 // Old records, pages and layer tables, built from the old layouts byte by byte.
 #include "frame/drawing_records.h"
 #include "kr/transcript.h"
+#include "store/ref_records.h"
 #include "store/record_read.h"
 #include "store/vertex_layout.h"
 #include "zrd/zrd_convert.h"
@@ -609,6 +610,49 @@ TEST_F(ZrdOldRead, PackedRecordsBeforeVersion500) {
     EXPECT_EQ(read_i32(obj_data(r) + 48), objid_make(4, 1));
     ASSERT_EQ(obj_get(objid_make(3, 0), &r), 0);
     EXPECT_EQ(r->type, KIND_NODE);
+}
+
+TEST_F(ZrdOldRead, ReferencesKeptBesideTheSettingsBecomeTheReferenceTable) {
+    bytes f = old_file(700, {{1, records_of(700, 0)}}, 10);
+    // References 0 and 2 (1 is unused): names, and two state bits for each layer.
+    const size_t first = 680 + 2678;
+    std::memcpy(f.data() + first, "C:\\PLANS\\SITE.ZRD", 17);
+    f[first + 64] = 0x09;  // layer 0 shown (1), layer 1 selectable (2), layers 2-3 hidden
+    const size_t third = first + 2 * 128;
+    std::memcpy(f.data() + third, "ROOF.ZRD", 8);
+    std::memset(f.data() + third + 64, 0xFF, 64);  // every layer selectable
+    // The windows and positions of the eight references beside the drawing.
+    bytes rfw(192, 0);
+    put32(rfw, 2 * 16, -50);
+    put32(rfw, 2 * 16 + 4, 50);
+    put32(rfw, 2 * 16 + 8, 60);
+    put32(rfw, 2 * 16 + 12, -60);
+    put32(rfw, 128 + 2 * 8, 7000);
+    put32(rfw, 128 + 2 * 8 + 4, -8000);
+    write_file(at("OLD.RFW"), rfw);
+    ASSERT_EQ(read(f, 0x4A0), 0);
+    ASSERT_EQ(cur_settings->ref_count, 2);
+    const ref_entry& a = cur_krd->ref_table[0];
+    const ref_entry& b = cur_krd->ref_table[1];
+    EXPECT_STREQ(a.file_name, "C:\\PLANS\\SITE.ZRD");
+    EXPECT_STREQ(b.file_name, "ROOF.ZRD");
+    ASSERT_EQ(a.number_layers, 256);
+    EXPECT_EQ(a.layer_states[0], kRefLayerShown);
+    EXPECT_EQ(a.layer_states[1], kRefLayerSelectable);
+    EXPECT_EQ(a.layer_states[2], kRefLayerHidden);
+    EXPECT_EQ(b.layer_states[255], kRefLayerSelectable);
+    EXPECT_EQ(a.window_left, 0);
+    EXPECT_EQ(b.window_left, -50);
+    EXPECT_EQ(b.window_bottom, -60);
+    EXPECT_EQ(b.position[0], 7000);
+    EXPECT_EQ(b.position[1], -8000);
+    EXPECT_EQ(b.scale, 1.0);
+    // Saved as a current file, the references go along.
+    ASSERT_EQ(zrd_write(at("NEW.ZRD").c_str(), "NEW"), 0);
+    ASSERT_EQ(load_new(at("NEW.ZRD"), 0x4A1), 0);
+    ASSERT_EQ(cur_settings->ref_count, 2);
+    EXPECT_STREQ(cur_krd->ref_table[1].file_name, "ROOF.ZRD");
+    EXPECT_EQ(cur_krd->ref_table[1].position[0], 7000);
 }
 
 TEST_F(ZrdOldRead, DamagedOldFilesAreRefused) {
