@@ -85,7 +85,8 @@ int oldrec_convert_data(const object_header* header, const uint8_t* old_data, in
 int obj_convert_old_record(const uint8_t* old, int old_length, int layer, int page_kind, uint8_t* out, int room,
                            int* new_length);
 // Checks of an old page (versions 500 and 510-700): pen values out of range repaired in
-// place. The free bytes of the page; 2048 (the whole page) when it is bad.
+// place; version 500 and older also turn the characters of text records from the OEM
+// code page into the Windows one. The free bytes of the page; 2048 (the whole page) when it is bad.
 int oldpage_check_v500(int version, uint8_t* page, int used);
 int oldpage_check_v600(uint8_t* page, int used);
 // A checked old page's records as current records, back to back in `out`. 0, or -99 when

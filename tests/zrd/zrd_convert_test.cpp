@@ -655,6 +655,32 @@ TEST_F(ZrdOldRead, ReferencesKeptBesideTheSettingsBecomeTheReferenceTable) {
     EXPECT_EQ(cur_krd->ref_table[1].position[0], 7000);
 }
 
+TEST_F(ZrdOldRead, TextsOfVersion500AndOlderTakeTheWindowsCodePage) {
+    // "Mü─╬" in the OEM code page: u-umlaut 0x81, a line 0xC4, a cross 0xCE.
+    bytes text(18, 0);
+    for (const int c : {0x4D, 0x81, 0xC4, 0xCE}) text.push_back(static_cast<uint8_t>(c));
+    text.push_back(0);
+    for (const int version : {400, 500, 510}) {
+        SCOPED_TRACE(version);
+        bytes record;
+        if (version < 500) {
+            record = packed_record(objid_make(1, 0), KIND_TEXT, text);
+        } else {
+            old_record r(56, KIND_TEXT, text);
+            put32(r.b, 0, objid_make(1, 0));
+            record = r.b;
+        }
+        ASSERT_EQ(read(old_file(version, {{1, record}}, 10), 0x4B0), 0);
+        object_header* h = nullptr;
+        ASSERT_EQ(obj_get(objid_make(1, 0), &h), 0);
+        const std::string got(reinterpret_cast<const char*>(obj_data(h) + 18));
+        // Files after version 500 were written in the Windows code page already.
+        EXPECT_EQ(got, version <= 500 ? std::string("M\xFC-+") : std::string("M\x81\xC4\xCE"));
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+    }
+}
+
 TEST_F(ZrdOldRead, DamagedOldFilesAreRefused) {
     const bytes good = old_file(510, {{1, records_of(510, 0)}}, 10);
     struct damage_case {
