@@ -229,8 +229,12 @@ constexpr double kInchPerMetre = 39.37007874015748;
 // A length of a scale text: read as feet and inches (decimal, or fractional when it holds
 // a '/'), then turned into inches by its unit text, or by the paper unit (paper part) or
 // the drawing's unit type (drawing part) when it has none.
+// The settings a scale is read in: the current drawing's, or the template's while the
+// program settings are read before any drawing is open.
+settings_record* scale_settings() { return cur_settings ? cur_settings : &settings_template; }
+
 bool scale_length_parse(const char* text, bool paper, double* value) {
-    settings_record* s = cur_settings;
+    settings_record* s = scale_settings();
     const int16_t unit_type = s->unit_type, number_form = s->scaled_units;
     s->unit_type = 1;
     s->scaled_units = std::strchr(text, '/') ? 1 : 2;
@@ -275,19 +279,18 @@ bool scale_length_parse(const char* text, bool paper, double* value) {
 extern "C" void KroDwgScaletoString(double scale, char* text) {
     if (text == nullptr) return;
     krd* d = cur_krd;
-    settings_record* s = cur_settings;
-    if (d == nullptr || s == nullptr) {
-        std::snprintf(text, 64, "1:%.10g", scale);
-        return;
-    }
-    const int16_t space = d->paper_space, unit_display = s->unit_display;
-    d->paper_space = 0;
+    settings_record* s = scale_settings();
+    const int16_t space = d ? d->paper_space : 0, unit_display = s->unit_display;
+    if (d) d->paper_space = 0;
     s->unit_display = 1;
-    char length[64];
-    format_length(static_cast<int32_t>(std::lround(scale * s->points_per_unit)), length);
-    d->paper_space = space;
+    char length[48];
+    const double wanted = std::isfinite(scale) ? std::round(scale * s->points_per_unit) : 0.0;
+    const double units = std::clamp(wanted, -2147483647.0, 2147483647.0);
+    format_length(static_cast<int32_t>(units), length);
+    if (d) d->paper_space = space;
     s->unit_display = unit_display;
-    std::snprintf(text, 64 + 8, "1%s = %s", get_string(s->paper_units == 2 ? 650 : 655), length);
+    // Callers pass buffers of 64 characters.
+    std::snprintf(text, 64, "1%s = %s", get_string(s->paper_units == 2 ? 650 : 655), length);
 }
 
 extern "C" int16_t KroStringtoDwgScale(char* text, double* result) {
@@ -323,14 +326,14 @@ extern "C" int16_t KroStringtoDwgScale(char* text, double* result) {
         if (std::sscanf(paper_part, "%lf", &paper) != 1 || std::sscanf(drawing_part, "%lf", &drawing) != 1)
             return KRO_ERROR;
     } else {
-        if (cur_krd == nullptr || cur_settings == nullptr) return KRO_ERROR;
-        const int16_t space = cur_krd->paper_space;
-        cur_krd->paper_space = 0;
+        krd* d = cur_krd;
+        const int16_t space = d ? d->paper_space : 0;
+        if (d) d->paper_space = 0;
         const bool read = scale_length_parse(paper_part, true, &paper) && scale_length_parse(drawing_part, false, &drawing);
-        cur_krd->paper_space = space;
+        if (d) d->paper_space = space;
         if (!read) return KRO_ERROR;
     }
-    const settings_record* s = cur_settings ? cur_settings : &settings_template;
+    const settings_record* s = scale_settings();
     if (s->paper_units == 5) paper *= 2.54;
     switch (s->unit_type) {
         case 3: drawing *= 1.0 / 12; break;
