@@ -42,6 +42,9 @@ int16_t view_store_recall(int16_t id, int16_t store);
 void view3d_store_recall(int16_t id, int16_t recall);
 void view_show_vertices();
 void view3d_vertex();
+// The vertex marks of one 3D object, in the current view or all views of the drawing.
+struct object_header;
+void view3d_vertex_marks(const object_header* record);
 void view_display_options(int16_t id);
 void view_reference_command(int16_t id);
 

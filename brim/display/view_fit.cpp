@@ -202,10 +202,3 @@ void view_reference_command(int16_t id) {
         error_box(get_string(5209));
     }
 }
-
-// least form: the 3D vertex marks need the 3D object walk of the scan Part; nothing is
-// marked yet.
-void view3d_vertex() {
-    view_record_menu_entry(809);
-    not_available_yet(-99);
-}
