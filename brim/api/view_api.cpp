@@ -40,23 +40,13 @@ int32_t kind_name(int16_t kind) {
     }
 }
 
-void record_call(int32_t call_template, int16_t kind, double value) {
-    char name[40];
-    std::strncpy(name, get_macro_string(kind_name(kind)), sizeof name - 1);
-    name[sizeof name - 1] = '\0';
-    char line[160];
-    if (kr::format_macro_line(line, sizeof line, get_macro_string(call_template),
-                              {static_cast<const char*>(name), value}) > 0)
-        macro_write_line(line);
-}
-
 // The verbose comments, the point lines and the call of a zoom (three points) or a pan.
 void record_view_call(bool zoom, int16_t kind, double value, const int32_t (*points)[3]) {
     if (!view_recording()) return;
     view_record_comment(get_string(12335));
     view_record_comment(get_string(zoom ? 12336 : 12337));
     view_record_points(points, zoom ? 3 : 1, false);
-    record_call(zoom ? 248 : 255, kind, value);
+    view_record_call(zoom ? 248 : 255, kind_name(kind), value);
 }
 
 void point_of(const KRO_DDD_POINT* p, int32_t out[3]) {

@@ -212,13 +212,7 @@ void pan_dynamic() {
         view_record_comment(get_string(12337));
         const int32_t points[1][3] = {{last_centre[0], last_centre[1], 0}};
         view_record_points(points, 1, false);
-        char name[40];
-        std::strncpy(name, get_macro_string(253), sizeof name - 1);
-        name[sizeof name - 1] = '\0';
-        char line[160];
-        if (kr::format_macro_line(line, sizeof line, get_macro_string(255),
-                                  {static_cast<const char*>(name), static_cast<double>(cur_krv->int_scale)}) > 0)
-            macro_write_line(line);
+        view_record_call(255, 253, static_cast<double>(cur_krv->int_scale));
     }
     drag_mode_clear();
     cur_settings->screen_arc_generation = saved_arc;

@@ -248,6 +248,17 @@ void view_record_points(const int32_t (*points)[3], int count, bool with_z) {
     for (int i = 0; i < count; ++i) write_point_lines(i, points[i], with_z, relative, start);
 }
 
+void view_record_call(int32_t call_template, int32_t name_template, double value) {
+    if (!view_recording()) return;
+    char name[40];
+    std::strncpy(name, get_macro_string(name_template), sizeof name - 1);
+    name[sizeof name - 1] = '\0';
+    char line[160];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(call_template),
+                              {static_cast<const char*>(name), value}) > 0)
+        macro_write_line(line);
+}
+
 int32_t view_command_macro_name(int16_t c) {
     if (c >= 600 && c <= 608) return 813 + (c - 600);          // IDM_VIEW_STORE_1-9
     if (c >= 620 && c <= 628) return 822 + (c - 620);          // IDM_VIEW_RECALL_1-9

@@ -88,5 +88,8 @@ void view_record_menu_entry(int16_t command);
 // The point lines of c1, c2 and c3 (count points, 2D or with z), absolute or relative
 // to the recording's starting point, after the verbose "Generating ..." comment.
 void view_record_points(const int32_t (*points)[3], int count, bool with_z);
+// A KroZoom or KroPan line: the call's template with the constant name of the kind
+// (a template id) and the factor or amount.
+void view_record_call(int32_t call_template, int32_t name_template, double value);
 // The template id of a view or grid command's IDM_ name; 0 when it has none.
 int32_t view_command_macro_name(int16_t command);

@@ -84,12 +84,7 @@ void record_zoom_3d(int16_t kind, double factor, const int32_t (*points)[3]) {
     view_record_comment(get_string(12335));
     view_record_comment(get_string(12336));
     view_record_points(points, 3, false);
-    char name[40];
-    std::strncpy(name, get_macro_string(kind == KRO_ZOOM_BY ? 245 : 246), sizeof name - 1);
-    name[sizeof name - 1] = '\0';
-    char line[160];
-    if (kr::format_macro_line(line, sizeof line, get_macro_string(248), {static_cast<const char*>(name), factor}) > 0)
-        macro_write_line(line);
+    view_record_call(248, kind == KRO_ZOOM_BY ? 245 : 246, factor);
 }
 
 }  // namespace
@@ -209,13 +204,7 @@ void zoom_dynamic(int16_t) {
                                       {v->world[kWorldLeft], v->world[kWorldBottom], 0},
                                       {v->world[kWorldRight], v->world[kWorldTop], 0}};
         view_record_points(points, 3, false);
-        char name[40];
-        std::strncpy(name, get_macro_string(246), sizeof name - 1);
-        name[sizeof name - 1] = '\0';
-        char line[160];
-        if (kr::format_macro_line(line, sizeof line, get_macro_string(248),
-                                  {static_cast<const char*>(name), last_scale}) > 0)
-            macro_write_line(line);
+        view_record_call(248, 246, last_scale);
     }
     drag_mode_clear();
     view_activate_pending();
