@@ -571,3 +571,113 @@ TEST_F(Views, DrawingScalesAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+class ViewModes : public Views {};
+
+TEST_F(ViewModes, SymbolExtentsToggleAndTheirCheckMarks) {
+    struct Step {
+        int16_t id;
+        int16_t mode_after;
+        std::array<int, 4> checks;  // 640-643 after the step (-1 not sent)
+    };
+    cur_krd->symbol_redraw = 1;
+    const Step steps[] = {
+        {642, 2, {0, 0, 1, -1}},  // symbols by layers -> symbol extents
+        {642, 0, {1, 0, 0, 0}},   // and back to all symbols, not to by layers
+        {643, 3, {0, 0, -1, 1}},
+        {642, 4, {0, 0, 1, 1}},
+        {642, 3, {0, 0, 0, 1}},   // 4 -> 3 first unchecks 642
+        {641, 1, {0, 1, 0, 0}},
+        {640, 0, {1, 0, 0, 0}},
+    };
+    for (const Step& s : steps) {
+        ctbr_least::reset();
+        run(s.id);
+        EXPECT_EQ(cur_krd->symbol_redraw, s.mode_after) << s.id;
+        for (int i = 0; i < 4; ++i) {
+            if (s.checks[i] >= 0) {
+                EXPECT_EQ(ctbr_least::checked(static_cast<int16_t>(640 + i)), s.checks[i]) << s.id;
+            }
+        }
+    }
+    EXPECT_EQ(lines().front(), "   i_ret = KroNestedMenuEntry(IDM_VIEW_SYMBOL_SYMEXT, button_hit, menu_hit)\n");
+    // The text display: checked while texts are hidden.
+    cur_krd->text_redraw = 1;
+    run(650);
+    EXPECT_EQ(cur_krd->text_redraw, 0);
+    EXPECT_EQ(ctbr_least::checked(650), 1);
+    run(644);
+    EXPECT_EQ(ctbr_least::checked(644), cur_settings->attribute_hidden);
+    EXPECT_EQ(lines().back(), "   i_ret = KroNestedMenuEntry(IDM_VIEW_ATTR_HIDDEN, button_hit, menu_hit)\n");
+}
+
+TEST_F(ViewModes, ReferencesWithoutAStreamFile) {
+    cur_settings->ref_mode = 0;
+    cur_krd->ref_stream_file = -1;
+    for (int16_t id : {660, 662, 661}) {
+        probe::boxes().clear();
+        run(id);
+        EXPECT_EQ(cur_settings->ref_mode, 0) << id;
+        EXPECT_EQ(probe::boxes(), strs{"No active reference file"}) << id;
+    }
+    // On to visible while on changes the mode alone.
+    cur_settings->ref_mode = 1;
+    probe::boxes().clear();
+    run(662);
+    EXPECT_EQ(cur_settings->ref_mode, 2);
+    EXPECT_TRUE(probe::boxes().empty());
+    run(661);
+    EXPECT_EQ(cur_settings->ref_mode, 0);
+}
+
+TEST_F(ViewModes, ThreeDGridsStoreRecallSizeAndFilter) {
+    switch_2d_3d_mode(kSwitchTo3d);
+    lines().clear();
+    KRO_3DGRID g{};
+    g.origin = {10, 20, 30};
+    g.spacing = {100, 100, 100};
+    g.extent = {1000, 1000, 1000};
+    view_grid3d_set(g);
+    run(733);  // store slot 3
+    EXPECT_EQ(cur_settings->grids3d[3].origin.y, 20);
+    cur_krv->grid3d.origin = {7, 8, 9};
+    // Recall Current keeps the view's origin; Recall Stored takes the stored one.
+    run(773);
+    EXPECT_EQ(cur_krv->grid3d.origin.x, 7);
+    EXPECT_EQ(cur_settings->grids3d[10].origin.x, 7);
+    run(743);
+    EXPECT_EQ(cur_krv->grid3d.origin.x, 10);
+    EXPECT_EQ(lines().back(), "   call KroRecall3DGrid(IDM_GRID3_RECALL_STORED_3, c1)\n");
+    // Recall Place with a given origin.
+    const int32_t at[3] = {-5, -6, -7};
+    grid_command_3d(763, at);
+    EXPECT_EQ(cur_krv->grid3d.origin.z, -7);
+    EXPECT_EQ(cur_krv->grid3d.spacing.x, 100);
+    // An unchanged spacing changes nothing and is still recorded.
+    lines().clear();
+    const int32_t same[3] = {100, 100, 100};
+    grid_size_3d(same);
+    EXPECT_EQ(lines(), strs{"   i_ret = KroSet3DActiveGrids(100, 100, 100)\n"});
+    const int32_t wider[3] = {50, 60, 70};
+    grid_size_3d(wider);
+    EXPECT_EQ(cur_settings->grids3d[10].spacing.z, 70);
+    // The display modes and the filter.
+    run(723);
+    EXPECT_EQ(cur_krv->grid3d_display, 2);
+    EXPECT_EQ(cur_settings->grid3d_display, 2);
+    run(722);
+    EXPECT_EQ(cur_krv->grid3d_display, 0);
+    const int16_t filter = cur_settings->grid3d_filter;
+    run(561);
+    EXPECT_EQ(cur_settings->grid3d_filter, 1 - filter);
+    // The origin by the interface in 3D mode, recorded with its z.
+    lines().clear();
+    KRO_DDD_POINT p{1, 2, 3};
+    EXPECT_EQ(KroSetGridOrigin(&p), KRO_OK);
+    EXPECT_EQ(cur_krv->grid3d.origin.z, 3);
+    EXPECT_EQ(lines(), (strs{"   c1.x = 1\n", "   c1.y = 2\n", "   c1.z = 3\n", "   i_ret = KroSetGridOrigin(c1)\n"}));
+}
+
+}  // namespace
