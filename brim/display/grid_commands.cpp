@@ -151,8 +151,8 @@ INT_PTR grid_fields_dialog(HWND dialog, UINT message, WPARAM wparam) {
     return FALSE;
 }
 
-bool run_fields_dialog(const char* templ, int count, const int16_t* ids, const int32_t* values, int32_t minimum,
-                       int32_t caption, int32_t* out) {
+bool run_fields_dialog(const char* templ, DLGPROC proc, int count, const int16_t* ids, const int32_t* values,
+                       int32_t minimum, int32_t caption, int32_t* out) {
     g_fields = dialog_fields{};
     g_fields.count = count;
     for (int i = 0; i < count; ++i) {
@@ -162,9 +162,6 @@ bool run_fields_dialog(const char* templ, int count, const int16_t* ids, const i
     g_fields.minimum = minimum;
     g_fields.maximum = cur_krd->max_x;
     g_fields.caption = caption;
-    DLGPROC proc = templ[4] == '3' && templ[7] == 'E' ? grid_extents3d_dlgproc
-                   : count == 3                       ? grid_size3d_dlgproc
-                                                      : grid_size_dlgproc;
     if (DialogBox(app->host_instance, templ, app->frame_window, proc) != IDOK) return false;
     std::memcpy(out, g_fields.values, sizeof(int32_t) * count);
     return true;
@@ -251,7 +248,7 @@ void grid_command_2d(int16_t id) {
         static const int16_t ids[2] = {540, 541};
         const int32_t values[2] = {v->grid_x, v->grid_y};
         int32_t out[2];
-        if (!run_fields_dialog("GRID_SIZE", 2, ids, values, 2, 2008, out)) return;
+        if (!run_fields_dialog("GRID_SIZE", grid_size_dlgproc, 2, ids, values, 2, 2008, out)) return;
         set_grid_spacing_2d(out[0], out[1]);
         record_line(808, {v->grid_x, v->grid_y});
     } else if (id == kGridDisplay) {
@@ -367,7 +364,7 @@ void grid_size_3d(const int32_t* spacing) {
         static const int16_t ids[3] = {584, 585, 586};
         int32_t now[3];
         from_point(now, cur_krv->grid3d.spacing);
-        if (!run_fields_dialog("GRID3D_SIZE", 3, ids, now, 2, 2008, s)) return;
+        if (!run_fields_dialog("GRID3D_SIZE", grid_size3d_dlgproc, 3, ids, now, 2, 2008, s)) return;
     } else {
         std::memcpy(s, spacing, sizeof s);
     }
@@ -389,7 +386,7 @@ void grid_extents_3d(const int32_t* extent) {
         static const int16_t ids[3] = {587, 588, 589};
         int32_t now[3];
         from_point(now, cur_krv->grid3d.extent);
-        if (!run_fields_dialog("GRID3D_EXTENT", 3, ids, now, 0, 2009, e)) return;
+        if (!run_fields_dialog("GRID3D_EXTENT", grid_extents3d_dlgproc, 3, ids, now, 0, 2009, e)) return;
     } else {
         std::memcpy(e, extent, sizeof e);
     }
