@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "api/least_edit.h"
+#include "api/view_api.h"
 #include "kro_records.h"
 #include "input/osl.h"
 #include "win32.h"
@@ -18,15 +19,12 @@ extern "C" int32_t KroFreeLocalOsl(osl* list);
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
 extern "C" int32_t KroEditDelete(int32_t id);
 
-// Boxes, macros and the forms of lengths and scales.
+// Boxes and macros.
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);
 extern "C" int32_t KroRunMacro(const char* path);
 extern "C" int32_t KroObjFlash(int32_t on, void* list, int32_t period, int32_t colour);
 extern "C" int32_t KroModifyMeasure();
 extern "C" int32_t KroModifyTextOfAssocObjects();
-extern "C" void KroDbutoString(int32_t value, char* text);
-extern "C" int16_t KroStringtoDwgScale(char* text, double* result);
-extern "C" void KroDwgScaletoString(double scale, char* text);
 
 // A node of the exit callbacks that macros and libraries register (KroExitCallback).
 struct exit_callback_node {

@@ -7,17 +7,6 @@
 #include "input/osl.h"
 #include "store/store.h"
 
-// least form: the menus, bands and the redraw come with the display; the mode is set.
-void switch_2d_3d_mode(int mode) {
-    if (mode == 3005) return;
-    if (mode == 2300)
-        app->mode_3d = 0;
-    else if (mode == 1300)
-        app->mode_3d = 1;
-    else
-        app->mode_3d = app->mode_3d ? 0 : 1;
-}
-
 // least form: 3D projection comes with the 3D views; nothing can be projected yet.
 int obj3d_view_extents(const object_header*, int32_t*, int32_t*) { return 0; }
 
@@ -27,3 +16,6 @@ void* hidden_line_record_alloc() { return mem_alloc(64); }
 
 // least form: shaded pictures come with shading; no view has a palette of its own yet.
 void shade_palette_restore(krv*) {}
+
+// least form: the work plane comes with the 3D work plane; there is none to move.
+void work_plane_reclamp() {}

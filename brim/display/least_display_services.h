@@ -8,6 +8,7 @@
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
 #include "display/screen_font.h"
+#include "display/view_commands.h"
 #include "display/view_map.h"
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -15,9 +16,10 @@
 struct krv;
 struct krd;
 
-void switch_2d_3d_mode(int mode);
 int obj3d_view_extents(const object_header* record, int32_t min[2], int32_t max[2]);
 // The hidden-line work record allocated with the shared buffers.
 void* hidden_line_record_alloc();
 // Puts back a view's palette after a shaded picture.
 void shade_palette_restore(krv* view);
+// Moves the work plane back into the 3D grid's box after the box changed.
+void work_plane_reclamp();

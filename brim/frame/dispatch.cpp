@@ -274,6 +274,8 @@ const row kTable[] = {
     {3001, 3001, 0, WITH_ID(frame_drop_files)},
     {3006, 3006, 0, WITH_ID(frame_drop_files)},
     {3003, 3003, 0, WITH_ID(cmd_activate_aux)},
+    // The view and grid commands chosen while no command waits for a point.
+    {500, 899, 0, WITH_ID(view_nested_command)},
 };
 
 #undef WITH_ID

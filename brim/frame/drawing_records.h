@@ -203,6 +203,13 @@ struct krv {
     HDC rop_dc, rop_dc2;
     int16_t rop_xor;
     int16_t ready;             // the view may be drawn (cleared while it must not be)
+
+    // The view commands (display/view_state.h): the window before the last zoom or pan
+    // (last_scale 0 when none), and the window of the mode not shown (other_int_scale 0
+    // while the view has not been shown in that mode).
+    double last_scale;
+    int32_t last_centre_x, last_centre_y;
+    int32_t other_centre_x, other_centre_y, other_int_scale;
 };
 
 // A window of a drawing, in the drawing's own list.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display/view_state.h"
 #include "frame/dispatch.h"
 #include "frame/menus.h"
 #include "frame/settings_ini.h"
@@ -15,5 +16,4 @@ struct krd;
 struct settings_record;
 
 void cursor_draw(int32_t x, int32_t y);
-void view_slots_clear(settings_record* settings);
 void dde_notify(int16_t event, void* data);

@@ -1,0 +1,340 @@
+// The developer interface's view, grid, unit and mode functions.
+#include "api/view_api.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "display/grid_draw.h"
+#include "display/proj3d.h"
+#include "display/redraw.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/view_state.h"
+#include "frame/drawing_records.h"
+#include "frame/menus.h"
+#include "frame/windows.h"
+#include "input/least_view_input.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "macro/least_recording.h"
+#include "strings_lib.h"
+
+namespace {
+
+// Template ids of the kinds' constant names.
+int32_t kind_name(int16_t kind) {
+    switch (kind) {
+        case KRO_ZOOM_BY: return 245;
+        case KRO_ZOOM_WINDOW: return 246;
+        case KRO_ZOOM_VOLUME: return 1033;
+        case KRO_PAN_SHORT: return 253;
+        case KRO_PAN_LONG: return 254;
+        case KRO_PAN_UP: return 249;
+        case KRO_PAN_DOWN: return 250;
+        case KRO_PAN_LEFT: return 251;
+        case KRO_PAN_RIGHT: return 252;
+        default: return 0;
+    }
+}
+
+// The verbose comments, the point lines and the call of a zoom (three points) or a pan.
+void record_view_call(bool zoom, int16_t kind, double value, const int32_t (*points)[3]) {
+    if (!view_recording()) return;
+    view_record_comment(get_string(12335));
+    view_record_comment(get_string(zoom ? 12336 : 12337));
+    view_record_points(points, zoom ? 3 : 1, false);
+    view_record_call(zoom ? 248 : 255, kind_name(kind), value);
+}
+
+void point_of(const KRO_DDD_POINT* p, int32_t out[3]) {
+    out[0] = p ? p->x : 0;
+    out[1] = p ? p->y : 0;
+    out[2] = p ? p->z : 0;
+}
+
+// The nearest multiple of the step, halves away from zero.
+int32_t nearest_multiple(int32_t value, int32_t step) {
+    if (step <= 0) return value;
+    const int64_t v = value, s = step;
+    const int64_t down = v / s * s, rest = v - down;
+    if (2 * std::llabs(rest) >= s) return static_cast<int32_t>(down + (v < 0 ? -s : s));
+    return static_cast<int32_t>(down);
+}
+
+int32_t new_offset(int32_t point, int32_t spacing, int32_t old_offset) {
+    const int32_t offset = static_cast<int32_t>(int64_t{point} - nearest_multiple(point, spacing));
+    return old_offset == -(spacing / 2) ? -offset : offset;
+}
+
+}  // namespace
+
+extern "C" int16_t KroZoom(int16_t kind, double factor, KRO_DDD_POINT* c1, KRO_DDD_POINT* c2, KRO_DDD_POINT* c3) {
+    krv* v = cur_krv;
+    if (v == nullptr) return KRO_ERROR;
+    int32_t p[3][3];
+    point_of(c1, p[0]);
+    point_of(c2, p[1]);
+    point_of(c3, p[2]);
+    switch (kind) {
+        case KRO_ZOOM_BY: {
+            if (factor == 0) return KRO_ERROR;
+            double scale = v->int_scale / factor;
+            if (factor > 0.9999 && scale <= v->scale_min) scale = v->scale_min;
+            if (factor < 1.0001 && scale >= v->scale_max) scale = v->scale_max;
+            p[1][0] = p[1][1] = p[2][0] = p[2][1] = 0;
+            view_save_last();
+            view_set_scale_centre(scale, p[0][0], p[0][1]);
+            break;
+        }
+        case KRO_ZOOM_WINDOW:
+            p[0][0] = p[0][1] = 0;
+            view_save_last();
+            view_set_window(std::min(p[1][0], p[2][0]), std::min(p[1][1], p[2][1]), std::max(p[1][0], p[2][0]),
+                            std::max(p[1][1], p[2][1]));
+            break;
+        case KRO_ZOOM_VOLUME: {
+            p[0][0] = p[0][1] = 0;
+            const int32_t lo[3] = {std::min(p[1][0], p[2][0]), std::min(p[1][1], p[2][1]), std::min(p[1][2], p[2][2])};
+            const int32_t hi[3] = {std::max(p[1][0], p[2][0]), std::max(p[1][1], p[2][1]), std::max(p[1][2], p[2][2])};
+            if (app->mode_3d) {
+                app->current_command = 0;
+                redraw_views(1);
+            }
+            view_save_last();
+            int32_t x1, y1, x2, y2;
+            if (project_box_3d_extents(lo, hi, &x1, &y1, &x2, &y2) == 0) view_set_window(x1, y1, x2, y2);
+            if (app->mode_3d) redraw_views(1);
+            break;
+        }
+        default:
+            return KRO_ERROR;
+    }
+    if (kind != KRO_ZOOM_VOLUME || app->mode_3d) {
+        redraw_views(0);
+        view_set_scroll(3, -1);
+    }
+    record_view_call(true, kind, factor, p);
+    return KRO_OK;
+}
+
+extern "C" int16_t KroPan(int16_t kind, double amount, KRO_DDD_POINT* c1) {
+    krv* v = cur_krv;
+    if (v == nullptr) return KRO_ERROR;
+    int32_t p[1][3];
+    point_of(c1, p[0]);
+    const double step = amount == 0 ? v->int_scale : amount;
+    switch (kind) {
+        case KRO_PAN_SHORT:
+        case KRO_PAN_LONG:
+            view_save_last();
+            if (kind == KRO_PAN_SHORT)
+                view_set_scale_centre_int(static_cast<int32_t>(step), p[0][0], p[0][1]);
+            else
+                view_set_scale_centre(step, p[0][0], p[0][1]);
+            view_set_scroll(3, -1);
+            redraw_views(0);
+            break;
+        case KRO_PAN_UP:
+        case KRO_PAN_DOWN:
+        case KRO_PAN_LEFT:
+        case KRO_PAN_RIGHT:
+            p[0][0] = p[0][1] = 0;
+            view_save_last();
+            pan_view_step(kind == KRO_PAN_LEFT ? 1 : kind == KRO_PAN_UP ? 2 : kind == KRO_PAN_DOWN ? 3 : 4);
+            break;
+        default:
+            return KRO_ERROR;
+    }
+    record_view_call(false, kind, amount, p);
+    return KRO_OK;
+}
+
+// The switch records its own "call KroSwitchMode()"; a second line here would make a
+// replayed macro switch twice, that is not at all.
+extern "C" void KroSwitchMode() { switch_2d_3d_mode(0); }
+
+extern "C" int16_t KroSetGridOrigin(KRO_DDD_POINT* point) {
+    krv* v = cur_krv;
+    if (v == nullptr || point == nullptr) return KRO_ERROR;
+    int32_t p[1][3];
+    point_of(point, p[0]);
+    if (app->mode_3d) {
+        // The grid command records the call itself.
+        grid_locate_origin(p[0]);
+        return KRO_OK;
+    }
+    const bool shown = v->grid2d_display != 0;
+    if (shown) draw_grid_2d(0);
+    v->grid_offset_x = new_offset(p[0][0], v->grid_x, v->grid_offset_x);
+    v->grid_offset_y = new_offset(p[0][1], v->grid_y, v->grid_offset_y);
+    if (cur_settings != nullptr) {
+        cur_settings->grid_offset_x = v->grid_offset_x;
+        cur_settings->grid_offset_y = v->grid_offset_y;
+    }
+    if (shown) draw_grid_2d(1);
+    if (view_recording()) {
+        p[0][2] = 0;
+        view_record_points(p, 1, true);
+        view_record_template(812);
+    }
+    return KRO_OK;
+}
+
+extern "C" int16_t KroToggleGridDisplay(int16_t on) {
+    krv* v = cur_krv;
+    if (v == nullptr || (on != KRO_ON && on != KRO_OFF)) return KRO_ERROR;
+    v->grid2d_display = on == KRO_ON ? 1 : 0;
+    if (cur_settings != nullptr) cur_settings->grid_display = v->grid2d_display;
+    if (draw_grid_2d(on == KRO_ON ? 1 : 0) != 0 && on == KRO_ON) return KRO_TOO_SMALL;
+    menu_update_state();
+    if (view_recording()) {
+        char name[16];
+        std::strncpy(name, get_macro_string(on == KRO_ON ? 1034 : 1035), sizeof name - 1);
+        name[sizeof name - 1] = '\0';
+        char line[80];
+        if (kr::format_macro_line(line, sizeof line, get_macro_string(811), {static_cast<const char*>(name)}) > 0)
+            macro_write_line(line);
+    }
+    return on;
+}
+
+extern "C" int16_t KroStringtoDbu(char* text, int32_t* value) {
+    if (text == nullptr || value == nullptr) return KRO_ERROR;
+    return parse_length(text, value) == 0 ? KRO_OK : KRO_ERROR;
+}
+
+extern "C" void KroDbutoString(int32_t value, char* text) {
+    if (text != nullptr) format_length(value, text);
+}
+
+namespace {
+
+constexpr double kInchPerCm = 0.39370078740157477;
+constexpr double kInchPerMm = 0.03937007874015748;
+constexpr double kInchPerMetre = 39.37007874015748;
+
+// A length of a scale text: read as feet and inches (decimal, or fractional when it holds
+// a '/'), then turned into inches by its unit text, or by the paper unit (paper part) or
+// the drawing's unit type (drawing part) when it has none.
+// The settings a scale is read in: the current drawing's, or the template's while the
+// program settings are read before any drawing is open.
+settings_record* scale_settings() { return cur_settings ? cur_settings : &settings_template; }
+
+bool scale_length_parse(const char* text, bool paper, double* value) {
+    settings_record* s = scale_settings();
+    const int16_t unit_type = s->unit_type, number_form = s->scaled_units;
+    s->unit_type = 1;
+    s->scaled_units = std::strchr(text, '/') ? 1 : 2;
+    // The unit text is not part of the number.
+    char number[64];
+    size_t n = 0;
+    for (const char* p = text; *p && n + 1 < sizeof number; ++p)
+        if (!(std::isalpha(static_cast<unsigned char>(*p)))) number[n++] = *p;
+    number[n] = '\0';
+    int32_t units = 0;
+    const bool read = parse_length(number, &units) == 0;
+    s->unit_type = unit_type;
+    s->scaled_units = number_form;
+    if (!read) return false;
+    double v = units;
+    if (std::strchr(text, '\'') || std::strchr(text, '"')) {
+        // a foot or inch mark keeps the value
+    } else if (std::strstr(text, "cm") || std::strstr(text, "CM")) {
+        v *= kInchPerCm;
+    } else if (std::strstr(text, "mm") || std::strstr(text, "MM")) {
+        v *= kInchPerMm;
+    } else if (std::strchr(text, 'm') || std::strchr(text, 'M')) {
+        v *= kInchPerMetre;
+    } else if (paper) {
+        // Paper units are inches (2) or centimetres (5).
+        if (s->paper_units == 5) v *= kInchPerCm;
+    } else {
+        switch (unit_type) {
+            case 3: v *= 12; break;
+            case 4: v *= kInchPerMetre; break;
+            case 5: v *= kInchPerCm; break;
+            case 6: v *= kInchPerMm; break;
+            default: break;
+        }
+    }
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+extern "C" void KroDwgScaletoString(double scale, char* text) {
+    if (text == nullptr) return;
+    krd* d = cur_krd;
+    settings_record* s = scale_settings();
+    const int16_t space = d ? d->paper_space : 0, unit_display = s->unit_display;
+    if (d) d->paper_space = 0;
+    s->unit_display = 1;
+    char length[48];
+    const double wanted = std::isfinite(scale) ? std::round(scale * s->points_per_unit) : 0.0;
+    const double units = std::clamp(wanted, -2147483647.0, 2147483647.0);
+    format_length(static_cast<int32_t>(units), length);
+    if (d) d->paper_space = space;
+    s->unit_display = unit_display;
+    // Callers pass buffers of 64 characters.
+    std::snprintf(text, 64, "1%s = %s", get_string(s->paper_units == 2 ? 650 : 655), length);
+}
+
+extern "C" int16_t KroStringtoDwgScale(char* text, double* result) {
+    if (text == nullptr || result == nullptr) return KRO_ERROR;
+    char compact[128];
+    size_t n = 0;
+    for (const char* p = text; *p && n + 1 < sizeof compact; ++p)
+        if (*p != ' ' && *p != '\t') compact[n++] = *p;
+    compact[n] = '\0';
+    // The first ':' or '=' parts paper from drawing; a later one only changes the kind.
+    char paper_part[128] = "1", drawing_part[128] = "";
+    char kind = 0;
+    size_t d = 0;
+    for (size_t i = 0; compact[i]; ++i) {
+        const char c = compact[i];
+        if (c == ':' || c == '=') {
+            if (kind == 0) {
+                std::memcpy(paper_part, compact, i);
+                paper_part[i] = '\0';
+            }
+            kind = c;
+            continue;
+        }
+        if (kind != 0) drawing_part[d++] = c;
+    }
+    drawing_part[d] = '\0';
+    double paper = 1, drawing = 0;
+    if (kind == 0) {
+        if (std::sscanf(compact, "%lf", &drawing) != 1) return KRO_ERROR;
+        std::snprintf(drawing_part, sizeof drawing_part, "%s", compact);
+        std::snprintf(text, std::strlen(compact) + 3, "1:%s", drawing_part);
+    } else if (kind == ':') {
+        if (std::sscanf(paper_part, "%lf", &paper) != 1 || std::sscanf(drawing_part, "%lf", &drawing) != 1)
+            return KRO_ERROR;
+    } else {
+        krd* d = cur_krd;
+        const int16_t space = d ? d->paper_space : 0;
+        if (d) d->paper_space = 0;
+        const bool read = scale_length_parse(paper_part, true, &paper) && scale_length_parse(drawing_part, false, &drawing);
+        if (d) d->paper_space = space;
+        if (!read) return KRO_ERROR;
+    }
+    const settings_record* s = scale_settings();
+    if (s->paper_units == 5) paper *= 2.54;
+    switch (s->unit_type) {
+        case 3: drawing *= 1.0 / 12; break;
+        case 4: drawing *= 0.0254; break;
+        case 5: drawing *= 2.54; break;
+        case 6: drawing *= 25.4; break;
+        case 7:
+            if (s->paper_units == 5) drawing *= 2.54;
+            break;
+        default: break;
+    }
+    *result = paper > 0 ? drawing / paper : 0;
+    return *result > 0 ? KRO_OK : KRO_ERROR;
+}
