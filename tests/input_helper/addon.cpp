@@ -1,0 +1,40 @@
+// An add-on library run with -X: asks for points through KroGetPoint and shows each
+// answer in the message pane, where the transcript sees it. The interface's functions
+// are found in the program that loads the library.
+#include <cstdio>
+
+#include "kro_records.h"
+
+extern "C" {
+int16_t KroGetPoint(const char* prompt, KRO_DD_POINT* point, int16_t* button_hit, int16_t* menu_hit);
+void KroPutMsg(const char* text);
+int16_t KroMakeCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2);
+void KroDeleteCursor();
+}
+
+namespace {
+
+void ask(const char* prompt, KRO_DD_POINT* point) {
+    int16_t button = 0, menu = 0;
+    const int16_t result = KroGetPoint(prompt, point, &button, &menu);
+    char text[160];
+    std::snprintf(text, sizeof text, "%s -> %d: %d,%d button %d menu %d", prompt, result, point->x, point->y, button,
+                  menu);
+    KroPutMsg(text);
+}
+
+}  // namespace
+
+// Four points: each answer is shown; a command or Esc ends nothing early. The last one
+// drags a rubber line from the point before to the cursor.
+extern "C" int PickTest() {
+    KRO_DD_POINT point{0, 0};
+    ask("First point", &point);
+    ask("Second point", &point);
+    ask("Third point", &point);
+    const int32_t from[2] = {point.x, point.y}, to_cursor[2] = {0, 0};
+    KroMakeCursor(nullptr, 1, from, 0, to_cursor, 1);
+    ask("Last point", &point);
+    KroDeleteCursor();
+    return 1;
+}
