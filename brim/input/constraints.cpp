@@ -104,16 +104,16 @@ int angle_snap_by(int16_t s, int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
     const int32_t old_x = *x, old_y = *y;
     // tan near 90 degrees is huge: the results saturate rather than wrap.
     if (std::fabs(dx) >= std::fabs(dy)) {
-        *y = geo::trunc32(ay + std::tan(t * M_PI / 180.0) * dx);
+        *y = geo::trunc32(ay + tan_deg(t) * dx);
         if (*y < l.min_y || *y > l.max_y) {
             *y = old_y;
-            *x = geo::trunc32(ax + std::tan((90.0 - t) * M_PI / 180.0) * dy);
+            *x = geo::trunc32(ax + tan_deg(90.0 - t) * dy);
         }
     } else {
-        *x = geo::trunc32(ax + std::tan((90.0 - t) * M_PI / 180.0) * dy);
+        *x = geo::trunc32(ax + tan_deg(90.0 - t) * dy);
         if (*x < l.min_x || *x > l.max_x) {
             *x = old_x;
-            *y = geo::trunc32(ay + std::tan(t * M_PI / 180.0) * dx);
+            *y = geo::trunc32(ay + tan_deg(t) * dx);
         }
     }
     return 0;
