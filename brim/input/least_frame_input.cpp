@@ -52,7 +52,7 @@ int16_t idle_wait() {
 // least form: vertex selection comes with the selection loop; there is no state yet.
 [[gnu::weak]] void sel_pick_state_clear() {}
 
-// least form: the read-out's formats come with coordinate entry; the pane is not written.
+// least form: the 3D read-out comes with the 3D point input; the pane is not written.
 [[gnu::weak]] void coord_readout_3d() {}
 
 // least form: the 3D cursor comes with the 3D point input; nothing is drawn.

@@ -322,9 +322,9 @@ int16_t cursor_size_pixels() { return kCursorSize; }
 extern "C" {
 
 int16_t KroMakeCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
+    // least form: type 0 (dragging a list's vertices) comes with the selection operations.
     if (type == 0) {
         (void)list;
-        // Moving a list's vertices with the cursor comes with the selection operations.
         return static_cast<int16_t>(not_available_yet(KRO_ERROR));
     }
     if (p1 == nullptr || p2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))

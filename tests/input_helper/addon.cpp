@@ -38,3 +38,11 @@ extern "C" int PickTest() {
     KroDeleteCursor();
     return 1;
 }
+
+// One point, for the offset cases.
+extern "C" int OffsetTest() {
+    KRO_DD_POINT point{0, 0};
+    ask("Offset point", &point);
+    ask("Polar offset point", &point);
+    return 1;
+}
