@@ -222,6 +222,178 @@ int16_t KroSetFilletRadius(int32_t radius) {
     return kOk;
 }
 
+int16_t KroGetLibNum() { return s()->symbol_folder; }
+int16_t KroSetLibNum(int16_t library) { return set_in(&s()->symbol_folder, library, 0, 15); }
+
+int16_t KroGetTextType() { return s()->text_type; }
+int16_t KroSetTextType(int16_t type) { return set_in(&s()->text_type, type, 0, 1); }
+
+int16_t KroGetNodeType(int16_t* type) {
+    if (type == nullptr) return kError;
+    *type = s()->node_type;
+    return kOk;
+}
+int16_t KroSetNodeType(int16_t type) { return set_in(&s()->node_type, type, 0, 3); }
+
+int16_t KroGetNodeSize(int16_t* size) {
+    if (size == nullptr) return kError;
+    *size = s()->node_size;
+    return kOk;
+}
+int16_t KroSetNodeSize(int16_t size) {
+    s()->node_size = size;
+    return kOk;
+}
+
+int32_t KroGet2lineSeparation() { return s()->two_line_separation; }
+int16_t KroSet2lineSeparation(int32_t separation) {
+    if (separation < 0 || separation > 500000000) return kError;
+    s()->two_line_separation = separation;
+    status_separation();
+    return kOk;
+}
+
+// Interface 0, 1, 2 are stored as 4, 5, 3.
+int16_t KroGet2lineJustification() {
+    switch (s()->two_line_justification) {
+        case 4: return 0;
+        case 5: return 1;
+        case 3: return 2;
+        default: return kError;
+    }
+}
+int16_t KroSet2lineJustification(int16_t justification) {
+    constexpr int16_t kStored[3] = {4, 5, 3};
+    if (justification < 0 || justification > 2) return kError;
+    s()->two_line_justification = kStored[justification];
+    return kOk;
+}
+
+int32_t KroGetBuildingGridBubbleSize() { return s()->bubble_size; }
+int16_t KroSetBuildingGridBubbleSize(int32_t size) {
+    const int32_t max = cur_krd != nullptr ? cur_krd->max_x : krd_template.max_x;
+    if (size < 1.5 * s()->text_height || size > max) return kError;
+    s()->bubble_size = size;
+    return kOk;
+}
+
+int16_t KroGetMinimumPixelHeight() { return s()->min_pixel_height; }
+int16_t KroSetMinimumPixelHeight(int16_t height) { return set_in(&s()->min_pixel_height, height, 6, INT16_MAX); }
+
+int16_t KroGetPlotterArcGeneration() { return s()->plot_arc_generation; }
+int16_t KroSetPlotterArcGeneration(int16_t tenths) { return set_in(&s()->plot_arc_generation, tenths, 0, 180); }
+int16_t KroGetScreenArcGeneration() { return s()->screen_arc_generation; }
+int16_t KroSetScreenArcGeneration(int16_t tenths) { return set_in(&s()->screen_arc_generation, tenths, 0, 180); }
+
+int16_t KroGetAssignAttributes() { return static_cast<int16_t>(s()->assign_attributes ? KRO_ON : KRO_OFF); }
+int16_t KroSetAssignAttributes(int16_t on) {
+    if (on != KRO_ON && on != KRO_OFF) return kError;
+    s()->assign_attributes = on == KRO_ON ? 1 : 0;
+    return kOk;
+}
+
+// Four 16-bit settings and a 32-bit one; both line spacings are the one setting.
+void KroGetTextureInfo(KRO_TEXTURE_INFO* info) {
+    if (info == nullptr) return;
+    const int16_t* t = s()->texture_settings;
+    info->spaceing = t[0];
+    info->lspaceing = t[1];
+    info->angle = t[2];
+    info->scale = t[3];
+    info->aspacing = t[1];
+    info->alspacing = s()->texture_value;
+}
+void KroSetTextureInfo(const KRO_TEXTURE_INFO* info) {
+    if (info == nullptr) return;
+    int16_t* t = s()->texture_settings;
+    t[0] = info->spaceing == 1 ? 1 : 0;
+    t[1] = info->lspaceing;
+    t[2] = info->angle;
+    t[3] = info->scale;
+    t[1] = info->aspacing;
+    s()->texture_value = info->alspacing;
+}
+
+int16_t KroGetGrids(int32_t* x, int32_t* y, int16_t slot) {
+    if (x == nullptr || y == nullptr || slot < 0 || slot >= KRO_NUMGRIDS) return kError;
+    *x = s()->grid2d_presets[slot][0];
+    *y = s()->grid2d_presets[slot][1];
+    return kOk;
+}
+int16_t KroSetGrids(int32_t x, int32_t y, int16_t slot) {
+    if (slot < 0 || slot >= KRO_NUMGRIDS) return kError;
+    s()->grid2d_presets[slot][0] = x;
+    s()->grid2d_presets[slot][1] = y;
+    return kOk;
+}
+
+int16_t KroGetGridColor3D() { return s()->grid3d_color; }
+int16_t KroSetGridColor3D(int16_t colour) {
+    const int16_t r = set_in(&s()->grid3d_color, colour, 1, 255);
+    if (r == kOk && cur_krv != nullptr) redraw_views(0);
+    return r;
+}
+
+int16_t KroGetPaperUnit() { return static_cast<int16_t>(s()->paper_units == 2 ? KRO_INCH : KRO_CMETER); }
+int16_t KroSetPaperUnit(int16_t unit) {
+    if (unit == KRO_INCH) s()->paper_units = 2;
+    else if (unit == KRO_CMETER) s()->paper_units = 5;
+    else return kError;
+    return kOk;
+}
+
+void KroGetDwgScale(double* scale) {
+    if (scale != nullptr) *scale = s()->drawing_scale;
+}
+int16_t KroSetDwgScale(double scale) {
+    const int32_t max = cur_krd != nullptr ? cur_krd->max_x : krd_template.max_x;
+    if (!(scale > 0 && scale < max)) return kError;
+    s()->drawing_scale = scale;
+    status_scale();
+    return kOk;
+}
+
+void KroGetCursorPosition(KRO_DD_POINT* point) {
+    if (point == nullptr) return;
+    point->x = s()->cursor_position[0];
+    point->y = s()->cursor_position[1];
+}
+
+void KroGetLast3DPoint(KRO_DDD_POINT* point) {
+    if (point == nullptr) return;
+    point->x = s()->last_3d_point[0];
+    point->y = s()->last_3d_point[1];
+    point->z = s()->last_3d_point[2];
+}
+
+int16_t KroGetFaceType() { return s()->face_type; }
+int16_t KroSetFaceType(int16_t type) { return set_in(&s()->face_type, type, KRO_FACE_OPAQUE, KRO_FACE_CLEAR); }
+
+int16_t KroGetTrackMode() { return s()->track_mode; }
+int16_t KroSetTrackMode(int16_t mode) {
+    const int16_t r = set_in(&s()->track_mode, mode, KRO_TRACK_ALLMODES, KRO_TRACK_PROJECTED);
+    if (r == kOk) status_refresh_all();
+    return r;
+}
+
+int16_t KroSymbolsExist() { return static_cast<int16_t>(s()->symbols_exist ? KRO_TRUE : KRO_FALSE); }
+int16_t KroGetSymSave() { return static_cast<int16_t>(s()->symbol_save ? KRO_TRUE : KRO_FALSE); }
+void KroSetSymSave(int16_t save) { s()->symbol_save = save == KRO_TRUE ? 1 : 0; }
+
+int16_t KroGetSingleDb() { return s()->single_db; }
+void KroSetSingleDb(int16_t single) {
+    if (single == KRO_TRUE || single == KRO_FALSE) s()->single_db = single;
+}
+
+void KroDbSetKeyLength(int16_t length) { s()->db_key_length = length; }
+
+int16_t KroDbGetKeyAssignmentMode() { return s()->db_key_assignment; }
+int16_t KroDbSetKeyAssignmentMode(int16_t mode) { return set_in(&s()->db_key_assignment, mode, 0, 2); }
+int16_t KroDbGetScreenMode() { return s()->db_screen_mode; }
+int16_t KroDbSetScreenMode(int16_t mode) { return set_in(&s()->db_screen_mode, mode, 0, 1); }
+int32_t KroDbGetMachineIndex() { return s()->db_machine_index; }
+void KroDbSetMachineIndex(int32_t index) { s()->db_machine_index = index; }
+
 void KroGetSymInfo(KRO_SYM_INFO* info) {
     if (info != nullptr) *info = g_sym;
 }

@@ -59,6 +59,53 @@ TEST_F(ApiTest, SnapModesMapBothWays) {
     EXPECT_EQ(KroGetUnitType(), KRO_MMETER);
 }
 
+// Each setter refuses what lies outside its range and keeps the setting.
+TEST_F(ApiTest, SettersKeepTheSettingWhenTheyRefuse) {
+    ASSERT_EQ(KroSet2lineJustification(1), KRO_OK);
+    EXPECT_EQ(cur_settings->two_line_justification, 5);
+    EXPECT_EQ(KroGet2lineJustification(), 1);
+    EXPECT_EQ(KroSet2lineJustification(3), KRO_ERROR);
+    EXPECT_EQ(KroGet2lineJustification(), 1);
+
+    KRO_TEXTURE_INFO t{1, 10, 45, 2, 20, 7000};
+    KroSetTextureInfo(&t);
+    KRO_TEXTURE_INFO back{};
+    KroGetTextureInfo(&back);
+    EXPECT_EQ(back.lspaceing, 20);
+    EXPECT_EQ(back.aspacing, 20);
+    EXPECT_EQ(back.alspacing, 7000);
+
+    ASSERT_EQ(KroSetGrids(100, 200, 9), KRO_OK);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(KroGetGrids(&x, &y, 9), KRO_OK);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(KroSetGrids(1, 1, 10), KRO_ERROR);
+
+    struct Case {
+        const char* what;
+        int16_t result;
+    } refused[] = {
+        {"style 16", KroSetStyle(16)},
+        {"weight 128", KroSetWeight(128)},
+        {"colour 0", KroSetCurColor(0)},
+        {"node type 4", KroSetNodeType(4)},
+        {"ellipse points 5", KroSetNumberEllipsePoints(5)},
+        {"arc generation 181", KroSetScreenArcGeneration(181)},
+        {"pixel height 5", KroSetMinimumPixelHeight(5)},
+        {"paper unit metres", KroSetPaperUnit(static_cast<int16_t>(KRO_METER))},
+        {"scale 0", KroSetDwgScale(0)},
+        {"precision 11", KroSetDispPrecision(11)},
+        {"denominator 0", KroSetDispDenom(0)},
+        {"face type 3", KroSetFaceType(3)},
+        {"track mode 3", KroSetTrackMode(3)},
+        {"fillet radius -1", KroSetFilletRadius(-1)},
+    };
+    for (const Case& c : refused) EXPECT_EQ(c.result, KRO_ERROR) << c.what;
+    EXPECT_EQ(KroSetPaperUnit(static_cast<int16_t>(KRO_CMETER)), KRO_OK);
+    EXPECT_EQ(KroGetPaperUnit(), KRO_CMETER);
+}
+
 TEST_F(ApiTest, PromptedInputRefusals) {
     app->mode_3d = 1;
     KRO_DD_POINT p{1, 2};
