@@ -37,6 +37,7 @@ bool g_window_second = false;   // gr_getwindow asks for the second corner
 bool g_unsnapped = false;       // a pick was accepted without snapping
 bool g_offset_active = false;   // the F2 offset point is being read
 int16_t g_waiting_command = 0;  // the command current when the request began
+uint32_t g_moves = 0;           // cursor movements, for the automatic snap
 
 // The reference and last points of each drawing are kept with its record by drawing.
 struct point_state {
@@ -217,6 +218,8 @@ int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
             if (ex < lim_x1 || ex > lim_x2 || ey < lim_y1 || ey > lim_y2) continue;
             cx = ex;
             cy = ey;
+            // The automatic snap looks at the feature under the cursor every fourth move.
+            if (app->auto_snap && ++g_moves % 4 == 0) snap_tip_update(cx, cy);
         } else if (kind == kEventKey) {
             const krv* v = cur_krv;
             const bool grid_steps = cur_settings && cur_settings->grid_lock && cur_settings->snap_mode == 1 && v;
@@ -417,7 +420,8 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
             status_snap();
             if (got == -98) continue;
             if (got == -99) {
-                if (app->not_snapped_message && mode != 16) {
+                // With the automatic snap the mode is the one the cursor found: no question.
+                if (app->not_snapped_message && mode != 16 && !app->auto_snap) {
                     MessageBeep(0);
                     if (!yes_no_box(get_string(2218), 0)) continue;
                 }

@@ -341,6 +341,134 @@ int16_t obj_snap2d(int32_t x, int32_t y, int32_t* out_x, int32_t* out_y) {
     return 0;
 }
 
+bool within_trap(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return points_within_aperture(x1, y1, x2, y2) != 0; }
+
+namespace {
+
+// The feature of one object under the cursor: its tip and mode, or nullptr when the
+// object is not under the cursor.
+const char* classify(const object_header* r, int32_t x, int32_t y, int16_t* mode) {
+    switch (r->type) {
+        case KIND_LINESET: {
+            vertex_layout v;
+            if (!lineset_layout_of(r, &v)) return nullptr;
+            int32_t ax, ay, bx, by;
+            int16_t pen;
+            lineset_get_vertex(r, 1, &ax, &ay, &pen);
+            bool on_line = false, at_middle = false;
+            if (within_trap(x, y, ax, ay)) {
+                *mode = kSnapVertex;
+                return "StrP";
+            }
+            for (int n = 2; n <= v.count + 1; ++n) {
+                lineset_get_vertex(r, n, &bx, &by, &pen);
+                if (within_trap(x, y, bx, by)) {
+                    *mode = kSnapVertex;
+                    return "EndP";
+                }
+                if (pen == 2 && segment_in_pick_box(ax, ay, bx, by)) {
+                    on_line = true;
+                    if (within_trap(x, y, ax / 2 + bx / 2, ay / 2 + by / 2)) at_middle = true;
+                }
+                ax = bx;
+                ay = by;
+            }
+            if (at_middle) {
+                *mode = kSnapMidpoint;
+                return "MidP";
+            }
+            if (on_line) {
+                *mode = kSnapLine;
+                return "Line";
+            }
+            return nullptr;
+        }
+        case KIND_CIRCLE: {
+            const int32_t radius = circle_data_read(obj_data(r)).radius;
+            if (within_trap(x, y, r->pos_x, r->pos_y)) {
+                *mode = kSnapCentre;
+                return "Cntr";
+            }
+            if (!point_near_circle(x, y, r->pos_x, r->pos_y, radius)) return nullptr;
+            *mode = kSnapCircle;
+            return "Circ";
+        }
+        case KIND_ARC: {
+            const arc_data a = arc_data_read(obj_data(r));
+            if (within_trap(x, y, r->pos_x, r->pos_y)) {
+                *mode = kSnapCentre;
+                return "Cntr";
+            }
+            *mode = kSnapVertex;
+            if (within_trap(x, y, a.start_x, a.start_y)) return "StrP";
+            if (within_trap(x, y, a.end_x, a.end_y)) return "EndP";
+            if (!point_on_arc_pick(x, y, r->pos_x, r->pos_y, a.start_x, a.start_y, a.end_x, a.end_y, a.radius))
+                return nullptr;
+            *mode = kSnapArc;
+            return "Arc ";
+        }
+        case KIND_TEXT:
+            if (!near_pick(r)) return nullptr;
+            *mode = kSnapText;
+            return "Text";
+        case KIND_SYMBOL:
+        case KIND_GROUP:
+        case KIND_AUX:
+            if (!near_pick(r)) return nullptr;
+            *mode = kSnapVertex;
+            return "Orig";
+        case KIND_NODE:
+            if (!within_trap(x, y, r->pos_x, r->pos_y)) return nullptr;
+            *mode = kSnapNode;
+            return "Node";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+const char* snap_tip_update(int32_t x, int32_t y) {
+    if (cur_settings == nullptr || cur_krv == nullptr || !app->auto_snap) return "";
+    const int16_t saved_oneshot = g_oneshot;
+    const int32_t saved_object = g_snapped_object;
+    int32_t sx, sy;
+    const char* tip = "";
+    int16_t mode = kSnapAuto;
+    // An intersection at the cursor first.
+    g_oneshot = kSnapIntersection;
+    if (obj_snap2d(x, y, &sx, &sy) == 0) {
+        mode = kSnapIntersection;
+        tip = "Intr";
+    } else {
+        // The first object under the cursor.
+        set_pick_box(x, y);
+        walk_filter_selectable(1);
+        app->walk_restart = 1;
+        const object_header* r = nullptr;
+        while (obj_walk_view_next(&r, nullptr) == 0) {
+            int16_t m = kSnapAuto;
+            if (!near_pick(r) && r->type != KIND_NODE) continue;
+            if (const char* t = classify(r, x, y, &m)) {
+                mode = m;
+                tip = t;
+                break;
+            }
+        }
+        walk_filter_selectable(0);
+        if (mode == kSnapAuto) {
+            g_oneshot = kSnapVertex;
+            if (obj_snap2d(x, y, &sx, &sy) == 0) {
+                mode = kSnapVertex;
+                tip = "Vrtx";
+            }
+        }
+    }
+    g_oneshot = saved_oneshot;
+    g_snapped_object = saved_object;
+    cur_settings->snap_mode = mode;
+    return tip;
+}
+
 int32_t snap_last_object() { return g_snapped_object; }
 
 void snap_oneshot_set(int16_t mode) { g_oneshot = mode; }

@@ -37,4 +37,11 @@ struct snap_best {
 };
 void snap_test_object(const object_header* record, int16_t mode, int32_t px, int32_t py, snap_best* best);
 
+// The automatic snap: the feature under the cursor chooses the snap mode of the next pick
+// (16 when there is none). Returns the tip's text ("" none); runs on every fourth cursor
+// movement while the automatic snap is on.
+const char* snap_tip_update(int32_t x, int32_t y);
+// Both coordinate differences within the trap distance (the pick aperture).
+bool within_trap(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 extern "C" int16_t KroObjSnap(const int32_t* pick, int32_t* result);

@@ -137,6 +137,31 @@ TEST_F(SnapTest, OneShotAndSuspend) {
     EXPECT_EQ(cur_settings->snap_mode, kSnapVertex);
 }
 
+// The automatic snap picks the mode of the feature under the cursor.
+TEST_F(SnapTest, AutomaticSnapChoosesTheFeature) {
+    app->auto_snap = 1;
+    struct Case {
+        int32_t x, y;
+        const char* tip;
+        int16_t mode;
+    } cases[] = {
+        {31, 11, "Intr", kSnapIntersection}, {11, 11, "StrP", kSnapVertex},  {59, 59, "EndP", kSnapVertex},
+        {45, 12, "Line", kSnapLine},         {131, 51, "Cntr", kSnapCentre},  {150, 52, "Circ", kSnapCircle},
+        {130, 131, "Arc ", kSnapArc},        {100, 100, "", kSnapAuto},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(snap_tip_update(c.x, c.y), c.tip) << c.x << "," << c.y;
+        EXPECT_EQ(cur_settings->snap_mode, c.mode) << c.x << "," << c.y;
+    }
+    // The next pick snaps to that feature.
+    snap_tip_update(59, 59);
+    int32_t x, y;
+    EXPECT_EQ(obj_snap2d(59, 59, &x, &y), 0);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 60);
+    app->auto_snap = 0;
+}
+
 TEST(SnapHistoryTest, PushKeepsTheMostRecentFirst) {
     snap_history_clear();
     snap_history_push(2);
