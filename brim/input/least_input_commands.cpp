@@ -7,8 +7,6 @@
 
 
 
-// least form: key-command files are not read yet.
-int32_t keycmd_file_read(const char*) { return -99; }
 
 // least form: the 3D cursor comes with 3D point input; the view's centre stands in.
 void cursor3d_screen_position(int16_t* x, int16_t* y) {

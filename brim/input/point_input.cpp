@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "display/view_map.h"
 #include "frame/app_record.h"
@@ -24,6 +25,8 @@
 #include "input/rubber_band.h"
 #include "input/snap.h"
 #include "lumerk.h"
+#include "strings_lib.h"
+#include "api/least_api_services.h"
 #include "win32.h"
 
 namespace {
@@ -38,6 +41,12 @@ bool g_unsnapped = false;       // a pick was accepted without snapping
 bool g_offset_active = false;   // the F2 offset point is being read
 int16_t g_waiting_command = 0;  // the command current when the request began
 uint32_t g_moves = 0;           // cursor movements, for the automatic snap
+
+// The key file, its four popup keys (OPOS_KEY, OPOS_KEY_UP, SPOS_KEY, SPOS_KEY_UP) and the
+// key-command sequence typed so far (its count belongs to one gr_event_process call).
+char g_key_file[kPathSize] = "";
+int16_t g_popup_keys[4] = {0, 0, 0, 0};
+char g_sequence[82] = "";
 
 // The reference and last points of each drawing are kept with its record by drawing.
 struct point_state {
@@ -159,7 +168,65 @@ void input_state_reset() {
     for (point_state& p : g_points) p = point_state{};
 }
 
-int16_t key_map_code(int16_t key, int16_t* code, int16_t*) {
+void key_defs_load(const char* path) {
+    if (path == nullptr) return;
+    if (path[0] == '.' && (path[1] == '\\' || path[1] == '/')) {
+        char folder[kPathSize] = "";
+        GetCurrentDirectory(sizeof folder, folder);
+        std::snprintf(g_key_file, sizeof g_key_file, "%s%s", folder, path + 1);
+    } else {
+        str_copy_n(g_key_file, path, sizeof g_key_file);
+    }
+    const char* names[4] = {"OPOS_KEY", "OPOS_KEY_UP", "SPOS_KEY", "SPOS_KEY_UP"};
+    for (int i = 0; i < 4; ++i) {
+        char value[16] = "";
+        GetPrivateProfileString("KeyDef", names[i], "", value, sizeof value, g_key_file);
+        if (value[0] != '\0') g_popup_keys[i] = static_cast<unsigned char>(value[0]);
+    }
+}
+
+int16_t key_command_lookup(int16_t key, int16_t* id, int16_t* count) {
+    const int16_t length = app->key_input_len >= 2 && app->key_input_len <= 80 ? app->key_input_len : 3;
+    if (*count < 0 || *count >= length) *count = 0;
+    bool complete = false;
+    if (key == 13) {
+        // Enter ends a sequence early and is not part of the name.
+        complete = true;
+    } else {
+        g_sequence[(*count)++] = key == ' ' ? '_' : static_cast<char>(key);
+        complete = *count >= length;
+    }
+    if (!complete) return -99;
+    g_sequence[*count] = '\0';
+    *count = 0;
+    if (g_key_file[0] == '\0' || g_sequence[0] == '\0') return -99;
+    char line[kPathSize] = "";
+    GetPrivateProfileString("KeyCmd", g_sequence, "", line, sizeof line, g_key_file);
+    char word[kPathSize] = "";
+    if (std::sscanf(line, "%259s", word) != 1) return -99;
+    const size_t n = std::strlen(word);
+    if (n > 4 && strcasecmp(word + n - 4, ".ZMX") == 0) {
+        KroRunMacro(word);
+        return -99;
+    }
+    const int32_t value = get_idm_value(word);
+    if ((value & 0xFFFF) == 0xFFFF) return -99;
+    *id = static_cast<int16_t>(value & 0xFFFF);
+    return 0;
+}
+
+int16_t key_map_code(int16_t key, int16_t* code, int16_t* count) {
+    const int16_t length = app->key_input_len >= 2 && app->key_input_len <= 80 ? app->key_input_len : 3;
+    *code = 0;
+    if (*count > 0 && *count < length) return key_command_lookup(key, code, count);
+    if (key != 0 && (key == g_popup_keys[0] || key == g_popup_keys[1])) {
+        *code = 115;
+        return 0;
+    }
+    if (key != 0 && (key == g_popup_keys[2] || key == g_popup_keys[3])) {
+        *code = 116;
+        return 0;
+    }
     switch (key) {
         case 27:
         case 32:
@@ -174,10 +241,10 @@ int16_t key_map_code(int16_t key, int16_t* code, int16_t*) {
         case 8: *code = 197; return 0;
         case 315: *code = 416; return 0;
         default:
-            // Keys outside the table are handed back to the command as they are; the
-            // key-command sequences of a key file come with that file's reader.
-            *code = 0;
-            return 0;
+            // Without a key file a key outside the table goes back to the command as it is;
+            // with one it starts a key-command sequence.
+            if (g_key_file[0] == '\0' || key >= 256) return 0;
+            return key_command_lookup(key, code, count);
     }
 }
 

@@ -21,6 +21,11 @@ int16_t gr_getpoint_events(const char* prompt, int32_t* x, int32_t* y, int16_t* 
 int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response);
 // Maps a key: 0 with the code set, -99 when the key was consumed without a result.
 int16_t key_map_code(int16_t key, int16_t* code, int16_t* count);
+// A typed key sequence looked up in section KeyCmd of the key file: 0 with a command id,
+// -99 (not complete, no entry, not a command, or a macro was run).
+int16_t key_command_lookup(int16_t key, int16_t* id, int16_t* count);
+// Remembers the key file and reads its four popup keys (section KeyDef).
+void key_defs_load(const char* path);
 
 // The reference point of the current drawing (the last accepted pick): the origin of
 // relative coordinates, the rubber band's fixed points and the read-out.
