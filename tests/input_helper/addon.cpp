@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kro_records.h"
+#include <cstdint>
 
 extern "C" {
 int16_t KroGetPoint(const char* prompt, KRO_DD_POINT* point, int16_t* button_hit, int16_t* menu_hit);
@@ -44,5 +45,22 @@ extern "C" int OffsetTest() {
     KRO_DD_POINT point{0, 0};
     ask("Offset point", &point);
     ask("Polar offset point", &point);
+    return 1;
+}
+
+int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_t second[2], int16_t* kind,
+                     int16_t* response);
+
+// Three windows: each answer (kind, corners) is shown.
+extern "C" int WindowTest() {
+    for (int i = 0; i < 3; ++i) {
+        int32_t a[2] = {0, 0}, b[2] = {0, 0};
+        int16_t kind = 0, response = 0;
+        const int16_t result = gr_getwindow("Window corner", 0, a, b, &kind, &response);
+        char text[160];
+        std::snprintf(text, sizeof text, "window -> %d: kind %d %d,%d %d,%d response %d", result, kind, a[0], a[1],
+                      b[0], b[1], response);
+        KroPutMsg(text);
+    }
     return 1;
 }
