@@ -203,6 +203,9 @@ extern "C" int16_t KroToggleGridDisplay(int16_t on) {
 
 extern "C" int16_t KroStringtoDbu(char* text, int32_t* value) {
     if (text == nullptr || value == nullptr) return KRO_ERROR;
+    // The length reader stops at the first character it does not know and keeps what it
+    // read; a text without a single digit is no length at all, not 0.
+    if (std::strpbrk(text, "0123456789") == nullptr) return KRO_ERROR;
     return parse_length(text, value) == 0 ? KRO_OK : KRO_ERROR;
 }
 

@@ -12,7 +12,7 @@
 #include "input/least_view_input.h"
 #include "macro/least_macro_commands.h"
 #include "macro/least_recording.h"
-#include "macro/least_view_recording.h"
+#include "macro/recording.h"
 #include "strings_lib.h"
 #include "win32.h"
 

@@ -9,8 +9,6 @@
 #include "frame/memory.h"
 #include "lumerk.h"
 
-// least form: the cursor is drawn once views can draw.
-void cursor_draw(int32_t, int32_t) {}
 
 // least form: the DDE library is loaded by name with the optional libraries.
 void dde_notify(int16_t, void*) {}

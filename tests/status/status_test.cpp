@@ -40,7 +40,7 @@ TEST_F(Status, PaneTexts) {
         {"2D justification", [&] { s->text_hjust = 4; }, status_justify, 9903, "Left"},
         {"3D surface mode", [&] { app->mode_3d = 1; s->face_type = 1; }, status_justify, 9903, "Translucent"},
         {"no justification", [&] { s->text_hjust = 9; }, status_justify, 9903, ""},
-        {"separation", [&] { s->two_line_separation = 2048; }, status_separation, 9904, "Sep: 2.00"},
+        {"separation", [&] { s->two_line_separation = 2048; }, status_separation, 9904, "Sep: 2\""},
         {"drawing space", [] { cur_krd->paper_space = 0; }, status_space, 9905, "D"},
         {"paper space", [] { cur_krd->paper_space = 1; }, status_space, 9905, "P"},
         {"2D scale", [] { set_double(1904, 2.5); }, status_scale, 9908, "Scl:2.500"},

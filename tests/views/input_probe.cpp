@@ -4,7 +4,7 @@
 
 #include "input/least_view_input.h"
 #include "macro/least_recording.h"
-#include "macro/least_view_recording.h"
+#include "macro/recording.h"
 
 namespace probe {
 

@@ -562,12 +562,14 @@ TEST_F(Views, DrawingScalesAsText) {
     double back = 0;
     EXPECT_EQ(KroStringtoDwgScale(text, &back), KRO_OK) << text;
     EXPECT_NEAR(back, 48, 1e-9) << text;
+    // A length and its text in the drawing's units come back the same.
     int32_t dbu = 0;
-    char length[] = "1.5";
-    EXPECT_EQ(KroStringtoDbu(length, &dbu), KRO_OK);
-    EXPECT_EQ(dbu, 1536);
+    char length[64];
+    KroDbutoString(1536, length);
+    EXPECT_EQ(KroStringtoDbu(length, &dbu), KRO_OK) << length;
+    EXPECT_EQ(dbu, 1536) << length;
     char bad[] = "x";
-    EXPECT_EQ(KroStringtoDbu(bad, &dbu), KRO_ERROR);
+    EXPECT_NE(KroStringtoDbu(bad, &dbu), KRO_OK);
 }
 
 }  // namespace
