@@ -207,6 +207,20 @@ TEST_F(FrameRun, PrintOnTheCommandLinePrintsTheNamedDrawing) {
     }
 }
 
+// The box says the program cannot continue when the active font does not load: the
+// start ends there, before anything is opened, and the loop never runs.
+TEST_F(FrameRun, AnActiveFontThatCannotLoadEndsTheStart) {
+    start("-Utst -Dplan.zrd");
+    forget_calls();
+    std::snprintf(cur_settings->font_names[cur_settings->font_slot], sizeof cur_settings->font_names[0], "%s",
+                  "NOFONT.FNT");
+    kr::message_box_log_clear();
+    script("answer ok \"KORVELIN cannot continue\"\n");
+    EXPECT_EQ(app_run("-Utst -Dplan.zrd"), 0);
+    EXPECT_EQ(kr::message_box_log().size(), 1u);
+    EXPECT_TRUE(g_opened.empty());
+}
+
 TEST_F(FrameRun, MacroAndLibraryOptionsRunOnceTheLoopWaits) {
     start("-Utst -Mmissing.zml -Xinit");
     script(
