@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
@@ -47,10 +48,15 @@ DWORD share_mode(uint16_t share_code) {
     }
 }
 
-// Files in the temporary and work folders are the system's own work files, whatever
-// folder the settings name for them: made by this user alone, readable by nobody else,
-// and never through a link someone planted there.
+// The system's own work files in its temporary and work folders ("^<tag><n>.<user id>"
+// and the error log "CADERR.<user id>"), whatever folder the settings name for them: made
+// by this user alone, readable by nobody else, and never through a link someone planted
+// there. Other files that happen to lie in those folders are opened as any file is.
 bool in_work_folders(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
+    if (*last != '^' && strncasecmp(last, "CADERR.", 7) != 0) return false;
     for (const char* folder : {app->temp_folder, app->work_folder})
         if (folder[0] != '\0' && kr::path_in_folder(name, folder)) return true;
     return false;
