@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kr/codepage.h"
 #include "kr/folders.h"
 #include "kr/run.h"
 #include "kr_frame.h"
@@ -53,7 +54,12 @@ int main(int argc, char** argv) {
         return kr::kRunExitFailure;
     }
     if (int status = kr::run_start(options); status != kr::kRunExitOk) return status;
-    const std::string command_line = kr::join_command_line(options.rest);
+    // The shell hands over UTF-8; the system's texts, file names among them, are
+    // Windows-1252. A character that has no place there cannot name a file the system
+    // opens: it shows as '?' in what the system then says.
+    std::string command_line;
+    if (!kr::utf8_to_cp1252(kr::join_command_line(options.rest), &command_line))
+        std::fprintf(stderr, "korvelin: the command line holds characters that names here cannot carry\n");
     const char* line = command_line.c_str();
     install_user_files();
 

@@ -18,6 +18,7 @@
 #include "lumerk.h"
 #include "macro/least_frame_macro.h"
 #include "store/least_frame_store.h"
+#include "kr/paths.h"
 #include "win32.h"
 
 namespace {
@@ -33,11 +34,37 @@ void cut_at_blank(char* value) {
         }
 }
 
+// A "/" that starts a Linux path ("/home/u/plan.zrd", where a separator follows in the
+// same word) starts no option.
+bool names_path(const char* slash) {
+    if (*slash != '/') return false;
+    for (const char* q = slash + 1; *q && !is_blank(*q) && *q != '"'; ++q)
+        if (*q == '/' || *q == '\\') return true;
+    return false;
+}
+
+// The start of a word: the line's start or after a blank, or inside the quote that opens
+// a word (a name with blanks comes quoted as a whole: "-Dmy plan.zrd").
+bool word_start(const char* line, const char* p) {
+    if (p == line || is_blank(p[-1])) return true;
+    return p[-1] == '"' && (p - 1 == line || is_blank(p[-2]));
+}
+
+bool option_at(const char* line, const char* p) {
+    return (*p == '-' || *p == '/') && word_start(line, p) && p[1] != '\0' && !names_path(p);
+}
+
+// Right after an option's letter: another option starts here, so the value is absent.
+bool another_option(const char* p) {
+    if (*p == '-') return true;
+    if (*p != '/' || names_path(p)) return false;
+    return (p[1] != '\0' && std::strchr("DPMXU", p[1]) != nullptr) || std::strncmp(p + 1, "Embedding", 9) == 0;
+}
+
 // Where the next option of any letter starts at or after `from` (the dash), or nullptr.
 const char* next_option(const char* line, const char* from) {
-    for (const char* p = from; *p; ++p) {
-        if ((*p == '-' || *p == '/') && (p == line || is_blank(p[-1])) && p[1] != '\0') return p;
-    }
+    for (const char* p = from; *p; ++p)
+        if (option_at(line, p)) return p;
     return nullptr;
 }
 
@@ -48,10 +75,16 @@ char* plain_words(char* line) {
     char* p = line;
     for (;;) {
         while (is_blank(*p)) ++p;
-        const bool option = (*p == '-' || *p == '/') &&
-                            ((p[1] != '\0' && std::strchr("DPMXU", p[1]) != nullptr) ||
-                             std::strncmp(p + 1, "Embedding", 9) == 0);
+        const char* q = *p == '"' ? p + 1 : p;  // an option may come quoted whole
+        const bool option = (*q == '-' || *q == '/') && !names_path(q) &&
+                            ((q[1] != '\0' && std::strchr("DPMXU", q[1]) != nullptr) ||
+                             std::strncmp(q + 1, "Embedding", 9) == 0);
         if (!option) return p;
+        if (q != p) {
+            char* end = std::strchr(p + 1, '"');
+            p = end != nullptr ? end + 1 : p + std::strlen(p);
+            continue;
+        }
         // A print option's drawing may stand after a blank: it is no plain word.
         const bool print_name_follows = p[1] == 'P' && is_blank(p[2]);
         while (*p && !is_blank(*p)) ++p;
@@ -65,12 +98,14 @@ char* plain_words(char* line) {
 }  // namespace
 
 // The value of the first option `letter` at or after `from`: where it starts in the
-// line, or nullptr when the option is absent.
-static const char* option_value(const char* line, const char* from, char letter) {
+// line, or nullptr when the option is absent. `quoted` tells whether the option's word
+// came quoted, so that its value runs to the closing quote.
+static const char* option_value(const char* line, const char* from, char letter, bool* quoted = nullptr) {
     for (const char* p = next_option(line, from); p != nullptr; p = next_option(line, p + 1)) {
         if (p[1] != letter) continue;
         const char after = p[2];
-        if (after == '\0' || after == '-' || after == '/') continue;
+        if (after == '\0' || another_option(p + 2)) continue;
+        if (quoted) *quoted = p != line && p[-1] == '"';
         return p + 2;
     }
     return nullptr;
@@ -79,10 +114,39 @@ static const char* option_value(const char* line, const char* from, char letter)
 int16_t cmdline_option(const char* line, char letter, char* value) {
     value[0] = '\0';
     if (line == nullptr) return 0;
-    const char* found = option_value(line, line, letter);
+    bool quoted = false;
+    const char* found = option_value(line, line, letter, &quoted);
     if (found == nullptr) return 0;
-    str_copy_n(value, found, kCmdlineSize);
+    // A quoted option's value keeps its opening quote, so that taking the word of it
+    // keeps its blanks.
+    if (quoted) {
+        value[0] = '"';
+        str_copy_n(value + 1, found, kCmdlineSize - 1);
+    } else {
+        str_copy_n(value, found, kCmdlineSize);
+    }
     return 1;
+}
+
+// The name at `at` into out: to the closing quote when the word is quoted (`quoted`:
+// its opening quote is already behind), else to the first blank. Answers where the line
+// goes on after the name.
+static const char* take_name(const char* at, bool quoted, char* out, size_t size) {
+    if (!quoted && *at == '"') {
+        quoted = true;
+        ++at;
+    }
+    const char* end = at;
+    while (*end && (quoted ? *end != '"' : !is_blank(*end))) ++end;
+    size_t n = static_cast<size_t>(end - at);
+    if (n >= size) n = size - 1;
+    std::memcpy(out, at, n);
+    out[n] = '\0';
+    return *end == '"' ? end + 1 : end;
+}
+
+void cmdline_word(const char* value, char* out, size_t size) {
+    if (size > 0) take_name(value, false, out, size);
 }
 
 int16_t cmdline_first_file(char* line, char* path) {
@@ -111,24 +175,56 @@ int16_t cmdline_first_file(char* line, char* path) {
     return file_exists(path);
 }
 
+namespace {
+
+// Opens one drawing the command line names. A name the system cannot take is told, never
+// dropped: one too long for a path, or one that names something other than a plain file
+// (a pipe, which is never opened).
+void open_named_drawing(const char* name) {
+    if (name[0] == '\0') return;
+    char text[kMessageBufferSize + 80];
+    if (std::strlen(name) + 4 >= static_cast<size_t>(kPathSize)) {
+        std::snprintf(text, sizeof text, "%s %.60s...", get_string(8807), name);
+        error_box(text);
+        return;
+    }
+    if (file_exists(name) && !kr::path_is_plain_file(name)) {
+        std::snprintf(text, sizeof text, "%s %.60s", get_string(8812), name);
+        error_box(text);
+        return;
+    }
+    // Of names that differ only in letter case, the one spelled as given is the one meant.
+    kr::path_note_spelling(name);
+    drawing_open_file(name, 0, 0);
+}
+
+}  // namespace
+
 void cmdline_open_files(char* line) {
-    char value[kCmdlineSize];
-    if (cmdline_option(line, 'D', value)) {
-        for (const char* at = option_value(line, line, 'D'); at != nullptr;) {
+    if (option_value(line, line, 'D') != nullptr) {
+        bool quoted = false;
+        for (const char* at = option_value(line, line, 'D', &quoted); at != nullptr;) {
             // As for -P, the drawing's name may stand after a blank.
-            while (is_blank(*at)) ++at;
-            str_copy_n(value, at, sizeof value);
-            cut_at_blank(value);
-            if (value[0] != '\0') drawing_open_file(value, 0, 0);
-            at = option_value(line, at + std::strlen(value), 'D');
+            while (!quoted && is_blank(*at)) ++at;
+            char name[kCmdlineSize];
+            const char* past = take_name(at, quoted, name, sizeof name);
+            open_named_drawing(name);
+            at = option_value(line, past, 'D', &quoted);
         }
     } else {
-        char path[kPathSize];
-        cmdline_first_file(plain_words(line), path);
+        char* words = plain_words(line);
+        char path[kCmdlineSize];
+        if (*words == '"') {
+            cmdline_word(words, path, sizeof path);  // a quoted name is one name, blanks and all
+        } else {
+            char first[kPathSize];
+            cmdline_first_file(words, first);
+            str_copy_n(path, first, sizeof path);
+        }
         const size_t length = std::strlen(path);
         if (length > 4) {
             if (strcasecmp(path + length - 4, ".ZRD") == 0) {
-                drawing_open_file(path, 0, 0);
+                open_named_drawing(path);
             } else if (strcasecmp(path + length - 4, ".ZML") == 0) {
                 for (char* p = path; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
                 macro_editor_open(path, 0);
@@ -144,7 +240,7 @@ int32_t cmdline_execute() {
         char value[kCmdlineSize];
         str_copy_n(value, p + 2, sizeof value);
         if (p[1] == 'M') {
-            cut_at_blank(value);
+            take_name(p + 2, p != line && p[-1] == '"', value, sizeof value);
             if (KroRunMacro(value) == KRO_ERROR) {
                 char text[kCmdlineSize + kMessageBufferSize];
                 std::snprintf(text, sizeof text, "%s %s", get_string(2115), value);

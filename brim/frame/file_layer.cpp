@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
@@ -12,6 +13,7 @@
 #include "frame/message_boxes.h"
 #include "frame/settings_record.h"
 #include "kr/files.h"
+#include "kr/paths.h"
 #include "lumerk.h"
 #include "win32.h"
 
@@ -46,15 +48,30 @@ DWORD share_mode(uint16_t share_code) {
     }
 }
 
-HANDLE system_open(const char* name, DWORD access, DWORD share, DWORD creation) {
+// The system's own work files in its temporary and work folders ("^<tag><n>.<user id>"
+// and the error log "CADERR.<user id>"), whatever folder the settings name for them: made
+// by this user alone, readable by nobody else, and never through a link someone planted
+// there. Other files that happen to lie in those folders are opened as any file is.
+bool in_work_folders(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
+    if (*last != '^' && strncasecmp(last, "CADERR.", 7) != 0) return false;
+    for (const char* folder : {app->temp_folder, app->work_folder})
+        if (folder[0] != '\0' && kr::path_in_folder(name, folder)) return true;
+    return false;
+}
+
+HANDLE system_open(const char* name, DWORD access, DWORD share, DWORD creation, DWORD flags) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    return CreateFile(name, access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, HANDLE());
+    if (in_work_folders(name)) flags |= FILE_ATTRIBUTE_TEMPORARY;
+    return CreateFile(name, access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL | flags, HANDLE());
 }
 
 // The wait of the sharing-violation path: what the OPENABORT dialog retries.
 struct OpenWait {
     std::string name;
-    DWORD access = 0, share = 0, creation = 0;
+    DWORD access = 0, share = 0, creation = 0, flags = 0;
     std::string owner;
     HANDLE result = INVALID_HANDLE_VALUE;
 };
@@ -121,7 +138,7 @@ HANDLE wait_for_file() {
     return g_wait.result;
 }
 
-int32_t report_sharing_violation(const char* name, const OpenParams& p, DWORD share) {
+int32_t report_sharing_violation(const char* name, const OpenParams& p, DWORD share, DWORD flags) {
     std::string owner;
     std::string text = sharing_text(name, &owner);
     if (text.size() > 80) text.resize(80);
@@ -135,6 +152,7 @@ int32_t report_sharing_violation(const char* name, const OpenParams& p, DWORD sh
     g_wait.access = p.access;
     g_wait.share = share;
     g_wait.creation = p.creation;
+    g_wait.flags = flags;
     g_wait.owner = owner;
     g_wait.result = INVALID_HANDLE_VALUE;
     HANDLE h = wait_for_file();
@@ -183,7 +201,7 @@ extern "C" INT_PTR CALLBACK OpenAbortProc(HWND dialog, UINT message, WPARAM wpar
             GetDlgItemText(dialog, 408, text, sizeof text);
             text[kBlinkAt] = text[kBlinkAt] == ':' ? ' ' : ':';
             SetDlgItemText(dialog, 408, text);
-            HANDLE h = system_open(g_wait.name.c_str(), g_wait.access, g_wait.share, g_wait.creation);
+            HANDLE h = system_open(g_wait.name.c_str(), g_wait.access, g_wait.share, g_wait.creation, g_wait.flags);
             if (h != INVALID_HANDLE_VALUE) {
                 g_wait.result = h;
                 KillTimer(dialog, kRetryTimer);
@@ -199,7 +217,9 @@ extern "C" INT_PTR CALLBACK OpenAbortProc(HWND dialog, UINT message, WPARAM wpar
     return FALSE;
 }
 
-int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t report) {
+namespace {
+
+int32_t open_coded(char* name, uint16_t open_code, uint16_t share_code, int16_t report, DWORD flags) {
     for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     if (open_code == kOpenAppend) {
         app->kr_errno = 1;  // refused before anything touches the disk
@@ -207,7 +227,7 @@ int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t repo
     }
     OpenParams p = open_params(open_code);
     DWORD share = share_mode(share_code);
-    HANDLE h = system_open(name, p.access, share, p.valid ? p.creation : 0);
+    HANDLE h = system_open(name, p.access, share, p.valid ? p.creation : 0, flags);
     if (h != INVALID_HANDLE_VALUE) {
         app->kr_errno = -998;
         return as_file(h);
@@ -215,10 +235,20 @@ int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t repo
     DWORD code = GetLastError();
     app->kr_errno = static_cast<int32_t>(code);
     if (!report) return kNoFile;
-    if (code == ERROR_SHARING_VIOLATION) return report_sharing_violation(name, p, share);
+    if (code == ERROR_SHARING_VIOLATION) return report_sharing_violation(name, p, share, flags);
     report_open_failure(name, code);
     app->kr_errno = static_cast<int32_t>(code);
     return kNoFile;
+}
+
+}  // namespace
+
+int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t report) {
+    return open_coded(name, open_code, share_code, report, 0);
+}
+
+int32_t kropen_no_link(char* name, uint16_t open_code, uint16_t share_code, int16_t report) {
+    return open_coded(name, open_code, share_code, report, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 int32_t file_create_excl(char* name) { return kropen(name, kOpenCreate, kShareDenyAll, 1); }
@@ -301,7 +331,7 @@ FILE* text_fopen(char* name, uint16_t open_code, uint16_t share_code, int16_t re
         case kOpenAppend: creation = OPEN_ALWAYS; mode = "a+"; break;
         default: return nullptr;
     }
-    HANDLE h = system_open(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, creation);
+    HANDLE h = system_open(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, creation, 0);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     // The stream keeps the open's share claims by itself; the handle is not kept, so
     // that closing the stream releases the file.

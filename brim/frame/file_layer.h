@@ -28,6 +28,9 @@ inline constexpr uint16_t kShareDenyNone = 0x40;
 // Opens `name`, which is upper-cased in place. With `report` non-zero a failure is
 // explained to the user (a sharing violation names the lock owner and offers Retry).
 int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t report);
+// The same, never through a link: an existing file must be a plain file with no other
+// name (lock files, which sit beside drawings in folders others may write to).
+int32_t kropen_no_link(char* name, uint16_t open_code, uint16_t share_code, int16_t report);
 // The wait of a sharing violation that the user chose to retry: the OPENABORT dialog
 // tries the open again every 500 ms until it succeeds or the user cancels.
 extern "C" INT_PTR CALLBACK OpenAbortProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -57,10 +57,13 @@ void read_dimension_setup() {
     if (file_exists(path)) dim_setup_read(path);
 }
 
-void load_active_font() {
-    if (cur_settings != nullptr && stroke_font_load(cur_settings->font_slot) == 0) return;
+// False when the active font cannot load: the box says the program cannot continue,
+// and it does not.
+bool load_active_font() {
+    if (cur_settings != nullptr && stroke_font_load(cur_settings->font_slot) == 0) return true;
     MessageBeep(0);
     MessageBox(HWND(), get_string(12072), g_caption, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    return false;
 }
 
 // -P: opens the drawing and makes printing the first command. The drawing's name may
@@ -71,10 +74,8 @@ void print_on_start(const char* line) {
     if (!cmdline_option(line, 'P', value)) return;
     const char* name = value;
     while (*name == ' ' || *name == '\t') ++name;
-    char path[kPathSize];
-    str_copy_n(path, name, sizeof path);
-    for (char* p = path; *p; ++p)
-        if (*p == ' ' || *p == '\t') *p = '\0';
+    char path[kCmdlineSize];
+    cmdline_word(name, path, sizeof path);  // a quoted name keeps its blanks
     if (path[0] == '\0' || drawing_open_file(path, 0, 0) != 0) return;
     app->last_event_kind = 4;
     app->event_command = kFilePrint;
@@ -155,7 +156,8 @@ int32_t app_run(const char* command_line) {
     if (cur_settings != nullptr) view_slots_clear(cur_settings);
     update_device_density();
     load_line_styles_all();
-    load_active_font();
+    // Nothing is open yet that could be lost: the run ends here, in order.
+    if (!load_active_font()) return 0;
     set_pick_aperture_pixels(app->pick_aperture);
     if (cur_settings != nullptr) settings_to_template(cur_settings);
     if (cur_krd != nullptr) dwg_to_template(cur_krd);

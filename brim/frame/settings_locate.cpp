@@ -130,7 +130,16 @@ void path_resolve(char* folder) {
         // Relative folders (".", ".\SYM", "..\shared", "SYMBOLS") lie in the program folder.
         result = value.empty() ? program : kr::path_full(program + "/" + value);
     }
-    if (own && !is_directory(result.c_str())) CreateDirectory(result.c_str(), nullptr);
+    // Folders of the per-user area hold the user's temporary and work files: private to
+    // the user (mode 0700, made so or closed again). One that is a link or someone
+    // else's is not used at all (the temporary folder then refuses too).
+    if (own && result.size() < static_cast<size_t>(kPathSize)) {
+        const std::string native = kr::path_native(result);
+        if (native.empty() || kr::private_folder(native) != 0) {
+            folder[0] = '\0';
+            return;
+        }
+    }
     if (result.size() >= static_cast<size_t>(kPathSize) || !is_directory(result.c_str())) result = program;
     str_copy_n(folder, result.c_str(), kPathSize);
 }

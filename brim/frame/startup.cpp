@@ -32,6 +32,7 @@
 #include "plot/least_frame_plot.h"
 #include "store/aux_types.h"
 #include "store/least_frame_store.h"
+#include "zrd/temp_names.h"
 #include "exchange/least_frame_exchange.h"
 
 namespace {
@@ -208,8 +209,20 @@ int16_t error_log_open() {
         app->user_id[0] = '\0';
         return 0;
     }
+    // The log lies in the temporary folder, which must be the user's own.
+    char folder[kPathSize];
+    temp_folder_path(TEMP_FOLDER_TEMPORARY, folder);
+    if (folder[0] == '\0') {
+        char text[kMessageBufferSize + kPathSize];
+        std::snprintf(text, sizeof text, "%s %s", get_string(8804), app->temp_folder);
+        char caption[kMessageBufferSize];
+        str_copy_n(caption, get_string(1149), sizeof caption);
+        MessageBox(app->frame_window, text, caption, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        app->user_id[0] = '\0';
+        return 0;
+    }
     char path[2 * kPathSize];
-    std::snprintf(path, sizeof path, "%s\\CADERR.%s", app->temp_folder, app->user_id);
+    std::snprintf(path, sizeof path, "%s\\CADERR.%s", folder, app->user_id);
     if (path[0] != '\0' && std::strlen(path) >= static_cast<size_t>(kPathSize)) {
         user_id_box(8801);
         app->user_id[0] = '\0';
@@ -232,6 +245,9 @@ int16_t error_log_open() {
         return 0;
     }
     app->error_log = log;
+    // Holding the log, this run is the only one of its user id: what such a run left
+    // behind and nobody holds is stale now.
+    left_over_files_remove();
     return 1;
 }
 
@@ -269,7 +285,13 @@ extern "C" INT_PTR CALLBACK TitleScreenDlg(HWND dialog, UINT message, WPARAM wpa
 extern "C" int16_t TitleScreen(const char* command_line) {
     if (app->user_id[0] == '\0') {
         char value[1024];
-        if (cmdline_option(command_line, 'U', value)) str_copy_n(app->user_id, value, sizeof app->user_id);
+        // The value ends at its first blank, as every option's does: "-UQA -D x" names
+        // the user "QA", never "QA ".
+        if (cmdline_option(command_line, 'U', value)) {
+            char word[kCmdlineSize];
+            cmdline_word(value, word, sizeof word);
+            str_copy_n(app->user_id, word, sizeof app->user_id);
+        }
     }
     if (app->embedded) str_copy_n(app->user_id, "OLE", sizeof app->user_id);
     if (app->user_id[0] != '\0' && !error_log_open()) app->user_id[0] = '\0';

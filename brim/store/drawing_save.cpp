@@ -64,13 +64,15 @@ int autosave_copy_path(const char* path, char* out) {
     return (n < 0 || n >= kPathSize) ? -99 : 0;
 }
 
-int file_copy(const char* destination, const char* source) {
+namespace {
+
+int copy_with_mode(const char* destination, const char* source, int mode) {
     char from[kPathSize];
     if (std::strlen(source) >= sizeof from) return -98;
     std::strcpy(from, source);
     const int32_t in = kropen(from, kOpenRead, kShareDenyWrite, 0);
     if (in == kNoFile) return -98;
-    const HANDLE rewrite = kr::rewrite_begin(destination);
+    const HANDLE rewrite = kr::rewrite_begin_mode(destination, mode);
     if (rewrite == INVALID_HANDLE_VALUE) {
         file_close(in);
         return -98;
@@ -91,6 +93,10 @@ int file_copy(const char* destination, const char* source) {
     return kr::rewrite_commit(rewrite) ? 0 : -99;
 }
 
+}  // namespace
+
+int file_copy(const char* destination, const char* source) { return copy_with_mode(destination, source, -1); }
+
 int drawing_save(const char* file_name) {
     if (cur_krd == nullptr || cur_settings == nullptr || file_name == nullptr) return -99;
     char target[kPathSize];
@@ -110,12 +116,16 @@ int drawing_save(const char* file_name) {
         DeleteFile(temp);
         return -99;
     }
+    // The drawing replaces the file it is saved over, keeping that file's owner, group
+    // and mode (a drawing behind a link is saved where the link leads); the automatic
+    // save's copy is the user's alone, like every temporary file.
+    const int mode = app->autosave_state == 1 ? 0600 : -1;
     const bool refuse_rename = g_fail_next_rename;
     g_fail_next_rename = false;
-    if (!refuse_rename && MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING)) return 0;
+    if (!refuse_rename && kr::replace_file(temp, target, mode)) return 0;
     // Across file systems: a copy takes the old file's place once it is complete. When
     // even that fails, the drawing stays in the temporary file.
-    const int copied = file_copy(target, temp);
+    const int copied = copy_with_mode(target, temp, mode);
     if (copied == 0) DeleteFile(temp);
     return copied;
 }

@@ -148,8 +148,9 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
     };
 
     if (!interactive) {
-        // Overwriting may be refused: then an existing file is left alone.
-        if (options != nullptr && options->overwrite_file == KRO_FALSE && file_exists(target)) {
+        // A caller that does not allow overwriting is refused whether or not the file
+        // exists: it learns nothing of the disk and nothing is written.
+        if (options != nullptr && options->overwrite_file == KRO_FALSE) {
             give_up_new_lock();
             return -98;
         }

@@ -51,7 +51,7 @@ bool read_owner(const char* lock_path) {
     std::memset(cur_krd->lock_text, 0, sizeof cur_krd->lock_text);
     char path[kPathSize];
     str_copy_n(path, lock_path, sizeof path);
-    const int32_t file = kropen(path, kOpenRead, kShareDenyNone, 0);
+    const int32_t file = kropen_no_link(path, kOpenRead, kShareDenyNone, 0);
     if (file == kNoFile) return false;
     const int32_t n = file_read(file, cur_krd->lock_text, sizeof cur_krd->lock_text - 1);
     file_close(file);
@@ -77,7 +77,9 @@ int drawing_lock_create(const char* file_name, int16_t* mode) {
     char owner[kOwnerTextBytes];
     owner_text(owner);
 
-    int32_t file = kropen(path, kOpenCreate, kShareDenyWrite, 0);
+    // Never through a link: a lock sits beside the drawing, in a folder others may write
+    // to, and a planted link would have the lock written over the file it leads to.
+    int32_t file = kropen_no_link(path, kOpenCreate, kShareDenyWrite, 0);
     if (file == kNoFile) {
         switch (app->kr_errno) {
             case ERROR_TOO_MANY_OPEN_FILES:
@@ -110,7 +112,7 @@ int drawing_lock_create(const char* file_name, int16_t* mode) {
             return 0;
         }
         cur_krd->lock_show_owner = 1;
-        file = kropen(path, kOpenCreate, kShareDenyWrite, 1);
+        file = kropen_no_link(path, kOpenCreate, kShareDenyWrite, 1);
         cur_krd->lock_show_owner = 0;
         if (file == kNoFile) {
             *mode = 0;

@@ -188,14 +188,20 @@ int zrd_write(const char* file_name, const char* drawing_name) {
     const bool written = zrd_write_header(file, drawing_name) == 0 &&
                          file_write(file, placeholder, sizeof placeholder) == static_cast<int32_t>(sizeof placeholder) &&
                          write_sections(w);
-    if (!written) {
-        file_close_remove(file, path);
+    // The last buffered bytes may reach the disk only at the close: a failing close is
+    // a failed write like any other.
+    const bool closed = written && CloseHandle(HANDLE(static_cast<uint32_t>(file)));
+    if (!closed) {
+        if (written) {
+            DeleteFile(path);
+        } else {
+            file_close_remove(file, path);
+        }
         char folder[kPathSize], drive[kPathSize];
         split_path(path, drive, folder, nullptr, nullptr);
         std::string text = std::string(get_string(3104)) + " " + drive + folder;
         error_box(text.c_str());
         return -99;
     }
-    file_close(file);
     return 0;
 }

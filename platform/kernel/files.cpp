@@ -43,6 +43,15 @@ DWORD attributes_of(const struct stat& st) {
     return is_read_only(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
+mode_t new_file_mode() {
+    static const mode_t mask = [] {
+        mode_t m = umask(022);
+        umask(m);
+        return m;
+    }();
+    return 0666 & ~mask;
+}
+
 void stamp_now(int fd) {
     int64_t ms = clock_unix_ms();
     struct timespec times[2];
@@ -65,6 +74,8 @@ using kr::fail;
 
 namespace {
 
+bool g_fail_next_close = false;
+
 HANDLE fail_handle(DWORD code) {
     SetLastError(code);
     return INVALID_HANDLE_VALUE;
@@ -76,10 +87,14 @@ HANDLE open_once(LPCSTR name, DWORD access, DWORD share, DWORD creation, DWORD f
     *retry = false;
     kr::NativePath np = kr::path_resolve(name);
     if (np.error) return fail_handle(np.error);
-    const bool in_temp = kr::in_temp_dir(np.path);
+    // Private files (temporary and work files, and everything in the per-user temporary
+    // folder) are the user's alone; they and lock files are never opened through a link
+    // and never taken over from someone else.
+    const bool private_file = (flags & FILE_ATTRIBUTE_TEMPORARY) || kr::in_temp_dir(np.path);
+    const bool no_link = private_file || (flags & FILE_FLAG_OPEN_REPARSE_POINT);
     struct stat st;
     bool exists = np.exists && stat(np.path.c_str(), &st) == 0;
-    if (np.exists && !exists && !in_temp) return fail_handle(ERROR_FILE_NOT_FOUND);  // a dangling link
+    if (np.exists && !exists && !no_link) return fail_handle(ERROR_FILE_NOT_FOUND);  // a dangling link
     if (exists) {
         if (S_ISDIR(st.st_mode)) return fail_handle(ERROR_ACCESS_DENIED);
         if (creation == CREATE_NEW) return fail_handle(ERROR_FILE_EXISTS);
@@ -93,12 +108,14 @@ HANDLE open_once(LPCSTR name, DWORD access, DWORD share, DWORD creation, DWORD f
     const bool creating = !np.exists;
     // Emptying an existing file needs a writable descriptor even when the caller only reads.
     const bool writable = (access & GENERIC_WRITE) || creation == CREATE_ALWAYS;
-    int oflags = O_CLOEXEC | O_NOCTTY | (writable ? O_RDWR : O_RDONLY);
-    // In the private temporary folder nothing is opened through a link and every new
-    // file is made here and now, never taken over from someone else.
-    if (in_temp) oflags |= O_NOFOLLOW;
+    // Not blocking, so that a pipe planted under a file's name cannot hold the open up;
+    // only plain files are taken (below).
+    int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writable ? O_RDWR : O_RDONLY);
+    if (no_link) oflags |= O_NOFOLLOW;
+    // Every new file is made here and now, never taken over from someone else.
     if (creating) oflags |= O_CREAT | O_EXCL;
-    const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    mode_t mode = private_file ? 0600 : 0666;
+    if (flags & FILE_ATTRIBUTE_READONLY) mode &= 0444;
     int fd = open(np.path.c_str(), oflags, mode);
     if (fd < 0) {
         int err = errno;
@@ -110,16 +127,23 @@ HANDLE open_once(LPCSTR name, DWORD access, DWORD share, DWORD creation, DWORD f
             *retry = true;  // gone just now
             return INVALID_HANDLE_VALUE;
         }
-        if (in_temp && err == ELOOP) return fail_handle(ERROR_ACCESS_DENIED);  // a planted link
+        if (no_link && err == ELOOP) return fail_handle(ERROR_ACCESS_DENIED);  // a planted link
         return fail_handle(kr::error_from_errno(err, np.parent_exists || np.exists));
     }
     if (creating) kr::path_cache_forget(kr::native_parent(np.path));
     struct stat fst;
     fstat(fd, &fst);
-    if (in_temp && !creating && (!S_ISREG(fst.st_mode) || fst.st_uid != geteuid() || fst.st_nlink != 1)) {
-        close(fd);  // not a plain file of ours: another name of someone's file
+    if (!S_ISREG(fst.st_mode)) {
+        close(fd);  // a pipe, socket or device is no file of the system
         return fail_handle(ERROR_ACCESS_DENIED);
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (no_link && !creating && (fst.st_nlink != 1 || (private_file && fst.st_uid != geteuid()))) {
+        close(fd);  // another name of someone's file, or a file someone else made
+        return fail_handle(ERROR_ACCESS_DENIED);
+    }
+    // A left-over private file of our own that others could read is closed to them again.
+    if (private_file && !creating && (fst.st_mode & 077) != 0) fchmod(fd, fst.st_mode & 0700);
     DWORD conflict = kr::share_open(fd, access, share);
     if (conflict) {
         close(fd);
@@ -327,9 +351,14 @@ BOOL CloseHandle(HANDLE object) {
     } else if (f->written) {
         kr::stamp_now(f->fd);
     }
+    const bool inject = f->written && g_fail_next_close;
+    if (inject) g_fail_next_close = false;
     kr::handle_free(object.v, HandleKind::Kernel);
     int rc = close(f->fd);
     delete f;
     if (rc != 0 && errno != EINTR) return fail(kr::error_from_errno(errno));
+    if (inject) return fail(ERROR_WRITE_FAULT);
     return TRUE;
 }
+
+void kr::close_fail_next() { g_fail_next_close = true; }

@@ -84,29 +84,27 @@ std::string home_dir() {
     return home;
 }
 
+DWORD private_folder(const std::string& folder) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT) return error_from_errno(errno);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return error_from_errno(errno, false);
+        path_cache_forget(native_parent(folder));
+        if (lstat(folder.c_str(), &st) != 0) return error_from_errno(errno);
+    }
+    // Only a real folder of our own is private: a link or someone else's folder could
+    // hand our temporary files to another user.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return ERROR_ACCESS_DENIED;
+    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
 std::string temp_dir() {
     std::string home = home_dir();
     if (home.empty()) return "";
     std::string tmp = home + "/tmp";
-    struct stat st;
-    if (lstat(tmp.c_str(), &st) != 0) {
-        if (errno != ENOENT || (mkdir(tmp.c_str(), 0700) != 0 && errno != EEXIST)) {
-            SetLastError(error_from_errno(errno));
-            return "";
-        }
-        if (lstat(tmp.c_str(), &st) != 0) {
-            SetLastError(error_from_errno(errno));
-            return "";
-        }
-    }
-    // Only a real folder of our own is private: a link or someone else's folder could
-    // hand our temporary files to another user.
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return "";
-    }
-    if ((st.st_mode & 077) != 0 && chmod(tmp.c_str(), 0700) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (DWORD why = private_folder(tmp)) {
+        SetLastError(why);
         return "";
     }
     return tmp;

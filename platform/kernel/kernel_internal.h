@@ -52,6 +52,8 @@ HANDLE file_handle_new(int fd, DWORD access, const std::string& native);
 // The attributes of a stat result.
 DWORD attributes_of(const struct stat& st);
 bool is_read_only(const struct stat& st);
+// The mode of a new file that is not private: 0666 less the process's umask.
+mode_t new_file_mode();
 // Sets the file's modification time to the driver clock's now.
 void stamp_now(int fd);
 FILETIME filetime_from_timespec(const struct timespec& ts);

@@ -108,6 +108,23 @@ std::string find_spelling(const std::string& folder, const std::string& part_cp)
     return best;
 }
 
+// Names the user gave as spelled, per Linux folder: the upper-case form of the name and
+// the entry it named. The system upper-cases names as it passes them on, so where a
+// folder holds several names that differ only in case, the one the user named is the
+// one meant whenever the same name comes back.
+std::unordered_map<std::string, std::unordered_map<std::string, std::string>> g_chosen;
+bool g_choosing = false;  // a new choice is looked up as spelled
+
+// The entry chosen for `part_cp` in `folder` when it still exists, or "".
+std::string chosen_spelling(const std::string& folder, std::string_view part_cp) {
+    auto f = g_chosen.find(folder);
+    if (f == g_chosen.end()) return "";
+    auto e = f->second.find(cp1252_upper(std::string(part_cp)));
+    if (e == f->second.end()) return "";
+    struct stat st;
+    return lstat(join_native(folder, e->second).c_str(), &st) == 0 ? e->second : "";
+}
+
 DWORD copy_out(const std::string& text, DWORD size, LPSTR buffer) {
     if (buffer == nullptr || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -213,6 +230,15 @@ NativePath path_resolve(std::string_view path) {
     std::string exact = root;
     for (const std::string& p : native_parts) exact = join_native(exact, p);
     struct stat st;
+    if (!g_chosen.empty() && !g_choosing && !parts.empty()) {
+        std::string folder = native_parent(exact);
+        std::string chosen = chosen_spelling(folder, parts.back());
+        if (!chosen.empty()) {
+            out.path = join_native(folder, chosen);
+            out.exists = out.parent_exists = true;
+            return out;
+        }
+    }
     if (lstat(exact.c_str(), &st) == 0) {
         out.path = exact;
         out.exists = out.parent_exists = true;
@@ -248,6 +274,39 @@ std::string path_from_native(std::string_view native) {
     std::string out;
     utf8_to_cp1252(native, &out);
     return out;
+}
+
+void path_note_spelling(std::string_view path) {
+    g_choosing = true;
+    NativePath np = path_resolve(path);
+    g_choosing = false;
+    if (np.error || !np.exists) return;
+    std::string folder = native_parent(np.path);
+    std::string entry = np.path.substr(np.path.find_last_of('/') + 1);
+    std::string entry_cp;
+    if (entry.empty() || !utf8_to_cp1252(entry, &entry_cp)) return;
+    if (g_chosen.size() >= kCachedFolders && g_chosen.find(folder) == g_chosen.end()) g_chosen.clear();
+    g_chosen[folder][cp1252_upper(entry_cp)] = entry;
+}
+
+bool path_is_plain_file(std::string_view path) {
+    NativePath np = path_resolve(path);
+    struct stat st;
+    return !np.error && np.exists && stat(np.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool path_is_own_file(std::string_view path) {
+    NativePath np = path_resolve(path);
+    struct stat st;
+    return !np.error && np.exists && lstat(np.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_nlink == 1 && st.st_uid == geteuid();
+}
+
+bool path_in_folder(std::string_view path, std::string_view folder) {
+    NativePath file = path_resolve(path), dir = path_resolve(folder);
+    struct stat a, b;
+    return !file.error && !dir.error && dir.exists && stat(native_parent(file.path).c_str(), &a) == 0 &&
+           stat(dir.path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void path_cache_forget(const std::string& native_folder) { g_spellings.erase(native_folder); }

@@ -85,6 +85,21 @@ DWORD replace_refused(const std::string& target, int* claim) {
     return why;
 }
 
+// Gives a new file the owner, group and mode of the file it is to replace (or `mode`
+// when that is not -1; a file that replaces nothing gets the mode of any new file).
+void take_place_of(int fd, const std::string& target, int mode) {
+    struct stat old;
+    const bool replacing = stat(target.c_str(), &old) == 0;
+    if (replacing) {
+        // The owner can only be kept by its owner; the group by a member of it. What
+        // cannot be kept stays ours, as on any new file.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        }
+    }
+    mode_t m = mode >= 0 ? static_cast<mode_t>(mode) : replacing ? (old.st_mode & 07777) : new_file_mode();
+    fchmod(fd, m);
+}
+
 void sync_folder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -97,15 +112,7 @@ void sync_folder(const std::string& folder) {
 DWORD commit_steps(FileObject* f) {
     RewriteState* rw = f->rewrite;
     if (f->write_error) return f->write_error;
-    struct stat old;
-    if (rw->mode >= 0) {
-        fchmod(f->fd, static_cast<mode_t>(rw->mode));
-    } else if (stat(rw->target.c_str(), &old) == 0) {
-        fchmod(f->fd, old.st_mode & 07777);
-        if (fchown(f->fd, old.st_uid, old.st_gid) != 0) {
-            // Not ours to give away: the new file stays ours, as any new file would.
-        }
-    }
+    take_place_of(f->fd, rw->target, rw->mode);
     if (rw->keep_time) {
         struct timespec times[2] = {{0, UTIME_OMIT}, rw->mtime};
         futimens(f->fd, times);
@@ -142,7 +149,8 @@ HANDLE rewrite_begin_native(const std::string& wanted, int mode, const struct ti
         return INVALID_HANDLE_VALUE;
     }
     std::string temp = temp_name_beside(target);
-    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Readable by nobody else while it is written: it gets its final mode at the commit.
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         SetLastError(error_from_errno(errno, false));
         return INVALID_HANDLE_VALUE;
@@ -180,18 +188,7 @@ bool rewrite_write_fails(FileObject* f) {
     return true;
 }
 
-HANDLE rewrite_begin(LPCSTR path) {
-    if (path == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    NativePath np = path_resolve(path);
-    if (np.error || (!np.exists && !np.parent_exists)) {
-        SetLastError(np.error ? np.error : ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    return rewrite_begin_native(np.path, -1, nullptr);
-}
+HANDLE rewrite_begin(LPCSTR path) { return rewrite_begin_mode(path, -1); }
 
 BOOL rewrite_commit(HANDLE rewrite) {
     FileObject* f = file_object(rewrite);
@@ -229,6 +226,52 @@ BOOL rewrite_file(LPCSTR path, const void* data, size_t size) {
 void rewrite_fail_next(RewriteStep step) { g_fail_next = step; }
 
 uint64_t rewrite_count() { return g_commits; }
+
+BOOL replace_file(LPCSTR from, LPCSTR to, int mode) {
+    if (from == nullptr || to == nullptr) return fail(ERROR_INVALID_PARAMETER);
+    NativePath src = path_resolve(from);
+    if (src.error) return fail(src.error);
+    if (!src.exists) return fail(src.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    NativePath dst = path_resolve(to);
+    if (dst.error) return fail(dst.error);
+    if (!dst.exists && !dst.parent_exists) return fail(ERROR_PATH_NOT_FOUND);
+    std::string target;
+    DWORD why = 0;
+    if (!final_target(dst.path, &target, &why)) return fail(why);
+    int fd = open(src.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno == ELOOP ? ERROR_ACCESS_DENIED : error_from_errno(errno));
+    struct stat fst, tst;
+    if (fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode) ||
+        (stat(target.c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))) {
+        close(fd);
+        return fail(ERROR_ACCESS_DENIED);
+    }
+    take_place_of(fd, target, mode);
+    int claim = -1;
+    why = replace_refused(target, &claim);
+    if (why == 0 && rename(src.path.c_str(), target.c_str()) != 0)
+        why = errno == EXDEV ? ERROR_NOT_SAME_DEVICE : error_from_errno(errno);
+    if (claim >= 0) close(claim);
+    close(fd);
+    if (why) return fail(why);
+    sync_folder(native_parent(target));
+    path_cache_forget(native_parent(target));
+    path_cache_forget(native_parent(src.path));
+    return TRUE;
+}
+
+HANDLE rewrite_begin_mode(LPCSTR path, int mode) {
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    NativePath np = path_resolve(path);
+    if (np.error || (!np.exists && !np.parent_exists)) {
+        SetLastError(np.error ? np.error : ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return rewrite_begin_native(np.path, mode, nullptr);
+}
 
 }  // namespace kr
 

@@ -2,6 +2,7 @@
 // the drawings opened at the start and printed, -X libraries, the command classes, and
 // the automatic save on the driver clock.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -67,6 +68,11 @@ TEST(CommandLine, Options) {
         {"a-Dplan.zrd", 'D', 0, ""},            // not at the start of a word
         {"-dplan.zrd", 'D', 0, ""},             // letters are matched exactly
         {"-P -Pplan.zrd", 'P', 1, " -Pplan.zrd"},  // a blank after the letter starts the value
+        {"-D/home/u/plan.zrd", 'D', 1, "/home/u/plan.zrd"},  // a Linux path is a value, no option
+        {"-D/Users/x.zrd -Uabc", 'D', 1, "/Users/x.zrd -Uabc"},
+        {"-D/Uabc", 'D', 0, ""},                 // "/U" is the next option
+        {"\"-Dmy plan.zrd\" -Uabc", 'D', 1, "\"my plan.zrd\" -Uabc"},  // quoted whole: the quote leads
+        {"x \"-Uab c\"", 'U', 1, "\"ab c\""},
         {"", 'U', 0, ""},
     };
     for (const Case& c : cases) {
@@ -123,6 +129,12 @@ TEST_F(FrameRun, DrawingsAndMacrosNamedOnTheCommandLine) {
         {"-Utst -Mrun.zml", {}, {}},          // no plain word: an option is no file
         {"notes.txt", {}, {}},
         {"a.b", {}, {}},  // four characters or fewer: nothing
+        // A name with blanks comes quoted as one argument: it is one name.
+        {"\"-Dmy plan.zrd\" -Utst", {"my plan.zrd"}, {}},
+        {"-D \"my plan.zrd\" \"-Dsite two.zrd\"", {"my plan.zrd", "site two.zrd"}, {}},
+        {"-Utst \"my plan.zrd\"", {"my plan.zrd"}, {}},
+        {"\"-Mmy macro.zml\"", {}, {}},  // a quoted option is no plain word
+        {"-D/home/u/plan.zrd -Dx.zrd", {"/home/u/plan.zrd", "x.zrd"}, {}},
     };
     start();
     for (const Case& c : cases) {
@@ -137,6 +149,36 @@ TEST_F(FrameRun, DrawingsAndMacrosNamedOnTheCommandLine) {
         if (!c.opened.empty()) {
             EXPECT_EQ(base_name(cur_krd->file_name), base_name(c.opened.back()));
         }
+    }
+}
+
+// What cannot be opened is told, never dropped or waited on: a name too long for a path,
+// and a pipe under a drawing's name.
+TEST_F(FrameRun, NamesThatCannotBeOpenedAreTold) {
+    start();
+    ASSERT_EQ(mkfifo((home_ + "/pipe.zrd").c_str(), 0666), 0);
+    ASSERT_TRUE(SetCurrentDirectory(home_.c_str()));
+    struct Case {
+        std::string line;
+        std::string box;
+    };
+    const std::string long_name(1000, 'a');
+    const Case cases[] = {
+        {"-D" + long_name + ".zrd", "File name too long: " + long_name.substr(0, 60) + "..."},
+        {"-Dpipe.zrd", "Not a file that can be opened: pipe.zrd"},
+        {"pipe.zrd", "Not a file that can be opened: pipe.zrd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 20));
+        forget_calls();
+        kr::message_box_log_clear();
+        script("answer ok\n");
+        char line[kCmdlineSize];
+        std::snprintf(line, sizeof line, "%s", c.line.c_str());
+        cmdline_open_files(line);
+        EXPECT_TRUE(g_opened.empty());
+        ASSERT_EQ(kr::message_box_log().size(), 1u);
+        EXPECT_EQ(last_box().text, c.box);
     }
 }
 
@@ -163,6 +205,20 @@ TEST_F(FrameRun, PrintOnTheCommandLinePrintsTheNamedDrawing) {
         EXPECT_EQ(g_printed, c.printed);
         stop();
     }
+}
+
+// The box says the program cannot continue when the active font does not load: the
+// start ends there, before anything is opened, and the loop never runs.
+TEST_F(FrameRun, AnActiveFontThatCannotLoadEndsTheStart) {
+    start("-Utst -Dplan.zrd");
+    forget_calls();
+    std::snprintf(cur_settings->font_names[cur_settings->font_slot], sizeof cur_settings->font_names[0], "%s",
+                  "NOFONT.FNT");
+    kr::message_box_log_clear();
+    script("answer ok \"KORVELIN cannot continue\"\n");
+    EXPECT_EQ(app_run("-Utst -Dplan.zrd"), 0);
+    EXPECT_EQ(kr::message_box_log().size(), 1u);
+    EXPECT_TRUE(g_opened.empty());
 }
 
 TEST_F(FrameRun, MacroAndLibraryOptionsRunOnceTheLoopWaits) {

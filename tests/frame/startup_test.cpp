@@ -97,9 +97,11 @@ TEST_F(FrameRun, UserIdFromTheCommandLine) {
         {"-Uab", "", "User ID must be 3 characters"},
         {"-Uzrd", "", "User ID is already in use"},
         {"-UZrD", "", "User ID is already in use"},
-        // The blank after the letter would be the first character of the id: refused,
-        // as every character that is not a letter or digit is.
-        {"-U abc", "", "User ID must be letters and digits"},
+        // A value ends at its first blank: a blank right after the letter leaves it empty,
+        // and the blank before the next option is never part of the id.
+        {"-U abc", "", nullptr},
+        {"-UQA -D x", "", "User ID must be 3 characters"},
+        {"-Uxy1 -D x", "xy1", nullptr},
         {"-Ua/b", "", "User ID must be letters and digits"},
         {"-U", "", nullptr},
     };
@@ -121,6 +123,32 @@ TEST_F(FrameRun, UserIdFromTheCommandLine) {
             EXPECT_TRUE(kr::message_box_log().empty());
         }
     }
+}
+
+// The temporary and work folders of the per-user area are the user's alone: made 0700,
+// closed again when opened up, and refused when they are links.
+TEST_F(FrameRun, TemporaryAndWorkFoldersArePrivate) {
+    ASSERT_EQ(mkdir((home_ + "/work").c_str(), 0755), 0);
+    chmod((home_ + "/work").c_str(), 0755);
+    start();
+    struct stat st;
+    for (const char* folder : {"/tmp", "/work"}) {
+        ASSERT_EQ(lstat((home_ + folder).c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    stop();
+
+    // A link in place of the temporary folder: nothing is made there, and the user is told.
+    ASSERT_EQ(std::system(("rm -rf '" + home_ + "/tmp' && mkdir -m 755 '" + dir_ + "/elsewhere' && ln -s '" + dir_ +
+                           "/elsewhere' '" + home_ + "/tmp'")
+                              .c_str()),
+              0);
+    start_frame();
+    script("answer ok \"is a link or not the user's own\"\ndialog TITLE\n press 2\nend\n");
+    EXPECT_EQ(TitleScreen("-Uabc"), 0);
+    EXPECT_EQ(std::system(("[ -z \"$(ls -A '" + dir_ + "/elsewhere')\" ]").c_str()), 0);
+    ASSERT_EQ(stat((dir_ + "/elsewhere").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
 TEST_F(FrameRun, UserIdDialogAsksUntilTheIdIsGood) {

@@ -6,11 +6,16 @@
 
 #include "kr/clock.h"
 #include "kr/files.h"
+#include "kr/paths.h"
 #include "kro_constants.h"
 #include "openclose_fixture.h"
 #include "store/file_commands.h"
 #include "store/ref_records.h"
 #include "store/store.h"
+#include "store/undo_internal.h"
+#include "frame/defdwg.h"
+#include "frame/file_layer.h"
+#include "zrd/temp_names.h"
 
 namespace {
 
@@ -223,7 +228,10 @@ TEST_F(FileCommands, SaveStamps) {
     EXPECT_EQ(drawing_save_file(at("PLAN").c_str(), 0, &keep), -98);
     EXPECT_EQ(std::string(cur_krd->file_name), kept("COPY"));
     EXPECT_FALSE(file_present(at("PLAN.LCK")));
-    EXPECT_EQ(drawing_save_file(at("FRESH").c_str(), 0, &keep), 0);  // nothing to overwrite there
+    // Refused even where nothing would be overwritten: nothing is written at all.
+    EXPECT_EQ(drawing_save_file(at("FRESH").c_str(), 0, &keep), -98);
+    EXPECT_FALSE(file_present(at("FRESH.ZRD")));
+    EXPECT_FALSE(file_present(at("FRESH.LCK")));
 }
 
 // A save that fails tells the user and leaves the drawing, its file and its lock as they
@@ -384,6 +392,141 @@ TEST_F(FileCommands, OnlyConvertedCopiesOfThisRunAreDeleted) {
         file_close_cmd(IDM_FILE_CLOSE, "");
         EXPECT_EQ(file_present(at("SITE.ZRD")), !made_here);
     }
+}
+
+std::string file_text(const std::string& path) {
+    const bytes b = file_bytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// File Save keeps what the file it replaces had: its mode, owner and group. A drawing
+// behind a link is saved into the file the link leads to, and the link stays. The
+// automatic save's copy is the user's alone.
+TEST_F(FileCommands, SaveKeepsModeOwnerGroupAndLinks) {
+    make_drawing("PLAN.ZRD");
+    chmod(at("PLAN.ZRD").c_str(), 0600);
+    const bool may_chown = chown(at("PLAN.ZRD").c_str(), 4321, 1234) == 0;
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    add_line(1, 1, 1, 2, 2);
+    ASSERT_EQ(file_save_current(), 1);
+    EXPECT_EQ(objects_in_file(at("PLAN.ZRD")), 3);
+    EXPECT_EQ(mode_of(at("PLAN.ZRD")), 0600u);
+    struct stat st;
+    ASSERT_EQ(stat(at("PLAN.ZRD").c_str(), &st), 0);
+    if (may_chown) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 1234u);
+    }
+    chmod(at("PLAN.ZRD").c_str(), 0644);
+    app->autosave_state = 1;
+    ASSERT_EQ(file_save_current(), 1);
+    EXPECT_EQ(mode_of(at("PLAN.TST")), 0600u);
+    file_close_cmd(IDM_FILE_CLOSE, "");
+
+    ASSERT_EQ(mkdir(at("real").c_str(), 0755), 0);
+    make_drawing("real/SITE.ZRD");
+    chmod(at("real/SITE.ZRD").c_str(), 0640);
+    ASSERT_EQ(symlink(at("real/SITE.ZRD").c_str(), at("SITE.ZRD").c_str()), 0);
+    ASSERT_EQ(open("SITE.ZRD"), 0);
+    add_line(1, 1, 1, 2, 2);
+    ASSERT_EQ(file_save_current(), 1);
+    ASSERT_EQ(lstat(at("SITE.ZRD").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(objects_in_file(at("real/SITE.ZRD")), 3);
+    EXPECT_EQ(mode_of(at("real/SITE.ZRD")), 0640u);
+}
+
+// The writer's last close can fail (delayed writes that do not reach the disk): the
+// save fails and the old file stays as it was.
+TEST_F(FileCommands, AFailingCloseFailsTheSave) {
+    make_drawing("PLAN.ZRD");
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    add_line(1, 1, 1, 2, 2);
+    const bytes before = file_bytes(at("PLAN.ZRD"));
+    kr::close_fail_next();
+    EXPECT_EQ(file_save_current(), 0);
+    EXPECT_EQ(file_bytes(at("PLAN.ZRD")), before);
+    EXPECT_EQ(cur_krd->modified, 1);
+    ASSERT_GE(shown_boxes().size(), 2u);
+    EXPECT_EQ(shown_boxes().back(), "Cannot save, disk/memory error");
+    EXPECT_EQ(file_save_current(), 1);  // the next save goes through
+}
+
+// A link planted under the lock's name is never written through: the drawing opens
+// read-only and the file the link leads to keeps its bytes.
+TEST_F(FileCommands, ALockIsNeverMadeThroughALink) {
+    make_drawing("PLAN.ZRD");
+    std::ofstream(at("victim.txt")) << "not yours";
+    ASSERT_EQ(symlink(at("victim.txt").c_str(), at("PLAN.LCK").c_str()), 0);
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    EXPECT_EQ(cur_krd->read_only, 1);
+    EXPECT_EQ(cur_krd->lock_handle, -1);
+    EXPECT_EQ(file_text(at("victim.txt")), "not yours");
+}
+
+// The settings may name a shared folder for work files. A link planted there under the
+// name of an undo log is not followed: the log is not made, and nothing it leads to
+// changes.
+TEST_F(FileCommands, AnUndoLogIsNeverMadeThroughALink) {
+    make_drawing("PLAN.ZRD");
+    ASSERT_EQ(open("PLAN.ZRD"), 0);
+    ASSERT_EQ(mkdir(at("shared").c_str(), 01777), 0);
+    chmod(at("shared").c_str(), 01777);
+    std::strcpy(app->work_folder, at("shared").c_str());
+    std::ofstream(at("victim.txt")) << "not yours";
+    char name[260];
+    ASSERT_EQ(drawing_temp_path(cur_krd, TEMP_FOLDER_WORK_FILES, "UNDO", name), 0);
+    ASSERT_EQ(symlink(at("victim.txt").c_str(), kr::path_native(name).c_str()), 0);
+    EXPECT_EQ(log_file_create(nullptr, "UNDO"), -1);
+    EXPECT_EQ(file_text(at("victim.txt")), "not yours");
+    // A log made there is the user's alone.
+    const int32_t log = log_file_create(nullptr, "REDO");
+    ASSERT_NE(log, -1);
+    ASSERT_EQ(drawing_temp_path(cur_krd, TEMP_FOLDER_WORK_FILES, "REDO", name), 0);
+    EXPECT_EQ(mode_of(kr::path_native(name)), 0600u);
+    file_close_remove(log, name);
+}
+
+// What a save killed half-way left behind goes at the next start when it is provably
+// this user's and stale; what is another's, or still held open, stays.
+TEST_F(FileCommands, LeftOversOfAnInterruptedRunGoAtTheNextStart) {
+    char folder[260];
+    temp_folder_path(TEMP_FOLDER_TEMPORARY, folder);
+    const std::string tmp = kr::path_native(folder);
+    std::ofstream(tmp + "/^ZRS1.TST") << "half a drawing";
+    std::ofstream(tmp + "/^ZRS1.ABC") << "another user id's";
+    std::ofstream(tmp + "/notes.TST") << "not a name of ours";
+    LockHolder live(tmp + "/^UNDO2.TST", app->user_id);  // a live process holds it
+    ASSERT_TRUE(live.held());
+    make_drawing("PLAN.ZRD");
+    make_drawing("SITE.ZRD");
+    char listed[260];
+    for (const char* name : {"PLAN.ZRD", "SITE.ZRD"}) {
+        std::snprintf(listed, sizeof listed, "%s", at(name).c_str());
+        defdwg_add(listed, 0);
+    }
+    ASSERT_STRNE(defdwg_entry(1), "");
+    LockHolder gone(at("PLAN.LCK"), app->user_id, true);  // made by a run of this user that ended
+    ASSERT_TRUE(gone.held());
+    LockHolder other(at("SITE.LCK"), "ABC", true);  // another user's
+    ASSERT_TRUE(other.held());
+    std::ofstream(at(".PLAN.ZRD.kr-0123456789ab")) << "half a copy";
+    std::ofstream(at(".PLAN.ZRD.kr-keep")) << "not a name of ours";
+
+    left_over_files_remove();
+    EXPECT_FALSE(file_present(tmp + "/^ZRS1.TST"));
+    EXPECT_TRUE(file_present(tmp + "/^ZRS1.ABC"));
+    EXPECT_TRUE(file_present(tmp + "/notes.TST"));
+    EXPECT_TRUE(file_present(tmp + "/^UNDO2.TST"));
+    EXPECT_FALSE(file_present(at("PLAN.LCK")));
+    EXPECT_TRUE(file_present(at("SITE.LCK")));
+    EXPECT_FALSE(file_present(at(".PLAN.ZRD.kr-0123456789ab")));
+    EXPECT_TRUE(file_present(at(".PLAN.ZRD.kr-keep")));
 }
 
 }  // namespace

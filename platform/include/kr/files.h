@@ -19,11 +19,19 @@ namespace kr {
 // missing, the file is read-only (ERROR_ACCESS_DENIED), or another open of it does not
 // share writing and deleting (ERROR_SHARING_VIOLATION).
 HANDLE rewrite_begin(LPCSTR path);
+// The same; the new file gets `mode` in place of the old file's (-1 keeps the old one's).
+HANDLE rewrite_begin_mode(LPCSTR path, int mode);
 // Flushes the temporary file, gives it the old file's mode and renames it over the
 // old file; closes the handle in every case. FALSE (and the old file untouched, the
 // temporary file gone) when any write on the handle failed or a step fails.
 // CloseHandle instead of commit abandons the rewrite.
 BOOL rewrite_commit(HANDLE rewrite);
+// Puts the complete file `from` in the place of `to` by renaming it there: through a
+// link to the link's file, with the owner, group and mode of the file replaced (or
+// `mode` when not -1; a new file gets the usual mode), honouring the share modes of its
+// opens. ERROR_NOT_SAME_DEVICE when the two lie on different file systems (nothing
+// changed then: the caller copies instead).
+BOOL replace_file(LPCSTR from, LPCSTR to, int mode);
 // One rewrite of a whole buffer.
 BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
 
@@ -37,6 +45,9 @@ FILE* file_stream(HANDLE file, const char* mode);
 // reports the disk full; the flush or the rename fails).
 enum class RewriteStep { None, Write, Flush, Rename };
 void rewrite_fail_next(RewriteStep step);
+// For tests: the next CloseHandle of a file written through its handle reports a write
+// fault (ERROR_WRITE_FAULT) after closing it, as a close whose delayed writes failed.
+void close_fail_next();
 // Rewrites committed since the program started.
 uint64_t rewrite_count();
 

@@ -44,6 +44,18 @@ std::string path_from_native(std::string_view native);
 // The Linux folder of a drive letter; "" when the drive is not mapped.
 std::string path_drive_folder(char drive);
 
+// The user named this existing file as spelled: where its folder holds other names that
+// differ from it only in letter case, the same name in any case means this one from now
+// on (the system upper-cases names it passes on).
+void path_note_spelling(std::string_view path);
+// True when the path names a plain file (not a folder, pipe, socket or device).
+bool path_is_plain_file(std::string_view path);
+// True when the path itself (not through a link) is a plain file of this user with no
+// other name.
+bool path_is_own_file(std::string_view path);
+// True when the file `path` names (existing or not) lies directly in `folder`, however
+// either is spelled or reached.
+bool path_in_folder(std::string_view path, std::string_view folder);
 // Drops what the lookup cache knows of one Linux folder; file operations call it after
 // they create, rename or delete something there.
 void path_cache_forget(const std::string& native_folder);

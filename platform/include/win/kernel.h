@@ -91,6 +91,7 @@ UINT SetErrorMode(UINT mode);
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 #define FILE_BEGIN 0
@@ -117,6 +118,11 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;  // asynchronous I/O is not offered: pass NULL
 typedef OVERLAPPED* LPOVERLAPPED;
 
+// Only plain files open (a pipe, socket or device is refused with ERROR_ACCESS_DENIED).
+// FILE_FLAG_OPEN_REPARSE_POINT: the name is never followed through a link, and an
+// existing file must be a plain file with no other name. FILE_ATTRIBUTE_TEMPORARY (and
+// any file in the per-user temporary folder): the same, and the file is the user's own
+// and only the user's (mode 0600), never one someone else made.
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                   DWORD creation, DWORD flags_and_attributes, HANDLE template_file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped);
