@@ -20,6 +20,7 @@
 #include "store/ref_records.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
+#include "zrd/zrd_read_pages.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ bool read_pages(const source& in, const section& pages, const section& index_sec
         pe->used = 0;
         pe->count = 0;
     }
+    zrd_pages_read_ahead(in.file, pages.offset, index.data(), highest);
     int64_t at = pages.offset;
     bool whole = true;
     for (int p = 0; p <= highest && whole; ++p) {
@@ -185,7 +187,7 @@ bool read_pages(const source& in, const section& pages, const section& index_sec
             whole = false;
             break;
         }
-        if (!in.read_at(at, pe->buffer, size)) {
+        if (!zrd_page_read_ahead(p) && !in.read_at(at, pe->buffer, size)) {
             whole = false;
             break;
         }
