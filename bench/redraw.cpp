@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "common/full_pages.h"
 #include "display/drawers.h"
@@ -119,4 +120,4 @@ BENCHMARK(BM_Redraw)
     ->Args({1, 10})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

@@ -67,7 +67,8 @@ void lookup_cache_drop() { cache = lookup_cache{}; }
 
 int obj_locate(object_id id, object_header** record) {
     *record = nullptr;
-    if (id == 0 || cur_krd == nullptr) return kStoreOff;
+    krd* const d = cur_krd;
+    if (id == 0 || d == nullptr) return kStoreOff;
     if (objid_is_temp(id)) {
         open_slot* s = slot_of_temp(id);
         if (s == nullptr || s->capacity == 0) return kStoreOff;
@@ -75,24 +76,36 @@ int obj_locate(object_id id, object_header** record) {
         return 0;
     }
     const int page = objid_page(id);
-    if (page < 0 || cur_krd->pages == nullptr) return kStoreOff;
-    const page_entry* pe = &cur_krd->pages[page];
+    if (page < 0 || d->pages == nullptr) return kStoreOff;
+    const page_entry* pe = &d->pages[page];
     if (pe->layer == -1 || pe->buffer == nullptr) return kStoreOff;
-    // The record may be written through the pointer handed out.
-    page_extents_drop(cur_krd, page);
-    if (cache.drawing == cur_krd && cache.id == id && cache.record->segid == id) {
+    // The map and the extents are read in place: a million random lookups are bound by
+    // the memory they touch (the map's entry, the page's extents, the record), and the
+    // fewer instructions each takes, the more of them overlap.
+    const page_lookup_view view = page_lookup_view_of(d);
+    // The record may be written through the pointer handed out (page_extents_drop).
+    if (page < view.extents_count) view.extents[page].valid = false;
+    if (cache.drawing == d && cache.id == id && cache.record->segid == id) {
         *record = cache.record;
         return 0;
     }
-    object_header* h = page_lookup_find(cur_krd, page, id);
+    object_header* h = nullptr;
+    const int32_t w = view.where[objid_seq(id)];
+    if (w >= 0 && w / 4096 == page) {
+        const int offset = (w % 4096) * 8;
+        if (offset + kObjHeaderBytes <= pe->used) {
+            h = reinterpret_cast<object_header*>(pe->buffer + offset);
+            if (h->segid != id) h = nullptr;
+        }
+    }
     if (h == nullptr) {
         // Not in the map: scan (a copy that kept its sequence number, or a record that
         // took its id in place), and remember where it was found.
         h = page_find(pe, id);
         if (h == nullptr) return kStoreOff;
-        page_lookup_added(cur_krd, page, id, static_cast<int>(reinterpret_cast<uint8_t*>(h) - pe->buffer));
+        page_lookup_added(d, page, id, static_cast<int>(reinterpret_cast<uint8_t*>(h) - pe->buffer));
     }
-    cache = lookup_cache{cur_krd, id, h};
+    cache = lookup_cache{d, id, h};
     *record = h;
     return 0;
 }
