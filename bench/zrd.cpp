@@ -12,6 +12,8 @@
 // Every load is compared with what was saved: a digest of the pages' classes, sizes and
 // bytes. The scratch folder and everything in it are removed when the program ends.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +211,7 @@ child_run run_child(const std::vector<std::string>& argv, const std::string& dir
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the benchmark, however that ends
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
