@@ -205,7 +205,7 @@ object_header* page_lookup_find(krd* drawing, int page, object_id id) {
 page_lookup_view page_lookup_view_of(krd* drawing) {
     page_class_index* ix = index_of(drawing);
     if (ix->where.empty()) build_map(drawing, ix);
-    return {ix->where.data(), ix->extents.data(), static_cast<int>(ix->extents.size())};
+    return {drawing, ix, &ix->where, &ix->extents};
 }
 
 void page_lookup_added(krd* drawing, int page, object_id id, int offset) {

@@ -70,12 +70,13 @@ page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, in
 object_header* page_lookup_find(krd* drawing, int page, object_id id);
 // The map of sequence numbers (page * 4096 + offset / 8, or -1; an entry for every
 // sequence number), made when first asked for, and the page extents table (its entries,
-// possibly none), for a lookup that reads them in place. Valid until the drawing's index
-// next changes.
+// possibly none), for a lookup that reads them in place: members of the drawing's index
+// `index`, they stay where they are while that index lives.
 struct page_lookup_view {
-    const int32_t* where;
-    page_extents_entry* extents;
-    int extents_count;
+    const krd* drawing = nullptr;
+    const page_class_index* index = nullptr;
+    const std::vector<int32_t>* where = nullptr;
+    std::vector<page_extents_entry>* extents = nullptr;
 };
 page_lookup_view page_lookup_view_of(krd* drawing);
 // A committed record took its id at this offset of a page (or a scan found it there).
