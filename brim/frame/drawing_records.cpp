@@ -59,7 +59,7 @@ void free_registered_lists(krd* d) {
 // What dwg_init allocates, freed again.
 void free_drawing_blocks(krd* d) {
     mem_release(d->layers);
-    mem_release(d->layer_names);
+    mem_release(d->layer_names.bytes);
     mem_release(d->texture_settings);
     osl_delete(d->selection);
     d->selection = nullptr;
@@ -131,7 +131,7 @@ void dwg_to_template(const krd* drawing) {
     t.fonts = nullptr;
     t.glyph_buffer = nullptr;
     t.layers = nullptr;
-    t.layer_names = nullptr;
+    t.layer_names = layer_name_table{};
     t.selection = nullptr;
     t.previous_selection = nullptr;
     t.pages = nullptr;
@@ -217,7 +217,7 @@ int dwg_number_next() {
 int dwg_init(krd* d, int number) {
     *d = krd_template;
     d->layers = static_cast<layer_entry*>(mem_alloc(kLayerCount * sizeof(layer_entry)));
-    d->layer_names = static_cast<char (*)[kLayerNameSize]>(mem_alloc(kLayerCount * kLayerNameSize));
+    d->layer_names = layer_name_table{static_cast<char*>(mem_alloc(kLayerCount * kLayerNameSize)), kLayerNameSize};
     d->layer_name_size = kLayerNameSize;
     d->layer_count = kLayerCount;
     d->texture_settings = static_cast<int32_t*>(mem_alloc(kTextureSettingsWords * sizeof(int32_t)));

@@ -62,7 +62,7 @@ struct krd {
     stroke_font_state* fonts;  // made and owned by the display code
     uint8_t* glyph_buffer;     // kGlyphBufferSize bytes
     layer_entry* layers;       // kLayerCount entries
-    char (*layer_names)[kLayerNameSize];
+    layer_name_table layer_names;  // layer_count slots of layer_name_size bytes
     int16_t layer_name_size;
     int16_t layer_count;
     osl* selection;            // the current selection
@@ -95,6 +95,7 @@ struct krd {
     int32_t lock_handle;       // -1 when no lock is held
     int16_t lock_show_owner;
     char lock_path[kPathSize];
+    char damaged_file[kPathSize];  // the file read with damaged pages left out ("" when none)
     char lock_text[80];
     undo_log* undo;
     undo_log* redo;

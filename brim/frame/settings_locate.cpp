@@ -343,7 +343,7 @@ void settings_to_templates() {
 void layers_default_names(krd* drawing) {
     bool read = false;
     if (app->layer_file[0] != '\0' && file_exists(app->layer_file)) read = layer_file_read(app->layer_file) != -99;
-    if (!read && drawing->layers != nullptr && drawing->layer_names != nullptr) {
+    if (!read && drawing->layers != nullptr && drawing->layer_names) {
         char word[kLayerNameSize];
         str_copy_n(word, get_string(13041), sizeof word);
         const int count = drawing->layer_count < kLayerCount ? drawing->layer_count : kLayerCount;

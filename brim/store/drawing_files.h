@@ -20,6 +20,10 @@ int drawing_load(const char* file_name, int keep_files);
 // Reloads every associative object through the associative library; those it refuses
 // are deleted and counted in a message. 0.
 int assoc_reload_all();
+// Whether a save may replace `target`: 1 unless damaged pages were left out when the
+// drawing was read from that very file and the user does not agree to replace it with
+// what is left (after a yes, or a save elsewhere, the drawing no longer asks).
+int drawing_save_over_damaged_ok(const char* target);
 // Empties the current drawing after a failed load (keep_files as for drawing_load).
 void temp_drawing_load(int keep_files);
 // Resets the header fields of a new or newly opened drawing: the descriptive texts, the

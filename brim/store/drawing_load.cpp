@@ -3,6 +3,7 @@
 // emptying a drawing after a failed load; the header of a new drawing.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
@@ -35,6 +36,15 @@ int drawing_load(const char* file_name, int keep_files) {
     cur_krd->ref_stream_file = -1;
     if (!keep_files && result != 0 && result != -96) drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
     return result;
+}
+
+int drawing_save_over_damaged_ok(const char* target) {
+    krd* d = cur_krd;
+    if (d == nullptr || d->damaged_file[0] == '\0' || target == nullptr) return 1;
+    if (strcasecmp(target, d->damaged_file) != 0) return 1;
+    if (!yes_no_box(get_string(8849), 0)) return 0;
+    d->damaged_file[0] = '\0';
+    return 1;
 }
 
 int assoc_reload_all() {

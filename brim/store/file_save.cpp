@@ -130,6 +130,8 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
         error_box(get_string(1203));
         return -98;
     }
+    // A drawing read with damaged pages left out replaces that file only on a yes.
+    if (!autosave && !drawing_save_over_damaged_ok(target)) return -98;
 
     // The drawing keeps its old lock until the save is done.
     int32_t old_lock = d->lock_handle;

@@ -22,3 +22,14 @@ static_assert(offsetof(layer_entry, selectable) == 20);
 
 inline constexpr int kLayerCount = 256;
 inline constexpr int kLayerNameSize = 17;  // 16 characters and the terminating zero
+
+// The layer names of a drawing: one slot of `stride` bytes per layer, each ended by a
+// zero. A new drawing has slots of kLayerNameSize bytes; a file with longer names makes
+// the drawing take its size, so that its names are kept and saved whole.
+struct layer_name_table {
+    char* bytes = nullptr;
+    int32_t stride = kLayerNameSize;
+
+    char* operator[](int layer) const { return bytes + static_cast<ptrdiff_t>(layer) * stride; }
+    explicit operator bool() const { return bytes != nullptr; }
+};

@@ -32,6 +32,8 @@ struct object_header {
     int16_t spare1, spare2, spare3;
 };
 
+inline constexpr int kMaxObjectLayer = 999;  // the highest layer a record can be on
+
 static_assert(sizeof(object_header) == 72);
 static_assert(offsetof(object_header, segid) == 0);
 static_assert(offsetof(object_header, x1) == 4);

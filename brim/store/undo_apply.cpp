@@ -242,6 +242,7 @@ void undo_apply() {
         const int16_t first_op = u->op;
         const int16_t saved = app->undo_switch;
         app->undo_switch = 0;
+        undo_set_reversing(true);
         bool going = reverse(r, u);
         if (going && (first_op & kUndoGroupEnd)) {
             for (;;) {
@@ -256,6 +257,7 @@ void undo_apply() {
                 if (!reverse(r, prev)) break;
             }
         }
+        undo_set_reversing(false);
         app->undo_switch = saved;
     }
     replay_redraw(r.list, r.highlight);

@@ -37,6 +37,8 @@ undo_log* current_redo_log();
 // True when no log may be opened: a macro editor window is being created, or the
 // current view of the current drawing is one.
 bool undo_macro_window_context();
+// Set by Undo around its reversal: the edits it makes then do not empty the redo log.
+void undo_set_reversing(bool on);
 // Undo abandons an open group and forgets a suspension whose end never came.
 void undo_state_reset_for_apply();
 

@@ -44,6 +44,14 @@ undo_log* current_undo_log() { return cur_krd != nullptr ? cur_krd->undo : nullp
 
 bool logging_on() { return app->undo_switch != 0 && current_undo_log() != nullptr; }
 
+bool reversing = false;  // set while Undo takes edits back, which are not new edits
+
+// An edit that is not logged (logging suspended or off) still changes what the redo log
+// would re-apply its values over: the redo log is emptied.
+void unlogged_edit() {
+    if (!redo_is_replaying() && !reversing) redo_discard();
+}
+
 // Whether undo logging is meant to be on: the saved value while it is suspended.
 bool logging_wanted() { return (suspensions > 0 ? saved_switch : app->undo_switch) != 0; }
 
@@ -119,6 +127,8 @@ void undo_end_group() {
         if (last.op & kUndoInGroup) last.op = static_cast<int16_t>((last.op & ~kUndoInGroup) | kUndoGroupEnd);
     }
 }
+
+void undo_set_reversing(bool on) { reversing = on; }
 
 int undo_group_depth() { return group_depth; }
 int undo_group_is_open() { return group_open; }
@@ -407,17 +417,26 @@ void undo_update_menu() {
 // ---- Loggers ----------------------------------------------------------------------------------
 
 void undo_log_create(object_id id) {
-    if (!logging_on()) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     if (undo_record* r = undo_reserve(UNDO_CREATE, 0, nullptr, nullptr)) r->id = id;
 }
 
 void undo_log_delete(object_id id) {
-    if (!logging_on()) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     if (undo_record* r = undo_reserve(UNDO_DELETE, 0, nullptr, nullptr)) r->id = id;
 }
 
 void undo_log_replace(object_id old_id, object_id new_id) {
-    if (!logging_on()) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     if (undo_record* r = undo_reserve(UNDO_REPLACE, 0, nullptr, nullptr)) {
         r->id = old_id;
         r->value = new_id;
@@ -425,7 +444,10 @@ void undo_log_replace(object_id old_id, object_id new_id) {
 }
 
 void undo_log_value(object_id id, int sub_kind, int32_t old_value, int32_t new_value) {
-    if (!logging_on()) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     undo_record* r = undo_reserve(UNDO_CHANGE, sub_kind, nullptr, nullptr);
     if (r == nullptr) return;
     r->id = id;
@@ -434,7 +456,10 @@ void undo_log_value(object_id id, int sub_kind, int32_t old_value, int32_t new_v
 }
 
 void undo_log_change(object_id id, int sub_kind, const int32_t* first, const int32_t* second) {
-    if (!logging_on()) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     undo_record* r = undo_reserve(UNDO_CHANGE, sub_kind, first, second);
     if (r == nullptr) return;
     r->id = id;
@@ -472,7 +497,11 @@ void undo_log_change(object_id id, int sub_kind, const int32_t* first, const int
 }
 
 void undo_log_settings(int sub_kind, const int32_t* record, const void*) {
-    if (!logging_on() || record == nullptr) return;
+    if (record == nullptr) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     undo_record* r = undo_reserve(UNDO_SETTINGS, sub_kind, record, nullptr);
     if (r == nullptr) return;
     undo_log* log = current_undo_log();
@@ -494,7 +523,10 @@ void undo_log_settings(int sub_kind, const int32_t* record, const void*) {
 }
 
 void undo_log_dimset(object_id id, int sub_kind, const void* setup, const char* text) {
-    if (!logging_on()) return;
+    if (!logging_on()) {
+        unlogged_edit();
+        return;
+    }
     undo_record* r = undo_reserve(UNDO_DIMSET, sub_kind, nullptr, nullptr);
     if (r == nullptr) return;
     r->id = id;

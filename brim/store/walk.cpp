@@ -225,6 +225,10 @@ bool layer_switch_on(int layer) {
     return true;
 }
 
+// Whether the layer walk has run past the layers it visits: the drawing's layers, and
+// in the all-layers mode every layer an object can be on.
+bool past_layers(int layer) { return layer >= (filter().all ? kMaxObjectLayer + 1 : cur_krd->layer_count); }
+
 // ---- Page order --------------------------------------------------------------------------
 page_cursor page_walk;
 bool page_walk_done = false;
@@ -247,8 +251,15 @@ bool master_walk_done = true;
 }  // namespace
 
 int layer_walk_test(int selectable, int displayed, int all, int layer) {
-    if (cur_krd == nullptr || layer <= 0 || layer >= cur_krd->layer_count) return 1;
-    if (all || cur_krd->layers == nullptr) return 0;
+    if (cur_krd == nullptr) return 1;
+    // With no mode on nothing is skipped, and the all-layers mode takes the objects
+    // outside the normal layers (256 to 999) too: the purge marks and the drawing check
+    // must see every instance, wherever it lies.
+    if (!all && !selectable && !displayed) return 0;
+    if (layer <= 0) return 1;
+    if (all) return 0;
+    if (layer >= cur_krd->layer_count) return 1;
+    if (cur_krd->layers == nullptr) return 0;
     const layer_entry& e = cur_krd->layers[layer];
     if (selectable == 1 && !e.selectable) return 1;
     if (displayed == 1 && !e.visible) return 1;
@@ -312,9 +323,9 @@ int walk_by_layer(object_header** record, int with_deleted, bool read_only, cons
         int highest = 1;
         for (int p = 0; p < kMaxPages; ++p)
             if (d->pages[p].layer != -1 && d->pages[p].layer > highest) highest = d->pages[p].layer;
-        if (highest > d->layer_count - 1) highest = d->layer_count - 1;
-        by_layer = layer_walk_state{};
         const walk_filter_words& f = filter();
+        if (!f.all && highest > d->layer_count - 1) highest = d->layer_count - 1;
+        by_layer = layer_walk_state{};
         if (!f.all && !f.selectable && !f.displayed) return kStoreOff;  // done stays set
         if (app->display_order == DISPLAY_ORDER_BACKWARD) {
             by_layer.layer = highest;
@@ -329,7 +340,7 @@ int walk_by_layer(object_header** record, int with_deleted, bool read_only, cons
         by_layer.done = false;
     }
     while (!by_layer.done) {
-        if (by_layer.layer == by_layer.end || by_layer.layer < 0 || by_layer.layer >= d->layer_count) {
+        if (by_layer.layer == by_layer.end || by_layer.layer < 0 || past_layers(by_layer.layer)) {
             by_layer.done = true;
             break;
         }
@@ -354,7 +365,7 @@ int walk_by_layer(object_header** record, int with_deleted, bool read_only, cons
         }
         do {
             by_layer.layer += by_layer.step;
-        } while (by_layer.layer != by_layer.end && by_layer.layer >= 0 && by_layer.layer < d->layer_count &&
+        } while (by_layer.layer != by_layer.end && by_layer.layer >= 0 && !past_layers(by_layer.layer) &&
                  !layer_switch_on(by_layer.layer));
         by_layer.page_pos = -1;
         by_layer.cursor = page_cursor{};

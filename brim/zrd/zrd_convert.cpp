@@ -1,13 +1,20 @@
 // Old records, pages and layer tables in their current forms.
 #include "zrd/zrd_convert.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/message_boxes.h"
+#include "frame/status_bar.h"
+#include "lumerk.h"
 #include "store/record_read.h"
 
 namespace {
+
+using bytes_out = std::vector<uint8_t>;
 
 void put_i16(uint8_t* p, int16_t v) { std::memcpy(p, &v, 2); }
 void put_i32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
@@ -99,6 +106,79 @@ bool convert_instance(const uint8_t* data, int length, std::vector<uint8_t>* out
     return true;
 }
 
+// A 3D line set's or face's old vertices, 16 bytes each {x, y, z absolute, pen byte},
+// as pen bytes (rounded up to 4, none when no vertex moves) and 12-byte offsets from the
+// reference point; `head` is the new data's head, its flag size word at `flag_word`.
+bool convert_vertices_3d(const object_header* h, const uint8_t* vertices, int count, int available, bytes_out* out,
+                         int flag_word) {
+    if (count < 0 || static_cast<int64_t>(count) * 16 > available) return false;
+    bool moves = false;
+    for (int i = 0; i < count; ++i) moves = moves || vertices[16 * i + 12] == 1;
+    const int flags = moves ? (count + 3) / 4 * 4 : 0;
+    const size_t head = out->size();
+    put_i16(out->data() + flag_word, static_cast<int16_t>(flags));
+    out->resize(head + static_cast<size_t>(flags) + 12u * static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* v = vertices + 16 * i;
+        if (moves) (*out)[head + static_cast<size_t>(i)] = v[12];
+        uint8_t* e = out->data() + head + flags + 12 * i;
+        put_i32(e, static_cast<int32_t>(static_cast<int64_t>(read_i32(v)) - h->pos_x));
+        put_i32(e + 4, static_cast<int32_t>(static_cast<int64_t>(read_i32(v + 4)) - h->pos_y));
+        put_i32(e + 8, static_cast<int32_t>(static_cast<int64_t>(read_i32(v + 8)) - h->pos_z));
+    }
+    return true;
+}
+
+// A 3D line set: the count of vertices after the reference point and a spare word, then
+// the vertices.
+bool convert_lineset_3d(const object_header* h, const uint8_t* data, int length, bytes_out* out) {
+    if (length < 4) return false;
+    const int count = read_i16(data);
+    out->assign(4, 0);
+    put_i16(out->data(), static_cast<int16_t>(count));
+    if (!convert_vertices_3d(h, data + 4, count, length - 4, out, 2)) return false;
+    const int used = 4 + 16 * count;
+    out->insert(out->end(), data + used, data + length);
+    return true;
+}
+
+// A 3D face: four head words (the vertex count with the first, two words kept, a spare
+// that becomes the flag size), then the vertices after the first.
+bool convert_face_3d(const object_header* h, const uint8_t* data, int length, bytes_out* out) {
+    if (length < 8) return false;
+    const int count = read_i16(data) - 1;
+    if (count < 0) return false;
+    out->assign(data, data + 8);
+    if (!convert_vertices_3d(h, data + 8, count, length - 8, out, 6)) return false;
+    const int used = 8 + 16 * count;
+    out->insert(out->end(), data + used, data + length);
+    return true;
+}
+
+// The characters 128-255 of the OEM code page old files wrote their texts in, as the
+// Windows code page has them: the same letter, a box-drawing character as the nearest
+// of '-', '=', '|' and '+', '?' where there is nothing near.
+constexpr uint8_t kOemToWindows[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5, 0x3F, 0x83,
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0x3F, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
+    0x3F, 0x3F, 0x3F, 0x7C, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x7C, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B,
+    0x2B, 0x2B, 0x2B, 0x2B, 0x2D, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x3D, 0x2B, 0x2B,
+    0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x2B, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0x3F, 0xDF, 0x3F, 0x3F, 0x3F, 0x3F, 0xB5, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0x3F, 0xB1, 0x3F, 0x3F, 0x3F, 0x3F, 0xF7, 0x3F, 0xB0, 0x3F, 0xB7, 0x3F, 0x3F, 0xB2, 0x3F, 0xA0,
+};
+
+constexpr int kOldTextAt = 18;  // a stroke-font text record's characters, after its values
+
+// A text record's characters, converted in place up to their zero or the record's end.
+void text_oem_to_windows(uint8_t* record, int length) {
+    const int header = read_i16(record + kOldHeaderLength);
+    if (header != kOldHeaderShort && header != kOldHeaderLong) return;
+    for (int at = header + kOldTextAt; at < length && record[at] != 0; ++at)
+        if (record[at] >= 128) record[at] = kOemToWindows[record[at] - 128];
+}
+
 void repair_pens(uint8_t* record, int colour_limit, int style_limit) {
     auto fix = [&](int at, int low, int high, int16_t value) {
         const int16_t v = read_i16(record + at);
@@ -159,9 +239,11 @@ int oldrec_convert_data(const object_header* header, const uint8_t* old_data, in
             if (!convert_instance(old_data, old_length, &data)) return -99;
             break;
         case KIND_LINESET_3D:
+            if (!convert_lineset_3d(header, old_data, old_length, &data)) return -99;
+            break;
         case KIND_FACE_3D:
-            // Where their old vertices begin is not known here.
-            return -99;
+            if (!convert_face_3d(header, old_data, old_length, &data)) return -99;
+            break;
         default:
             data.assign(old_data, old_data + old_length);
             break;
@@ -205,6 +287,7 @@ int oldpage_check_v500(int version, uint8_t* page, int used) {
         const int length = read_i16(r + kOldLength);
         if (length < 1 || length > kOldPageBytes) break;
         repair_pens(r, 15, 7);
+        if (read_i16(r + kOldKind) == KIND_TEXT) text_oem_to_windows(r, length < used - at ? length : used - at);
         at += length;
     }
     return kOldPageBytes - used;
@@ -245,7 +328,7 @@ int oldpage_convert_records(const uint8_t* page, int used, int layer, int page_k
 
 void zrd_convert_layers(const uint8_t* old, krd* drawing) {
     const int slots = drawing->layer_count < kOldLayerCount ? drawing->layer_count : kOldLayerCount;
-    const int name_room = drawing->layer_name_size < kLayerNameSize ? drawing->layer_name_size : kLayerNameSize;
+    const int name_room = drawing->layer_names.stride;
     for (int i = 0; i < slots; ++i) {
         const uint8_t* e = old + kOldLayerEntryBytes * i;
         layer_entry& l = drawing->layers[i];
@@ -259,8 +342,131 @@ void zrd_convert_layers(const uint8_t* old, krd* drawing) {
         l.visible = read_i16(e + 24);
         // The name lies before the entry's words, cut to the drawing's name size.
         char* name = drawing->layer_names[i];
-        std::memset(name, 0, kLayerNameSize);
+        std::memset(name, 0, static_cast<size_t>(name_room));
         const int take = name_room - 1 < 20 ? name_room - 1 : 20;
         for (int k = 0; k < take && e[k] != 0; ++k) name[k] = static_cast<char>(e[k]);
     }
+}
+
+// ---- Packed pages of files older than version 500 ----------------------------------------
+
+namespace {
+
+// The packed header: id, extents, reference point, linked id, length (with this header)
+// and colour as in the later form; then the kind word (kind in bits 0-8, the form mark
+// above: none, or 0x2A, for the short form), weight and style in one word, the flags; the
+// long form adds the reference z and the z extent.
+constexpr int kPackedShort = 42, kPackedLong = 62;
+constexpr int kPackedKind = 36, kPackedPen = 38, kPackedFlags = 40, kPackedRefZ = 42, kPackedZ = 46;
+
+bool packed_is_short(int16_t word) {
+    const auto w = static_cast<uint16_t>(word);
+    return w < 512 || (w & 0xFE00) == 0x5400;
+}
+
+// The packed instance body: x and y scale and the rotation as integers in thousandths,
+// then the master or aux id and three words; the version-500 body keeps doubles.
+constexpr int kPackedInstance = 28, kInstance500 = 40;
+
+// The vertices a line set's stream really holds: its count, cut to the code words and
+// coordinates that fit `length`.
+int vertices_present(const uint8_t* p, int length) {
+    if (length < 2) return 0;
+    const int count = read_i16(p);
+    int at = 2, present = 0;
+    while (present < count && length - at >= 2) {
+        const auto code = static_cast<uint16_t>(read_i16(p + at));
+        const int encoding = code >> 14, which = (code >> 12) & 3;
+        const int width = encoding == 0 ? 0 : encoding == 1 ? 4 : encoding == 2 ? 2 : 1;
+        const int need = encoding == 0 ? 8 : width * (((which & 1) ? 1 : 0) + ((which & 2) ? 1 : 0));
+        if (length - at - 2 < need) break;
+        at += 2 + need;
+        ++present;
+    }
+    return present;
+}
+
+void report_vertex_count(int32_t id) {
+    status_msg(get_string(1550));
+    if (app != nullptr && app->error_log != nullptr) {
+        char line[kMessageBufferSize + 32];
+        std::snprintf(line, sizeof line, "%s: %ld\r\n", get_string(1554), static_cast<long>(id));
+        std::fputs(line, static_cast<FILE*>(app->error_log));
+    }
+}
+
+}  // namespace
+
+int oldrec_unpack_header(const uint8_t* packed, uint8_t* out) {
+    const bool small = packed_is_short(read_i16(packed + kPackedKind));
+    const int length = small ? kOldHeaderShort : kOldHeaderLong;
+    const int packed_length = small ? kPackedShort : kPackedLong;
+    std::memset(out, 0, static_cast<size_t>(length));
+    std::memcpy(out, packed, 32);  // id, extents, reference point, linked id
+    put_i16(out + kOldLength, static_cast<int16_t>(read_i16(packed + 32) - packed_length + length));
+    put_i16(out + kOldColour, read_i16(packed + 34));
+    put_i16(out + kOldHeaderLength, static_cast<int16_t>(length));
+    put_i16(out + kOldKind, static_cast<int16_t>(read_i16(packed + kPackedKind) & 0x1FF));
+    const auto pen = static_cast<uint16_t>(read_i16(packed + kPackedPen));
+    put_i16(out + kOldWeight, static_cast<int16_t>(pen & 0xFF));
+    put_i16(out + kOldStyle, static_cast<int16_t>(pen >> 8));
+    put_i16(out + kOldFlags, read_i16(packed + kPackedFlags));
+    if (!small) {
+        put_i32(out + kOldRefZ, read_i32(packed + kPackedRefZ));
+        put_i32(out + kOldZ, read_i32(packed + kPackedZ));
+    }
+    return length;
+}
+
+int oldpage_convert_v400(const uint8_t* page, int used, uint8_t* out, int* out_used) {
+    *out_used = 0;
+    if (used < 1 || used > kOldPageBytes) return -99;
+    int at = 0, made = 0;
+    while (used - at >= kPackedShort) {
+        const uint8_t* r = page + at;
+        if (read_i32(r + kOldId) == 0) break;
+        const bool small = packed_is_short(read_i16(r + kPackedKind));
+        const int packed_header = small ? kPackedShort : kPackedLong;
+        const int length = read_i16(r + 32);
+        if (used - at < packed_header || length < packed_header || length > used - at) return -99;
+        uint8_t header[kOldHeaderLong];
+        const int header_length = oldrec_unpack_header(r, header);
+        const uint8_t* data = r + packed_header;
+        const int data_length = length - packed_header;
+        std::vector<uint8_t> body(data, data + data_length);
+        switch (read_i16(header + kOldKind)) {
+            case KIND_LINESET: {
+                const int present = vertices_present(data, data_length);
+                if (data_length >= 2 && present != read_i16(data)) {
+                    put_i16(body.data(), static_cast<int16_t>(present));
+                    report_vertex_count(read_i32(r + kOldId));
+                }
+                break;
+            }
+            case KIND_SYMBOL:
+            case KIND_GROUP:
+            case KIND_AUX: {
+                if (data_length < kPackedInstance) return -99;
+                body.assign(kInstance500, 0);
+                for (int k = 0; k < 3; ++k) {
+                    const double v = read_i32(data + 4 * k) / 1000.0;
+                    std::memcpy(body.data() + 8 * k, &v, 8);
+                }
+                std::memcpy(body.data() + 24, data + 12, 16);
+                body.insert(body.end(), data + kPackedInstance, data + data_length);
+                break;
+            }
+            default:
+                break;
+        }
+        const int new_length = header_length + static_cast<int>(body.size());
+        if (made + new_length > kOldPageBytes) return -99;
+        put_i16(header + kOldLength, static_cast<int16_t>(new_length));
+        std::memcpy(out + made, header, static_cast<size_t>(header_length));
+        if (!body.empty()) std::memcpy(out + made + header_length, body.data(), body.size());
+        made += new_length;
+        at += length;
+    }
+    *out_used = made;
+    return 0;
 }

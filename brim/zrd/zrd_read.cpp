@@ -21,6 +21,8 @@
 #include "store/store.h"
 #include "zrd/zrd.h"
 #include "zrd/zrd_read_pages.h"
+#include "zrd/zrd_convert.h"
+#include "zrd/zrd_read_checks.h"
 
 namespace {
 
@@ -73,23 +75,6 @@ bool section_in_file(const section& s, int64_t file_size) {
     return s.offset >= 0 && static_cast<int64_t>(s.offset) + s.size <= file_size;
 }
 
-bool known_page_kind(int kind) {
-    switch (kind) {
-        case PAGE_LAYER: case PAGE_GROUPS: case PAGE_SYMBOLS: case PAGE_SYMBOL_GROUPS: case PAGE_AUX:
-        case PAGE_AUX_TYPED: case PAGE_LAYER_3D: case PAGE_GROUPS_3D: case PAGE_SYMBOLS_3D:
-        case PAGE_SYMBOL_GROUPS_3D: case PAGE_AUX_3D: case PAGE_AUX_TYPED_3D:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// A stored page's class: a known page kind, a layer the store can name (0-999), and
-// never the class of emptied pages.
-bool page_class_ok(int layer, int kind) {
-    return known_page_kind(kind) && layer >= 0 && layer < 1000 && !(layer == 0 && kind == PAGE_LAYER);
-}
-
 bool ensure_page_table() {
     krd* d = cur_krd;
     if (d->pages != nullptr) return true;
@@ -116,7 +101,7 @@ bool read_settings(const source& in, const section& s) {
     auto copy = std::make_unique<settings_record>(*cur_settings);
     if (!bytes.empty() && settings_section0_read(copy.get(), bytes.data(), bytes.size()) != 0) return false;
     if (copy->highest_page < 0 || copy->highest_page >= kMaxPages) return false;
-    if (copy->ref_count < 0 || copy->id_counter < 1) return false;
+    if (copy->ref_count < 0) return false;  // the id counter is checked against the pages
     *cur_settings = *copy;
     return true;
 }
@@ -138,80 +123,74 @@ bool read_strings(const source& in, const section& s) {
     return settings_section4_read(cur_settings, bytes.data(), bytes.size()) == 0;
 }
 
-// The pages and their index. A page that cannot be kept is emptied and noted in *bad;
-// false only when the index or the section is damaged or memory runs out.
-bool read_pages(const source& in, const section& pages, const section& index_section, bool* bad) {
+// Reads one page at `at` into its reserved buffer and checks it: true when it is kept
+// (the entry takes its class and counts), false when it fails the check or does not lie
+// inside the pages section there (the buffer is left zeroed).
+bool read_one_page(const source& in, const section& pages, int page, int64_t at, int32_t size, int layer, int kind) {
+    page_entry* pe = &cur_krd->pages[page];
+    const bool inside = at >= pages.offset && at + size <= static_cast<int64_t>(pages.offset) + pages.size;
+    if (!inside || !(zrd_page_read_ahead(page, at) || in.read_at(at, pe->buffer, size))) {
+        std::memset(pe->buffer, 0, static_cast<size_t>(size));
+        return false;
+    }
+    int16_t used = static_cast<int16_t>(size), count = 0;
+    if (page_check(pe->buffer, &used, &count) != 0) {
+        std::memset(pe->buffer, 0, static_cast<size_t>(size));
+        return false;
+    }
+    pe->layer = static_cast<int16_t>(layer);
+    pe->kind = static_cast<int16_t>(kind);
+    pe->used = used;
+    pe->count = count;
+    return true;
+}
+
+// The pages and their index. A page that cannot be kept is emptied and noted as a bad
+// page; the others are kept, also behind an index entry whose size is damaged (they are
+// found from the section's end). False only when the index itself does not fit the
+// drawing or memory runs out.
+bool read_pages(const source& in, const section& pages, const section& index_section) {
     const int highest = cur_settings->highest_page;
     if (index_section.size != 8 * (highest + 2)) return false;
     std::vector<uint8_t> index(static_cast<size_t>(index_section.size));
     if (!in.read_at(index_section.offset, index.data(), index_section.size)) return false;
-    int64_t claimed = 0;
-    for (int p = 0; p <= highest; ++p) {
-        const int32_t size = get_i32(index.data() + 8 * p + 4);
-        if (size > 0) claimed += size;
-    }
-    if (claimed > pages.size) return false;
     if (!ensure_page_table()) return false;
+    const std::vector<zrd_page_place> places = zrd_page_places(index.data(), highest, pages.offset, pages.size);
 
     krd* d = cur_krd;
-    for (int i = 0; i < kPageTableEntries; ++i) {
-        page_entry* pe = &d->pages[i];
-        if (pe->layer == -1) continue;
-        if (pe->buffer != nullptr) std::memset(pe->buffer, 0, static_cast<size_t>(pe->capacity));
-        pe->layer = 0;
-        pe->kind = 0;
-        pe->used = 0;
-        pe->count = 0;
-    }
-    zrd_pages_read_ahead(in.file, pages.offset, index.data(), highest);
-    int64_t at = pages.offset;
-    bool whole = true;
-    for (int p = 0; p <= highest && whole; ++p) {
-        const int32_t code = get_i32(index.data() + 8 * p);
-        const int32_t size = get_i32(index.data() + 8 * p + 4);
+    zrd_pages_reset();
+    zrd_pages_read_ahead(in.file, places, pages.offset, pages.size);
+    for (int p = 0; p <= highest; ++p) {
+        const zrd_page_place& place = places[static_cast<size_t>(p)];
         page_entry* pe = &d->pages[p];
         pe->layer = 0;
         pe->kind = 0;
         pe->used = 0;
         pe->count = 0;
-        if (size < 0) *bad = true;
-        if (size <= 0) continue;
-        const int layer = static_cast<int16_t>(static_cast<uint32_t>(code) >> 16);
-        const int kind = static_cast<int16_t>(code & 0xFFFF);
-        if (!page_class_ok(layer, kind) || size > kPageMaxBytes) {
-            *bad = true;
-            at += size;
+        if (place.size == 0) continue;
+        const int layer = static_cast<int16_t>(static_cast<uint32_t>(place.code) >> 16);
+        const int kind = static_cast<int16_t>(place.code & 0xFFFF);
+        if (!zrd_page_size_ok(place.size) || !zrd_page_class_ok(layer, kind)) {
+            zrd_bad_page(p, layer);
             continue;
         }
-        if (!page_reserve(p, size)) {
-            whole = false;
-            break;
-        }
-        if (!zrd_page_read_ahead(p) && !in.read_at(at, pe->buffer, size)) {
-            whole = false;
-            break;
-        }
-        at += size;
+        if (!page_reserve(p, place.size)) return false;
         if (d->symbol_reload && (kind == PAGE_SYMBOLS || kind == PAGE_SYMBOLS_3D)) {
-            std::memset(pe->buffer, 0, static_cast<size_t>(size));
+            std::memset(pe->buffer, 0, static_cast<size_t>(place.size));
             continue;
         }
-        int16_t used = static_cast<int16_t>(size), count = 0;
-        if (page_check(pe->buffer, &used, &count) != 0) {
-            std::memset(pe->buffer, 0, static_cast<size_t>(size));
-            *bad = true;
+        // Where the two places differ, an index entry between was damaged: the page is
+        // kept at the place where its records fill it exactly.
+        if (read_one_page(in, pages, p, place.forward, place.size, layer, kind)) continue;
+        if (place.backward != place.forward && read_one_page(in, pages, p, place.backward, place.size, layer, kind))
             continue;
-        }
-        pe->layer = static_cast<int16_t>(layer);
-        pe->kind = static_cast<int16_t>(kind);
-        pe->used = used;
-        pe->count = count;
+        zrd_bad_page(p, layer);
     }
     page_table_changed();
-    return whole;
+    return true;
 }
 
-bool read_v2000(const source& in, bool* bad) {
+bool read_v2000(const source& in) {
     uint8_t raw[8 * kZrdSectionCount];
     if (!in.read_at(kZrdDirectoryOffset, raw, sizeof raw)) return false;
     section dir[kZrdSectionCount];
@@ -221,10 +200,13 @@ bool read_v2000(const source& in, bool* bad) {
     }
     if (!read_settings(in, dir[ZRD_SETTINGS])) return false;
     if (zrd_read_layers(in.file, dir[ZRD_LAYERS].offset, dir[ZRD_LAYERS].size) != 0) return false;
+    uint8_t count[2];
+    if (in.read_at(dir[ZRD_LAYERS].offset, count, 2) && get_i16(count) == 0) zrd_layer_table_repair();
     if (!read_colours(in, dir[ZRD_COLOURS])) return false;
     if (ref_section_read(in.file, dir[ZRD_REFERENCES].offset, dir[ZRD_REFERENCES].size) != 0) return false;
     if (!read_strings(in, dir[ZRD_STRINGS])) return false;
-    if (!read_pages(in, dir[ZRD_PAGES], dir[ZRD_PAGE_INDEX], bad)) return false;
+    if (!read_pages(in, dir[ZRD_PAGES], dir[ZRD_PAGE_INDEX])) return false;
+    zrd_id_counter_check();
     int32_t size = dir[ZRD_AUX].size;
     if (size != 0 && aux_section_copy(0, in.file, dir[ZRD_AUX].offset, &size) != 0) return false;
     size = dir[ZRD_ATTRDB].size;
@@ -263,6 +245,39 @@ int page_check(uint8_t* buffer, int16_t* used, int16_t* count) {
     return -99;
 }
 
+namespace {
+
+// Gives the drawing room for `count` layers with names of `name_size` bytes, keeping
+// what it holds (a new layer is zero, its name empty). False when memory runs out.
+bool layer_tables_grow(krd* d, int count, int name_size) {
+    if (d->layers != nullptr && d->layer_names && count == d->layer_count && name_size == d->layer_names.stride)
+        return true;
+    const int before = d->layers != nullptr ? d->layer_count : 0;
+    const auto entry_bytes = static_cast<uint32_t>(count * sizeof(layer_entry));
+    auto* layers = static_cast<layer_entry*>(d->layers ? mem_realloc(d->layers, entry_bytes) : mem_alloc(entry_bytes));
+    if (layers == nullptr) return false;
+    d->layers = layers;
+    for (int i = before; i < count; ++i) layers[i] = layer_entry{};
+    auto* names = static_cast<char*>(mem_alloc(static_cast<uint32_t>(count) * static_cast<uint32_t>(name_size)));
+    if (names == nullptr) return false;
+    std::memset(names, 0, static_cast<size_t>(count) * static_cast<size_t>(name_size));
+    if (d->layer_names) {
+        const int kept = before < count ? before : count;
+        const int room = d->layer_names.stride < name_size ? d->layer_names.stride : name_size;
+        for (int i = 0; i < kept; ++i) {
+            std::memcpy(names + static_cast<size_t>(i) * name_size, d->layer_names[i], static_cast<size_t>(room));
+            names[static_cast<size_t>(i) * name_size + room - 1] = '\0';
+        }
+        mem_release(d->layer_names.bytes);
+    }
+    d->layer_names = layer_name_table{names, name_size};
+    d->layer_count = static_cast<int16_t>(count);
+    d->layer_name_size = static_cast<int16_t>(name_size);
+    return true;
+}
+
+}  // namespace
+
 int zrd_read_layers(int32_t file, int32_t offset, int32_t size) {
     krd* d = cur_krd;
     const source in{file, static_cast<int64_t>(offset) + (size > 0 ? size : 0)};
@@ -274,33 +289,18 @@ int zrd_read_layers(int32_t file, int32_t offset, int32_t size) {
     if (size < need) return -99;
     std::vector<uint8_t> bytes(static_cast<size_t>(need - 4));
     if (!in.read_at(static_cast<int64_t>(offset) + 4, bytes.data(), need - 4)) return -99;
-    // The names are kept in slots of 17 bytes; a longer name is cut to its slot.
-    const int kept = m < kLayerNameSize ? m : kLayerNameSize;
-    if (n > d->layer_count || d->layers == nullptr || d->layer_names == nullptr) {
-        const int want = n > d->layer_count ? n : d->layer_count;
-        const auto entry_bytes = static_cast<uint32_t>(want * sizeof(layer_entry));
-        const auto name_bytes = static_cast<uint32_t>(want * kLayerNameSize);
-        auto* layers = static_cast<layer_entry*>(d->layers ? mem_realloc(d->layers, entry_bytes) : mem_alloc(entry_bytes));
-        if (layers == nullptr) return -99;
-        d->layers = layers;
-        auto* names = static_cast<char (*)[kLayerNameSize]>(d->layer_names ? mem_realloc(d->layer_names, name_bytes)
-                                                                          : mem_alloc(name_bytes));
-        if (names == nullptr) return -99;
-        d->layer_names = names;
-        if (n > d->layer_count) {
-            d->layer_count = static_cast<int16_t>(n);
-            d->layer_name_size = static_cast<int16_t>(kept);
-        }
-    } else if (m > d->layer_name_size) {
-        d->layer_name_size = static_cast<int16_t>(kept);
-    }
+    // The drawing takes the file's layer count and name size where they are larger, so
+    // that every name is kept whole; it never shrinks.
+    const int count = n > d->layer_count ? n : d->layer_count;
+    const int name_size = m > d->layer_name_size ? m : d->layer_name_size;
+    if (!layer_tables_grow(d, count, name_size)) return -99;
     if (n > 0) std::memcpy(d->layers, bytes.data(), 24 * static_cast<size_t>(n));
     const uint8_t* names = bytes.data() + 24 * static_cast<size_t>(n);
     for (int i = 0; i < n; ++i) {
         char* slot = d->layer_names[i];
-        std::memset(slot, 0, kLayerNameSize);
-        std::memcpy(slot, names + static_cast<size_t>(i) * m, static_cast<size_t>(kept));
-        slot[kept - 1] = '\0';
+        std::memset(slot, 0, static_cast<size_t>(name_size));
+        std::memcpy(slot, names + static_cast<size_t>(i) * m, static_cast<size_t>(m));
+        slot[m - 1] = '\0';
     }
     return 0;
 }
@@ -316,7 +316,8 @@ int zrd_read(const char* file_name, int keep_files) {
     const uint32_t end = file_seek(file, 0, 2);
     const source in{file, end == 0xFFFFFFFFu ? 0 : static_cast<int64_t>(end)};
 
-    bool ok = false, bad = false;
+    bool ok = false;
+    zrd_bad_pages_clear();
     uint8_t mark[6], word[4];
     if (in.read_at(0, mark, sizeof mark) && in.read_at(kZrdVersionOffset, word, sizeof word)) {
         maker_mark = std::memcmp(mark, "M Q R", 5) == 0 ? 1 : 0;
@@ -326,20 +327,24 @@ int zrd_read(const char* file_name, int keep_files) {
         aux_state_free(cur_krd);
         appdata_free();
         attrdb_forget_drawing(cur_krd);
-        // Versions 200 to 700 keep their settings and layers at places this program does
-        // not know: they are refused rather than guessed at.
-        if (version == kZrdVersion) ok = read_v2000(in, &bad);
+        if (version == kZrdVersion)
+            ok = read_v2000(in);
+        else if (version >= 200 && version < kZrdVersion)
+            ok = ensure_page_table() && zrd_read_old(path, in.file, in.size, static_cast<int>(version));
     }
     // The store stays usable whatever the file held.
     if (cur_krd->pages != nullptr) page_table_changed();
     if (!ensure_slots()) ok = false;
     file_close(file);
+    cur_krd->damaged_file[0] = '\0';
     if (!ok) {
         error_box(get_string(8847));
         return -99;
     }
-    if (bad) {
-        error_box(get_string(1556));
+    if (zrd_bad_pages_any()) {
+        // A later save over this file asks first: it would hold less than the file did.
+        std::strcpy(cur_krd->damaged_file, path);
+        error_box(zrd_bad_pages_text().c_str());
         return -96;
     }
     return 0;

@@ -3,7 +3,6 @@
 
 #include <sys/mman.h>
 
-#include <cstring>
 #include <vector>
 
 #include "frame/drawing_records.h"
@@ -25,11 +24,11 @@ std::vector<page_block>& blocks() {
     return list;
 }
 
-// Which pages the last read-ahead filled, and for which drawing.
+// Where the last read-ahead read each page from (-1: not read), and for which drawing.
 krd* read_owner = nullptr;
-std::vector<bool>& read_pages_done() {
-    static std::vector<bool> done;
-    return done;
+std::vector<int64_t>& read_from() {
+    static std::vector<int64_t> from;
+    return from;
 }
 
 struct wanted_page {
@@ -49,30 +48,23 @@ bool read_run(int32_t file, int64_t at, uint8_t* into, int64_t bytes) {
     return file_read(file, into, static_cast<uint32_t>(bytes)) == static_cast<int32_t>(bytes);
 }
 
-int32_t get_i32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 }  // namespace
 
-void zrd_pages_read_ahead(int32_t file, int64_t pages_offset, const uint8_t* index, int highest) {
+void zrd_pages_read_ahead(int32_t file, const std::vector<zrd_page_place>& places, int64_t section_offset,
+                          int64_t section_size) {
     krd* d = cur_krd;
-    std::vector<bool>& done = read_pages_done();
-    done.assign(kPageTableEntries, false);
+    std::vector<int64_t>& from = read_from();
+    from.assign(kPageTableEntries, -1);
     read_owner = d;
-    if (d == nullptr || d->pages == nullptr || index == nullptr || highest < 0 || highest >= kMaxPages) return;
+    if (d == nullptr || d->pages == nullptr || places.size() > static_cast<size_t>(kMaxPages)) return;
 
-    // The pages to read, in the file's order; the reader advances over every page of a
-    // positive size, whether it keeps it or not.
+    // The pages to read, in the file's order.
     std::vector<wanted_page> wanted;
-    int64_t at = pages_offset;
-    for (int p = 0; p <= highest; ++p) {
-        const int32_t size = get_i32(index + 8 * p + 4);
-        if (size <= 0) continue;
-        if (d->pages[p].buffer == nullptr && takes_full_buffer(size)) wanted.push_back({p, at, size});
-        at += size;
+    for (size_t p = 0; p < places.size(); ++p) {
+        const zrd_page_place& place = places[p];
+        if (place.forward < section_offset || place.forward + place.size > section_offset + section_size) continue;
+        if (d->pages[p].buffer == nullptr && takes_full_buffer(place.size))
+            wanted.push_back({static_cast<int>(p), place.forward, place.size});
     }
     if (wanted.empty()) return;
 
@@ -101,15 +93,15 @@ void zrd_pages_read_ahead(int32_t file, int64_t pages_offset, const uint8_t* ind
             run += wanted[j].size;
         }
         if (read_run(file, wanted[i].at, d->pages[wanted[i].page].buffer, run))
-            for (size_t k = i; k <= j; ++k) done[static_cast<size_t>(wanted[k].page)] = true;
+            for (size_t k = i; k <= j; ++k) from[static_cast<size_t>(wanted[k].page)] = wanted[k].at;
         i = j + 1;
     }
 }
 
-bool zrd_page_read_ahead(int page) {
-    const std::vector<bool>& done = read_pages_done();
-    return read_owner == cur_krd && page >= 0 && static_cast<size_t>(page) < done.size() &&
-           done[static_cast<size_t>(page)];
+bool zrd_page_read_ahead(int page, int64_t at) {
+    const std::vector<int64_t>& from = read_from();
+    return read_owner == cur_krd && page >= 0 && static_cast<size_t>(page) < from.size() &&
+           from[static_cast<size_t>(page)] == at && at >= 0;
 }
 
 void zrd_page_blocks_release(krd* drawing) {
@@ -125,6 +117,6 @@ void zrd_page_blocks_release(krd* drawing) {
     }
     if (read_owner == drawing) {
         read_owner = nullptr;
-        read_pages_done().clear();
+        read_from().clear();
     }
 }

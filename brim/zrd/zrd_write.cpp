@@ -50,7 +50,7 @@ struct section_writer {
 bool write_layers(section_writer& w) {
     const krd* d = cur_krd;
     const int n = d->layer_count, m = d->layer_name_size;
-    if (n < 0 || m < 1 || m > kLayerNameSize || d->layers == nullptr || d->layer_names == nullptr) return false;
+    if (n < 0 || m < 1 || m > d->layer_names.stride || d->layers == nullptr || !d->layer_names) return false;
     std::vector<uint8_t> out(4 + 24 * static_cast<size_t>(n) + static_cast<size_t>(n) * m, 0);
     put_i16(out.data(), static_cast<int16_t>(n));
     put_i16(out.data() + 2, static_cast<int16_t>(m));

@@ -216,4 +216,20 @@ TEST_F(Check, PurgeMarks) {
     EXPECT_EQ(obj_locate(kept, &h), 0);
 }
 
+TEST_F(Check, PurgeKeepsMastersPlacedOnHighLayers) {
+    // Layers 256 to 999 lie outside the drawing's layer table; their instances still
+    // use their masters.
+    const object_id member300 = add_object(KIND_NODE, 0, PAGE_SYMBOLS, 0, 0);
+    const object_id master300 = add_master({member300});
+    const object_id member999 = add_object(KIND_NODE, 0, PAGE_SYMBOLS, 0, 0);
+    const object_id master999 = add_master({member999});
+    const object_id unused = add_master({});
+    add_instance(300, master300);
+    add_instance(999, master999);
+    purge_mark_unreferenced();
+    obj_pack(OBJ_DELETED | OBJ_PURGE, 1);
+    for (object_id kept : {member300, master300, member999, master999}) EXPECT_NE(record_of(kept), nullptr) << kept;
+    EXPECT_EQ(record_of(unused), nullptr);
+}
+
 }  // namespace

@@ -32,6 +32,23 @@ TEST_F(Walks, PageOrderVisitsEveryRecordAndTheFinalNode) {
     EXPECT_EQ(walk_all(obj_walk_next), (std::vector<object_id>{c, b}));
 }
 
+TEST_F(Walks, EveryLayerIsWalkedWithNoModeOrInTheAllLayersMode) {
+    const object_id low = add_node(1, 0, 0);
+    const object_id at256 = add_node(256, 0, 0);
+    const object_id at300 = add_circle(300, 0, 0, 4);
+    walk_filter_all(0);
+    EXPECT_EQ(walk_all(obj_walk_next), (std::vector<object_id>{low, at256, at300}));
+    walk_filter_all(1);
+    EXPECT_EQ(walk_all(obj_walk_next), (std::vector<object_id>{low, at256, at300}));
+    app->display_order = DISPLAY_ORDER_FORWARD;
+    EXPECT_EQ(walk_all(obj_walk_next_by_layer), (std::vector<object_id>{low, at256, at300}));
+    app->display_order = DISPLAY_ORDER_BACKWARD;
+    EXPECT_EQ(walk_all(obj_walk_next_by_layer), (std::vector<object_id>{at300, at256, low}));
+    // The display's filters keep to the drawing's own layers.
+    walk_filter_displayed(1);
+    EXPECT_EQ(walk_all(obj_walk_next_by_layer), (std::vector<object_id>{low}));
+}
+
 TEST_F(Walks, LayerFiltersOfThePageWalk) {
     const object_id shown = add_node(1, 0, 0);
     const object_id hidden = add_node(2, 0, 0);
@@ -101,7 +118,10 @@ TEST(LayerWalkTest, WhichLayersAreSkipped) {
         int selectable, displayed, all, layer, skip;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 1}, {0, 0, 1, 0, 1}, {0, 0, 0, 256, 1}, {0, 0, 0, -3, 1},
+        // With no mode on nothing is skipped; the all-layers mode takes the layers
+        // outside the drawing's (256-999) too, the others do not.
+        {0, 0, 0, 0, 0}, {0, 0, 1, 0, 1}, {0, 0, 0, 256, 0}, {0, 0, 0, 300, 0},
+        {1, 1, 1, 300, 0}, {1, 0, 0, 300, 1}, {0, 1, 0, 300, 1},
         {0, 0, 0, 5, 0}, {1, 0, 0, 5, 1}, {0, 1, 0, 5, 0},   {0, 1, 0, 6, 1},
         {1, 0, 0, 6, 0}, {1, 1, 1, 5, 0}, {1, 1, 1, 6, 0},
     };

@@ -107,10 +107,9 @@ TEST_F(UndoApply, AStaleObjectIsReportedOnceAndTheRestOfTheGroupRedone) {
     KroEditColor(d, 14);
     undo_end_group();
     undo_apply();
-    // Two of the objects go without a logged edit (which would empty the redo log).
-    undo_off();
-    obj_set_flag(b, OBJ_DELETED, 1);
-    undo_on();
+    // Two of the objects go beneath the editing calls (any edit, logged or not, would
+    // empty the redo log).
+    rec(b)->flags = static_cast<int16_t>(rec(b)->flags | OBJ_DELETED);
     obj_remove(c);
     redo_apply();
     EXPECT_EQ(boxes_with(2919), 1);
@@ -128,9 +127,7 @@ TEST_F(UndoApply, RedoOfAValueTheObjectAlreadyHasChangesNothing) {
     KroEditWeight(id, 6);
     undo_apply();
     ASSERT_EQ(rec(id)->weight, 0);
-    undo_off();
-    KroEditWeight(id, 6);
-    undo_on();
+    rec(id)->weight = 6;  // beneath the editing calls
     redo_apply();
     EXPECT_EQ(pane(), msg(1237));
     EXPECT_EQ(rec(id)->weight, 6);
@@ -155,6 +152,41 @@ TEST_F(UndoApply, NewEditsAfterAnUndoEmptyTheRedoLog) {
     undo_apply();
     EXPECT_EQ(rec(id)->pos_x, 19);
     EXPECT_EQ(rec(id)->pos_y, 0);
+}
+
+TEST_F(UndoApply, AnEditNotLoggedEmptiesTheRedoLog) {
+    // Redo would otherwise put the undone value back over the unlogged edit.
+    const object_id id = add_node(1, 0, 0);
+    KroEditColor(id, 7);
+    KroEditWeight(id, 3);
+    undo_apply();
+    undo_apply();
+    ASSERT_EQ(redo_buf()->record_fill, 8);
+    undo_off();
+    KroEditColor(id, 9);
+    undo_on();
+    EXPECT_EQ(redo_buf()->record_fill, 0);
+    redo_apply();
+    EXPECT_EQ(pane(), msg(2918));
+    EXPECT_EQ(rec(id)->color, 9);
+    EXPECT_EQ(rec(id)->weight, 0);
+    // With logging off altogether the same holds.
+    KroEditWeight(id, 4);
+    undo_apply();
+    ASSERT_EQ(redo_buf()->record_fill, 4);
+    app->undo_switch = 0;
+    KroEditWeight(id, 5);
+    app->undo_switch = 1;
+    EXPECT_EQ(redo_buf()->record_fill, 0);
+    // Undo's own reversal is no new edit: what it hands to the redo log stays.
+    KroEditWeight(id, 6);
+    KroEditWeight(id, 8);
+    undo_apply();
+    undo_apply();
+    EXPECT_EQ(redo_buf()->record_fill, 8);
+    redo_apply();
+    redo_apply();
+    EXPECT_EQ(rec(id)->weight, 8);
 }
 
 TEST_F(UndoApply, AConsumedRecordOfAMissingObjectReleasesItsDataWords) {

@@ -129,7 +129,7 @@ TEST_F(ZrdRead, TruncatedLastRecordDropsItsPageOnly) {
     const bytes c = record_bytes(objid_make(4, 2), KIND_LINESET, 2, PAGE_LAYER, line_data());
     zrd_image img = image({{1 << 16, a}, {1 << 16, b}, {2 << 16, c}});
     ASSERT_EQ(read_image(img), -96);
-    EXPECT_EQ(shown_boxes().back(), "Error, found bad data page(s), removing it!");
+    EXPECT_EQ(shown_boxes().back(), "Error, found bad data page(s), removing it!\nLeft out: page 1 (layer 1)");
     object_header* r = nullptr;
     EXPECT_EQ(obj_get(objid_make(1, 0), &r), 0);
     EXPECT_EQ(obj_get(objid_make(4, 2), &r), 0);
@@ -199,8 +199,6 @@ TEST_F(ZrdRead, DamagedFilesAreRefused) {
         {"a section running past the end", [](zrd_image& i) { i.forced[5][1] = 1 << 20; }},
         {"a settings section larger than the record", [](zrd_image& i) { i.sections[0].resize(8125); }},
         {"a page index of the wrong size", [](zrd_image& i) { add32(i.sections[6], 0), add32(i.sections[6], 0); }},
-        {"an index claiming more than the pages section",
-         [](zrd_image& i) { put32(i.sections[6], 4, static_cast<int32_t>(i.sections[5].size()) + 8); }},
         {"a highest page out of range", [](zrd_image& i) { put32(i.sections[0], 2352, 5000); }},
         {"a negative highest page", [](zrd_image& i) { put32(i.sections[0], 2352, -1); }},
         {"references without a reference count", [](zrd_image& i) { i.sections[3] = bytes(60, 0); }},
@@ -220,7 +218,6 @@ TEST_F(ZrdRead, DamagedFilesAreRefused) {
              i.sections[9] = block;
          }},
         {"an application block cut in its head", [](zrd_image& i) { i.sections[9] = bytes(12, 0); }},
-        {"an object id counter of 0", [](zrd_image& i) { put32(i.sections[0], 2356, 0); }},
     };
     for (const damage_case& c : cases) {
         zrd_image img = image({{1 << 16, line}});
@@ -255,7 +252,10 @@ TEST_F(ZrdRead, BadPagesAreDroppedAndTheRestKept) {
                            {2000 << 16, good},
                            {1 << 16, odd_length}});
     ASSERT_EQ(read_image(img), -96);
-    EXPECT_EQ(std::count(shown_boxes().begin(), shown_boxes().end(), "Error, found bad data page(s), removing it!"), 1);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0],
+              "Error, found bad data page(s), removing it!\nLeft out: page 1 (layer 1), page 2 (layer 1), "
+              "page 3 (layer 0), page 4 (layer 1), page 5 (layer 2000), page 6 (layer 1)");
     EXPECT_EQ(cur_krd->pages[0].count, 1);
     for (int p = 1; p <= 6; ++p) {
         EXPECT_EQ(cur_krd->pages[p].used, 0) << p;
@@ -264,10 +264,10 @@ TEST_F(ZrdRead, BadPagesAreDroppedAndTheRestKept) {
     expect_store_usable();
 }
 
-TEST_F(ZrdRead, LayerTableGrowsAndLongNamesAreCut) {
+TEST_F(ZrdRead, LayerTableGrowsAndTakesTheFilesNameSize) {
     zrd_image img = image({{0, {}}});
     bytes& layers = img.sections[1];
-    const int n = 300, m = 20;
+    const int n = 300, m = 24;
     layers.assign(4 + 24 * n + n * m, 0);
     put16(layers, 0, n);
     put16(layers, 2, m);
@@ -275,16 +275,22 @@ TEST_F(ZrdRead, LayerTableGrowsAndLongNamesAreCut) {
     e.color = 9;
     e.visible = 1;
     std::memcpy(layers.data() + 4 + 24 * 299, &e, 24);
-    const char* name = "A-VERY-LONG-LAYER-N";  // 19 characters in a 20-byte slot
+    const char* name = "A-VERY-LONG-LAYER-NAME1";  // 23 characters in a 24-byte slot
     std::memcpy(layers.data() + 4 + 24 * n + 299 * m, name, std::strlen(name));
     std::memcpy(layers.data() + 4 + 24 * n + 7 * m, "SEVEN", 5);
     ASSERT_EQ(read_image(img), 0);
     EXPECT_EQ(cur_krd->layer_count, 300);
-    EXPECT_EQ(cur_krd->layer_name_size, kLayerNameSize);
+    EXPECT_EQ(cur_krd->layer_name_size, 24);
     EXPECT_EQ(cur_krd->layers[299].color, 9);
-    EXPECT_STREQ(cur_krd->layer_names[299], "A-VERY-LONG-LAYE");
+    EXPECT_STREQ(cur_krd->layer_names[299], name);
     EXPECT_STREQ(cur_krd->layer_names[7], "SEVEN");
-    // A table of fewer layers leaves the rest as they were.
+    // A save writes the names whole, and they read back the same.
+    ASSERT_EQ(zrd_write(at("AGAIN.ZRD").c_str(), "AGAIN"), 0);
+    EXPECT_EQ(load_new(at("AGAIN.ZRD"), 0x302), 0);
+    EXPECT_EQ(cur_krd->layer_name_size, 24);
+    EXPECT_STREQ(cur_krd->layer_names[299], name);
+    // A table of fewer layers and shorter names leaves the rest as they were.
+    ASSERT_NE(open_drawing(0x310), nullptr);
     zrd_image small = image({{0, {}}});
     small.sections[1].assign(4 + 24 * 2 + 2 * 10, 0);
     put16(small.sections[1], 0, 2);
@@ -295,6 +301,80 @@ TEST_F(ZrdRead, LayerTableGrowsAndLongNamesAreCut) {
     EXPECT_EQ(cur_krd->layer_name_size, kLayerNameSize);
     EXPECT_STREQ(cur_krd->layer_names[1], "ONE");
     EXPECT_STREQ(cur_krd->layer_names[7], "Layer 7");
+}
+
+TEST_F(ZrdRead, AnEmptyLayerTableIsRepairedWithAMessage) {
+    zrd_image img = image({{0, {}}});
+    img.sections[1].assign(4, 0);
+    put16(img.sections[1], 2, kLayerNameSize);
+    ASSERT_EQ(read_image(img), 0);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0], "The drawing's layer table holds no layers: the default layers are used.");
+    EXPECT_EQ(cur_krd->layer_count, 256);
+    EXPECT_STREQ(cur_krd->layer_names[7], "Layer 7");
+    EXPECT_EQ(cur_krd->layers[7].visible, 1);
+}
+
+TEST_F(ZrdRead, AnIdCounterOutsideTheStoresLimitsIsRepaired) {
+    bytes page = record_bytes(objid_make(1, 0), KIND_NODE, 1, PAGE_LAYER);
+    const bytes second = record_bytes(objid_make(41, 0), KIND_NODE, 1, PAGE_LAYER);
+    page.insert(page.end(), second.begin(), second.end());
+    for (const int32_t counter : {0, -7, 2147483647, kIdSeqLimit + 1}) {
+        zrd_image img = image({{1 << 16, page}});
+        put32(img.sections[0], 2356, counter);
+        ASSERT_EQ(read_image(img), 0) << counter;
+        ASSERT_EQ(shown_boxes().size(), 1u) << counter;
+        EXPECT_EQ(shown_boxes()[0], "The drawing's object id counter was out of range and has been set above its objects.");
+        EXPECT_EQ(cur_settings->id_counter, 42) << counter;
+        EXPECT_EQ(objid_seq(add_node(2, 0, 0)), 42) << counter;
+    }
+    // The store's own limit is still a counter it takes.
+    zrd_image img = image({{1 << 16, page}});
+    put32(img.sections[0], 2356, kIdSeqLimit);
+    ASSERT_EQ(read_image(img), 0);
+    EXPECT_TRUE(shown_boxes().empty());
+    EXPECT_EQ(cur_settings->id_counter, kIdSeqLimit);
+}
+
+// A damaged size in the page index costs that page alone: the pages behind it are found
+// from the section's end, and the report names the page left out.
+TEST_F(ZrdRead, ADamagedIndexSizeDropsOnlyItsPage) {
+    const bytes a = record_bytes(objid_make(1, 0), KIND_LINESET, 1, PAGE_LAYER, line_data());
+    const bytes b = record_bytes(objid_make(2, 1), KIND_LINESET, 2, PAGE_LAYER, line_data());
+    bytes c = record_bytes(objid_make(3, 2), KIND_NODE, 3, PAGE_LAYER);
+    const bytes c2 = record_bytes(objid_make(4, 2), KIND_NODE, 3, PAGE_LAYER);
+    c.insert(c.end(), c2.begin(), c2.end());
+    const bytes d = record_bytes(objid_make(5, 3), KIND_LINESET, 4, PAGE_LAYER, line_data());
+    struct index_case {
+        const char* what;
+        int32_t size;
+    } cases[] = {{"a negative size", -1000}, {"a size past a page's room", 1 << 20}, {"a size a little too large", 168}};
+    for (const index_case& k : cases) {
+        zrd_image img = image({{1 << 16, a}, {2 << 16, b}, {3 << 16, c}, {4 << 16, d}});
+        put32(img.sections[6], 8 * 1 + 4, k.size);
+        ASSERT_EQ(read_image(img), -96) << k.what;
+        ASSERT_EQ(shown_boxes().size(), 1u) << k.what;
+        EXPECT_EQ(shown_boxes()[0], "Error, found bad data page(s), removing it!\nLeft out: page 1 (layer 2)") << k.what;
+        object_header* r = nullptr;
+        for (const object_id kept : {objid_make(1, 0), objid_make(3, 2), objid_make(4, 2), objid_make(5, 3)})
+            EXPECT_EQ(obj_get(kept, &r), 0) << k.what << " " << kept;
+        EXPECT_NE(obj_get(objid_make(2, 1), &r), 0) << k.what;
+        EXPECT_EQ(cur_krd->pages[1].used, 0);
+        EXPECT_STRNE(cur_krd->damaged_file, "") << k.what;
+        expect_store_usable();
+    }
+    // Two damaged sizes: the page between them cannot be placed and goes too.
+    zrd_image img = image({{1 << 16, a}, {2 << 16, b}, {3 << 16, c}, {4 << 16, d}});
+    put32(img.sections[6], 8 * 1 + 4, -1);
+    put32(img.sections[6], 8 * 3 + 4, -1);
+    ASSERT_EQ(read_image(img), -96);
+    EXPECT_EQ(shown_boxes()[0],
+              "Error, found bad data page(s), removing it!\nLeft out: page 1 (layer 2), page 2 (layer 3), page 3 (layer 4)");
+    object_header* r = nullptr;
+    EXPECT_EQ(obj_get(objid_make(1, 0), &r), 0);
+    // A file read whole clears the note.
+    ASSERT_EQ(read_image(image({{1 << 16, a}})), 0);
+    EXPECT_STREQ(cur_krd->damaged_file, "");
 }
 
 TEST_F(ZrdRead, CheckVersion) {

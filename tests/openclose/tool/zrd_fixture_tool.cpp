@@ -7,6 +7,11 @@
 //                                    update line, the update date text, the start of
 //                                    the editing period)
 //   zrd_fixture_tool identical FILE  FILE is the drawing exactly as it was made
+//   zrd_fixture_tool make-long-names FILE   the drawing with layer names of 24 bytes
+//   zrd_fixture_tool long-names FILE        FILE keeps 24-byte layer names, every one whole
+//   zrd_fixture_tool make-bad-index FILE    a drawing of three pages whose second page has
+//                                           a damaged size in the page index
+//   zrd_fixture_tool records FILE           prints the ids of FILE's records, one a line
 //
 // The drawing is one a save leaves as it is: its settings already hold what opening it
 // gives them (its title, the opened mark, a view the window can take), and its records'
@@ -39,14 +44,71 @@ bytes line_record(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return r;
 }
 
-bytes fixture() {
+void fixture_settings(settings_record* s);
+
+// The names of layers 1 to 4 in the drawing of 24-byte names: 23 characters each.
+constexpr const char* kLongNames[] = {"WALLS-EXTERIOR-BEARING1", "WALLS-INTERIOR-PARTITN2", "DOORS-AND-WINDOWS-LEVL3",
+                                      "FURNITURE-LOOSE-ITEMS-4"};
+constexpr int kLongNameSize = 24;
+
+void open_fixture_drawing() {
     app_alloc_buffers();
     records_templates_reset();
     if (open_drawing(0x100) == nullptr) {
         std::fprintf(stderr, "no drawing context\n");
         std::exit(2);
     }
-    settings_record* s = cur_settings;
+}
+
+// The layer section of the current drawing with names of 24 bytes.
+bytes long_name_layers() {
+    bytes layers;
+    const int n = cur_krd->layer_count;
+    add16(layers, static_cast<int16_t>(n));
+    add16(layers, kLongNameSize);
+    add_bytes(layers, cur_krd->layers, 24u * n);
+    for (int i = 0; i < n; ++i) {
+        char name[kLongNameSize] = {};
+        std::strncpy(name, i >= 1 && i <= 4 ? kLongNames[i - 1] : cur_krd->layer_names[i], kLongNameSize - 1);
+        add_bytes(layers, name, kLongNameSize);
+    }
+    return layers;
+}
+
+bytes fixture(bool long_names = false) {
+    open_fixture_drawing();
+    fixture_settings(cur_settings);
+    bytes page = line_record(1, 0, 0, 10000, 5000);
+    const bytes second = line_record(2, -3000, 2000, 4000, -1500);
+    page.insert(page.end(), second.begin(), second.end());
+    zrd_image img = image_of_current({{static_cast<int32_t>(1 << 16), page}});
+    if (long_names) img.sections[1] = long_name_layers();
+    img.head_text = head_text("PLAN", 12, 3, 2025, 16, 40, "ABC");
+    close_all_drawings();  // with their temporary files
+    return img.build();
+}
+
+// Three pages on layers 1, 2 and 3; the index gives the second page a size no page has.
+bytes bad_index_fixture() {
+    open_fixture_drawing();
+    fixture_settings(cur_settings);
+    cur_settings->highest_page = 2;
+    cur_settings->id_counter = 4;
+    std::vector<page_image> pages;
+    for (int p = 0; p < 3; ++p) {
+        bytes r = line_record(objid_make(p + 1, p), 0, 1000 * p, 10000, 5000);
+        auto* h = reinterpret_cast<object_header*>(r.data());
+        h->layer = static_cast<int16_t>(p + 1);
+        pages.push_back({static_cast<int32_t>((p + 1) << 16), r});
+    }
+    zrd_image img = image_of_current(pages);
+    put32(img.sections[6], 8 * 1 + 4, 0x7FFF0000);
+    img.head_text = head_text("PLAN", 12, 3, 2025, 16, 40, "ABC");
+    close_all_drawings();
+    return img.build();
+}
+
+void fixture_settings(settings_record* s) {
     std::strcpy(s->drawing_title, "PLAN");
     std::strcpy(s->drawing_info[0], "12/01/2025  10:15");
     std::strcpy(s->drawing_info[1], "12/03/2025  16:40");
@@ -60,13 +122,6 @@ bytes fixture() {
     s->id_counter = 3;
     const int32_t scale = 100;
     std::memcpy(reinterpret_cast<uint8_t*>(s) + 2228, &scale, 4);  // the view's scale; centre 0, 0
-    bytes page = line_record(1, 0, 0, 10000, 5000);
-    const bytes second = line_record(2, -3000, 2000, 4000, -1500);
-    page.insert(page.end(), second.begin(), second.end());
-    zrd_image img = image_of_current({{static_cast<int32_t>(1 << 16), page}});
-    img.head_text = head_text("PLAN", 12, 3, 2025, 16, 40, "ABC");
-    close_all_drawings();  // with their temporary files
-    return img.build();
 }
 
 // The head's text without its update line.
@@ -150,18 +205,67 @@ int same_but_time(const bytes& saved, const bytes& made) {
 
 }  // namespace
 
+int write_out(const std::string& path, const bytes& made) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(made.data(), 1, made.size(), f) != made.size() || std::fclose(f) != 0) return 2;
+    return 0;
+}
+
+// The saved file keeps names of 24 bytes, and layers 1 to 4 carry theirs whole.
+int long_names_kept(const bytes& b) {
+    sections d;
+    if (!directory(b, &d)) return differ("the directory");
+    const bytes layers = section_bytes(b, d, 1);
+    if (layers.size() < 4) return differ("the layer section");
+    int16_t n, m;
+    std::memcpy(&n, layers.data(), 2);
+    std::memcpy(&m, layers.data() + 2, 2);
+    if (m != kLongNameSize) {
+        std::fprintf(stderr, "zrd_fixture_tool: names of %d bytes, not %d\n", m, kLongNameSize);
+        return 1;
+    }
+    for (int i = 1; i <= 4; ++i) {
+        const size_t at = 4 + 24u * n + static_cast<size_t>(i) * m;
+        if (at + m > layers.size()) return differ("the layer section");
+        const std::string name(reinterpret_cast<const char*>(layers.data() + at));
+        if (name != kLongNames[i - 1]) {
+            std::fprintf(stderr, "zrd_fixture_tool: layer %d is \"%s\"\n", i, name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The ids of the records of every stored page.
+int print_records(const bytes& b) {
+    sections d;
+    if (!directory(b, &d)) return differ("the directory");
+    const bytes pages = section_bytes(b, d, 5);
+    for (size_t at = 0; at + 72 <= pages.size();) {
+        object_header h;
+        std::memcpy(&h, pages.data() + at, sizeof h);
+        if (h.bytecn < 72) return differ("the pages");
+        std::printf("%d\n", h.segid);
+        at += static_cast<size_t>(h.bytecn);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: zrd_fixture_tool make|same|identical FILE\n");
+        std::fprintf(stderr, "usage: zrd_fixture_tool make|same|identical|make-long-names|long-names|make-bad-index|records FILE\n");
         return 2;
     }
     const std::string mode = argv[1], path = argv[2];
-    const bytes made = fixture();
-    if (mode == "make") {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr || std::fwrite(made.data(), 1, made.size(), f) != made.size() || std::fclose(f) != 0) return 2;
-        return 0;
+    if (mode == "make-long-names") return write_out(path, fixture(true));
+    if (mode == "make-bad-index") return write_out(path, bad_index_fixture());
+    if (mode == "long-names" || mode == "records") {
+        const bytes found = file_bytes(path);
+        if (found.empty()) return differ(path.c_str());
+        return mode == "records" ? print_records(found) : long_names_kept(found);
     }
+    const bytes made = fixture();
+    if (mode == "make") return write_out(path, made);
     const bytes found = file_bytes(path);
     if (found.empty()) return differ(path.c_str());
     if (mode == "identical") return found == made ? 0 : differ(first_difference(found, made).c_str());
