@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "display/proj3d.h"
 #include "display/view3d_orient.h"
@@ -91,4 +92,4 @@ BENCHMARK(BM_ProjectAxonometric)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/bench_check.h"
 #include "kr/driver.h"
 #include "kr/input.h"
 #include "kr/paint.h"
@@ -93,7 +94,7 @@ void BM_PointerOverIdleFrame(benchmark::State& state) {
         pump();
         ++i;
     }
-    if (g_view_paints != before) state.SkipWithError("the drawing repainted under a moving pointer");
+    if (g_view_paints != before) bench_fail(state, "the drawing repainted under a moving pointer");
 }
 BENCHMARK(BM_PointerOverIdleFrame);
 
@@ -118,4 +119,4 @@ BENCHMARK(BM_RepaintTheWholeFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/bench_check.h"
 #include "common/line_set.h"
 #include "common/bench_view.h"
 #include "display/gdi_layer.h"
@@ -62,7 +63,7 @@ void BM_PrimitiveLines(benchmark::State& state) {
     View view;
     if (slot != 0 && !view.styles_loaded) {
         // Without the file the slot would draw solid lines under a patterned name.
-        state.SkipWithError("CAD.LNS was not found beside the program");
+        bench_fail(state, "CAD.LNS was not found beside the program");
         return;
     }
     app->redraw_to_copy = state.range(2) == 1 ? 1 : 0;
@@ -93,4 +94,4 @@ void primitive_args(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_PrimitiveLines)->Apply(primitive_args)->UseRealTime();
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/bench_check.h"
 #include "common/line_set.h"
 #include "kr/screen.h"
 #include "win32.h"
@@ -113,4 +114,4 @@ void BM_Polyline(benchmark::State& state) {
 
 BENCHMARK(BM_Lines)->Apply(line_args)->UseRealTime();
 BENCHMARK(BM_Polyline)->UseRealTime();
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

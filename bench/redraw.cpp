@@ -5,13 +5,16 @@
 // (the middle of the drawing). Wall time per redraw; KR_BENCH_SMALL runs small drawings
 // that only check the benchmark works. With KR_BENCH_PICTURES=FOLDER each benchmark also
 // writes its picture there (redraw_F_Z.png), so that a faster drawer can be shown to draw
-// the same pixels as before.
+// the same pixels as before. Each benchmark compares its picture with the one the general
+// drawers draw of the same drawing, and fails when they differ.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "common/full_pages.h"
 #include "display/drawers.h"
@@ -94,6 +97,39 @@ struct Drawing {
 // The redraw measured (callgrind: --toggle-collect='*measured_redraw*').
 [[gnu::noinline]] void measured_redraw() { redraw_views(0); }
 
+// A digest of the picture's pixels.
+uint64_t picture_digest(HDC dc, HBITMAP bitmap) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    if (GetDIBits(dc, bitmap, 0, kHeight, pixels.data(), &info, DIB_RGB_COLORS) != kHeight) return 0;
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (uint32_t p : pixels) h = (h ^ p) * 0x100000001b3ULL;
+    return h;
+}
+
+// The same drawing redrawn through the general drawers: the drawers' general paths
+// (g_drawers_general_only), and the raster's, which a clip of two rectangles (together
+// the whole picture) leaves as the only ones; the picture's digest.
+[[gnu::noinline]] uint64_t general_picture(const bench_view& view) {
+    HDC copy = cur_krv->dc2;
+    HRGN left = CreateRectRgn(0, 0, kWidth / 2, kHeight), right = CreateRectRgn(kWidth / 2, 0, kWidth, kHeight);
+    CombineRgn(left, left, right, RGN_OR);
+    if (copy) SelectClipRgn(copy, left);
+    g_drawers_general_only = true;
+    redraw_views(0);
+    g_drawers_general_only = false;
+    if (copy) SelectClipRgn(copy, HRGN());
+    DeleteObject(left);
+    DeleteObject(right);
+    return picture_digest(view.dc, view.bitmap);
+}
+
 // args: 0 the 100,000-object mix, 1 the full pages; the zoom (1 whole, 10 a tenth).
 void BM_Redraw(benchmark::State& state) {
     Drawing drawing(state.range(0) == 1);
@@ -104,7 +140,11 @@ void BM_Redraw(benchmark::State& state) {
                                  std::to_string(state.range(1)) + ".png";
         if (!kr::bitmap_shot(drawing.view.bitmap, path.c_str())) state.SkipWithError("the picture was not written");
     }
+    const uint64_t general = general_picture(drawing.view);
     for (auto _ : state) measured_redraw();
+    const uint64_t drawn = picture_digest(drawing.view.dc, drawing.view.bitmap);
+    bench_check(state, general != 0 && drawn == general,
+                "the redraw's picture differs from the one the general drawers draw");
     state.SetItemsProcessed(state.iterations() * drawing.objects);
     state.counters["objects"] = static_cast<double>(drawing.objects);
 }
@@ -119,4 +159,4 @@ BENCHMARK(BM_Redraw)
     ->Args({1, 10})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

@@ -2,6 +2,9 @@
 // extents pass.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "frame/drawing_records.h"
 #include "store/store.h"
@@ -43,8 +46,10 @@ void BM_Commit100k(benchmark::State& state) {
         state.PauseTiming();
         krdlist* d = bench_drawing_open();
         state.ResumeTiming();
-        objects += static_cast<int64_t>(bench_add_mix(mix_size(), 42).size());
+        const size_t made = bench_add_mix(mix_size(), 42).size();
         state.PauseTiming();
+        bench_check(state, static_cast<int>(made) == mix_size(), "the store refused objects of the mix");
+        objects += static_cast<int64_t>(made);
         bench_drawing_close(d);
         state.ResumeTiming();
     }
@@ -52,21 +57,31 @@ void BM_Commit100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Commit100k)->Unit(benchmark::kMillisecond);
 
+// The lines the fill commits before the store says "Drawing is full": fixed by the
+// store's page choice for two-point lines on 8 layers (a change to that rule changes it).
+constexpr int kLinesWhenFull = 197252;
+
+// Filled to the end at every size: it takes about a tenth of a second.
 void BM_FillUntilFull(benchmark::State& state) {
     int64_t objects = 0;
-    int full = 0;
     for (auto _ : state) {
         state.PauseTiming();
         krdlist* d = bench_drawing_open();
         state.ResumeTiming();
-        objects += fill_with_lines(fill_limit());
+        const int lines = fill_with_lines(1 << 30);
         state.PauseTiming();
-        full = cur_krd->drawing_full;
+        const bool full = cur_krd->drawing_full != 0;
         bench_drawing_close(d);
+        objects += lines;
+        if (!bench_check(state, full, "the fill stopped before the drawing was full after " + std::to_string(lines) +
+                                          " lines") ||
+            !bench_check(state, lines == kLinesWhenFull,
+                         "the drawing was full after " + std::to_string(lines) + " lines, not " +
+                             std::to_string(kLinesWhenFull)))
+            break;
         state.ResumeTiming();
     }
     state.counters["lines"] = benchmark::Counter(static_cast<double>(objects) / state.iterations());
-    state.counters["full"] = full;
     state.SetItemsProcessed(objects);
 }
 BENCHMARK(BM_FillUntilFull)->Unit(benchmark::kMillisecond);
@@ -84,7 +99,9 @@ void BM_PageWalkFull(benchmark::State& state) {
     const size_t n = full_drawing().size();
     walk_filter_all(0);
     app->display_order = DISPLAY_ORDER_PAGES;
-    for (auto _ : state) benchmark::DoNotOptimize(run_walk(obj_walk_next));
+    size_t seen = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(seen = run_walk(obj_walk_next));
+    bench_check(state, seen == n, "the walk returned " + std::to_string(seen) + " of " + std::to_string(n) + " objects");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_PageWalkFull)->Unit(benchmark::kMillisecond);
@@ -93,7 +110,9 @@ void BM_LayerWalkFull(benchmark::State& state) {
     const size_t n = full_drawing().size();
     walk_filter_displayed(1);
     app->display_order = DISPLAY_ORDER_FORWARD;
-    for (auto _ : state) benchmark::DoNotOptimize(run_walk(obj_walk_next_by_layer));
+    size_t seen = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(seen = run_walk(obj_walk_next_by_layer));
+    bench_check(state, seen == n, "the walk returned " + std::to_string(seen) + " of " + std::to_string(n) + " objects");
     app->display_order = DISPLAY_ORDER_PAGES;
     walk_filter_all(0);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
@@ -113,7 +132,10 @@ void BM_RandomGetMillion(benchmark::State& state) {
     mix_random rng{7};
     std::vector<object_id> order(bench_small() ? 100000 : 1000000);
     for (object_id& id : order) id = ids[rng.next() % ids.size()];
-    for (auto _ : state) benchmark::DoNotOptimize(look_up_all(order));
+    int found = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(found = look_up_all(order));
+    bench_check(state, found == static_cast<int>(order.size()),
+                "found " + std::to_string(found) + " of " + std::to_string(order.size()) + " ids");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * order.size()));
 }
 BENCHMARK(BM_RandomGetMillion)->Unit(benchmark::kMillisecond);
@@ -150,4 +172,4 @@ BENCHMARK(BM_RecalculateExtents)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()

@@ -15,6 +15,11 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 
+// When set, the drawers take their general paths only: no short way for the top-level
+// line set, no straight mapping of a line set, no polyline straight into a view's copy.
+// The pictures must not change; the redraw benchmark draws both ways and compares them.
+extern bool g_drawers_general_only;
+
 // ---- 2D -----------------------------------------------------------------------------------
 // -99 when an instance's master is missing.
 int draw_obj_2d(const object_header* record, int colour);

@@ -507,6 +507,8 @@ int draw_top_lineset(const object_header* r, int colour) {
 
 }  // namespace
 
+bool g_drawers_general_only = false;
+
 header_cull header_cull_2d() {
     header_cull c;
     if (cur_krd == nullptr || cur_settings == nullptr || app->mode_3d || !screen_tests_apply()) return c;
@@ -523,7 +525,7 @@ int draw_obj_2d(const object_header* r, int colour) {
     if (r->type == KIND_LINESET && objid_is_temp(r->segid)) obj_lineset_extents(r->segid);
     const bool screen_tests = !nested() && screen_tests_apply() && culled_by_extents(r->type);
     if (screen_tests && outside_window(r)) return 0;
-    if (screen_tests && r->type == KIND_LINESET) return draw_top_lineset(r, colour);
+    if (screen_tests && r->type == KIND_LINESET && !g_drawers_general_only) return draw_top_lineset(r, colour);
     return draw_visible_2d(r, colour, screen_tests);
 }
 

@@ -223,7 +223,7 @@ struct lineset_pen {
         const screen_map map = screen_map::current();
         // The stored form mapped straight has nothing to clip.
         const bool mapped =
-            direct && !tried && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
+            direct && !tried && !g_drawers_general_only && map.plain && map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s);
         if (!mapped) read_world();
         if (mapped) {
         } else if (map.plain) {
@@ -302,7 +302,8 @@ namespace {
 // resolved pen; false, having drawn nothing, when the line set takes the general path.
 [[gnu::always_inline]] inline bool draw_straight(const object_header* r, const lineset_pen& p, const vertex_layout& v,
                                                  int n) {
-    if (v.stride != 12 || v.flags != nullptr || r->spare2 != 0 || p.slot_type >= 3) return false;
+    if (v.stride != 12 || v.flags != nullptr || r->spare2 != 0 || p.slot_type >= 3 || g_drawers_general_only)
+        return false;
     const screen_map map = screen_map::current();
     POINT* s = g_buf.screen.data();
     if (!map.plain || !map_stored_points(map, r->pos_x, r->pos_y, v.entries, n, s)) return false;

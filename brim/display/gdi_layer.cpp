@@ -1,6 +1,7 @@
 // The drawing layer: the views' device contexts and off-screen copies, the drawing's pen,
 // and the wrappers that route every primitive to the window, the copy or both.
 #include "display/gdi_layer.h"
+#include "display/drawers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -490,7 +491,7 @@ void gdi_polyline(const POINT* points, int count) {
     const krv* v = cur_krv;
     const krd* d = cur_krd;
     if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
-        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID) {
+        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID && !g_drawers_general_only) {
         Polyline(v->dc2, points, count);
         return;
     }

@@ -15,6 +15,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "ole/least_ole_services.h"
+#include "store/drawing_files.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
@@ -255,6 +256,8 @@ void dwg_free(krd* d) {
         olesrv_release_document(d->ole_document);
         d->ole_document = nullptr;
     }
+    // However the drawing went (a window closed on its own too), its lock goes with it.
+    drawing_lock_release(&d->lock_handle, d->lock_path);
     ref_table_free(d);
     zrd_drawing_free(d);
     mem_release(d->ref_stream_buffer);

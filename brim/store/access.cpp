@@ -19,6 +19,9 @@ struct lookup_cache {
     object_header* record;
 };
 lookup_cache cache{};
+// The lookup map and extents of the drawing last searched; taken again when the current
+// drawing or its index is another, or the cache is dropped.
+page_lookup_view lookup_view;
 
 open_slot* slot_of_temp(object_id id) {
     if (cur_krd == nullptr || cur_krd->slots == nullptr) return nullptr;
@@ -61,40 +64,67 @@ void release_attached(object_id id) {
 
 }  // namespace
 
-void lookup_cache_drop() { cache = lookup_cache{}; }
+void lookup_cache_drop() {
+    cache = lookup_cache{};
+    lookup_view = page_lookup_view{};
+}
 
 // ---- Lookup ---------------------------------------------------------------------------
 
+namespace {
+
+[[gnu::noinline]] int locate_temp(object_id id, object_header** record) {
+    open_slot* s = slot_of_temp(id);
+    if (s == nullptr || s->capacity == 0) return kStoreOff;
+    *record = reinterpret_cast<object_header*>(s->record);
+    return 0;
+}
+
+// Not in the map: scan (a copy that kept its sequence number, or a record that took its
+// id in place), and remember where it was found.
+[[gnu::noinline]] int locate_by_scan(krd* d, int page, const page_entry* pe, object_id id, object_header** record) {
+    object_header* h = page_find(pe, id);
+    if (h == nullptr) return kStoreOff;
+    page_lookup_added(d, page, id, static_cast<int>(reinterpret_cast<uint8_t*>(h) - pe->buffer));
+    cache = lookup_cache{d, id, h};
+    *record = h;
+    return 0;
+}
+
+}  // namespace
+
+// A million random lookups are bound by the memory they touch (the map's entry, the
+// page's extents, the record): the map and the extents are read in place and the rare
+// cases are kept out of line, so that the common one is short and lookups overlap.
 int obj_locate(object_id id, object_header** record) {
     *record = nullptr;
-    if (id == 0 || cur_krd == nullptr) return kStoreOff;
-    if (objid_is_temp(id)) {
-        open_slot* s = slot_of_temp(id);
-        if (s == nullptr || s->capacity == 0) return kStoreOff;
-        *record = reinterpret_cast<object_header*>(s->record);
-        return 0;
-    }
+    krd* const d = cur_krd;
+    if (id == 0 || d == nullptr) return kStoreOff;
+    if (objid_is_temp(id)) return locate_temp(id, record);
     const int page = objid_page(id);
-    if (page < 0 || cur_krd->pages == nullptr) return kStoreOff;
-    const page_entry* pe = &cur_krd->pages[page];
+    if (page < 0 || d->pages == nullptr) return kStoreOff;
+    const page_entry* pe = &d->pages[page];
     if (pe->layer == -1 || pe->buffer == nullptr) return kStoreOff;
-    // The record may be written through the pointer handed out.
-    page_extents_drop(cur_krd, page);
-    if (cache.drawing == cur_krd && cache.id == id && cache.record->segid == id) {
+    if (lookup_view.drawing != d || lookup_view.index != d->page_index || lookup_view.where->empty())
+        lookup_view = page_lookup_view_of(d);
+    // The record may be written through the pointer handed out (page_extents_drop).
+    std::vector<page_extents_entry>& extents = *lookup_view.extents;
+    if (static_cast<size_t>(page) < extents.size()) extents[static_cast<size_t>(page)].valid = false;
+    if (cache.drawing == d && cache.id == id && cache.record->segid == id) {
         *record = cache.record;
         return 0;
     }
-    object_header* h = page_lookup_find(cur_krd, page, id);
-    if (h == nullptr) {
-        // Not in the map: scan (a copy that kept its sequence number, or a record that
-        // took its id in place), and remember where it was found.
-        h = page_find(pe, id);
-        if (h == nullptr) return kStoreOff;
-        page_lookup_added(cur_krd, page, id, static_cast<int>(reinterpret_cast<uint8_t*>(h) - pe->buffer));
+    const int32_t w = (*lookup_view.where)[static_cast<size_t>(objid_seq(id))];
+    if (w >= 0 && w / 4096 == page) {
+        const int offset = (w % 4096) * 8;
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + offset);
+        if (offset + kObjHeaderBytes <= pe->used && h->segid == id) {
+            cache = lookup_cache{d, id, h};
+            *record = h;
+            return 0;
+        }
     }
-    cache = lookup_cache{cur_krd, id, h};
-    *record = h;
-    return 0;
+    return locate_by_scan(d, page, pe, id, record);
 }
 
 int obj_lookup(object_id id, object_header** record) { return obj_locate(id, record); }

@@ -202,6 +202,12 @@ object_header* page_lookup_find(krd* drawing, int page, object_id id) {
     return h->segid == id ? h : nullptr;
 }
 
+page_lookup_view page_lookup_view_of(krd* drawing) {
+    page_class_index* ix = index_of(drawing);
+    if (ix->where.empty()) build_map(drawing, ix);
+    return {drawing, ix, &ix->where, &ix->extents};
+}
+
 void page_lookup_added(krd* drawing, int page, object_id id, int offset) {
     if (drawing->page_index != nullptr) note(drawing->page_index, id, page, offset);
 }

@@ -13,6 +13,7 @@
 #include "symbols/least_symbol_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
+#include "zrd/zrd_read_pages.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int page_table_init() {
         mem_free(d->pages[i].buffer);
         d->pages[i] = page_entry{-1, 0, 0, 0, 0, nullptr};
     }
+    zrd_page_blocks_release(d);
     d->drawing_full = 0;
     page_index_rebuild(d);
     if (d->slots == nullptr) {
@@ -147,6 +149,7 @@ void store_free_pages(krd* drawing) {
         mem_free(drawing->pages);
         drawing->pages = nullptr;
     }
+    zrd_page_blocks_release(drawing);
     page_index_free(drawing);
     lookup_cache_drop();
 }

@@ -68,6 +68,17 @@ page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, in
 // The record of an id in its page through the map of sequence numbers, or null when
 // the map does not know it (the caller then scans the page).
 object_header* page_lookup_find(krd* drawing, int page, object_id id);
+// The map of sequence numbers (page * 4096 + offset / 8, or -1; an entry for every
+// sequence number), made when first asked for, and the page extents table (its entries,
+// possibly none), for a lookup that reads them in place: members of the drawing's index
+// `index`, they stay where they are while that index lives.
+struct page_lookup_view {
+    const krd* drawing = nullptr;
+    const page_class_index* index = nullptr;
+    const std::vector<int32_t>* where = nullptr;
+    std::vector<page_extents_entry>* extents = nullptr;
+};
+page_lookup_view page_lookup_view_of(krd* drawing);
 // A committed record took its id at this offset of a page (or a scan found it there).
 void page_lookup_added(krd* drawing, int page, object_id id, int offset);
 // The record at this offset of a page is about to be cut out, and those behind moved.

@@ -20,6 +20,7 @@
 #include "store/ref_records.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
+#include "zrd/zrd_read_pages.h"
 #include "zrd/zrd_convert.h"
 #include "zrd/zrd_read_checks.h"
 
@@ -128,7 +129,7 @@ bool read_strings(const source& in, const section& s) {
 bool read_one_page(const source& in, const section& pages, int page, int64_t at, int32_t size, int layer, int kind) {
     page_entry* pe = &cur_krd->pages[page];
     const bool inside = at >= pages.offset && at + size <= static_cast<int64_t>(pages.offset) + pages.size;
-    if (!inside || !in.read_at(at, pe->buffer, size)) {
+    if (!inside || !(zrd_page_read_ahead(page, at) || in.read_at(at, pe->buffer, size))) {
         std::memset(pe->buffer, 0, static_cast<size_t>(size));
         return false;
     }
@@ -158,6 +159,7 @@ bool read_pages(const source& in, const section& pages, const section& index_sec
 
     krd* d = cur_krd;
     zrd_pages_reset();
+    zrd_pages_read_ahead(in.file, places, pages.offset, pages.size);
     for (int p = 0; p <= highest; ++p) {
         const zrd_page_place& place = places[static_cast<size_t>(p)];
         page_entry* pe = &d->pages[p];

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +27,12 @@ std::string read_file(const std::string& path) {
 // child keeps no other end of the pipe, so that it sees the script end.
 pid_t spawn(const std::string& home, const std::string& script, const std::string& transcript, int input,
             int other_end) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The child ends with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(125);
         if (input >= 0) dup2(input, 0);
         if (input >= 0) close(input);
         if (other_end >= 0) close(other_end);

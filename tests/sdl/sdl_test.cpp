@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,12 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
     if (pipes && (pipe(to_child) != 0 || pipe(from_child) != 0)) return Child();
     Child c;
+    const pid_t parent = getpid();
     c.pid = fork();
     if (c.pid == 0) {
+        // The child ends with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(125);
         if (pipes) {
             dup2(to_child[0], 0);
             dup2(from_child[1], 1);
