@@ -105,7 +105,7 @@ namespace {
 int32_t statement_check(Context& c, const std::vector<Breakpoint>& bps) {
     Engine& e = *c.engine;
     if (c.abort.load(std::memory_order_relaxed)) return ERR_STOPPED;
-    if (e.max_statements && c.statements >= e.max_statements) return ERR_STEPS;
+    if (e.max_statements && c.statements > e.max_statements) return ERR_STEPS;
     if (e.max_millis && now_ms() - c.started_ms >= e.max_millis) return ERR_TIME;
     int32_t code = -1;
     if (e.callback) {
