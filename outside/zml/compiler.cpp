@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace zml {
 
@@ -84,6 +85,7 @@ public:
 
     void run() {
         map_types();
+        index_registry();
         prescan();
         // Procedure 0: the module's own statements.
         p_.procs.push_back({"(module)", 0, 0, {}, 0, 0, 0, 0, 0});
@@ -448,11 +450,17 @@ private:
 
     int hidden(uint8_t vt) { return declare(peek(), "#" + std::to_string(hidden_++), vt, -1, 0); }
 
+    // The registered names, upper case; a name defined twice means its last definition.
+    std::unordered_map<std::string, const ConstantDef*> constant_index_;
+    std::unordered_map<std::string, const FunctionDef*> function_index_;
+    void index_registry() {
+        for (const ConstantDef& c : reg_.constants) constant_index_[upper(c.name)] = &c;
+        for (const FunctionDef& f : reg_.functions) function_index_[upper(f.name)] = &f;
+    }
+
     const ConstantDef* find_constant(const std::string& key) const {
-        const ConstantDef* found = nullptr;
-        for (const ConstantDef& c : reg_.constants)
-            if (upper(c.name) == key) found = &c;
-        return found;
+        auto it = constant_index_.find(key);
+        return it == constant_index_.end() ? nullptr : it->second;
     }
 
     int find_variable(const std::string& key) const {
@@ -841,10 +849,8 @@ private:
     std::vector<PendingCall> pending_calls_;
 
     const FunctionDef* find_native(const std::string& key) const {
-        const FunctionDef* found = nullptr;
-        for (const FunctionDef& f : reg_.functions)
-            if (upper(f.name) == key) found = &f;
-        return found;
+        auto it = function_index_.find(key);
+        return it == function_index_.end() ? nullptr : it->second;
     }
 
     int native_index(const FunctionDef& f) {
