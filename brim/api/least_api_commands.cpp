@@ -20,9 +20,6 @@ extern "C" void KroPutInfoMsg(const char* caption, const char* text) {
     MessageBox(HWND(), text ? text : "NULL", caption ? caption : "NULL", MB_OK | MB_TASKMODAL);
 }
 
-// least form: macros are compiled and run with the macro host.
-extern "C" int32_t KroRunMacro(const char*) { return not_available_yet(KRO_ERROR); }
-
 // least form: the selection flash comes with the display; nothing flashes.
 extern "C" int32_t KroObjFlash(int32_t, void*, int32_t, int32_t) { return KRO_ERROR; }
 
