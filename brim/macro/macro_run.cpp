@@ -98,15 +98,21 @@ extern "C" void KroPlaybackMessages(int16_t, int16_t first, int16_t count) {
     macro_run_frame* f = g_top;
     if (f == nullptr || f->journal == nullptr) return;
     // Only records inside the journal are played, whatever the macro asks for.
-    const int32_t records = static_cast<int32_t>(f->journal_size / 20);
-    if (first < 0 || count <= 0 || first >= records) return;
-    const int32_t n = count > records - first ? records - first : count;
+    int32_t start, n;
+    if (!macro_playback_range(static_cast<int32_t>(f->journal_size / 20), first, count, &start, &n)) return;
     f->events_played = 0;
-    f->current_event = f->journal + static_cast<size_t>(first) * 20;
+    f->current_event = f->journal + static_cast<size_t>(start) * 20;
     f->events_to_play = static_cast<int16_t>(n);
     f->playback_start = GetTickCount();
     // least form: the journal-playback hook that feeds the events to the dialog comes
     // with the dialog input recording; the frame is set for it.
+}
+
+bool macro_playback_range(int32_t records, int32_t first, int32_t count, int32_t* start, int32_t* n) {
+    if (first < 0 || count <= 0 || first >= records) return false;
+    *start = first;
+    *n = count > records - first ? records - first : count;
+    return true;
 }
 
 int32_t macro_run_from_command_line(const char* path) {

@@ -23,6 +23,10 @@ int32_t KroCompileMacro(const char* path);
 void KroPlaybackMessages(int16_t kind, int16_t first, int16_t count);
 }
 
+// The records a playback of (first, count) plays from a journal of `records`
+// records: the first record and the number, clamped to the journal; false for none.
+bool macro_playback_range(int32_t records, int32_t first, int32_t count, int32_t* start, int32_t* n);
+
 // -M on the command line: a source (.zml) newer than its compiled file, or without
 // one, is compiled first; then the macro runs. KRO_OK or KRO_ERROR.
 int32_t macro_run_from_command_line(const char* path);

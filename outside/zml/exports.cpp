@@ -344,10 +344,8 @@ extern "C" int32_t ZmlRun(uint32_t context, const char* compiled, const char*) {
     if (!compiled) return ERR_READ;
     int32_t r = load(*c, compiled);
     if (r) {
-        c->error = r;
-        c->error_line = 0;
-        c->error_proc = 0;
-        c->error_module = 0;
+        // Nothing ran, so there is no place of a failure to tell: the result says it all.
+        c->error = 0;
         return r;
     }
     return execute(*c);

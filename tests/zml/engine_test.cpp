@@ -174,9 +174,7 @@ TEST(ZmlFiles, DamagedOrForeignCompiledFilesAreRefused) {
         const fs::path bad = h.dir / "bad.zmx";
         zmltest::write_text(bad, c.bytes);
         EXPECT_EQ(h.run(bad), c.error) << c.what;
-        char text[128];
-        ZmlErrorText(c.error, text, sizeof text);
-        EXPECT_EQ(h.failure().substr(h.failure().find(": ") + 2), text) << c.what;
+        EXPECT_EQ(h.failure(), "no error") << c.what;  // nothing ran, so no place is told
     }
     EXPECT_EQ(h.run(h.dir / "missing.zmx"), zml::ERR_READ);
     EXPECT_EQ(h.run(zmx), 0);
