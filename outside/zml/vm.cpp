@@ -1,12 +1,12 @@
 // The interpreter: one loop over the bytecode of a verified program. Everything a run
 // needs is in its context, so runs nest (a registered function may run a macro).
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine.h"
 #include "natives.h"
+#include "kr/clock.h"
 
 namespace zml {
 
@@ -14,11 +14,8 @@ namespace {
 
 thread_local std::vector<Context*> t_running;
 
-uint64_t now_ms() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
+// The driver's clock: real under the window driver, virtual in headless runs.
+uint64_t now_ms() { return kr::clock_ms(); }
 
 inline uint32_t rd32(const uint8_t* p) {
     uint32_t v;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "kr/clock.h"
 #include "zml/natives.h"
 #include "zml_harness.h"
 
@@ -252,8 +253,11 @@ TEST(ZmlStopping, EndlessLoopsAreStoppedByTheCallbackAbortAndLimits) {
         ZmlSetLimits(h.engine, 1000, 0);
         EXPECT_EQ(h.compile_and_run(endless), zml::ERR_STEPS);
         EXPECT_EQ(h.failure(), "error 1004 in main line 3: Statement limit reached");
+        // The time limit reads the driver's clock; here the real one.
+        kr::clock_use_real(true);
         ZmlSetLimits(h.engine, 0, 30);
         EXPECT_EQ(h.compile_and_run(endless), zml::ERR_TIME);
+        kr::clock_use_real(false);
     }
 }
 
