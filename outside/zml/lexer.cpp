@@ -241,6 +241,7 @@ struct Lexer {
 std::vector<Token> tokenize(const std::string& text, const std::string& name, const IncludeReader& reader,
                             std::vector<std::string>& files, std::vector<Diagnostic>& diags) {
     Lexer lx{reader, files, diags, {}};
+    lx.out.reserve(text.size() / 4 + 16);
     files.assign(1, name);
     std::vector<std::string> chain{name};
     lx.run(text, 0, 0, chain);
