@@ -1182,7 +1182,14 @@ private:
             fail("'" + t.text + "' without the statement it closes");
         if (k == "LET") next();
         line(t);
+        simple_statement();
+        end_statement();
+    }
+
+    // An assignment or a call, the statement's line already marked.
+    void simple_statement() {
         const Token name = peek();
+        if (name.kind != T_NAME) fail("statement expected");
         const std::string key = upper(name.text);
         // A function's own name takes its result.
         if (result_var_ >= 0 && key == upper(p_.procs[cur_].name) && is_op(peek(1), "=")) {
@@ -1191,7 +1198,7 @@ private:
             const Place pl = place_of(result_var_);
             expr_as(want_of(pl), peek());
             store(pl);
-            return end_statement();
+            return;
         }
         const int var = find_variable(key);
         if (var >= 0 && var != result_var_) {
@@ -1200,10 +1207,9 @@ private:
             const Token eq = peek();
             expect_op("=");
             assign(pl, name, eq);
-            return end_statement();
+            return;
         }
         call_statement(name);
-        end_statement();
     }
 
     void assign(const Place& pl, const Token& name, const Token& eq) {
@@ -1413,27 +1419,7 @@ private:
             return call_statement(peek());
         }
         line(t);
-        const Token name = peek();
-        if (name.kind != T_NAME) fail("statement expected");
-        const std::string key = upper(name.text);
-        if (result_var_ >= 0 && key == upper(p_.procs[cur_].name) && is_op(peek(1), "=")) {
-            next();
-            next();
-            const Place pl = place_of(result_var_);
-            expr_as(want_of(pl), peek());
-            store(pl);
-            return;
-        }
-        const int var = find_variable(key);
-        if (var >= 0 && var != result_var_) {
-            next();
-            Place pl = place_rest(var, name);
-            const Token eq = peek();
-            expect_op("=");
-            assign(pl, name, eq);
-            return;
-        }
-        call_statement(name);
+        simple_statement();
     }
 
     void for_statement() {
