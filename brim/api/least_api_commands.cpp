@@ -14,8 +14,6 @@
 #include "kro_constants.h"
 #include "win32.h"
 
-// least form: macros are compiled and run with the macro host.
-extern "C" int32_t KroRunMacro(const char*) { return not_available_yet(KRO_ERROR); }
 
 // least form: the selection flash comes with the display; nothing flashes.
 extern "C" int32_t KroObjFlash(int32_t, void*, int32_t, int32_t) { return KRO_ERROR; }

@@ -17,6 +17,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/least_frame_macro.h"
+#include "macro/macro_run.h"
 #include "store/least_frame_store.h"
 #include "kr/paths.h"
 #include "win32.h"
@@ -241,7 +242,7 @@ int32_t cmdline_execute() {
         str_copy_n(value, p + 2, sizeof value);
         if (p[1] == 'M') {
             take_name(p + 2, p != line && p[-1] == '"', value, sizeof value);
-            if (KroRunMacro(value) == KRO_ERROR) {
+            if (macro_run_from_command_line(value) == KRO_ERROR) {
                 char text[kCmdlineSize + kMessageBufferSize];
                 std::snprintf(text, sizeof text, "%s %s", get_string(2115), value);
                 error_box(text);

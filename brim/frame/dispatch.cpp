@@ -19,6 +19,7 @@
 #include "least_ctbr.h"
 #include "lumerk.h"
 #include "macro/least_macro_commands.h"
+#include "macro/macro_commands.h"
 #include "ole/least_ole_commands.h"
 #include "plot/least_plot_commands.h"
 #include "query/least_query_commands.h"
@@ -205,6 +206,8 @@ const row kTable[] = {
     {2203, 2203, 0, WITH_ID(digt_device_setup)},
     {1842, 1842, 0, WITH_ID(digt_utility)},
     {1843, 1843, 0, NO_ID(plot_log_export_csv)},
+    {672, 672, 0, NO_ID(macro_run_command)},
+    {677, 677, 0, NO_ID(macro_compile_command)},
     {1844, 1844, 0, NO_ID(macro_editor_close)},
     {1845, 1845, 0, NO_ID(macro_new_command)},
     {1846, 1846, 0, NO_ID(macro_open_command)},

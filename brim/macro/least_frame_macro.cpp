@@ -4,9 +4,6 @@
 
 #include "frame/not_available.h"
 
-// least form: the macro engine is not started yet; there is nothing to end.
-[[gnu::weak]] void macro_engine_shutdown() {}
-
 // least form: the macro editor library is not built; a macro window has no editor.
 [[gnu::weak]] HWND create_edit_window(HWND, int, const RECT*) { return HWND(); }
 

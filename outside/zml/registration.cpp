@@ -1,7 +1,6 @@
 // The engine's registration entries: constants, record types and callable functions.
 #include <map>
 
-#include "kr/modules.h"
 #include "zml/registry.h"
 #include "zml/zml.h"
 
@@ -30,7 +29,6 @@ void forget(uint32_t engine) {
 
 }  // namespace zml
 
-// least form: keeps the definition for inspection; no compiler or runtime uses it yet
 extern "C" int32_t ZmlDefineConstant(uint32_t engine, const char* name, int32_t type, int32_t kind,
                                      const void* value) {
     zml::Registry& r = registries()[engine];
@@ -39,7 +37,6 @@ extern "C" int32_t ZmlDefineConstant(uint32_t engine, const char* name, int32_t 
     return 0;
 }
 
-// least form: keeps the definition for inspection; no compiler or runtime uses it yet
 extern "C" int32_t ZmlDefineType(uint32_t engine, const char* name, int32_t count, const ZML_MEMBER* members) {
     zml::Registry& r = registries()[engine];
     zml::TypeDef t{name ? name : "", count, {}, g_next_type_id++};
@@ -49,7 +46,6 @@ extern "C" int32_t ZmlDefineType(uint32_t engine, const char* name, int32_t coun
     return r.types.back().id;
 }
 
-// least form: keeps the definition for inspection; no compiler or runtime uses it yet
 extern "C" int32_t ZmlDefineFunction(uint32_t engine, const char* name, int32_t arg_count, const int32_t* types,
                                      const char* library, int32_t ordinal) {
     zml::Registry& r = registries()[engine];
@@ -59,10 +55,3 @@ extern "C" int32_t ZmlDefineFunction(uint32_t engine, const char* name, int32_t 
     r.order += 'f';
     return 0;
 }
-
-KR_ORDINAL_EXPORTS(zml) = {
-    {ZML_ORD_DEFINE_FUNCTION, "ZmlDefineFunction", reinterpret_cast<void*>(&ZmlDefineFunction)},
-    {ZML_ORD_DEFINE_TYPE, "ZmlDefineType", reinterpret_cast<void*>(&ZmlDefineType)},
-    {ZML_ORD_DEFINE_CONSTANT, "ZmlDefineConstant", reinterpret_cast<void*>(&ZmlDefineConstant)},
-    {0, nullptr, nullptr},
-};

@@ -262,11 +262,10 @@ TEST_F(UserItems, LibrariesComeOnlyFromWhereTheyAreNamed) {
     // A full path is loaded as given.
     run(2803);
     EXPECT_EQ(read(log_), "Done\n");
-    // A macro item: the macro host is not built.
+    // A macro item whose macro is nowhere to be found.
     answer(IDOK);
     run(2804);
     EXPECT_EQ(last_box().text, "Cannot open macro file-survey");
-    EXPECT_EQ(kr::transcript_pane_text(9901), kNotAvailable);
     EXPECT_EQ(macro_rec.recording, macro_rec.saved);
 }
 

@@ -290,5 +290,6 @@ TEST(OrdinalExports, StringsAndEngine) {
 
     std::set<uint16_t> engine;
     for (const KrOrdinalExport* x = zml_ordinal_exports; x->ordinal; ++x) engine.insert(x->ordinal);
-    EXPECT_EQ(engine, (std::set<uint16_t>{102, 134, 148}));
+    // The registration entries are among the engine's exports.
+    for (uint16_t ordinal : {102, 134, 148}) EXPECT_EQ(engine.count(ordinal), 1u) << ordinal;
 }

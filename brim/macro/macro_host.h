@@ -1,0 +1,36 @@
+// The macro engine host: starting the engine, compiling macro sources, running
+// compiled macros and answering the engine's callbacks.
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+struct macro_wnd_data;
+
+// Starts the engine once per process: creates it, gives it the macro folder of the
+// settings and registers the macro language (constants, types, prototypes).
+void macro_engine_start();
+// The engine's handle, 0 before the first start.
+uint32_t macro_engine_handle();
+// Compiles `source` into its .zmx file. `window` and `show` ask for the compiler output
+// window. 0 on success, non-zero on failure.
+int32_t macro_compile(const char* source, HWND window, int16_t show);
+// Runs a compiled macro in a run context of its own: 0 when it ended well or was
+// stopped by the user, -1 when no run could be made (nothing ran), else the macro's
+// error number.
+int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_data* data);
+// The compiled file of a source: the source path with its extension replaced by
+// ".zmx" (or ".zmx" appended when the name has none). `out` holds 260 bytes.
+void macro_compiled_name(const char* source, char* out);
+// The run's result when no run could be made.
+inline constexpr int32_t kMacroNotRun = -1;
+
+// Where the lines a macro prints go (tests); by default nowhere.
+using macro_print_sink = void (*)(const char* line);
+void macro_set_print_sink(macro_print_sink sink);
+
+extern "C" {
+int32_t ZMLerrproc(int16_t type, int32_t, int16_t line, int32_t, const char* text);
+int32_t ZMLimplproc(int32_t);
+int32_t ZMLcallback(int32_t code);
+}

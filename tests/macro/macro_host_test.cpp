@@ -1,0 +1,220 @@
+// The macro host: runs and their results, the command line's compile, journal
+// playback ranges, the breakpoint table and the macro key file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/app_record.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "macro/breakpoints.h"
+#include "macro/macro_host.h"
+#include "macro/macro_keys.h"
+#include "macro/macro_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>& boxes() {
+    static std::vector<std::string> all;
+    return all;
+}
+std::string& printed() {
+    static std::string all;
+    return all;
+}
+
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+std::string read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Folder {
+    fs::path dir;
+    Folder() {
+        dir = fs::temp_directory_path() / ("macrohost_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
+        fs::create_directories(dir);
+        boxes().clear();
+        printed().clear();
+        macro_set_print_sink([](const char* line) { printed() += std::string(line) + "\n"; });
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+};
+
+}  // namespace
+
+// Boxes are recorded, not shown.
+int error_box(const char* text) {
+    boxes().push_back(text ? text : "");
+    return 1;
+}
+int32_t ctx_main_window_error_box(const char* text, const char* caption) {
+    boxes().push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
+    return 1;
+}
+
+TEST(MacroRun, ResultsTellWhetherTheMacroRanWell) {
+    Folder f;
+    write(f.dir / "good.zml", "sub main\n   print \"ran\"\nend sub\n");
+    write(f.dir / "bad.zml", "dim z as long\nsub main\n   print 1 \\ z\nend sub\n");
+    EXPECT_EQ(KroCompileMacro(f.path("good.zml").c_str()), KRO_OK);
+    EXPECT_EQ(KroCompileMacro(f.path("bad.zml").c_str()), KRO_OK);
+    write(f.dir / "broken.zml", "sub main\n   print nothing_here\nend sub\n");
+    EXPECT_EQ(KroCompileMacro(f.path("broken.zml").c_str()), KRO_ERROR);
+    EXPECT_FALSE(fs::exists(f.dir / "broken.zmx"));
+
+    EXPECT_EQ(KroRunMacro(f.path("good.zml").c_str()), KRO_OK);  // the extension given is ignored
+    EXPECT_EQ(printed(), "ran\n");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(KroRunMacro(f.path("bad").c_str()), KRO_ERROR);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "ZML Run Error: Error 1001 in procedure bad.zml:main (line 3) - Division by zero");
+    EXPECT_EQ(KroRunMacro(""), KRO_ERROR);
+    EXPECT_EQ(KroRunMacro(nullptr), KRO_ERROR);
+    EXPECT_EQ(KroRunMacro(f.path("missing").c_str()), KRO_ERROR);
+    // A compiled file the engine refuses ran nothing: that is never reported as success.
+    write(f.dir / "damaged.zmx", read(f.dir / "good.zmx").substr(0, 40));
+    boxes().clear();
+    EXPECT_EQ(KroRunMacro(f.path("damaged").c_str()), KRO_ERROR);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "ZML Run Error: Run failure: Compiled macro damaged");
+    EXPECT_EQ(app->macro_running, 0);
+}
+
+TEST(MacroRun, AMacroRunsAnotherAndTheFlagHoldsUntilTheOuterEnds) {
+    Folder f;
+    write(f.dir / "inner.zml", "sub main\n   print \"inner\"\nend sub\n");
+    write(f.dir / "outer.zml", "dim r as short\nsub main\n   r = KroRunMacro(\"" + f.path("inner") +
+                                   "\")\n   print \"outer \"; r\nend sub\n");
+    ASSERT_EQ(KroCompileMacro(f.path("inner.zml").c_str()), KRO_OK);
+    ASSERT_EQ(KroCompileMacro(f.path("outer.zml").c_str()), KRO_OK);
+    EXPECT_EQ(KroRunMacro(f.path("outer").c_str()), KRO_OK);
+    EXPECT_EQ(printed(), "inner\nouter " + std::to_string(KRO_OK) + "\n");
+    EXPECT_EQ(app->macro_running, 0);
+    EXPECT_EQ(macro_run_top(), nullptr);
+}
+
+TEST(MacroRun, CommandLineCompilesAChangedSourceFirst) {
+    Folder f;
+    write(f.dir / "m.zml", "sub main\n   print \"first\"\nend sub\n");
+    EXPECT_EQ(macro_run_from_command_line(f.path("m.zml").c_str()), KRO_OK);
+    EXPECT_TRUE(fs::exists(f.dir / "m.zmx"));
+    // A newer source is compiled again.
+    write(f.dir / "m.zml", "sub main\n   print \"second\"\nend sub\n");
+    fs::last_write_time(f.dir / "m.zmx", fs::last_write_time(f.dir / "m.zml") - std::chrono::seconds(5));
+    EXPECT_EQ(macro_run_from_command_line(f.path("m.zml").c_str()), KRO_OK);
+    EXPECT_EQ(printed(), "first\nsecond\n");
+    char compiled[260];
+    macro_compiled_name("C:\\a.b\\name", compiled);
+    EXPECT_STREQ(compiled, "C:\\a.b\\name.zmx");
+    macro_compiled_name("/x/y.z/m.old.zml", compiled);
+    EXPECT_STREQ(compiled, "/x/y.z/m.old.zmx");
+}
+
+TEST(MacroRun, TheStalenessQuestionHasItsText) { EXPECT_STRNE(get_string(2802), ""); }
+
+// A playback asked of a macro is held to the journal the run loaded.
+TEST(MacroJournal, PlaybackIsClampedToTheJournal) {
+    struct Case {
+        int32_t records, first, count;
+        bool plays;
+        int32_t start, n;
+    };
+    const Case cases[] = {
+        {8, 0, 5, true, 0, 5},  {8, 5, 3, true, 5, 3},    {8, 5, 10, true, 5, 3}, {8, 8, 1, false, 0, 0},
+        {8, -1, 2, false, 0, 0}, {8, 2, 0, false, 0, 0}, {0, 0, 1, false, 0, 0},  {8, 7, 32767, true, 7, 1},
+    };
+    for (const Case& c : cases) {
+        int32_t start = -1, n = -1;
+        EXPECT_EQ(macro_playback_range(c.records, c.first, c.count, &start, &n), c.plays) << c.first << "+" << c.count;
+        if (c.plays) {
+            EXPECT_EQ(start, c.start);
+            EXPECT_EQ(n, c.n);
+        }
+    }
+    KroPlaybackMessages(1, 0, 5);  // outside a run: nothing happens
+}
+
+TEST(MacroBreakpoints, TwentySlotsThenARefusalWithAMessage) {
+    boxes().clear();
+    macro_breakpoint_clear_all();
+    for (int16_t line = 1; line <= kBreakpointSlots; ++line) EXPECT_EQ(macro_breakpoint_set(line), 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(macro_breakpoint_set(21), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], get_string(2097));
+    EXPECT_EQ(macro_breakpoint_set(7), 0);
+    EXPECT_EQ(boxes()[1], "There is already a breakpoint at line 7");
+    EXPECT_EQ(macro_breakpoint_clear(7), 1);
+    EXPECT_EQ(macro_breakpoint_set(21), 1);
+    int16_t lines[kBreakpointSlots];
+    ASSERT_EQ(macro_breakpoint_lines(lines), kBreakpointSlots);
+    EXPECT_EQ(lines[6], 21);  // the freed slot took it
+    macro_breakpoint_clear_all();
+    EXPECT_EQ(macro_breakpoint_lines(lines), 0);
+}
+
+TEST(MacroKeys, CodesAndNames) {
+    struct Case {
+        const char* name;
+        int16_t ctrl, shift, code;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"f2", 0, 1, 627, "shiftF2"}, {"c", 1, 0, 3, "ctrlC"}, {"1", 0, 1, 33, "!"}, {"home", 0, 0, 703, "?"},
+        {"a", 0, 0, 97, "a"},        {"A", 0, 1, 65, "A"},   {"f12", 1, 0, 662, "ctrlF12"}, {"del", 0, 1, 738, "?"},
+        {"f13", 0, 0, 0, "?"},       {"xx", 0, 0, 0, "?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(macro_key_code(c.name, c.ctrl, c.shift), c.code) << c.name;
+        char name[16];
+        macro_key_name(c.code, name);
+        if (c.code) {
+            EXPECT_STREQ(name, c.written) << c.name;
+        }
+    }
+}
+
+TEST(MacroKeys, TheKeyFileIsRewrittenWholeAndShortLinesHideNothing) {
+    Folder f;
+    const std::string folder = f.dir.string();
+    // A short line sits between bindings; the binding after it is still found.
+    write(f.dir / "CAD.KEY", " 627 shiftF2 C:\\m\\one.zmx\nshort\n  97   a C:\\m\\with blank.zmx\n");
+    char macro[260];
+    ASSERT_EQ(macro_key_find(folder.c_str(), 97, macro), 1);
+    EXPECT_STREQ(macro, "C:\\m\\with blank.zmx");
+    // Binding a key again replaces its line, which moves to the end.
+    ASSERT_EQ(macro_key_assign(folder.c_str(), 627, "C:\\m\\two.zmx"), 1);
+    EXPECT_EQ(read(f.dir / "CAD.KEY"), "  97   a C:\\m\\with blank.zmx\n 627 shiftF2 C:\\m\\two.zmx\n");
+    EXPECT_FALSE(fs::exists(f.dir / "KEYLOCK.TMP"));
+    EXPECT_FALSE(fs::exists(f.dir / "CAD.K$0"));
+    // While another assignment holds the lock, nothing changes.
+    write(f.dir / "KEYLOCK.TMP", "");
+    EXPECT_EQ(macro_key_assign(folder.c_str(), 3, "C:\\m\\x.zmx"), 0);
+    fs::remove(f.dir / "KEYLOCK.TMP");
+    // When the new file cannot be made the old one stays whole.
+    fs::create_directory(f.dir / "CAD.K$0");
+    const std::string before = read(f.dir / "CAD.KEY");
+    EXPECT_EQ(macro_key_assign(folder.c_str(), 3, "C:\\m\\x.zmx"), 0);
+    EXPECT_EQ(read(f.dir / "CAD.KEY"), before);
+    EXPECT_FALSE(fs::exists(f.dir / "KEYLOCK.TMP"));
+}
