@@ -19,7 +19,7 @@
 #include "kr/files.h"
 #include "kr/folders.h"
 #include "kr/paths.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_file_commands.h"
 #include "win32.h"

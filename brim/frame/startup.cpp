@@ -24,7 +24,7 @@
 #include "frame/windows.h"
 #include "input/least_frame_input.h"
 #include "kr/driver.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "macro/least_frame_macro.h"
 #include "ole/least_frame_ole.h"
