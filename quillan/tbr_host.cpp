@@ -117,6 +117,7 @@ void tbr_classify_bands(bool after_load) {
             bar_mode(tbr.bar_count, mode);
             ++tbr.bar_count;
         } else if (name == "SELECTION") {
+            tbr.selection_band = static_cast<int16_t>(i);
             bar_mode(tbr.bar_count, 0);
             ++tbr.bar_count;
         } else if (after_load && name == "MENU 2D") {

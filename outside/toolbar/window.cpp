@@ -119,6 +119,24 @@ void draw_text(HDC dc, const std::string& text, RECT r, UINT format, bool enable
     DrawTextA(dc, text.c_str(), -1, &r, format);
 }
 
+// The MDI client among the parent's children, and its windows in the order of their ids
+// (the order they were made in).
+HWND mdi_client_of(HWND parent) {
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char name[32] = "";
+        GetClassName(w, name, sizeof name);
+        if (std::strcmp(name, "MDICLIENT") == 0) return w;
+    }
+    return HWND();
+}
+
+std::vector<HWND> mdi_windows(HWND client) {
+    std::vector<HWND> out;
+    for (HWND w = client ? GetWindow(client, GW_CHILD) : HWND(); w; w = GetWindow(w, GW_HWNDNEXT)) out.push_back(w);
+    std::sort(out.begin(), out.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+    return out;
+}
+
 }  // namespace
 
 Control* control_of(HWND hwnd) {
@@ -421,16 +439,12 @@ HMENU Control::build_menu(const std::string& popup_band, int depth) {
             AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
         } else if (t.style == kWindowList) {
             // The drawing windows, numbered, the active one checked.
-            HWND client = HWND();
-            for (HWND w = GetWindow(parent_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-                char name[32] = "";
-                GetClassName(w, name, sizeof name);
-                if (std::strcmp(name, "MDICLIENT") == 0) client = w;
-            }
+            HWND client = mdi_client_of(parent_);
             if (!client) continue;
             HWND active = HWND(static_cast<uint32_t>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)));
             int n = 0;
-            for (HWND w = GetWindow(client, GW_CHILD); w && n < 9; w = GetWindow(w, GW_HWNDNEXT)) {
+            for (HWND w : mdi_windows(client)) {
+                if (n == 9) break;
                 char title[256] = "";
                 GetWindowText(w, title, sizeof title);
                 const std::string text = "&" + std::to_string(++n) + " " + title;
@@ -483,15 +497,10 @@ void Control::open_popup(int bi, int index, bool) {
     if (id == 0) return;
     if (id >= kWindowListFirst && id < kWindowListFirst + 9) {
         // A drawing window chosen from the window list becomes the active one.
-        HWND client = HWND();
-        for (HWND w = GetWindow(parent_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            char name[32] = "";
-            GetClassName(w, name, sizeof name);
-            if (std::strcmp(name, "MDICLIENT") == 0) client = w;
-        }
-        int n = 0;
-        for (HWND w = client ? GetWindow(client, GW_CHILD) : HWND(); w; w = GetWindow(w, GW_HWNDNEXT))
-            if (static_cast<UINT>(n++) == id - kWindowListFirst) SendMessage(client, WM_MDIACTIVATE, static_cast<WPARAM>(w.v), 0);
+        HWND client = mdi_client_of(parent_);
+        const std::vector<HWND> windows = mdi_windows(client);
+        const size_t n = id - kWindowListFirst;
+        if (n < windows.size()) SendMessage(client, WM_MDIACTIVATE, static_cast<WPARAM>(windows[n].v), 0);
         return;
     }
     if (const Tool* chosen = find_in_popups(t.popup, static_cast<int32_t>(id), 1)) click(*chosen);
