@@ -8,8 +8,6 @@
 
 namespace {
 
-bool g_bands_built = false;  // the menu, status and macro bands exist in the control
-
 int16_t build_new_definition(int16_t mode) {
     int16_t x0 = 0, b0 = 0;
     if (!tbr_toolbar_file_read(&x0, &b0)) return 3;
@@ -28,10 +26,10 @@ extern "C" int16_t CTbrToolbarDisplay(int16_t which) {
             if (tbr.menus == nullptr && !tbr_menu_file_read()) return 3;
             if (!tbr_create_control()) return 3;
             // A first build that stopped at the definition file keeps its bands.
-            if (!g_bands_built || tbr_control().band_count() == 0) {
+            if (!tbr_bands_built || tbr_control().band_count() == 0) {
                 tbr_build_menu_bands();
                 tbr_build_status_and_macro_bars();
-                g_bands_built = true;
+                tbr_bands_built = true;
             }
             {
                 // The status and macro bars are known even when no tool bar can be built.
@@ -60,7 +58,7 @@ extern "C" void CTbrLoadToolbars(const char* path) {
     }
     c.recalc_layout();
     tbr.created = 1;
-    g_bands_built = true;
+    tbr_bands_built = true;
     if (tbr.menus == nullptr && !tbr_menu_file_read()) return;
     const int bands = c.band_count();
     auto* bars = static_cast<bar_record*>(tbr_grow(tbr.bars, sizeof(bar_record) * static_cast<size_t>(tbr.bar_count),

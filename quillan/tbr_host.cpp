@@ -27,6 +27,8 @@ tbr_state tbr = [] {
     return s;
 }();
 
+bool tbr_bands_built = false;
+
 namespace {
 
 std::unique_ptr<tbar::Control> g_control;
@@ -151,6 +153,15 @@ extern "C" int16_t CTbrToolbarClose() {
     tbr.menus = nullptr;
     tbr.menu_count = 0;
     if (tbr.created && tbr_control_exists()) tbr_control().destroy();
+    if (!tbr_control_exists() && g_control) {
+        // The bands went with the control: a later first build starts afresh.
+        g_control.reset();
+        tbr_bands_built = false;
+        tbr.definition_path[0] = '\0';
+        tbr.menu_band_2d = tbr.menu_band_3d = -1;
+        tbr.status_band = tbr.macro_band = tbr.first_bar_band = tbr.selection_band = -1;
+        tbr.current_bar = tbr.last_bar_2d = tbr.last_bar_3d = -1;
+    }
     tbr.created = 0;
     return 1;
 }

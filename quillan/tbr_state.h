@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolbar.h"
+#include "toolbar/toolbar.h"
 #include "win32.h"
 
 constexpr int16_t kMode2D = -988, kMode3D = -987;
@@ -65,6 +65,7 @@ struct tbr_state {
 };
 
 extern tbr_state tbr;
+extern bool tbr_bands_built;  // the menu, status and macro bands exist in the control
 
 // The control Quillan hosts (the library's one CActiveBar2).
 tbar::Control& tbr_control();
