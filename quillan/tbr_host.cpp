@@ -152,7 +152,8 @@ extern "C" int16_t CTbrToolbarClose() {
     if (tbr.menus != nullptr) tbr_free(tbr.menus);
     tbr.menus = nullptr;
     tbr.menu_count = 0;
-    if (tbr.created && tbr_control_exists()) tbr_control().destroy();
+    // A first build that stopped at the definition file made the control too.
+    if (tbr_control_exists()) tbr_control().destroy();
     if (!tbr_control_exists() && g_control) {
         // The bands went with the control: a later first build starts afresh.
         g_control.reset();

@@ -313,7 +313,7 @@ bool Control::load_layout(const std::string& path, std::string* error) {
             Tool t;
             if (!parse_tool(f, 1, &t)) return fail(at + "bad tool");
             tools.push_back(std::move(t));
-        } else if (f[0] == "band" && f.size() == 10) {
+        } else if (f[0] == "band" && f.size() == 9) {
             Band b;
             long long kind, visible, mode, dock, count;
             if (!parse_int(f[3], 0, 3, &kind) || !parse_int(f[4], 0, 1, &visible) ||
