@@ -3,7 +3,6 @@
 // becoming a command of the core library.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "kro_constants.h"
 #include "kr/modules.h"
@@ -31,13 +30,15 @@ bool tbr_bands_built = false;
 
 namespace {
 
-std::unique_ptr<tbar::Control> g_control;
+// Made at the first use and ended by CTbrToolbarClose, never by the end of the process,
+// when the window layer it would take its windows from has gone.
+tbar::Control* g_control = nullptr;
 
 }  // namespace
 
 tbar::Control& tbr_control() {
     if (!g_control) {
-        g_control = std::make_unique<tbar::Control>();
+        g_control = new tbar::Control;
         g_control->on_click = tbr_on_tool_click;
     }
     return *g_control;
@@ -156,7 +157,8 @@ extern "C" int16_t CTbrToolbarClose() {
     if (tbr_control_exists()) tbr_control().destroy();
     if (!tbr_control_exists() && g_control) {
         // The bands went with the control: a later first build starts afresh.
-        g_control.reset();
+        delete g_control;
+        g_control = nullptr;
         tbr_bands_built = false;
         tbr.definition_path[0] = '\0';
         tbr.menu_band_2d = tbr.menu_band_3d = -1;
