@@ -167,6 +167,7 @@ private:
 
     HWND parent_{}, top_{}, bottom_{};
     int top_height_ = 0, bottom_height_ = 0, width_ = 0;
+    bool docked_ = false;  // the parent has laid its client out around the strips
     std::vector<Row> top_rows_, bottom_rows_;
     std::vector<Placed> top_placed_, bottom_placed_;
     int pressed_band_ = -1, pressed_index_ = -1;

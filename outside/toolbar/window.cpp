@@ -50,6 +50,13 @@ LRESULT CALLBACK band_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
             }
             break;
         case WM_ERASEBKGND: return 1;  // the paint covers the whole strip
+        case WM_SIZE:
+            // The parent's new width: panes and rows are placed across it again.
+            if (c != nullptr) {
+                c->layout_size(LOWORD(lparam));
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_MOUSEMOVE:
@@ -183,6 +190,8 @@ void Control::destroy() {
         SendMessage(parent_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
     }
     parent_ = HWND();
+    docked_ = false;
+    top_height_ = bottom_height_ = 0;
     top_rows_.clear();
     bottom_rows_.clear();
     top_placed_.clear();
@@ -195,10 +204,15 @@ void Control::recalc_layout() {
     RECT r;
     GetClientRect(parent_, &r);
     width_ = r.right - r.left;
+    const int top = top_height_, bottom = bottom_height_;
     place();
     kr::dock_set(parent_, top_, top_height_, bottom_, bottom_height_);
-    // The parent lays its client out again around the strips.
-    SendMessage(parent_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+    // The parent lays its client out again around the strips when they changed size (a
+    // new prompt text, say, changes nothing there).
+    if (top != top_height_ || bottom != bottom_height_ || !docked_) {
+        docked_ = true;
+        SendMessage(parent_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+    }
     InvalidateRect(top_, nullptr, FALSE);
     InvalidateRect(bottom_, nullptr, FALSE);
 }

@@ -257,9 +257,11 @@ TEST_F(QuillanTest, MenuUpdates) {
     EXPECT_EQ(control().redraws(tbr.menu_band_2d), 1);
     EXPECT_EQ(control().redraws(tbr.menu_band_3d), 1);
     EXPECT_EQ(CTbrUpdateMenuBarEnabled(ids, off), 1);
-    for (const tbar::Band* b : {&band(popup_band(170))})
-        for (const tbar::Tool& t : b->tools)
-            if (t.id == 1203) EXPECT_FALSE(t.enabled);
+    for (const tbar::Tool& t : band(popup_band(170)).tools) {
+        if (t.id == 1203) {
+            EXPECT_FALSE(t.enabled);
+        }
+    }
     const int16_t on[] = {1};
     EXPECT_EQ(CTbrUpdateMenuBarChecked(ids, on), 1);
     EXPECT_TRUE(tool(popup_band(170), "E&xit")->checked);
