@@ -137,8 +137,9 @@ bool read_file(const std::string& path, std::string* text, bool* missing) {
     return ok;
 }
 
-// Reads a menu text; the message of its fault, or 0.
-int32_t menu_text_read(std::string text) {
+}  // namespace
+
+int32_t tbr_menu_text_read(std::string text) {
     // The head names the number of records.
     std::string head = text.substr(0, 260);
     for (char& c : head)
@@ -162,8 +163,6 @@ int32_t menu_text_read(std::string text) {
     }
     return 0;
 }
-
-}  // namespace
 
 extern "C" int16_t CTbrGetIDMValue(const char* name) {
     if (name == nullptr) return -1;
@@ -209,12 +208,12 @@ int16_t tbr_menu_file_read() {
     bool missing = false;
     int32_t message = 0;
     if (!read_file(path, &text, &missing)) message = missing ? 4406 : 4407;
-    else message = menu_text_read(text);
+    else message = tbr_menu_text_read(text);
     if (message == 0) return 1;
     tbr_error_box(tbr_message(message).c_str());
     // The menus the program carries stand in for the file.
     tbr.menu_style = 0;
-    if (menu_text_read(kBuiltinMenuFile) != 0) return 0;
+    if (tbr_menu_text_read(kBuiltinMenuFile) != 0) return 0;
     return 1;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolbar/toolbar.h"
+#include "../outside/toolbar/toolbar.h"
 #include "win32.h"
 
 constexpr int16_t kMode2D = -988, kMode3D = -987;
@@ -98,6 +98,8 @@ int32_t tbr_status_command(int16_t id);
 // ---- Menu file and menu bands (tbr_menu.cpp) ----
 char* tbr_next_token(char* text);
 int16_t tbr_menu_file_read();
+// Reads a menu file's text into the menu records: 0, or the message of its fault.
+int32_t tbr_menu_text_read(std::string text);
 void tbr_build_menu_bands();
 
 // ---- Tool bars (tbr_bars.cpp) ----
