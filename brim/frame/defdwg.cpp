@@ -15,7 +15,7 @@
 #include "frame/message_boxes.h"
 #include "kr/ini.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_file_commands.h"
 #include "win32.h"

@@ -16,7 +16,7 @@
 #include "frame/menus.h"
 #include "frame/status_bar.h"
 #include "input/osl.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "macro/least_macro_commands.h"
 #include "macro/macro_commands.h"

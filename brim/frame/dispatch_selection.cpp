@@ -5,7 +5,7 @@
 #include "frame/dispatch.h"
 #include "frame/drawing_records.h"
 #include "input/osl.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "ole/least_ole_commands.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "macro/least_macro_commands.h"
 #include "win32.h"

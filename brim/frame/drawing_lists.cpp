@@ -9,7 +9,7 @@
 #include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "ole/least_ole_services.h"
 

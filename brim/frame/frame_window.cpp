@@ -19,7 +19,7 @@
 #include "frame/windows.h"
 #include "input/least_frame_input.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_file_commands.h"
 #include "store/least_frame_store.h"

@@ -32,7 +32,7 @@
 #include "input/least_input_services.h"
 #include "kr/clock.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_frame_store.h"
 #include "win32.h"

@@ -15,7 +15,7 @@
 #include "frame/memory.h"
 #include "input/osl.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "macro/least_macro_commands.h"
 #include "ole/least_ole_commands.h"

@@ -7,6 +7,7 @@
 // made from.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct krd;
 
@@ -22,6 +23,9 @@ void program_dir_init();
 // Copies the INI path into target (260 bytes): 0, or -99 when there is none.
 int16_t ini_path_get(char* target);
 
+// The toolbar layout beside an INI file: its name with the last three characters
+// replaced by "tbf".
+std::string layout_path(const char* ini);
 // Start-up: finds the INI file, reads it and loads the toolbar layout beside it.
 // Without a file: a warning, the built-in values, and the file is made later by
 // ini_create_default. Returns 1.

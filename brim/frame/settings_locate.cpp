@@ -19,7 +19,7 @@
 #include "kr/files.h"
 #include "kr/folders.h"
 #include "kr/paths.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_file_commands.h"
 #include "win32.h"
@@ -64,13 +64,6 @@ std::string shipped_ini() {
     return join(app->program_folder, kIniName);
 }
 
-// The toolbar layout beside an INI file: its name with the last three characters
-// replaced by "tbf".
-std::string layout_path(const char* ini) {
-    std::string path = ini;
-    if (path.size() >= 3) path.replace(path.size() - 3, 3, "tbf");
-    return path;
-}
 
 // Replaces the fonts of the current settings that the font folder does not hold by the
 // default font.
@@ -101,6 +94,12 @@ void fix_active(int16_t* active, int16_t* switches, int count) {
 }
 
 }  // namespace
+
+std::string layout_path(const char* ini) {
+    std::string path = ini;
+    if (path.size() >= 3) path.replace(path.size() - 3, 3, "tbf");
+    return path;
+}
 
 void program_dir_init() {
     if (app->program_folder[0] != '\0') return;

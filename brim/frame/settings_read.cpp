@@ -20,7 +20,7 @@
 #include "input/least_input_commands.h"
 #include "attributes/least_attribute_commands.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_file_commands.h"
 #include "win32.h"

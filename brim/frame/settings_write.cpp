@@ -13,7 +13,7 @@
 #include "frame/settings_ini.h"
 #include "kr/ini.h"
 #include "kr/paths.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "win32.h"
 

@@ -24,7 +24,7 @@
 #include "frame/windows.h"
 #include "input/least_frame_input.h"
 #include "kr/driver.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "macro/least_frame_macro.h"
 #include "ole/least_frame_ole.h"
@@ -387,7 +387,11 @@ extern "C" int32_t kr_start(const char* command_line) {
 extern "C" int32_t kr_end() {
     if (!g_started || g_ended) return 1;
     g_ended = true;
-    if (CTbrToolbarHandle()) CTbrToolbarClose();
+    if (CTbrToolbarHandle()) {
+        // The bands as the user left them are there again at the next start.
+        if (app->ini_path[0] != '\0') CTbrSaveToolbars(layout_path(app->ini_path).c_str());
+        CTbrToolbarClose();
+    }
     addon_menus_free();
     free_shared_buffers();
     propfilter_free();

@@ -10,7 +10,7 @@
 #include "api/least_api_services.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "win32.h"
 

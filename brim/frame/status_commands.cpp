@@ -3,7 +3,7 @@
 
 #include "frame/memory.h"
 #include "frame/status_bar.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 
 namespace {

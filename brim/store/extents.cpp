@@ -11,7 +11,7 @@
 #include "display/proj3d.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "least_kra.h"
 #include "input/least_input_services.h"
 #include "lumerk.h"

@@ -9,7 +9,7 @@
 #include "frame/memory.h"
 #include "kro_constants.h"
 #include "kro_records.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "least_kra.h"
 #include "store/store.h"
 #include "store/undo_internal.h"

@@ -13,7 +13,7 @@
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/undo_internal.h"
 #include "win32.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kr/dock.h"
 #include "user/paint.h"
 #include "user/queue.h"
 #include "user/window.h"
@@ -24,6 +25,13 @@ LRESULT system_command(HWND hwnd, WPARAM wparam, LPARAM lparam) {
             if (!(w->window_class->style & CS_NOCLOSE)) SendMessage(hwnd, WM_CLOSE, 0, 0);
             return 0;
         case SC_KEYMENU:
+            // Without a menu bar the keys go to the bands that hold the menus.
+            if (HWND band = dock_menu_band(hwnd); band && !IsMenu(GetMenu(hwnd))) {
+                SendMessage(band, WM_SYSCOMMAND, wparam, lparam);
+                return 0;
+            }
+            menu_bar_track(hwnd, wparam, lparam);
+            return 0;
         case SC_MOUSEMENU: menu_bar_track(hwnd, wparam, lparam); return 0;
         case SC_VSCROLL:
         case SC_HSCROLL:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kr/dock.h"
 #include "user/controls.h"
 #include "user/menu.h"
 #include "user/window.h"
@@ -465,7 +466,9 @@ LRESULT DefFrameProc(HWND frame, HWND mdi_client, UINT msg, WPARAM wparam, LPARA
             break;
         case WM_SIZE:
             if (IsWindow(mdi_client)) {
-                MoveWindow(mdi_client, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
+                // Bands docked at the edges take their strips first.
+                RECT area = kr::dock_layout(frame, LOWORD(lparam), HIWORD(lparam));
+                MoveWindow(mdi_client, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
                 return 0;
             }
             break;

@@ -9,6 +9,7 @@
 #include "frame/status_bar.h"
 #include "kro_constants.h"
 #include "macro/least_macro_commands.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {
 
@@ -154,27 +155,27 @@ TEST_F(Dispatch, SelectionCommandsFollowTheSelection) {
     app->view_has_focus = 1;
     app->selection_changed = 1;
     sel_menu_refresh();
-    EXPECT_EQ(ctbr_least::enabled(1120), 0);
-    EXPECT_EQ(ctbr_least::enabled(2180), 0);
-    EXPECT_EQ(ctbr_least::enabled(1217), 0);
+    EXPECT_EQ(ctbr_record::enabled(1120), 0);
+    EXPECT_EQ(ctbr_record::enabled(2180), 0);
+    EXPECT_EQ(ctbr_record::enabled(1217), 0);
 
     select_something();  // the first object sets the flag and refreshes
     EXPECT_EQ(app->selection_changed, 0);
-    EXPECT_EQ(ctbr_least::enabled(1120), 1);
-    EXPECT_EQ(ctbr_least::enabled(175), 1);
-    EXPECT_EQ(ctbr_least::enabled(1217), 0);  // no attribute database
+    EXPECT_EQ(ctbr_record::enabled(1120), 1);
+    EXPECT_EQ(ctbr_record::enabled(175), 1);
+    EXPECT_EQ(ctbr_record::enabled(1217), 0);  // no attribute database
 
     std::strcpy(cur_settings->db_name, "parts");
     app->selection_changed = 1;
     sel_menu_refresh();
-    EXPECT_EQ(ctbr_least::enabled(1217), 1);
-    EXPECT_EQ(ctbr_least::enabled(2161), 1);
+    EXPECT_EQ(ctbr_record::enabled(1217), 1);
+    EXPECT_EQ(ctbr_record::enabled(2161), 1);
 
     // Without the focus in a view nothing is sent.
-    ctbr_least::reset();
+    ctbr_record::reset();
     app->view_has_focus = 0;
     menu_enable_selection_cmds(1);
-    EXPECT_EQ(ctbr_least::enabled(1120), -1);
+    EXPECT_EQ(ctbr_record::enabled(1120), -1);
 }
 
 class UserItems : public Dispatch {
@@ -227,7 +228,7 @@ TEST_F(UserItems, LibrariesStayOrGo) {
     EXPECT_EQ(run(2907), 0);  // IDM_3RD_PARTY_7
     EXPECT_FALSE(loaded());
     EXPECT_EQ(read(log_), "Done\nDone\n");
-    EXPECT_EQ(ctbr_least::enabled(2907), 1);  // greyed while it ran, enabled again
+    EXPECT_EQ(ctbr_record::enabled(2907), 1);  // greyed while it ran, enabled again
 
     // Another answer keeps the library loaded once.
     EXPECT_EQ(run(2801), 0);

@@ -8,6 +8,7 @@
 #include "frame/menus.h"
 #include "kro_constants.h"
 #include "macro/least_macro_commands.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {
 
@@ -118,19 +119,19 @@ TEST_F(Menus, SwitchBetween2dAnd3d) {
     char name[] = "/plans/a.zrd";
     defdwg_add(name, 1);
     menu_switch_2d3d(1);
-    EXPECT_EQ(ctbr_least::menu_3d(), 1);
-    const auto addon = ctbr_least::popup_entries(kAddonPopup);
+    EXPECT_EQ(ctbr_record::menu_3d(), 1);
+    const auto addon = ctbr_record::popup_entries(kAddonPopup);
     ASSERT_EQ(addon.size(), 3u);
     EXPECT_TRUE(addon[0].in_2d && !addon[0].in_3d);
     EXPECT_TRUE(!addon[1].in_2d && addon[1].in_3d);
     EXPECT_TRUE(addon[2].in_2d && addon[2].in_3d);
     EXPECT_EQ(app->defdwg_menu_on, 1);
-    ASSERT_EQ(ctbr_least::popup_entries(kDefDwgMenu).size(), 1u);
+    ASSERT_EQ(ctbr_record::popup_entries(kDefDwgMenu).size(), 1u);
     // Switching again rebuilds the entries rather than adding them twice.
     menu_switch_2d3d(0);
-    EXPECT_EQ(ctbr_least::menu_3d(), 0);
-    EXPECT_EQ(ctbr_least::popup_entries(kAddonPopup).size(), 3u);
-    EXPECT_EQ(ctbr_least::popup_entries(kDefDwgMenu).size(), 1u);
+    EXPECT_EQ(ctbr_record::menu_3d(), 0);
+    EXPECT_EQ(ctbr_record::popup_entries(kAddonPopup).size(), 3u);
+    EXPECT_EQ(ctbr_record::popup_entries(kDefDwgMenu).size(), 1u);
 }
 
 TEST_F(Menus, CheckedStates) {
@@ -145,10 +146,10 @@ TEST_F(Menus, CheckedStates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        ctbr_least::reset();
+        ctbr_record::reset();
         cur_krd->symbol_redraw = c.mode;
         menu_update_state();
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(ctbr_least::checked(static_cast<int16_t>(640 + i)), c.checked[i]);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(640 + i)), c.checked[i]);
     }
     cur_krd->draw_all_views = 1;
     cur_krd->text_redraw = 1;
@@ -156,21 +157,21 @@ TEST_F(Menus, CheckedStates) {
     cur_krv->grid2d_display = 1;
     macro_rec.saved = 1;
     menu_update_state();
-    EXPECT_EQ(ctbr_least::checked(404), 1);
-    EXPECT_EQ(ctbr_least::checked(650), 0);
-    EXPECT_EQ(ctbr_least::checked(576), 0);
-    EXPECT_EQ(ctbr_least::checked(521), 1);
-    EXPECT_EQ(ctbr_least::checked(670), 1);
-    EXPECT_EQ(ctbr_least::enabled(677), 0);  // the macro file commands are greyed while recording
+    EXPECT_EQ(ctbr_record::checked(404), 1);
+    EXPECT_EQ(ctbr_record::checked(650), 0);
+    EXPECT_EQ(ctbr_record::checked(576), 0);
+    EXPECT_EQ(ctbr_record::checked(521), 1);
+    EXPECT_EQ(ctbr_record::checked(670), 1);
+    EXPECT_EQ(ctbr_record::enabled(677), 0);  // the macro file commands are greyed while recording
     macro_rec.saved = 0;
     // The digitizer commands in 2D.
     std::strcpy(app->digitizer_name, "TABLET");
     app->digitizer_poll_state = 0;
     menu_update_state();
-    EXPECT_EQ(ctbr_least::enabled(1842), 0);
-    EXPECT_EQ(ctbr_least::enabled(1841), 1);
-    EXPECT_EQ(ctbr_least::enabled(2203), 1);
-    EXPECT_EQ(ctbr_least::enabled(1850), 0);  // no attribute database
+    EXPECT_EQ(ctbr_record::enabled(1842), 0);
+    EXPECT_EQ(ctbr_record::enabled(1841), 1);
+    EXPECT_EQ(ctbr_record::enabled(2203), 1);
+    EXPECT_EQ(ctbr_record::enabled(1850), 0);  // no attribute database
     app->digitizer_name[0] = '\0';
 }
 
@@ -186,14 +187,14 @@ TEST_F(Menus, MailNeedsInstalledOne) {
         RegCloseKey(key);
     };
     mapi_menu_state();
-    EXPECT_EQ(ctbr_least::enabled(1814), 0);
+    EXPECT_EQ(ctbr_record::enabled(1814), 0);
     set("0");
     mapi_menu_state();
-    EXPECT_EQ(ctbr_least::enabled(172), 0);
+    EXPECT_EQ(ctbr_record::enabled(172), 0);
     set("1");
     mapi_menu_state();
-    EXPECT_EQ(ctbr_least::enabled(172), 1);
-    EXPECT_EQ(ctbr_least::enabled(1815), 1);
+    EXPECT_EQ(ctbr_record::enabled(172), 1);
+    EXPECT_EQ(ctbr_record::enabled(1815), 1);
 }
 
 TEST_F(Menus, HelpPathsAndTexts) {
@@ -212,7 +213,7 @@ TEST_F(Menus, HelpPathsAndTexts) {
     ASSERT_NE(open_new_drawing(), nullptr);
     std::strcpy(cur_krd->file_name, "C:\\plans\\house");
     menu_send_title();
-    ASSERT_EQ(ctbr_least::popup_entries(172).size(), 0u);  // the item is changed, not added
+    ASSERT_EQ(ctbr_record::popup_entries(172).size(), 0u);  // the item is changed, not added
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "api/least_api_services.h"
 #include "frame/memory.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "../settings/ctbr_recorder.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(Lists, PreviousSelectionBelongsToTheDrawingsSelection) {
     EXPECT_EQ(osl_clear(sel), 0);
     // The selection changed: the menu refresh greyed the commands that need one.
     EXPECT_EQ(app->selection_changed, 0);
-    EXPECT_EQ(ctbr_least::enabled(1120), 0);
+    EXPECT_EQ(ctbr_record::enabled(1120), 0);
     app->view_has_focus = 0;
     EXPECT_EQ(sel->count, 0);
     // Changes to a private list leave the user's previous selection alone.

@@ -8,8 +8,9 @@
 
 #include "../store/drawing_fixture.h"
 #include "frame/memory.h"
-#include "least_ctbr.h"
+#include "../settings/ctbr_recorder.h"
 #include "kro_constants.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(Records, ContextSwitchBetweenTwoDrawings) {
     EXPECT_EQ(app->context_switch_pending, 0);
     // Only one of the two has a selection: the menus that need one were refreshed.
     EXPECT_EQ(app->selection_changed, 0);
-    EXPECT_EQ(ctbr_least::enabled(1120), 1);
+    EXPECT_EQ(ctbr_record::enabled(1120), 1);
     app->view_has_focus = 0;
 
     // A drawing kept in 3D makes the switch change the program's mode.

@@ -32,7 +32,7 @@ protected:
     static std::vector<std::string> menu() {
         std::vector<std::string> out;
         for (int16_t id = kDefDwgFirstId; id < kDefDwgFirstId + kDefDwgMax; ++id)
-            for (const auto& e : ctbr_least::popup_entries(kDefDwgMenu))
+            for (const auto& e : ctbr_record::popup_entries(kDefDwgMenu))
                 if (e.id == id) out.push_back(e.text);
         return out;
     }

@@ -20,7 +20,7 @@
 #include "kr/run.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
-#include "least_ctbr.h"
+#include "ctbr_recorder.h"
 #include "win32.h"
 
 struct RunEnded {
@@ -50,7 +50,7 @@ protected:
         app->selection_tool = 0;
         app->auto_snap = 0;
         settings_defaults_reset();
-        ctbr_least::reset();
+        ctbr_record::reset();
     }
     void TearDown() override {
         close_all_drawings();

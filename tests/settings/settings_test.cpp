@@ -8,6 +8,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "settings_fixture.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(Settings, WriteThenReadBack) {
     answer(IDNO);  // no toolbar layout file
     ASSERT_EQ(ini_write_settings(file.c_str()), 0);
     EXPECT_EQ(last_box().text, "Create a ToolBar File?");
-    EXPECT_EQ(ctbr_least::ini_updated(), file);
+    EXPECT_EQ(ctbr_record::ini_updated(), file);
     const std::string text = read(file);
     EXPECT_NE(text.find("RightMouseMenu=ACTIVATE"), std::string::npos);
     EXPECT_NE(text.find("CoordinateSystem=RELATIVE POLAR"), std::string::npos);
@@ -265,7 +266,7 @@ TEST_F(Settings, WritingKeepsTheSectionsOfTheCurrentFile) {
     text = read(current);
     EXPECT_EQ(text.find("[Printer PDF]"), text.rfind("[Printer PDF]"));
     EXPECT_NE(text.find("Undo=0"), std::string::npos);
-    EXPECT_EQ(ctbr_least::saved_layout(), home_ + "/KORVELIN.tbf");
+    EXPECT_EQ(ctbr_record::saved_layout(), home_ + "/KORVELIN.tbf");
 
     // A current file that cannot be copied: the disk error, nothing written.
     std::strcpy(app->ini_path, path("gone.ini").c_str());
@@ -320,7 +321,7 @@ TEST_F(Settings, RegistryNamesTheFolderOfTheIni) {
     EXPECT_EQ(settings_locate_load(), 1);
     EXPECT_STREQ(app->ini_path, (folder + "/korvelin.ini").c_str());
     EXPECT_EQ(app->highlight_color, 9);
-    EXPECT_EQ(ctbr_least::loaded_layout(), folder + "/korvelin.tbf");
+    EXPECT_EQ(ctbr_record::loaded_layout(), folder + "/korvelin.tbf");
 }
 
 TEST_F(Settings, PathResolve) {
@@ -366,10 +367,10 @@ TEST_F(Settings, LoadSettingsFileAndSwitchIni) {
     answer(IDYES);
     EXPECT_EQ(settings_load_file(file.c_str(), 1), 0);
     EXPECT_EQ(last_box().text, "Load a ToolBar File?");
-    EXPECT_EQ(ctbr_least::loaded_layout(), path("load.tbf"));
+    EXPECT_EQ(ctbr_record::loaded_layout(), path("load.tbf"));
     EXPECT_EQ(cur_settings->grid_color, 6);
     EXPECT_EQ(app->pick_aperture, 7);
-    EXPECT_EQ(ctbr_least::selection_bar_visible(), 1);
+    EXPECT_EQ(ctbr_record::selection_bar_visible(), 1);
     EXPECT_STREQ(cur_settings->font_names[0], "CAD.FNT");
 
     // Switching to another program INI file of the INI folder.
@@ -381,7 +382,7 @@ TEST_F(Settings, LoadSettingsFileAndSwitchIni) {
     EXPECT_STREQ(app->ini_path, (home_ + "/second.ini").c_str());
     EXPECT_EQ(app->cursor_type, 2);
     EXPECT_EQ(app->addon_menu_count, 1);
-    EXPECT_EQ(ctbr_least::current_ini(), home_ + "/second.ini");
+    EXPECT_EQ(ctbr_record::current_ini(), home_ + "/second.ini");
 }
 
 TEST_F(Settings, LayerDefaults) {

@@ -9,6 +9,7 @@
 #include "frame/status_bar.h"
 #include "frame/status_popups.h"
 #include "kro_constants.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {
 
@@ -128,11 +129,11 @@ TEST_F(Status, LayerAssignmentsBecomeCurrent) {
 
 TEST_F(Status, ColourPaneOnlyOnChange) {
     status_init();
-    const int32_t first = ctbr_least::status_color_value();
+    const int32_t first = ctbr_record::status_color_value();
     EXPECT_EQ(first, static_cast<int32_t>(cur_krd->colors[1]));
     cur_settings->current_color = 2;
     status_color();
-    EXPECT_EQ(ctbr_least::status_color_value(), static_cast<int32_t>(cur_krd->colors[2]));
+    EXPECT_EQ(ctbr_record::status_color_value(), static_cast<int32_t>(cur_krd->colors[2]));
     EXPECT_EQ(pane(9915), "2");
     // The same colour value again is not sent.
     cur_krd->colors[3] = cur_krd->colors[2];
