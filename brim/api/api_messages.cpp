@@ -10,7 +10,7 @@
 #include "input/nested.h"
 #include "input/point_input.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 
 namespace {

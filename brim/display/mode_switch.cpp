@@ -10,7 +10,7 @@
 #include "frame/status_bar.h"
 #include "input/least_frame_input.h"
 #include "input/least_input_services.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "ole/least_ole_services.h"
 

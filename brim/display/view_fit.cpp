@@ -12,7 +12,7 @@
 #include "frame/message_boxes.h"
 #include "frame/not_available.h"
 #include "frame/windows.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "store/least_ref_stream.h"
 #include "store/least_store_services.h"

@@ -11,7 +11,7 @@
 #include "frame/not_available.h"
 #include "kro_constants.h"
 #include "kro_records.h"
-#include "least_ctbr.h"
+#include "quillan.h"
 #include "lumerk.h"
 #include "strings_lib.h"
 

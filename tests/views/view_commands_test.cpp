@@ -10,7 +10,8 @@
 #include "input_probe.h"
 #include "kr/driver.h"
 #include "kro_constants.h"
-#include "least_ctbr.h"
+#include "../settings/ctbr_recorder.h"
+#include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 #include "macro/least_macro_commands.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
         probe::reset();
         macro_rec = macro_rec_record{};
         macro_rec.recording = 1;
-        ctbr_least::reset();
+        ctbr_record::reset();
         kr::message_box_log_clear();
     }
     void TearDown() override {
@@ -346,7 +347,7 @@ TEST_F(Views, GridOnOffOriginAndStoredGrids) {
     v()->grid2d_display = 0;
     run(521);
     EXPECT_EQ(v()->grid2d_display, 1);
-    EXPECT_EQ(ctbr_least::checked(521), 1);
+    EXPECT_EQ(ctbr_record::checked(521), 1);
     run(521);
     EXPECT_EQ(v()->grid2d_display, 0);
     EXPECT_EQ(lines(), (strs{"   i_ret = KroToggleGridDisplay(KRO_ON)\n", "   i_ret = KroToggleGridDisplay(KRO_OFF)\n"}));
@@ -414,13 +415,13 @@ TEST_F(Views, SwitchTo3dAndBackExchangesMenusBandsAndWindows) {
     switch_2d_3d_mode(kSwitchTo3d);
     EXPECT_EQ(app->mode_3d, 1);
     EXPECT_EQ(cur_krd->mode_3d, 1);
-    EXPECT_EQ(ctbr_least::menu_3d(), 1);
+    EXPECT_EQ(ctbr_record::menu_3d(), 1);
     // A view never shown in 3D starts there at its 2D window; change it in 3D.
     show(9, -50, -60);
     const auto shown3d = window_now();
     switch_2d_3d_mode(kSwitchTo2d);
     EXPECT_EQ(app->mode_3d, 0);
-    EXPECT_EQ(ctbr_least::menu_3d(), 0);
+    EXPECT_EQ(ctbr_record::menu_3d(), 0);
     EXPECT_EQ(window_now(), shown2d);
     switch_2d_3d_mode(0);  // any other value toggles
     EXPECT_EQ(app->mode_3d, 1);
@@ -441,7 +442,7 @@ TEST_F(Views, SwitchTo3dAndBackExchangesMenusBandsAndWindows) {
     lines().clear();
     switch_2d_3d_mode(kSwitchTo3d);
     EXPECT_EQ(app->mode_3d, 1);
-    EXPECT_EQ(ctbr_least::menu_3d(), 1);
+    EXPECT_EQ(ctbr_record::menu_3d(), 1);
     EXPECT_EQ(window_now(), before);
     EXPECT_TRUE(lines().empty());
     switch_2d_3d_mode(kSwitchTo2d);
@@ -595,12 +596,12 @@ TEST_F(ViewModes, SymbolExtentsToggleAndTheirCheckMarks) {
         {640, 0, {1, 0, 0, 0}},
     };
     for (const Step& s : steps) {
-        ctbr_least::reset();
+        ctbr_record::reset();
         run(s.id);
         EXPECT_EQ(cur_krd->symbol_redraw, s.mode_after) << s.id;
         for (int i = 0; i < 4; ++i) {
             if (s.checks[i] >= 0) {
-                EXPECT_EQ(ctbr_least::checked(static_cast<int16_t>(640 + i)), s.checks[i]) << s.id;
+                EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(640 + i)), s.checks[i]) << s.id;
             }
         }
     }
@@ -609,9 +610,9 @@ TEST_F(ViewModes, SymbolExtentsToggleAndTheirCheckMarks) {
     cur_krd->text_redraw = 1;
     run(650);
     EXPECT_EQ(cur_krd->text_redraw, 0);
-    EXPECT_EQ(ctbr_least::checked(650), 1);
+    EXPECT_EQ(ctbr_record::checked(650), 1);
     run(644);
-    EXPECT_EQ(ctbr_least::checked(644), cur_settings->attribute_hidden);
+    EXPECT_EQ(ctbr_record::checked(644), cur_settings->attribute_hidden);
     EXPECT_EQ(lines().back(), "   i_ret = KroNestedMenuEntry(IDM_VIEW_ATTR_HIDDEN, button_hit, menu_hit)\n");
 }
 
