@@ -504,6 +504,42 @@ int gen_templates(const std::string& out_cpp, const std::string& in) {
 
 }  // namespace
 
+// The include file of recorded macros: every named constant as a ZML constant, and the
+// variables that recorded lines use.
+int gen_include(const std::string& out, const std::string& in) {
+    std::ifstream f(in);
+    if (!f) fail(in, "cannot open");
+    std::ostringstream z;
+    z << "' kro_incl.zmh: the named constants of the developer interface and the variables\r\n"
+      << "' that recorded macros use. Written by the build from the macro constant table.\r\n";
+    std::string line;
+    std::map<std::string, long> seen;
+    while (std::getline(f, line)) {
+        if (is_comment(line)) continue;
+        std::istringstream s(line);
+        std::string name;
+        long value = 0;
+        if (!(s >> name >> value)) continue;
+        if (!seen.emplace(name, value).second) continue;
+        z << "const " << name << " = " << value << "\r\n";
+    }
+    z << "dim i_ret as integer\r\n"
+      << "dim l_ret as long\r\n"
+      << "dim button_hit as integer\r\n"
+      << "dim menu_hit as integer\r\n"
+      << "dim kr_osl as long\r\n"
+      << "dim null_ptr as long\r\n"
+      << "dim dimension_osl as long\r\n"
+      << "dim starting_coords as KRO_DDD_POINT\r\n"
+      << "dim c1 as KRO_DDD_POINT\r\n"
+      << "dim c2 as KRO_DDD_POINT\r\n"
+      << "dim c3 as KRO_DDD_POINT\r\n"
+      << "dim sel1 as KRO_DD_POINT\r\n";
+    std::ofstream w(out, std::ios::binary);
+    w << z.str();
+    return w ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "messages")
         return gen_messages(argv[2], std::vector<std::string>(argv + 3, argv + argc));
@@ -512,10 +548,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "prototypes") return gen_prototypes(argv[2], argv[3]);
     if (argc == 6 && std::string(argv[1]) == "records") return gen_records(argv[2], argv[3], argv[4], argv[5]);
     if (argc == 4 && std::string(argv[1]) == "templates") return gen_templates(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "include") return gen_include(argv[2], argv[3]);
     std::cerr << "usage: kr_tablegen messages OUT.cpp IN...\n"
                  "       kr_tablegen constants OUT.cpp OUT.h IN.tbl\n"
                  "       kr_tablegen prototypes OUT.cpp IN.tbl\n"
                  "       kr_tablegen records OUT.cpp OUT.h OUT.inc IN.tbl\n"
-                 "       kr_tablegen templates OUT.cpp IN.tbl\n";
+                 "       kr_tablegen templates OUT.cpp IN.tbl\n"
+                 "       kr_tablegen include OUT.zmh IN.tbl\n";
     return 2;
 }

@@ -14,12 +14,6 @@
 #include "kro_constants.h"
 #include "win32.h"
 
-// least form: the export by ordinal comes with the interface.
-extern "C" void KroPutInfoMsg(const char* caption, const char* text) {
-    MessageBeep(MB_OK);
-    MessageBox(HWND(), text ? text : "NULL", caption ? caption : "NULL", MB_OK | MB_TASKMODAL);
-}
-
 // least form: macros are compiled and run with the macro host.
 extern "C" int32_t KroRunMacro(const char*) { return not_available_yet(KRO_ERROR); }
 

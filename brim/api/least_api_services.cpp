@@ -9,10 +9,6 @@
 #include "kro_constants.h"
 #include "store/store.h"
 
-// least form: the export by ordinal comes with the interface; clears the last input
-// event kind, so that a command already taken is not taken again.
-extern "C" void KroClearMenuEvent() { app->last_event_kind = 0; }
-
 // least form: the menus are not greyed or enabled yet; the state is recorded.
 void macro_menu_switch(int flag) { app->drawing_menus_greyed = flag ? 0 : 1; }
 

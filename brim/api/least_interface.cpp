@@ -59,9 +59,6 @@ int16_t KroOslAdd(osl* list, const KRO_OSL_OBJECT* item, int16_t check) {
 int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
 
 // least form: the export by ordinal comes with the interface.
-void KroPutErrorMsg(const char* text) { error_box(text != nullptr ? text : "NULL"); }
-
-// least form: the export by ordinal comes with the interface.
 int16_t KroDbGetKey(int32_t id, char* key) {
     object_header* h = nullptr;
     if (key == nullptr || obj_get(id, &h) != 0 || !(h->app_flags & APP_DB_KEY)) return static_cast<int16_t>(KRO_ERROR);

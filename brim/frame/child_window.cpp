@@ -294,6 +294,8 @@ void paint_view(HWND window, krv* view) {
             BitBlt(view->dc, 0, 0, view->width, view->height, view->dc2, 0, 0, SRCCOPY);
         } else {
             redraw_views(0);
+            // The redraw wiped the XOR cursor with everything else.
+            if (current) cursor_forget();
         }
     } else {
         view_fill_background();

@@ -12,4 +12,4 @@ int32_t digt_utility(int16_t id);
 int32_t dde_command(int16_t id);
 
 // Centres a dialog over the main frame, inside the screen.
-void center_dialog(HWND dialog);
+#include "input/number_entry.h"  // center_dialog

@@ -9,9 +9,6 @@
 #include "frame/memory.h"
 #include "lumerk.h"
 
-// least form: the cursor is drawn once views can draw.
-void cursor_draw(int32_t, int32_t) {}
-
 // least form: the ten saved-view slots are emptied with the nested view commands.
 void view_slots_clear(settings_record*) {}
 

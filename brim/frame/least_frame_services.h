@@ -14,6 +14,6 @@
 struct krd;
 struct settings_record;
 
-void cursor_draw(int32_t x, int32_t y);
+#include "input/rubber_band.h"
 void view_slots_clear(settings_record* settings);
 void dde_notify(int16_t event, void* data);

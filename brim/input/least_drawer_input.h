@@ -3,15 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "input/constraints.h"
+
 struct osl;
 
-// The 2D rubber band: one segment {code, first point and its mode, second point (or
-// radius and angles) and its mode}. 0; a segment beyond 499 is dropped.
-int rband_add(int16_t code, int32_t x1, int32_t y1, int16_t mode1, int32_t x2, int32_t y2, int16_t mode2);
+#include "input/rubber_band.h"
 // The 3D drag-cursor table: 0, -99 when its 20 entries are taken.
 int drag_cursor_add3d(int16_t kind, const int32_t p1[3], int16_t relative1, const int32_t p2[3], int16_t relative2);
-// Rounds a world point to the current view's 2D grid.
-void grid_lock_point(int32_t* x, int32_t* y);
 // Draws every object of a list in the colour (-1 their own colours): 2D and 3D.
 void osl_draw_vertex_marks(osl* list, int colour, int mode);
 void osl_draw3d(osl* list, int colour);

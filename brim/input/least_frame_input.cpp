@@ -11,6 +11,7 @@
 #include "frame/not_available.h"
 #include "frame/status_bar.h"
 #include "frame/windows.h"
+#include "input/nested.h"
 #include "lumerk.h"
 
 namespace {
@@ -29,11 +30,15 @@ int16_t idle_wait() {
         int32_t x = 0, y = 0;
         int16_t key = 0, converted = 0, command = 0;
         const int16_t kind = input_next_event(&x, &y, &key, &converted, &command);
-        if (kind == kEventCommand && command != kRestart) return command;
+        if (kind != kEventCommand || command == kRestart) continue;
+        // View, grid, layer and macro menu commands act at once; the wait goes on.
+        if (command_class(command) == 200) {
+            nested_command(command);
+            continue;
+        }
+        return command;
     }
 }
-
-int16_t g_snap_history[20];
 
 }  // namespace
 
@@ -47,25 +52,8 @@ int16_t g_snap_history[20];
 // least form: vertex selection comes with the selection loop; there is no state yet.
 [[gnu::weak]] void sel_pick_state_clear() {}
 
-// least form: the read-out's formats come with coordinate entry; the pane is not written.
-[[gnu::weak]] void coord_readout_2d(int32_t, int32_t) {}
-
-// least form: the read-out's formats come with coordinate entry; the pane is not written.
+// least form: the 3D read-out comes with the 3D point input; the pane is not written.
 [[gnu::weak]] void coord_readout_3d() {}
-
-// least form: the history is kept; its reader (the snap hierarchy) comes with the point
-// input.
-[[gnu::weak]] void snap_history_push(int16_t mode) {
-    if (mode < 0 || mode == g_snap_history[0]) return;
-    std::memmove(g_snap_history + 1, g_snap_history, sizeof g_snap_history - sizeof g_snap_history[0]);
-    g_snap_history[0] = mode;
-}
-
-// least form: the history is emptied; its reader comes with the point input.
-[[gnu::weak]] void snap_history_clear() { std::memset(g_snap_history, 0, sizeof g_snap_history); }
-
-// least form: the rubber band comes with the cursor; there is nothing to empty.
-[[gnu::weak]] void rband_clear() {}
 
 // least form: the 3D cursor comes with the 3D point input; nothing is drawn.
 [[gnu::weak]] void cursor3d_erase() {}

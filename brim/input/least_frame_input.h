@@ -8,14 +8,11 @@ int16_t idle_select2d();
 int16_t idle_select3d();
 // Clears the selection loop's pick state (vertex selection off).
 void sel_pick_state_clear();
-// The coordinate read-out of the status bar.
-void coord_readout_2d(int32_t x, int32_t y);
+// The coordinate read-out of the 3D cursor.
 void coord_readout_3d();
-// The snap-mode history.
-void snap_history_push(int16_t mode);
-void snap_history_clear();
-// The rubber band is emptied after every command.
-void rband_clear();
+#include "input/coord_entry.h"
+#include "input/rubber_band.h"
+#include "input/snap.h"
 // Erases the 3D cursor where it was drawn.
 void cursor3d_erase();
 // The command that the 3D point input holds while it waits (0 when none).

@@ -5,11 +5,8 @@
 #include "frame/drawing_records.h"
 #include "frame/not_available.h"
 
-// least form: the coordinate entry dialogs: not built yet.
-int32_t coord_entry_keyboard() { return not_available_yet(-99); }
 
-// least form: key-command files are not read yet.
-int32_t keycmd_file_read(const char*) { return -99; }
+
 
 // least form: the 3D cursor comes with 3D point input; the view's centre stands in.
 void cursor3d_screen_position(int16_t* x, int16_t* y) {
@@ -17,5 +14,4 @@ void cursor3d_screen_position(int16_t* x, int16_t* y) {
     *y = cur_krv ? static_cast<int16_t>(cur_krv->height / 2) : 0;
 }
 
-// least form: the drawing cursor is drawn with the cursor part; there is none to erase.
-void cursor_hide() {}
+

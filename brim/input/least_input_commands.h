@@ -3,12 +3,8 @@
 #pragma once
 #include <cstdint>
 
-int32_t coord_entry_keyboard();
 
-// Reads the key-command definitions from a file: 0, or -99.
-int32_t keycmd_file_read(const char* path);
 
 // The 3D cursor's position in client coordinates of the current view.
 void cursor3d_screen_position(int16_t* x, int16_t* y);
-// Erases the drawing cursor before a menu covers the view.
-void cursor_hide();
+#include "input/input_commands.h"

@@ -16,8 +16,5 @@ int32_t macro_open_command() { return not_available_yet(-99); }
 // least form: the macro bar: not built yet.
 int32_t macro_bar_command(int16_t) { return not_available_yet(-99); }
 
-// least form: the recorder comes with the macro host; its flags stay off.
-macro_rec_record macro_rec = {0, 0, 0};
-
 // least form: macro editor windows come with the macro host; none has a source.
 const char* macro_window_source(const krv*) { return ""; }

@@ -8,13 +8,8 @@ int32_t macro_new_command();
 int32_t macro_open_command();
 int32_t macro_bar_command(int16_t tool);
 
-// The macro recorder's flags the menus and the user menu items use.
-struct macro_rec_record {
-    int16_t recording;  // lines are being written
-    int16_t saved;      // recording was switched on by the user
-    int16_t verbose;    // comments are written too
-};
-extern macro_rec_record macro_rec;
+// The macro recorder, whose flags the menus and the user menu items use.
+#include "macro/recording.h"
 
 struct krv;
 // The source file of a macro editor window ("" for a new macro).

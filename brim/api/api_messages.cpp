@@ -1,0 +1,95 @@
+// Menu and message functions of the developer interface, and the abort poll.
+#include <cstring>
+
+#include "api/least_file_api.h"
+#include "frame/dispatch.h"
+#include "frame/drawing_records.h"
+#include "frame/input_loop.h"
+#include "frame/message_boxes.h"
+#include "frame/status_bar.h"
+#include "input/nested.h"
+#include "input/point_input.h"
+#include "kro_constants.h"
+#include "least_ctbr.h"
+#include "lumerk.h"
+
+namespace {
+
+int16_t g_interface_nested = 0;
+
+// After a menu or nested command: the command that arrived meanwhile, or none.
+void report_response(int16_t* button_hit, int16_t* menu_hit) {
+    if (app->last_event_kind == kEventCommand && app->current_command != 0) {
+        if (button_hit) *button_hit = 0;
+        if (menu_hit) *menu_hit = app->current_command;
+    } else {
+        if (button_hit) *button_hit = 2;
+        if (menu_hit) *menu_hit = 3;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t KroAbort(int16_t flag) {
+    if (key_poll() != 27) return KRO_NO;
+    if (flag != KRO_TRUE) return KRO_YES;
+    char caption[kMessageBufferSize];
+    std::strncpy(caption, get_string(8895), sizeof caption - 1);
+    caption[sizeof caption - 1] = '\0';
+    HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
+    return MessageBox(owner, get_string(8894), caption, MB_YESNO | MB_ICONQUESTION) == IDYES ? KRO_YES : KRO_NO;
+}
+
+int16_t KroMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_hit) {
+    app->current_command = command;
+    const int32_t result = process_command();
+    report_response(button_hit, menu_hit);
+    app->current_command = input_waiting_command();
+    return static_cast<int16_t>(result == -99 ? KRO_ERROR : KRO_OK);
+}
+
+int16_t KroNestedMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_hit) {
+    g_interface_nested = 1;
+    const bool allowed = app->mode_3d ? nested_allowed_3d(command) : nested_allowed_2d(command);
+    if (!allowed) {
+        g_interface_nested = 0;
+        return static_cast<int16_t>(KRO_ERROR);
+    }
+    if (app->mode_3d)
+        nested_command_ext(command);
+    else
+        nested_command(command);
+    report_response(button_hit, menu_hit);
+    g_interface_nested = 0;
+    return static_cast<int16_t>(KRO_OK);
+}
+
+void KroClearMenuEvent() { app->last_event_kind = 0; }
+
+void KroClearMenuSelection() {
+    app->last_event_kind = 0;
+    app->current_command = input_waiting_command();
+}
+
+int16_t KroMenuEnable(int16_t* ids, int16_t* states, int16_t count) {
+    if (ids == nullptr || states == nullptr || count <= 1) return static_cast<int16_t>(KRO_ERROR);
+    int n = 0;
+    while (n < count && ids[n] != -1) ++n;
+    for (int i = 0; i < n; ++i) states[i] = states[i] == KRO_TRUE ? 1 : 0;
+    CTbrUpdateMenuBarEnabled(ids, states);
+    for (int i = 0; i < n; ++i) states[i] = static_cast<int16_t>(states[i] == 1 ? KRO_TRUE : KRO_FALSE);
+    return static_cast<int16_t>(KRO_OK);
+}
+
+void KroPutInfoMsg(const char* caption, const char* text) {
+    MessageBeep(MB_OK);
+    MessageBox(HWND(), text ? text : "NULL", caption ? caption : "NULL", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+}
+
+void KroPutMsg(const char* text) { status_msg(text ? text : "NULL"); }
+
+void KroPutErrorMsg(const char* text) { error_box(text != nullptr ? text : "NULL"); }
+
+}  // extern "C"

@@ -1,0 +1,427 @@
+// Settings accessors: each reads or writes a field of the current drawing's settings
+// (or the template of new drawings when no drawing is open), mapping the interface's
+// codes to the settings' own where they differ.
+#include "api/api_settings.h"
+
+#include "display/redraw.h"
+#include "frame/drawing_records.h"
+#include "frame/status_bar.h"
+#include "input/rubber_band.h"
+#include "input/snap.h"
+#include "kro_constants.h"
+
+namespace {
+
+settings_record* s() { return cur_settings != nullptr ? cur_settings : &settings_template; }
+
+constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
+constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
+
+// Interface snap code -> 2D and 3D codes.
+constexpr int16_t kSnap2d[17] = {0, 1, 7, 2, 3, 8, 5, 4, 6, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int16_t kSnap3d[17] = {0, 1, 5, 2, 3, 6, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+constexpr int16_t kUnitCodes[8] = {0, KRO_FTIN, KRO_INCH, KRO_FOOT, KRO_METER, KRO_CMETER, KRO_MMETER, KRO_UNIT};
+
+// The symbol placement scales and rotations of the interface (2D and 3D).
+KRO_SYM_INFO g_sym = {1, 1, 0, 1, 1, 1, 0, 0, 0};
+
+bool scale_ok(double v) { return v >= 0.001 && v <= 1000; }
+bool angle_ok(double v) { return v >= 0 && v <= 360; }
+
+int16_t set_in(int16_t* field, int16_t value, int16_t low, int16_t high) {
+    if (value < low || value > high) return kError;
+    *field = value;
+    return kOk;
+}
+
+}  // namespace
+
+extern "C" {
+
+int16_t KroGetCurColor() { return s()->current_color; }
+int16_t KroSetCurColor(int16_t colour) {
+    const int16_t r = set_in(&s()->current_color, colour, 1, 255);
+    if (r == kOk) status_color();
+    return r;
+}
+
+int16_t KroGetActLayer() { return s()->active_layer; }
+int16_t KroSetActLayer(int16_t layer) {
+    const int16_t count = cur_krd != nullptr ? cur_krd->layer_count : krd_template.layer_count;
+    const int16_t r = set_in(&s()->active_layer, layer, 1, static_cast<int16_t>(count - 1));
+    if (r == kOk && cur_krd != nullptr) status_layer();
+    return r;
+}
+
+int16_t KroGetStyle() { return s()->current_style; }
+int16_t KroSetStyle(int16_t style) { return set_in(&s()->current_style, style, 0, 15); }
+
+int16_t KroGetWeight() { return s()->current_weight; }
+int16_t KroSetWeight(int16_t weight) { return set_in(&s()->current_weight, weight, 0, 127); }
+
+int16_t KroGetSnapMode() {
+    const int16_t code = app->mode_3d ? s()->snap3d_mode : (app->auto_snap ? int16_t{16} : s()->snap_mode);
+    for (int16_t i = 0; i <= 16; ++i)
+        if ((app->mode_3d ? kSnap3d[i] : kSnap2d[i]) == code) return i;
+    return 0;
+}
+
+int16_t KroSetSnapMode(int16_t mode) {
+    if (mode < 0 || mode > 16) return kError;
+    s()->snap_mode = kSnap2d[mode];
+    s()->snap3d_mode = kSnap3d[mode];
+    app->auto_snap = mode == 16 ? 1 : 0;
+    snap_history_push(kSnap2d[mode]);
+    status_snap();
+    return kOk;
+}
+
+int16_t KroGet3DSnapMode() {
+    for (int16_t i = 0; i <= 7; ++i)
+        if (kSnap3d[i] == s()->snap3d_mode && (i != 6)) return i;
+    return 0;
+}
+
+int16_t KroSet3DSnapMode(int16_t mode) {
+    if (mode < 0 || mode > 7 || mode == 6) return kError;
+    s()->snap3d_mode = kSnap3d[mode];
+    status_snap();
+    return kOk;
+}
+
+void KroGetSnapAngle(double* angle) {
+    if (angle != nullptr) *angle = s()->snap_angle / 10.0;
+}
+
+int16_t KroSetSnapAngle(double angle) {
+    if (!(angle >= 0 && angle <= 360)) return kError;
+    s()->snap_angle = static_cast<int16_t>(angle * 10);
+    status_angle();
+    return kOk;
+}
+
+int16_t KroGetCoordSys() { return s()->coord_system >= 2 ? 1 : 0; }
+int16_t KroSetCoordSys(int16_t system) {
+    int16_t& m = s()->coord_system;
+    if (system == 1) m = m == 0 ? int16_t{3} : m == 1 ? int16_t{2} : m;
+    else if (system == 0) m = m == 3 ? int16_t{0} : m == 2 ? int16_t{1} : m;
+    else return kError;
+    status_coordmode();
+    return kOk;
+}
+
+int16_t KroGetCoordUnits() {
+    if (app->mode_3d) return s()->coord_units;
+    return s()->coord_system == 1 || s()->coord_system == 2 ? 1 : 0;
+}
+int16_t KroSetCoordUnits(int16_t units) {
+    if (app->mode_3d) {
+        s()->coord_units = units == 1 ? 1 : 0;
+        status_coordmode();
+        return kOk;
+    }
+    int16_t& m = s()->coord_system;
+    if (units == 1) m = m == 0 ? int16_t{1} : m == 3 ? int16_t{2} : m;
+    else if (units == 0) m = m == 1 ? int16_t{0} : m == 2 ? int16_t{3} : m;
+    else return kError;
+    status_coordmode();
+    return kOk;
+}
+
+int16_t KroGetGridLock() { return static_cast<int16_t>(s()->grid_lock ? KRO_ON : KRO_OFF); }
+int16_t KroSetGridLock(int16_t lock) {
+    if (lock != KRO_ON && lock != KRO_OFF) return kError;
+    s()->grid_lock = lock == KRO_ON ? 1 : 0;
+    status_refresh_all();
+    return kOk;
+}
+
+int16_t KroGetGridColor() { return s()->grid_color; }
+int16_t KroSetGridColor(int16_t colour) {
+    const int16_t r = set_in(&s()->grid_color, colour, 1, 255);
+    if (r == kOk && cur_krv != nullptr) redraw_views(0);
+    return r;
+}
+
+int16_t KroGetCursorColor() { return s()->cursor_color; }
+int16_t KroSetCursorColor(int16_t colour) {
+    if (colour < 1 || colour > 255) return kError;
+    // The cursor is erased in its old colour first.
+    if (cur_krd != nullptr) cursor_draw(cur_krd->last_cursor_x, cur_krd->last_cursor_y, 0);
+    s()->cursor_color = colour;
+    return kOk;
+}
+
+int16_t KroGetUnitType() {
+    const int16_t t = s()->unit_type;
+    return t >= 1 && t <= 7 ? kUnitCodes[t] : kError;
+}
+int16_t KroSetUnitType(int16_t type) {
+    for (int16_t i = 1; i <= 7; ++i)
+        if (kUnitCodes[i] == type) {
+            s()->unit_type = i;
+            return kOk;
+        }
+    return kError;
+}
+
+int16_t KroGetScaledUnits() { return static_cast<int16_t>(s()->scaled_units == 1 ? KRO_FRACTIONAL : KRO_DECIMAL); }
+int16_t KroSetScaledUnits(int16_t form) {
+    if (form == KRO_FRACTIONAL) s()->scaled_units = 1;
+    else if (form == KRO_DECIMAL) s()->scaled_units = 2;
+    else return kError;
+    return kOk;
+}
+
+int16_t KroGetDispPrecision() { return static_cast<int16_t>(s()->display_precision); }
+int16_t KroSetDispPrecision(int16_t decimals) {
+    if (decimals < 0 || decimals > 10) return kError;
+    s()->display_precision = decimals;
+    return kOk;
+}
+
+int16_t KroGetDispDenom() { return static_cast<int16_t>(s()->display_denominator); }
+int16_t KroSetDispDenom(int16_t denominator) {
+    if (denominator < 1 || denominator > 1024) return kError;
+    s()->display_denominator = denominator;
+    return kOk;
+}
+
+int32_t KroGetPntsPerUnit() { return s()->points_per_unit; }
+int16_t KroSetPntsPerUnit(int32_t points) {
+    const int32_t max = cur_krd != nullptr ? cur_krd->max_x : krd_template.max_x;
+    if (points < 1 || points > max) return kError;
+    s()->points_per_unit = points;
+    return kOk;
+}
+
+int16_t KroGetDisplayFormat() { return static_cast<int16_t>(s()->display_format - 1); }
+int16_t KroSetDisplayFormat(int16_t format) {
+    if (format < 0 || format > 2) return kError;
+    s()->display_format = static_cast<int16_t>(format + 1);
+    status_refresh_all();
+    return kOk;
+}
+
+int16_t KroGetUnitDisplay() { return static_cast<int16_t>(s()->unit_display ? KRO_ON : KRO_OFF); }
+int16_t KroSetUnitDisplay(int16_t on) {
+    if (on != KRO_ON && on != KRO_OFF) return kError;
+    s()->unit_display = on == KRO_ON ? 1 : 0;
+    status_refresh_all();
+    return kOk;
+}
+
+int16_t KroGetNumberEllipsePoints() { return s()->ellipse_points; }
+int16_t KroSetNumberEllipsePoints(int16_t points) { return set_in(&s()->ellipse_points, points, 6, 30); }
+
+int32_t KroGetFilletRadius() { return s()->fillet_radius; }
+int16_t KroSetFilletRadius(int32_t radius) {
+    if (radius < 0 || radius > 500000000) return kError;
+    s()->fillet_radius = radius;
+    return kOk;
+}
+
+int16_t KroGetLibNum() { return s()->symbol_folder; }
+int16_t KroSetLibNum(int16_t library) { return set_in(&s()->symbol_folder, library, 0, 15); }
+
+int16_t KroGetTextType() { return s()->text_type; }
+int16_t KroSetTextType(int16_t type) { return set_in(&s()->text_type, type, 0, 1); }
+
+int16_t KroGetNodeType(int16_t* type) {
+    if (type == nullptr) return kError;
+    *type = s()->node_type;
+    return kOk;
+}
+int16_t KroSetNodeType(int16_t type) { return set_in(&s()->node_type, type, 0, 3); }
+
+int16_t KroGetNodeSize(int16_t* size) {
+    if (size == nullptr) return kError;
+    *size = s()->node_size;
+    return kOk;
+}
+int16_t KroSetNodeSize(int16_t size) {
+    s()->node_size = size;
+    return kOk;
+}
+
+int32_t KroGet2lineSeparation() { return s()->two_line_separation; }
+int16_t KroSet2lineSeparation(int32_t separation) {
+    if (separation < 0 || separation > 500000000) return kError;
+    s()->two_line_separation = separation;
+    status_separation();
+    return kOk;
+}
+
+// Interface 0, 1, 2 are stored as 4, 5, 3.
+int16_t KroGet2lineJustification() {
+    switch (s()->two_line_justification) {
+        case 4: return 0;
+        case 5: return 1;
+        case 3: return 2;
+        default: return kError;
+    }
+}
+int16_t KroSet2lineJustification(int16_t justification) {
+    constexpr int16_t kStored[3] = {4, 5, 3};
+    if (justification < 0 || justification > 2) return kError;
+    s()->two_line_justification = kStored[justification];
+    return kOk;
+}
+
+int32_t KroGetBuildingGridBubbleSize() { return s()->bubble_size; }
+int16_t KroSetBuildingGridBubbleSize(int32_t size) {
+    const int32_t max = cur_krd != nullptr ? cur_krd->max_x : krd_template.max_x;
+    if (size < 1.5 * s()->text_height || size > max) return kError;
+    s()->bubble_size = size;
+    return kOk;
+}
+
+int16_t KroGetMinimumPixelHeight() { return s()->min_pixel_height; }
+int16_t KroSetMinimumPixelHeight(int16_t height) { return set_in(&s()->min_pixel_height, height, 6, INT16_MAX); }
+
+int16_t KroGetPlotterArcGeneration() { return s()->plot_arc_generation; }
+int16_t KroSetPlotterArcGeneration(int16_t tenths) { return set_in(&s()->plot_arc_generation, tenths, 0, 180); }
+int16_t KroGetScreenArcGeneration() { return s()->screen_arc_generation; }
+int16_t KroSetScreenArcGeneration(int16_t tenths) { return set_in(&s()->screen_arc_generation, tenths, 0, 180); }
+
+int16_t KroGetAssignAttributes() { return static_cast<int16_t>(s()->assign_attributes ? KRO_ON : KRO_OFF); }
+int16_t KroSetAssignAttributes(int16_t on) {
+    if (on != KRO_ON && on != KRO_OFF) return kError;
+    s()->assign_attributes = on == KRO_ON ? 1 : 0;
+    return kOk;
+}
+
+// Four 16-bit settings and a 32-bit one; both line spacings are the one setting.
+void KroGetTextureInfo(KRO_TEXTURE_INFO* info) {
+    if (info == nullptr) return;
+    const int16_t* t = s()->texture_settings;
+    info->spaceing = t[0];
+    info->lspaceing = t[1];
+    info->angle = t[2];
+    info->scale = t[3];
+    info->aspacing = t[1];
+    info->alspacing = s()->texture_value;
+}
+void KroSetTextureInfo(const KRO_TEXTURE_INFO* info) {
+    if (info == nullptr) return;
+    int16_t* t = s()->texture_settings;
+    t[0] = info->spaceing == 1 ? 1 : 0;
+    t[1] = info->lspaceing;
+    t[2] = info->angle;
+    t[3] = info->scale;
+    t[1] = info->aspacing;
+    s()->texture_value = info->alspacing;
+}
+
+int16_t KroGetGrids(int32_t* x, int32_t* y, int16_t slot) {
+    if (x == nullptr || y == nullptr || slot < 0 || slot >= KRO_NUMGRIDS) return kError;
+    *x = s()->grid2d_presets[slot][0];
+    *y = s()->grid2d_presets[slot][1];
+    return kOk;
+}
+int16_t KroSetGrids(int32_t x, int32_t y, int16_t slot) {
+    if (slot < 0 || slot >= KRO_NUMGRIDS) return kError;
+    s()->grid2d_presets[slot][0] = x;
+    s()->grid2d_presets[slot][1] = y;
+    return kOk;
+}
+
+int16_t KroGetGridColor3D() { return s()->grid3d_color; }
+int16_t KroSetGridColor3D(int16_t colour) {
+    const int16_t r = set_in(&s()->grid3d_color, colour, 1, 255);
+    if (r == kOk && cur_krv != nullptr) redraw_views(0);
+    return r;
+}
+
+int16_t KroGetPaperUnit() { return static_cast<int16_t>(s()->paper_units == 2 ? KRO_INCH : KRO_CMETER); }
+int16_t KroSetPaperUnit(int16_t unit) {
+    if (unit == KRO_INCH) s()->paper_units = 2;
+    else if (unit == KRO_CMETER) s()->paper_units = 5;
+    else return kError;
+    return kOk;
+}
+
+void KroGetDwgScale(double* scale) {
+    if (scale != nullptr) *scale = s()->drawing_scale;
+}
+int16_t KroSetDwgScale(double scale) {
+    const int32_t max = cur_krd != nullptr ? cur_krd->max_x : krd_template.max_x;
+    if (!(scale > 0 && scale < max)) return kError;
+    s()->drawing_scale = scale;
+    status_scale();
+    return kOk;
+}
+
+void KroGetCursorPosition(KRO_DD_POINT* point) {
+    if (point == nullptr) return;
+    point->x = s()->cursor_position[0];
+    point->y = s()->cursor_position[1];
+}
+
+void KroGetLast3DPoint(KRO_DDD_POINT* point) {
+    if (point == nullptr) return;
+    point->x = s()->last_3d_point[0];
+    point->y = s()->last_3d_point[1];
+    point->z = s()->last_3d_point[2];
+}
+
+int16_t KroGetFaceType() { return s()->face_type; }
+int16_t KroSetFaceType(int16_t type) { return set_in(&s()->face_type, type, KRO_FACE_OPAQUE, KRO_FACE_CLEAR); }
+
+int16_t KroGetTrackMode() { return s()->track_mode; }
+int16_t KroSetTrackMode(int16_t mode) {
+    const int16_t r = set_in(&s()->track_mode, mode, KRO_TRACK_ALLMODES, KRO_TRACK_PROJECTED);
+    if (r == kOk) status_refresh_all();
+    return r;
+}
+
+int16_t KroSymbolsExist() { return static_cast<int16_t>(s()->symbols_exist ? KRO_TRUE : KRO_FALSE); }
+int16_t KroGetSymSave() { return static_cast<int16_t>(s()->symbol_save ? KRO_TRUE : KRO_FALSE); }
+void KroSetSymSave(int16_t save) { s()->symbol_save = save == KRO_TRUE ? 1 : 0; }
+
+int16_t KroGetSingleDb() { return s()->single_db; }
+void KroSetSingleDb(int16_t single) {
+    if (single == KRO_TRUE || single == KRO_FALSE) s()->single_db = single;
+}
+
+void KroDbSetKeyLength(int16_t length) { s()->db_key_length = length; }
+
+int16_t KroDbGetKeyAssignmentMode() { return s()->db_key_assignment; }
+int16_t KroDbSetKeyAssignmentMode(int16_t mode) { return set_in(&s()->db_key_assignment, mode, 0, 2); }
+int16_t KroDbGetScreenMode() { return s()->db_screen_mode; }
+int16_t KroDbSetScreenMode(int16_t mode) { return set_in(&s()->db_screen_mode, mode, 0, 1); }
+int32_t KroDbGetMachineIndex() { return s()->db_machine_index; }
+void KroDbSetMachineIndex(int32_t index) { s()->db_machine_index = index; }
+
+void KroGetSymInfo(KRO_SYM_INFO* info) {
+    if (info != nullptr) *info = g_sym;
+}
+
+int16_t KroSetSymInfo(int16_t mode, const KRO_SYM_INFO* info) {
+    if (info == nullptr) return kError;
+    const bool two_d = mode == KRO_2D_MODE || mode == KRO_BOTH_MODES;
+    const bool three_d = mode == KRO_3D_MODE || mode == KRO_BOTH_MODES;
+    if (!two_d && !three_d) return kError;
+    // Every part is checked before anything is stored, so a refusal changes nothing.
+    if (two_d && !(scale_ok(info->scale_2d_x) && scale_ok(info->scale_2d_y) && angle_ok(info->rot_2d))) return kError;
+    if (three_d && !(scale_ok(info->scale_3d_x) && scale_ok(info->scale_3d_y) && scale_ok(info->scale_3d_z) &&
+                     angle_ok(info->rot_3d_x) && angle_ok(info->rot_3d_y) && angle_ok(info->rot_3d_z)))
+        return kError;
+    if (two_d) {
+        g_sym.scale_2d_x = info->scale_2d_x;
+        g_sym.scale_2d_y = info->scale_2d_y;
+        g_sym.rot_2d = info->rot_2d;
+    }
+    if (three_d) {
+        g_sym.scale_3d_x = info->scale_3d_x;
+        g_sym.scale_3d_y = info->scale_3d_y;
+        g_sym.scale_3d_z = info->scale_3d_z;
+        g_sym.rot_3d_x = info->rot_3d_x;
+        g_sym.rot_3d_y = info->rot_3d_y;
+        g_sym.rot_3d_z = info->rot_3d_z;
+    }
+    return kOk;
+}
+
+}  // extern "C"

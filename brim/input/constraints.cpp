@@ -1,0 +1,154 @@
+// Pick constraints and the shared input helpers.
+#include "input/constraints.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "display/view_map.h"
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/message_boxes.h"
+#include "geometry/geo2d.h"
+#include "lumerk.h"
+
+namespace {
+
+struct limits {
+    int32_t min_x, min_y, max_x, max_y;
+};
+
+limits world_limits() {
+    if (cur_krd != nullptr) return {cur_krd->min_x, cur_krd->min_y, cur_krd->max_x, cur_krd->max_y};
+    return {krd_template.min_x, krd_template.min_y, krd_template.max_x, krd_template.max_y};
+}
+
+}  // namespace
+
+void round_to_step_within(int32_t* value, int32_t step, int32_t low, int32_t high) {
+    if (step <= 0) return;
+    const int64_t v = *value, s = step, half = step / 2;
+    const int64_t toward_zero = v / s * s;
+    const int64_t rest = v - toward_zero;
+    int64_t r = toward_zero;
+    if (v >= 0) {
+        if (rest >= half && rest != 0 && v + half <= high) r = toward_zero + s;
+    } else {
+        if (-rest >= half && rest != 0 && v - half >= low) r = toward_zero - s;
+    }
+    *value = geo::clamp32(r);
+}
+
+void round_to_step(int32_t* value, int32_t step) {
+    const limits l = world_limits();
+    round_to_step_within(value, step, l.min_x, l.max_x);
+}
+
+void grid_lock_point(int32_t* x, int32_t* y) {
+    const krv* v = cur_krv;
+    if (v == nullptr) return;
+    const limits l = world_limits();
+    // Each axis is rounded against its own limits, moved by the grid origin.
+    if (v->grid_x != 0) {
+        int32_t r = geo::clamp32(int64_t{*x} - v->grid_offset_x);
+        round_to_step_within(&r, v->grid_x, geo::clamp32(int64_t{l.min_x} - v->grid_offset_x),
+                             geo::clamp32(int64_t{l.max_x} - v->grid_offset_x));
+        *x = geo::clamp32(int64_t{r} + v->grid_offset_x);
+    }
+    if (v->grid_y != 0) {
+        int32_t r = geo::clamp32(int64_t{*y} - v->grid_offset_y);
+        round_to_step_within(&r, v->grid_y, geo::clamp32(int64_t{l.min_y} - v->grid_offset_y),
+                             geo::clamp32(int64_t{l.max_y} - v->grid_offset_y));
+        *y = geo::clamp32(int64_t{r} + v->grid_offset_y);
+    }
+}
+
+void ortho_pick_axis(int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
+    const int64_t dx = std::llabs(int64_t{*x} - ax), dy = std::llabs(int64_t{*y} - ay);
+    if (dx < dy)
+        *x = ax;
+    else
+        *y = ay;
+}
+
+int angle_snap_by(int16_t s, int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
+    if (s == 0) return 0;
+    if (s % 900 == 0) {
+        ortho_pick_axis(ax, ay, x, y);
+        return 0;
+    }
+    const double dx = double(*x) - ax, dy = double(*y) - ay;
+    int32_t angle = static_cast<int32_t>(std::atan2(dy, dx) * 180.0 / M_PI * 10.0);
+    if (angle < 0) angle += 3600;
+    if (s < 900) {
+        // Angles have no world limits.
+        round_to_step_within(&angle, s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    } else {
+        const int32_t r = s % 900;
+        int32_t snapped = r;
+        for (int k = 0; k <= 3; ++k)
+            if (angle < r + 450 + k * 900) {
+                snapped = r + k * 900;
+                break;
+            }
+        angle = snapped;
+    }
+    if (angle % 3600 == 900) {
+        ortho_pick_axis(ax, ay, x, y);
+        return 0;
+    }
+    const double t = angle / 10.0;
+    const limits l = world_limits();
+    const int32_t old_x = *x, old_y = *y;
+    // tan near 90 degrees is huge: the results saturate rather than wrap.
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        *y = geo::trunc32(ay + tan_deg(t) * dx);
+        if (*y < l.min_y || *y > l.max_y) {
+            *y = old_y;
+            *x = geo::trunc32(ax + tan_deg(90.0 - t) * dy);
+        }
+    } else {
+        *x = geo::trunc32(ax + tan_deg(90.0 - t) * dy);
+        if (*x < l.min_x || *x > l.max_x) {
+            *x = old_x;
+            *y = geo::trunc32(ay + tan_deg(t) * dx);
+        }
+    }
+    return 0;
+}
+
+int angle_snap(int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
+    const int16_t s = cur_settings != nullptr ? cur_settings->snap_angle : 0;
+    return angle_snap_by(s, ax, ay, x, y);
+}
+
+void cursor_grid_lock(int32_t* x, int32_t* y) {
+    grid_lock_point(x, y);
+    const krv* v = cur_krv;
+    if (v == nullptr || app->digitizer_state == 2) return;
+    int32_t sx, sy;
+    world_to_screen(*x, *y, &sx, &sy);
+    if (sx < 0) *x = geo::clamp32(int64_t{*x} + v->grid_x);
+    if (sx > v->width) *x = geo::clamp32(int64_t{*x} - v->grid_x);
+    // Screen y grows downwards: above the view is a world point too high.
+    if (sy < 0) *y = geo::clamp32(int64_t{*y} - v->grid_y);
+    if (sy > v->height) *y = geo::clamp32(int64_t{*y} + v->grid_y);
+}
+
+void name_8dot3(char* name, const char* default_extension) {
+    char base[9] = "", ext[4] = "";
+    const char* dot = std::strchr(name, '.');
+    const size_t base_len = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
+    std::snprintf(base, sizeof base, "%.*s", static_cast<int>(base_len < 8 ? base_len : 8), name);
+    const char* e = dot ? dot + 1 : (default_extension && default_extension[0] == '.' ? default_extension + 1 : default_extension);
+    std::snprintf(ext, sizeof ext, "%.3s", e ? e : "");
+    std::snprintf(name, 13, "%s.%s", base, ext);
+    for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+}
+
+int verify_overwrite(const char* path) {
+    if (!file_exists(path)) return 0;
+    return yes_no_box(get_string(6501), 1) ? 0 : -99;
+}

@@ -1,0 +1,29 @@
+// Pick constraints: small pure functions that bend a picked point (rounding to a step
+// inside the drawing's limits, the grid lock, the orthogonal constraint and the angle
+// snap), and the shared input helpers that many commands use.
+#pragma once
+#include <cstdint>
+
+
+// Rounds *value to a multiple of step, halves away from zero, never beyond [low, high]:
+// a value that would round past a limit goes the other way instead. A step of 0 or less
+// leaves the value.
+void round_to_step_within(int32_t* value, int32_t step, int32_t low, int32_t high);
+// round_to_step_within against the drawing's x limits.
+void round_to_step(int32_t* value, int32_t step);
+// Locks a world point to the current view's grid, each axis against its own limits.
+void grid_lock_point(int32_t* x, int32_t* y);
+// Makes the segment from the anchor axis-parallel (equal differences: horizontal).
+void ortho_pick_axis(int32_t ax, int32_t ay, int32_t* x, int32_t* y);
+// The drawing's angle snap applied to the direction from the anchor; returns 0.
+int angle_snap(int32_t ax, int32_t ay, int32_t* x, int32_t* y);
+// angle_snap with an explicit angle snap in tenths of a degree.
+int angle_snap_by(int16_t snap, int32_t ax, int32_t ay, int32_t* x, int32_t* y);
+// Locks the cursor to the view's grid; a point whose screen position lies outside the
+// view is moved one grid step back in (not in digitizer state 2).
+void cursor_grid_lock(int32_t* x, int32_t* y);
+// The 8.3 form of a file name, upper case; a name without "." takes the extension
+// given (with its dot).
+void name_8dot3(char* name, const char* default_extension);
+// 0 to go on (no such file, or Yes to "File already exists, replace:"), -99 to stop.
+int verify_overwrite(const char* path);

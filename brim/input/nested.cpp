@@ -1,0 +1,135 @@
+// Nested commands, run inside a waiting point request by the point input and by
+// KroNestedMenuEntry.
+#include "input/nested.h"
+
+#include "display/least_view_commands.h"
+#include "display/redraw.h"
+#include "frame/drawing_records.h"
+#include "frame/status_bar.h"
+#include "input/osl.h"
+#include "macro/recording.h"
+#include "strings_lib.h"
+
+namespace {
+
+int16_t g_saved_snap = 0, g_saved_snap3d = 0;
+
+bool in(int16_t id, int16_t a, int16_t b) { return id >= a && id <= b; }
+
+// The nested-menu line of a command that records itself while recording is on.
+void record_nested(const char* name) {
+    if (!macro_rec.recording) return;
+    char line[320];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(697), {name}) > 0) macro_write_line(line);
+}
+
+// Layers 1 to the count - 1 all shown and selectable, or all hidden (the active layer
+// stays shown).
+void layers_all(bool on) {
+    krd* d = cur_krd;
+    if (d == nullptr || d->layers == nullptr) return;
+    for (int i = 1; i < d->layer_count && i < kLayerCount; ++i) {
+        d->layers[i].visible = on ? 1 : 0;
+        d->layers[i].selectable = on ? 1 : 0;
+    }
+    if (!on && cur_settings != nullptr) {
+        const int a = cur_settings->active_layer;
+        if (a >= 1 && a < kLayerCount) {
+            d->layers[a].visible = 1;
+            d->layers[a].selectable = 1;
+        }
+    }
+    redraw_views(1);
+}
+
+// The macro menu commands.
+void macro_menu_command(int16_t id) {
+    if (id == 670) {
+        macro_record_command();
+        return;
+    }
+    if (id == 675) {
+        macro_verbose_toggle();
+        return;
+    }
+    macro_menu_other(id);
+}
+
+}  // namespace
+
+void snaps_suspend() {
+    if (cur_settings == nullptr) return;
+    g_saved_snap = cur_settings->snap_mode;
+    g_saved_snap3d = cur_settings->snap3d_mode;
+    cur_settings->snap_mode = 0;
+    cur_settings->snap3d_mode = 0;
+    status_snap();
+}
+
+void snaps_resume() {
+    if (cur_settings == nullptr) return;
+    cur_settings->snap_mode = g_saved_snap;
+    cur_settings->snap3d_mode = g_saved_snap3d;
+    status_snap();
+}
+
+void nested_command(int16_t id) {
+    if (id == 416) return;  // help: the focus is already in the drawing view
+    if (in(id, 500, 516)) {
+        snaps_suspend();
+        view_command_2d(id);
+        snaps_resume();
+        return;
+    }
+    if (id == 570) {
+        redraw_views(1);
+        record_nested("IDM_VIEW_REDRAW");
+        return;
+    }
+    if (id == 582 || id == 663) {
+        layers_all(true);
+        record_nested("IDM_VIEW_LAYERS_ALL");
+        return;
+    }
+    if (id == 664) {
+        layers_all(false);
+        return;
+    }
+    if (in(id, 520, 522) || in(id, 530, 549) || in(id, 571, 572) || in(id, 580, 581) || in(id, 585, 586) ||
+        id == 590 || in(id, 600, 608) || in(id, 620, 628) || in(id, 640, 645) || id == 650 || in(id, 660, 662)) {
+        view_command_2d(id);
+        return;
+    }
+    if (id == 670 || id == 672 || id == 673 || id == 674 || id == 675 || in(id, 677, 679)) {
+        macro_menu_command(id);
+        return;
+    }
+    if (id == 960 || id == 961 || in(id, 966, 968)) view_command_2d(id);
+}
+
+void nested_command_ext(int16_t id) {
+    const bool keeps_snaps = id == 700 || id == 701 || id == 702 || id == 704 || id == 705 || id == 724;
+    if (!keeps_snaps) snaps_suspend();
+    if (id == 570)
+        redraw_views(1);
+    else if (id == 670 || id == 672 || id == 673 || id == 675 || in(id, 677, 679))
+        macro_menu_command(id);
+    else if (id != 416)
+        view_command_3d(id);
+    if (!keeps_snaps) snaps_resume();
+}
+
+bool nested_allowed_2d(int16_t id) {
+    return in(id, 500, 504) || in(id, 510, 516) || in(id, 520, 522) || in(id, 530, 549) || in(id, 570, 572) ||
+           in(id, 580, 582) || id == 585 || id == 586 || id == 590 || in(id, 600, 608) || in(id, 620, 628) ||
+           in(id, 640, 645) || id == 650 || in(id, 660, 664);
+}
+
+bool nested_allowed_3d(int16_t id) {
+    if (in(id, 730, 749)) return true;
+    if (id < 730)
+        return in(id, 500, 503) || in(id, 510, 515) || id == 561 || in(id, 570, 572) || in(id, 660, 662) ||
+               in(id, 700, 702) || id == 704 || id == 705 || in(id, 720, 724);
+    return in(id, 760, 779) || id == 790 || in(id, 802, 804) || in(id, 807, 818) || in(id, 820, 828) ||
+           in(id, 842, 859) || in(id, 862, 900);
+}

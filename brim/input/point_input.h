@@ -1,0 +1,44 @@
+// Point input: gr_getpoint, the one function through which every interactive 2D command,
+// the view commands and the developer interface's prompted input read a point, and
+// gr_getwindow, the two-corner window input built on it.
+#pragma once
+#include <cstdint>
+
+// Responses.
+inline constexpr int16_t kResponsePick = 32;
+inline constexpr int16_t kResponseEsc = 27;
+
+// Reads a point: 0 with the point and its response (32 pick, 27 Esc or the right button,
+// another key's code), or the id of a command that ended the wait (out-values
+// unchanged), or 3002 for the frame's restart.
+int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* response);
+// Two corners (ordered, minimum first): kind 1 a single point, 2 a window; the result is
+// that of gr_getpoint.
+int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_t second[2], int16_t* kind,
+                     int16_t* response);
+// One prompt cycle and the raw event loop under it.
+int16_t gr_getpoint_events(const char* prompt, int32_t* x, int32_t* y, int16_t* response);
+int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response);
+// Maps a key: 0 with the code set, -99 when the key was consumed without a result.
+int16_t key_map_code(int16_t key, int16_t* code, int16_t* count);
+// A typed key sequence looked up in section KeyCmd of the key file: 0 with a command id,
+// -99 (not complete, no entry, not a command, or a macro was run).
+int16_t key_command_lookup(int16_t key, int16_t* id, int16_t* count);
+// Remembers the key file and reads its four popup keys (section KeyDef).
+void key_defs_load(const char* path);
+
+// The reference point of the current drawing (the last accepted pick): the origin of
+// relative coordinates, the rubber band's fixed points and the read-out.
+void input_reference_point(int32_t* x, int32_t* y);
+void input_set_reference_point(int32_t x, int32_t y);
+// The point gr_getpoint returned last (also for Esc and keys).
+void input_last_point(int32_t* x, int32_t* y);
+void input_set_last_point(int32_t x, int32_t y);
+// The command that was current when the waiting point request began.
+int16_t input_waiting_command();
+// True while a nested command runs inside a waiting point request.
+bool input_nested_running();
+// A typed point is handed to the waiting point request as a pick at (x, y).
+void input_post_typed_pick(int32_t x, int32_t y);
+// The window-second-point flag and the unsnapped-accepted flag, for tests.
+void input_state_reset();

@@ -1,0 +1,231 @@
+// Macro recording into ".zml" files, with the dialog journal ".zmn" beside them.
+#include "macro/recording.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/memory.h"
+#include "frame/menus.h"
+#include "frame/not_available.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "least_ctbr.h"
+#include "lumerk.h"
+#include "strings_lib.h"
+
+extern "C" void KroPutErrorMsg(const char* text);
+extern "C" int16_t KroGetResponse(const char* prompt, int16_t default_answer);
+extern "C" int16_t KroGetPoint(const char* prompt, KRO_DD_POINT* point, int16_t* button_hit, int16_t* menu_hit);
+
+macro_rec_record macro_rec = {0, 0, 0, 0, 0, -1, -1, 0, 0, 0, "", "", "", ""};
+
+namespace {
+
+// The text of a template, written as it stands.
+void write_template(int id) {
+    char line[160];
+    str_copy_n(line, get_macro_string(id), sizeof line);
+    macro_write_line(line);
+}
+
+// The path with its extension (from the last dot after the last separator) replaced.
+void with_extension(const char* path, const char* extension, char* out) {
+    str_copy_n(out, path, kPathSize);
+    char* dot = std::strrchr(out, '.');
+    const char* sep = std::strrchr(out, '\\');
+    const char* slash = std::strrchr(out, '/');
+    if (slash != nullptr && (sep == nullptr || slash > sep)) sep = slash;
+    if (dot == nullptr || (sep != nullptr && dot < sep)) dot = out + std::strlen(out);
+    std::snprintf(dot, static_cast<size_t>(kPathSize - (dot - out)), ".%s", extension);
+}
+
+// Closes both files and leaves recording, without writing anything more.
+void stop_recording() {
+    if (macro_rec.journal_file != kNoFile) file_close(macro_rec.journal_file);
+    if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);
+    macro_rec.journal_file = macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = macro_rec.relative = macro_rec.saved = 0;
+}
+
+// One text into the recording: false (recording stopped, the user told) when the file
+// did not take all of it.
+bool write_text(const char* text) {
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    app->kr_errno = 0;
+    const int32_t written = file_write_text(macro_rec.rec_file, text, length);
+    if (written == length && app->kr_errno != -941) return true;
+    // A macro with a line missing would replay something else: recording ends here.
+    stop_recording();
+    KroPutErrorMsg(get_string(2120));
+    menu_update_state();
+    return false;
+}
+
+}  // namespace
+
+void macro_write_line(const char* text) {
+    if (!macro_rec.recording || macro_rec.rec_file == kNoFile || text == nullptr) return;
+    write_text(text);
+}
+
+void macro_write_comment(const char* text) {
+    if (!macro_rec.recording || macro_rec.rec_file == kNoFile || text == nullptr) return;
+    char line[160];
+    std::snprintf(line, sizeof line, " ' %s\n", text);
+    write_text(line);
+}
+
+const char* macro_record_text(const char* text, char* out, int size) {
+    if (macro_quote_text(text, out, size) < 0 && size > 0) out[0] = '\0';
+    return out;
+}
+
+void macro_record_pause(int16_t* saved) {
+    *saved = macro_rec.recording;
+    macro_rec.recording = 0;
+}
+
+void macro_record_resume(int16_t) { macro_rec.recording = macro_rec.recording_on; }
+
+void macro_verbose_toggle() {
+    macro_rec.verbose = macro_rec.verbose == 0 ? 1 : 0;
+    int16_t ids[2] = {675, -1};
+    int16_t states[2] = {macro_rec.verbose, 0};
+    CTbrUpdateMenuBarChecked(ids, states);
+}
+
+int32_t macro_record_start() {
+    char filter[128] = "";
+    char name[41], pattern[41];
+    str_copy_n(name, get_string(1740), sizeof name);
+    str_copy_n(pattern, get_string(1840), sizeof pattern);
+    const size_t a = std::strlen(name), b = std::strlen(pattern);
+    std::memcpy(filter, name, a + 1);
+    std::memcpy(filter + a + 1, pattern, b + 1);
+    filter[a + b + 2] = '\0';
+    char title[51];
+    str_copy_n(title, get_string(2119), sizeof title);
+
+    const char* base = std::strrchr(macro_rec.last_macro_name, '\\');
+    if (const char* slash = std::strrchr(macro_rec.last_macro_name, '/'); slash && (!base || slash > base)) base = slash;
+    char proposed[kPathSize];
+    str_copy_n(proposed, base ? base + 1 : macro_rec.last_macro_name, sizeof proposed);
+    if (char* dot = std::strrchr(proposed, '.')) *dot = '\0';
+    if (proposed[0] == '\0') std::strcpy(proposed, "*");
+    std::strncat(proposed, ".", sizeof proposed - std::strlen(proposed) - 1);
+    std::strncat(proposed, get_string(1640), sizeof proposed - std::strlen(proposed) - 1);
+    if (macro_rec.last_macro_folder[0] == '\0' && cur_settings != nullptr) {
+        const int f = cur_settings->macro_folder >= 0 && cur_settings->macro_folder < 8 ? cur_settings->macro_folder : 0;
+        str_copy_n(macro_rec.last_macro_folder, app->macro_folders[f], kPathSize);
+    }
+
+    char path[kPathSize];
+    str_copy_n(path, proposed, sizeof path);
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = macro_rec.last_macro_folder;
+    ofn.lpstrTitle = title;
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK;
+    ofn.lpfnHook = CenterParentHook;
+    ofn.lpstrDefExt = "zml";
+    if (!GetSaveFileName(&ofn)) return 0;
+
+    str_copy_n(macro_rec.rec_path, path, kPathSize);
+    char folder[kPathSize], file_name[kPathSize], extension[kPathSize], drive[kPathSize];
+    split_path(path, drive, folder, file_name, extension);
+    str_copy_n(macro_rec.last_macro_folder, drive, kPathSize);
+    std::strncat(macro_rec.last_macro_folder, folder, kPathSize - std::strlen(macro_rec.last_macro_folder) - 1);
+    str_copy_n(macro_rec.last_macro_name, file_name, kPathSize);
+    with_extension(path, "zml", macro_rec.rec_path);
+
+    char open_name[kPathSize];
+    str_copy_n(open_name, macro_rec.rec_path, sizeof open_name);
+    macro_rec.rec_file = kropen(open_name, kOpenCreate, kShareDenyAll, 0);
+    char message[kMessageBufferSize + kPathSize];
+    if (macro_rec.rec_file == kNoFile) {
+        std::snprintf(message, sizeof message, "%s%s", get_string(2115), macro_rec.rec_path);
+        KroPutErrorMsg(message);
+        return 0;
+    }
+    with_extension(macro_rec.rec_path, get_string(1642), open_name);
+    macro_rec.journal_file = kropen(open_name, kOpenCreate, kShareDenyAll, 0);
+    if (macro_rec.journal_file == kNoFile) {
+        file_close(macro_rec.rec_file);
+        macro_rec.rec_file = kNoFile;
+        std::snprintf(message, sizeof message, "%s%s", get_string(2115), macro_rec.rec_path);
+        KroPutErrorMsg(message);
+        return 0;
+    }
+    macro_rec.recording = macro_rec.recording_on = macro_rec.saved = 1;
+    write_template(525);
+    write_template(524);
+    write_template(470);
+    write_template(524);
+    write_template(531);
+    write_template(532);
+    char line[320];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(555), {"KRO_OBJECT_COLOR", "KRO_REDRAW_OSL"}) > 0)
+        macro_write_line(line);
+    write_template(524);
+    if (!macro_rec.recording_on) return 0;
+
+    if (KroGetResponse(get_string(2113), static_cast<int16_t>(KRO_YES)) == KRO_NO) {
+        macro_rec.relative = 0;
+    } else {
+        macro_rec.relative = 1;
+        int16_t saved = 0;
+        macro_record_pause(&saved);
+        KRO_DD_POINT point{0, 0};
+        int16_t button = 0, menu = 0;
+        KroGetPoint(get_string(2114), &point, &button, &menu);
+        macro_record_resume(saved);
+        if (button == 2) point.x = point.y = 0;
+        macro_rec.start_x = point.x;
+        macro_rec.start_y = point.y;
+        macro_rec.start_z = 0;
+        char prompt[kMessageBufferSize + 2];
+        std::snprintf(prompt, sizeof prompt, "\"%s\"", get_string(3265));
+        if (kr::format_macro_line(line, sizeof line, get_macro_string(app->mode_3d ? 471 : 469), {prompt}) > 0)
+            macro_write_line(line);
+    }
+    return macro_rec.recording_on ? 1 : 0;
+}
+
+void macro_record_end() {
+    if (app->macro_running || macro_rec.recording_on != 1) return;
+    if (macro_rec.journal_file != kNoFile) {
+        const uint32_t length = file_seek(macro_rec.journal_file, 0, 2);
+        file_close(macro_rec.journal_file);
+        macro_rec.journal_file = kNoFile;
+        if (length == 0 || length == 0xFFFFFFFFu) {
+            char journal[kPathSize];
+            with_extension(macro_rec.rec_path, get_string(1642), journal);
+            DeleteFile(journal);
+        }
+    }
+    write_template(524);
+    write_template(523);
+    if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.relative = macro_rec.recording = macro_rec.recording_on = macro_rec.saved = 0;
+    str_copy_n(macro_rec.last_macro_name, macro_rec.rec_path, kPathSize);
+}
+
+void macro_record_command() {
+    if (app->playback_active) return;
+    if (macro_rec.recording_on)
+        macro_record_end();
+    else
+        macro_record_start();
+    menu_update_state();
+}
+
+// least form: running, compiling and saving macros and macro keys come with the macro host.
+void macro_menu_other(int16_t) { not_available_yet(-99); }
