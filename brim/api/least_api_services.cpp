@@ -52,12 +52,6 @@ extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point,
     return KRO_OK;
 }
 
-// least form: the undo group and the redraw come with the interface; the object is
-// deleted.
-extern "C" int32_t KroEditDelete(int32_t id) {
-    return obj_set_flag(id, OBJ_DELETED, 1) > 0 ? KRO_OK : KRO_ERROR;
-}
-
 // least form: of the dialogs by number only COLORS (32) is run, and the call is not
 // recorded into a macro; the others and the recording come with the interface.
 extern "C" int32_t KroLaunchDialogBox(int32_t number) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "api/api_edit.h"
+
 #include "api/least_edit.h"
 #include "kro_records.h"
 #include "input/osl.h"
@@ -16,7 +18,6 @@ void activate_work_window();
 extern "C" osl* KroCreateLocalOsl(int32_t colour, osl_callback callback, int32_t flags);
 extern "C" int32_t KroFreeLocalOsl(osl* list);
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
-extern "C" int32_t KroEditDelete(int32_t id);
 
 // Boxes, macros and the forms of lengths and scales.
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);

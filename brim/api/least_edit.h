@@ -4,19 +4,17 @@
 #pragma once
 #include <cstdint>
 
+#include "api/api_edit.h"
 #include "input/osl.h"
 #include "kro_records.h"
 
 extern "C" {
-// Draws one object: -1 erase, -2 highlighted, -3 in its own colour.
-int16_t KroEditDraw(int32_t id, int16_t mode);
 int16_t KroEditColor(int32_t id, int16_t colour);
 int16_t KroEditStyle(int32_t id, int16_t style);
 int16_t KroEditWeight(int32_t id, int16_t weight);
 int16_t KroEditKind(int32_t id, int16_t kind);
 int16_t KroEditAreaFill(int32_t id, int16_t fill);
 int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t mode);
-int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode);
 int16_t KroEditArc(int32_t id, KRO_DD_POINT* start, KRO_DD_POINT* end, int32_t radius, int16_t mode);
 int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);
 int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode);
