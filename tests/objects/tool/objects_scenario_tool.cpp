@@ -51,7 +51,11 @@ int make(const char* path) {
     scratch s;
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
-    cur_settings->active_layer = 1;
+    cur_settings->active_layer = 2;
+    cur_settings->current_color = 4;
+    cur_settings->current_style = 2;
+    cur_settings->node_type = 2;  // nodes show as small crosses
+    cur_settings->node_size = 6;
     cur_krv->centre_x = 400;
     cur_krv->centre_y = 300;
     cur_krv->int_scale = 1;
