@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "api/api_edit.h"
+#include "api/api_osl.h"
 
 #include "api/least_edit.h"
 #include "kro_records.h"
@@ -15,8 +16,6 @@ void macro_menu_switch(int flag);
 void macro_bar_update(HWND window);
 void macro_rec_set_window(HWND window);
 void activate_work_window();
-extern "C" osl* KroCreateLocalOsl(int32_t colour, osl_callback callback, int32_t flags);
-extern "C" int32_t KroFreeLocalOsl(osl* list);
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
 
 // Boxes, macros and the forms of lengths and scales.

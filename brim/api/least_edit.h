@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "api/api_edit.h"
+#include "api/api_osl.h"
 #include "input/osl.h"
 #include "kro_records.h"
 
@@ -25,9 +26,6 @@ int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_s
                           double y_rotation, double z_rotation);
 // The interface kind (KRO_LINESET ...) and layer of an object.
 int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
-// Adds an object to a list (NULL: the current selection), with the duplicate check
-// unless the flag is KRO_FALSE.
-int16_t KroOslAdd(osl* list, const KRO_OSL_OBJECT* item, int16_t check);
 int16_t KroUpdateModifiedAssocObjects();
 void KroPutErrorMsg(const char* text);
 int16_t KroDbGetKey(int32_t id, char* key);

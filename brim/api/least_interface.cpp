@@ -47,14 +47,6 @@ int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer) {
     return static_cast<int16_t>(KRO_OK);
 }
 
-// least form: list handles of macros and the macro line come with the interface.
-int16_t KroOslAdd(osl* list, const KRO_OSL_OBJECT* item, int16_t check) {
-    if (item == nullptr) return static_cast<int16_t>(KRO_ERROR);
-    osl* target = list != nullptr ? list : (cur_krd != nullptr ? cur_krd->selection : nullptr);
-    if (target == nullptr) return static_cast<int16_t>(KRO_ERROR);
-    return static_cast<int16_t>(osl_add(target, item, check != KRO_FALSE ? 1 : 0) == 0 ? KRO_OK : KRO_ERROR);
-}
-
 // least form: associative objects come with kr_assoc; none can be dirty yet.
 int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
 
