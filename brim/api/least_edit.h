@@ -6,6 +6,7 @@
 
 #include "api/api_edit.h"
 #include "api/api_osl.h"
+#include "api/api_queries.h"
 #include "input/osl.h"
 #include "kro_records.h"
 
@@ -24,8 +25,6 @@ int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT* centre, const double* a
 int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation);
 int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
                           double y_rotation, double z_rotation);
-// The interface kind (KRO_LINESET ...) and layer of an object.
-int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
 int16_t KroUpdateModifiedAssocObjects();
 void KroPutErrorMsg(const char* text);
 int16_t KroDbGetKey(int32_t id, char* key);
