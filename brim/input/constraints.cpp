@@ -13,12 +13,17 @@
 #include "frame/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"
+#include "commands/least_geometry_services.h"
+#include "geometry/data_records.h"
+#include "store/vertex_layout.h"
 
 namespace {
 
 struct limits {
     int32_t min_x, min_y, max_x, max_y;
 };
+
+constexpr int32_t kNoVertex = -990;  // KRO_OFF
 
 limits world_limits() {
     if (cur_krd != nullptr) return {cur_krd->min_x, cur_krd->min_y, cur_krd->max_x, cur_krd->max_y};
@@ -135,6 +140,30 @@ void cursor_grid_lock(int32_t* x, int32_t* y) {
     // Screen y grows downwards: above the view is a world point too high.
     if (sy < 0) *y = geo::clamp32(int64_t{*y} - v->grid_y);
     if (sy > v->height) *y = geo::clamp32(int64_t{*y} + v->grid_y);
+}
+
+int32_t lineset_set_vertex(object_header* record, int32_t x, int32_t y, int n) {
+    vertex_layout v;
+    if (record == nullptr || !lineset_layout_of(record, &v) || n < 1 || n > v.count + 1) return kNoVertex;
+    // The layout points into the record itself: its entries are written in place.
+    uint8_t* entries = const_cast<uint8_t*>(v.entries);
+    const int skip = v.stride == 14 ? 2 : 0;
+    if (n == 1) {
+        const int64_t ddx = int64_t{record->pos_x} - x, ddy = int64_t{record->pos_y} - y;
+        for (int i = 0; i < v.count; ++i) {
+            uint8_t* e = entries + i * v.stride + skip;
+            put_le32(e, geo::clamp32(get_le32(e) + ddx));
+            put_le32(e + 4, geo::clamp32(get_le32(e + 4) + ddy));
+        }
+        record->pos_x = x;
+        record->pos_y = y;
+    } else {
+        uint8_t* e = entries + (n - 2) * v.stride + skip;
+        put_le32(e, geo::clamp32(int64_t{x} - record->pos_x));
+        put_le32(e + 4, geo::clamp32(int64_t{y} - record->pos_y));
+    }
+    obj_recalc_extents(record->segid);
+    return record->segid;
 }
 
 void name_8dot3(char* name, const char* default_extension) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "store/object_header.h"
+
 
 // Rounds *value to a multiple of step, halves away from zero, never beyond [low, high]:
 // a value that would round past a limit goes the other way instead. A step of 0 or less
@@ -22,6 +24,10 @@ int angle_snap_by(int16_t snap, int32_t ax, int32_t ay, int32_t* x, int32_t* y);
 // Locks the cursor to the view's grid; a point whose screen position lies outside the
 // view is moved one grid step back in (not in digitizer state 2).
 void cursor_grid_lock(int32_t* x, int32_t* y);
+// Vertex n (from 1) of a line set moved to (x, y); n = 1 moves the reference point and
+// keeps the other vertices in place. The object id, or -990 for an n out of range
+// (nothing changes).
+int32_t lineset_set_vertex(object_header* record, int32_t x, int32_t y, int n);
 // The 8.3 form of a file name, upper case; a name without "." takes the extension
 // given (with its dot).
 void name_8dot3(char* name, const char* default_extension);

@@ -65,6 +65,28 @@ bool read_polar(HWND dialog, double* angle, int32_t* distance) {
            dlg_get_length(dialog, kDistance, lim(0), lim(1), distance, caption);
 }
 
+// A field that loses the focus is checked at once, unless the focus went to OK or Cancel
+// (OK checks every field anyway).
+bool focus_left_for_buttons(HWND dialog) {
+    HWND focus = GetFocus();
+    return focus == GetDlgItem(dialog, IDOK) || focus == GetDlgItem(dialog, IDCANCEL);
+}
+
+void check_left_field(HWND dialog, int item) {
+    if (focus_left_for_buttons(dialog)) return;
+    char caption[81];
+    caption_of(dialog, caption, sizeof caption);
+    int32_t length = 0;
+    double angle = 0;
+    switch (item) {
+        case kX: dlg_get_length(dialog, kX, lim(0), lim(1), &length, caption); break;
+        case kY: dlg_get_length(dialog, kY, lim(2), lim(3), &length, caption); break;
+        case kAngle: dlg_get_double(dialog, kAngle, 0, 360, 3, &angle, caption); break;
+        case kDistance: dlg_get_length(dialog, kDistance, lim(0), lim(1), &length, caption); break;
+        default: break;
+    }
+}
+
 INT_PTR xy_dialog(HWND dialog, UINT message, WPARAM wparam) {
     switch (message) {
         case WM_INITDIALOG:
@@ -73,6 +95,10 @@ INT_PTR xy_dialog(HWND dialog, UINT message, WPARAM wparam) {
             center_dialog(dialog);
             return TRUE;
         case WM_COMMAND:
+            if (HIWORD(wparam) == EN_KILLFOCUS) {
+                check_left_field(dialog, LOWORD(wparam));
+                return TRUE;
+            }
             if (LOWORD(wparam) == IDOK) {
                 int32_t x = 0, y = 0;
                 if (!read_xy(dialog, &x, &y)) return TRUE;
@@ -151,6 +177,10 @@ INT_PTR CALLBACK kr_coordxy_pabs_Dlg(HWND dialog, UINT message, WPARAM wparam, L
             return TRUE;
         }
         case WM_COMMAND:
+            if (HIWORD(wparam) == EN_KILLFOCUS) {
+                check_left_field(dialog, LOWORD(wparam));
+                return TRUE;
+            }
             if (LOWORD(wparam) == IDOK) {
                 double a = 0;
                 int32_t d = 0;

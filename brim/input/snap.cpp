@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "api/least_file_api.h"
 #include "display/view_map.h"
@@ -12,6 +13,8 @@
 #include "frame/status_bar.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
+#include "geometry/xform_stack.h"
+#include "symbols/least_symbol_services.h"
 #include "input/constraints.h"
 #include "input/least_input_services.h"
 #include "input/point_input.h"
@@ -264,6 +267,130 @@ int16_t intersect_candidates(int32_t px, int32_t py, snap_best* best) {
     return 0;
 }
 
+// ---- Snapping into the members of symbols and groups --------------------------------------
+constexpr int kInstanceBytes = 52;   // scales and rotations (doubles), then the master id
+constexpr int kMaxInstanceDepth = 16;
+int g_instance_depth = 0;
+int32_t g_top_instance = -1000;       // the top-level instance whose members are tested
+
+double read_double(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void place(int32_t* x, int32_t* y) { xf2_transform_point(*x, *y, x, y); }
+
+void test_instance(const object_header* r, int16_t mode, int32_t px, int32_t py, snap_best* best);
+
+// A member of a master, its points placed by the whole transform stack, tested as a
+// drawing object would be (members are not tested for nearness).
+void test_member(const object_header* m, int16_t mode, int32_t px, int32_t py, snap_best* best) {
+    const xform2d_entry* top = xf2_stack_top();
+    const double scale = top != nullptr ? std::fabs(top->scale_x) : 1.0;
+    std::vector<uint8_t> copy(reinterpret_cast<const uint8_t*>(m), reinterpret_cast<const uint8_t*>(m) + m->bytecn);
+    auto* c = reinterpret_cast<object_header*>(copy.data());
+    c->segid = g_top_instance;
+    switch (m->type) {
+        case KIND_SYMBOL:
+        case KIND_GROUP:
+            test_instance(m, mode, px, py, best);
+            return;
+        case KIND_LINESET: {
+            vertex_layout v;
+            if (!lineset_layout_of(c, &v)) return;
+            int32_t fx = 0, fy = 0;
+            int16_t pen;
+            lineset_get_vertex(m, 1, &fx, &fy, &pen);
+            place(&fx, &fy);
+            uint8_t* entries = const_cast<uint8_t*>(v.entries);
+            const int skip = v.stride == 14 ? 2 : 0;
+            for (int n = 2; n <= v.count + 1; ++n) {
+                int32_t x, y;
+                lineset_get_vertex(m, n, &x, &y, &pen);
+                place(&x, &y);
+                uint8_t* e = entries + (n - 2) * v.stride + skip;
+                put_le32(e, geo::clamp32(int64_t{x} - fx));
+                put_le32(e + 4, geo::clamp32(int64_t{y} - fy));
+            }
+            c->pos_x = fx;
+            c->pos_y = fy;
+            test_lineset(c, mode, px, py, best);
+            return;
+        }
+        case KIND_CIRCLE:
+        case KIND_ARC: {
+            place(&c->pos_x, &c->pos_y);
+            uint8_t* d = obj_data(c);
+            if (m->type == KIND_ARC) {
+                arc_data a = arc_data_read(d);
+                a.radius = geo::trunc32(a.radius * scale);
+                place(&a.start_x, &a.start_y);
+                place(&a.end_x, &a.end_y);
+                arc_data_write(a, d);
+            } else {
+                circle_data cd = circle_data_read(d);
+                cd.radius = geo::trunc32(cd.radius * scale);
+                circle_data_write(cd, d);
+            }
+            const int32_t radius = m->type == KIND_ARC ? arc_data_read(d).radius : circle_data_read(d).radius;
+            c->x1 = geo::clamp32(int64_t{c->pos_x} - radius);
+            c->y1 = geo::clamp32(int64_t{c->pos_y} - radius);
+            c->x2 = geo::clamp32(int64_t{c->pos_x} + radius);
+            c->y2 = geo::clamp32(int64_t{c->pos_y} + radius);
+            test_circle_or_arc(c, mode, px, py, best);
+            return;
+        }
+        case KIND_TEXT:
+        case KIND_NODE:
+        case KIND_AUX: {
+            int32_t x = m->pos_x, y = m->pos_y;
+            place(&x, &y);
+            const bool vertex_like = mode == kSnapVertex || (mode == kSnapNode && m->type == KIND_NODE);
+            if ((vertex_like && points_within_aperture(px, py, x, y)) || (mode == kSnapText && m->type == KIND_TEXT))
+                offer(best, px, py, x, y, g_top_instance);
+            return;
+        }
+        default: return;
+    }
+}
+
+// An instance: its insertion point in the vertex and node modes; with NestedSnap on (or in
+// the node mode) its master's members, placed by the instance.
+void test_instance(const object_header* r, int16_t mode, int32_t px, int32_t py, snap_best* best) {
+    const bool nested_snap = cur_krd != nullptr && cur_krd->nested_snap != 0;
+    if (!nested_snap && mode != kSnapVertex && mode != kSnapNode) return;
+    const bool top = g_instance_depth == 0;
+    if (top && !near_pick(r)) return;
+    int32_t ix = r->pos_x, iy = r->pos_y;
+    if (!top) place(&ix, &iy);
+    const int32_t owner = top ? r->segid : g_top_instance;
+    if ((mode == kSnapVertex || mode == kSnapNode) && points_within_aperture(px, py, ix, iy))
+        offer(best, px, py, ix, iy, owner);
+    if ((!nested_snap && mode != kSnapNode) || g_instance_depth >= kMaxInstanceDepth) return;
+    if (r->bytecn < kObjHeaderBytes + kInstanceBytes) return;
+    const uint8_t* d = obj_data(r);
+    const int32_t master_id = get_le32(d + 48);
+    object_header* master = nullptr;
+    if (obj_get(master_id, &master) != 0) return;
+    const xform2d_placement placement{read_double(d), read_double(d + 8), read_double(d + 24), r->pos_x, r->pos_y};
+    if (xf2_stack_push_instance(&placement) != 0) return;
+    const int32_t saved_top = g_top_instance;
+    if (top) g_top_instance = r->segid;
+    ++g_instance_depth;
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    for (int i = 0; i < count; ++i) {
+        int32_t id;
+        std::memcpy(&id, ids + i, sizeof id);
+        object_header* m = nullptr;
+        if (obj_get(id, &m) == 0) test_member(m, mode, px, py, best);
+    }
+    --g_instance_depth;
+    g_top_instance = saved_top;
+    xf2_stack_pop();
+}
+
 }  // namespace
 
 void snap_test_object(const object_header* r, int16_t mode, int32_t px, int32_t py, snap_best* best) {
@@ -283,11 +410,12 @@ void snap_test_object(const object_header* r, int16_t mode, int32_t px, int32_t 
             if (mode == kSnapVertex && points_within_aperture(px, py, r->pos_x, r->pos_y))
                 offer(best, px, py, r->pos_x, r->pos_y, r->segid);
             return;
-        case KIND_NODE:
         case KIND_SYMBOL:
         case KIND_GROUP:
+            test_instance(r, mode, px, py, best);
+            return;
+        case KIND_NODE:
         case KIND_AUX:
-            // Instances give their insertion point; their members are not snapped into.
             if ((mode == kSnapVertex || mode == kSnapNode) && points_within_aperture(px, py, r->pos_x, r->pos_y))
                 offer(best, px, py, r->pos_x, r->pos_y, r->segid);
             return;

@@ -114,3 +114,35 @@ TEST(NameTest, EightDotThree) {
 }
 
 }  // namespace
+
+#include "input/least_input_services.h"
+#include "scene.h"
+
+namespace {
+
+// Moving the first vertex keeps the others in place; a later vertex moves alone.
+TEST_F(ConstraintsTest, LinesetSetVertex) {
+    limits(-100000, -100000, 100000, 100000);
+    const object_id id = scene::lineset(scene::pen{}, {{10, 10}, {60, 10}, {60, 60}});
+    object_header* r = scene::record(id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(lineset_set_vertex(r, 0, 5, 1), id);
+    int32_t x, y;
+    int16_t pen;
+    lineset_get_vertex(r, 1, &x, &y, &pen);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 5);
+    lineset_get_vertex(r, 3, &x, &y, &pen);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 60);
+    EXPECT_EQ(lineset_set_vertex(r, 70, 80, 3), id);
+    lineset_get_vertex(r, 3, &x, &y, &pen);
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 80);
+    EXPECT_EQ(r->x2, 70);  // the extents follow
+    EXPECT_EQ(lineset_set_vertex(r, 1, 1, 0), -990);
+    EXPECT_EQ(lineset_set_vertex(r, 1, 1, 4), -990);
+    EXPECT_EQ(lineset_get_vertex(r, 4, &x, &y, &pen), -99);
+}
+
+}  // namespace

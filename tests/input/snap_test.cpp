@@ -162,6 +162,34 @@ TEST_F(SnapTest, AutomaticSnapChoosesTheFeature) {
     app->auto_snap = 0;
 }
 
+// A symbol instance gives its insertion point; with NestedSnap on, the vertices of its
+// members too, placed by the instance (here twice the size at (300,20)).
+TEST_F(SnapTest, NestedSnapReachesTheMembersOfAnInstance) {
+    const object_id square =
+        scene::member_lineset(scene::pen{}, {{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}});
+    const object_id mark = scene::master(2000, "MARK", {square});
+    const object_id placed = scene::instance(scene::pen{}, KIND_SYMBOL, mark, 300, 20, 2, 2, 0);
+    cur_krd->nested_snap = 0;
+    Result r = snap(kSnapVertex, 421, 139);
+    EXPECT_EQ(r.code, -99);
+    r = snap(kSnapVertex, 302, 21);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.x, 300);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(snap_last_object(), placed);
+    cur_krd->nested_snap = 1;
+    r = snap(kSnapVertex, 421, 139);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.x, 420);
+    EXPECT_EQ(r.y, 140);
+    EXPECT_EQ(snap_last_object(), placed);  // the instance, not its member
+    r = snap(kSnapMidpoint, 362, 22);      // the placed bottom edge (300,20)-(420,20)
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.x, 360);
+    EXPECT_EQ(r.y, 20);
+    cur_krd->nested_snap = 0;
+}
+
 TEST(SnapHistoryTest, PushKeepsTheMostRecentFirst) {
     snap_history_clear();
     snap_history_push(2);
