@@ -13,9 +13,11 @@
 #include "frame/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
+#include "input/least_input_services.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "store/objid.h"
+#include "store/store.h"
 #include "strings_lib.h"
 #include "lumerk.h"
 
@@ -211,6 +213,36 @@ int32_t add_to_line(bool is_3d, const int32_t p[3], int16_t pn) {
 }
 
 }  // namespace
+
+void record_built_lineset(int32_t id, int16_t draw, int16_t colour) {
+    if (!recording()) return;
+    object_header* h = nullptr;
+    char colour_text[24];
+    if (obj_get(id, &h) != 0 || h->type != KIND_LINESET || !draw_mode_word(colour, colour_text, sizeof colour_text))
+        return;
+    int32_t x, y;
+    int16_t pen;
+    if (lineset_get_vertex(h, 1, &x, &y, &pen) != 0) return;
+    if (macro_rec.relative) {
+        verbose_msg(12225);
+        verbose_msg(12226);
+        verbose_mode();
+    } else {
+        verbose_mode();
+        verbose_msg(12225);
+        verbose_msg(12226);
+    }
+    record_point(0, x, y, nullptr);
+    record(216, {h->layer, h->style, h->weight, h->color});
+    for (int i = 2; obj_get(id, &h) == 0 && lineset_get_vertex(h, i, &x, &y, &pen) == 0; ++i) {
+        verbose(get_string(12227));
+        verbose_mode();
+        record_point(0, x, y, nullptr);
+        record(217, {pen_word(pen)});
+    }
+    verbose_msg(12224);
+    record(497, {flag_word(draw), colour_text});
+}
 
 void obj_build_reset() {
     obj_build.line_id = kNoObject;

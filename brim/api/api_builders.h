@@ -18,6 +18,11 @@ extern obj_build_state obj_build;
 // Forgets a line set or face left open by a drawing that has gone (tests, closing).
 void obj_build_reset();
 
+// Records the calls that build a committed line set as it now stands (start, every
+// vertex, end with the draw flag and mode): for commands that build with recording
+// paused, so that steps back taken meanwhile are not replayed.
+void record_built_lineset(int32_t id, int16_t draw, int16_t colour);
+
 // The draw mode's word in a recorded line ("KRO_OBJECT_COLOR", or the number); false
 // when the value is no draw mode (1..255, -1..-4).
 bool draw_mode_word(int16_t mode, char* out, int size);

@@ -24,6 +24,7 @@
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"
+#include "macro/recording.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -132,12 +133,21 @@ void draw_committed(int32_t id) {
 }
 
 struct lineset_run {
+    int16_t recording = 0;            // the recording state, paused during the run
     osl* parts = nullptr;             // the parts committed in this run, registered
     std::vector<int32_t> part_order;  // their ids, oldest first
     pen run_pen{};
     bool drawn = false;
     int32_t last_x = 0, last_y = 0;
 };
+
+// A committed part is recorded as it stands: the vertices stepped back are not in it.
+void record_part(const lineset_run& run, int32_t id, int16_t draw_flag) {
+    macro_record_resume(run.recording);
+    record_built_lineset(id, draw_flag, kObjectColour);
+    int16_t again = 0;
+    macro_record_pause(&again);
+}
 
 void add_part(lineset_run& run, int32_t id) {
     const KRO_OSL_OBJECT item{id, 0, 0};
@@ -159,7 +169,10 @@ int32_t end_run_part(lineset_run& run, int16_t draw_flag) {
     obj_build.saved_weight = now.weight;
     obj_build.saved_color = now.colour;
     const int32_t id = KroObjEndline(run.drawn ? kTrue : kFalse, draw_flag, kObjectColour);
-    if (id > 0) draw_committed(id);
+    if (id > 0) {
+        draw_committed(id);
+        record_part(run, id, draw_flag);
+    }
     run.drawn = false;
     return id;
 }
@@ -231,7 +244,8 @@ step lineset_one_run(lineset_run& run) {
                 obj_build.saved_style = now.style;
                 obj_build.saved_weight = now.weight;
                 obj_build.saved_color = now.colour;
-                KroObjEndline(run.drawn ? kTrue : kFalse, kTrue, kObjectColour);
+                const int32_t id = KroObjEndline(run.drawn ? kTrue : kFalse, kTrue, kObjectColour);
+                if (id > 0) record_part(run, id, kTrue);
                 return step::end_command;
             }
             if (angle_snap(run.last_x, run.last_y, &x, &y) == -99) continue;
@@ -253,7 +267,10 @@ step lineset_one_run(lineset_run& run) {
             const KRO_DD_POINT p{x, y};
             const int32_t got = KroObjAddtoline(&p, KRO_DRAWTO);
             if (got == KRO_ERROR) return step::end_command;
-            if (got != KRO_OK) add_part(run, got);
+            if (got != KRO_OK) {
+                add_part(run, got);
+                record_part(run, got, kFalse);
+            }
             draw_line_all_views(run.last_x, run.last_y, x, y, run.run_pen.colour, run.run_pen.style,
                                 run.run_pen.weight);
             run.drawn = true;
@@ -268,6 +285,7 @@ int32_t line_sets() {
     lineset_run run;
     run.parts = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, KRO_REDRAW_OSL);
     if (run.parts == nullptr) return 0;
+    macro_record_pause(&run.recording);
     undo_begin_group();
     while (lineset_one_run(run) == step::next_part) {
         forget_parts(run);
@@ -276,6 +294,7 @@ int32_t line_sets() {
     }
     KroFreeLocalOsl(run.parts);
     undo_end_group();
+    macro_record_resume(run.recording);
     return 0;
 }
 
