@@ -21,24 +21,6 @@ void macro_rec_set_window(HWND) {}
 // least form: the focus and the work window come with the MDI windows.
 void activate_work_window() {}
 
-// least form: the export by ordinal and its macro recording come with the interface.
-extern "C" osl* KroCreateLocalOsl(int32_t colour, osl_callback callback, int32_t flags) {
-    osl* list = osl_new(0);
-    if (list == nullptr) return nullptr;
-    if (osl_register(list, colour, callback, flags) == nullptr) {
-        osl_delete(list);
-        return nullptr;
-    }
-    return list;
-}
-
-// least form: the export by ordinal and its macro recording come with the interface.
-extern "C" int32_t KroFreeLocalOsl(osl* list) {
-    if (osl_unregister(list) != 0) return KRO_ERROR;
-    osl_delete(list);
-    return KRO_OK;
-}
-
 // least form: the argument checks and the export by ordinal come with the interface.
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen) {
     object_header* r = nullptr;
@@ -50,12 +32,6 @@ extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point,
     point->y = y;
     *pen = p;
     return KRO_OK;
-}
-
-// least form: the undo group and the redraw come with the interface; the object is
-// deleted.
-extern "C" int32_t KroEditDelete(int32_t id) {
-    return obj_set_flag(id, OBJ_DELETED, 1) > 0 ? KRO_OK : KRO_ERROR;
 }
 
 // least form: of the dialogs by number only COLORS (32) is run, and the call is not

@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+
 #include "api/least_edit.h"
 #include "api/view_api.h"
 #include "kro_records.h"
@@ -14,10 +17,7 @@ void macro_menu_switch(int flag);
 void macro_bar_update(HWND window);
 void macro_rec_set_window(HWND window);
 void activate_work_window();
-extern "C" osl* KroCreateLocalOsl(int32_t colour, osl_callback callback, int32_t flags);
-extern "C" int32_t KroFreeLocalOsl(osl* list);
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
-extern "C" int32_t KroEditDelete(int32_t id);
 
 // Boxes and macros.
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);

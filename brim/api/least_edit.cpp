@@ -188,24 +188,6 @@ void write_double(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 
 extern "C" {
 
-// least form: the draw-mode checks and the macro line come with the interface.
-int16_t KroEditDraw(int32_t id, int16_t mode) {
-    object_header* h = live(id);
-    if (h == nullptr) return kError;
-    int colour;
-    switch (mode) {
-        case KRO_ERASE: colour = 0; break;
-        case KRO_HIGHLIGHT: colour = app->highlight_color; break;
-        case KRO_OBJECT_COLOR: colour = -1; break;
-        default: return kError;
-    }
-    if (kind_is_3d(h->type))
-        draw_obj_3d_by_id(id, colour);
-    else
-        draw_obj_2d_by_id(id, colour);
-    return kOk;
-}
-
 // least form: the value checks and the macro line come with the interface.
 int16_t KroEditColor(int32_t id, int16_t colour) { return set_property(id, UNDO_COLOR, &object_header::color, colour); }
 
@@ -236,19 +218,6 @@ int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t mode) {
     KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
     if ((h = live(id)) == nullptr) return kError;
     std::memcpy(obj_data(h) + 2, &face_type, 2);
-    return edited(id, mode);
-}
-
-// least form: the radius checks and the macro line come with the interface.
-int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode) {
-    object_header* h = live(id);
-    if (h == nullptr || h->type != KIND_CIRCLE || h->bytecn < kObjHeaderBytes + 4) return kError;
-    const int32_t old = read_i32(obj_data(h));
-    undo_log_change(id, UNDO_CIRCLE_RADIUS, &old, &radius);
-    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    if ((h = live(id)) == nullptr) return kError;
-    std::memcpy(obj_data(h), &radius, 4);
-    obj_recalc_extents(id);
     return edited(id, mode);
 }
 

@@ -4,19 +4,19 @@
 #pragma once
 #include <cstdint>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
 #include "input/osl.h"
 #include "kro_records.h"
 
 extern "C" {
-// Draws one object: -1 erase, -2 highlighted, -3 in its own colour.
-int16_t KroEditDraw(int32_t id, int16_t mode);
 int16_t KroEditColor(int32_t id, int16_t colour);
 int16_t KroEditStyle(int32_t id, int16_t style);
 int16_t KroEditWeight(int32_t id, int16_t weight);
 int16_t KroEditKind(int32_t id, int16_t kind);
 int16_t KroEditAreaFill(int32_t id, int16_t fill);
 int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t mode);
-int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode);
 int16_t KroEditArc(int32_t id, KRO_DD_POINT* start, KRO_DD_POINT* end, int32_t radius, int16_t mode);
 int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);
 int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode);
@@ -25,11 +25,6 @@ int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT* centre, const double* a
 int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation);
 int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
                           double y_rotation, double z_rotation);
-// The interface kind (KRO_LINESET ...) and layer of an object.
-int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
-// Adds an object to a list (NULL: the current selection), with the duplicate check
-// unless the flag is KRO_FALSE.
-int16_t KroOslAdd(osl* list, const KRO_OSL_OBJECT* item, int16_t check);
 int16_t KroUpdateModifiedAssocObjects();
 void KroPutErrorMsg(const char* text);
 int16_t KroDbGetKey(int32_t id, char* key);

@@ -4,14 +4,15 @@
 
 #include "frame/not_available.h"
 
-// least form: drawing single lines, line sets, tangent, parallel and perpendicular lines: not built yet.
-int32_t cmd_draw_line(int16_t) { return not_available_yet(-99); }
+// least form: tangent lines pick their circle with the selection by point: not built yet.
+int32_t cmd_line_tangent() { return not_available_yet(-99); }
+
+// least form: parallel and perpendicular lines pick their segment with the selection by
+// point: not built yet.
+int32_t cmd_line_parallel_perp(int16_t) { return not_available_yet(-99); }
 
 // least form: drawing double lines: not built yet.
 int32_t cmd_draw_2line(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing rectangles: not built yet.
-int32_t cmd_draw_rectangle(int16_t) { return not_available_yet(-99); }
 
 // least form: drawing circles: not built yet.
 int32_t cmd_draw_circle(int16_t) { return not_available_yet(-99); }
@@ -21,9 +22,6 @@ int32_t cmd_draw_arc(int16_t) { return not_available_yet(-99); }
 
 // least form: drawing curves: not built yet.
 int32_t cmd_draw_curve(int16_t) { return not_available_yet(-99); }
-
-// least form: placing nodes: not built yet.
-int32_t cmd_draw_node(int16_t) { return not_available_yet(-99); }
 
 // least form: drawing ellipses: not built yet.
 int32_t cmd_draw_ellipse(int16_t) { return not_available_yet(-99); }

@@ -1,0 +1,287 @@
+// The developer interface's single-object edits that belong to no other family.
+//
+// Deleting an associative object deletes its aux record through kr_assoc whichever call
+// deletes it, and bringing it back brings its aux record and kr_assoc state back, so
+// that the associative update never meets an object it cannot read.
+#include "api/api_edit.h"
+
+#include <cstring>
+#include <vector>
+
+#include "api/api_builders.h"
+#include "api/api_settings.h"
+#include "commands/least_geometry_services.h"
+#include "display/drawers.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "geometry/builders.h"
+#include "geometry/data_records.h"
+#include "input/least_input_services.h"
+#include "input/osl.h"
+#include "kro_constants.h"
+#include "least_kra.h"
+#include "lumerk.h"
+#include "macro/recording.h"
+#include "store/record_read.h"
+#include "store/store.h"
+#include "store/undo.h"
+#include "strings_lib.h"
+
+extern "C" int16_t KroUpdateModifiedAssocObjects();
+
+namespace {
+
+constexpr int16_t kOk16 = static_cast<int16_t>(KRO_OK);
+constexpr int16_t kError16 = static_cast<int16_t>(KRO_ERROR);
+
+object_header* live(int32_t id) {
+    object_header* h = nullptr;
+    return obj_get(id, &h) == 0 ? h : nullptr;
+}
+
+void record_id(int32_t comment1, int32_t comment2, int32_t templ, int32_t id) {
+    if (!macro_rec.recording) return;
+    if (macro_rec.verbose) {
+        if (comment1) macro_write_comment(get_string(comment1));
+        if (comment2) macro_write_comment(get_string(comment2));
+    }
+    char line[320];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(templ), {id}) > 0) macro_write_line(line);
+}
+
+// The aux record an associative object keeps its state in; 0 for other objects.
+object_id assoc_aux_of(const object_header* h) {
+    if (h->type != KIND_ASSOC || h->bytecn < kObjHeaderBytes + 8) return 0;
+    return read_i32(obj_data(h) + 4);
+}
+
+// Deletes one object (erased, flagged, its associative state released); false when the
+// store refused.
+bool delete_object(int32_t id) {
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    if (obj_set_flag(id, OBJ_DELETED, 1) == kStoreOff) return false;
+    object_header* h = nullptr;
+    if (obj_lookup(id, &h) != 0) return false;
+    if (const object_id aux = assoc_aux_of(h); aux != 0) {
+        KraDelete(obj_data(h));
+        obj_set_flag(aux, OBJ_DELETED, 1);
+    }
+    return true;
+}
+
+// The newest object that is live, on a shown layer and of the current 2D or 3D mode.
+object_id newest_object() {
+    object_id best = 0;
+    int best_seq = -1;
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    while (obj_walk_next(&h, 0) == 0) {
+        if (kind_is_3d(h->type) != (app->mode_3d != 0)) continue;
+        if (layer_walk_test(0, 1, 0, h->layer) != 0) continue;  // a hidden layer
+        if (objid_seq(h->segid) > best_seq) {
+            best_seq = objid_seq(h->segid);
+            best = h->segid;
+        }
+    }
+    app->walk_restart = 1;
+    return best;
+}
+
+// A line set's vertices with their pen flags (vertex 1 first).
+struct vertex {
+    KRO_DD_POINT p;
+    int16_t pen;
+};
+
+std::vector<vertex> vertices_of(const object_header* h) {
+    std::vector<vertex> out;
+    int32_t x, y;
+    int16_t pen;
+    for (int i = 1; lineset_get_vertex(h, i, &x, &y, &pen) == 0; ++i) out.push_back({{x, y}, pen});
+    return out;
+}
+
+// The colour current while combining or exploding, put back on every path.
+struct colour_kept {
+    int16_t saved = KroGetCurColor();
+    ~colour_kept() { KroSetCurColor(saved); }
+};
+
+// A line set through the points with the pens, committed: its id, or 0 (nothing left
+// under construction).
+object_id build_lineset(const object_header& pen_of, const std::vector<vertex>& points) {
+    if (lineset_begin(points[0].p.x, points[0].p.y, pen_of.layer, pen_of.style, pen_of.weight, nullptr) != 0) return 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (lineset_add_vertex(points[i].pen, points[i].p.x, points[i].p.y) == kBuildNone) return 0;
+    }
+    const object_id id = lineset_end(1, 0);
+    return objid_is_stored(id) ? id : 0;
+}
+
+// The kind word (first spare) and area-fill flag (second spare) of a line set follow it
+// into its replacement; explode's pieces are not filled.
+void copy_line_words(const object_header& from, object_id to, bool fill) {
+    object_header* h = nullptr;
+    if (obj_lookup(to, &h) != 0) return;
+    h->spare1 = from.spare1;
+    h->spare2 = fill ? from.spare2 : 0;
+}
+
+}  // namespace
+
+edit_group::edit_group() : opened(!undo_group_is_open()) {
+    if (opened) undo_begin_group();
+}
+
+edit_group::~edit_group() {
+    if (opened) undo_end_group();
+}
+
+extern "C" {
+
+int16_t KroEditDraw(int32_t id, int16_t mode) {
+    object_header* h = live(id);
+    if (h == nullptr) return kError16;
+    int colour = mode;
+    switch (mode) {
+        case KRO_ERASE: colour = 0; break;
+        case KRO_HIGHLIGHT: colour = app->highlight_color; break;
+        case KRO_OBJECT_COLOR: colour = -1; break;
+        case KRO_OSLHIGHLIGHT: colour = app->highlight_color <= 1 ? 2 : app->highlight_color - 1; break;
+        default: break;
+    }
+    const int drawn = kind_is_3d(h->type) ? draw_obj_3d_by_id(id, colour) : draw_obj_2d_by_id(id, colour);
+    return drawn == -99 ? kError16 : kOk16;
+}
+
+int32_t KroEditDelete(int32_t id) {
+    if (live(id) == nullptr) return KRO_ERROR;
+    {
+        edit_group group;
+        if (!delete_object(id)) return KRO_ERROR;
+    }
+    KroUpdateModifiedAssocObjects();
+    record_id(12219, 12220, 495, id);
+    return KRO_OK;
+}
+
+int32_t KroEditDeleteLast() {
+    const object_id id = newest_object();
+    if (id == 0) return KRO_ERROR;
+    {
+        edit_group group;
+        if (!delete_object(id)) return KRO_ERROR;
+    }
+    KroUpdateModifiedAssocObjects();
+    if (macro_rec.recording) macro_write_line(get_macro_string(494));
+    return KRO_OK;
+}
+
+int32_t KroEditDeleteUndo(int32_t id) {
+    object_header* h = nullptr;
+    if (obj_lookup(id, &h) != 0 || !(h->flags & OBJ_DELETED)) return KRO_ERROR;
+    {
+        edit_group group;
+        if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) return KRO_ERROR;
+        if (obj_lookup(id, &h) == 0) {
+            if (const object_id aux = assoc_aux_of(h); aux != 0) {
+                obj_set_flag(aux, OBJ_DELETED, 0);
+                if (obj_lookup(id, &h) == 0) KraLoad(obj_data(h));
+            }
+        }
+    }
+    record_id(12221, 12222, 496, id);
+    KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    return KRO_OK;
+}
+
+int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode) {
+    char word[24];
+    if (radius < 0 || !draw_mode_word(mode, word, sizeof word)) return kError16;
+    object_header* h = live(id);
+    if (h == nullptr || h->type != KIND_CIRCLE || h->bytecn < kObjHeaderBytes + 4) return kError16;
+    const int32_t old = read_i32(obj_data(h));
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    undo_log_change(id, UNDO_CIRCLE_RADIUS, &old, &radius);
+    if ((h = live(id)) == nullptr) return kError16;
+    std::memcpy(obj_data(h), &radius, 4);
+    obj_recalc_extents(id);
+    if ((h = live(id)) != nullptr) obj_mark_modified(h);
+    KroEditDraw(id, mode);
+    return kOk16;
+}
+
+int32_t KroEditLineCombine(int32_t first, int16_t first_end, int32_t second, int16_t second_end, int32_t* new_id) {
+    object_header* a = live(first);
+    object_header* b = live(second);
+    if (a == nullptr || b == nullptr || first == second || a->type != KIND_LINESET || b->type != KIND_LINESET ||
+        new_id == nullptr)
+        return KRO_ERROR;
+    const object_header first_head = *a;
+    const std::vector<vertex> one = vertices_of(a);
+    const std::vector<vertex> two = vertices_of(b);
+    if (one.empty() || two.empty()) return KRO_ERROR;
+
+    // The first line set walked so that the joint is its last point; a segment keeps the
+    // pen of the vertex that ends it in the stored order.
+    std::vector<vertex> path;
+    if (first_end < 2) {
+        for (size_t i = one.size(); i-- > 0;)
+            path.push_back({one[i].p, i + 1 < one.size() ? one[i + 1].pen : kPenDraw});
+    } else {
+        path = one;
+    }
+    if (second_end == 1) {
+        for (size_t i = 0; i < two.size(); ++i) path.push_back({two[i].p, i == 0 ? kPenDraw : two[i].pen});
+    } else {
+        for (size_t i = two.size(); i-- > 0;)
+            path.push_back({two[i].p, i + 1 == two.size() ? kPenDraw : two[i + 1].pen});
+    }
+
+    colour_kept colour;
+    KroSetCurColor(first_head.color);
+    int32_t made = 0;
+    KroEditDraw(first, static_cast<int16_t>(KRO_ERASE));
+    KroEditDraw(second, static_cast<int16_t>(KRO_ERASE));
+    undo_begin_group();
+    made = build_lineset(first_head, path);
+    if (made != 0) {
+        copy_line_words(first_head, made, true);
+        osl_replace_and_delete(first, made, 0, 0);
+        osl_replace_and_delete(second, made, 0, 0);
+    }
+    undo_end_group();
+    if (made == 0) return KRO_ERROR;
+    KroEditDraw(made, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    *new_id = made;
+    return KRO_OK;
+}
+
+int32_t KroEditLineExplode(int32_t id, int32_t* ids, int32_t capacity) {
+    object_header* h = live(id);
+    if (h == nullptr || h->type != KIND_LINESET) return KRO_ERROR;
+    const object_header head = *h;
+    const std::vector<vertex> points = vertices_of(h);
+    if (points.size() < 2) return KRO_ERROR;
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    colour_kept colour;
+    KroSetCurColor(head.color);
+    undo_begin_group();
+    std::vector<object_id> pieces;
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+        const object_id piece = build_lineset(head, {{points[k].p, kPenDraw}, points[k + 1]});
+        if (piece == 0) {
+            undo_end_group();
+            return KRO_ERROR;
+        }
+        copy_line_words(head, piece, false);
+        pieces.push_back(piece);
+        if (ids != nullptr && static_cast<int32_t>(k) < capacity) ids[k] = piece;
+    }
+    for (const object_id piece : pieces) KroEditDraw(piece, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    osl_replace_and_delete(id, pieces[0], 0, 0);
+    undo_end_group();
+    return KRO_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,145 @@
+// Drawing, deleting and undeleting every object of a selection list.
+//
+// An aborted delete leaves exactly the objects it did not reach in the list: the entries
+// of the objects it deleted are freed, whatever the count, so that no deleted object
+// stays selected and no live one is dropped.
+#include "api/api_list_ops.h"
+
+#include <vector>
+
+#include "api/api_edit.h"
+#include "api/least_file_api.h"
+#include "display/drawers.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "macro/recording.h"
+#include "store/store.h"
+#include "store/undo.h"
+#include "strings_lib.h"
+
+extern "C" int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
+extern "C" int16_t KroUpdateModifiedAssocObjects();
+
+namespace {
+
+constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
+constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
+constexpr int kAbortEvery = 200;
+
+osl* own_list() { return cur_krd != nullptr ? cur_krd->selection : nullptr; }
+
+// NULL is the drawing's own list; null when there is none.
+osl* resolve(osl* list) { return list != nullptr ? list : own_list(); }
+
+int colour_index(int32_t mode) {
+    switch (mode) {
+        case KRO_ERASE: return 0;
+        case KRO_HIGHLIGHT: return app->highlight_color;
+        case KRO_OSLHIGHLIGHT: return app->highlight_color <= 1 ? 2 : app->highlight_color - 1;
+        default: return mode >= 1 && mode <= 255 ? mode : -1;
+    }
+}
+
+// The whole-object entries of a list, in scan order.
+std::vector<int32_t> whole_objects(osl* list) {
+    std::vector<int32_t> ids;
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0)
+        if (vcount == 0) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t KroObjDraw(osl* list, int32_t colour) {
+    osl* l = resolve(list);
+    if (l == nullptr || l->count == 0) return KRO_ERROR;
+    const int index = colour_index(colour);
+    osl_scan_reset(l);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(l, &id, &vcount) == 0) {
+        int16_t kind = 0, layer = 0;
+        if (KroObjType(id, &kind, &layer) != kOk || kind < 1 || kind > 18 || kind == KRO_UNKNOWN ||
+            kind == KRO_AUXMASTER)
+            return KRO_ERROR;
+        const bool is_3d = (kind >= 8 && kind <= 12) || kind == 15;
+        if (is_3d != (app->mode_3d != 0) || vcount != 0) continue;
+        const int drawn = is_3d ? draw_obj_3d_by_id(id, index) : draw_obj_2d_by_id(id, index);
+        if (drawn == -99) return KRO_ERROR;
+    }
+    return KRO_OK;
+}
+
+int16_t KroObjDelete(osl* list) {
+    osl* l = resolve(list);
+    if (l == nullptr || l->count == 0) return kError;
+    const bool own = l == own_list();
+    const std::vector<int32_t> ids = whole_objects(l);
+    std::vector<int32_t> deleted;
+    bool aborted = false;
+    // The own list is tidied once at the end, not entry by entry under the scan.
+    app->osl_replacing = own ? 1 : 0;
+    undo_begin_group();
+    int16_t saved_recording = 0;
+    macro_record_pause(&saved_recording);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i % kAbortEvery == 0 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) {
+            aborted = true;
+            break;
+        }
+        object_header* h = nullptr;
+        if (obj_get(ids[i], &h) != 0) continue;
+        if (KroEditDelete(ids[i]) != KRO_OK) break;
+        deleted.push_back(ids[i]);
+    }
+    macro_record_resume(saved_recording);
+    KroUpdateModifiedAssocObjects();
+    undo_end_group();
+    app->osl_replacing = 0;
+    if (aborted || deleted.size() < ids.size()) {
+        for (const int32_t id : deleted) {
+            const KRO_OSL_OBJECT item{id, 0, 0};
+            osl_remove(l, &item);
+        }
+    } else {
+        osl_clear(l);
+    }
+    if (own) app->selection_changed = 1;
+    if (own && macro_rec.recording) {
+        if (macro_rec.verbose) {
+            macro_write_comment(get_string(12278));
+            macro_write_comment(get_string(12279));
+        }
+        macro_write_line(get_macro_string(518));
+    }
+    return kOk;
+}
+
+int16_t KroObjDeleteUndo(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16_t mode) {
+    if (mode != KRO_QUERY && mode != KRO_RESTORE && mode != KRO_LEAVEALONE) return kError;
+    if (list == nullptr) {
+        // least form: bringing back the deleted objects inside a window comes with the
+        // selection by window.
+        (void)c1;
+        (void)c2;
+        return kError;
+    }
+    if (list->count == 0) return kError;
+    const std::vector<int32_t> ids = whole_objects(list);
+    int16_t saved_recording = 0;
+    macro_record_pause(&saved_recording);
+    undo_begin_group();
+    for (const int32_t id : ids) KroEditDeleteUndo(id);
+    undo_end_group();
+    macro_record_resume(saved_recording);
+    return kOk;
+}
+
+}  // extern "C"
