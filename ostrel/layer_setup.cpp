@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../outside/grid/grid.h"
+#include "layer_setup.h"
 #include "ostrel_frame.h"
 
 namespace {
@@ -361,7 +362,49 @@ INT_PTR CALLBACK layer_setup_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
     }
 }
 
+// The working rows of layers 1 .. count - 1 from the caller's tables.
+void load_rows(layer_dialog* d, const int16_t* header, const dlg_layer_entry* entries, const char* names) {
+    const int count = header[0], name_size = header[3];
+    d->active = header[1];
+    d->count = count;
+    d->rows.assign(count, layer_grid_row{});  // row 0 stays empty
+    for (int n = 1; n < count; ++n) {
+        const dlg_layer_entry& e = entries[n];
+        layer_grid_row& row = d->rows[n];
+        row.base = e.base;
+        row.top = e.top;
+        row.height = e.top - e.base;
+        row.data = e.data;
+        row.colour = e.colour;
+        row.style = e.style;
+        row.weight = e.weight;
+        row.locked = e.locked;
+        row.visible = e.visible;
+        row.selectable = e.selectable;
+        const char* slot = names + static_cast<size_t>(n) * name_size;
+        row.name.assign(slot, strnlen(slot, name_size));
+    }
+}
+
 }  // namespace
+
+HWND layer_setup_open(const int16_t* header, const void* entries, const char* names, HWND parent, void** state) {
+    auto* d = new layer_dialog;
+    load_rows(d, header, static_cast<const dlg_layer_entry*>(entries), names);
+    HWND dialog = CreateDialogParam(ostrel_instance(), MAKEINTRESOURCE(103), parent, layer_setup_proc,
+                                    reinterpret_cast<LPARAM>(d));
+    if (!dialog) {
+        delete d;
+        d = nullptr;
+    }
+    *state = d;
+    return dialog;
+}
+
+void layer_setup_close(HWND dialog, void* state) {
+    if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
+    delete static_cast<layer_dialog*>(state);
+}
 
 // Shows the layers of `entries` (header[0] of them, layer 0 left out) in the grid.
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries_in, char* names, int16_t flag, HWND parent) {
@@ -382,25 +425,7 @@ extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries_in, char* n
         return DLG_FAILED;
     }
     layer_dialog d;
-    d.active = header[1];
-    d.count = count;
-    d.rows.resize(count);  // row 0 stays empty
-    for (int n = 1; n < count; ++n) {
-        const dlg_layer_entry& e = entries[n];
-        layer_grid_row& row = d.rows[n];
-        row.base = e.base;
-        row.top = e.top;
-        row.height = e.top - e.base;
-        row.data = e.data;
-        row.colour = e.colour;
-        row.style = e.style;
-        row.weight = e.weight;
-        row.locked = e.locked;
-        row.visible = e.visible;
-        row.selectable = e.selectable;
-        const char* slot = names + static_cast<size_t>(n) * name_size;
-        row.name.assign(slot, strnlen(slot, name_size));
-    }
+    load_rows(&d, header, entries, names);
     const INT_PTR result = DialogBoxParam(ostrel_instance(), MAKEINTRESOURCE(103), parent, layer_setup_proc,
                                           reinterpret_cast<LPARAM>(&d));
     const int32_t low = static_cast<int32_t>(result & 0xFFFF);
