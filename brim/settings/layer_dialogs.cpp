@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "display/redraw.h"
 #include "frame/drawing_records.h"
+#include "frame/least_frame_commands.h"
 #include "frame/message_boxes.h"
 #include "frame/status_bar.h"
 #include "input/osl.h"
@@ -204,4 +207,116 @@ int32_t layer_setup_dialog() {
             return 0;
         }
     }
+}
+
+// ---- The layer number dialog ----------------------------------------------------------
+
+namespace {
+
+int16_t g_number_mode = 0;
+int16_t g_number_result = -1;
+
+bool layer_locked(int n) { return cur_krd->layers[n].locked != 0; }
+
+void show_locked() { MessageBox(app->frame_window, get_string(3233), "KORVELIN", MB_OK | MB_ICONHAND); }
+
+// The layer number in edit 90, or -1 after the range message when it is none of 1 to
+// count - 1.
+int read_layer_field(HWND dialog) {
+    char text[16] = {};
+    GetDlgItemText(dialog, 90, text, sizeof text);
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    const int count = cur_krd->layer_count;
+    const bool number = end != text && *end == 0;
+    if (number && v >= 1 && v < count) return static_cast<int>(v);
+    char message[128];
+    std::snprintf(message, sizeof message, "Out of range\n%s\n%d - %d", get_string(2202), 1, count - 1);
+    MessageBox(dialog, message, "KORVELIN", MB_OK | MB_ICONEXCLAMATION);
+    return -1;
+}
+
+void select_layer(HWND dialog, int n) { SendDlgItemMessage(dialog, 101, LB_SETCURSEL, n - 1, 0); }
+
+}  // namespace
+
+extern "C" INT_PTR CALLBACK LayerNumberDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            SetWindowText(dialog, get_string(1140 + g_number_mode));
+            const int tab = 2 * LOWORD(GetDialogBaseUnits());
+            SendDlgItemMessage(dialog, 101, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+            for (int n = 1; n < cur_krd->layer_count; ++n) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%3d %s\t%-16s", n, layer_locked(n) ? "L" : " ",
+                              cur_krd->layer_names[n]);
+                SendDlgItemMessage(dialog, 101, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+            }
+            select_layer(dialog, cur_settings->active_layer);
+            SendDlgItemMessage(dialog, 90, EM_LIMITTEXT, 3, 0);
+            SetDlgItemInt(dialog, 90, static_cast<UINT>(cur_settings->active_layer), FALSE);
+            SetFocus(GetDlgItem(dialog, 90));
+            SendDlgItemMessage(dialog, 90, EM_SETSEL, 0, -1);
+            center_dialog(dialog);
+            g_number_result = -1;
+            return FALSE;
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wparam), code = HIWORD(wparam);
+            if (id == 101 && code == LBN_SELCHANGE) {
+                const int n = static_cast<int>(SendDlgItemMessage(dialog, 101, LB_GETCURSEL, 0, 0)) + 1;
+                if (g_number_mode == 0 && n >= 1 && layer_locked(n)) show_locked();
+                else if (n >= 1) SetDlgItemInt(dialog, 90, static_cast<UINT>(n), FALSE);
+                return TRUE;
+            }
+            if (id == 90 && code == EN_KILLFOCUS) {
+                // OK checks the number itself; Cancel needs none.
+                const HWND to = GetFocus();
+                if (to == GetDlgItem(dialog, IDCANCEL) || to == GetDlgItem(dialog, IDOK)) return TRUE;
+                const int n = read_layer_field(dialog);
+                if (n < 0) SetDlgItemInt(dialog, 90, static_cast<UINT>(cur_settings->active_layer), FALSE);
+                else if (g_number_mode == 0 && layer_locked(n)) show_locked();
+                else select_layer(dialog, n);
+                return TRUE;
+            }
+            if (id == IDOK) {
+                // A number out of range is said and the dialog stays, rather than ending
+                // as if cancelled.
+                const int n = read_layer_field(dialog);
+                if (n < 0) {
+                    SetDlgItemInt(dialog, 90, static_cast<UINT>(cur_settings->active_layer), FALSE);
+                    return TRUE;
+                }
+                if (g_number_mode == 0 && layer_locked(n)) {
+                    show_locked();
+                    return TRUE;
+                }
+                g_number_result = static_cast<int16_t>(n);
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (id == IDCANCEL) {
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default: return FALSE;
+    }
+}
+
+int32_t layer_number_dialog(int16_t mode) {
+    if (cur_krd == nullptr || cur_settings == nullptr) return -1;
+    g_number_mode = mode;
+    g_number_result = -1;
+    if (DialogBox(app->host_instance, "LAYER_NUMBER", app->frame_window, LayerNumberDlgProc) != IDOK) return -1;
+    const int16_t chosen = g_number_result;
+    if (mode == 0 && chosen > 0 && chosen != cur_settings->active_layer) {
+        cur_settings->active_layer = chosen;
+        cur_krd->layers[chosen].visible = 1;
+        cur_krd->layers[chosen].selectable = 1;
+        status_layer();
+        redraw_views(1);
+    }
+    return chosen;
 }

@@ -38,6 +38,3 @@ int32_t linestyle_dialog_command() { return not_available_yet(-99); }
 
 // least form: the drawing information dialog: not built yet.
 int32_t drawing_dialog_command() { return not_available_yet(-99); }
-
-// least form: the layer number dialog: not built yet.
-int32_t layer_number_dialog(int16_t) { return not_available_yet(-99); }

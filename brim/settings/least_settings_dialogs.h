@@ -12,4 +12,3 @@ int32_t unit_dialog_command();
 int32_t misc_dialog_command();
 int32_t linestyle_dialog_command();
 int32_t drawing_dialog_command();
-int32_t layer_number_dialog(int16_t mode);
