@@ -24,6 +24,7 @@
 #include "query/least_query_commands.h"
 #include "settings/layer_dialogs.h"
 #include "settings/least_settings_dialogs.h"
+#include "settings/settings_dialogs.h"
 #include "store/least_file_commands.h"
 #include "store/least_store_services.h"
 #include "store/undo.h"

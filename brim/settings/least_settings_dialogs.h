@@ -4,7 +4,6 @@
 
 int32_t cursor_dialog_command();
 int32_t cursor3d_dialog_command();
-int32_t grid_dialog_command();
 int32_t grid3d_dialog_command();
 int32_t paths_dialog_command();
 int32_t select_dialog_command();
