@@ -1,6 +1,8 @@
-// The layer properties grid's sequence of calls: Cancel after Open puts the caller's
-// tables back as they were at the first call; a first call that shows nothing keeps no
-// backup for a later Cancel to restore.
+// The layer dialogs run as the user runs them: the layer properties grid's sequence of
+// calls (Cancel after Open puts the caller's tables back as they were at the first call; a
+// first call that shows nothing keeps no backup for a later Cancel to restore), and the
+// layer number dialog (a locked layer is refused as the active layer; the layer chosen
+// becomes current, visible and selectable).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "../settings/settings_fixture.h"
 #include "layer_setup.h"
+#include "settings/layer_dialogs.h"
 #include "store/layer_entry.h"
 
 namespace {
@@ -25,6 +28,7 @@ protected:
                               HINSTANCE(), nullptr);
         ASSERT_TRUE(frame_);
         app->frame_window = frame_;
+        app->host_instance = HINSTANCE(GetModuleHandle(nullptr).v);
         ASSERT_NE(open_new_drawing(), nullptr);
         entries_.assign(kCount, layer_entry{});
         names_.assign(kCount * kLayerNameSize, 0);
@@ -37,6 +41,7 @@ protected:
         DestroyWindow(frame_);
         UnregisterClass("TestLayerGridFrame", HINSTANCE());
         app->frame_window = HWND();
+        app->host_instance = HINSTANCE();
         SettingsTest::TearDown();
     }
     static void answers(const std::string& text) {
@@ -93,6 +98,34 @@ TEST_F(LayerGrid, OkHandsBackNamesCutToTheirSlotAndTheActiveLayer) {
     EXPECT_EQ(entries_[3].weight, -1);
     EXPECT_EQ(header_[1], 4);
     EXPECT_STREQ(&names_[0], "");  // layer 0 untouched
+}
+
+TEST_F(LayerGrid, ALockedLayerIsNeverMadeActive) {
+    cur_krd->layers[5].locked = 1;
+    cur_krd->layers[7].visible = 0;
+    cur_krd->layers[7].selectable = 0;
+    // 5 is refused on OK (the dialog stays), 300 is out of range, then 7 is taken.
+    answers("dialog LAYER_NUMBER\n"
+            " set 90 5\n"
+            " answer ok \"Layer is LOCKED and cannot be used\"\n"
+            " press 1\n"
+            " set 90 300\n"
+            " answer ok \"Out of range\"\n"
+            " press 1\n"
+            " set 90 7\n"
+            " press 1\n"
+            "end\n");
+    EXPECT_EQ(layer_number_dialog(0), 7);
+    EXPECT_EQ(cur_settings->active_layer, 7);
+    EXPECT_EQ(cur_krd->layers[7].visible, 1);
+    EXPECT_EQ(cur_krd->layers[7].selectable, 1);
+    // Switching a layer on or off may name a locked layer; the current one stays.
+    answers("dialog LAYER_NUMBER\n set 90 5\n press 1\nend\n");
+    EXPECT_EQ(layer_number_dialog(1), 5);
+    EXPECT_EQ(cur_settings->active_layer, 7);
+    // Cancel chooses nothing.
+    answers("dialog LAYER_NUMBER\n press 2\nend\n");
+    EXPECT_EQ(layer_number_dialog(0), -1);
 }
 
 }  // namespace
