@@ -23,7 +23,9 @@
 #include "ole/least_ole_commands.h"
 #include "plot/least_plot_commands.h"
 #include "query/least_query_commands.h"
+#include "settings/layer_dialogs.h"
 #include "settings/least_settings_dialogs.h"
+#include "settings/settings_dialogs.h"
 #include "store/least_file_commands.h"
 #include "store/least_store_services.h"
 #include "store/undo.h"
@@ -278,6 +280,8 @@ const row kTable[] = {
     {3006, 3006, 0, WITH_ID(frame_drop_files)},
     {3003, 3003, 0, WITH_ID(cmd_activate_aux)},
     // The view and grid commands chosen while no command waits for a point.
+    {580, 580, 0, NO_ID(layer_setup_dialog)},
+    {802, 802, 0, NO_ID(layer_setup_dialog)},
     {500, 899, 0, WITH_ID(view_nested_command)},
 };
 

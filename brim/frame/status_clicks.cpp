@@ -10,6 +10,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/least_macro_commands.h"
+#include "settings/layer_dialogs.h"
 #include "settings/least_settings_dialogs.h"
 #include "symbols/least_symbol_commands.h"
 #include "win32.h"

@@ -9,9 +9,6 @@ int32_t cursor_dialog_command() { return not_available_yet(-99); }
 // least form: the 3D cursor dialog: not built yet.
 int32_t cursor3d_dialog_command() { return not_available_yet(-99); }
 
-// least form: the grid dialog: not built yet.
-int32_t grid_dialog_command() { return not_available_yet(-99); }
-
 // least form: the 3D grid dialog: not built yet.
 int32_t grid3d_dialog_command() { return not_available_yet(-99); }
 
@@ -32,6 +29,3 @@ int32_t linestyle_dialog_command() { return not_available_yet(-99); }
 
 // least form: the drawing information dialog: not built yet.
 int32_t drawing_dialog_command() { return not_available_yet(-99); }
-
-// least form: the layer number dialog: not built yet.
-int32_t layer_number_dialog(int16_t) { return not_available_yet(-99); }

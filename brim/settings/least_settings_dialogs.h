@@ -4,7 +4,6 @@
 
 int32_t cursor_dialog_command();
 int32_t cursor3d_dialog_command();
-int32_t grid_dialog_command();
 int32_t grid3d_dialog_command();
 int32_t paths_dialog_command();
 int32_t select_dialog_command();
@@ -12,4 +11,3 @@ int32_t unit_dialog_command();
 int32_t misc_dialog_command();
 int32_t linestyle_dialog_command();
 int32_t drawing_dialog_command();
-int32_t layer_number_dialog(int16_t mode);

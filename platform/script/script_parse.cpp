@@ -385,6 +385,21 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         }
         return a.end();
     }
+    if (name == "cell" || name == "cellclick" || name == "cellbutton" || name == "celldrag") {
+        c->op = name == "cell"        ? ScriptOp::Cell
+                : name == "cellclick" ? ScriptOp::CellClick
+                : name == "cellbutton" ? ScriptOp::CellButton
+                                       : ScriptOp::CellDrag;
+        if (!a.number("a control id", kControlMin, kControlMax, &c->control) ||
+            !a.number("a row", 0, 65535, &c->x) || !a.number("a column", 0, 65535, &c->y)) {
+            return false;
+        }
+        if (c->op == ScriptOp::Cell) return a.word("a text", &c->text) && a.end();
+        if (c->op == ScriptOp::CellDrag) {
+            return a.number("a row", 0, 65535, &c->x2) && a.number("a column", 0, 65535, &c->y2) && a.end();
+        }
+        return a.end();
+    }
     if (name == "click" || name == "press") {
         c->op = name == "click" ? ScriptOp::ControlClick : ScriptOp::Press;
         return a.number("a control id", kControlMin, kControlMax, &c->control) && a.end();
@@ -395,12 +410,22 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
     }
     if (name == "expect") {
         const Word* what = a.take();
-        if (what == nullptr || !is_keyword(*what, "dialog")) return a.fail("inside a dialog only expect dialog");
+        if (what != nullptr && is_keyword(*what, "cell")) {
+            c->op = ScriptOp::ExpectCell;
+            a.name = "expect cell";
+            return a.number("a control id", kControlMin, kControlMax, &c->control) &&
+                   a.number("a row", 0, 65535, &c->x) && a.number("a column", 0, 65535, &c->y) &&
+                   a.word("a text", &c->text) && a.end();
+        }
+        if (what == nullptr || !is_keyword(*what, "dialog")) {
+            return a.fail("inside a dialog only expect dialog or expect cell");
+        }
         c->op = ScriptOp::ExpectDialog;
         a.name = "expect dialog";
         return parse_template(a, c);
     }
-    return a.fail("not a line of a dialog block (set, check, select, click, press, wait, expect dialog, "
+    return a.fail("not a line of a dialog block (set, check, select, click, press, cell, cellclick, cellbutton, "
+                  "celldrag, wait, expect dialog, expect cell, "
                   "answer, menu, file, dialog, end)");
 }
 
@@ -575,6 +600,11 @@ const char* script_op_name(ScriptOp op) {
         case ScriptOp::Select: return "select";
         case ScriptOp::ControlClick: return "click";
         case ScriptOp::Press: return "press";
+        case ScriptOp::Cell: return "cell";
+        case ScriptOp::CellClick: return "cellclick";
+        case ScriptOp::CellButton: return "cellbutton";
+        case ScriptOp::CellDrag: return "celldrag";
+        case ScriptOp::ExpectCell: return "expect cell";
     }
     return "?";
 }

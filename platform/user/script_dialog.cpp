@@ -133,6 +133,40 @@ int dialog_script_line(const ScriptCommand& c, std::string* error) {
             if (!focus_onto(control)) return 0;
             SendMessage(control, BM_CLICK, 0, 0);
             return 0;
+        case ScriptOp::Cell:
+        case ScriptOp::CellClick:
+        case ScriptOp::CellButton:
+        case ScriptOp::CellDrag:
+        case ScriptOp::ExpectCell: {
+            ScriptCellRequest r;
+            r.row = c.x;
+            r.col = c.y;
+            r.row2 = c.x2;
+            r.col2 = c.y2;
+            r.action = c.op == ScriptOp::Cell         ? ScriptCellAction::Set
+                       : c.op == ScriptOp::CellClick  ? ScriptCellAction::Click
+                       : c.op == ScriptOp::CellButton ? ScriptCellAction::Button
+                       : c.op == ScriptOp::CellDrag   ? ScriptCellAction::Drag
+                                                      : ScriptCellAction::Read;
+            if (c.op == ScriptOp::Cell) r.text = c.text;
+            // Reading a cell is no user action: the focus stays where it is.
+            if (c.op != ScriptOp::ExpectCell && !focus_onto(control)) return 0;
+            LRESULT answer = SendMessage(control, kScriptCellMessage, 0, reinterpret_cast<LPARAM>(&r));
+            if (answer == 0) {
+                *error = named + " is no grid";
+                return kRunExitScript;
+            }
+            if (answer < 0) {
+                *error = named + " " + r.why;
+                return kRunExitScript;
+            }
+            if (c.op == ScriptOp::ExpectCell && r.text != c.text) {
+                *error = "cell " + std::to_string(c.x) + " " + std::to_string(c.y) + " of " + named + " shows \"" +
+                         r.text + "\", not \"" + c.text + "\"";
+                return kRunExitExpect;
+            }
+            return 0;
+        }
         default:
             *error = std::string(script_op_name(c.op)) + " is not a line of a dialog block";
             return kRunExitScript;

@@ -40,6 +40,12 @@ enum class ScriptOp : uint8_t {
     Select,
     ControlClick,  // `click ID` inside a dialog block
     Press,
+    // Lines of a dialog block for the cells of a grid control.
+    Cell,        // `cell ID ROW COL TEXT`
+    CellClick,   // `cellclick ID ROW COL`
+    CellButton,  // `cellbutton ID ROW COL`
+    CellDrag,    // `celldrag ID ROW COL ROW2 COL2`
+    ExpectCell,  // `expect cell ID ROW COL TEXT`
 };
 
 enum class ScriptButton : uint8_t { Left, Right, Middle };
@@ -59,12 +65,16 @@ enum class ShotArea : uint8_t { Screen, Frame, View };
 //   set: control, text.  check: control, number (0 or 1)
 //   select: control, number when by_number (an index), text otherwise
 //   click ID, press ID: control
+//   cell, cellclick, cellbutton, expect cell: control, x (row), y (column), text
+//   celldrag: control, x, y (where the button goes down), x2, y2 (where it comes up)
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
     int line = 0;  // where the command stands in the script
     bool screen = false;
     int x = 0;
     int y = 0;
+    int x2 = 0;
+    int y2 = 0;
     ScriptButton button = ScriptButton::Left;
     bool shift = false;
     bool ctrl = false;
@@ -88,6 +98,18 @@ bool script_is_input(ScriptOp op);
 bool script_is_answer(ScriptOp op);
 // The command's name as the script writes it ("dblclick", "expect status", ...).
 const char* script_op_name(ScriptOp op);
+
+// A control that holds cells (the grid kit's) answers this message, sent with lparam a
+// ScriptCellRequest*, with 1 when it carried the request out and -1 when the request does
+// not fit it (`why` says how); any other control answers 0.
+inline constexpr UINT kScriptCellMessage = 0x7F40;
+enum class ScriptCellAction : uint8_t { Set, Click, Button, Drag, Read };
+struct ScriptCellRequest {
+    ScriptCellAction action = ScriptCellAction::Read;
+    int row = 0, col = 0, row2 = 0, col2 = 0;
+    std::string text;  // Set: typed into the cell; Read: the text the cell shows
+    std::string why;
+};
 
 // Parses a whole script text. On the first bad line answers false with `error` naming
 // its line ("line 4: ..."); `out` then holds the commands before it.

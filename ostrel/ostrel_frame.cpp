@@ -1,0 +1,33 @@
+// The dialog library's module handle, its export table and the shared field reader.
+#include "ostrel_frame.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "kr/modules.h"
+
+extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
+
+KR_ORDINAL_EXPORTS(ostrel) = {
+    {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},
+    {0, nullptr, nullptr},
+};
+
+HINSTANCE ostrel_instance() {
+    static HINSTANCE instance = HINSTANCE(GetModuleHandle("OSTREL"));
+    return instance;
+}
+
+bool dlg_read_integer(const char* text, int32_t* value) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == 0) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || errno != 0) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+    *value = static_cast<int32_t>(v);
+    return true;
+}
