@@ -14,7 +14,7 @@
 #include "frame/file_layer.h"
 #include "frame/input_loop.h"
 #include "frame/least_frame_commands.h"
-#include "frame/least_frame_parts.h"
+#include "frame/least_frame_devices.h"
 #include "frame/cmdline.h"
 #include "frame/main_loop.h"
 #include "frame/memory.h"

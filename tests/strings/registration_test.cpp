@@ -190,7 +190,7 @@ TEST(ZmlTypes, ASecondEngineGetsTheTypesAgainUnderItsOwnIds) {
     EXPECT_EQ(node->members[0].type, p2->id);
 }
 
-TEST(ZmlPrototypes, RegistersAllInThePartsOrder) {
+TEST(ZmlPrototypes, RegistersAllInTableOrder) {
     Engine e(0x5106);
     zml_prototypes(e.handle);
     const auto& f = e.defs().functions;

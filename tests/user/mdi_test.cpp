@@ -32,7 +32,7 @@ LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return DefFrameProc(hwnd, g_client, msg, wparam, lparam);
 }
 
-// A drawing window: it logs what the Parts' child procedure reacts to.
+// A drawing window: it logs what the drawing window's procedure reacts to.
 LRESULT CALLBACK child_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_NCCREATE && !g_children.empty() && !g_children.back()) g_children.back() = hwnd;
     std::string me = name_of(hwnd);
