@@ -12,8 +12,5 @@
 // least form: the cursor is drawn once views can draw.
 void cursor_draw(int32_t, int32_t) {}
 
-// least form: the ten saved-view slots are emptied with the nested view commands.
-void view_slots_clear(settings_record*) {}
-
 // least form: the DDE library is loaded by name with the optional libraries.
 void dde_notify(int16_t, void*) {}
