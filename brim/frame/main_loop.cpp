@@ -28,6 +28,7 @@
 #include "frame/startup.h"
 #include "frame/status_bar.h"
 #include "frame/windows.h"
+#include "input/least_cursor_steps.h"
 #include "input/least_frame_input.h"
 #include "input/least_input_services.h"
 #include "kr/clock.h"
@@ -154,6 +155,7 @@ int32_t app_run(const char* command_line) {
     read_dimension_setup();
     if (cur_settings != nullptr) view_slots_clear(cur_settings);
     update_device_density();
+    cursor_steps_from_settings();
     load_line_styles_all();
     load_active_font();
     set_pick_aperture_pixels(app->pick_aperture);
