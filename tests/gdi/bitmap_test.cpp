@@ -231,6 +231,6 @@ TEST(Dibs, SectionsShareTheirBits) {
     EXPECT_EQ(ds.dsBm.bmBits, bits);
     DeleteDC(dc);
     DeleteObject(sec);
-    DibBuffer e = make_header(3, 2, 8, 0);
+    DibBuffer e = make_header(3, 2, 8, 256);  // a whole colour table, as an 8-bit header carries
     EXPECT_FALSE(CreateDIBSection(HDC(), e.info(), DIB_RGB_COLORS, &bits, HANDLE(), 0));
 }
