@@ -89,7 +89,7 @@ TEST(ZmlTypes, RegistersTheRecordTypesMemberByMember) {
     ASSERT_EQ(types.front().count, 2);
     EXPECT_EQ(member_name(types.front().members[0]), "x");
     EXPECT_EQ(member_name(types.front().members[1]), "y");
-    EXPECT_EQ(types.front().members[1].type, 0x81);
+    EXPECT_EQ(static_cast<int>(types.front().members[1].type), 0x81);
     EXPECT_EQ(types.back().name, "KRO_REFERENCE_DEFN");
 
     // Every member is a basic type, a character array, or a record type registered
@@ -124,14 +124,14 @@ TEST(ZmlTypes, RegistersTheRecordTypesMemberByMember) {
     const auto* text = find_type(e.defs(), "KRO_DIM_LIN_TEXT");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(member_name(text->members[0]), "str");
-    EXPECT_EQ(text->members[0].type, 6);
-    EXPECT_EQ(text->members[0].dim, 61);
-    EXPECT_EQ(text->members[2].type, types.front().id);  // position is a KRO_DD_POINT
+    EXPECT_EQ(static_cast<int>(text->members[0].type), 6);
+    EXPECT_EQ(static_cast<int>(text->members[0].dim), 61);
+    EXPECT_EQ(static_cast<int>(text->members[2].type), types.front().id);  // position is a KRO_DD_POINT
 
     const auto* attr = find_type(e.defs(), "KRO_ATTRIBUTE_DISPLAY");
     ASSERT_NE(attr, nullptr);
     EXPECT_EQ(member_name(attr->members[4]), "fRotation");
-    EXPECT_EQ(attr->members[4].type, 0x82);
+    EXPECT_EQ(static_cast<int>(attr->members[4].type), 0x82);
 }
 
 TEST(ZmlTypes, RunsAndThePropertyFilter) {
