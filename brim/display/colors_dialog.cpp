@@ -70,7 +70,9 @@ void show_controls(HWND dialog, const colors_work* w) {
 }
 
 void end_dialog(HWND dialog, colors_work* w, INT_PTR result) {
+    const HDC dc = g_nearest_dc;  // taken at the start for the nearest colours
     colors_work_free_brushes(w);
+    if (dc) ReleaseDC(dialog, dc);
     if (g_owned_work) {
         mem_free(w);
         colors_dialog_work = nullptr;
@@ -178,7 +180,11 @@ INT_PTR CALLBACK info_colors_dlg(HWND dialog, UINT message, WPARAM wparam, LPARA
     switch (message) {
         case WM_CTLCOLORSCROLLBAR: {
             const int c = GetDlgCtrlID(HWND(static_cast<uint32_t>(lparam))) - kScrollRed;
-            return c >= 0 && c < 3 ? static_cast<INT_PTR>(w->channel_brush[c].v) : FALSE;
+            if (c < 0 || c >= 3) return FALSE;
+            const HDC dc(static_cast<uint32_t>(wparam));
+            SetBkColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWFRAME));
+            return static_cast<INT_PTR>(w->channel_brush[c].v);
         }
         case WM_CTLCOLORSTATIC: {
             const int id = GetDlgCtrlID(HWND(static_cast<uint32_t>(lparam)));

@@ -104,7 +104,7 @@ bool touches_window(const int32_t box[4]) {
 
 // Top-level objects drawn on the screen into one view are first tested by the extents
 // in their header: what lies wholly outside the window costs nothing more, and what
-// falls within one pixel is that pixel.
+// falls within one pixel draws nothing.
 bool screen_tests_apply() {
     const krd* d = cur_krd;
     return cur_krv != nullptr && !d->output_mode && !d->draw_all_views && !app->vertex_display;
@@ -115,8 +115,8 @@ bool outside_window(const object_header* r) {
     return r->x1 > w[kWorldRight] || r->x2 < w[kWorldLeft] || r->y1 > w[kWorldTop] || r->y2 < w[kWorldBottom];
 }
 
-// The pixel of an object within one pixel: false when it is larger, or drawn in XOR or
-// with a wide pen, which the primitives do.
+// Whether an object falls within one pixel (that pixel in px, py): false when it is
+// larger, or drawn in XOR or with a wide pen, which the primitives do.
 bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_t* px, int32_t* py) {
     if (r->type == KIND_SYMBOL || r->type == KIND_GROUP || colour < 0 || colour >= 1024 ||
         (weight > 0 && cur_settings->show_weights))
@@ -148,11 +148,6 @@ bool single_pixel(const object_header* r, int16_t colour, int16_t weight, int32_
     *px = ax;
     *py = ay;
     return true;
-}
-
-void draw_dot(int32_t x, int32_t y, int16_t colour) {
-    set_pen_color(colour);
-    gdi_pixels(&x, 1, &y, 1);
 }
 
 void mark(int32_t x, int32_t y, int16_t colour) { draw_node_mark(x, y, colour, 0); }
@@ -480,11 +475,11 @@ namespace {
     pen_values p{colour, resolve_colour(colour, r, l), resolve_style(r, g2.inherit, l),
                  resolve_weight(r, g2.inherit, l), screen_tests && r->x1 <= r->x2 && r->y1 <= r->y2};
     if (vertex_display() && nested()) return 0;
+    // Within one pixel the primitives draw nothing (a line ends before its last pixel, a
+    // curve of that size is skipped): the object is passed over at once. A node's mark
+    // is larger than its one point and is drawn.
     int32_t px, py;
-    if (screen_tests && single_pixel(r, p.colour, p.weight, &px, &py)) {
-        if (!cur_settings->attribute_only && p.colour != kNoDraw) draw_dot(px, py, p.colour);
-        return 0;
-    }
+    if (screen_tests && r->type != KIND_NODE && single_pixel(r, p.colour, p.weight, &px, &py)) return 0;
     lstyle_reset_continuation();
     return draw_kind(r, p);
 }

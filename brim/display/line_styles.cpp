@@ -16,6 +16,8 @@
 #include "display/view_map_inline.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "lumerk.h"
 #include "geometry/geo2d.h"
 #include "win32.h"
 
@@ -23,6 +25,11 @@ namespace {
 
 constexpr int kFirstPosition = 3;           // the file's first line fills slot 3 by position
 constexpr size_t kMaxFileBytes = 1 << 20;   // a line-style file is a few lines; read no more
+// A line holds at most this many characters; the rest of a longer one is not read. Both
+// readers take the same, so a style that loads at start-up also loads by its name.
+constexpr size_t kMaxLineChars = 79;
+constexpr int16_t kStylesUnreadable = 13871;  // "Line style file CAD.LNS ..."
+bool g_unreadable_said = false;  // said once until the file can be read again
 constexpr double kDefaultInches = 0.125;
 constexpr double kDefaultMillimetres = 3.0;
 constexpr int16_t kDefaultPixels = 4;
@@ -64,6 +71,7 @@ public:
         const char* stop = p_;
         if (p_ < end_) ++p_;
         if (stop > start && stop[-1] == '\r') --stop;
+        if (static_cast<size_t>(stop - start) > kMaxLineChars) stop = start + kMaxLineChars;
         line->assign(start, stop);
         *position = position_++;
         return true;
@@ -195,6 +203,7 @@ void line_styles_fill_from(const char* text, size_t size) {
             }
         }
     }
+    bool readable = false;  // the file gave at least one style line
     if (text != nullptr) {
         Lines lines(text, size);
         std::string line;
@@ -202,6 +211,7 @@ void line_styles_fill_from(const char* text, size_t size) {
         Definition def;
         while (lines.next(&line, &position)) {
             if (is_comment(line) || !parse(line, &def)) continue;
+            readable = true;
             for (int slot = 0; slot < kLineStyleSlots; ++slot) {
                 if (done[slot] || !names_match(s->line_style_names[slot], def.name)) continue;
                 take(&d->line_styles[slot], def);
@@ -213,10 +223,18 @@ void line_styles_fill_from(const char* text, size_t size) {
             }
         }
     }
+    // Without a readable file the named styles draw solid for now, but keep their names,
+    // so that the drawing is saved with the styles it had; the user is told once.
     for (int slot = 0; slot < kLineStyleSlots; ++slot) {
         if (done[slot] || by_position[slot]) continue;
         set_builtin(&d->line_styles[slot], kStyleSolid);
-        str_copy_n(s->line_style_names[slot], "SOLID", sizeof s->line_style_names[slot]);
+        if (readable) str_copy_n(s->line_style_names[slot], "SOLID", sizeof s->line_style_names[slot]);
+    }
+    if (readable) {
+        g_unreadable_said = false;
+    } else if (!g_unreadable_said) {
+        g_unreadable_said = true;
+        error_box(get_string(kStylesUnreadable));
     }
 }
 

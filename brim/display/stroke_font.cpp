@@ -1,8 +1,6 @@
 // Stroke-font files and the preparation and measuring of stroke-font text.
 #include "display/stroke_font.h"
 
-#include <dirent.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "frame/context_fields.h"
+#include "frame/file_layer.h"
 #include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "geometry/geo2d.h"
@@ -77,25 +76,11 @@ bool plain_font_name(const char* name) {
     return std::strcmp(name, ".") != 0;
 }
 
-// least form: the exact name, then a match regardless of case in the one folder; the
-// kernel's path lookup takes this over when it lands.
+// The font file through the file layer: its lookup finds the name whatever its case.
 std::FILE* open_font_file(const char* folder, const char* name) {
-    std::string path = std::string(folder) + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) return f;
-    DIR* dir = opendir(folder);
-    if (!dir) return nullptr;
-    std::string found;
-    while (dirent* e = readdir(dir)) {
-        if (strcasecmp(e->d_name, name) == 0) {
-            found = e->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    if (found.empty()) return nullptr;
-    path = std::string(folder) + "/" + found;
-    return std::fopen(path.c_str(), "rb");
+    char path[2 * MAX_PATH + 2];
+    std::snprintf(path, sizeof path, "%s/%s", folder, name);
+    return text_fopen(path, kOpenRead, kShareDenyNone, 0);
 }
 
 // Baseline value and cap height from the current slot's "A".

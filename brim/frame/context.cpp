@@ -4,6 +4,7 @@
 
 #include "api/least_api_services.h"
 #include "display/least_display_services.h"
+#include "display/view_state.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
 #include "frame/message_boxes.h"

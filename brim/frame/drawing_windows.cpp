@@ -79,7 +79,7 @@ int dwg_open_window(const char* path) {
     krdlist* const prev_entry = cur_entry;
     char name[kPathSize];
     str_copy_n(name, path, sizeof name);
-    const HWND window = kr_create_window(0, -1, -1, -1, -1, 1, name);
+    const HWND window = kr_create_window(app->max_dwg_win_size ? WS_MAXIMIZE : 0, -1, -1, -1, -1, 1, name);
     if (!window) {
         cur_entry = prev_entry;
         if (prev_entry != nullptr) {
@@ -89,6 +89,7 @@ int dwg_open_window(const char* path) {
         return 0;
     }
     if (type != 1 && cur_krd != nullptr) set_drawing_name(cur_krd, path);
+    SetFocus(window);
     menu_send_title();
     view_erase();
     return 1;

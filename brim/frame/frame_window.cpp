@@ -10,7 +10,7 @@
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_commands.h"
-#include "frame/least_frame_parts.h"
+#include "frame/least_frame_devices.h"
 #include "frame/memory.h"
 #include "frame/menus.h"
 #include "frame/settings_record.h"

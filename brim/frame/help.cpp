@@ -23,7 +23,8 @@ void help_paths_init(char* path) {
     const bool too_long = folder.size() >= 253;
     str_copy_n(app->help_file, (folder + (too_long ? "?" : "cad.hlp")).c_str(), kPathSize);
     str_copy_n(zml_help, (folder + (too_long ? "?" : "zml.hlp")).c_str(), kPathSize);
-    if (path != nullptr) str_copy_n(path, app->help_file, kPathSize);
+    // The caller may hand in app->help_file itself: copying a string onto itself overlaps.
+    if (path != nullptr && path != app->help_file) str_copy_n(path, app->help_file, kPathSize);
 }
 
 const char* help_zml_path() { return zml_help; }

@@ -1,6 +1,7 @@
 // The main loop: the start-up of the working state in its fixed order, then the turns
 // of the loop, each taking the next command from the idle selection and running it
 // through the dispatcher.
+#include "display/view_state.h"
 #include "frame/main_loop.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "frame/startup.h"
 #include "frame/status_bar.h"
 #include "frame/windows.h"
+#include "input/least_cursor_steps.h"
 #include "input/least_frame_input.h"
 #include "input/least_input_services.h"
 #include "kr/clock.h"
@@ -155,6 +157,7 @@ int32_t app_run(const char* command_line) {
     read_dimension_setup();
     if (cur_settings != nullptr) view_slots_clear(cur_settings);
     update_device_density();
+    cursor_steps_from_settings();
     load_line_styles_all();
     // Nothing is open yet that could be lost: the run ends here, in order.
     if (!load_active_font()) return 0;

@@ -14,7 +14,7 @@
 #include "frame/file_layer.h"
 #include "frame/input_loop.h"
 #include "frame/least_frame_commands.h"
-#include "frame/least_frame_parts.h"
+#include "frame/least_frame_devices.h"
 #include "frame/cmdline.h"
 #include "frame/main_loop.h"
 #include "frame/memory.h"
@@ -298,6 +298,9 @@ extern "C" int16_t TitleScreen(const char* command_line) {
     int16_t result = 1;
     if (app->user_id[0] == '\0')
         result = DialogBox(app->host_instance, "TITLE", app->frame_window, TitleScreenDlg) == IDOK ? 1 : 0;
+    // What the dialog covered is painted again before the drawing window comes.
+    if (app->frame_window) UpdateWindow(app->frame_window);
+    if (app->mdi_client) UpdateWindow(app->mdi_client);
     return result;
 }
 

@@ -131,8 +131,8 @@ object_id face3d_end(int16_t finish) {
     object_header* r = record();
     if (r == nullptr) return kBuildNone;
     face3d_data head = face3d_data_read(obj_data(r));
-    // A face needs a vertex after its first; one without is never committed.
-    if (!finish || head.n <= 1) {
+    // Only an empty face is dropped; one of its first vertex alone is committed as it is.
+    if (!finish || head.n <= 0) {
         discard();
         return kBuildNone;
     }

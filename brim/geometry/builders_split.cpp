@@ -53,7 +53,7 @@ int lineset_split(object_id id, int16_t layer, int vertex_n, const int32_t first
     if (vertex_n < 2 || vertex_n > total || m < vertex_n || m > total) return -99;
     const int16_t colour = r->color, style = r->style, weight = r->weight;
 
-    // Part one: vertex 1 to vertex n - 1, then the first point.
+    // The first piece: vertex 1 to vertex n - 1, then the first point.
     std::vector<split_vertex> rest(v.begin() + 1, v.begin() + (vertex_n - 1));
     rest.push_back({first[0], first[1], kPenDraw});
     const int16_t saved_colour = cur_settings->current_color;
@@ -67,7 +67,7 @@ int lineset_split(object_id id, int16_t layer, int vertex_n, const int32_t first
         return -99;
     }
 
-    // Part two: the second point, vertex m (with keep), then the vertices after it.
+    // The second piece: the second point, vertex m (with keep), then the vertices after it.
     rest.assign(v.begin() + (keep == 1 ? m - 1 : m), v.end());
     const object_id part2 = build_part({second[0], second[1], kPenMove}, rest, layer, style, weight, cursor_colour,
                                        &empty);

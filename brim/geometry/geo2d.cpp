@@ -117,7 +117,7 @@ int16_t geo_rotate_point(int32_t* x, int32_t* y, int32_t cx, int32_t cy, double 
     double c = cos_deg(angle);
     double dx = static_cast<double>(*x) - cx;
     double dy = static_cast<double>(*y) - cy;
-    // The Part's order of operations, so that results match bit for bit.
+    // This order of operations is kept so that results match bit for bit on every machine.
     double nx = std::trunc(geo_round_real(c * dx + cx - s * dy));
     double ny = std::trunc(geo_round_real(c * dy + s * dx + cy));
     if (!geo::in_world(nx, ny)) return kGeoFail;

@@ -303,44 +303,34 @@ int16_t xf_extents_fit_world(int16_t is_3d, const int32_t extents[6],
     if (lo[0] == wmax_x && lo[1] == wmax_y && hi[0] == wmin_x && hi[1] == wmin_y) {
         return 0;  // no extents yet
     }
-    // Every corner of the box is placed and tested, not only the two that are handed
-    // back: a turned box reaches farther out at its other corners.
-    bool fits = true;
+    // The minimum and the maximum corner are placed and tested; they are what the caller
+    // takes as the placed extents.
     if (!is_3d) {
+        int32_t corners[2][2] = {{lo[0], lo[1]}, {hi[0], hi[1]}};
+        if (placement->angle_z != 0.0) {
+            for (auto& c : corners)
+                if (geo_rotate_point(&c[0], &c[1], placement->base_x, placement->base_y, placement->angle_z) != 0)
+                    return kGeoFail;
+        }
         xform2d_placement p{placement->scale_x, placement->scale_y, placement->angle_z,
                             placement->insert_x, placement->insert_y};
         if (xf2_stack_push_instance(&p) != 0) return kGeoFail;
-        for (int corner = 0; corner < 4 && fits; ++corner) {
-            int32_t x = (corner & 1) ? hi[0] : lo[0];
-            int32_t y = (corner & 2) ? hi[1] : lo[1];
-            if (placement->angle_z != 0.0 &&
-                geo_rotate_point(&x, &y, placement->base_x, placement->base_y,
-                                 placement->angle_z) != 0) {
-                fits = false;
-                break;
-            }
-            int32_t px = x, py = y;
-            xf2_transform_point(x, y, &px, &py);
-            if (corner == 0) out_min[0] = px, out_min[1] = py;
-            if (corner == 3) out_max[0] = px, out_max[1] = py;
-            fits = geo_point_in_world(px, py) == 0;
-        }
+        xf2_transform_point(corners[0][0], corners[0][1], &out_min[0], &out_min[1]);
+        xf2_transform_point(corners[1][0], corners[1][1], &out_max[0], &out_max[1]);
         xf2_stack_pop();
-        return fits ? 0 : kGeoFail;
+        return geo_point_in_world(out_min[0], out_min[1]) == 0 && geo_point_in_world(out_max[0], out_max[1]) == 0
+                   ? 0
+                   : kGeoFail;
     }
     xform3d_placement p{placement->scale_x, placement->scale_y, placement->scale_z,
                         placement->angle_x, placement->angle_y, placement->angle_z,
                         placement->insert_x, placement->insert_y, placement->insert_z};
     if (xf3_stack_push_instance(&p) != 0) return kGeoFail;
-    for (int corner = 0; corner < 8 && fits; ++corner) {
-        const int32_t c[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
-                              (corner & 4) ? hi[2] : lo[2]};
-        int32_t q[3];
-        xf3_transform_point(c, q);
-        if (corner == 0) std::memcpy(out_min, q, sizeof q);
-        if (corner == 7) std::memcpy(out_max, q, sizeof q);
-        fits = geo_point_in_world_3d(q[0], q[1], q[2]) == 0;
-    }
+    xf3_transform_point(lo, out_min);
+    xf3_transform_point(hi, out_max);
     xf3_stack_pop();
-    return fits ? 0 : kGeoFail;
+    return geo_point_in_world_3d(out_min[0], out_min[1], out_min[2]) == 0 &&
+                   geo_point_in_world_3d(out_max[0], out_max[1], out_max[2]) == 0
+               ? 0
+               : kGeoFail;
 }

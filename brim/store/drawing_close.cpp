@@ -9,6 +9,7 @@
 
 #include "attributes/least_attrdb.h"
 #include "display/least_display_services.h"
+#include "display/view_state.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
 #include "frame/least_frame_services.h"

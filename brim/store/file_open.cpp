@@ -16,7 +16,7 @@
 #include "frame/defdwg.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
-#include "frame/least_frame_parts.h"
+#include "frame/least_frame_devices.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "frame/status_bar.h"

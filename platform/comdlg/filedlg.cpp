@@ -164,7 +164,11 @@ INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             }
             DWORD index = fd->ofn->nFilterIndex ? fd->ofn->nFilterIndex - 1 : 0;
             SendMessage(types, CB_SETCURSEL, index, 0);
-            if (fd->ofn->lpstrFile != nullptr) SetDlgItemText(hwnd, edt1, fd->ofn->lpstrFile);
+            if (fd->ofn->lpstrFile != nullptr) {
+                // The initial name is read within the caller's nMaxFile bytes, terminated or not.
+                const std::string initial(fd->ofn->lpstrFile, strnlen(fd->ofn->lpstrFile, fd->ofn->nMaxFile));
+                SetDlgItemText(hwnd, edt1, initial.c_str());
+            }
             if (HWND read_only = GetDlgItem(hwnd, chx1)) {
                 SendMessage(read_only, BM_SETCHECK, (fd->ofn->Flags & OFN_READONLY) ? BST_CHECKED : BST_UNCHECKED, 0);
             }

@@ -71,6 +71,20 @@ RectList device_area(const Dc& dc) {
 
 DcCache g_dc_cache;
 
+bool g_window_dcs_stale = false;
+namespace {
+void (*g_window_dcs_refresher)() = nullptr;
+}
+
+void window_dcs_refresh() {
+    g_window_dcs_stale = false;  // first: the refresher itself uses DCs
+    if (g_window_dcs_refresher != nullptr) g_window_dcs_refresher();
+}
+
+void window_dcs_mark_stale() { g_window_dcs_stale = g_window_dcs_refresher != nullptr; }
+
+void window_dcs_set_refresher(void (*refresher)()) { g_window_dcs_refresher = refresher; }
+
 Dc* dc_lookup(HDC h) {
     Dc* dc = static_cast<Dc*>(handle_get(h.v, HandleKind::Dc));
     if (dc) {

@@ -139,7 +139,16 @@ struct DcCache {
 };
 extern DcCache g_dc_cache;
 Dc* dc_lookup(HDC dc);
+// Window DCs a program keeps (an own DC, one taken at window creation) follow the windows
+// as the system's do: the window layer marks them stale when a window moves, shows or
+// hides, and the next use of any DC brings every visible region up to date first, so a
+// window painted before the layout was next looked at still draws where it shows.
+extern bool g_window_dcs_stale;
+void window_dcs_refresh();
+void window_dcs_mark_stale();
+void window_dcs_set_refresher(void (*refresher)());
 inline Dc* dc_of(HDC dc) {
+    if (g_window_dcs_stale) window_dcs_refresh();
     if (dc.v != 0) {
         if (dc.v == g_dc_cache.handle[0]) return g_dc_cache.dc[0];
         if (dc.v == g_dc_cache.handle[1]) return g_dc_cache.dc[1];

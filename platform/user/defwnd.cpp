@@ -15,6 +15,10 @@ namespace {
 
 bool is_int_resource(LPCSTR p) { return reinterpret_cast<ULONG_PTR>(p) < 0x10000; }
 
+// Where the last left press on a frame went (window and hit-test code).
+HWND g_pressed_window;
+WPARAM g_pressed_hit = HTNOWHERE;
+
 LRESULT system_command(HWND hwnd, WPARAM wparam, LPARAM lparam) {
     Window* w = window_of(hwnd);
     switch (wparam & 0xFFF0) {
@@ -121,7 +125,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             bool child = (w->style & WS_CHILD) != 0;
-            RECT in = kr::frame_insets(w->style, w->ex_style, IsMenu(w->menu) != FALSE, child,
+            RECT in = kr::frame_insets(w->style, w->ex_style, kr::shows_menu_bar(w), child,
                                        (w->style & WS_HSCROLL) != 0, (w->style & WS_VSCROLL) != 0);
             r->left += in.left;
             r->top += in.top;
@@ -198,6 +202,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             if ((w->style & WS_CHILD) && IsWindow(w->parent)) return SendMessage(w->parent, msg, wparam, lparam);
             return 0;
         case WM_NCLBUTTONDOWN:
+            kr::g_pressed_window = hwnd;
+            kr::g_pressed_hit = wparam;
             if (wparam == HTSYSMENU) {
                 kr::system_menu_track(hwnd);
             } else if (wparam == HTVSCROLL || wparam == HTHSCROLL) {
@@ -212,7 +218,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             }
             return 0;
         case WM_NCLBUTTONUP: {
-            UINT command = wparam == HTCLOSE       ? SC_CLOSE
+            // A caption button acts when it was pressed and is released: a release alone
+            // (the press went to a button that moved away meanwhile) does nothing.
+            const bool pressed_here = kr::g_pressed_window == hwnd && kr::g_pressed_hit == wparam;
+            kr::g_pressed_window = HWND();
+            kr::g_pressed_hit = HTNOWHERE;
+            UINT command = !pressed_here           ? 0
+                           : wparam == HTCLOSE     ? SC_CLOSE
                            : wparam == HTMINBUTTON ? SC_MINIMIZE
                            : wparam == HTMAXBUTTON ? ((w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE)
                                                    : 0;

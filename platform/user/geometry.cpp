@@ -222,7 +222,7 @@ LRESULT default_hit_test(HWND hwnd, POINT pt) {
         }
         y += caption;
     }
-    if (!child && IsMenu(w->menu) && pt.y < y + GetSystemMetrics(SM_CYMENU)) return HTMENU;
+    if (!child && shows_menu_bar(w) && pt.y < y + GetSystemMetrics(SM_CYMENU)) return HTMENU;
     bool hbar = (w->style & WS_HSCROLL) && pt.y >= client.bottom;
     bool vbar = (w->style & WS_VSCROLL) && pt.x >= client.right;
     if (hbar && vbar) return (w->style & WS_THICKFRAME) ? HTGROWBOX : HTBORDER;
@@ -470,6 +470,10 @@ BOOL show_window_state(HWND hwnd, int command, bool make_visible) {
     SetWindowPos(hwnd, HWND(), to.left, to.top, to.right - to.left, to.bottom - to.top, flags);
     w = window_of(hwnd);
     if (w == nullptr) return was_visible;
+    if ((flags & kSwpStateChanged) && (w->ex_style & WS_EX_MDICHILD)) {
+        mdi_frame_bar_sync(w->parent);
+        if ((w = window_of(hwnd)) == nullptr) return was_visible;
+    }
     if (!make_visible) return was_visible;
     if (activate) {
         if (w->style & WS_CHILD) {

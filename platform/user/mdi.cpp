@@ -22,6 +22,7 @@ struct MdiClient : WindowData {
     std::vector<HWND> children;  // by id: first_id + index
     HWND active;
     bool menu_separator = false;  // the window menu's list has its separator
+    bool frame_bar = false;       // the frame shows its bar for a maximised child alone
 };
 
 MdiClient* mdi_of(HWND client) { return window_data<MdiClient>(client); }
@@ -109,6 +110,7 @@ void activate_child(HWND client, HWND child) {
         SetFocus(client);
     }
     refresh_window_menu(client);
+    mdi_frame_bar_sync(client);
 }
 
 // The next child (below `from` in z-order, round to the top) or the previous one (the
@@ -404,6 +406,18 @@ LRESULT CALLBACK mdi_client_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
 
 bool is_mdi_client(HWND hwnd) { return mdi_of(hwnd) != nullptr; }
 
+void mdi_frame_bar_sync(HWND client) {
+    MdiClient* mdi = mdi_of(client);
+    Window* frame = mdi ? window_of(mdi->frame) : nullptr;
+    if (frame == nullptr) return;
+    const bool bar = !IsMenu(frame->menu) && shows_menu_bar(frame);
+    if (bar == mdi->frame_bar) return;
+    mdi->frame_bar = bar;
+    // The frame's client area changes: the MDI client follows it, and a maximised child
+    // follows the MDI client.
+    SetWindowPos(mdi->frame, HWND(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 void mdi_child_destroying(HWND client, HWND child) {
     MdiClient* mdi = mdi_of(client);
     if (mdi == nullptr) return;
@@ -426,6 +440,7 @@ void mdi_child_destroying(HWND client, HWND child) {
     kids.pop_back();
     if (mdi->active == child) mdi->active = HWND();
     refresh_window_menu(client);
+    mdi_frame_bar_sync(client);
 }
 
 void register_mdiclient_class() {

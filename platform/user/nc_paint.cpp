@@ -34,6 +34,19 @@ HWND maximized_mdi_child(const Window* frame) {
     return HWND();
 }
 
+}  // namespace
+
+bool shows_menu_bar(const Window* w) {
+    if (w->style & WS_CHILD) return false;
+    if (IsMenu(w->menu)) return true;
+    // A frame without a menu still shows the bar while an MDI child is maximised, so that
+    // the child's minimise, restore and close buttons (and its window menu) stay reachable.
+    Window* c = window_of(maximized_mdi_child(w));
+    return c != nullptr && (c->style & WS_SYSMENU);
+}
+
+namespace {
+
 // The small icon a window shows in its caption, when its class has one.
 HICON caption_icon(const Window* w) {
     if (w->window_class->icon_small) return w->window_class->icon_small;
@@ -140,7 +153,7 @@ std::vector<RECT> bar_layout(HDC dc, const Window* w, const RECT& bar) {
 
 // The menu bar's rectangle in window coordinates, or an empty one.
 RECT bar_rect(const Window* w) {
-    if ((w->style & WS_CHILD) || !IsMenu(w->menu) || (w->style & WS_MINIMIZE)) return RECT{0, 0, 0, 0};
+    if (!shows_menu_bar(w) || (w->style & WS_MINIMIZE)) return RECT{0, 0, 0, 0};
     RECT whole = window_screen_rect(w);
     RECT r{0, 0, whole.right - whole.left, whole.bottom - whole.top};
     int border = (w->style & WS_THICKFRAME)                                                ? GetSystemMetrics(SM_CXFRAME)
@@ -232,7 +245,7 @@ void nc_paint(HWND hwnd) {
         theme_fill_sys(dc, RECT{r.left, r.top + h - 1, r.right, r.top + h}, COLOR_BTNFACE);
         r.top += h;
     }
-    if (!(w->style & WS_CHILD) && IsMenu(w->menu)) {
+    if (shows_menu_bar(w)) {
         int h = GetSystemMetrics(SM_CYMENU);
         draw_menu_bar(dc, w, RECT{r.left, r.top, r.right, r.top + h});
         r.top += h;
@@ -335,7 +348,7 @@ std::string nc_look(HWND hwnd) {
                 look.push_back('|');
             }
         }
-        if (IsMenu(w->menu)) add(maximized_mdi_child(w).v);
+        add(maximized_mdi_child(w).v);
     }
     return look;
 }

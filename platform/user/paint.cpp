@@ -460,8 +460,28 @@ std::vector<RECT> window_visible_rects(HWND hwnd, bool client, bool clip_childre
     return vis;
 }
 
-void paint_layout_changed() {
+// Brings the visible regions of the DCs up to date before one is drawn through (see
+// gdi::window_dcs_refresh); the looks wait for the next paint as before.
+void refresh_window_dcs() {
+    Painter& p = painter();
+    if (!p.layout_dirty || p.preparing) return;
+    p.preparing = true;
+    relayout();
+    p.preparing = false;
+}
+
+void mark_layout_dirty() {
     painter().layout_dirty = true;
+    static const bool registered = [] {
+        gdi::window_dcs_set_refresher(refresh_window_dcs);
+        return true;
+    }();
+    (void)registered;
+    gdi::window_dcs_mark_stale();
+}
+
+void paint_layout_changed() {
+    mark_layout_dirty();
     painter().looks_dirty = true;
 }
 
@@ -470,7 +490,7 @@ void paint_note_message() { painter().looks_dirty = true; }
 void paint_forget_window(HWND hwnd) {
     Painter& p = painter();
     p.states.erase(hwnd.v);
-    p.layout_dirty = true;
+    mark_layout_dirty();
     auto own = p.own_dcs.find(hwnd.v);
     if (own != p.own_dcs.end()) {
         screen_dc_release(own->second);
@@ -520,7 +540,7 @@ void paint_all_now() {
 
 void paint_expose_all() {
     Painter& p = painter();
-    p.layout_dirty = true;
+    mark_layout_dirty();
     p.desktop_painted = false;
 }
 

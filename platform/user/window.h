@@ -185,6 +185,12 @@ void system_menu_track(HWND hwnd);
 // A child of an MDI client is being destroyed: the client forgets it (activating
 // another first when it was the active one).
 void mdi_child_destroying(HWND client, HWND child);
+// After a child of the MDI client was maximised, restored, activated or destroyed: the
+// frame's bar appears or goes when only a maximised child's buttons need it.
+void mdi_frame_bar_sync(HWND client);
+// Whether a top-level window shows a menu bar: it has a menu, or it is the frame of a
+// maximised MDI child, whose buttons the bar carries.
+bool shows_menu_bar(const Window* w);
 // True when `hwnd` is an MDI client.
 bool is_mdi_client(HWND hwnd);
 // Set while an MDI client creates a child, so that CreateWindowEx does not send the

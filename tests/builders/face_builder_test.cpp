@@ -94,10 +94,14 @@ TEST_F(FaceBuilder, StepBackAndEmptyFaces) {
     EXPECT_EQ(face3d_pop_vertex(p), -98);
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(face3d_pop_vertex(p), -99);
-    // A face of its first vertex alone is never committed.
-    EXPECT_EQ(face3d_end(1), kBuildNone);
-    EXPECT_TRUE(objects_of_kind(KIND_FACE_3D).empty());
+    // A face of its first vertex alone is not empty: it is committed, that vertex its
+    // reference point.
+    const object_id single = face3d_end(1);
+    ASSERT_TRUE(objid_is_stored(single));
+    EXPECT_EQ(objects_of_kind(KIND_FACE_3D), std::vector<object_id>{single});
+    EXPECT_EQ(face3d_data_read(data_of(single).data()).n, 1);
     EXPECT_EQ(face3d_add_vertex(2, c), kBuildNone);  // nothing under construction
+    ASSERT_EQ(obj_remove(single), 0);
 
     // Stepped back to two vertices, the plane test applies to the next one again.
     ASSERT_EQ(face3d_begin(origin, x10, 2), 0);

@@ -3,6 +3,7 @@
 #include "../script/script_fixture.h"
 #include "../store/drawing_fixture.h"
 #include "display/gdi_layer.h"
+#include "kr/handles.h"
 #include "display/palette.h"
 
 namespace {
@@ -90,6 +91,7 @@ TEST_F(ColorsDialog, ABackgroundButtonChangesAllSixteen) {
 
 TEST_F(ColorsDialog, CancelChangesNothing) {
     const COLORREF before = cur_krd->colors[1];
+    const uint32_t dcs = kr::handle_count(HandleKind::Dc);
     EXPECT_EQ(run("dialog COLORS\n"
                   " set 159 0\n"   // colour 1 (selected first) loses its green
                   " set 166 250\n"
@@ -100,6 +102,7 @@ TEST_F(ColorsDialog, CancelChangesNothing) {
     EXPECT_EQ(cur_krd->colors[1], before);
     EXPECT_EQ(app->highlight_color, 3);
     EXPECT_EQ(transcript(), "dialog COLORS -> 0\n");
+    EXPECT_EQ(kr::handle_count(HandleKind::Dc), dcs) << "the dialog's device context is released";
 }
 
 }  // namespace

@@ -116,12 +116,54 @@ TEST_F(LineStyles, FillingTheSlotsByNameAndByPosition) {
     EXPECT_DOUBLE_EQ(slot(11).print_length, 0.0625);
     EXPECT_STREQ(name(12), "SOLID");
 
-    // Without a file only the built-in styles remain.
+}
+
+TEST_F(LineStyles, AMissingEmptyOrGarbledFileKeepsTheNamesAndIsToldOnce) {
+    line_styles_fill_from(kFile, sizeof kFile - 1);  // a good file: nothing said before
+    const char garbage[] = "\x01\x02 no style here\n|only a comment\n";
+    struct Case {
+        const char* text;
+        size_t size;
+    } cases[] = {{nullptr, 0}, {"", 0}, {garbage, sizeof garbage - 1}};
+    for (const Case& c : cases) {
+        const char* names[4] = {"SOLID", "DOT", "CENTER", "HIDDEN"};
+        for (int i = 0; i < 4; ++i) std::strcpy(cur_settings->line_style_names[i], names[i]);
+        shown_boxes().clear();
+        line_styles_fill_from(c.text, c.size);
+        EXPECT_EQ(slot(1).type, kStyleDot);
+        EXPECT_EQ(slot(2).type, kStyleSolid);  // drawn solid meanwhile
+        EXPECT_EQ(slot(3).type, kStyleSolid);
+        EXPECT_STREQ(name(2), "CENTER");  // the drawing keeps its styles
+        EXPECT_STREQ(name(3), "HIDDEN");
+        // Said at the first failure only, until a good file was read again.
+        EXPECT_EQ(shown_boxes().size(), c.text == nullptr ? 1u : 0u) << (c.text ? c.text : "no file");
+        if (!shown_boxes().empty()) {
+            EXPECT_NE(shown_boxes()[0].find("CAD.LNS"), std::string::npos);
+        }
+    }
+    line_styles_fill_from(kFile, sizeof kFile - 1);
+    shown_boxes().clear();
     line_styles_fill_from(nullptr, 0);
-    EXPECT_EQ(slot(1).type, kStyleDot);
-    EXPECT_EQ(slot(3).type, kStyleSolid);
-    EXPECT_STREQ(name(3), "SOLID");
-    EXPECT_STREQ(name(5), "SOLID");
+    EXPECT_EQ(shown_boxes().size(), 1u);
+}
+
+TEST_F(LineStyles, ALineIsReadUpToItsSeventyNinthCharacter) {
+    // The same style twice, its ')' at character 79 and at 80; the line after each keeps
+    // its position.
+    const std::string name = "LONGNAME" + std::string(64, 'x');  // 72 characters
+    const std::string fits = name + "|A(-- )\n";                 // ')' is the 79th
+    const std::string cut = name + "x|A(-- )\n";                 // ')' is the 80th
+    for (const std::string& first : {fits, cut}) {
+        SCOPED_TRACE(first.size());
+        const std::string text = first + "POS4|A(. )\n";
+        for (auto& n : cur_settings->line_style_names) n[0] = '\0';
+        std::strcpy(cur_settings->line_style_names[5], "longname");
+        line_styles_fill_from(text.data(), text.size());
+        const bool taken = first == fits;
+        EXPECT_EQ(slot(5).type, taken ? kStyleContinued : kStyleSolid);
+        EXPECT_STREQ(slot(4).pattern, ". ");  // by position: the second line is line 4
+        EXPECT_EQ(line_style_load_from("longname", 6, text.data(), text.size()), taken ? 0 : -99);
+    }
 }
 
 TEST_F(LineStyles, LoadingOneStyle) {

@@ -234,7 +234,7 @@ TEST_F(Drawers, NodesDuringAFullRedrawFollowDrawNodes) {
     EXPECT_EQ(pixel(100, 75), colour(2));
 }
 
-TEST_F(Drawers, ObjectsWithinOnePixelAreThatPixel) {
+TEST_F(Drawers, ObjectsWithinOnePixelDrawNothing) {
     show(10, 1000, 750);  // window 0..2000 x 0..1500, ten units a pixel
     struct Case {
         bool circle;
@@ -253,9 +253,15 @@ TEST_F(Drawers, ObjectsWithinOnePixelAreThatPixel) {
         const object_id id = c.circle ? scene::circle(pen{1, 2, 0, 0}, c.x1, c.y1, c.x2)
                                       : scene::lineset(pen{1, 2, 0, 0}, {{c.x1, c.y1}, {c.x2, c.y2}});
         draw_obj_2d_by_id(id, -1);
-        EXPECT_EQ(ink_count(), 1) << c.x1;
-        EXPECT_EQ(pixel(c.px, c.py), colour(2)) << c.x1;
+        EXPECT_EQ(ink_count(), 0) << c.x1;
+        EXPECT_EQ(pixel(c.px, c.py), background()) << c.x1;
     }
+    // A node's mark is larger than its point: it is drawn whole.
+    cur_settings->node_type = 0;
+    cur_settings->node_size = 3;
+    window().fill(background());
+    draw_obj_2d_by_id(scene::node(pen{1, 2, 0, 0}, 1004, 704), -1);
+    EXPECT_GT(ink_count(), 1);
 }
 
 TEST_F(Drawers, LinkedObjectsAreDrawnFirstAndCyclesEnd) {

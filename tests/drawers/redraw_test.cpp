@@ -100,7 +100,7 @@ TEST_F(Redraw, SelectionIsHighlightedAndCallbacksHearOfIt) {
     osl_delete(list);
 }
 
-TEST_F(Redraw, EscStopsThePartBeingWalked) {
+TEST_F(Redraw, EscStopsTheReferencesBeingWalked) {
     // 300 reference objects and the drawing's own line; Esc at the first poll (after 200
     // objects) ends the references, and the drawing's objects are still drawn.
     object_header* model = scene::record(line(20, 5));

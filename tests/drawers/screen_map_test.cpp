@@ -18,7 +18,7 @@ TEST_F(ScreenMap, SameAsTheDivisionForEveryScaleAndPoint) {
         cur_krv->int_scale = scale;
         for (int32_t left : {INT32_MIN, -123456789, 0, 5, INT32_MAX}) {
             cur_krv->world[kWorldLeft] = left;
-            cur_krv->world[kWorldBottom] = -left / 3;
+            cur_krv->world[kWorldBottom] = static_cast<int32_t>(-(int64_t{left}) / 3);
             const drawers::screen_map m = drawers::screen_map::current();
             ASSERT_TRUE(m.plain);
             auto same = [&](int32_t x, int32_t y) {

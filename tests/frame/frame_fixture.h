@@ -65,6 +65,9 @@ protected:
         }
         started_ = false;
         close_all_drawings();
+        // A frame that outlived the run (an end of the Windows session keeps it for the
+        // system to take) goes now, so that the next test registers the classes anew.
+        if (app->frame_window && IsWindow(app->frame_window)) DestroyWindow(app->frame_window);
         for (const char* name : {"KornFrame", "KornChild", "KRMacChild", "title_class"})
             UnregisterClass(name, GetModuleHandle(nullptr));
         kr::run_reset();

@@ -289,3 +289,24 @@ TEST_F(FrameRun, NewWindowAndNewDrawing) {
     GetWindowText(cur_krv->window, title, sizeof title);
     EXPECT_STREQ(title, "Untitled2");
 }
+
+TEST_F(FrameRun, OpenedDrawingsTakeTheMaximisedSettingAndTheFocus) {
+    start();
+    ShowWindow(cur_krv->window, SW_RESTORE);
+    struct Case {
+        const char* path;
+        int16_t maximised;
+    };
+    for (const Case& c : {Case{"first.zrd", 0}, Case{"second.zrd", 1}, Case{"third.zrd", 0}}) {
+        SCOPED_TRACE(c.path);
+        cur_krd->modified = 1;  // the window in use is not reused
+        app->max_dwg_win_size = c.maximised;
+        if (!c.maximised && IsZoomed(cur_krv->window)) ShowWindow(cur_krv->window, SW_RESTORE);
+        krv* const before = cur_krv;
+        ASSERT_EQ(dwg_open_window(c.path), 1);
+        ASSERT_NE(cur_krv, before);
+        EXPECT_EQ(IsZoomed(cur_krv->window) != FALSE, c.maximised != 0);
+        EXPECT_EQ(GetFocus(), cur_krv->window);
+    }
+    for (krdlist* e = dwg_list_head; e != nullptr; e = e->next) e->drawing->modified = 0;
+}

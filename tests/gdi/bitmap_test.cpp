@@ -160,7 +160,7 @@ TEST(Dibs, RoundTripThroughEveryBitCount) {
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) ASSERT_EQ(back.at(x, y), c.at(x, y)) << bpp << " at " << x << "," << y;
     }
-    // Only the description when asked with a zero bit count.
+    // Only the header when asked with a zero bit count.
     DibBuffer d = make_header(0, 0, 0, 0);
     EXPECT_EQ(GetDIBits(c.dc, c.bitmap, 0, 0, nullptr, d.info(), DIB_RGB_COLORS), 3);
     EXPECT_EQ(d.info()->bmiHeader.biWidth, 5);
@@ -231,6 +231,6 @@ TEST(Dibs, SectionsShareTheirBits) {
     EXPECT_EQ(ds.dsBm.bmBits, bits);
     DeleteDC(dc);
     DeleteObject(sec);
-    DibBuffer e = make_header(3, 2, 8, 0);
+    DibBuffer e = make_header(3, 2, 8, 256);  // a whole colour table, as an 8-bit header carries
     EXPECT_FALSE(CreateDIBSection(HDC(), e.info(), DIB_RGB_COLORS, &bits, HANDLE(), 0));
 }

@@ -133,16 +133,18 @@ TEST_F(XformStack, PlacedExtentsMustStayInTheWorld) {
     EXPECT_EQ(hi[0], 90);
     EXPECT_EQ(hi[1], 90);
 
-    // Turned by 22.5 twice, the box's first and last corners end on x = 0 while the
-    // other two swing out to x = 6 and x = -7: every corner is tested.
+    // Turned by 22.5 twice, the box's minimum and maximum corners end on x = 0 while the
+    // other two swing out to x = 6 and x = -7: only the two corners handed back are
+    // tested, so a world that ends at x = -6 still takes the placement.
     ctx_set_world_limits(-6, -1000, 9, 1000);
     p = {0, 0, 0, 1, 1, 1, 0, 0, 22.5, 0, 0};
-    EXPECT_EQ(xf_extents_fit_world(0, box, &p, lo, hi), kGeoFail);
-    EXPECT_EQ(xf2_stack_top()->kind, 0);
-    ctx_set_world_limits(-7, -1000, 9, 1000);
     ASSERT_EQ(xf_extents_fit_world(0, box, &p, lo, hi), 0);
     EXPECT_EQ(hi[0], 0);
     EXPECT_EQ(hi[1], 13);
+    // One that ends below the maximum corner does not.
+    ctx_set_world_limits(-6, -1000, 9, 12);
+    EXPECT_EQ(xf_extents_fit_world(0, box, &p, lo, hi), kGeoFail);
+    EXPECT_EQ(xf2_stack_top()->kind, 0);
     WorldTest::restore();
 
     p = {999999995, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0};

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "frame/least_frame_services.h"
 #include "frame/memory.h"
 #include "../settings/ctbr_recorder.h"
 #include "kro_constants.h"
@@ -390,4 +392,17 @@ TEST(SharedBuffers, AllocatedAtFrameCreation) {
     for (void* p : {static_cast<void*>(app->io_buffer), app->hidden_line_record, static_cast<void*>(app->aux_work),
                     static_cast<void*>(app->sql_statement)})
         mem_free(p);
+}
+
+TEST(ViewSlots, ClearingEmptiesEverySavedViewAndNothingElse) {
+    std::vector<unsigned char> bytes(sizeof(settings_record), 0x5A);
+    auto* s = reinterpret_cast<settings_record*>(bytes.data());
+    view_slots_clear(s);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const bool window = i >= 64 && i < 224;  // the ten 2D windows
+        const size_t in_view = (i - 504) % 96;
+        const bool kind = i >= 504 && i < 1464 && (in_view == 88 || in_view == 89);  // 3D projection kinds
+        const unsigned char want = window ? 0x00 : kind ? 0xFF : 0x5A;
+        ASSERT_EQ(bytes[i], want) << "byte " << i;
+    }
 }

@@ -30,9 +30,10 @@ struct Child {
     int out = -1;  // its standard output
 };
 
-// Starts a program with extra environment settings; its standard input and output are
-// pipes when asked for.
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipes) {
+// Starts a program with extra environment settings (in `folder` when one is given); its
+// standard input and output are pipes when asked for.
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipes,
+            const std::string& folder = std::string()) {
     int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
     if (pipes && (pipe(to_child) != 0 || pipe(from_child) != 0)) return Child();
     Child c;
@@ -53,6 +54,7 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             dup2(null, 1);
         }
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -224,6 +226,50 @@ TEST_F(Window, ShowsThePixelsOfAHeadlessRunOfTheSameScript) {
                 differ += fb.pixels[static_cast<size_t>(y) * fb.width + x] != want.pixels[static_cast<size_t>(y) * want.width + x];
     }
     EXPECT_EQ(differ, 0) << "pixels of the window that differ from the headless picture";
+    EXPECT_EQ(finish(c), 0);
+}
+
+TEST_F(Window, KorvelinShowsThePixelsOfAHeadlessRunOfTheSameStart) {
+    // The program itself, with a drawing named on its command line: a headless run takes
+    // its picture when the (empty) script ends; the window run is read from the X
+    // server's framebuffer until it shows the same, for a bounded time.
+    const std::string headless_home = dir_ + "/headless", window_home = dir_ + "/window";
+    for (const std::string& home : {headless_home, window_home}) {
+        mkdir(home.c_str(), 0700);
+        Child make = spawn({DRAWERS_TOOL, "make", "plan.zrd"}, {"KORVELIN_HOME=" + home}, false, home);
+        ASSERT_EQ(wait_exit(make.pid, 20000), 0);
+    }
+    std::string shot = headless_home + "/headless.png", empty = headless_home + "/empty.script";
+    std::ofstream(empty) << "";
+    Child headless = spawn({KORVELIN, "--headless", "--screen", "640x480", "--script", empty, "--shot", shot,
+                            "-Ukr1", "-Dplan.zrd"},
+                           {"KORVELIN_HOME=" + headless_home}, false, headless_home);
+    ASSERT_EQ(wait_exit(headless.pid, 30000), 0);
+    kr::Image want;
+    std::string error;
+    ASSERT_TRUE(kr::png_read(shot.c_str(), want, &error)) << error;
+    ASSERT_EQ(want.width, 640);
+    // The start-up window is painted: the white view with the drawing's green disc.
+    EXPECT_EQ(want.pixels[300 * 640 + 150], 0xFFFFFFu) << "the view is not white";
+    EXPECT_EQ(want.pixels[100 * 640 + 90], 0x008000u) << "the drawing is not in the view";
+
+    std::vector<std::string> window_env = env();
+    window_env[1] = "KORVELIN_HOME=" + window_home;
+    Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "-Ukr1", "-Dplan.zrd"}, window_env, true,
+                    window_home);
+    EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // the X server's own pointer lies elsewhere
+    int64_t differ = -1;
+    for (int attempt = 0; attempt < 300 && differ != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kr::Image fb;
+        if (!xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error)) continue;
+        differ = 0;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x)
+                differ += fb.pixels[static_cast<size_t>(y) * fb.width + x] != want.pixels[static_cast<size_t>(y) * want.width + x];
+    }
+    EXPECT_EQ(differ, 0) << "pixels of korvelin's window that differ from its headless picture " << shot;
+    // The end of the script (its standard input) closes the frame, and the program ends.
     EXPECT_EQ(finish(c), 0);
 }
 

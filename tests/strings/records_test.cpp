@@ -62,16 +62,16 @@ TEST(InterfaceRecords, MatchTheRegisteredRecordTypes) {
             std::string where = t.name + "." + d[i].member;
             EXPECT_EQ(std::string(m.name), d[i].member) << where;
             size_t width;
-            if (basic.count(m.type)) {
-                width = basic.at(m.type);
+            if (basic.count(static_cast<int>(m.type))) {
+                width = basic.at(static_cast<int>(m.type));
             } else if (m.type == 6) {
                 width = static_cast<size_t>(m.dim);
-            } else if (size_of_id.count(m.type)) {
-                width = size_of_id[m.type];
+            } else if (size_of_id.count(static_cast<int>(m.type))) {
+                width = size_of_id[static_cast<int>(m.type)];
             } else {
                 // A member of a record type the engine is not told of: only its
                 // declaration gives its width.
-                ASSERT_EQ(m.type, 0) << where;
+                ASSERT_EQ(static_cast<int>(m.type), 0) << where;
                 ++untyped;
                 width = d[i].size;
             }

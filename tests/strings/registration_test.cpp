@@ -89,7 +89,7 @@ TEST(ZmlTypes, RegistersTheRecordTypesMemberByMember) {
     ASSERT_EQ(types.front().count, 2);
     EXPECT_EQ(member_name(types.front().members[0]), "x");
     EXPECT_EQ(member_name(types.front().members[1]), "y");
-    EXPECT_EQ(types.front().members[1].type, 0x81);
+    EXPECT_EQ(static_cast<int>(types.front().members[1].type), 0x81);
     EXPECT_EQ(types.back().name, "KRO_REFERENCE_DEFN");
 
     // Every member is a basic type, a character array, or a record type registered
@@ -99,12 +99,12 @@ TEST(ZmlTypes, RegistersTheRecordTypesMemberByMember) {
     for (const auto& t : types) {
         ASSERT_EQ(t.members.size(), static_cast<size_t>(t.count)) << t.name;
         for (const auto& m : t.members) {
-            EXPECT_EQ(m.zero, 0);
+            EXPECT_EQ(static_cast<int>(m.zero), 0);
             if (m.type == 6) {
-                EXPECT_GT(m.dim, 0) << t.name << "." << member_name(m);
+                EXPECT_GT(static_cast<int>(m.dim), 0) << t.name << "." << member_name(m);
                 continue;
             }
-            EXPECT_EQ(m.dim, 0) << t.name << "." << member_name(m);
+            EXPECT_EQ(static_cast<int>(m.dim), 0) << t.name << "." << member_name(m);
             if (m.type == 0x82) ++floats;
             if (m.type == 0) {
                 ++zero_types;
@@ -112,7 +112,7 @@ TEST(ZmlTypes, RegistersTheRecordTypesMemberByMember) {
             }
             if (m.type >= 0x80 && m.type <= 0x83) continue;
             if (m.type != 0) {
-                EXPECT_TRUE(ids.count(m.type)) << t.name << "." << member_name(m) << " names no earlier type";
+                EXPECT_TRUE(ids.count(static_cast<int>(m.type))) << t.name << "." << member_name(m) << " names no earlier type";
             }
         }
         ids[t.id] = t.name;
@@ -124,14 +124,14 @@ TEST(ZmlTypes, RegistersTheRecordTypesMemberByMember) {
     const auto* text = find_type(e.defs(), "KRO_DIM_LIN_TEXT");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(member_name(text->members[0]), "str");
-    EXPECT_EQ(text->members[0].type, 6);
-    EXPECT_EQ(text->members[0].dim, 61);
-    EXPECT_EQ(text->members[2].type, types.front().id);  // position is a KRO_DD_POINT
+    EXPECT_EQ(static_cast<int>(text->members[0].type), 6);
+    EXPECT_EQ(static_cast<int>(text->members[0].dim), 61);
+    EXPECT_EQ(static_cast<int>(text->members[2].type), types.front().id);  // position is a KRO_DD_POINT
 
     const auto* attr = find_type(e.defs(), "KRO_ATTRIBUTE_DISPLAY");
     ASSERT_NE(attr, nullptr);
     EXPECT_EQ(member_name(attr->members[4]), "fRotation");
-    EXPECT_EQ(attr->members[4].type, 0x82);
+    EXPECT_EQ(static_cast<int>(attr->members[4].type), 0x82);
 }
 
 TEST(ZmlTypes, RunsAndThePropertyFilter) {
@@ -154,8 +154,8 @@ TEST(ZmlTypes, RunsAndThePropertyFilter) {
         ASSERT_EQ(t->count, run.count) << run.type;
         for (int i = 0; i < run.count; ++i) {
             EXPECT_EQ(member_name(t->members[i]), run.stem + std::to_string(i)) << run.type;
-            EXPECT_EQ(t->members[i].type, run.code) << run.type;
-            EXPECT_EQ(t->members[i].dim, run.dim) << run.type;
+            EXPECT_EQ(static_cast<int>(t->members[i].type), run.code) << run.type;
+            EXPECT_EQ(static_cast<int>(t->members[i].dim), run.dim) << run.type;
         }
     }
     // The filter's six lists are registered before it and named by their ids.
@@ -172,7 +172,7 @@ TEST(ZmlTypes, RunsAndThePropertyFilter) {
         ++found;
         const auto* list = find_type(r, it->second);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(m.type, list->id) << it->first;
+        EXPECT_EQ(static_cast<int>(m.type), list->id) << it->first;
         EXPECT_LT(list - r.types.data(), filter - r.types.data());
     }
     EXPECT_EQ(found, 6);
@@ -187,10 +187,10 @@ TEST(ZmlTypes, ASecondEngineGetsTheTypesAgainUnderItsOwnIds) {
     const auto* node = find_type(second.defs(), "KRO_NODE_DEFN");
     ASSERT_TRUE(p1 && p2 && node);
     ASSERT_NE(p1->id, p2->id);
-    EXPECT_EQ(node->members[0].type, p2->id);
+    EXPECT_EQ(static_cast<int>(node->members[0].type), p2->id);
 }
 
-TEST(ZmlPrototypes, RegistersAllInThePartsOrder) {
+TEST(ZmlPrototypes, RegistersAllInTableOrder) {
     Engine e(0x5106);
     zml_prototypes(e.handle);
     const auto& f = e.defs().functions;

@@ -194,3 +194,10 @@ TEST_F(StrokeFontTest, EveryShippedFontLoadsWithEveryLetter) {
         }
     }
 }
+
+TEST_F(StrokeFontTest, AFontFileIsFoundWhateverTheCaseOfItsName) {
+    write_font("mixed.Fnt", font_bytes(test_font()));
+    ctx_set_font_name(3, "MIXED.FNT");
+    EXPECT_EQ(stroke_font_load(3), 0);
+    EXPECT_STREQ(state()->slots[3].loaded_name, "MIXED.FNT");
+}

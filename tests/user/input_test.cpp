@@ -17,7 +17,7 @@ std::string hex(unsigned v) {
     return s.str();
 }
 
-// A drawing view: it logs its input as the Parts' child procedure reads it.
+// A drawing view: it logs its input as the drawing window's procedure reads it.
 LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto pos = [&] { return std::to_string(GET_X_LPARAM(lparam)) + "," + std::to_string(GET_Y_LPARAM(lparam)); };
     switch (msg) {

@@ -32,7 +32,7 @@ LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return DefFrameProc(hwnd, g_client, msg, wparam, lparam);
 }
 
-// A drawing window: it logs what the Parts' child procedure reacts to.
+// A drawing window: it logs what the drawing window's procedure reacts to.
 LRESULT CALLBACK child_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == WM_NCCREATE && !g_children.empty() && !g_children.back()) g_children.back() = hwnd;
     std::string me = name_of(hwnd);
@@ -206,8 +206,12 @@ TEST_F(Mdi, AMaximisedChildHandsItsStateOn) {
     ASSERT_TRUE(IsZoomed(c2));
     RECT client;
     GetClientRect(c2, &client);
+    RECT mdi;
+    GetClientRect(g_client, &mdi);
     EXPECT_EQ(client.right, 800);
-    EXPECT_EQ(client.bottom, 600) << "a maximised child's client area is the MDI client's";
+    EXPECT_EQ(client.bottom, mdi.bottom) << "a maximised child's client area is the MDI client's";
+    // The frame has no menu: it shows the bar anyway, which carries the child's buttons.
+    EXPECT_EQ(mdi.bottom, 600 - GetSystemMetrics(SM_CYMENU));
     BOOL maximized = FALSE;
     SendMessage(g_client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized));
     EXPECT_TRUE(maximized);
@@ -219,6 +223,11 @@ TEST_F(Mdi, AMaximisedChildHandsItsStateOn) {
     HWND c3 = make_child();
     EXPECT_TRUE(IsZoomed(c3));
     EXPECT_FALSE(IsZoomed(c1));
+    // Restored, the child shows its own buttons again and the frame's bar goes.
+    SendMessage(g_client, WM_MDIRESTORE, static_cast<WPARAM>(c3.v), 0);
+    EXPECT_FALSE(IsZoomed(c3));
+    GetClientRect(g_client, &mdi);
+    EXPECT_EQ(mdi.bottom, 600);
 }
 
 TEST_F(Mdi, TileAndCascadeRectangles) {

@@ -1,6 +1,6 @@
-// The frame's other parts that start-up and the windows call, in their least forms.
-// Each is weak, so that the part's own definition takes its place once linked in.
-#include "frame/least_frame_parts.h"
+// The digitizer and the simulated keyboard that start-up and the windows call, in their
+// least forms. Each is weak, so that the full definition takes its place once linked in.
+#include "frame/least_frame_devices.h"
 
 // least form: digitizer drivers are not loaded yet; no tablet starts.
 [[gnu::weak]] int32_t digt_load(const char*, int16_t) { return -99; }

@@ -1,6 +1,6 @@
-// Services of the frame's other parts (the digitizer, the simulated keyboard) that
-// start-up and the windows call, in their least forms until those parts are built (see
-// least_frame_parts.cpp). Centring a dialog is in least_frame_commands.h.
+// Services of the frame's devices (the digitizer, the simulated keyboard) that
+// start-up and the windows call, in their least forms until they are built (see
+// least_frame_devices.cpp). Centring a dialog is in least_frame_commands.h.
 #pragma once
 #include <cstdint>
 
