@@ -26,6 +26,7 @@
 #include "input/rubber_band.h"
 #include "input/snap.h"
 #include "lumerk.h"
+#include "quillan.h"
 #include "strings_lib.h"
 #include "api/least_api_services.h"
 #include "win32.h"
@@ -218,9 +219,10 @@ int16_t key_command_lookup(int16_t key, int16_t* id, int16_t* count) {
         KroRunMacro(word);
         return -99;
     }
-    const int32_t value = get_idm_value(word);
-    if ((value & 0xFFFF) == 0xFFFF) return -99;
-    *id = static_cast<int16_t>(value & 0xFFFF);
+    // The toolbar library owns the table of command names.
+    const int16_t value = CTbrGetIDMValue(word);
+    if (value < 0) return -99;
+    *id = value;
     return 0;
 }
 
