@@ -3,7 +3,10 @@
 // codes to the settings' own where they differ.
 #include "api/api_settings.h"
 
+#include <cstring>
+
 #include "display/redraw.h"
+#include "display/view_state.h"
 #include "frame/drawing_records.h"
 #include "frame/status_bar.h"
 #include "input/rubber_band.h"
@@ -25,6 +28,27 @@ constexpr int16_t kUnitCodes[8] = {0, KRO_FTIN, KRO_INCH, KRO_FOOT, KRO_METER, K
 
 // The symbol placement scales and rotations of the interface (2D and 3D).
 KRO_SYM_INFO g_sym = {1, 1, 0, 1, 1, 1, 0, 0, 0};
+
+// Copies a name of at most `longest` characters into a settings text; false for a
+// missing or longer name.
+template <size_t N>
+bool store_name(char (&field)[N], const char* name, size_t longest) {
+    if (name == nullptr) return false;
+    const size_t length = strnlen(name, longest + 1);
+    if (length > longest || length >= N) return false;
+    std::memcpy(field, name, length);
+    std::memset(field + length, 0, N - length);
+    return true;
+}
+
+// Copies a settings text into the caller's buffer of `size` bytes, always terminated.
+template <size_t N>
+void copy_name(char* target, const char (&field)[N], size_t size) {
+    if (target == nullptr) return;
+    const size_t length = strnlen(field, N < size ? N : size - 1);
+    std::memcpy(target, field, length);
+    target[length] = '\0';
+}
 
 bool scale_ok(double v) { return v >= 0.001 && v <= 1000; }
 bool angle_ok(double v) { return v >= 0 && v <= 360; }
@@ -421,6 +445,172 @@ int16_t KroSetSymInfo(int16_t mode, const KRO_SYM_INFO* info) {
         g_sym.rot_3d_y = info->rot_3d_y;
         g_sym.rot_3d_z = info->rot_3d_z;
     }
+    return kOk;
+}
+
+// ---- Names ---------------------------------------------------------------------------
+// Line-style slot names hold 8 characters, font names 12, the data source 20; the
+// caller's buffer is taken to be one byte longer.
+
+int16_t KroGetLSName(char* name, int16_t slot) {
+    if (name == nullptr || slot < 0 || slot > 15) return kError;
+    copy_name(name, s()->line_style_names[slot], 9);
+    return kOk;
+}
+int16_t KroSetLSName(const char* name, int16_t slot) {
+    if (slot < 0 || slot > 15) return kError;
+    return store_name(s()->line_style_names[slot], name, 8) ? kOk : kError;
+}
+
+int16_t KroGetFontName(char* name, int16_t slot) {
+    if (name == nullptr || slot < 0 || slot > 4) return kError;
+    copy_name(name, s()->font_names[slot], 13);
+    return kOk;
+}
+int16_t KroSetFontName(const char* name, int16_t slot) {
+    if (slot < 0 || slot > 4) return kError;
+    return store_name(s()->font_names[slot], name, 12) ? kOk : kError;
+}
+
+void KroDbGetDataSource(char* name) { copy_name(name, s()->db_data_source, 21); }
+int16_t KroDbSetDataSource(const char* name) { return store_name(s()->db_data_source, name, 20) ? kOk : kError; }
+
+void KroDbGetLastKeyAssigned(char* key) { copy_name(key, s()->last_db_key, sizeof s()->last_db_key); }
+
+void KroGetPpFname(char* name) { copy_name(name, s()->pp_file_name, sizeof s()->pp_file_name); }
+
+// ---- Saved views and 3D grids ---------------------------------------------------------
+// Views 1-9 are the slots the view commands store and recall as views 1-9.
+
+int16_t KroGetSavedView(int16_t number, KRO_VIEW_INFO* info) {
+    if (info == nullptr || number < 1 || number > 9) return kError;
+    const view_slot2d v = view_slot2d_get(s(), number - 1);
+    *info = KRO_VIEW_INFO{v.scale, v.min_x, v.min_y, v.max_x, v.max_y, v.centre_x, v.centre_y};
+    return kOk;
+}
+int16_t KroSetSavedView(int16_t number, const KRO_VIEW_INFO* info) {
+    if (info == nullptr || number < 1 || number > 9) return kError;
+    // A recalled view needs a scale and a window with its corners in order.
+    if (!(info->scale > 0) || info->x1 > info->x2 || info->y1 > info->y2) return kError;
+    view_slot2d_set(s(), number - 1, view_slot2d{info->x1, info->y1, info->x2, info->y2, info->scale, info->cx, info->cy});
+    return kOk;
+}
+
+int16_t KroGetSavedView3D(int16_t number, KRO_VIEW_INFO_3D* info) {
+    if (info == nullptr || number < 1 || number > 9) return kError;
+    const stored_view v = view_slot3d_get(s(), number - 1);
+    *info = KRO_VIEW_INFO_3D{};
+    info->projection = v.projection;
+    info->eye = KRO_DDD_POINT{v.eye[0], v.eye[1], v.eye[2]};
+    info->focal = KRO_DDD_POINT{v.focal[0], v.focal[1], v.focal[2]};
+    info->headup = KRO_DOUBLE_DDD_POINT{v.up[0], v.up[1], v.up[2]};
+    info->foreplane = v.fore_plane;
+    info->backplane = v.back_plane;
+    info->cone_of_vis = v.cone;
+    info->plane_adj = v.plane_adjust;
+    info->obliq_ang = v.oblique_angle;
+    info->obliq_scale = v.oblique_scale;
+    info->vport_scale = v.scale;
+    info->cx = v.centre_x;
+    info->cy = v.centre_y;
+    return kOk;
+}
+int16_t KroSetSavedView3D(int16_t number, const KRO_VIEW_INFO_3D* info) {
+    if (info == nullptr || number < 1 || number > 9) return kError;
+    if (info->projection < KRO_PERSPECTIVE || info->projection > KRO_OBLIQUE || !(info->vport_scale > 0)) return kError;
+    stored_view v = view_slot3d_get(s(), number - 1);
+    v.projection = info->projection;
+    v.eye[0] = info->eye.x;
+    v.eye[1] = info->eye.y;
+    v.eye[2] = info->eye.z;
+    v.focal[0] = info->focal.x;
+    v.focal[1] = info->focal.y;
+    v.focal[2] = info->focal.z;
+    v.up[0] = info->headup.x;
+    v.up[1] = info->headup.y;
+    v.up[2] = info->headup.z;
+    v.fore_plane = info->foreplane;
+    v.back_plane = info->backplane;
+    v.cone = info->cone_of_vis;
+    v.plane_adjust = info->plane_adj;
+    v.oblique_angle = info->obliq_ang;
+    v.oblique_scale = info->obliq_scale;
+    v.scale = info->vport_scale;
+    v.centre_x = info->cx;
+    v.centre_y = info->cy;
+    view_slot3d_set(s(), number - 1, v);
+    return kOk;
+}
+
+int16_t KroGetGrids3D(int16_t slot, KRO_GRID_INFO_3D* info) {
+    if (info == nullptr || slot < 0 || slot >= KRO_NUMGRIDS) return kError;
+    const KRO_3DGRID& g = s()->grids3d[slot];
+    *info = KRO_GRID_INFO_3D{g.origin, g.spacing, g.extent, g.minor_axis};
+    return kOk;
+}
+int16_t KroSetGrids3D(int16_t slot, const KRO_GRID_INFO_3D* info) {
+    if (info == nullptr || slot < 0 || slot >= KRO_NUMGRIDS) return kError;
+    // A grid without a spacing on an axis could not be drawn or locked to.
+    if (info->spacing.x <= 0 || info->spacing.y <= 0 || info->spacing.z <= 0) return kError;
+    KRO_3DGRID& g = s()->grids3d[slot];
+    g.origin = info->origin;
+    g.spacing = info->spacing;
+    g.extent = info->extent;
+    g.minor_axis = info->minor_axis;
+    return kOk;
+}
+
+// ---- Shading and extrusion ------------------------------------------------------------
+// The light vector lies in the first 24 bytes of the shade settings; their seven
+// 16-bit values follow in the record's order.
+
+void KroGetShadeInformation(KRO_SHADE_INFO* info) {
+    if (info == nullptr) return;
+    std::memset(info, 0, sizeof *info);
+    double light[3];
+    std::memcpy(light, s()->shade_long, sizeof light);
+    info->light = KRO_DOUBLE_DDD_POINT{light[0], light[1], light[2]};
+    const int16_t* v = s()->shade_short;
+    info->xres = v[0];
+    info->yres = v[1];
+    info->color_cnt = v[2];
+    info->shade_cnt = v[3];
+    info->min_light = v[4];
+    info->range = v[5];
+    info->background = v[6];
+}
+void KroSetShadeInformation(const KRO_SHADE_INFO* info) {
+    if (info == nullptr) return;
+    const double light[3] = {info->light.x, info->light.y, info->light.z};
+    std::memcpy(s()->shade_long, light, sizeof light);
+    int16_t* v = s()->shade_short;
+    v[0] = info->xres;
+    v[1] = info->yres;
+    v[2] = info->color_cnt;
+    v[3] = info->shade_cnt;
+    v[4] = info->min_light;
+    v[5] = info->range == 90 || info->range == 180 ? info->range : int16_t{180};
+    v[6] = info->background;
+}
+
+void KroGetExtrusionInformation(KRO_EXTRUDE_INFO* info) {
+    if (info == nullptr) return;
+    info->extrude_type = s()->extrusion_switch != 0 ? 1 : 0;
+    info->base_elevation = s()->extrusion[0];
+    info->top_elevation = s()->extrusion[1];
+    info->extrude_chord = s()->extrusion_value;
+    info->facetype = s()->face_type;
+}
+int16_t KroSetExtrusionInformation(const KRO_EXTRUDE_INFO* info) {
+    // Everything is checked before anything is stored.
+    if (info == nullptr || (info->extrude_type != 0 && info->extrude_type != 1)) return kError;
+    if (info->top_elevation < info->base_elevation) return kError;
+    if (info->facetype < KRO_FACE_OPAQUE || info->facetype > KRO_FACE_CLEAR) return kError;
+    s()->extrusion_switch = info->extrude_type;
+    s()->extrusion[0] = info->base_elevation;
+    s()->extrusion[1] = info->top_elevation;
+    s()->extrusion_value = info->extrude_chord;
+    s()->face_type = info->facetype;
     return kOk;
 }
 

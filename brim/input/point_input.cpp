@@ -19,12 +19,14 @@
 #include "frame/status_popups.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
+#include "input/cursor_step.h"
 #include "input/coord_entry.h"
 #include "input/nested.h"
 #include "input/number_entry.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"
 #include "lumerk.h"
+#include "quillan.h"
 #include "strings_lib.h"
 #include "api/least_api_services.h"
 #include "win32.h"
@@ -163,6 +165,14 @@ void input_post_typed_pick(int32_t x, int32_t y) {
     g_typed_y = y;
 }
 
+bool input_take_typed_pick(int32_t* x, int32_t* y) {
+    if (!g_typed_pending) return false;
+    g_typed_pending = false;
+    *x = g_typed_x;
+    *y = g_typed_y;
+    return true;
+}
+
 void input_state_reset() {
     g_window_second = g_unsnapped = g_offset_active = g_typed_pending = false;
     for (point_state& p : g_points) p = point_state{};
@@ -209,9 +219,10 @@ int16_t key_command_lookup(int16_t key, int16_t* id, int16_t* count) {
         KroRunMacro(word);
         return -99;
     }
-    const int32_t value = get_idm_value(word);
-    if ((value & 0xFFFF) == 0xFFFF) return -99;
-    *id = static_cast<int16_t>(value & 0xFFFF);
+    // The toolbar library owns the table of command names.
+    const int16_t value = CTbrGetIDMValue(word);
+    if (value < 0) return -99;
+    *id = value;
     return 0;
 }
 
@@ -290,8 +301,13 @@ int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
         } else if (kind == kEventKey) {
             const krv* v = cur_krv;
             const bool grid_steps = cur_settings && cur_settings->grid_lock && cur_settings->snap_mode == 1 && v;
-            const int32_t step_x = v ? (grid_steps ? v->grid_x : v->grid_x > 0 ? v->grid_x : v->pick_aperture) : 1;
-            const int32_t step_y = v ? (grid_steps ? v->grid_y : v->grid_y > 0 ? v->grid_y : v->pick_aperture) : 1;
+            // The arrows step by the view's cursor step, or by the grid while it locks.
+            int32_t step_x = 1, step_y = 1;
+            cursor_step_get(v, &step_x, &step_y);
+            if (grid_steps) {
+                step_x = v->grid_x;
+                step_y = v->grid_y;
+            }
             if (key == 316) {
                 int32_t ox = cx, oy = cy;
                 int16_t r = kResponsePick;
@@ -389,7 +405,10 @@ int16_t gr_getpoint_events(const char* prompt, int32_t* x, int32_t* y, int16_t* 
                 coord_entry_2d(1, nullptr, 0);
                 break;
             }
-            case 109: break;
+            case 109:
+                cursor_hide_now();
+                cursor_step_dialog_command();
+                break;
             case 110:
                 cursor_hide_now();
                 app->cursor_type = static_cast<int16_t>((app->cursor_type + 1) % 3);

@@ -40,5 +40,7 @@ int16_t input_waiting_command();
 bool input_nested_running();
 // A typed point is handed to the waiting point request as a pick at (x, y).
 void input_post_typed_pick(int32_t x, int32_t y);
+// Takes back a typed pick no prompt has read: true with its point.
+bool input_take_typed_pick(int32_t* x, int32_t* y);
 // The window-second-point flag and the unsnapped-accepted flag, for tests.
 void input_state_reset();

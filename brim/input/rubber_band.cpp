@@ -14,6 +14,7 @@
 #include "frame/not_available.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
+#include "input/snap.h"
 #include "kro_constants.h"
 
 namespace {
@@ -304,6 +305,12 @@ void cursor_draw(int32_t x, int32_t y, int16_t show) {
     g_rubber_shown = false;
     draw_cursor_shape(at_x, at_y);
     if (g_mark < g_count || (g_overflow && g_count > 0)) draw_segments(at_x, at_y);
+    // The automatic snap's tip goes with the cursor; erasing takes the tip shown last.
+    if (show && app->auto_snap) {
+        snap_tip_draw(at_x, at_y, snap_tip_current(), 1);
+    } else if (!show) {
+        snap_tip_draw(at_x, at_y, nullptr, 0);
+    }
     set_xor_mode(0);
     app->cursor_mode = saved_mode;
     g_visible = show != 0;
@@ -313,7 +320,10 @@ void cursor_draw(int32_t x, int32_t y, int16_t show) {
 
 void cursor_draw(int32_t x, int32_t y) { cursor_draw(x, y, 0); }
 
-void cursor_forget() { g_visible = false; }
+void cursor_forget() {
+    g_visible = false;
+    snap_tip_forget();
+}
 
 bool cursor_visible() { return g_visible; }
 

@@ -594,6 +594,7 @@ const char* snap_tip_update(int32_t x, int32_t y) {
     g_oneshot = saved_oneshot;
     g_snapped_object = saved_object;
     cur_settings->snap_mode = mode;
+    snap_tip_set(tip);
     return tip;
 }
 

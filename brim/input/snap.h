@@ -41,6 +41,14 @@ void snap_test_object(const object_header* record, int16_t mode, int32_t px, int
 // (16 when there is none). Returns the tip's text ("" none); runs on every fourth cursor
 // movement while the automatic snap is on.
 const char* snap_tip_update(int32_t x, int32_t y);
+// The tip the cursor shows while the automatic snap is on, and its drawing beside the
+// cursor at (x, y) in XOR: the tip shown last is erased first; show 0 only erases.
+// A repaint forgets a tip without drawing.
+void snap_tip_set(const char* text);
+const char* snap_tip_current();
+void snap_tip_draw(int32_t x, int32_t y, const char* text, int16_t show);
+void snap_tip_forget();
+bool snap_tip_visible();
 // Both coordinate differences within the trap distance (the pick aperture).
 bool within_trap(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +105,116 @@ TEST_F(ApiTest, SettersKeepTheSettingWhenTheyRefuse) {
     for (const Case& c : refused) EXPECT_EQ(c.result, KRO_ERROR) << c.what;
     EXPECT_EQ(KroSetPaperUnit(static_cast<int16_t>(KRO_CMETER)), KRO_OK);
     EXPECT_EQ(KroGetPaperUnit(), KRO_CMETER);
+}
+
+// Names, saved views, 3D grids, shading and extrusion: each refusal leaves the setting
+// as it was (the snapshot of the whole settings record compares equal).
+TEST_F(ApiTest, RecordAndNameAccessorsRefuseWithoutChanging) {
+    ASSERT_EQ(KroSetLSName("DASHED", 3), KRO_OK);
+    ASSERT_EQ(KroSetFontName("ROMAN2.FNT", 2), KRO_OK);
+    ASSERT_EQ(KroDbSetDataSource("PARTS"), KRO_OK);
+    const KRO_VIEW_INFO view{2.0, -100, -50, 300, 250, 100, 100};
+    ASSERT_EQ(KroSetSavedView(1, &view), KRO_OK);
+    KRO_VIEW_INFO_3D view3{};
+    view3.projection = KRO_AXONOMETRIC;
+    view3.eye = {1000, 2000, 3000};
+    view3.headup = {0, 0, 1};
+    view3.vport_scale = 4;
+    ASSERT_EQ(KroSetSavedView3D(9, &view3), KRO_OK);
+    const KRO_GRID_INFO_3D grid{{0, 0, 0}, {10, 20, 30}, {500, 500, 500}, 5};
+    ASSERT_EQ(KroSetGrids3D(9, &grid), KRO_OK);
+    const KRO_EXTRUDE_INFO extrude{1, 0, 1000, 15, KRO_FACE_CLEAR};
+    ASSERT_EQ(KroSetExtrusionInformation(&extrude), KRO_OK);
+
+    const settings_record before = *cur_settings;
+    KRO_VIEW_INFO bad_view = view;
+    bad_view.scale = 0;
+    KRO_VIEW_INFO_3D bad_view3 = view3;
+    bad_view3.projection = 3;
+    KRO_GRID_INFO_3D flat = grid;
+    flat.spacing.z = 0;
+    const KRO_EXTRUDE_INFO type2{2, 0, 1000, 15, 0}, upside_down{0, 1000, 0, 15, 0}, face3{0, 0, 10, 15, 3};
+    struct Case {
+        const char* what;
+        int16_t result;
+    } refused[] = {
+        {"line-style name of 9 characters", KroSetLSName("DASHDOTTY", 3)},
+        {"line-style slot 16", KroSetLSName("A", 16)},
+        {"no buffer for a line-style name", KroGetLSName(nullptr, 0)},
+        {"no line-style name", KroSetLSName(nullptr, 3)},
+        {"font name of 13 characters", KroSetFontName("LONGERNAM.FNT", 2)},
+        {"font slot 5", KroSetFontName("A.FNT", 5)},
+        {"data source of 21 characters", KroDbSetDataSource("ABCDEFGHIJKLMNOPQRSTU")},
+        {"no data source", KroDbSetDataSource(nullptr)},
+        {"saved view 0", KroSetSavedView(0, &view)},
+        {"saved view 10", KroSetSavedView(10, &view)},
+        {"saved view of scale 0", KroSetSavedView(2, &bad_view)},
+        {"no saved view", KroSetSavedView(2, nullptr)},
+        {"3D view 0", KroSetSavedView3D(0, &view3)},
+        {"3D view of projection 3", KroSetSavedView3D(2, &bad_view3)},
+        {"3D grid slot 10", KroSetGrids3D(10, &grid)},
+        {"3D grid without a z spacing", KroSetGrids3D(1, &flat)},
+        {"extrusion type 2", KroSetExtrusionInformation(&type2)},
+        {"top below base", KroSetExtrusionInformation(&upside_down)},
+        {"face type 3", KroSetExtrusionInformation(&face3)},
+    };
+    for (const Case& c : refused) EXPECT_EQ(c.result, KRO_ERROR) << c.what;
+    EXPECT_EQ(std::memcmp(&before, cur_settings, sizeof before), 0);
+
+    char name[300];
+    ASSERT_EQ(KroGetLSName(name, 3), KRO_OK);
+    EXPECT_STREQ(name, "DASHED");
+    ASSERT_EQ(KroGetFontName(name, 2), KRO_OK);
+    EXPECT_STREQ(name, "ROMAN2.FNT");
+    KroDbGetDataSource(name);
+    EXPECT_STREQ(name, "PARTS");
+    KRO_VIEW_INFO v{};
+    ASSERT_EQ(KroGetSavedView(1, &v), KRO_OK);
+    EXPECT_EQ(v.x1, -100);
+    EXPECT_EQ(v.y2, 250);
+    EXPECT_DOUBLE_EQ(v.scale, 2.0);
+    KRO_VIEW_INFO_3D v3{};
+    ASSERT_EQ(KroGetSavedView3D(9, &v3), KRO_OK);
+    EXPECT_EQ(v3.projection, KRO_AXONOMETRIC);
+    EXPECT_EQ(v3.eye.z, 3000);
+    EXPECT_DOUBLE_EQ(v3.headup.z, 1);
+    KRO_GRID_INFO_3D g{};
+    ASSERT_EQ(KroGetGrids3D(9, &g), KRO_OK);
+    EXPECT_EQ(g.spacing.y, 20);
+    EXPECT_EQ(g.minor_axis, 5);
+    KRO_EXTRUDE_INFO e{};
+    KroGetExtrusionInformation(&e);
+    EXPECT_EQ(e.top_elevation, 1000);
+    EXPECT_EQ(e.extrude_chord, 15);
+    EXPECT_EQ(KroGetFaceType(), KRO_FACE_CLEAR);  // the extrusion's face type is the face type
+
+    // Shading keeps its light range only at 90 or 180 degrees.
+    KRO_SHADE_INFO shade{};
+    shade.light = {0.5, 0.5, 0.7071};
+    shade.shade_cnt = 64;
+    shade.range = 90;
+    KroSetShadeInformation(&shade);
+    KRO_SHADE_INFO got{};
+    KroGetShadeInformation(&got);
+    EXPECT_DOUBLE_EQ(got.light.z, 0.7071);
+    EXPECT_EQ(got.shade_cnt, 64);
+    EXPECT_EQ(got.range, 90);
+    shade.range = 45;
+    KroSetShadeInformation(&shade);
+    KroGetShadeInformation(&got);
+    EXPECT_EQ(got.range, 180);
+
+    // A long stored text reaches the caller cut to the interface's length.
+    std::snprintf(cur_settings->font_names[0], sizeof cur_settings->font_names[0], "%s", "AVERYLONGFONTNAME.FNT");
+    std::memset(name, 'x', sizeof name);
+    ASSERT_EQ(KroGetFontName(name, 0), KRO_OK);
+    EXPECT_EQ(std::strlen(name), 12u);
+    std::snprintf(cur_settings->pp_file_name, sizeof cur_settings->pp_file_name, "%s", "POST.PP");
+    KroGetPpFname(name);
+    EXPECT_STREQ(name, "POST.PP");
+    std::snprintf(cur_settings->last_db_key, sizeof cur_settings->last_db_key, "%s", "K0042");
+    KroDbGetLastKeyAssigned(name);
+    EXPECT_STREQ(name, "K0042");
 }
 
 TEST_F(ApiTest, PromptedInputRefusals) {

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "../display/display_fixture.h"
+#include "frame/context_fields.h"
+#include "kr/script.h"
+#include "input/cursor_step.h"
+#include "input/number_entry.h"
+#include "input/point_input.h"
 #include "input/rubber_band.h"
+#include "input/snap.h"
 #include "kro_constants.h"
 
 namespace {
@@ -43,6 +49,96 @@ TEST_F(CursorTest, EraseRestoresEveryPixel) {
         cursor_draw(0, 0, 0);  // erasing an erased cursor does nothing
         EXPECT_EQ(window().pixels(), before) << "type " << type;
     }
+}
+
+// The automatic snap's tip is drawn with the cursor and erased with it; the tip font is
+// borrowed into a slot only for the drawing.
+TEST_F(CursorTest, SnapTipIsDrawnAndErasedWithTheCursor) {
+    ctx_set_fonts_folder(KR_PROGRAM_DIR "/FONTS");
+    for (int i = 0; i < 5; ++i) ctx_set_font_name(i, "ROMAN.FNT");
+    cur_settings->font_slot = 0;
+    const std::vector<uint32_t> before = window().pixels();
+    cursor_draw(60, 40, 1);
+    const std::vector<uint32_t> plain = window().pixels();
+    cursor_draw(60, 40, 0);
+    ASSERT_EQ(window().pixels(), before);
+
+    app->auto_snap = 1;
+    snap_tip_set("EndP");
+    cursor_draw(60, 40, 1);
+    EXPECT_TRUE(snap_tip_visible());
+    EXPECT_NE(window().pixels(), plain) << "no tip beside the cursor";
+    EXPECT_STREQ(ctx_font_name(1), "ROMAN.FNT");  // the borrowed slot's name is back
+    // A new tip replaces the one shown; erasing the cursor takes the tip shown last.
+    snap_tip_set("Cntr");
+    cursor_draw(60, 40, 0);
+    EXPECT_FALSE(snap_tip_visible());
+    EXPECT_EQ(window().pixels(), before);
+    cursor_draw(60, 40, 1);
+    snap_tip_draw(60, 40, "MidP", 1);
+    snap_tip_draw(60, 40, nullptr, 0);
+    cursor_draw(60, 40, 0);
+    EXPECT_EQ(window().pixels(), before);
+    app->auto_snap = 0;
+    snap_tip_set("");
+}
+
+// F7's dialog: OK keeps the steps typed, a step beyond a fifth of the world keeps the
+// dialog open with the old steps, Cancel puts back the steps it opened with.
+TEST_F(CursorTest, CursorStepDialog) {
+    app->host_instance = GetModuleHandle(nullptr);
+    cursor_step_forget(cur_krv);
+    int32_t x = 0, y = 0;
+    cursor_step_get(cur_krv, &x, &y);
+    EXPECT_EQ(x, cur_krv->pick_aperture > 0 ? cur_krv->pick_aperture : 1);
+    EXPECT_EQ(y, x);
+
+    char text[64];
+    auto put = [&](HWND box, int item, int32_t length) {
+        format_length(length, text);
+        SetDlgItemText(box, item, text);
+    };
+    HWND box = CreateDialog(app->host_instance, "STEPSIZEXY", HWND(), cursor_step_2d_Dlg);
+    ASSERT_TRUE(box);
+    put(box, 101, 640);
+    put(box, 102, 1280);
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+    cursor_step_get(cur_krv, &x, &y);
+    EXPECT_EQ(x, 640);
+    EXPECT_EQ(y, 1280);
+    DestroyWindow(box);
+
+    box = CreateDialog(app->host_instance, "STEPSIZEXY", HWND(), cursor_step_2d_Dlg);
+    ASSERT_TRUE(box);
+    put(box, 101, cur_krd->max_x);  // beyond a fifth of the world
+    put(box, 102, 64);
+    kr::ScriptCommand ok;
+    ok.op = kr::ScriptOp::Answer;
+    ok.number = IDOK;
+    kr::script_queue_answer(ok);  // the out-of-range box
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindow(box));
+    cursor_step_get(cur_krv, &x, &y);
+    EXPECT_EQ(x, 640);
+    put(box, 101, 64);
+    SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+    cursor_step_get(cur_krv, &x, &y);
+    EXPECT_EQ(x, 640);
+    EXPECT_EQ(y, 1280);
+    DestroyWindow(box);
+    cursor_step_forget(cur_krv);
+}
+
+// The interface's coordinate entry answers the point it was given (flag 0) and leaves no
+// typed pick behind for a later prompt.
+TEST_F(CursorTest, CoordInputAnswersThePoint) {
+    KRO_DD_POINT p{30, 25};
+    KroCoordInput(&p, 0);
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, 25);
+    int32_t x, y;
+    EXPECT_FALSE(input_take_typed_pick(&x, &y));
+    KroCoordInput(nullptr, 0);  // ignored
 }
 
 TEST_F(CursorTest, FullBandKeepsWorking) {

@@ -1,0 +1,22 @@
+// The arrow keys' cursor step of each 2D view, the F7 dialog that edits it, and the
+// interface's keyboard coordinate entry.
+#pragma once
+#include <cstdint>
+
+#include "kro_records.h"
+#include "win32.h"
+
+struct krv;
+
+// The view's x and y cursor step in drawing units; a step never set is the view's pick
+// aperture.
+void cursor_step_get(const krv* view, int32_t* x, int32_t* y);
+void cursor_step_set(const krv* view, int32_t x, int32_t y);
+// Forgets the steps of a view that closes.
+void cursor_step_forget(const krv* view);
+
+// F7: the cursor-step dialog of the current view. 0 on OK, -99 when cancelled.
+int16_t cursor_step_dialog_command();
+INT_PTR CALLBACK cursor_step_2d_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+extern "C" void KroCoordInput(KRO_DD_POINT* point, int16_t flag);
