@@ -1,0 +1,107 @@
+// KroGenerateCurve: the curve generators behind the interface, built with the line-set
+// builders while recording is paused, then recorded as one call.
+#include "api/api_curves.h"
+
+#include <cmath>
+
+#include "api/api_builders.h"
+#include "api/api_settings.h"
+#include "api/least_edit.h"
+#include "geometry/curve_gen.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "lumerk.h"
+#include "macro/recording.h"
+#include "strings_lib.h"
+
+namespace {
+
+struct saved_pen {
+    int16_t layer, style, weight, colour;
+};
+
+saved_pen current_pen() { return {KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()}; }
+
+void restore(const saved_pen& p) {
+    KroSetActLayer(p.layer);
+    KroSetStyle(p.style);
+    KroSetWeight(p.weight);
+    KroSetCurColor(p.colour);
+}
+
+int16_t clamp16(int16_t v, int16_t low, int16_t high) { return v < low ? low : (v > high ? high : v); }
+
+void record(int32_t templ, std::initializer_list<kr::MacroArg> args) {
+    char line[320];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(templ), args) > 0) macro_write_line(line);
+}
+
+void record_call(int16_t type, int16_t count, const int32_t* xs, const int32_t* ys, int16_t layer, int16_t style,
+                 int16_t weight, int16_t colour, int16_t display) {
+    if (macro_rec.recording == 0) return;
+    if (macro_rec.verbose) {
+        macro_write_comment(get_string(12301));
+        macro_write_comment(get_macro_string(macro_rec.relative ? 69 : 70));
+    }
+    const bool rel = macro_rec.relative != 0;
+    for (int16_t i = 0; i < count; ++i)
+        record(rel ? 118 : 120, {i, rel ? xs[i] - macro_rec.start_x : xs[i]});
+    for (int16_t i = 0; i < count; ++i)
+        record(rel ? 119 : 121, {i, rel ? ys[i] - macro_rec.start_y : ys[i]});
+    const int16_t w = weight < 0 ? 1 : (weight > 127 ? 127 : weight);
+    record(127, {get_macro_string(20 + type), count, clamp16(layer, 1, 255), style, w, clamp16(colour, 1, 255),
+                 display == KRO_TRUE ? "KRO_TRUE" : "KRO_FALSE"});
+}
+
+}  // namespace
+
+extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* xs, const int32_t* ys, int16_t layer,
+                                    int16_t style, int16_t weight, int16_t colour, int16_t display) {
+    // A count outside 1..10 or missing arrays: nothing to read safely.
+    if (count < 1 || count > kCurveMaxPoints || xs == nullptr || ys == nullptr) return KRO_ERROR;
+    if (type < 1 || type > 3) return KRO_ERROR;
+    const saved_pen before = current_pen();
+    KroSetActLayer(layer);
+    KroSetStyle(style);
+    KroSetWeight(weight);
+    KroSetCurColor(colour);
+    double in_x[kCurveMaxPoints], in_y[kCurveMaxPoints];
+    for (int i = 0; i < count; ++i) {
+        in_x[i] = xs[i];
+        in_y[i] = ys[i];
+    }
+    double out_x[curve_output_room(kCurveMaxPoints)], out_y[curve_output_room(kCurveMaxPoints)];
+    int32_t made = type == 1   ? curve_spline(count, kCurveMaxSteps, in_x, in_y, out_x, out_y)
+                   : type == 3 ? curve_bezier(count, kCurveMaxSteps, in_x, in_y, out_x, out_y)
+                               : curve_bspline(count, kCurveMaxSteps, in_x, in_y, out_x, out_y);
+    if (made < 2) {
+        restore(before);
+        return KRO_ERROR;
+    }
+    int16_t paused = 0;
+    macro_record_pause(&paused);
+    int32_t id = KRO_ERROR;
+    const KRO_DD_POINT first{static_cast<int32_t>(std::trunc(out_x[0])), static_cast<int32_t>(std::trunc(out_y[0]))};
+    // The start refuses while a line set or face of the interface is under construction.
+    if (KroObjStartline(&first, KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()) == KRO_OK) {
+        bool ok = true;
+        for (int32_t k = 1; k < made && ok; ++k) {
+            const KRO_DD_POINT p{static_cast<int32_t>(std::trunc(out_x[k])), static_cast<int32_t>(std::trunc(out_y[k]))};
+            ok = KroObjAddtoline(&p, KRO_DRAWTO) == KRO_OK;
+        }
+        if (ok)
+            id = KroObjEndline(static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_FALSE),
+                               static_cast<int16_t>(KRO_OBJECT_COLOR));
+        else
+            id = KRO_ERROR;  // the failed add has already ended and dropped the line set
+    }
+    macro_record_resume(paused);
+    if (id == KRO_ERROR || id <= 0) {
+        restore(before);
+        return KRO_ERROR;
+    }
+    record_call(type, count, xs, ys, layer, style, weight, colour, display);
+    if (display == KRO_TRUE) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    restore(before);
+    return id;
+}
