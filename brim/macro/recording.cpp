@@ -10,6 +10,7 @@
 #include "frame/menus.h"
 #include "frame/not_available.h"
 #include "kro_constants.h"
+#include "macro/macro_commands.h"
 #include "kro_records.h"
 #include "quillan.h"
 #include "lumerk.h"
@@ -227,8 +228,20 @@ void macro_record_command() {
     menu_update_state();
 }
 
-// least form: running, compiling and saving macros and macro keys come with the macro host.
-void macro_menu_other(int16_t) { not_available_yet(-99); }
+// Run Macro and Compile are the macro host's commands, chosen from the menu or nested
+// in a waiting point request (the idle loop is one).
+void macro_menu_other(int16_t id) {
+    if (id == 672) {
+        macro_run_command();
+        return;
+    }
+    if (id == 677) {
+        macro_compile_command();
+        return;
+    }
+    // least form: macro keys and saving a macro come with the macro host.
+    not_available_yet(-99);
+}
 
 bool macro_record_relative(int32_t start[3]) {
     start[0] = macro_rec.start_x;
