@@ -3,6 +3,7 @@
 
 #include "api/api_prompted.h"
 #include "frame/drawing_records.h"
+#include "input/fence.h"
 #include "input/least_input_services.h"
 #include "input/select2d.h"
 #include "kro_constants.h"
@@ -127,6 +128,56 @@ extern "C" int16_t KroSelectbyWindow(osl* list, const char* prompt1, const char*
                            : mode == KRO_VERTEX_VISIBLE ? "KRO_VERTEX_VISIBLE"
                                                         : "KRO_OBJECT_SELECTION";
         record(227, {kind, "KRO_TRUE", include_word(include)});
+    }
+    return static_cast<int16_t>(KRO_OK);
+}
+
+extern "C" int16_t KroSelectbyPolygon(osl* list, const char* prompt, int16_t mode, int16_t usage, int16_t include,
+                                      int32_t* xs, int32_t* ys, int16_t count, int16_t class_mask) {
+    list = list_or_own(list);
+    if (list == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    set_include(include);
+    const int16_t vertices = sel_state.vertices;
+    if (mode & 4) sel_state.vertices = 1;
+    if (mode & 2) sel_state.vertices = 0;
+    const int partial = (mode & 16) != 0 ? 1 : 0;
+    sel_request request;
+    request.mode = static_cast<int16_t>(partial ? 4 : 3);
+    request.class_mask = select_engine_mask(class_mask);
+    // The corners actually used: given ones, closed, or those the user drew; these are
+    // what a recording replays.
+    int32_t px[kFenceMaxCorners + 1], py[kFenceMaxCorners + 1];
+    int16_t n = 0;
+    int toggled = 0;
+    if (usage == KRO_TRUE) {
+        if (count < 0 || count > kFenceMaxCorners - 1 || (count > 0 && (xs == nullptr || ys == nullptr))) {
+            sel_state.vertices = vertices;
+            return static_cast<int16_t>(KRO_ERROR);
+        }
+        for (; n < count; ++n) px[n] = xs[n], py[n] = ys[n];
+        if (n > 0 && (px[n - 1] != px[0] || py[n - 1] != py[0])) px[n] = px[0], py[n] = py[0], ++n;
+        seltool_enable(0);
+        toggled = select_in_polygon(list, 1, &request, px, py, n, partial);
+    } else {
+        const int before = list->count;
+        if (select_polygon_from_user(list, static_cast<int16_t>(partial), px, py, &n) == static_cast<int16_t>(KRO_OK))
+            toggled = list->count != before;
+    }
+    sel_state.vertices = vertices;
+    if (toggled == 0) return static_cast<int16_t>(KRO_ERROR);
+    if (macro_rec.recording) {
+        int32_t start[3];
+        const bool relative = macro_record_relative(start);
+        if (relative) {
+            for (int16_t i = 0; i < n; ++i) record(231, {i, px[i] - start[0]});
+            for (int16_t i = 0; i < n; ++i) record(232, {i, py[i] - start[1]});
+        } else {
+            for (int16_t i = 0; i < n; ++i) record(233, {i, px[i], i, py[i]});
+        }
+        record_prompt(567, prompt);
+        record_mask(class_mask);
+        const char* kind = mode == 1 ? "KRO_VERTEX_SELECTION" : mode == 4 ? "KRO_VERTEX_VISIBLE" : "KRO_OBJECT_SELECTION";
+        record(234, {kind, "KRO_TRUE", include_word(include), n});
     }
     return static_cast<int16_t>(KRO_OK);
 }

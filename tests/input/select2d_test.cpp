@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "../display/display_fixture.h"
 #include "api/api_select.h"
@@ -188,6 +189,19 @@ TEST_F(Select2d, InterfaceSelectionFromGivenPointsAndItsAnswers) {
     EXPECT_EQ(select_engine_mask(-1), -1);
     EXPECT_EQ(select_engine_mask(-97), -97);
     EXPECT_EQ(select_engine_mask(static_cast<int16_t>(0x0102)), 2);
+}
+
+TEST_F(Select2d, InterfacePolygonClosesAnOpenOneAndRefusesTooManyCorners) {
+    const object_id a = scene::lineset(scene::pen{}, {{20, 20}, {40, 40}});
+    scene::lineset(scene::pen{}, {{120, 20}, {140, 40}});
+    std::vector<int32_t> xs(191, 10), ys(191, 10);
+    EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, xs.data(), ys.data(), 191, -1), KRO_ERROR);
+    EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, xs.data(), ys.data(), -1, -1), KRO_ERROR);
+    int32_t open_x[] = {10, 60, 60, 10}, open_y[] = {10, 10, 60, 60};  // no closing corner
+    EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, open_x, open_y, 4, -1), KRO_OK);
+    EXPECT_EQ(selected(), (std::set<object_id>{a}));
+    EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, open_x, open_y, 4, 2), KRO_ERROR);  // circles only
+    sel_state = sel_switches{};
 }
 
 TEST(SelMaskText, RecordsExactlyTheKindsOfTheMask) {
