@@ -2,13 +2,19 @@
 // class filter of each kind and the recorded mask text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "../display/display_fixture.h"
 #include "api/api_select.h"
 #include "api/least_api_services.h"
+#include "frame/file_layer.h"
 #include "kro_constants.h"
+#include "macro/recording.h"
 #include "input/fence.h"
 #include "input/select2d.h"
 #include "scene.h"
@@ -202,6 +208,48 @@ TEST_F(Select2d, InterfacePolygonClosesAnOpenOneAndRefusesTooManyCorners) {
     EXPECT_EQ(selected(), (std::set<object_id>{a}));
     EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, open_x, open_y, 4, 2), KRO_ERROR);  // circles only
     sel_state = sel_switches{};
+}
+
+// The recorded lines replay the user's selection: the exact mask, and for a polygon the
+// corners used, its closing corner among them.
+TEST_F(Select2d, RecordingWritesTheSelectbyLines) {
+    scene::lineset(scene::pen{}, {{20, 20}, {40, 40}});
+    const std::string path = std::string(::testing::TempDir()) + "select_recording.zml";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[512];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    ASSERT_NE(macro_rec.rec_file, kNoFile);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+    KRO_DD_POINT p{30, 30}, c1{0, 0}, c2{50, 50};
+    EXPECT_EQ(KroSelectbyPoint(list, "Pick", 2, KRO_TRUE, KRO_TRUE, &p, 1), KRO_OK);
+    osl_clear(list);
+    EXPECT_EQ(KroSelectbyWindow(list, "A", "B", 2, KRO_TRUE, KRO_TRUE, &c1, &c2, 2 | 1), KRO_OK);
+    osl_clear(list);
+    int32_t xs[] = {100, 150, 150}, ys[] = {100, 100, 150};
+    int32_t wx[] = {10, 60, 60, 10}, wy[] = {10, 10, 60, 60};
+    EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, xs, ys, 3, -1), KRO_ERROR);  // misses the line
+    EXPECT_EQ(KroSelectbyPolygon(list, "P", 2, KRO_TRUE, KRO_TRUE, wx, wy, 4, -1), KRO_OK);
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = 0;
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::remove(path.c_str());
+    sel_state = sel_switches{};
+    const std::string text = all.str();
+    for (const char* line :
+         {"   c1.x = 30\r\n   c1.y = 30\r\n   prompt_1 = \"Pick\" + chr$(0)\r\n   selection_mode = KRO_SEL2D_LINESETS\r\n"
+          "   i_ret = KroSelectbyPoint(kr_osl,prompt_1,KRO_OBJECT_SELECTION,KRO_TRUE,KRO_TRUE,c1,selection_mode)\r\n",
+          "   c2.x = 50\r\n   c2.y = 50\r\n   prompt_1 = \"A\" + chr$(0)\r\n   prompt_2 = \"B\" + chr$(0)\r\n"
+          "   selection_mode = KRO_SEL2D_LINESETS or KRO_SEL2D_CIRCLES\r\n",
+          "   pgon_selx(4) = 10\r\n   pgon_sely(4) = 10\r\n   prompt_1 = \"P\" + chr$(0)\r\n   selection_mode = KRO_SEL2D_ALL\r\n"
+          "   i_ret = KroSelectbyPolygon(kr_osl,prompt_1,KRO_OBJECT_SELECTION,KRO_TRUE,KRO_TRUE,pgon_selx(0),pgon_sely(0),5,"
+          "selection_mode)\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+    EXPECT_EQ(text.find("= 150"), std::string::npos) << "the missed polygon is not recorded";
 }
 
 TEST(SelMaskText, RecordsExactlyTheKindsOfTheMask) {
