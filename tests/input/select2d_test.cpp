@@ -16,6 +16,7 @@
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "input/fence.h"
+#include "input/least_frame_input.h"
 #include "input/select2d.h"
 #include "scene.h"
 
@@ -250,6 +251,24 @@ TEST_F(Select2d, RecordingWritesTheSelectbyLines) {
           "selection_mode)\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
     EXPECT_EQ(text.find("= 150"), std::string::npos) << "the missed polygon is not recorded";
+}
+
+TEST_F(Select2d, AllSelectsTheSelectableObjectsAndClearComesBack) {
+    const object_id a = scene::lineset(scene::pen{}, {{20, 20}, {40, 40}});
+    const object_id b = scene::circle(scene::pen{}, 100, 100, 10);
+    const object_id hidden = scene::lineset(scene::pen{2}, {{20, 30}, {40, 50}});
+    cur_krd->layers[2].selectable = 0;
+    select_all();
+    osl* own = cur_krd->selection;
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->count, 2);
+    EXPECT_EQ(osl_find(own, hidden, -1), 0);
+    KroOslClear(nullptr);
+    EXPECT_EQ(own->count, 0);
+    sel_restore_previous();
+    EXPECT_EQ(own->count, 2);
+    EXPECT_EQ(osl_find(own, a, -1), 1);
+    EXPECT_EQ(osl_find(own, b, -1), 1);
 }
 
 TEST(SelMaskText, RecordsExactlyTheKindsOfTheMask) {
