@@ -74,12 +74,6 @@ int16_t idle_wait() {
 // least form: the LAST tool is not built yet; nothing was selected.
 [[gnu::weak]] int16_t seltool_last() { return static_cast<int16_t>(not_available_yet(0)); }
 
-// least form: the previous selection is not kept yet.
-[[gnu::weak]] void sel_restore_previous() { not_available_yet(-99); }
-
-// least form: the All tool is not built yet.
-[[gnu::weak]] void select_all() { not_available_yet(-99); }
-
 // least form: the property filter dialog is not built yet.
 [[gnu::weak]] void os_properties_run() { not_available_yet(-99); }
 

@@ -1,0 +1,183 @@
+// The developer interface's 2D selection by point and window.
+#include "api/api_select.h"
+
+#include "api/api_prompted.h"
+#include "frame/drawing_records.h"
+#include "input/fence.h"
+#include "input/least_input_services.h"
+#include "input/select2d.h"
+#include "kro_constants.h"
+#include "macro/recording.h"
+#include "strings_lib.h"
+
+namespace {
+
+void record(int32_t templ, std::initializer_list<kr::MacroArg> args) {
+    char line[320];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(templ), args) > 0) macro_write_line(line);
+}
+
+void record_corner(int which, const KRO_DD_POINT& p) {
+    int32_t start[3];
+    const bool relative = macro_record_relative(start);
+    const int32_t base = relative ? 80 + which * 3 : 71 + which * 3;
+    record(base, {relative ? p.x - start[0] : p.x});
+    record(base + 1, {relative ? p.y - start[1] : p.y});
+}
+
+void record_prompt(int32_t templ, const char* prompt) {
+    char text[256];
+    record(templ, {macro_record_text(prompt != nullptr ? prompt : "", text, sizeof text)});
+}
+
+void record_mask(int16_t class_mask) {
+    char text[200];
+    sel_mask_text(class_mask, text, sizeof text);
+    record(569, {text});
+}
+
+const char* include_word(int16_t include) { return include == KRO_TRUE ? "KRO_TRUE" : "KRO_FALSE"; }
+
+// Include KRO_FALSE removes what is found; anything else adds it. The switches stay.
+void set_include(int16_t include) {
+    sel_state.remove = include == KRO_FALSE ? 1 : 0;
+    sel_state.add = include == KRO_FALSE ? 0 : 1;
+}
+
+osl* list_or_own(osl* list) { return list != nullptr ? list : (cur_krd != nullptr ? cur_krd->selection : nullptr); }
+
+// Asks for a point: 0 with button 1, KRO_ABORT with button 2, KRO_ERROR on Esc.
+int16_t ask_point(const char* prompt, KRO_DD_POINT* p) {
+    int16_t button = 0, menu = 0;
+    seltool_enable(0);
+    KroGetPoint(prompt, p, &button, &menu);
+    seltool_enable(1);
+    if (button == 1) return 0;
+    return button == 2 ? static_cast<int16_t>(KRO_ABORT) : static_cast<int16_t>(KRO_ERROR);
+}
+
+}  // namespace
+
+int32_t select_engine_mask(int16_t class_mask) {
+    if (class_mask == -1 || class_mask == -97) return class_mask;
+    return class_mask & (1 | 2 | 4 | 8 | 16 | 32 | 64 | 128);
+}
+
+extern "C" int16_t KroSelectbyPoint(osl* list, const char* prompt, int16_t mode, int16_t usage, int16_t include,
+                                    KRO_DD_POINT* point, int16_t class_mask) {
+    list = list_or_own(list);
+    if (list == nullptr || point == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    if (usage != KRO_TRUE) {
+        const int16_t r = ask_point(prompt, point);
+        if (r != 0) return r;
+    }
+    set_include(include);
+    const int16_t vertices = sel_state.vertices;
+    sel_state.vertices = mode == KRO_VERTEX_SELECTION ? 1 : 0;
+    sel_request request;
+    request.mode = 16;
+    request.class_mask = select_engine_mask(class_mask);
+    int16_t vertex = 0;
+    int stop = 0;
+    const int before = list->count;
+    select_by_point2d(list, point->x, point->y, 1, &request, &vertex, &stop);
+    sel_state.vertices = vertices;
+    if (list->count == before) return static_cast<int16_t>(KRO_WARNING);
+    if (macro_rec.recording) {
+        record_corner(0, *point);
+        record_prompt(567, prompt);
+        record_mask(class_mask);
+        record(226, {mode == KRO_VERTEX_SELECTION ? "KRO_VERTEX_SELECTION" : "KRO_OBJECT_SELECTION", "KRO_TRUE",
+                     include_word(include)});
+    }
+    return static_cast<int16_t>(KRO_OK);
+}
+
+extern "C" int16_t KroSelectbyWindow(osl* list, const char* prompt1, const char* prompt2, int16_t mode, int16_t usage,
+                                     int16_t include, KRO_DD_POINT* c1, KRO_DD_POINT* c2, int16_t class_mask) {
+    list = list_or_own(list);
+    if (list == nullptr || c1 == nullptr || c2 == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    if (prompt2 == nullptr) prompt2 = prompt1;
+    if (usage != KRO_TRUE) {
+        // Button 2 at the second corner goes back to the first.
+        for (;;) {
+            int16_t r = ask_point(prompt1, c1);
+            if (r != 0) return r == static_cast<int16_t>(KRO_ERROR) ? static_cast<int16_t>(KRO_ERROR)
+                                                                     : static_cast<int16_t>(KRO_ABORT);
+            r = ask_point(prompt2, c2);
+            if (r == 0) break;
+            if (r == static_cast<int16_t>(KRO_ERROR)) return r;
+        }
+    }
+    set_include(include);
+    const int16_t vertices = sel_state.vertices;
+    sel_state.vertices = mode == KRO_VERTEX_SELECTION || mode == KRO_VERTEX_VISIBLE ? 1 : 0;
+    sel_request request;
+    request.mode = mode == KRO_VERTEX_VISIBLE ? 4 : 0;
+    request.class_mask = select_engine_mask(class_mask);
+    const int toggled = select_by_window2d(list, c1->x, c1->y, c2->x, c2->y, 1, &request, 0);
+    sel_state.vertices = vertices;
+    if (toggled == 0) return static_cast<int16_t>(KRO_ERROR);
+    if (macro_rec.recording) {
+        record_corner(0, *c1);
+        record_corner(1, *c2);
+        record_prompt(567, prompt1);
+        record_prompt(568, prompt2);
+        record_mask(class_mask);
+        const char* kind = mode == KRO_VERTEX_SELECTION ? "KRO_VERTEX_SELECTION"
+                           : mode == KRO_VERTEX_VISIBLE ? "KRO_VERTEX_VISIBLE"
+                                                        : "KRO_OBJECT_SELECTION";
+        record(227, {kind, "KRO_TRUE", include_word(include)});
+    }
+    return static_cast<int16_t>(KRO_OK);
+}
+
+extern "C" int16_t KroSelectbyPolygon(osl* list, const char* prompt, int16_t mode, int16_t usage, int16_t include,
+                                      int32_t* xs, int32_t* ys, int16_t count, int16_t class_mask) {
+    list = list_or_own(list);
+    if (list == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    set_include(include);
+    const int16_t vertices = sel_state.vertices;
+    if (mode & 4) sel_state.vertices = 1;
+    if (mode & 2) sel_state.vertices = 0;
+    const int partial = (mode & 16) != 0 ? 1 : 0;
+    sel_request request;
+    request.mode = static_cast<int16_t>(partial ? 4 : 3);
+    request.class_mask = select_engine_mask(class_mask);
+    // The corners actually used: given ones, closed, or those the user drew; these are
+    // what a recording replays.
+    int32_t px[kFenceMaxCorners + 1], py[kFenceMaxCorners + 1];
+    int16_t n = 0;
+    int toggled = 0;
+    if (usage == KRO_TRUE) {
+        if (count < 0 || count > kFenceMaxCorners - 1 || (count > 0 && (xs == nullptr || ys == nullptr))) {
+            sel_state.vertices = vertices;
+            return static_cast<int16_t>(KRO_ERROR);
+        }
+        for (; n < count; ++n) px[n] = xs[n], py[n] = ys[n];
+        if (n > 0 && (px[n - 1] != px[0] || py[n - 1] != py[0])) px[n] = px[0], py[n] = py[0], ++n;
+        seltool_enable(0);
+        toggled = select_in_polygon(list, 1, &request, px, py, n, partial);
+    } else {
+        const int before = list->count;
+        if (select_polygon_from_user(list, static_cast<int16_t>(partial), px, py, &n) == static_cast<int16_t>(KRO_OK))
+            toggled = list->count != before;
+    }
+    sel_state.vertices = vertices;
+    if (toggled == 0) return static_cast<int16_t>(KRO_ERROR);
+    if (macro_rec.recording) {
+        int32_t start[3];
+        const bool relative = macro_record_relative(start);
+        if (relative) {
+            for (int16_t i = 0; i < n; ++i) record(231, {i, px[i] - start[0]});
+            for (int16_t i = 0; i < n; ++i) record(232, {i, py[i] - start[1]});
+        } else {
+            for (int16_t i = 0; i < n; ++i) record(233, {i, px[i], i, py[i]});
+        }
+        record_prompt(567, prompt);
+        record_mask(class_mask);
+        const char* kind = mode == 1 ? "KRO_VERTEX_SELECTION" : mode == 4 ? "KRO_VERTEX_VISIBLE" : "KRO_OBJECT_SELECTION";
+        record(234, {kind, "KRO_TRUE", include_word(include), n});
+    }
+    return static_cast<int16_t>(KRO_OK);
+}
