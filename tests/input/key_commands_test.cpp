@@ -34,7 +34,9 @@ TEST(KeyCommandTest, SequencesAndPopupKeys) {
             if (s.key == 0) break;
             int16_t code = -1;
             EXPECT_EQ(key_map_code(s.key, &code, &count), s.result) << "key " << s.key;
-            if (s.result == 0) EXPECT_EQ(code, s.code) << "key " << s.key;
+            if (s.result == 0) {
+                EXPECT_EQ(code, s.code) << "key " << s.key;
+            }
         }
     }
     std::remove(path.c_str());
