@@ -439,6 +439,10 @@ private:
         const uint64_t total = elem * (count ? count : 1);
         uint32_t& used = vt == VT_STRING ? (local_scope() ? p_.procs[cur_].string_slots : p_.global_strings)
                                          : (local_scope() ? p_.procs[cur_].locals_size : p_.globals_size);
+        // Numbers sit at offsets of their own size, so the address a registered function
+        // gets for a variable is aligned for its type.
+        if (vt != VT_STRING && vt != VT_RECORD && (elem == 2 || elem == 4 || elem == 8))
+            used = static_cast<uint32_t>((used + elem - 1) / elem * elem);
         if (used + total > (1u << 24)) fail_at(at, "too much data: '" + name + "' does not fit");
         v.offset = used;
         used += static_cast<uint32_t>(total);

@@ -361,14 +361,15 @@ int32_t execute(Context& c) {
                 const Frame& caller = c.frames.back();
                 const Procedure& cp = p.procs[caller.proc];
                 Frame f{static_cast<int32_t>(k), static_cast<uint32_t>(ip + 5 - code),
-                        caller.locals + (caller.proc == 0 ? 0 : cp.locals_size),
+                        // each frame starts on 8 bytes, so its numbers stay aligned
+                        (caller.locals + (caller.proc == 0 ? 0 : cp.locals_size) + 7u) & ~7u,
                         caller.strings + (caller.proc == 0 ? 0 : cp.string_slots)};
                 if (f.locals + callee.locals_size > c.locals.size()) c.locals.resize((f.locals + callee.locals_size) * 2);
                 if (f.strings + callee.string_slots > c.local_strings.size())
                     c.local_strings.resize((f.strings + callee.string_slots) * 2);
                 L = c.locals.data() + f.locals;
                 LS = c.local_strings.data() + f.strings;
-                std::memset(L, 0, callee.locals_size);
+                if (callee.locals_size > 0) std::memset(L, 0, callee.locals_size);
                 for (uint32_t s = 0; s < callee.string_slots; ++s) LS[s].clear();
                 for (size_t a = callee.params.size(); a-- > 0;) {
                     const Param& pa = callee.params[a];

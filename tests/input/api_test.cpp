@@ -32,12 +32,12 @@ TEST_F(ApiTest, SymInfoIsStoredWholeOrNotAtAll) {
     EXPECT_EQ(KroSetSymInfo(static_cast<int16_t>(KRO_BOTH_MODES), &bad), KRO_ERROR);
     KRO_SYM_INFO now{};
     KroGetSymInfo(&now);
-    EXPECT_EQ(now.scale_2d_x, 2);  // the 2D part was not stored either
+    EXPECT_EQ(+now.scale_2d_x, 2);  // the 2D part was not stored either
     // 2D alone ignores the 3D values.
     EXPECT_EQ(KroSetSymInfo(static_cast<int16_t>(KRO_2D_MODE), &bad), KRO_OK);
     KroGetSymInfo(&now);
-    EXPECT_EQ(now.scale_2d_x, 5);
-    EXPECT_EQ(now.scale_3d_z, 3);
+    EXPECT_EQ(+now.scale_2d_x, 5);
+    EXPECT_EQ(+now.scale_3d_z, 3);
     EXPECT_EQ(KroSetSymInfo(7, &good), KRO_ERROR);
 }
 
@@ -72,9 +72,9 @@ TEST_F(ApiTest, SettersKeepTheSettingWhenTheyRefuse) {
     KroSetTextureInfo(&t);
     KRO_TEXTURE_INFO back{};
     KroGetTextureInfo(&back);
-    EXPECT_EQ(back.lspaceing, 20);
-    EXPECT_EQ(back.aspacing, 20);
-    EXPECT_EQ(back.alspacing, 7000);
+    EXPECT_EQ(+back.lspaceing, 20);
+    EXPECT_EQ(+back.aspacing, 20);
+    EXPECT_EQ(+back.alspacing, 7000);
 
     ASSERT_EQ(KroSetGrids(100, 200, 9), KRO_OK);
     int32_t x = 0, y = 0;
@@ -102,7 +102,7 @@ TEST_F(ApiTest, SettersKeepTheSettingWhenTheyRefuse) {
         {"track mode 3", KroSetTrackMode(3)},
         {"fillet radius -1", KroSetFilletRadius(-1)},
     };
-    for (const Case& c : refused) EXPECT_EQ(c.result, KRO_ERROR) << c.what;
+    for (const Case& c : refused) EXPECT_EQ(+c.result, KRO_ERROR) << c.what;
     EXPECT_EQ(KroSetPaperUnit(static_cast<int16_t>(KRO_CMETER)), KRO_OK);
     EXPECT_EQ(KroGetPaperUnit(), KRO_CMETER);
 }
@@ -158,7 +158,7 @@ TEST_F(ApiTest, RecordAndNameAccessorsRefuseWithoutChanging) {
         {"top below base", KroSetExtrusionInformation(&upside_down)},
         {"face type 3", KroSetExtrusionInformation(&face3)},
     };
-    for (const Case& c : refused) EXPECT_EQ(c.result, KRO_ERROR) << c.what;
+    for (const Case& c : refused) EXPECT_EQ(+c.result, KRO_ERROR) << c.what;
     EXPECT_EQ(std::memcmp(&before, cur_settings, sizeof before), 0);
 
     char name[300];
@@ -170,22 +170,22 @@ TEST_F(ApiTest, RecordAndNameAccessorsRefuseWithoutChanging) {
     EXPECT_STREQ(name, "PARTS");
     KRO_VIEW_INFO v{};
     ASSERT_EQ(KroGetSavedView(1, &v), KRO_OK);
-    EXPECT_EQ(v.x1, -100);
-    EXPECT_EQ(v.y2, 250);
-    EXPECT_DOUBLE_EQ(v.scale, 2.0);
+    EXPECT_EQ(+v.x1, -100);
+    EXPECT_EQ(+v.y2, 250);
+    EXPECT_DOUBLE_EQ(+v.scale, 2.0);
     KRO_VIEW_INFO_3D v3{};
     ASSERT_EQ(KroGetSavedView3D(9, &v3), KRO_OK);
-    EXPECT_EQ(v3.projection, KRO_AXONOMETRIC);
-    EXPECT_EQ(v3.eye.z, 3000);
-    EXPECT_DOUBLE_EQ(v3.headup.z, 1);
+    EXPECT_EQ(+v3.projection, KRO_AXONOMETRIC);
+    EXPECT_EQ(+v3.eye.z, 3000);
+    EXPECT_DOUBLE_EQ(+v3.headup.z, 1);
     KRO_GRID_INFO_3D g{};
     ASSERT_EQ(KroGetGrids3D(9, &g), KRO_OK);
-    EXPECT_EQ(g.spacing.y, 20);
-    EXPECT_EQ(g.minor_axis, 5);
+    EXPECT_EQ(+g.spacing.y, 20);
+    EXPECT_EQ(+g.minor_axis, 5);
     KRO_EXTRUDE_INFO e{};
     KroGetExtrusionInformation(&e);
-    EXPECT_EQ(e.top_elevation, 1000);
-    EXPECT_EQ(e.extrude_chord, 15);
+    EXPECT_EQ(+e.top_elevation, 1000);
+    EXPECT_EQ(+e.extrude_chord, 15);
     EXPECT_EQ(KroGetFaceType(), KRO_FACE_CLEAR);  // the extrusion's face type is the face type
 
     // Shading keeps its light range only at 90 or 180 degrees.
@@ -196,13 +196,13 @@ TEST_F(ApiTest, RecordAndNameAccessorsRefuseWithoutChanging) {
     KroSetShadeInformation(&shade);
     KRO_SHADE_INFO got{};
     KroGetShadeInformation(&got);
-    EXPECT_DOUBLE_EQ(got.light.z, 0.7071);
-    EXPECT_EQ(got.shade_cnt, 64);
-    EXPECT_EQ(got.range, 90);
+    EXPECT_DOUBLE_EQ(+got.light.z, 0.7071);
+    EXPECT_EQ(+got.shade_cnt, 64);
+    EXPECT_EQ(+got.range, 90);
     shade.range = 45;
     KroSetShadeInformation(&shade);
     KroGetShadeInformation(&got);
-    EXPECT_EQ(got.range, 180);
+    EXPECT_EQ(+got.range, 180);
 
     // A long stored text reaches the caller cut to the interface's length.
     std::snprintf(cur_settings->font_names[0], sizeof cur_settings->font_names[0], "%s", "AVERYLONGFONTNAME.FNT");
@@ -281,8 +281,8 @@ TEST_F(RecordingFileTest, WriteFailureStopsRecording) {
     macro_write_line("   i_ret = 1\n");
     shown_boxes().clear();
     macro_write_line(std::string(1200, 'x').c_str());  // more than a line may hold
-    EXPECT_EQ(macro_rec.recording_on, 0);
-    EXPECT_EQ(macro_rec.rec_file, kNoFile);
+    EXPECT_EQ(+macro_rec.recording_on, 0);
+    EXPECT_EQ(+macro_rec.rec_file, kNoFile);
     ASSERT_EQ(shown_boxes().size(), 1u);
     EXPECT_EQ(shown_boxes()[0], "Macro recording failure, macro files corrupted");
     macro_write_line("   i_ret = 2\n");  // nothing: recording is off

@@ -460,7 +460,7 @@ bytes old_file(int version, const std::vector<old_page>& pages, int32_t id_count
     bytes index;
     for (const old_page& p : pages) {
         bytes page(page_size, 0);
-        std::memcpy(page.data(), p.used.data(), p.used.size());
+        if (!p.used.empty()) std::memcpy(page.data(), p.used.data(), p.used.size());
         f.insert(f.end(), page.begin(), page.end());
         add16(index, p.class_word);
         add16(index, static_cast<int16_t>(page_size - p.used.size()));
