@@ -8,6 +8,7 @@
 #include "frame/dispatch.h"
 #include "frame/drawing_records.h"
 #include "frame/main_loop.h"
+#include "frame/menus.h"
 #include "frame/memory.h"
 #include "input/least_frame_input.h"
 #include "input/nested.h"
@@ -33,6 +34,24 @@ bool pick_without_highlight(int16_t command) {
 void take_modifiers() {
     sel_state.add = app->pick_shift ? 1 : 0;
     sel_state.remove = !app->pick_shift && app->pick_control ? 1 : 0;
+}
+
+bool g_escape_from_keyboard = false;  // the last Esc of the loop came from the Esc key
+
+// The context menu of the first selected object: the command chosen becomes the pending
+// command of the input engine; 0 when none was chosen.
+int16_t object_menu(osl* list) {
+    int32_t id = 0;
+    int16_t vertices = 0;
+    object_header* record = nullptr;
+    osl_scan_reset(list);
+    if (osl_scan_next(list, &id, &vertices) != 0 || obj_locate(id, &record) != 0) return 0;
+    const int16_t chosen = context_menu(static_cast<int16_t>(record->type));
+    if (chosen == 0) return 0;
+    app->event_kind = 4;
+    app->last_event_kind = 4;
+    app->event_command = chosen;
+    return chosen;
 }
 
 // The window branch: the objects inside (or with `outside` those not inside) the window.
@@ -87,7 +106,11 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
             id = gr_getwindow(text, 0, first, second, &kind, &key);
             if (id == 0) {
                 result->count = static_cast<int16_t>(list->count);
-                if (key == kResponseEsc) {
+                // The right button arrives as Esc; in the idle state with the menu on it
+                // picks and may open the object's menu, while the Esc key only cancels.
+                const bool right_pick = key == kResponseEsc && app->right_menu_armed && !app->escape_pressed;
+                if (key == kResponseEsc && !right_pick) {
+                    g_escape_from_keyboard = app->escape_pressed != 0;
                     app->escape_pressed = 0;
                     return kNoSelection;
                 }
@@ -100,12 +123,19 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                     const int hit = select_by_point2d(list, first[0], first[1], 1, request, &result->vertex, &stop);
                     result->x = first[0], result->y = first[1];
                     if (hit > 0) result->count = static_cast<int16_t>(list->count);
+                    if (hit > 0 && right_pick && (list->count == 1 || app->right_mouse_menu == 3))
+                        id = object_menu(list);
+                    if (right_pick && id == 0) {
+                        g_escape_from_keyboard = false;
+                        return kNoSelection;
+                    }
                 }
             }
         } else if (app->selection_tool == 1 || app->selection_tool == 2) {
             int32_t first[2] = {0, 0}, second[2] = {0, 0};
             id = gr_getpoint(get_string(2500), &first[0], &first[1], &key);
             if (id == 0 && key == kResponseEsc) {
+                g_escape_from_keyboard = app->escape_pressed != 0;
                 app->escape_pressed = 0;
                 return kNoSelection;
             }
@@ -126,6 +156,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
             int32_t x = 0, y = 0;
             id = gr_getpoint(text, &x, &y, &key);
             if (id == 0 && key == kResponseEsc) {
+                g_escape_from_keyboard = app->escape_pressed != 0;
                 app->escape_pressed = 0;
                 result->count = 0;
                 return kNoSelection;
@@ -159,7 +190,8 @@ int16_t idle_select2d() {
         request.class_mask = -1;
         sel_result result;
         const int16_t got = select_objects(cur_krd->selection, get_string(2401), "", &request, &result);
-        if (got == kNoSelection && result.command == 0) osl_unhighlight_clear(cur_krd->selection, kIdleCommand);
+        if (got == kNoSelection && result.command == 0 && g_escape_from_keyboard)
+            osl_unhighlight_clear(cur_krd->selection, kIdleCommand);
         app->selection_changed = 1;
         sel_menu_refresh();
         if (result.command == 0) continue;
