@@ -209,6 +209,8 @@ void Control::recalc_layout() {
     const int top = top_height_, bottom = bottom_height_;
     place();
     kr::dock_set(parent_, top_, top_height_, bottom_, bottom_height_);
+    // A shown menu bar carries a maximised drawing window's buttons instead of the frame.
+    kr::dock_set_menu_bar_shown(parent_, active_menu_bar() >= 0);
     // The parent lays its client out again around the strips when they changed size (a
     // new prompt text, say, changes nothing there).
     if (top != top_height_ || bottom != bottom_height_ || !docked_) {
@@ -242,8 +244,6 @@ void Control::place() {
     }
     place_dock(Dock::Top, width_, top_rows_, top_placed_, &top_height_);
     place_dock(Dock::Bottom, width_, bottom_rows_, bottom_placed_, &bottom_height_);
-    // A shown menu bar carries a maximised drawing window's buttons instead of the frame.
-    if (IsWindow(parent_)) kr::dock_set_menu_bar_shown(parent_, active_menu_bar() >= 0 && !top_rows_.empty());
 }
 
 // The active drawing window while it is maximised (and has its buttons), else null.
