@@ -211,6 +211,7 @@ void Control::recalc_layout() {
     kr::dock_set(parent_, top_, top_height_, bottom_, bottom_height_);
     // A shown menu bar carries a maximised drawing window's buttons instead of the frame.
     kr::dock_set_menu_bar_shown(parent_, active_menu_bar() >= 0);
+    GetClientRect(parent_, &r);  // the frame's own bar may have gone with it
     // The parent lays its client out again around the strips when they changed size (a
     // new prompt text, say, changes nothing there).
     if (top != top_height_ || bottom != bottom_height_ || !docked_) {

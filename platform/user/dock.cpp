@@ -45,6 +45,7 @@ void dock_set_menu_bar_shown(HWND frame, bool shown) {
     // The frame's own bar for a maximised child's buttons comes or goes with it.
     for (HWND w = GetWindow(frame, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         if (is_mdi_client(w)) mdi_frame_bar_sync(w);
+    SetWindowPos(frame, HWND(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 bool dock_menu_bar_shown(HWND frame) {
