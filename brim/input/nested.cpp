@@ -8,6 +8,7 @@
 #include "frame/status_bar.h"
 #include "input/osl.h"
 #include "macro/recording.h"
+#include "settings/layer_dialogs.h"
 #include "strings_lib.h"
 
 namespace {
@@ -93,6 +94,11 @@ void nested_command(int16_t id) {
     }
     if (id == 664) {
         layers_all(false);
+        return;
+    }
+    if (id == 580) {
+        // Layer setup is a dialog of its own, also while a command waits for a point.
+        layer_setup_dialog();
         return;
     }
     if (in(id, 520, 522) || in(id, 530, 549) || in(id, 571, 572) || in(id, 580, 581) || in(id, 585, 586) ||

@@ -151,6 +151,8 @@ private:
     std::vector<Row>& rows_of(HWND hwnd);
     const std::vector<Placed>& placed_of(HWND hwnd) const;
     int active_menu_bar() const;
+    HWND maximized_child() const;
+    bool child_buttons(HWND hwnd, RECT out[3]) const;
     void open_popup(int band, int index, bool from_keyboard);
     void menu_mode(int band, int start);
     void click(const Tool& t);
@@ -172,6 +174,7 @@ private:
     std::vector<Placed> top_placed_, bottom_placed_;
     int pressed_band_ = -1, pressed_index_ = -1;
     int hot_band_ = -1, hot_index_ = -1;  // the menu item shown open or selected
+    int pressed_child_button_ = -1;        // 0 minimise, 1 restore, 2 close
 
     int layouts_ = 0, prepared_ = 0;
     std::map<int, int> redraws_;

@@ -18,6 +18,7 @@ constexpr int kMenuRow = 20, kToolRow = 28, kStatusRow = 22;
 constexpr int kButtonWidth = 24, kButtonHeight = 22, kGap = 8;
 constexpr int kMaxDepth = 10;
 constexpr UINT kWindowListFirst = 0xEF00;  // the window list's items while a menu is up
+constexpr int kChildButtonWidth = 16, kChildButtonHeight = 14;
 
 std::map<uint32_t, Control*>& owners() {
     static std::map<uint32_t, Control*> m;
@@ -178,6 +179,7 @@ void Control::destroy() {
     if (IsWindow(parent_)) {
         kr::dock_set(parent_, HWND(), 0, HWND(), 0);
         kr::dock_set_menu_band(parent_, HWND());
+        kr::dock_set_menu_bar_shown(parent_, false);
     }
     for (HWND* w : {&top_, &bottom_}) {
         owners().erase(w->v);
@@ -207,6 +209,9 @@ void Control::recalc_layout() {
     const int top = top_height_, bottom = bottom_height_;
     place();
     kr::dock_set(parent_, top_, top_height_, bottom_, bottom_height_);
+    // A shown menu bar carries a maximised drawing window's buttons instead of the frame.
+    kr::dock_set_menu_bar_shown(parent_, active_menu_bar() >= 0);
+    GetClientRect(parent_, &r);  // the frame's own bar may have gone with it
     // The parent lays its client out again around the strips when they changed size (a
     // new prompt text, say, changes nothing there).
     if (top != top_height_ || bottom != bottom_height_ || !docked_) {
@@ -240,6 +245,33 @@ void Control::place() {
     }
     place_dock(Dock::Top, width_, top_rows_, top_placed_, &top_height_);
     place_dock(Dock::Bottom, width_, bottom_rows_, bottom_placed_, &bottom_height_);
+}
+
+// The active drawing window while it is maximised (and has its buttons), else null.
+HWND Control::maximized_child() const {
+    HWND client = mdi_client_of(parent_);
+    if (!client) return HWND();
+    HWND active = HWND(static_cast<uint32_t>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)));
+    if (!IsWindow(active) || !IsZoomed(active) || !IsWindowVisible(active)) return HWND();
+    if (!(GetWindowLong(active, GWL_STYLE) & WS_SYSMENU)) return HWND();
+    return active;
+}
+
+// Where a maximised drawing window's minimise, restore and close buttons sit: at the
+// right end of the shown menu bar's row, in `hwnd`'s client area.
+bool Control::child_buttons(HWND hwnd, RECT out[3]) const {
+    if (hwnd != top_ || !maximized_child()) return false;
+    const int bar = active_menu_bar();
+    for (const Row& row : top_rows_) {
+        if (row.band != bar) continue;
+        const RECT& r = row.rect;
+        const int top = r.top + (r.bottom - r.top - kChildButtonHeight) / 2;
+        out[2] = RECT{r.right - 2 - kChildButtonWidth, top, r.right - 2, top + kChildButtonHeight};
+        out[1] = RECT{out[2].left - 2 - kChildButtonWidth, top, out[2].left - 2, top + kChildButtonHeight};
+        out[0] = RECT{out[1].left - kChildButtonWidth, top, out[1].left, top + kChildButtonHeight};
+        return true;
+    }
+    return false;
 }
 
 void Control::place_dock(Dock dock, int width, std::vector<Row>& rows, std::vector<Placed>& placed, int* height) {
@@ -385,6 +417,15 @@ void Control::paint(HWND hwnd) {
             }
         }
     }
+    RECT buttons[3];
+    if (child_buttons(hwnd, buttons)) {
+        const UINT glyphs[3] = {DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE, DFCS_CAPTIONCLOSE};
+        const LONG style = GetWindowLong(maximized_child(), GWL_STYLE);
+        const bool enabled[3] = {(style & WS_MINIMIZEBOX) != 0, true, true};
+        for (int i = 0; i < 3; ++i)
+            DrawFrameControl(dc, &buttons[i], DFC_CAPTION,
+                             glyphs[i] | (i == pressed_child_button_ ? DFCS_PUSHED : 0u) | (enabled[i] ? 0u : DFCS_INACTIVE));
+    }
     SelectObject(dc, old_font);
     EndPaint(hwnd, &ps);
 }
@@ -394,6 +435,31 @@ void Control::mouse(HWND hwnd, UINT message, POINT at) {
     for (const Placed& p : placed_of(hwnd))
         if (PtInRect(&p.rect, at)) over = &p;
     if (message == WM_MOUSEMOVE) return;
+    // A maximised drawing window's buttons act when pressed and released on them.
+    RECT buttons[3];
+    const bool has_buttons = child_buttons(hwnd, buttons);
+    int on_button = -1;
+    for (int i = 0; has_buttons && i < 3; ++i)
+        if (PtInRect(&buttons[i], at)) on_button = i;
+    if (message == WM_LBUTTONDOWN && on_button >= 0) {
+        const LONG style = GetWindowLong(maximized_child(), GWL_STYLE);
+        if (on_button == 0 && !(style & WS_MINIMIZEBOX)) return;
+        pressed_child_button_ = on_button;
+        SetCapture(hwnd);
+        InvalidateRect(hwnd, &buttons[on_button], FALSE);
+        return;
+    }
+    if (message == WM_LBUTTONUP && pressed_child_button_ >= 0) {
+        const int pressed = pressed_child_button_;
+        pressed_child_button_ = -1;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        InvalidateRect(hwnd, nullptr, FALSE);
+        if (pressed == on_button) {
+            const WPARAM commands[3] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+            PostMessage(maximized_child(), WM_SYSCOMMAND, commands[pressed], 0);
+        }
+        return;
+    }
     if (message == WM_LBUTTONDOWN) {
         if (over == nullptr) return;
         const Band& b = bands_[static_cast<size_t>(over->band)];

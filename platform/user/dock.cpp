@@ -3,6 +3,7 @@
 #include <map>
 
 #include "kr/dock.h"
+#include "user/window.h"
 #include "win32.h"
 
 namespace kr {
@@ -11,6 +12,7 @@ namespace {
 struct Strips {
     HWND top, bottom, menu_band;
     int top_height = 0, bottom_height = 0;
+    bool menu_bar_shown = false;
 };
 
 std::map<uint32_t, Strips>& strips() {
@@ -34,6 +36,21 @@ HWND dock_menu_band(HWND frame) {
     auto it = strips().find(frame.v);
     if (it == strips().end() || !IsWindow(it->second.menu_band)) return HWND();
     return it->second.menu_band;
+}
+
+void dock_set_menu_bar_shown(HWND frame, bool shown) {
+    Strips& s = strips()[frame.v];
+    if (s.menu_bar_shown == shown) return;
+    s.menu_bar_shown = shown;
+    // The frame's own bar for a maximised child's buttons comes or goes with it.
+    for (HWND w = GetWindow(frame, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (is_mdi_client(w)) mdi_frame_bar_sync(w);
+    SetWindowPos(frame, HWND(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool dock_menu_bar_shown(HWND frame) {
+    auto it = strips().find(frame.v);
+    return it != strips().end() && it->second.menu_bar_shown && IsWindow(it->second.menu_band);
 }
 
 RECT dock_layout(HWND frame, int width, int height) {

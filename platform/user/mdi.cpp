@@ -410,6 +410,9 @@ void mdi_frame_bar_sync(HWND client) {
     MdiClient* mdi = mdi_of(client);
     Window* frame = mdi ? window_of(mdi->frame) : nullptr;
     if (frame == nullptr) return;
+    // A menu band that carries a maximised child's buttons shows them as they now are.
+    if (HWND band = dock_menu_band(mdi->frame); band && dock_menu_bar_shown(mdi->frame))
+        InvalidateRect(band, nullptr, FALSE);
     const bool bar = !IsMenu(frame->menu) && shows_menu_bar(frame);
     if (bar == mdi->frame_bar) return;
     mdi->frame_bar = bar;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
+#include "kr/dock.h"
 #include "user/menu.h"
 #include "user/menu_paint.h"
 #include "user/paint.h"
@@ -39,6 +40,8 @@ HWND maximized_mdi_child(const Window* frame) {
 bool shows_menu_bar(const Window* w) {
     if (w->style & WS_CHILD) return false;
     if (IsMenu(w->menu)) return true;
+    // A menu band of the frame's own carries the buttons.
+    if (dock_menu_bar_shown(w->handle)) return false;
     // A frame without a menu still shows the bar while an MDI child is maximised, so that
     // the child's minimise, restore and close buttons (and its window menu) stay reachable.
     Window* c = window_of(maximized_mdi_child(w));

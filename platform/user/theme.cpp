@@ -402,6 +402,20 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
     return TRUE;
 }
 
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state) {
+    if (rect == nullptr || type != DFC_CAPTION) return FALSE;
+    kr::Glyph g;
+    switch (state & 0xFF) {
+        case DFCS_CAPTIONCLOSE: g = kr::Glyph::Close; break;
+        case DFCS_CAPTIONMIN: g = kr::Glyph::Minimize; break;
+        case DFCS_CAPTIONMAX: g = kr::Glyph::Maximize; break;
+        case DFCS_CAPTIONRESTORE: g = kr::Glyph::Restore; break;
+        default: return FALSE;
+    }
+    kr::theme_button(dc, *rect, g, (state & DFCS_PUSHED) != 0, (state & DFCS_INACTIVE) == 0);
+    return TRUE;
+}
+
 BOOL DrawFocusRect(HDC dc, const RECT* rect) {
     if (rect == nullptr) return FALSE;
     // Every other pixel of the outline, inverted, so drawing it twice restores.

@@ -129,6 +129,15 @@ HBRUSH GetSysColorBrush(int index);  // never freed; DeleteObject leaves it alon
 #define BF_MIDDLE 0x0800
 #define BF_ADJUST 0x2000
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
+// A caption button's face and glyph (only DFC_CAPTION is drawn here).
+#define DFC_CAPTION 1
+#define DFCS_CAPTIONCLOSE 0x0000
+#define DFCS_CAPTIONMIN 0x0001
+#define DFCS_CAPTIONMAX 0x0002
+#define DFCS_CAPTIONRESTORE 0x0003
+#define DFCS_INACTIVE 0x0100
+#define DFCS_PUSHED 0x0200
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);  // dotted, drawn by XOR: twice restores
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 
