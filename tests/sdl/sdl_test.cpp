@@ -1,6 +1,7 @@
 // The window driver under a real X server (Xvfb, started here on a free display): the
 // window shows exactly the pixels a headless run of the same script paints, and a click
 // sent through the X server reaches the program as a scripted click does.
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -147,6 +148,9 @@ protected:
     void SetUp() override {
         if (display_.empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to open a window on";
         dir_ = ::testing::TempDir() + "/sdl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A fresh home each run: one left by an earlier run holds that run's settings.
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
         mkdir(dir_.c_str(), 0700);
     }
     std::vector<std::string> env() const {
