@@ -477,6 +477,8 @@ private:
     }
 
     Place place_of(int var) {
+        // A function whose declaration failed has no result variable.
+        if (var < 0 || static_cast<size_t>(var) >= p_.variables.size()) fail("no such variable here");
         const Variable& v = p_.variables[var];
         Place pl;
         pl.scope = v.scope;

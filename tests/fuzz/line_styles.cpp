@@ -9,6 +9,9 @@
 #include "display/line_styles.h"
 #include "frame/drawing_records.h"
 
+// Boxes are not shown while fuzzing (an unreadable file is said in a box).
+int error_box(const char*) { return 1; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);  // exact size: any overrun is seen
     // No drawing is current: the readers work on the templates a new drawing starts from.
