@@ -173,21 +173,22 @@ extern "C" int16_t CTbrUpdateMacroBarEnabled(const int16_t* ids, const int16_t* 
     return 1;
 }
 
-extern "C" int16_t CTbrUpdateMacroBarVisible(int16_t flag) {
-    tbar::Band* b = known(tbr.macro_band);
+namespace {
+
+// Shows or hides a bar and lays the bands out again; 0 when the bar was never built.
+int16_t set_bar_visible(int16_t band, int16_t flag) {
+    tbar::Band* b = known(band);
     if (b == nullptr) return 0;
     b->visible = flag != 0;
     tbr_control().recalc_layout();
     return 1;
 }
 
-extern "C" int16_t CTbrUpdateSelectionBarVisible(int16_t flag) {
-    tbar::Band* b = known(tbr.selection_band);
-    if (b == nullptr) return 0;
-    b->visible = flag != 0;
-    tbr_control().recalc_layout();
-    return 1;
-}
+}  // namespace
+
+extern "C" int16_t CTbrUpdateMacroBarVisible(int16_t flag) { return set_bar_visible(tbr.macro_band, flag); }
+
+extern "C" int16_t CTbrUpdateSelectionBarVisible(int16_t flag) { return set_bar_visible(tbr.selection_band, flag); }
 
 extern "C" int16_t CTbrUpdateSelectionToolState(int16_t id) {
     tbar::Band* b = known(tbr.selection_band);
