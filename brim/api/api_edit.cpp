@@ -5,6 +5,7 @@
 // that the associative update never meets an object it cannot read.
 #include "api/api_edit.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,10 +19,12 @@
 #include "geometry/data_records.h"
 #include "input/least_input_services.h"
 #include "input/osl.h"
+#include "input/select2d.h"
 #include "kro_constants.h"
 #include "least_kra.h"
 #include "lumerk.h"
 #include "macro/recording.h"
+#include "query/least_query_commands.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -211,6 +214,43 @@ int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode) {
     return kOk16;
 }
 
+int16_t KroEditArc(int32_t id, KRO_DD_POINT* start, KRO_DD_POINT* end, int32_t radius, int16_t mode) {
+    char word[24];
+    if (radius < 1 || !draw_mode_word(mode, word, sizeof word)) return kError16;
+    object_header* h = live(id);
+    if (h == nullptr || h->type != KIND_ARC || h->bytecn < kObjHeaderBytes + 20) return kError16;
+    arc_data arc = arc_data_read(obj_data(h));
+    if (arc.radius < 1) return kError16;
+    // The ends move along their rays from the centre, truncated toward zero.
+    const double f = static_cast<double>(radius) / arc.radius;
+    const auto moved = [&](int32_t v, int32_t centre) {
+        return static_cast<int32_t>(centre + std::trunc(f * (static_cast<double>(v) - centre)));
+    };
+    const int32_t cx = h->pos_x, cy = h->pos_y;
+    const int32_t old_radius = arc.radius;
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    undo_log_change(id, UNDO_ARC_RADIUS, &old_radius, &radius);
+    if ((h = live(id)) == nullptr) return kError16;
+    arc.radius = radius;
+    arc.start_x = moved(arc.start_x, cx);
+    arc.start_y = moved(arc.start_y, cy);
+    arc.end_x = moved(arc.end_x, cx);
+    arc.end_y = moved(arc.end_y, cy);
+    arc_data_write(arc, obj_data(h));
+    if (start != nullptr) *start = KRO_DD_POINT{arc.start_x, arc.start_y};
+    if (end != nullptr) *end = KRO_DD_POINT{arc.end_x, arc.end_y};
+    int32_t x1, y1, x2, y2;
+    extents_start(&x1, &y1, &x2, &y2);
+    obj_extents_2d(h, &x1, &y1, &x2, &y2);
+    h->x1 = x1;
+    h->y1 = y1;
+    h->x2 = x2;
+    h->y2 = y2;
+    obj_mark_modified(h);
+    KroEditDraw(id, mode);
+    return kOk16;
+}
+
 int32_t KroEditLineCombine(int32_t first, int16_t first_end, int32_t second, int16_t second_end, int32_t* new_id) {
     object_header* a = live(first);
     object_header* b = live(second);
@@ -284,4 +324,85 @@ int32_t KroEditLineExplode(int32_t id, int32_t* ids, int32_t capacity) {
     return KRO_OK;
 }
 
+// The query commands' text of one object, cut to the buffer.
+int16_t KroQueryObject(int32_t id, char* text, int16_t length) {
+    if (id == 0 || length <= 0 || text == nullptr) return kError16;
+    return query_object_cmd(id, text, length) == 1 ? kOk16 : kError16;
+}
+
+int16_t KroQuerySize(int32_t id, char* text, int16_t length) {
+    if (id == 0 || length <= 0 || text == nullptr) return kError16;
+    return query_size_cmd(id, text, length) == 1 ? kOk16 : kError16;
+}
+
 }  // extern "C"
+
+namespace {
+
+void record_corner_line(int which, const KRO_DD_POINT& p) {
+    int32_t start[3];
+    const bool relative = macro_record_relative(start);
+    const int32_t base = relative ? 80 + which * 3 : 71 + which * 3;
+    char line[320];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(base), {relative ? p.x - start[0] : p.x}) > 0)
+        macro_write_line(line);
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(base + 1), {relative ? p.y - start[1] : p.y}) > 0)
+        macro_write_line(line);
+}
+
+}  // namespace
+
+int16_t undelete_in_window(const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16_t mode) {
+    if (c1 == nullptr || c2 == nullptr || cur_krd == nullptr) return kError16;
+    // The deleted objects of the selectable layers inside the window, gathered first:
+    // bringing one back must not disturb the walk.
+    std::vector<object_id> found;
+    walk_filter_selectable(1);
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    while (obj_walk_next_by_layer(&h, 1) == 0) {
+        if ((h->flags & OBJ_DELETED) && obj_in_window(h, c1->x, c1->y, c2->x, c2->y)) found.push_back(h->segid);
+    }
+    app->walk_restart = 1;
+    walk_filter_selectable(0);
+    if (found.empty()) return kError16;
+    const auto draw = [](object_id id, int colour) {
+        object_header* r = nullptr;
+        if (obj_lookup(id, &r) == 0) kind_is_3d(r->type) ? draw_obj_3d(r, colour) : draw_obj_2d(r, colour);
+    };
+    if (mode == KRO_QUERY) {
+        for (const object_id id : found) draw(id, app->highlight_color);
+        return kOk16;
+    }
+    if (mode == KRO_LEAVEALONE) {
+        for (const object_id id : found) draw(id, 0);
+        return kOk16;
+    }
+    // Restored in one undo step, so that Undo takes them away again.
+    {
+        edit_group group;
+        for (const object_id id : found) {
+            if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) continue;
+            object_header* r = nullptr;
+            if (obj_lookup(id, &r) != 0) continue;
+            if (const object_id aux = assoc_aux_of(r); aux != 0) {
+                obj_set_flag(aux, OBJ_DELETED, 0);
+                if (obj_lookup(id, &r) == 0) KraLoad(obj_data(r));
+            }
+            if (obj_lookup(id, &r) == 0) obj_mark_modified(r);
+        }
+    }
+    for (const object_id id : found) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    if (macro_rec.recording) {
+        if (macro_rec.verbose) {
+            macro_write_comment(get_string(12255));
+            macro_write_comment(get_string(12256));
+        }
+        record_corner_line(0, *c1);
+        record_corner_line(1, *c2);
+        char line[320];
+        if (kr::format_macro_line(line, sizeof line, get_macro_string(507), {"KRO_RESTORE"}) > 0)
+            macro_write_line(line);
+    }
+    return kOk16;
+}

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kro_records.h"
+
 extern "C" {
 // Draws one object: -1 erase, -2 highlighted, -3 in its own colour, -4 in the list
 // highlight; any other value is handed to the drawer as a colour.
@@ -12,9 +14,21 @@ int32_t KroEditDelete(int32_t id);
 int32_t KroEditDeleteLast();
 int32_t KroEditDeleteUndo(int32_t id);
 int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode);
+// A new radius for an arc: its ends move along their rays from the centre and come back
+// in start and end.
+int16_t KroEditArc(int32_t id, KRO_DD_POINT* start, KRO_DD_POINT* end, int32_t radius, int16_t mode);
 int32_t KroEditLineCombine(int32_t first, int16_t first_end, int32_t second, int16_t second_end, int32_t* new_id);
 int32_t KroEditLineExplode(int32_t id, int32_t* ids, int32_t capacity);
+// The text of the query commands (information or size) for one object, at most length
+// bytes.
+int16_t KroQueryObject(int32_t id, char* text, int16_t length);
+int16_t KroQuerySize(int32_t id, char* text, int16_t length);
 }
+
+// Deleted objects of the selectable layers inside the window: KRO_QUERY shows them
+// highlighted, KRO_LEAVEALONE erases that again, KRO_RESTORE brings them back (one undo
+// step, recorded). KRO_OK when there was at least one.
+int16_t undelete_in_window(const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16_t mode);
 
 // Runs an edit in an undo group of its own unless the caller has one open.
 struct edit_group {

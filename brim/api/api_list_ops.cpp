@@ -124,13 +124,7 @@ int16_t KroObjDelete(osl* list) {
 
 int16_t KroObjDeleteUndo(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16_t mode) {
     if (mode != KRO_QUERY && mode != KRO_RESTORE && mode != KRO_LEAVEALONE) return kError;
-    if (list == nullptr) {
-        // least form: bringing back the deleted objects inside a window comes with the
-        // selection by window.
-        (void)c1;
-        (void)c2;
-        return kError;
-    }
+    if (list == nullptr) return undelete_in_window(c1, c2, mode);
     if (list->count == 0) return kError;
     const std::vector<int32_t> ids = whole_objects(list);
     int16_t saved_recording = 0;

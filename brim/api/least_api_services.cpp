@@ -21,19 +21,6 @@ void macro_rec_set_window(HWND) {}
 // least form: the focus and the work window come with the MDI windows.
 void activate_work_window() {}
 
-// least form: the argument checks and the export by ordinal come with the interface.
-extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen) {
-    object_header* r = nullptr;
-    if (obj_get(id, &r) != 0 || (r->type != KIND_LINESET && r->type != KIND_LINESET_3D)) return KRO_ERROR;
-    int32_t x, y;
-    int16_t p;
-    if (lineset_get_vertex(r, vertex, &x, &y, &p) != 0) return KRO_ERROR;
-    point->x = x;
-    point->y = y;
-    *pen = p;
-    return KRO_OK;
-}
-
 // least form: of the dialogs by number only COLORS (32) is run, and the call is not
 // recorded into a macro; the others and the recording come with the interface.
 extern "C" int32_t KroLaunchDialogBox(int32_t number) {

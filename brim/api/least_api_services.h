@@ -17,7 +17,6 @@ void macro_menu_switch(int flag);
 void macro_bar_update(HWND window);
 void macro_rec_set_window(HWND window);
 void activate_work_window();
-extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
 
 // Boxes and macros.
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);

@@ -221,32 +221,6 @@ int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t mode) {
     return edited(id, mode);
 }
 
-// least form: the radius checks and the macro line come with the interface; the end
-// points keep their directions from the centre.
-int16_t KroEditArc(int32_t id, KRO_DD_POINT* start, KRO_DD_POINT* end, int32_t radius, int16_t mode) {
-    object_header* h = live(id);
-    if (h == nullptr || h->type != KIND_ARC || h->bytecn < kObjHeaderBytes + 20) return kError;
-    int32_t words[5];
-    std::memcpy(words, obj_data(h), sizeof words);
-    int32_t points[4];
-    for (int i = 0; i < 2; ++i) {
-        const double a = atan2_deg(static_cast<double>(words[2 + 2 * i]) - h->pos_y,
-                                   static_cast<double>(words[1 + 2 * i]) - h->pos_x);
-        points[2 * i] = geo_round(h->pos_x + radius * cos_deg(a));
-        points[2 * i + 1] = geo_round(h->pos_y + radius * sin_deg(a));
-    }
-    undo_log_change(id, UNDO_ARC_RADIUS, &words[0], &radius);
-    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    if ((h = live(id)) == nullptr) return kError;
-    words[0] = radius;
-    std::memcpy(&words[1], points, sizeof points);
-    std::memcpy(obj_data(h), words, sizeof words);
-    if (start != nullptr) *start = KRO_DD_POINT{points[0], points[1]};
-    if (end != nullptr) *end = KRO_DD_POINT{points[2], points[3]};
-    obj_recalc_extents(id);
-    return edited(id, mode);
-}
-
 // least form: the macro line, the associative update and linked objects come with the
 // interface.
 int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode) {

@@ -4,12 +4,9 @@
 
 #include "frame/not_available.h"
 
-// least form: tangent lines pick their circle with the selection by point: not built yet.
-int32_t cmd_line_tangent() { return not_available_yet(-99); }
-
-// least form: parallel and perpendicular lines pick their segment with the selection by
-// point: not built yet.
-int32_t cmd_line_parallel_perp(int16_t) { return not_available_yet(-99); }
+// least form: the line distance of parallel and perpendicular lines comes with the
+// standard setup dialog that edits it; unset (0) until then.
+int32_t settings_line_distance() { return 0; }
 
 // least form: drawing double lines: not built yet.
 int32_t cmd_draw_2line(int16_t) { return not_available_yet(-99); }

@@ -5,8 +5,9 @@
 
 #include "commands/line_commands.h"
 
-int32_t cmd_line_tangent();
-int32_t cmd_line_parallel_perp(int16_t id);
+// The settings' distance of parallel and perpendicular lines from their segment; 0 when
+// unset (the line goes through the picked point).
+int32_t settings_line_distance();
 int32_t cmd_draw_2line(int16_t id);
 int32_t cmd_draw_circle(int16_t id);
 int32_t cmd_draw_arc(int16_t id);

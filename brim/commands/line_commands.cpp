@@ -3,9 +3,17 @@
 // logged for undo, drawn and recorded like a macro's.
 #include "commands/line_commands.h"
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "api/api_builders.h"
+#include "api/api_geometry.h"
+#include "api/api_line_segment.h"
+#include "api/api_list_ops.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "api/api_select.h"
 #include "api/api_settings.h"
 #include "api/least_api_services.h"
 #include "api/least_edit.h"
@@ -298,6 +306,169 @@ int32_t line_sets() {
     return 0;
 }
 
+// ---- Tangent, parallel and perpendicular lines ------------------------------------------------
+
+void empty_selection() { KroOslClear(nullptr); }
+
+// Picks one object with the selection by point into the current selection: KRO_OK, or
+// the result that ends the command. Nothing hit asks again.
+int16_t pick_one(int32_t message, KRO_DD_POINT* at) {
+    for (;;) {
+        const int16_t got = KroSelectbyPoint(nullptr, get_string(message), static_cast<int16_t>(KRO_OBJECT_SELECTION),
+                                             kFalse, kTrue, at, static_cast<int16_t>(KRO_SEL2D_PRIMITIVES));
+        if (got != static_cast<int16_t>(KRO_WARNING)) return got;
+    }
+}
+
+// The one selected object: its id, or 0 with "Only one object should be selected".
+int32_t the_one_selected() {
+    KRO_OSL_OBJECT item{};
+    if (KroOslCount(nullptr) != 1 || KroOslItem(nullptr, 0, &item) != KRO_OK) {
+        error_box(get_string(1102));
+        return 0;
+    }
+    return item.sid;
+}
+
+int32_t tangent_lines() {
+    for (;;) {
+        rband_clear();
+        empty_selection();
+        KRO_DD_POINT picked{};
+        if (pick_one(3478, &picked) != KRO_OK) break;
+        const int32_t id = the_one_selected();
+        if (id == 0) continue;
+        int16_t kind = 0, layer = 0;
+        if (KroObjType(id, &kind, &layer) != KRO_OK || (kind != KRO_CIRCLE && kind != KRO_ARC)) {
+            error_box(get_string(1103));
+            continue;
+        }
+        KroObjDraw(nullptr, KRO_HIGHLIGHT);
+        int32_t px = 0, py = 0;
+        const answer a = ask_msg(4181, &px, &py);
+        if (a == answer::other) break;
+        if (a != answer::point) continue;
+        // The circle of the object: a circle's and an arc's buffers both begin with the
+        // common part and the radius follows the pen.
+        KRO_DD_POINT centre{};
+        int32_t radius = 0;
+        if (kind == KRO_CIRCLE) {
+            KRO_CIRCLE_BUFFER b{};
+            KroObjInfo(id, &b);
+            centre = b.position;
+            radius = b.radius;
+        } else {
+            KRO_ARC_BUFFER b{};
+            KroObjInfo(id, &b);
+            centre = b.position;
+            radius = b.radius;
+        }
+        const KRO_DD_POINT from{px, py};
+        KRO_DD_POINT t1{}, t2{};
+        if (KroTanPts(&centre, radius, &from, &t1, &t2) != KRO_OK) {
+            error_box(get_string(4183));
+            continue;
+        }
+        double d1 = 0, d2 = 0;
+        KroDoubleDist(&picked, &t1, &d1);
+        KroDoubleDist(&picked, &t2, &d2);
+        const KRO_DD_POINT& t = d2 < d1 ? t2 : t1;
+        if (!make_line(px, py, t.x, t.y)) break;
+    }
+    empty_selection();
+    return 0;
+}
+
+// The line parallel to a b through p, spanning the feet of a and b on it.
+bool parallel_line(const KRO_DD_POINT& a, const KRO_DD_POINT& b, const KRO_DD_POINT& p, KRO_DD_POINT* from,
+                   KRO_DD_POINT* to) {
+    double slope = 0, intercept = 0;
+    if (KroParLine(&a, &b, &p, &slope, &intercept) != KRO_OK) {  // a b is vertical
+        *from = {p.x, a.y};
+        *to = {p.x, b.y};
+        return true;
+    }
+    double ps = 0, pi = 0;
+    if (a.y == b.y) {  // horizontal: its perpendiculars have no slope
+        *from = {a.x, p.y};
+        *to = {b.x, p.y};
+        return true;
+    }
+    if (KroIntercept(&a, &b, &b, &ps, &pi) != KRO_OK || KroIntrLl(slope, intercept, ps, pi, from) != KRO_OK)
+        return false;
+    return KroIntercept(&a, &b, &a, &ps, &pi) == KRO_OK && KroIntrLl(slope, intercept, ps, pi, to) == KRO_OK;
+}
+
+int32_t parallel_perpendicular_lines(bool parallel) {
+    for (;;) {
+        empty_selection();
+        KRO_DD_POINT picked{};
+        if (pick_one(3422, &picked) != KRO_OK) break;
+        KRO_OSL_OBJECT item{};
+        int16_t kind = 0, layer = 0;
+        if (KroOslItem(nullptr, 0, &item) != KRO_OK || KroObjType(item.sid, &kind, &layer) != KRO_OK ||
+            kind != KRO_LINESET) {
+            error_box(get_string(1104));
+            continue;
+        }
+        int16_t first = 0, second = 0;
+        KRO_DD_POINT a{}, b{};
+        int16_t pen = 0;
+        if (KroSelectLinesegment(item.sid, &picked, &first, &second) != KRO_OK ||
+            KroGetLinexy(item.sid, static_cast<int16_t>(first - 1), &a, &pen) != KRO_OK ||
+            KroGetLinexy(item.sid, static_cast<int16_t>(second - 1), &b, &pen) != KRO_OK) {
+            error_box(get_string(1104));
+            continue;
+        }
+        // The segment's two vertices stand for it in the selection.
+        empty_selection();
+        const KRO_OSL_OBJECT va{item.sid, first, 0}, vb{item.sid, second, 0};
+        KroOslAdd(nullptr, &va, kTrue);
+        KroOslAdd(nullptr, &vb, kTrue);
+        for (;;) {
+            int32_t px = 0, py = 0;
+            const answer got = ask_msg(4181, &px, &py);
+            if (got == answer::other) {
+                empty_selection();
+                return 0;
+            }
+            if (got != answer::point) break;
+            KRO_DD_POINT p{px, py};
+            if (const int32_t d = settings_line_distance(); d != 0) {
+                KRO_DD_POINT foot{};
+                if (KroNormal(&a, &b, &p, &foot) == KRO_OK) {
+                    double angle = 0;
+                    KroPang(&foot, &p, &angle);
+                    const double rad = angle * std::numbers::pi / 180.0;
+                    p = {foot.x + static_cast<int32_t>(std::lround(std::cos(rad) * d)),
+                         foot.y + static_cast<int32_t>(std::lround(std::sin(rad) * d))};
+                }
+            }
+            KRO_DD_POINT from{}, to{};
+            if (parallel) {
+                if (!parallel_line(a, b, p, &from, &to)) {
+                    error_box(get_string(1215));
+                    continue;
+                }
+            } else {
+                from = p;
+                if (KroNormal(&a, &b, &p, &to) != KRO_OK) to = p;
+            }
+            if (from.x == to.x && from.y == to.y) {
+                error_box(get_string(1215));
+                continue;
+            }
+            if (!make_line(from.x, from.y, to.x, to.y)) {
+                empty_selection();
+                return 0;
+            }
+            break;
+        }
+    }
+    empty_selection();
+    return 0;
+}
+
 // ---- Rectangles and nodes ------------------------------------------------------------------
 
 bool make_rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -367,10 +538,12 @@ int32_t cmd_draw_line(int16_t id) {
     switch (id) {
         case 1000: return single_lines();
         case 1085: return line_sets();
-        case 1086: return cmd_line_tangent();
+        case 1086: return tangent_lines();
         default: return cmd_line_parallel_perp(id);
     }
 }
+
+int32_t cmd_line_parallel_perp(int16_t id) { return parallel_perpendicular_lines(id == 1087); }
 
 int32_t cmd_draw_rectangle(int16_t) {
     for (;;) {

@@ -6,6 +6,8 @@
 // Single line (1000), line set (1085); tangent (1086), parallel (1087) and
 // perpendicular (1088) lines.
 int32_t cmd_draw_line(int16_t id);
+// Parallel (1087) and perpendicular (1088) lines to a picked line-set segment.
+int32_t cmd_line_parallel_perp(int16_t id);
 int32_t cmd_draw_rectangle(int16_t id);
 int32_t cmd_draw_node(int16_t id);
 // Turns a committed line set back into the line set under construction and deletes the

@@ -7,6 +7,7 @@
 #include "kro_constants.h"
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
+#include "input/least_input_services.h"
 #include "input/osl.h"
 #include "input/osl_internal.h"
 #include "store/least_store_services.h"
@@ -25,11 +26,18 @@ int lineset_vertex_count(object_id id) {
     return v.count + 1;
 }
 
+// Vertex n (from 1) of a live line set; false past its end or for another kind.
+bool lineset_vertex(object_id id, int n, KRO_DD_POINT* p) {
+    object_header* r = nullptr;
+    if (obj_get(id, &r) != 0 || (r->type != KIND_LINESET && r->type != KIND_LINESET_3D)) return false;
+    int16_t pen;
+    return lineset_get_vertex(r, n, &p->x, &p->y, &pen) == 0;
+}
+
 // The first vertex of a line set at (x, y), or 0.
 int lineset_find_vertex_at(object_id id, int32_t x, int32_t y) {
     KRO_DD_POINT p;
-    int16_t pen;
-    for (int16_t n = 1; KroGetLinexy(id, n, &p, &pen) != KRO_ERROR; ++n)
+    for (int n = 1; lineset_vertex(id, n, &p); ++n)
         if (p.x == x && p.y == y) return n;
     return 0;
 }
@@ -46,8 +54,7 @@ void remap_vertices(osl* list, osl_entry* e, object_id old_id, object_id new_id)
     std::vector<int16_t> found;
     for (int32_t i = 0; i < e->vcount; ++i) {
         KRO_DD_POINT p;
-        int16_t pen;
-        if (KroGetLinexy(old_id, run[i], &p, &pen) == KRO_ERROR) break;
+        if (!lineset_vertex(old_id, run[i], &p)) break;
         const int n = lineset_find_vertex_at(new_id, p.x, p.y);
         if (n > 0) found.push_back(static_cast<int16_t>(n));
     }
