@@ -378,18 +378,14 @@ int16_t undelete_in_window(const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16
         for (const object_id id : found) draw(id, 0);
         return kOk16;
     }
-    // Restored in one undo step, so that Undo takes them away again.
-    {
-        edit_group group;
-        for (const object_id id : found) {
-            if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) continue;
-            object_header* r = nullptr;
-            if (obj_lookup(id, &r) != 0) continue;
-            if (const object_id aux = assoc_aux_of(r); aux != 0) {
-                obj_set_flag(aux, OBJ_DELETED, 0);
-                if (obj_lookup(id, &r) == 0) KraLoad(obj_data(r));
-            }
-            if (obj_lookup(id, &r) == 0) obj_mark_modified(r);
+    // The store keeps no undo record of an undelete: the deletes stay in the log.
+    for (const object_id id : found) {
+        if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) continue;
+        object_header* r = nullptr;
+        if (obj_lookup(id, &r) != 0) continue;
+        if (const object_id aux = assoc_aux_of(r); aux != 0) {
+            obj_set_flag(aux, OBJ_DELETED, 0);
+            if (obj_lookup(id, &r) == 0) KraLoad(obj_data(r));
         }
     }
     for (const object_id id : found) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));

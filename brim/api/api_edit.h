@@ -26,8 +26,8 @@ int16_t KroQuerySize(int32_t id, char* text, int16_t length);
 }
 
 // Deleted objects of the selectable layers inside the window: KRO_QUERY shows them
-// highlighted, KRO_LEAVEALONE erases that again, KRO_RESTORE brings them back (one undo
-// step, recorded). KRO_OK when there was at least one.
+// highlighted, KRO_LEAVEALONE erases that again, KRO_RESTORE brings them back (and
+// their associative state; recorded). KRO_OK when there was at least one.
 int16_t undelete_in_window(const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16_t mode);
 
 // Runs an edit in an undo group of its own unless the caller has one open.

@@ -156,3 +156,65 @@ TEST_F(EditApi, AssociativeObjectsKeepTheirAuxRecordInStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quarter arc about the origin from (10, 0) to (0, 10), and other arcs by their ends.
+object_id add_arc(int32_t cx, int32_t cy, int32_t r, int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
+    const arc_data a{r, sx, sy, ex, ey};
+    uint8_t body[sizeof(arc_data)];
+    arc_data_write(a, body);
+    return add_object(KIND_ARC, 1, 0, cx, cy, body, sizeof body);
+}
+
+TEST_F(EditApi, ArcRadiusMovesTheEndsAlongTheirRays) {
+    struct Case {
+        int32_t r, sx, sy, ex, ey, radius;
+        KRO_DD_POINT start, end;
+    } cases[] = {
+        {10, 10, 0, 0, 10, 20, {20, 0}, {0, 20}},      // doubled
+        {10, 10, 0, -7, 7, 5, {5, 0}, {-3, 3}},        // halved: -3.5 truncates toward zero
+        {100, 60, 80, -60, 80, 33, {19, 26}, {-19, 26}},
+    };
+    for (const Case& c : cases) {
+        const object_id arc = add_arc(0, 0, c.r, c.sx, c.sy, c.ex, c.ey);
+        KRO_DD_POINT start{}, end{};
+        ASSERT_EQ(KroEditArc(arc, &start, &end, c.radius, KRO_OBJECT_COLOR), KRO_OK);
+        EXPECT_EQ(start.x, c.start.x);
+        EXPECT_EQ(start.y, c.start.y);
+        EXPECT_EQ(end.x, c.end.x);
+        EXPECT_EQ(end.y, c.end.y);
+        const arc_data stored = arc_data_read(data_of(arc).data());
+        EXPECT_EQ(stored.radius, c.radius);
+        EXPECT_EQ(stored.start_x, c.start.x);
+        EXPECT_EQ(stored.end_y, c.end.y);
+        object_header* h = nullptr;
+        ASSERT_EQ(obj_get(arc, &h), 0);
+        EXPECT_LE(h->y2, c.radius);  // the extents are measured again
+        EXPECT_GE(h->y2, std::max(c.start.y, c.end.y));
+    }
+
+    const object_id arc = add_arc(0, 0, 10, 10, 0, 0, 10);
+    const object_id line = add_lineset(1, {{0, 0}, {5, 5}});
+    const auto before = snapshot();
+    KRO_DD_POINT s{-1, -1}, e{-1, -1};
+    EXPECT_EQ(KroEditArc(arc, &s, &e, 0, KRO_OBJECT_COLOR), KRO_ERROR);  // below 1
+    EXPECT_EQ(KroEditArc(arc, &s, &e, 20, 0), KRO_ERROR);                // no draw mode
+    EXPECT_EQ(KroEditArc(line, &s, &e, 20, KRO_OBJECT_COLOR), KRO_ERROR);
+    EXPECT_EQ(KroEditArc(77 * 1000000 + 5, &s, &e, 20, KRO_OBJECT_COLOR), KRO_ERROR);
+    EXPECT_EQ(s.x, -1);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(EditApi, QueryTextsRefuseBadArguments) {
+    const object_id line = add_lineset(1, {{0, 0}, {5, 5}});
+    char text[64] = "unchanged";
+    EXPECT_EQ(KroQueryObject(0, text, sizeof text), KRO_ERROR);
+    EXPECT_EQ(KroQueryObject(line, text, 0), KRO_ERROR);
+    EXPECT_EQ(KroQuerySize(0, text, sizeof text), KRO_ERROR);
+    EXPECT_EQ(KroQuerySize(line, text, -1), KRO_ERROR);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
+}  // namespace

@@ -2,8 +2,15 @@
 // and an aborted delete that leaves exactly the objects it did not reach selected.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "../undo/undo_fixture.h"
 #include "api/api_list_ops.h"
+#include "macro/recording.h"
+#include "frame/file_layer.h"
 #include "win32.h"
 
 namespace {
@@ -70,6 +77,53 @@ TEST_F(ListOps, AnAbortedDeleteKeepsTheRestSelected) {
     }
     EXPECT_EQ(l->count, 50);
     KroFreeLocalOsl(watcher);
+    osl_delete(l);
+}
+
+// Undelete by window: a query and leave-alone only show and hide the deleted objects
+// inside; a restore brings back exactly those and is recorded.
+TEST_F(ListOps, UndeleteByWindow) {
+    const object_id inside = create_line(1, 10, 10, 20, 20);
+    const object_id crossing = create_line(1, 10, 10, 200, 20);
+    const object_id outside = create_line(1, 300, 300, 310, 310);
+    const object_id live = create_line(1, 30, 30, 40, 40);
+    osl* l = list_of({inside, crossing, outside});
+    ASSERT_EQ(KroObjDelete(l), KRO_OK);
+    const KRO_DD_POINT c1{100, 100}, c2{0, 0};  // corners in either order
+    const KRO_DD_POINT e1{500, 500}, e2{600, 600};
+
+    const std::string path = std::string(::testing::TempDir()) + "undelete_window.zml";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[512];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    ASSERT_NE(macro_rec.rec_file, kNoFile);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+
+    EXPECT_EQ(KroObjDeleteUndo(nullptr, &e1, &e2, KRO_RESTORE), KRO_ERROR);  // nothing deleted there
+    EXPECT_EQ(KroObjDeleteUndo(nullptr, &c1, &c2, KRO_QUERY), KRO_OK);
+    EXPECT_EQ(KroObjDeleteUndo(nullptr, &c1, &c2, KRO_LEAVEALONE), KRO_OK);
+    EXPECT_TRUE(is_deleted(inside));
+    EXPECT_EQ(KroObjDeleteUndo(nullptr, &c1, &c2, 7), KRO_ERROR);
+    EXPECT_EQ(KroObjDeleteUndo(nullptr, &c1, &c2, KRO_RESTORE), KRO_OK);
+
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = 0;
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(is_deleted(inside));
+    EXPECT_TRUE(is_deleted(crossing));
+    EXPECT_TRUE(is_deleted(outside));
+    EXPECT_FALSE(is_deleted(live));
+    EXPECT_EQ(KroObjDeleteUndo(nullptr, &c1, &c2, KRO_RESTORE), KRO_ERROR);  // none left there
+    EXPECT_EQ(all.str(),
+              "   c1.x = 100\r\n   c1.y = 100\r\n   c2.x = 0\r\n   c2.y = 0\r\n"
+              "   i_ret = KroObjDeleteUndo(kr_osl, c1, c2, KRO_RESTORE)\r\n");
     osl_delete(l);
 }
 
