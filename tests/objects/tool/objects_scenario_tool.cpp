@@ -2,6 +2,9 @@
 //
 //   objects_scenario_tool make FILE   an empty drawing whose view shows one world unit a
 //                                     pixel, centred on (400, 300), written to FILE
+//   objects_scenario_tool shapes FILE the same drawing holding a circle and two line
+//                                     sets to draw tangents, parallels and
+//                                     perpendiculars to
 //   objects_scenario_tool walk FILE   one line per live object: kind, layer, colour,
 //                                     style, weight and, for line sets and nodes, the
 //                                     vertices (with a move marked "m")
@@ -12,9 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "commands/least_geometry_services.h"
 #include "input/least_input_services.h"
 #include "store/file_commands.h"
 #include "store/store.h"
@@ -47,7 +52,29 @@ bool new_drawing(const scratch& s) {
     return dwg_create(HWND(0x100)) == 1;
 }
 
-int make(const char* path) {
+// A stored object in the drawing's pen (layer 2, colour 4, style 2).
+bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int16_t count = -1) {
+    app->current_point[0] = x;
+    app->current_point[1] = y;
+    app->current_point[2] = 0;
+    const int32_t t = obj_begin(kind, 2, 0);
+    if (t == kStoreOff) return false;
+    std::vector<uint8_t> body;
+    if (count >= 0) {  // a line set: the count, no pen flags, then the offsets
+        body.push_back(static_cast<uint8_t>(count));
+        body.push_back(0);
+        body.push_back(0);
+        body.push_back(0);
+    }
+    for (const int32_t w : words)
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+    if (!body.empty() && obj_add_data(t, body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size()))
+        return false;
+    const object_id id = obj_end(t, 1, 0, 0);
+    return id > 0 && obj_recalc_extents(id) == 0;
+}
+
+int make(const char* path, bool shapes) {
     scratch s;
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -61,6 +88,11 @@ int make(const char* path) {
     cur_krv->int_scale = 1;
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
+    // A circle about (200, 200) of radius 60, a vertical line (500,100)-(500,300) and a
+    // horizontal one (100,450)-(300,450).
+    if (shapes && !(add(KIND_CIRCLE, 200, 200, {60}) && add(KIND_LINESET, 500, 100, {0, 200, 0}, 1) &&
+                    add(KIND_LINESET, 100, 450, {200, 0, 0}, 1)))
+        return fail("the shapes could not be stored");
     const int result = zrd_write(path, "LINES.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
@@ -79,6 +111,10 @@ int walk(const char* path) {
         if (h->type == KIND_LINESET) {
             for (int i = 1; lineset_get_vertex(h, i, &x, &y, &pen) == 0; ++i)
                 std::printf(" %s%d,%d", i > 1 && pen == 1 ? "m" : "", x, y);
+        } else if (h->type == KIND_CIRCLE && h->bytecn >= kObjHeaderBytes + 4) {
+            int32_t r;
+            std::memcpy(&r, obj_data(h), 4);
+            std::printf(" %d,%d r%d", h->pos_x, h->pos_y, r);
         } else {
             std::printf(" %d,%d", h->pos_x, h->pos_y);
         }
@@ -90,7 +126,8 @@ int walk(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "shapes") == 0) return make(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | walk FILE");
+    return fail("usage: make FILE | shapes FILE | walk FILE");
 }
