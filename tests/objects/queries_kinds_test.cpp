@@ -302,6 +302,12 @@ TEST_F(QueryKinds, VertexReaders) {
     EXPECT_EQ(KroGetLinexy(line, -1, &p, &flag), KRO_ERROR);
     EXPECT_EQ(KroGetLinexy(line3, 0, &p, &flag), KRO_ERROR);  // 3D: not for this reader
     EXPECT_EQ(KroGetLinexy(node, 0, &p, &flag), KRO_ERROR);
+    const object_id gone = add_lineset(1, {{0, 0}, {10, 0}});
+    ASSERT_EQ(KroEditDelete(gone), KRO_OK);
+    EXPECT_EQ(KroGetLinexy(gone, 0, &p, &flag), KRO_ERROR);  // deleted
+    EXPECT_EQ(KroGet3DLinexyz(gone, 0, nullptr, &flag), KRO_ERROR);
+    EXPECT_EQ(KroGetLinexy(77 * 1000000 + 5, 0, &p, &flag), KRO_ERROR);  // no such object
+    EXPECT_EQ(KroObjInfoxy(&p, &flag, 0, nullptr), KRO_ERROR);
     const int32_t id = line;
     EXPECT_EQ(KroObjInfoxy(&p, &flag, 1, &id), KRO_OK);
     EXPECT_EQ(p.x, 10);
