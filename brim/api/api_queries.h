@@ -29,6 +29,7 @@ int16_t KroObjInfoMaster(int32_t id, int16_t n, int32_t* member);
 
 // KroObjInfo for macros, which have no way to free a block: the block of a long
 // TrueType text stays the interface's and is freed by the next such call (or by
-// macro_obj_info_release when the macro ends). A macro reads it while it is current.
+// macro_obj_info_release, for the macro host when a run ends). A macro reads it while
+// it is current.
 int16_t macro_obj_info(int32_t id, void* buffer);
 void macro_obj_info_release();
