@@ -88,10 +88,10 @@ int make(const char* path, bool shapes) {
     cur_krv->int_scale = 1;
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
-    // A circle about (200, 200) of radius 60, a vertical line (500,100)-(500,300) and a
-    // horizontal one (100,450)-(300,450).
+    // A circle about (200, 200) of radius 60, a vertical line (500,100)-(500,300), a
+    // horizontal one (100,450)-(300,450) and a slanted one (600,400)-(700,500).
     if (shapes && !(add(KIND_CIRCLE, 200, 200, {60}) && add(KIND_LINESET, 500, 100, {0, 200, 0}, 1) &&
-                    add(KIND_LINESET, 100, 450, {200, 0, 0}, 1)))
+                    add(KIND_LINESET, 100, 450, {200, 0, 0}, 1) && add(KIND_LINESET, 600, 400, {100, 100, 0}, 1)))
         return fail("the shapes could not be stored");
     const int result = zrd_write(path, "LINES.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
