@@ -9,17 +9,8 @@
 #include "kro_constants.h"
 #include "store/store.h"
 
-// least form: the menus are not greyed or enabled yet; the state is recorded.
-void macro_menu_switch(int flag) { app->drawing_menus_greyed = flag ? 0 : 1; }
-
-// least form: the macro bar comes with the macro host.
-void macro_bar_update(HWND) {}
-
 // least form: macro recording comes with the macro host.
 void macro_rec_set_window(HWND) {}
-
-// least form: the focus and the work window come with the MDI windows.
-void activate_work_window() {}
 
 // least form: the argument checks and the export by ordinal come with the interface.
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen) {

@@ -10,13 +10,12 @@
 #include "api/view_api.h"
 #include "kro_records.h"
 #include "input/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "win32.h"
 
 extern "C" void KroClearMenuEvent();
-void macro_menu_switch(int flag);
-void macro_bar_update(HWND window);
 void macro_rec_set_window(HWND window);
-void activate_work_window();
 extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point, int16_t* pen);
 
 // Boxes and macros.

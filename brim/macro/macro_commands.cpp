@@ -16,6 +16,8 @@
 #include "lumerk.h"
 #include "macro/macro_host.h"
 #include "macro/macro_run.h"
+#include "macro/macro_windows.h"
+#include "frame/not_available.h"
 #include "win32.h"
 
 namespace {
@@ -44,7 +46,7 @@ const char* initial_folder() {
 
 // A macro file dialog: the chosen path, or false when cancelled.
 bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t extension, DWORD flags,
-            std::string& path) {
+            std::string& path, bool save = false, HWND owner = HWND()) {
     const std::string ext = msg(extension), title_text = msg(title);
     std::string filter = msg(filter_name);
     filter.push_back('\0');
@@ -58,7 +60,7 @@ bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t 
     std::snprintf(file, sizeof file, "%s", offered.c_str());
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = app->frame_window;
+    ofn.hwndOwner = owner ? owner : app->frame_window;
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
@@ -68,12 +70,20 @@ bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t 
     ofn.lpstrDefExt = ext.c_str();
     ofn.Flags = flags | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_EXPLORER;
     ofn.lpfnHook = &CenterParentHook;
-    if (!GetOpenFileName(&ofn)) return false;
+    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return false;
     path = file;
     return true;
 }
 
 }  // namespace
+
+bool macro_choose_file(int32_t title, DWORD flags, bool save, char* path) {
+    std::string chosen;
+    HWND owner = cur_krv != nullptr ? cur_krv->window : HWND();
+    if (!choose(title, 1740, 1840, 1640, flags, chosen, save, owner)) return false;
+    std::snprintf(path, kPathSize, "%s", chosen.c_str());
+    return true;
+}
 
 void macro_default_name(char* out) {
     std::snprintf(out, kPathSize, "%s", g_last_name.empty() ? "*" : g_last_name.c_str());
@@ -124,4 +134,17 @@ int32_t macro_compile_command() {
     SetCursor(old);
     if (r != 0) KroPutErrorMsg(get_string(2099));
     return 0;
+}
+
+void macro_menu_host(int16_t id) {
+    if (id == 678) {
+        macro_editor_save();
+        return;
+    }
+    if (id == 679) {
+        macro_editor_save_as();
+        return;
+    }
+    // least form: assigning (673) and executing (674) a macro key: not built yet.
+    not_available_yet(-99);
 }

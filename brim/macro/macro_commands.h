@@ -2,9 +2,16 @@
 #pragma once
 #include <cstdint>
 
+#include "win32.h"
+
 int32_t macro_run_command();
 int32_t macro_compile_command();
 // The file name the macro file dialogs offer: the last macro chosen, or "*".
 void macro_default_name(char* out);
 // Remembers the folder and the name of a file chosen in a macro file dialog.
 void macro_remember_path(const char* path);
+// The macro source dialog (open, or save with `save`) titled with message `title`, over
+// the current view: the chosen path (kPathSize bytes), or false when cancelled.
+bool macro_choose_file(int32_t title, DWORD flags, bool save, char* path);
+// The macro menu's key, save and save-as commands (673, 674, 678, 679).
+void macro_menu_host(int16_t id);
