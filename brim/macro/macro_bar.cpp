@@ -79,6 +79,9 @@ bool install_callback(int32_t frequency) {
 }  // namespace
 
 void macro_bar_update(HWND window) {
+    // Drawing windows becoming current leave the macro windows' bar as it is.
+    char name[32] = "";
+    if (window && (GetClassName(window, name, sizeof name) == 0 || std::strcmp(name, "KRMacChild") != 0)) return;
     if (!window || (macro_windows.running && macro_windows.running != window)) {
         set_enabled({9930, 9931, 9932, 9933, 9934, 9935, 9936, 9937}, 0);
         return;
@@ -124,13 +127,12 @@ int32_t macro_run_from_editor(macro_wnd_data* data) {
         box(get_string(8889), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    const bool stale = (data->flags & kMacroModified) || file_time(compiled) < file_time(data->source_path);
-    if (!stale && file_time(compiled) == 0) {
+    if (file_time(compiled) == 0) {
         std::snprintf(text, sizeof text, "%s: %s", msg(3925).c_str(), compiled);
         box(text, caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    if (stale) {
+    if ((data->flags & kMacroModified) || file_time(compiled) < file_time(data->source_path)) {
         std::snprintf(text, sizeof text, "%s  %s %s %s", msg(8882).c_str(), msg(8883).c_str(), data->source_path,
                       msg(8884).c_str());
         if (box(text, caption.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;

@@ -63,7 +63,7 @@ HWND create_edit_window(HWND parent, int id, const RECT* area) {
     const RECT r = area ? *area : RECT{0, 0, 0, 0};
     HWND editor = CreateWindow("EDIT", "",
                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_WANTRETURN |
-                                   ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                                   ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
                                r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
                                HMENU(static_cast<uint32_t>(id)), HINSTANCE(), nullptr);
     if (editor) {
@@ -117,8 +117,9 @@ void editor_select_line(HWND editor, int32_t line) {
 void macro_window_opened() {
     if (macro_windows.count++ != 0) return;
     macro_windows.bar_shown = 1;
-    const int16_t ids[] = {9931, 9935, 9936, 9937, -1};
-    const int16_t flags[] = {0, 0, 0, 0, 0};
+    // Continue, the variable windows and Abort have nothing to act on until a run.
+    const int16_t ids[] = {9931, 9934, 9935, 9936, 9937, -1};
+    const int16_t flags[] = {0, 0, 0, 0, 0, 0};
     CTbrUpdateMacroBarEnabled(ids, flags);
     CTbrUpdateMacroBarVisible(1);
 }
