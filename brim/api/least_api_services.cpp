@@ -25,10 +25,3 @@ extern "C" int32_t KroGetLinexy(int32_t id, int16_t vertex, KRO_DD_POINT* point,
     return KRO_OK;
 }
 
-// least form: of the dialogs by number only COLORS (32) is run, and the call is not
-// recorded into a macro; the others and the recording come with the interface.
-extern "C" int32_t KroLaunchDialogBox(int32_t number) {
-    if (number != KRO_DB_COLORS) return not_available_yet(KRO_ERROR);
-    const INT_PTR result = DialogBox(app->host_instance, "COLORS", app->frame_window, info_colors_dlg);
-    return result == -1 ? KRO_ERROR : static_cast<int32_t>(result);
-}
