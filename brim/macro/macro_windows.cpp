@@ -28,13 +28,26 @@ macro_windows_state macro_windows{HWND(), HWND(), 0, 0, 1};
 
 namespace {
 
+// The file's name in lower case; the folders keep their spelling, which counts on this
+// file system.
 void lower(char* s) {
-    for (; *s; ++s) *s = static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+    char* name = std::strrchr(s, '/');
+    for (s = name ? name + 1 : s; *s; ++s) *s = static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
 }
 
 // The macro window that is the current view, or none.
 HWND current_macro_window() {
     return cur_krv != nullptr && cur_krv->macro_window ? cur_krv->window : HWND();
+}
+
+// The drawing record of the current view (the macro window) names its source; the
+// window's title is the source's file name as it is spelt.
+void name_window(HWND window, const char* path) {
+    if (cur_krd == nullptr || cur_krv == nullptr || cur_krv->window != window) return;
+    str_copy_n(cur_krd->file_name, path, kPathSize);
+    kr_updwintext(cur_krd);
+    const char* name = std::strrchr(path, '/');
+    SetWindowText(window, name ? name + 1 : path);
 }
 
 }  // namespace
@@ -183,11 +196,7 @@ int32_t macro_editor_open(const char* name, int16_t load) {
     }
     SetWindowLongPtr(window, kLongMacroData, reinterpret_cast<LONG_PTR>(data));
     str_copy_n(data->source_path, name, kPathSize);
-    // The new window is the current view: its drawing record names the source.
-    if (cur_krv != nullptr && cur_krv->window == window && cur_krd != nullptr) {
-        str_copy_n(cur_krd->file_name, name, kPathSize);
-        kr_updwintext(cur_krd);
-    }
+    name_window(window, name);
     HWND editor = macro_window_editor(window);
     if (load && editor) open_editfile(data->source_path, editor);
     data->flags &= ~kMacroModified;
@@ -271,10 +280,7 @@ int32_t macro_editor_save_as() {
     if (!macro_editor_write(path, window)) return 0;
     str_copy_n(macro_rec.last_macro_name, path, kPathSize);
     str_copy_n(data->source_path, path, kPathSize);
-    if (cur_krd != nullptr) {
-        str_copy_n(cur_krd->file_name, path, kPathSize);
-        kr_updwintext(cur_krd);
-    }
+    name_window(window, path);
     return 1;
 }
 
