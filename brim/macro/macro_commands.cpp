@@ -17,7 +17,6 @@
 #include "macro/macro_host.h"
 #include "macro/macro_run.h"
 #include "macro/macro_windows.h"
-#include "frame/not_available.h"
 #include "win32.h"
 
 namespace {
@@ -34,8 +33,9 @@ int64_t file_time(const std::string& path) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The folder the dialogs start in: the last one, else the settings' macro folder.
-const char* initial_folder() {
+}  // namespace
+
+const char* macro_initial_folder() {
     if (g_last_folder.empty()) {
         const settings_record* s = cur_settings ? cur_settings : &settings_template;
         const int k = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
@@ -43,6 +43,8 @@ const char* initial_folder() {
     }
     return g_last_folder.c_str();
 }
+
+namespace {
 
 // A macro file dialog: the chosen path, or false when cancelled.
 bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t extension, DWORD flags,
@@ -65,7 +67,7 @@ bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t 
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = initial_folder();
+    ofn.lpstrInitialDir = macro_initial_folder();
     ofn.lpstrTitle = title_text.c_str();
     ofn.lpstrDefExt = ext.c_str();
     ofn.Flags = flags | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_EXPLORER;
@@ -145,6 +147,6 @@ void macro_menu_host(int16_t id) {
         macro_editor_save_as();
         return;
     }
-    // least form: assigning (673) and executing (674) a macro key: not built yet.
-    not_available_yet(-99);
+    if (id == 673) macro_key_assign_command();
+    else if (id == 674) macro_key_execute();
 }

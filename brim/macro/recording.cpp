@@ -8,7 +8,6 @@
 #include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "frame/menus.h"
-#include "frame/not_available.h"
 #include "kro_constants.h"
 #include "macro/macro_commands.h"
 #include "kro_records.h"
