@@ -53,6 +53,19 @@ int64_t file_time(const char* path) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// The windows of the drawings other than the one the macro runs against are minimised
+// and disabled for the run (on 1), and given back afterwards (on 0).
+void other_drawings(bool on) {
+    const krdlist* target = nullptr;
+    for (const view_node* n = view_list_head; n != nullptr; n = n->next)
+        if (n->view->window == app->macro_drawing_window) target = n->entry;
+    for (const view_node* n = view_list_head; n != nullptr; n = n->next) {
+        if (n->view->macro_window || n->entry == target || !IsWindow(n->view->window)) continue;
+        ShowWindow(n->view->window, on ? SW_MINIMIZE : SW_RESTORE);
+        EnableWindow(n->view->window, on ? FALSE : TRUE);
+    }
+}
+
 bool untitled(const macro_wnd_data* data) {
     return std::strncmp(data->source_path, get_string(8888), 12) == 0;
 }
@@ -165,10 +178,12 @@ void macro_run_button() {
         kr_contextswitch();
     }
     macro_windows.running = window;
+    other_drawings(true);
     macro_menu_switch(0);
     macro_run_from_editor(data);
-    macro_windows.running = HWND();
     macro_menu_switch(1);
+    other_drawings(false);
+    macro_windows.running = HWND();
     if (IsWindow(window)) {
         macro_windows.active = window;
         SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(window.v), 0);
