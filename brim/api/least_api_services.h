@@ -10,13 +10,12 @@
 #include "api/view_api.h"
 #include "kro_records.h"
 #include "input/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "win32.h"
 
 extern "C" void KroClearMenuEvent();
-void macro_menu_switch(int flag);
-void macro_bar_update(HWND window);
 void macro_rec_set_window(HWND window);
-void activate_work_window();
 
 // Boxes and macros.
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);

@@ -1,5 +1,5 @@
-// Macro host services that start-up, the command line and the macro windows call, in
-// their least forms until the macro host is built (see least_frame_macro.cpp).
+// Macro host services that start-up, the command line and the macro windows call (the
+// macro host and macro_windows.cpp define them).
 #pragma once
 #include <cstdint>
 

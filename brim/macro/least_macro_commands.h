@@ -1,5 +1,5 @@
-// The macro editor and macro bar commands, in their least forms until the macro host
-// is built.
+// The macro editor and macro bar commands as the frame calls them (macro_windows.cpp and
+// macro_bar.cpp define them).
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// The macro recorder and the macro editor windows as the drawing file commands use them,
-// in their least forms until the macro host is built (see least_recording.cpp).
+// The macro recorder and the macro editor windows as the drawing file commands use them
+// (macro_windows.cpp defines the editor's functions).
 #pragma once
 #include <cstdint>
 

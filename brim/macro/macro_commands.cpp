@@ -16,6 +16,7 @@
 #include "lumerk.h"
 #include "macro/macro_host.h"
 #include "macro/macro_run.h"
+#include "macro/macro_windows.h"
 #include "win32.h"
 
 namespace {
@@ -32,8 +33,9 @@ int64_t file_time(const std::string& path) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The folder the dialogs start in: the last one, else the settings' macro folder.
-const char* initial_folder() {
+}  // namespace
+
+const char* macro_initial_folder() {
     if (g_last_folder.empty()) {
         const settings_record* s = cur_settings ? cur_settings : &settings_template;
         const int k = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
@@ -42,9 +44,11 @@ const char* initial_folder() {
     return g_last_folder.c_str();
 }
 
+namespace {
+
 // A macro file dialog: the chosen path, or false when cancelled.
 bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t extension, DWORD flags,
-            std::string& path) {
+            std::string& path, bool save = false, HWND owner = HWND()) {
     const std::string ext = msg(extension), title_text = msg(title);
     std::string filter = msg(filter_name);
     filter.push_back('\0');
@@ -58,22 +62,30 @@ bool choose(int32_t title, int32_t filter_name, int32_t filter_pattern, int32_t 
     std::snprintf(file, sizeof file, "%s", offered.c_str());
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = app->frame_window;
+    ofn.hwndOwner = owner ? owner : app->frame_window;
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = initial_folder();
+    ofn.lpstrInitialDir = macro_initial_folder();
     ofn.lpstrTitle = title_text.c_str();
     ofn.lpstrDefExt = ext.c_str();
     ofn.Flags = flags | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_EXPLORER;
     ofn.lpfnHook = &CenterParentHook;
-    if (!GetOpenFileName(&ofn)) return false;
+    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return false;
     path = file;
     return true;
 }
 
 }  // namespace
+
+bool macro_choose_file(int32_t title, DWORD flags, bool save, char* path) {
+    std::string chosen;
+    HWND owner = cur_krv != nullptr ? cur_krv->window : HWND();
+    if (!choose(title, 1740, 1840, 1640, flags, chosen, save, owner)) return false;
+    std::snprintf(path, kPathSize, "%s", chosen.c_str());
+    return true;
+}
 
 void macro_default_name(char* out) {
     std::snprintf(out, kPathSize, "%s", g_last_name.empty() ? "*" : g_last_name.c_str());
@@ -124,4 +136,17 @@ int32_t macro_compile_command() {
     SetCursor(old);
     if (r != 0) KroPutErrorMsg(get_string(2099));
     return 0;
+}
+
+void macro_menu_host(int16_t id) {
+    if (id == 678) {
+        macro_editor_save();
+        return;
+    }
+    if (id == 679) {
+        macro_editor_save_as();
+        return;
+    }
+    if (id == 673) macro_key_assign_command();
+    else if (id == 674) macro_key_execute();
 }

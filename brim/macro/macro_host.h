@@ -29,7 +29,15 @@ inline constexpr int32_t kMacroNotRun = -1;
 using macro_print_sink = void (*)(const char* line);
 void macro_set_print_sink(macro_print_sink sink);
 
+// The output windows ("ZMLtxtout") of the compiler and the variable lists: a read-only
+// editor in an MDI child, owned by a macro window.
+HWND macro_output_window_create(const char* title);
+HWND macro_output_editor(HWND window);
+void macro_output_set_owner(HWND window, HWND owner);
+void macro_output_append(HWND window, const char* text);
+
 extern "C" {
+LRESULT CALLBACK ZMLtxtproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 int32_t ZMLerrproc(int16_t type, int32_t, int16_t line, int32_t, const char* text);
 int32_t ZMLimplproc(int32_t);
 int32_t ZMLcallback(int32_t code);

@@ -13,6 +13,7 @@
 #include "kro_constants.h"
 #include "macro/least_recording.h"
 #include "macro/macro_host.h"
+#include "macro/macro_windows.h"
 
 namespace {
 
@@ -79,7 +80,9 @@ extern "C" int32_t KroRunMacro(const char* path) {
     app->macro_running = 1;
     int16_t recording = 0;
     macro_record_pause(&recording);
-    const int32_t r = macro_run_compiled(compiled.c_str(), 0, nullptr);
+    // The outermost run of a macro started from its editor window runs under the debugger.
+    macro_wnd_data* editor = frame->previous == nullptr ? macro_window_data(macro_windows.running) : nullptr;
+    const int32_t r = macro_run_compiled(compiled.c_str(), editor ? 1 : 0, editor);
     macro_record_resume(recording);
     std::free(frame->journal);
     g_top = frame->previous;

@@ -8,7 +8,6 @@
 #include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "frame/menus.h"
-#include "frame/not_available.h"
 #include "kro_constants.h"
 #include "macro/macro_commands.h"
 #include "kro_records.h"
@@ -239,8 +238,7 @@ void macro_menu_other(int16_t id) {
         macro_compile_command();
         return;
     }
-    // least form: macro keys and saving a macro come with the macro host.
-    not_available_yet(-99);
+    macro_menu_host(id);
 }
 
 bool macro_record_relative(int32_t start[3]) {

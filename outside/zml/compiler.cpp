@@ -462,6 +462,20 @@ private:
         for (const FunctionDef& f : reg_.functions) function_index_[upper(f.name)] = &f;
     }
 
+    static int32_t registered_value(const ConstantDef& c) {
+        int32_t v = 0;
+        if (c.value) {
+            if (c.type == ZML_SHORT) {
+                int16_t s;
+                std::memcpy(&s, c.value, 2);
+                v = s;
+            } else {
+                std::memcpy(&v, c.value, 4);
+            }
+        }
+        return v;
+    }
+
     const ConstantDef* find_constant(const std::string& key) const {
         auto it = constant_index_.find(key);
         return it == constant_index_.end() ? nullptr : it->second;
@@ -778,17 +792,7 @@ private:
             return c->second.first;
         }
         if (const ConstantDef* c = find_constant(key)) {
-            int32_t v = 0;
-            if (c->value) {
-                if (c->type == ZML_SHORT) {
-                    int16_t s;
-                    std::memcpy(&s, c->value, 2);
-                    v = s;
-                } else {
-                    std::memcpy(&v, c->value, 4);
-                }
-            }
-            push_int(v);
+            push_int(registered_value(*c));
             return E_INT;
         }
         if (auto b = builtin(t)) return *b;
@@ -1312,6 +1316,11 @@ private:
         else fail("a constant takes a number or a text");
         next();
         const std::string key = upper(name.text);
+        if (const ConstantDef* c = find_constant(key); c != nullptr && kind == E_INT && registered_value(*c) == v.ival) {
+            // The declaration file of the interface repeats the registered constants.
+            end_statement();
+            return;
+        }
         if (consts_.count(key) || find_variable(key) >= 0 || procs_.count(key) || find_constant(key))
             fail_at(name, "'" + name.text + "' is already declared");
         consts_[key] = {kind, v};

@@ -350,3 +350,14 @@ TEST(ZmlRuns, AMacroRunsAMacro) {
     EXPECT_EQ(h.run(self), 0);
     EXPECT_EQ(h.output.substr(0, 5), "1015\n");
 }
+
+TEST(ZmlConstants, ARegisteredConstantMayBeRepeatedWithItsOwnValueOnly) {
+    // The declaration file of the interface repeats the registered constants.
+    Fixture h;
+    fs::path zmx;
+    EXPECT_EQ(h.compile("const KRO_TRUE = -993\nsub main\n   print KRO_TRUE\nend sub\n", zmx), 0) << h.reports;
+    EXPECT_EQ(h.run(zmx), 0);
+    EXPECT_EQ(h.output, "-993\n");
+    EXPECT_NE(h.compile("const KRO_TRUE = 1\nsub main\nend sub\n", zmx), 0);
+    EXPECT_EQ(h.reports, "t.zml:1:7: 'KRO_TRUE' is already declared\n");
+}
