@@ -3,16 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "commands/circle_commands.h"
+#include "commands/curve_commands.h"
 #include "commands/line_commands.h"
 
 int32_t cmd_line_tangent();
 int32_t cmd_line_parallel_perp(int16_t id);
 int32_t cmd_draw_2line(int16_t id);
-int32_t cmd_draw_circle(int16_t id);
-int32_t cmd_draw_arc(int16_t id);
-int32_t cmd_draw_curve(int16_t id);
-int32_t cmd_draw_ellipse(int16_t id);
-int32_t cmd_draw_polygon(int16_t id);
 int32_t cmd_offset(int16_t id);
 int32_t cmd_construction();
 int32_t cmd_fillet(int16_t id);
