@@ -7,6 +7,7 @@
 #include "api/api_builders.h"
 #include "api/api_create.h"
 #include "api/api_settings.h"
+#include "frame/memory.h"
 #include "api/least_edit.h"
 #include "geometry/curve_gen.h"
 #include "kro_constants.h"
@@ -37,7 +38,10 @@ void record_call(int16_t type, int16_t count, const int32_t* xs, const int32_t* 
     for (int16_t i = 0; i < count; ++i)
         record(rel ? 119 : 121, {i, rel ? ys[i] - macro_rec.start_y : ys[i]});
     const int16_t w = weight < 0 ? 1 : (weight > 127 ? 127 : weight);
-    record(127, {get_macro_string(20 + type), count, clamp16(layer, 1, 255), style, w, clamp16(colour, 1, 255),
+    // The template table hands out one buffer: the word is copied before the call line is read.
+    char word[32];
+    str_copy_n(word, get_macro_string(20 + type), sizeof word);
+    record(127, {word, count, clamp16(layer, 1, 255), style, w, clamp16(colour, 1, 255),
                  display == KRO_TRUE ? "KRO_TRUE" : "KRO_FALSE"});
 }
 
