@@ -15,6 +15,7 @@
 #include "frame/app_record.h"
 #include "frame/context_fields.h"
 #include "frame/drawing_records.h"
+#include "frame/settings_record.h"
 #include "frame/status_bar.h"
 #include "geometry/curve_gen.h"
 #include "geometry/data_records.h"
@@ -27,11 +28,22 @@
 
 kro_pen kro_pen_current() { return {KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()}; }
 
+// The pen is written straight into the settings with the setters' ranges: it is given back
+// before the creation call returns, so the status bar, which the setters refresh, shows the
+// same pen before and after (refreshing it twice per object cost more than the object).
 void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour) {
-    KroSetActLayer(layer);
-    KroSetStyle(style);
-    KroSetWeight(weight);
-    KroSetCurColor(colour);
+    settings_record* st = cur_settings;
+    if (st == nullptr || cur_krd == nullptr) {
+        KroSetActLayer(layer);
+        KroSetStyle(style);
+        KroSetWeight(weight);
+        KroSetCurColor(colour);
+        return;
+    }
+    if (layer >= 1 && layer < cur_krd->layer_count) st->active_layer = layer;
+    if (style >= 0 && style <= 15) st->current_style = style;
+    if (weight >= 0 && weight <= 127) st->current_weight = weight;
+    if (colour >= 1 && colour <= 255) st->current_color = colour;
 }
 
 void kro_pen_restore(const kro_pen& p) { kro_pen_apply(p.layer, p.style, p.weight, p.colour); }
