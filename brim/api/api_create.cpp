@@ -15,6 +15,7 @@
 #include "frame/app_record.h"
 #include "frame/context_fields.h"
 #include "frame/drawing_records.h"
+#include "frame/not_available.h"
 #include "frame/settings_record.h"
 #include "frame/status_bar.h"
 #include "geometry/curve_gen.h"
@@ -481,11 +482,11 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
         case KRO_2D_TRUETYPE:
             // least form: outline-font text frames come with the TrueType text objects; a
             // caller's text handle is never freed here, as only the host's own handles may be.
-            id = KRO_ERROR;
+            id = not_available_yet(KRO_ERROR);
             break;
         case KRO_2D_ASSOCDIMENSION:
             // least form: associative dimension objects come with the dimension engine.
-            id = KRO_ERROR;
+            id = not_available_yet(KRO_ERROR);
             break;
         default:
             id = KRO_ERROR;

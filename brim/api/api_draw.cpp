@@ -11,6 +11,7 @@
 #include "display/stroke_font.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/not_available.h"
 #include "kro_constants.h"
 
 namespace {
@@ -137,7 +138,9 @@ int16_t KroDraw3DNode(const KRO_DDD_POINT* point, int16_t colour) {
 }
 
 // least form: TrueType texts are drawn with the outline-font text objects, not built yet;
-// the call answers KRO_ERROR and draws nothing.
-int16_t KroDrawTrueType(const KRO_DD_POINT*, const char*, const KRO_TRUETYPE_INFO*, int16_t) { return kError; }
+// the call says so, answers KRO_ERROR and draws nothing.
+int16_t KroDrawTrueType(const KRO_DD_POINT*, const char*, const KRO_TRUETYPE_INFO*, int16_t) {
+    return static_cast<int16_t>(not_available_yet(kError));
+}
 
 }  // extern "C"
