@@ -1,10 +1,11 @@
-// Generated shapes: 10,000 circles and 10,000 generated spline curves committed into one
-// drawing. The curves take the interface's most defining points (10), each giving a line
+// Generated shapes: 10,000 circles made through KroObjCreate and 10,000 generated spline
+// curves committed into one drawing. The curves take the interface's most defining points (10), each giving a line
 // set of 100 vertices; half of them go into a second drawing, as one drawing's store
 // holds about 750,000 vertices.
 #include <benchmark/benchmark.h>
 
 #include "api/api_builders.h"
+#include "api/api_create.h"
 #include "api/api_curves.h"
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
@@ -14,18 +15,10 @@
 
 namespace {
 
-object_id commit_circle(int layer, int32_t x, int32_t y, int32_t radius) {
-    app->current_point[0] = x;
-    app->current_point[1] = y;
-    app->current_point[2] = 0;
-    const int32_t t = obj_begin(KIND_CIRCLE, layer, 0);
-    if (t == kStoreOff) return 0;
-    if (obj_add_data(t, &radius, sizeof radius) != sizeof radius) {
-        obj_end(t, 0, 0, 0);
-        return 0;
-    }
-    object_id id = 0;
-    return obj_end_and_draw(t, &id, 1, 0) == 0 ? id : 0;
+// A circle through the interface, as a macro or the circle command makes it.
+int32_t create_circle(int16_t layer, int32_t x, int32_t y, int32_t radius) {
+    const KRO_CIRCLE_DEFN d{{x, y}, layer, 0, 0, 1, radius};
+    return KroObjCreate(KRO_2D_CIRCLE, &d, static_cast<int16_t>(KRO_FALSE));
 }
 
 void BM_CirclesAndSplines(benchmark::State& state) {
@@ -38,7 +31,7 @@ void BM_CirclesAndSplines(benchmark::State& state) {
         state.ResumeTiming();
         bool ok = true;
         for (int i = 0; i < each && ok; ++i)
-            ok = commit_circle(1 + i % 8, rng.coordinate() / 2, rng.coordinate() / 2, 100 + i % 5000) != 0;
+            ok = create_circle(static_cast<int16_t>(1 + i % 8), rng.coordinate() / 2, rng.coordinate() / 2, 100 + i % 5000) > 0;
         for (int i = 0; i < each && ok; ++i) {
             if (i == each / 2) {  // one drawing's store holds about 750,000 vertices
                 state.PauseTiming();

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "api/api_builders.h"
+#include "api/api_create.h"
 #include "api/api_settings.h"
+#include "frame/memory.h"
 #include "api/least_edit.h"
 #include "geometry/curve_gen.h"
 #include "kro_constants.h"
@@ -15,19 +17,6 @@
 #include "strings_lib.h"
 
 namespace {
-
-struct saved_pen {
-    int16_t layer, style, weight, colour;
-};
-
-saved_pen current_pen() { return {KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()}; }
-
-void restore(const saved_pen& p) {
-    KroSetActLayer(p.layer);
-    KroSetStyle(p.style);
-    KroSetWeight(p.weight);
-    KroSetCurColor(p.colour);
-}
 
 int16_t clamp16(int16_t v, int16_t low, int16_t high) { return v < low ? low : (v > high ? high : v); }
 
@@ -49,7 +38,10 @@ void record_call(int16_t type, int16_t count, const int32_t* xs, const int32_t* 
     for (int16_t i = 0; i < count; ++i)
         record(rel ? 119 : 121, {i, rel ? ys[i] - macro_rec.start_y : ys[i]});
     const int16_t w = weight < 0 ? 1 : (weight > 127 ? 127 : weight);
-    record(127, {get_macro_string(20 + type), count, clamp16(layer, 1, 255), style, w, clamp16(colour, 1, 255),
+    // The template table hands out one buffer: the word is copied before the call line is read.
+    char word[32];
+    str_copy_n(word, get_macro_string(20 + type), sizeof word);
+    record(127, {word, count, clamp16(layer, 1, 255), style, w, clamp16(colour, 1, 255),
                  display == KRO_TRUE ? "KRO_TRUE" : "KRO_FALSE"});
 }
 
@@ -60,11 +52,8 @@ extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* 
     // A count outside 1..10 or missing arrays: nothing to read safely.
     if (count < 1 || count > kCurveMaxPoints || xs == nullptr || ys == nullptr) return KRO_ERROR;
     if (type < 1 || type > 3) return KRO_ERROR;
-    const saved_pen before = current_pen();
-    KroSetActLayer(layer);
-    KroSetStyle(style);
-    KroSetWeight(weight);
-    KroSetCurColor(colour);
+    const kro_pen before = kro_pen_current();
+    kro_pen_apply(layer, style, weight, colour);
     double in_x[kCurveMaxPoints], in_y[kCurveMaxPoints];
     for (int i = 0; i < count; ++i) {
         in_x[i] = xs[i];
@@ -75,7 +64,7 @@ extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* 
                    : type == 3 ? curve_bezier(count, kCurveMaxSteps, in_x, in_y, out_x, out_y)
                                : curve_bspline(count, kCurveMaxSteps, in_x, in_y, out_x, out_y);
     if (made < 2) {
-        restore(before);
+        kro_pen_restore(before);
         return KRO_ERROR;
     }
     int16_t paused = 0;
@@ -97,11 +86,11 @@ extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* 
     }
     macro_record_resume(paused);
     if (id == KRO_ERROR || id <= 0) {
-        restore(before);
+        kro_pen_restore(before);
         return KRO_ERROR;
     }
     record_call(type, count, xs, ys, layer, style, weight, colour, display);
     if (display == KRO_TRUE) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
-    restore(before);
+    kro_pen_restore(before);
     return id;
 }

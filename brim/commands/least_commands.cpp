@@ -11,20 +11,9 @@ int32_t settings_line_distance() { return 0; }
 // least form: drawing double lines: not built yet.
 int32_t cmd_draw_2line(int16_t) { return not_available_yet(-99); }
 
-// least form: drawing circles: not built yet.
-int32_t cmd_draw_circle(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing arcs: not built yet.
-int32_t cmd_draw_arc(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing curves: not built yet.
-int32_t cmd_draw_curve(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing ellipses: not built yet.
-int32_t cmd_draw_ellipse(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing polygons: not built yet.
-int32_t cmd_draw_polygon(int16_t) { return not_available_yet(-99); }
+// least form: the inscribed circle picks its three segments with the selection by point:
+// not built yet.
+int32_t circle_inscribed_command() { return not_available_yet(-99); }
 
 // least form: offsets: not built yet.
 int32_t cmd_offset(int16_t) { return not_available_yet(-99); }

@@ -3,17 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "commands/circle_commands.h"
+#include "commands/curve_commands.h"
 #include "commands/line_commands.h"
 
 // The settings' distance of parallel and perpendicular lines from their segment; 0 when
 // unset (the line goes through the picked point).
 int32_t settings_line_distance();
 int32_t cmd_draw_2line(int16_t id);
-int32_t cmd_draw_circle(int16_t id);
-int32_t cmd_draw_arc(int16_t id);
-int32_t cmd_draw_curve(int16_t id);
-int32_t cmd_draw_ellipse(int16_t id);
-int32_t cmd_draw_polygon(int16_t id);
 int32_t cmd_offset(int16_t id);
 int32_t cmd_construction();
 int32_t cmd_fillet(int16_t id);

@@ -86,7 +86,7 @@ struct settings_record {
     int16_t unit_display;             // 2424
     int16_t unit_type;                // 2426 1 ft-in ... 7 plain units
     int16_t scaled_units;             // 2428 1 fractional, 2 decimal
-    uint8_t r2430[2];
+    int16_t polygon_sides;            // 2430 3-2048
     int16_t ellipse_points;           // 2432
     int16_t symbol_folder;            // 2434 0-15
     int16_t symbol_folder_search[16];  // 2436

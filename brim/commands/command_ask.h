@@ -1,0 +1,12 @@
+// The point request shared by the drawing commands of circles, arcs, ellipses, polygons
+// and curves: what came back and the point.
+#pragma once
+#include <cstdint>
+
+enum class cmd_answer { point, esc, undo, other };
+
+// Asks for a point with the prompt. Undo arriving while the prompt waits clears its
+// pending menu selection, as the commands take it as their own step back.
+cmd_answer cmd_ask(const char* prompt, int32_t* x, int32_t* y);
+// The same with a message's text as the prompt.
+cmd_answer cmd_ask_msg(int32_t message, int32_t* x, int32_t* y);
