@@ -50,20 +50,8 @@ int32_t cmd_divide(int16_t) { return not_available_yet(-99); }
 // least form: area fills: not built yet.
 int32_t cmd_area_fill() { return not_available_yet(-99); }
 
-// least form: moving the selection: not built yet.
-int32_t cmd_move(int16_t) { return not_available_yet(-99); }
-
-// least form: copies, arrays and mirror copies: not built yet.
-int32_t cmd_copy(int16_t) { return not_available_yet(-99); }
-
 // least form: deleting the selection: not built yet.
 int32_t cmd_delete_selection(int16_t) { return not_available_yet(-99); }
-
-// least form: rotating the selection: not built yet.
-int32_t cmd_rotate(int16_t) { return not_available_yet(-99); }
-
-// least form: scaling the selection: not built yet.
-int32_t cmd_scale(int16_t) { return not_available_yet(-99); }
 
 // least form: adding vertices: not built yet.
 int32_t cmd_add_vertex(int16_t) { return not_available_yet(-99); }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "commands/edit_commands.h"
 #include "commands/line_commands.h"
 
 int32_t cmd_line_tangent();
@@ -20,11 +21,7 @@ int32_t cmd_chamfer(int16_t id);
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);
 int32_t cmd_area_fill();
-int32_t cmd_move(int16_t id);
-int32_t cmd_copy(int16_t id);
 int32_t cmd_delete_selection(int16_t id);
-int32_t cmd_rotate(int16_t id);
-int32_t cmd_scale(int16_t id);
 int32_t cmd_add_vertex(int16_t id);
 int32_t cmd_move_vertex(int16_t id);
 int32_t cmd_delete_vertex(int16_t id);
