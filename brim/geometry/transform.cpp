@@ -174,11 +174,11 @@ int refit_variant(int kind) {
 
 bool rebuilt_kind(int kind) { return kind == KIND_LINESET || kind == KIND_ELLIPSE; }
 
-// A changed copy of a line set or ellipse committed as a new object: logged, the
-// database relation moved, the old id replaced in every selection list and flagged
-// deleted. The new id, or -990 with the old object as it was.
-object_id commit_rebuilt(object_id old_id, record_bytes& rec) {
-    const object_header head = *head_of(rec);
+}  // namespace
+
+object_id obj_commit_rebuilt(object_id old_id, const std::vector<uint8_t>& rec) {
+    object_header head;
+    std::memcpy(&head, rec.data(), sizeof head);
     const int32_t t = obj_begin(head.type, head.layer, head.page_kind);
     if (t == kStoreOff) return kOff;
     object_header* built = nullptr;
@@ -195,6 +195,7 @@ object_id commit_rebuilt(object_id old_id, record_bytes& rec) {
     }
     const object_id made = obj_end(t, 1, 1, old_id);
     if (made == 0 || made == kOff) return kOff;
+    undo_begin_group();
     object_header* h = nullptr;
     if (obj_locate(made, &h) == 0) {
         const int32_t id = h->segid;
@@ -213,15 +214,18 @@ object_id commit_rebuilt(object_id old_id, record_bytes& rec) {
         if (pellor_alter_relation_id(key, old_id, made) == KRO_ERROR) show(7082);
     }
     osl_replace_and_delete(old_id, made, 0, 0);
+    undo_end_group();
     return made;
 }
+
+namespace {
 
 // Puts a changed copy back: in place with a refit record, or rebuilt. The object's id,
 // the new id, or -990.
 object_id commit(object_id id, record_bytes& rec) {
     object_header* h = nullptr;
     if (obj_get(id, &h) != 0) return kOff;
-    if (rebuilt_kind(h->type)) return commit_rebuilt(id, rec);
+    if (rebuilt_kind(h->type)) return obj_commit_rebuilt(id, rec);
     undo_begin_group();
     if (const int variant = refit_variant(h->type); variant != 0) log_refit(h, variant);
     if (obj_get(id, &h) == 0 && h->bytecn == static_cast<int16_t>(rec.size())) {

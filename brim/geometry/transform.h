@@ -13,6 +13,7 @@
 // back the very coordinates they had.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -51,6 +52,12 @@ object_id obj_mirror_2d(object_id id, const int32_t a[2], const int32_t b[2]);
 // the copy's id in *made, or -99 (nothing left behind).
 int obj_dup_move_2d(object_id id, int32_t dx, int32_t dy, int layer, object_id* made);
 int obj_dup_move_3d(object_id id, int32_t dx, int32_t dy, int32_t dz, int layer, object_id* made);
+
+// A changed copy of an object's record committed as a new object in one undo group of
+// the caller's: its creation logged, a database relation moved, the old id replaced in
+// every selection list and flagged deleted. The new id, or -990 with the old object as
+// it was.
+object_id obj_commit_rebuilt(object_id old_id, const std::vector<uint8_t>& record);
 
 // Recomputes a line set's extents from all its vertices.
 void lineset_record_extents(object_header* record);
