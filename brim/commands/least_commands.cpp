@@ -98,18 +98,6 @@ int32_t cmd_explode_line() { return not_available_yet(-99); }
 // least form: moving segments: not built yet.
 int32_t cmd_move_segment() { return not_available_yet(-99); }
 
-// least form: moving arc ends: not built yet.
-int32_t cmd_move_arc_end() { return not_available_yet(-99); }
-
-// least form: changing radii: not built yet.
-int32_t cmd_change_radius() { return not_available_yet(-99); }
-
-// least form: changing arc angles: not built yet.
-int32_t cmd_change_angle() { return not_available_yet(-99); }
-
-// least form: changing arc bulges: not built yet.
-int32_t cmd_change_bulge() { return not_available_yet(-99); }
-
 // least form: extruding 2D objects into 3D: not built yet.
 int32_t extrude_2d_osl(int16_t) { return not_available_yet(-99); }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "commands/edit_arcs.h"
 #include "commands/edit_commands.h"
 #include "commands/line_commands.h"
 
@@ -37,10 +38,6 @@ int32_t cmd_trim_point(int16_t mode);
 int32_t cmd_combine_lines();
 int32_t cmd_explode_line();
 int32_t cmd_move_segment();
-int32_t cmd_move_arc_end();
-int32_t cmd_change_radius();
-int32_t cmd_change_angle();
-int32_t cmd_change_bulge();
 int32_t extrude_2d_osl(int16_t id);
 int32_t cmd_activate_aux(int16_t id);
 int32_t cmd_curve_contour();

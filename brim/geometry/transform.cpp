@@ -220,6 +220,16 @@ object_id obj_commit_rebuilt(object_id old_id, const std::vector<uint8_t>& rec) 
 
 namespace {
 
+}  // namespace
+
+void obj_log_refit(object_id id) {
+    object_header* h = nullptr;
+    if (obj_get(id, &h) != 0) return;
+    if (const int variant = refit_variant(h->type); variant != 0) log_refit(h, variant);
+}
+
+namespace {
+
 // Puts a changed copy back: in place with a refit record, or rebuilt. The object's id,
 // the new id, or -990.
 object_id commit(object_id id, record_bytes& rec) {

@@ -59,5 +59,9 @@ int obj_dup_move_3d(object_id id, int32_t dx, int32_t dy, int32_t dz, int layer,
 // it was.
 object_id obj_commit_rebuilt(object_id old_id, const std::vector<uint8_t>& record);
 
+// Logs an object's present shape as a refit record (circles, arcs, texts, instances,
+// nodes), so that undo puts it back.
+void obj_log_refit(object_id id);
+
 // Recomputes a line set's extents from all its vertices.
 void lineset_record_extents(object_header* record);
