@@ -9,6 +9,10 @@ int32_t cmd_move(int16_t id);
 int32_t cmd_copy(int16_t id);
 int32_t cmd_rotate(int16_t id);
 int32_t cmd_scale(int16_t id);
+// Align in 2D (1167-1170, 1173-1176), area fill (1090), delete (1140, 2100).
+int32_t cmd_align_2d(int16_t id);
+int32_t cmd_area_fill();
+int32_t cmd_delete_selection(int16_t id);
 
 extern "C" {
 INT_PTR CALLBACK copy_array_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -47,12 +47,6 @@ int32_t cmd_bubble_grid(int16_t) { return not_available_yet(-99); }
 // least form: dividing lines and arcs: not built yet.
 int32_t cmd_divide(int16_t) { return not_available_yet(-99); }
 
-// least form: area fills: not built yet.
-int32_t cmd_area_fill() { return not_available_yet(-99); }
-
-// least form: deleting the selection: not built yet.
-int32_t cmd_delete_selection(int16_t) { return not_available_yet(-99); }
-
 // least form: adding vertices: not built yet.
 int32_t cmd_add_vertex(int16_t) { return not_available_yet(-99); }
 
@@ -82,9 +76,6 @@ int32_t cmd_delete_segment(int16_t) { return not_available_yet(-99); }
 
 // least form: extending and trimming to an object: not built yet.
 int32_t cmd_extend_trim(int16_t) { return not_available_yet(-99); }
-
-// least form: aligning the selection: not built yet.
-int32_t cmd_align_2d(int16_t) { return not_available_yet(-99); }
 
 // least form: trimming at a point: not built yet.
 int32_t cmd_trim_point(int16_t) { return not_available_yet(-99); }
