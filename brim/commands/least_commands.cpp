@@ -89,9 +89,6 @@ int32_t cmd_explode_line() { return not_available_yet(-99); }
 // least form: moving segments: not built yet.
 int32_t cmd_move_segment() { return not_available_yet(-99); }
 
-// least form: extruding 2D objects into 3D: not built yet.
-int32_t extrude_2d_osl(int16_t) { return not_available_yet(-99); }
-
 // least form: activating aux objects: not built yet.
 int32_t cmd_activate_aux(int16_t) { return not_available_yet(-99); }
 

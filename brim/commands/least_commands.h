@@ -5,6 +5,7 @@
 
 #include "commands/edit_arcs.h"
 #include "commands/edit_commands.h"
+#include "commands/edit_extrude.h"
 #include "commands/line_commands.h"
 
 int32_t cmd_line_tangent();
@@ -35,7 +36,6 @@ int32_t cmd_trim_point(int16_t mode);
 int32_t cmd_combine_lines();
 int32_t cmd_explode_line();
 int32_t cmd_move_segment();
-int32_t extrude_2d_osl(int16_t id);
 int32_t cmd_activate_aux(int16_t id);
 int32_t cmd_curve_contour();
 int32_t cmd_draw_3dline(int16_t id);
