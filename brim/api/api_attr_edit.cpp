@@ -119,28 +119,28 @@ int16_t list_style_or_weight(osl* list, int sub_kind, int16_t object_header::*fi
     return kOk;
 }
 
+// A style or weight of one object: recorded also when it changes nothing.
+int16_t edit_style_or_weight(int32_t id, int16_t value, int16_t highest, int32_t comment, int32_t templ, int sub_kind,
+                             int16_t object_header::*field) {
+    if (value < 0 || value > highest) return kError;
+    object_header* h = live(id);
+    if (h == nullptr) return kError;
+    record(comment, comment + 1, templ, {id, value});
+    if (!takes_style(h->type) || h->*field == value) return kWarning;
+    write_field(id, sub_kind, field, value, true, kOwnColour);
+    return kOk;
+}
+
 }  // namespace
 
 extern "C" {
 
 int16_t KroEditStyle(int32_t id, int16_t style) {
-    if (style < 0 || style > 15) return kError;
-    object_header* h = live(id);
-    if (h == nullptr) return kError;
-    record(12211, 12212, 1107, {id, style});
-    if (!takes_style(h->type) || h->style == style) return kWarning;
-    write_field(id, UNDO_STYLE, &object_header::style, style, true, kOwnColour);
-    return kOk;
+    return edit_style_or_weight(id, style, 15, 12211, 1107, UNDO_STYLE, &object_header::style);
 }
 
 int16_t KroEditWeight(int32_t id, int16_t weight) {
-    if (weight < 0 || weight > 127) return kError;
-    object_header* h = live(id);
-    if (h == nullptr) return kError;
-    record(12213, 12214, 1108, {id, weight});
-    if (!takes_style(h->type) || h->weight == weight) return kWarning;
-    write_field(id, UNDO_WEIGHT, &object_header::weight, weight, true, kOwnColour);
-    return kOk;
+    return edit_style_or_weight(id, weight, 127, 12213, 1108, UNDO_WEIGHT, &object_header::weight);
 }
 
 int16_t KroEditColor(int32_t id, int16_t colour) {
