@@ -10,6 +10,8 @@
 #include "api/least_file_api.h"
 #include "attributes/least_attrdb.h"
 #include "frame/drawing_records.h"
+#include "frame/settings_record.h"
+#include "geometry/transform.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "input/osl.h"
@@ -28,6 +30,9 @@ constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
 constexpr int16_t kWarning = static_cast<int16_t>(KRO_WARNING);
 constexpr int16_t kErase = static_cast<int16_t>(KRO_ERASE);
 constexpr int16_t kOwnColour = static_cast<int16_t>(KRO_OBJECT_COLOR);
+// A stroke text's values before its string: size, spacing, angle, width, justifications,
+// font and slant.
+constexpr int kTextHeadBytes = 18;
 
 object_header* live(int32_t id) {
     object_header* h = nullptr;
@@ -202,6 +207,54 @@ int16_t KroEditLayer(int32_t id, int16_t layer, int16_t colour) {
     osl_replace_and_delete(id, copy, 0, 1);
     KroEditDraw(copy, static_cast<int16_t>(KRO_HIGHLIGHT));
     return kOk;
+}
+
+int32_t KroEditText(int32_t id, const char* text, int16_t colour) {
+    char word[24];
+    if (text == nullptr || !draw_mode_word(colour, word, sizeof word)) return KRO_ERROR;
+    const size_t length = std::strlen(text);
+    object_header* h = live(id);
+    if (h == nullptr || h->type != KIND_TEXT || h->bytecn < kObjHeaderBytes + kTextHeadBytes) return KRO_ERROR;
+    if (length == 0 || length > 255) return KRO_ERROR;
+    // The header and the text's values stay; the string changes; a database key at the
+    // end of the record goes along.
+    const auto* old = reinterpret_cast<const uint8_t*>(h);
+    std::vector<uint8_t> rec(old, old + kObjHeaderBytes + kTextHeadBytes);
+    rec.insert(rec.end(), text, text + length + 1);
+    if ((h->app_flags & APP_DB_KEY) && cur_settings->db_key_length > 0 &&
+        cur_settings->db_key_length <= h->bytecn - kObjHeaderBytes - kTextHeadBytes)
+        rec.insert(rec.end(), old + h->bytecn - cur_settings->db_key_length, old + h->bytecn);
+    auto* made_head = reinterpret_cast<object_header*>(rec.data());
+    made_head->bytecn = static_cast<int16_t>(rec.size());
+    int32_t x1, y1, x2, y2;
+    extents_start(&x1, &y1, &x2, &y2);
+    obj_extents_2d(made_head, &x1, &y1, &x2, &y2);
+    made_head->x1 = x1;
+    made_head->y1 = y1;
+    made_head->x2 = x2;
+    made_head->y2 = y2;
+    KroEditDraw(id, kErase);
+    const object_id made = obj_commit_rebuilt(id, rec);
+    if (made == kStoreOff) {
+        KroEditDraw(id, kOwnColour);
+        return KRO_ERROR;
+    }
+    if (colour != kErase) KroEditDraw(made, colour);
+    if (macro_rec.recording) {
+        // The item is read into the record the call takes; the text is quoted so that a
+        // double quote in it (the inch mark) cannot end the literal.
+        if (macro_rec.verbose) {
+            macro_write_comment(get_string(12217));
+            macro_write_comment(get_string(12218));
+        }
+        macro_write_line(get_macro_string(101));
+        char quoted[1400];
+        char line[1600];
+        if (macro_quote_text(text, quoted, sizeof quoted) >= 0 &&
+            kr::format_macro_line(line, sizeof line, get_macro_string(493), {static_cast<const char*>(quoted), word}) > 0)
+            macro_write_line(line);
+    }
+    return made;
 }
 
 int16_t KroQueryAreaFill(int32_t id, int16_t* answer) {

@@ -14,6 +14,8 @@ int16_t KroEditColor(int32_t id, int16_t colour);
 int16_t KroEditKind(int32_t id, int16_t kind);
 int16_t KroEditAreaFill(int32_t id, int16_t fill);
 int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t colour);
+// Replaces a stroke-font text's string: the new object's id, or KRO_ERROR.
+int32_t KroEditText(int32_t id, const char* text, int16_t colour);
 int16_t KroQueryAreaFill(int32_t id, int16_t* answer);
 int16_t KroQueryKind(int32_t id, int16_t* kind);
 int16_t KroObjLayer(osl* list, int16_t layer, int16_t colour);
