@@ -41,17 +41,6 @@ int16_t edited(int32_t id, int16_t mode) {
     return kOk;
 }
 
-// One 16-bit property: logged (old, new), erased, set, drawn in its own colour.
-int16_t set_property(int32_t id, int sub_kind, int16_t object_header::*field, int16_t value) {
-    object_header* h = live(id);
-    if (h == nullptr) return kError;
-    undo_log_value(id, sub_kind, h->*field, value);
-    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    if ((h = live(id)) == nullptr) return kError;
-    h->*field = value;
-    return edited(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
-}
-
 bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // The absolute points some kinds keep in their data: the arc's start and end, the
@@ -187,39 +176,6 @@ void write_double(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 }  // namespace
 
 extern "C" {
-
-// least form: the value checks and the macro line come with the interface.
-int16_t KroEditColor(int32_t id, int16_t colour) { return set_property(id, UNDO_COLOR, &object_header::color, colour); }
-
-// least form: the value checks and the macro line come with the interface.
-int16_t KroEditStyle(int32_t id, int16_t style) { return set_property(id, UNDO_STYLE, &object_header::style, style); }
-
-// least form: the value checks and the macro line come with the interface.
-int16_t KroEditWeight(int32_t id, int16_t weight) {
-    return set_property(id, UNDO_WEIGHT, &object_header::weight, weight);
-}
-
-// least form: the macro line comes with the interface; the kind word is the first spare
-// header word.
-int16_t KroEditKind(int32_t id, int16_t kind) { return set_property(id, UNDO_KIND_WORD, &object_header::spare1, kind); }
-
-// least form: the macro line comes with the interface; the fill flag is the second spare
-// header word.
-int16_t KroEditAreaFill(int32_t id, int16_t fill) {
-    if (fill != KRO_YES && fill != KRO_NO) return kError;
-    return set_property(id, UNDO_AREA_FILL, &object_header::spare2, static_cast<int16_t>(fill == KRO_YES ? 1 : 0));
-}
-
-// least form: the value checks and the macro line come with the interface.
-int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t mode) {
-    object_header* h = live(id);
-    if (h == nullptr || h->type != KIND_FACE_3D || h->bytecn < kObjHeaderBytes + 4) return kError;
-    undo_log_value(id, UNDO_FACETYPE, read_i16(obj_data(h) + 2), face_type);
-    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    if ((h = live(id)) == nullptr) return kError;
-    std::memcpy(obj_data(h) + 2, &face_type, 2);
-    return edited(id, mode);
-}
 
 // least form: the macro line, the associative update and linked objects come with the
 // interface.

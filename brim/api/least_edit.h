@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "api/api_attr_edit.h"
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
@@ -11,12 +12,6 @@
 #include "kro_records.h"
 
 extern "C" {
-int16_t KroEditColor(int32_t id, int16_t colour);
-int16_t KroEditStyle(int32_t id, int16_t style);
-int16_t KroEditWeight(int32_t id, int16_t weight);
-int16_t KroEditKind(int32_t id, int16_t kind);
-int16_t KroEditAreaFill(int32_t id, int16_t fill);
-int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t mode);
 int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);
 int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode);
 int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode);

@@ -33,24 +33,6 @@ int32_t cmd_bubble_grid(int16_t) { return not_available_yet(-99); }
 // least form: dividing lines and arcs: not built yet.
 int32_t cmd_divide(int16_t) { return not_available_yet(-99); }
 
-// least form: area fills: not built yet.
-int32_t cmd_area_fill() { return not_available_yet(-99); }
-
-// least form: moving the selection: not built yet.
-int32_t cmd_move(int16_t) { return not_available_yet(-99); }
-
-// least form: copies, arrays and mirror copies: not built yet.
-int32_t cmd_copy(int16_t) { return not_available_yet(-99); }
-
-// least form: deleting the selection: not built yet.
-int32_t cmd_delete_selection(int16_t) { return not_available_yet(-99); }
-
-// least form: rotating the selection: not built yet.
-int32_t cmd_rotate(int16_t) { return not_available_yet(-99); }
-
-// least form: scaling the selection: not built yet.
-int32_t cmd_scale(int16_t) { return not_available_yet(-99); }
-
 // least form: adding vertices: not built yet.
 int32_t cmd_add_vertex(int16_t) { return not_available_yet(-99); }
 
@@ -81,9 +63,6 @@ int32_t cmd_delete_segment(int16_t) { return not_available_yet(-99); }
 // least form: extending and trimming to an object: not built yet.
 int32_t cmd_extend_trim(int16_t) { return not_available_yet(-99); }
 
-// least form: aligning the selection: not built yet.
-int32_t cmd_align_2d(int16_t) { return not_available_yet(-99); }
-
 // least form: trimming at a point: not built yet.
 int32_t cmd_trim_point(int16_t) { return not_available_yet(-99); }
 
@@ -95,21 +74,6 @@ int32_t cmd_explode_line() { return not_available_yet(-99); }
 
 // least form: moving segments: not built yet.
 int32_t cmd_move_segment() { return not_available_yet(-99); }
-
-// least form: moving arc ends: not built yet.
-int32_t cmd_move_arc_end() { return not_available_yet(-99); }
-
-// least form: changing radii: not built yet.
-int32_t cmd_change_radius() { return not_available_yet(-99); }
-
-// least form: changing arc angles: not built yet.
-int32_t cmd_change_angle() { return not_available_yet(-99); }
-
-// least form: changing arc bulges: not built yet.
-int32_t cmd_change_bulge() { return not_available_yet(-99); }
-
-// least form: extruding 2D objects into 3D: not built yet.
-int32_t extrude_2d_osl(int16_t) { return not_available_yet(-99); }
 
 // least form: activating aux objects: not built yet.
 int32_t cmd_activate_aux(int16_t) { return not_available_yet(-99); }

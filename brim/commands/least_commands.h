@@ -5,6 +5,9 @@
 
 #include "commands/circle_commands.h"
 #include "commands/curve_commands.h"
+#include "commands/edit_arcs.h"
+#include "commands/edit_commands.h"
+#include "commands/edit_extrude.h"
 #include "commands/line_commands.h"
 
 // The settings' distance of parallel and perpendicular lines from their segment; 0 when
@@ -17,12 +20,6 @@ int32_t cmd_fillet(int16_t id);
 int32_t cmd_chamfer(int16_t id);
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);
-int32_t cmd_area_fill();
-int32_t cmd_move(int16_t id);
-int32_t cmd_copy(int16_t id);
-int32_t cmd_delete_selection(int16_t id);
-int32_t cmd_rotate(int16_t id);
-int32_t cmd_scale(int16_t id);
 int32_t cmd_add_vertex(int16_t id);
 int32_t cmd_move_vertex(int16_t id);
 int32_t cmd_delete_vertex(int16_t id);
@@ -33,16 +30,10 @@ int32_t cmd_open_segment(int16_t id);
 int32_t cmd_close_segment(int16_t id);
 int32_t cmd_delete_segment(int16_t id);
 int32_t cmd_extend_trim(int16_t id);
-int32_t cmd_align_2d(int16_t id);
 int32_t cmd_trim_point(int16_t mode);
 int32_t cmd_combine_lines();
 int32_t cmd_explode_line();
 int32_t cmd_move_segment();
-int32_t cmd_move_arc_end();
-int32_t cmd_change_radius();
-int32_t cmd_change_angle();
-int32_t cmd_change_bulge();
-int32_t extrude_2d_osl(int16_t id);
 int32_t cmd_activate_aux(int16_t id);
 int32_t cmd_curve_contour();
 int32_t cmd_draw_3dline(int16_t id);

@@ -125,11 +125,11 @@ TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
 TEST_F(Dispatch, Flags) {
     // S: no selection, nothing happens.
     events();
-    EXPECT_EQ(run(1120), 0);  // IDM_MOVE
+    EXPECT_EQ(run(1208), 0);  // an attribute command
     EXPECT_FALSE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
     // With a selection it runs.
     select_something();
-    EXPECT_EQ(run(1120), 0);
+    EXPECT_EQ(run(1208), 0);
     EXPECT_TRUE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
     EXPECT_EQ(cur_krd->selection->count, 1);
 

@@ -55,7 +55,7 @@ TEST(MacroString, Lookups) {
 TEST(MacroString, MissingTemplateLeavesTheBufferAlone) {
     const char* buffer = get_macro_string(470);
     ASSERT_STREQ(buffer, "sub main\n");
-    for (int32_t id : {0, 247, 1095, 1107, 1109, 65535, -1}) {
+    for (int32_t id : {0, 247, 1095, 1150, 1199, 65535, -1}) {
         const char* missing = get_macro_string(id);
         EXPECT_EQ(missing, kNoTemplate) << id;
         EXPECT_NE(missing, buffer);
@@ -77,7 +77,8 @@ TEST(MacroString, TableShape) {
         if (t.id <= 1104) ++listed;
     }
     EXPECT_EQ(listed, 939u);
-    EXPECT_EQ(kMacroTemplateCount, 941u);  // and the file-type names 1105 and 1106
+    // and the file-type names 1105 and 1106, and the attribute edits' 1107-1114
+    EXPECT_EQ(kMacroTemplateCount, 949u);
 }
 
 namespace {

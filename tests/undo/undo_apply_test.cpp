@@ -123,7 +123,7 @@ TEST_F(UndoApply, AStaleObjectIsReportedOnceAndTheRestOfTheGroupRedone) {
 }
 
 TEST_F(UndoApply, RedoOfAValueTheObjectAlreadyHasChangesNothing) {
-    const object_id id = add_node(1, 0, 0);
+    const object_id id = add_line(1, 0, 0, 10, 10);
     KroEditWeight(id, 6);
     undo_apply();
     ASSERT_EQ(rec(id)->weight, 0);
@@ -156,7 +156,7 @@ TEST_F(UndoApply, NewEditsAfterAnUndoEmptyTheRedoLog) {
 
 TEST_F(UndoApply, AnEditNotLoggedEmptiesTheRedoLog) {
     // Redo would otherwise put the undone value back over the unlogged edit.
-    const object_id id = add_node(1, 0, 0);
+    const object_id id = add_line(1, 0, 0, 10, 10);
     KroEditColor(id, 7);
     KroEditWeight(id, 3);
     undo_apply();
@@ -326,8 +326,8 @@ TEST_F(UndoApply, EveryEditRoundTripsByteForByte) {
     };
     const Case cases[] = {
         {"colour", [] { return add_node(1, 0, 0); }, [](object_id id) { KroEditColor(id, 9); }},
-        {"style", [] { return add_node(1, 0, 0); }, [](object_id id) { KroEditStyle(id, 4); }},
-        {"weight", [] { return add_node(1, 0, 0); }, [](object_id id) { KroEditWeight(id, 3); }},
+        {"style", [] { return add_line(1, 0, 0, 1, 1); }, [](object_id id) { KroEditStyle(id, 4); }},
+        {"weight", [] { return add_line(1, 0, 0, 1, 1); }, [](object_id id) { KroEditWeight(id, 3); }},
         {"kind word", [] { return add_line(1, 0, 0, 1, 1); }, [](object_id id) { KroEditKind(id, 21); }},
         {"area fill", [] { return add_circle(1, 0, 0, 9); },
          [](object_id id) { KroEditAreaFill(id, static_cast<int16_t>(KRO_YES)); }},

@@ -1,0 +1,487 @@
+// The editing commands over the drawing's selection. They do no geometry of their own:
+// the selection edits run the transform engine object by object with undo records.
+#include "commands/edit_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api/least_edit.h"
+#include "api/least_file_api.h"
+#include "commands/edit_selection.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/message_boxes.h"
+#include "frame/settings_record.h"
+#include "frame/status_bar.h"
+#include "geometry/geo2d.h"
+#include "geometry/transform.h"
+#include "input/number_entry.h"
+#include "input/point_input.h"
+#include "input/rubber_band.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "store/store.h"
+#include "store/undo.h"
+
+namespace {
+
+constexpr int16_t kFromPoint = 2403;
+constexpr int16_t kToPoint = 3031;
+constexpr int16_t kCentre = 3007;
+constexpr int16_t kWait = 3488;
+constexpr int kAboutPoint = 1000;
+constexpr int kAboutEach = 1001;
+
+// Process-wide choices.
+int g_rotate_about = kAboutPoint;
+int g_scale_about = kAboutPoint;
+int16_t g_scale_decimals = 6;
+int16_t g_pending_turn = 0;
+
+enum class answer { point, esc, other };
+
+answer ask(const char* prompt, int32_t* x, int32_t* y) {
+    int16_t response = 0;
+    for (;;) {
+        if (gr_getpoint(prompt, x, y, &response) != 0) return answer::other;
+        if (response == kResponseEsc) return answer::esc;
+        if (response == kResponsePick) return answer::point;
+    }
+}
+
+answer ask_msg(int32_t message, int32_t* x, int32_t* y) { return ask(get_string(message), x, y); }
+
+void wait_message() {
+    status_msg(" ");
+    status_msg(get_string(kWait));
+}
+
+void draw_selection_highlighted() {
+    for (object_id id : sel_whole_objects()) KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
+}
+
+// ---- The copy command's frame -----------------------------------------------------------
+
+struct copy_frame {
+    bool layer_marks[256] = {};
+    int32_t first_seq = 0;
+};
+
+int layer_marks_of_selection(bool marks[256]) {
+    for (int n = 0; n < 256; ++n) marks[n] = false;
+    const std::vector<object_id> ids = sel_whole_objects();
+    for (object_id id : ids) {
+        const int layer = obj_page_layer(id);
+        if (layer >= 1 && layer <= 255) marks[layer] = true;
+    }
+    return static_cast<int>(ids.size());
+}
+
+void frame_start(copy_frame* f) {
+    layer_marks_of_selection(f->layer_marks);
+    f->first_seq = cur_settings->id_counter;
+    sel_drop_locked();
+}
+
+void erase_new_copies(const copy_frame& f, int colour) {
+    const int32_t last = cur_settings->id_counter;
+    for (int n = 1; n <= 255; ++n)
+        if (f.layer_marks[n]) obj_remove_seq_range(f.first_seq, last - 1, n, 0, colour);
+}
+
+// After a copy that failed: the copies made since the start go on Yes.
+void offer_erase(const copy_frame& f) {
+    if (yes_no_box(get_string(3254), 1) != 0) erase_new_copies(f, 0);
+}
+
+bool drawing_full() { return cur_krd != nullptr && cur_krd->drawing_full != 0; }
+
+void frame_end() {
+    draw_selection_highlighted();
+    KroUpdateModifiedAssocObjects();
+}
+
+// Single copies: every To point makes one more set from the same From point.
+void copy_single(const copy_frame& f) {
+    int32_t fx, fy, tx, ty;
+    for (;;) {
+        rband_clear();
+        const answer from = ask_msg(kFromPoint, &fx, &fy);
+        if (from == answer::esc) return;
+        if (from != answer::point) break;
+        for (;;) {
+            const answer to = ask_msg(kToPoint, &tx, &ty);
+            if (to == answer::esc) break;
+            if (to != answer::point) {
+                rband_clear();
+                frame_end();
+                return;
+            }
+            if (sel_dup_2d(int64_t{tx} - fx, int64_t{ty} - fy, nullptr) != 0) offer_erase(f);
+            if (drawing_full()) return;
+        }
+    }
+    frame_end();
+}
+
+bool run_dialog(const char* name, DLGPROC proc) {
+    return DialogBox(app->host_instance, name, app->frame_window, proc) == IDOK;
+}
+
+// The array: the selection itself stands at column 0, row 0. The displacement is
+// worked out wide, so that a far place is refused instead of wrapping round.
+void copy_array(copy_frame* f) {
+    for (;;) {
+        if (!run_dialog("COPYARRAY", copy_array_proc)) break;
+        const edit_params& p = edit_params_of_drawing();
+        wait_message();
+        undo_begin_group();
+        bool failed = false, stop = false;
+        for (int i = 0; i < p.array_rows && !failed && !stop; ++i) {
+            for (int j = 0; j < p.array_columns; ++j) {
+                if (i == 0 && j == 0) continue;
+                if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) {
+                    stop = true;
+                    break;
+                }
+                if (sel_dup_2d(int64_t{j} * p.array_x_spacing, int64_t{i} * p.array_y_spacing, nullptr) != 0) {
+                    failed = true;
+                    break;
+                }
+                if (drawing_full()) {
+                    undo_end_group();
+                    return;
+                }
+            }
+        }
+        undo_end_group();
+        if (!failed) break;
+        offer_erase(*f);
+        frame_start(f);
+    }
+    frame_end();
+}
+
+// Circular copies about a centre: turned copies, or copies moved along the circle.
+void copy_circular(copy_frame* f) {
+    for (;;) {
+        if (!run_dialog("COPYROTATE", copy_rotate_proc)) break;
+        const edit_params& p = edit_params_of_drawing();
+        int32_t cx, cy, fx, fy;
+        if (ask_msg(kCentre, &cx, &cy) != answer::point) break;
+        double step = 0.0;
+        if (p.circular_turn) {
+            step = p.circular_angle < 0 ? p.circular_angle + 360.0 : p.circular_angle;
+            fx = cx - 200;
+            fy = cy;
+        } else if (ask_msg(kFromPoint, &fx, &fy) != answer::point) {
+            break;
+        }
+        wait_message();
+        bool failed = false;
+        undo_begin_group();
+        for (int k = 1; k < p.circular_count && !failed; ++k) {
+            if (step != 0.0) {
+                double r = k * step;
+                while (r >= 360.0) r -= 360.0;
+                std::vector<object_id> copies;
+                if (sel_dup_2d(0, 0, &copies, sel_draw::none) != 0) failed = true;
+                for (object_id id : copies) {
+                    const object_id turned = obj_rotate_2d(id, cx, cy, r);
+                    KroEditDraw(turned == kStoreOff ? id : turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
+                }
+                if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) break;
+            } else {
+                double r = k * p.circular_angle;
+                while (r < 0) r += 360.0;
+                while (r >= 360.0) r -= 360.0;
+                int32_t px = fx, py = fy;
+                if (geo_rotate_point(&px, &py, cx, cy, r) == 0 &&
+                    sel_dup_2d(int64_t{px} - fx, int64_t{py} - fy, nullptr) != 0)
+                    failed = true;
+                if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) break;
+            }
+            if (drawing_full()) {
+                undo_end_group();
+                return;
+            }
+        }
+        undo_end_group();
+        if (!failed) break;
+        offer_erase(*f);
+        frame_start(f);
+    }
+    frame_end();
+}
+
+// Mirror copies: the selection is copied in place and the copies reflected; the
+// selection keeps the objects it held.
+void copy_mirror(const copy_frame& f) {
+    int32_t a[2], b[2];
+    rband_clear();
+    const std::string first = std::string(get_string(3255)) + get_string(3256);
+    if (ask(first.c_str(), &a[0], &a[1]) != answer::point) {
+        frame_end();
+        return;
+    }
+    rband_add(1, a[0], a[1], 0, 0, 0, 1);
+    const std::string second = std::string(get_string(3255)) + get_string(3257);
+    const answer got = ask(second.c_str(), &b[0], &b[1]);
+    rband_clear();
+    if (got != answer::point) {
+        frame_end();
+        return;
+    }
+    wait_message();
+    undo_begin_group();
+    std::vector<object_id> copies;
+    sel_dup_2d(0, 0, &copies, sel_draw::none);
+    if (objects_mirror_2d(&copies, a, b) != 0 && yes_no_box(get_string(3254), 1) != 0) erase_new_copies(f, 0);
+    undo_end_group();
+    if (drawing_full()) return;
+    frame_end();
+}
+
+}  // namespace
+
+edit_params& edit_params_of_drawing() {
+    static std::map<const krd*, edit_params> params;
+    return params[cur_krd];
+}
+
+int32_t cmd_move(int16_t) {
+    int32_t fx, fy, tx, ty;
+    for (;;) {
+        rband_clear();
+        if (ask_msg(kFromPoint, &fx, &fy) != answer::point) return 0;
+        sel_drop_locked();
+        const answer to = ask_msg(kToPoint, &tx, &ty);
+        if (to == answer::esc) {
+            draw_selection_highlighted();
+            continue;
+        }
+        if (to != answer::point) {
+            draw_selection_highlighted();
+            return 0;
+        }
+        const int64_t dx = int64_t{tx} - fx, dy = int64_t{ty} - fy;
+        const bool fits = dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX;
+        if (!fits || sel_move_2d(static_cast<int32_t>(dx), static_cast<int32_t>(dy)) != 0)
+            KroPutErrorMsg(get_string(1233));
+        return 0;
+    }
+}
+
+int32_t cmd_copy(int16_t id) {
+    copy_frame f;
+    frame_start(&f);
+    switch (id) {
+        case 1130: copy_array(&f); break;
+        case 1131: copy_single(f); break;
+        case 1132: copy_circular(&f); break;
+        case 1133: copy_mirror(f); break;
+        default: break;
+    }
+    return 0;
+}
+
+int32_t cmd_rotate(int16_t) {
+    const bool ok = run_dialog("ROTATE", rotate_proc);
+    sel_drop_locked();
+    if (!ok) return 0;
+    const double angle = edit_params_of_drawing().rotate_angle;
+    if (g_rotate_about == kAboutEach) {
+        sel_rotate_each_2d(angle);
+        return 0;
+    }
+    int32_t cx, cy;
+    if (ask_msg(kCentre, &cx, &cy) != answer::point) return 0;
+    wait_message();
+    sel_rotate_2d(cx, cy, angle);
+    return 0;
+}
+
+int32_t cmd_scale(int16_t) {
+    for (;;) {
+        if (sel_whole_objects().empty()) {
+            app->last_event_kind = 0;
+            app->current_command = 0;
+            return 0;
+        }
+        if (!run_dialog("SCALE", scale_dlg_proc)) return 0;
+        sel_drop_locked();
+        const edit_params& p = edit_params_of_drawing();
+        if (g_scale_about == kAboutEach) {
+            sel_scale_each_2d(p.scale_x, p.scale_y);
+            return 0;
+        }
+        int32_t px, py;
+        const answer got = ask_msg(3061, &px, &py);
+        if (got == answer::esc) continue;
+        if (got != answer::point) return 0;
+        sel_scale_2d(px, py, p.scale_x, p.scale_y);
+        return 0;
+    }
+}
+
+// ---- Dialog procedures ------------------------------------------------------------------
+
+namespace {
+
+void set_text(HWND dialog, int item, const char* text, int limit) {
+    SetDlgItemText(dialog, item, text);
+    if (limit > 0) SendDlgItemMessage(dialog, item, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+}
+
+void set_number(HWND dialog, int item, const char* format, double v, int limit) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    set_text(dialog, item, text, limit);
+}
+
+void focus_selected(HWND dialog, int item) {
+    SendDlgItemMessage(dialog, item, EM_SETSEL, 0, -1);
+    SetFocus(GetDlgItem(dialog, item));
+}
+
+}  // namespace
+
+extern "C" INT_PTR CALLBACK copy_array_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    edit_params& p = edit_params_of_drawing();
+    if (message == WM_INITDIALOG) {
+        char text[64];
+        format_length(p.array_x_spacing, text);
+        set_text(dialog, 205, text, 0);
+        format_length(p.array_y_spacing, text);
+        set_text(dialog, 207, text, 0);
+        set_number(dialog, 204, "%.0f", p.array_columns, 4);
+        set_number(dialog, 206, "%.0f", p.array_rows, 4);
+        focus_selected(dialog, 204);
+        center_dialog(dialog);
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wparam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    if (LOWORD(wparam) != IDOK) return FALSE;
+    int16_t columns, rows;
+    int32_t xs, ys;
+    const char* range = get_string(3075);
+    const char* world = get_string(3177);
+    if (!dlg_get_short(dialog, 204, 1, 1000, &columns, range) || !dlg_get_short(dialog, 206, 1, 1000, &rows, range) ||
+        !dlg_get_length(dialog, 205, cur_krd->min_x / 5, cur_krd->max_x / 5, &xs, world) ||
+        !dlg_get_length(dialog, 207, cur_krd->min_x / 5, cur_krd->max_x / 5, &ys, world))
+        return TRUE;
+    const std::string caption = get_string(3258);
+    if (columns == 1 && rows == 1) {
+        MessageBox(dialog, get_string(3260), caption.c_str(), MB_OK);
+        return TRUE;
+    }
+    if (((xs == 0 && columns > 1) || (ys == 0 && rows > 1)) &&
+        MessageBox(dialog, get_string(3259), caption.c_str(), MB_OKCANCEL) != IDOK)
+        return TRUE;
+    p.array_columns = columns;
+    p.array_rows = rows;
+    p.array_x_spacing = xs;
+    p.array_y_spacing = ys;
+    EndDialog(dialog, IDOK);
+    return TRUE;
+}
+
+extern "C" INT_PTR CALLBACK copy_rotate_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    edit_params& p = edit_params_of_drawing();
+    if (message == WM_INITDIALOG) {
+        center_dialog(dialog);
+        g_pending_turn = p.circular_turn;
+        CheckRadioButton(dialog, 304, 305, 304 + p.circular_turn);
+        set_number(dialog, 303, "%.2lf", p.circular_angle, 8);
+        set_number(dialog, 302, "%.0f", p.circular_count, 4);
+        focus_selected(dialog, 302);
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    switch (LOWORD(wparam)) {
+        case 304:
+        case 305:
+            CheckRadioButton(dialog, 304, 305, LOWORD(wparam));
+            g_pending_turn = static_cast<int16_t>(LOWORD(wparam) - 304);
+            return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDOK: {
+            int16_t count;
+            double angle;
+            if (!dlg_get_short(dialog, 302, 2, 1000, &count, get_string(3075)) ||
+                !dlg_get_double(dialog, 303, -359.0, 359.0, 3, &angle, get_string(3084)))
+                return TRUE;
+            p.circular_count = count;
+            p.circular_angle = angle;
+            p.circular_turn = g_pending_turn;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
+
+extern "C" INT_PTR CALLBACK rotate_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    edit_params& p = edit_params_of_drawing();
+    if (message == WM_INITDIALOG) {
+        set_number(dialog, 401, "%.2lf", p.rotate_angle, 8);
+        CheckRadioButton(dialog, kAboutPoint, kAboutEach, g_rotate_about);
+        focus_selected(dialog, 401);
+        center_dialog(dialog);
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    switch (LOWORD(wparam)) {
+        case kAboutPoint:
+        case kAboutEach: g_rotate_about = LOWORD(wparam); return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDOK: {
+            double angle;
+            if (!dlg_get_double(dialog, 401, -359.0, 359.0, 3, &angle, get_string(3084))) return TRUE;
+            p.rotate_angle = angle;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
+
+extern "C" INT_PTR CALLBACK scale_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    edit_params& p = edit_params_of_drawing();
+    if (message == WM_INITDIALOG) {
+        const int32_t places = cur_settings->display_precision;
+        g_scale_decimals = static_cast<int16_t>(places > 6 ? places : 6);
+        char format[16];
+        std::snprintf(format, sizeof format, "%%.%hdlf", g_scale_decimals);
+        set_number(dialog, 512, format, p.scale_x, 8);
+        set_number(dialog, 513, format, p.scale_y, 8);
+        CheckRadioButton(dialog, kAboutPoint, kAboutEach, g_scale_about);
+        focus_selected(dialog, 512);
+        center_dialog(dialog);
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    switch (LOWORD(wparam)) {
+        case kAboutPoint:
+        case kAboutEach: g_scale_about = LOWORD(wparam); return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDOK: {
+            // The x factor is kept as soon as it is read, also when the y factor fails.
+            double v;
+            if (!dlg_get_double(dialog, 512, -1000.0, 1000.0, g_scale_decimals, &v, get_string(1227))) return TRUE;
+            p.scale_x = v;
+            if (!dlg_get_double(dialog, 513, -1000.0, 1000.0, g_scale_decimals, &v, get_string(1228))) return TRUE;
+            p.scale_y = v;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
