@@ -3,7 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "commands/break_commands.h"
+#include "commands/corner_commands.h"
 #include "commands/line_commands.h"
+#include "commands/offset_commands.h"
+#include "commands/trim_commands.h"
 
 int32_t cmd_line_tangent();
 int32_t cmd_line_parallel_perp(int16_t id);
@@ -13,10 +17,7 @@ int32_t cmd_draw_arc(int16_t id);
 int32_t cmd_draw_curve(int16_t id);
 int32_t cmd_draw_ellipse(int16_t id);
 int32_t cmd_draw_polygon(int16_t id);
-int32_t cmd_offset(int16_t id);
 int32_t cmd_construction();
-int32_t cmd_fillet(int16_t id);
-int32_t cmd_chamfer(int16_t id);
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);
 int32_t cmd_area_fill();
@@ -28,17 +29,11 @@ int32_t cmd_scale(int16_t id);
 int32_t cmd_add_vertex(int16_t id);
 int32_t cmd_move_vertex(int16_t id);
 int32_t cmd_delete_vertex(int16_t id);
-int32_t cmd_break(int16_t id);
-int32_t cmd_trim_fence(int16_t id);
 int32_t cmd_fix_parallel(int16_t id);
 int32_t cmd_open_segment(int16_t id);
 int32_t cmd_close_segment(int16_t id);
 int32_t cmd_delete_segment(int16_t id);
-int32_t cmd_extend_trim(int16_t id);
 int32_t cmd_align_2d(int16_t id);
-int32_t cmd_trim_point(int16_t mode);
-int32_t cmd_combine_lines();
-int32_t cmd_explode_line();
 int32_t cmd_move_segment();
 int32_t cmd_move_arc_end();
 int32_t cmd_change_radius();
