@@ -92,6 +92,8 @@ int make(const char* path) {
     cur_settings->current_color = 4;
     cur_settings->current_style = 0;
     cur_settings->fillet_radius = 50;
+    cur_settings->unit_type = 7;  // plain units, one a drawing unit
+    cur_settings->points_per_unit = 1;
     cur_krv->centre_x = 400;
     cur_krv->centre_y = 300;
     cur_krv->int_scale = 1;
@@ -100,7 +102,7 @@ int make(const char* path) {
     undo_off();
     // The circle to break, and the outline of lines and arcs to chain-offset: a line
     // along the bottom, a half circle up at the right end, a line back along the top.
-    const bool made = circle(620, 560, 60) && line({{60, 20}, {260, 20}}) &&
+    const bool made = circle(900, 300, 60) && line({{60, 20}, {260, 20}}) &&
                       arc(260, 70, 50, 260, 20, 260, 120) && line({{260, 120}, {60, 120}});
     undo_on();
     if (!made) return fail("the objects were not made");
