@@ -60,10 +60,22 @@ std::vector<std::vector<trim_vertex>> cut_or_delete(const std::vector<trim_verte
     return lineset_cut_at_segment(v, k, near == k + 1, t);
 }
 
+// The pieces made so far, so that a failure takes them away again and never leaves them
+// beside the line set they were to replace.
+std::vector<object_id> made_pieces;
+
 bool make_all(const seg_pen& pen, const std::vector<std::vector<trim_vertex>>& parts) {
-    for (const auto& p : parts)
-        if (seg_make_lineset(pen, p) == 0) return false;
+    for (const auto& p : parts) {
+        const object_id id = seg_make_lineset(pen, p);
+        if (id == 0) return false;
+        made_pieces.push_back(id);
+    }
     return true;
+}
+
+void take_back_pieces() {
+    for (const object_id id : made_pieces) seg_delete(id);
+    made_pieces.clear();
 }
 
 }  // namespace
@@ -149,6 +161,7 @@ int16_t corner_lines(const seg_object& a_in, int ka_in, const seg_object& b_in, 
     }
 
     // Erase, rebuild and make the new piece, in one undo group.
+    made_pieces.clear();
     undo_begin_group();
     KroEditDraw(a.id, static_cast<int16_t>(KRO_ERASE));
     if (!same) KroEditDraw(b.id, static_cast<int16_t>(KRO_ERASE));
@@ -191,7 +204,9 @@ int16_t corner_lines(const seg_object& a_in, int ka_in, const seg_object& b_in, 
             seg_make_arc(pen, {cx, cy}, spec.radius, {sx, sy}, {ex, ey});
         }
     }
+    if (!ok) take_back_pieces();
     undo_end_group();
+    made_pieces.clear();
     if (!ok) {
         KroEditDraw(a.id, static_cast<int16_t>(KRO_OBJECT_COLOR));
         if (!same) KroEditDraw(b.id, static_cast<int16_t>(KRO_OBJECT_COLOR));
@@ -294,6 +309,7 @@ int16_t fillet_line_circle(const seg_object& line, int k, const seg_object& circ
     const double b = seg_angle_deg(f.x, f.y, circ.centre.x, circ.centre.y);
     const seg_point t2 = on_circle(f, radius, b);
     const double dd = fold180(seg_angle_deg(f.x, f.y, t1.x, t1.y) - b);
+    made_pieces.clear();
     undo_begin_group();
     KroEditDraw(line.id, static_cast<int16_t>(KRO_ERASE));
     bool ok = make_all(line.pen, lineset_cut_at_segment(line.verts, k, p2_moves, t1));
@@ -307,7 +323,12 @@ int16_t fillet_line_circle(const seg_object& line, int k, const seg_object& circ
         if (ok) ok = replace_arc(circ, circ.start, t2);
     }
     if (ok && radius > 0) seg_make_arc(seg_current_pen(), f, radius, s, e);
+    if (!ok) {
+        take_back_pieces();
+        obj_set_flag(line.id, OBJ_DELETED, 0);
+    }
     undo_end_group();
+    made_pieces.clear();
     if (!ok) KroEditDraw(line.id, static_cast<int16_t>(KRO_OBJECT_COLOR));
     return ok ? 0 : kGeoFail;
 }

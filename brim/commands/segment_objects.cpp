@@ -14,6 +14,7 @@
 #include "kro_constants.h"
 #include "store/store.h"
 #include "store/undo.h"
+#include "commands/segment_pick.h"
 
 namespace {
 
@@ -147,4 +148,32 @@ int seg_nearest_segment(const std::vector<trim_vertex>& v, seg_point p) {
 int32_t seg_pick_aperture() {
     const int32_t a = cur_krv != nullptr ? cur_krv->pick_aperture : 0;
     return a > 0 ? a : 1;
+}
+
+int16_t lineset_cut_segment(const seg_rec* segs, int k, int n, object_id id, object_id* first, object_id* second) {
+    seg_object o;
+    if (!seg_object_read(id, &o) || o.kind != KIND_LINESET || n < 1 || n >= static_cast<int>(o.verts.size()))
+        return kGeoFail;
+    if (o.keyed) seg_error("Database attributes have been removed from lines in this operation.");
+    std::vector<trim_vertex> a(o.verts.begin(), o.verts.begin() + n), b;
+    a.push_back({{segs[k].x1, segs[k].y1}, o.verts[n].pen});
+    b.push_back({{segs[k].x2, segs[k].y2}, kPenDraw});
+    b.insert(b.end(), o.verts.begin() + n, o.verts.end());
+    undo_begin_group();
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    const object_id one = seg_make_lineset(o.pen, a);
+    const object_id two = one != 0 ? seg_make_lineset(o.pen, b) : 0;
+    if (two != 0) {
+        obj_set_flag(id, OBJ_DELETED, 1);
+    } else if (one != 0) {
+        obj_set_flag(one, OBJ_DELETED, 1);  // no half-made cut: the first piece goes again
+    }
+    undo_end_group();
+    if (two == 0) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        return kGeoFail;
+    }
+    *first = one;
+    *second = two;
+    return 0;
 }

@@ -44,3 +44,11 @@ int seg_nearest_segment(const std::vector<trim_vertex>& v, seg_point p);
 
 // The pick aperture of the current view in world units (at least 1).
 int32_t seg_pick_aperture();
+
+// Replaces a line set by two, cutting its segment from vertex n to vertex n + 1
+// (counted from 1) between the two ends of the segment record: the first from vertex 1
+// to the record's first end, the second from its second end to the last vertex. Both
+// are made before the old line set is deleted, in one undo group; a keyed line set's
+// key does not pass to the pieces (the user is told). 0 with the new ids, or -99 with
+// nothing changed.
+int16_t lineset_cut_segment(const seg_rec* segs, int k, int n, object_id id, object_id* first, object_id* second);

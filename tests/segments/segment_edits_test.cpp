@@ -263,4 +263,41 @@ TEST_F(SegmentEdits, Breaks) {
     EXPECT_FALSE(live(r));
 }
 
+TEST_F(SegmentEdits, CuttingSegmentOneOfATwoVertexLineSet) {
+    const object_id a = line({{0, 0}, {100, 0}});
+    const seg_rec cut[1] = {{30, 0, 60, 0}};
+    object_id one = 0, two = 0;
+    ASSERT_EQ(lineset_cut_segment(cut, 0, 1, a, &one, &two), 0);
+    EXPECT_EQ(lines(), (std::vector<std::vector<P>>{{{0, 0}, {30, 0}}, {{60, 0}, {100, 0}}}));
+    EXPECT_FALSE(live(a));
+    EXPECT_EQ(lineset_cut_segment(cut, 0, 1, a, &one, &two), kGeoFail);  // gone: nothing to cut
+}
+
+TEST_F(SegmentEdits, FilletsWithCirclesAndArcs) {
+    // Two circles whose enlarged circles miss: refused, nothing made.
+    const object_id c1 = circle({0, 0}, 10);
+    const object_id c2 = circle({1000, 0}, 10);
+    EXPECT_EQ(fillet_by_kinds(read(c1), -1, read(c2), -1, 20, answer_with({500, 100})), kGeoFail);
+    EXPECT_TRUE(objects_of(KIND_ARC).empty());
+    // Two circles 100 apart, radius 50 each, fillet 30 on the upper side: the fillet arc's
+    // centre is on the perpendicular bisector; the circles stay whole.
+    const object_id c3 = circle({0, 500}, 50);
+    const object_id c4 = circle({100, 500}, 50);
+    ASSERT_EQ(fillet_by_kinds(read(c3), -1, read(c4), -1, 30, answer_with({50, 600})), 0);
+    ASSERT_EQ(objects_of(KIND_ARC).size(), 1u);
+    const seg_object f = read(objects_of(KIND_ARC)[0]);
+    EXPECT_EQ(f.centre.x, 50);
+    EXPECT_GT(f.centre.y, 500);
+    EXPECT_TRUE(live(c3) && live(c4));
+    // A line ending short of a circle: the line's end moves to the tangent point.
+    const object_id l = line({{-300, -300}, {-150, -300}});
+    const object_id c5 = circle({0, -300}, 50);
+    ASSERT_EQ(fillet_by_kinds(read(l), 0, read(c5), -1, 20, answer_with({-60, -280})), 0);
+    EXPECT_FALSE(live(l));
+    bool found = false;
+    for (const auto& pts : lines())
+        if (pts.front() == P{-300, -300}) found = pts.back().y == -300 && pts.back().x > -150 && pts.back().x < -50;
+    EXPECT_TRUE(found);
+}
+
 }  // namespace
