@@ -8,6 +8,7 @@
 
 #include "api/api_edit.h"
 #include "api/api_osl.h"
+#include "api/least_file_api.h"
 #include "commands/least_segment_services.h"
 #include "commands/segment_pick.h"
 #include "display/drawers.h"
@@ -15,6 +16,7 @@
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"
+#include "frame/status_bar.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr int16_t kBandLineFromPoint = 1;
+constexpr size_t kAbortEvery = 64;  // objects trimmed between two looks at the Esc key
 constexpr int16_t kTrimMask = static_cast<int16_t>(KRO_SEL2D_LINESETS | KRO_SEL2D_CIRCLES | KRO_SEL2D_ARCS);
 
 // Builds the kept pieces of a trimmed line set; false when one could not be made.
@@ -78,12 +81,18 @@ void seg_release_db_records(const std::vector<object_id>& ids) {
     for (const object_id id : ids) attr_delete_for_object(id);
 }
 
-trim_outcome trim_objects(const std::vector<object_id>& ids, seg_point f1, seg_point f2, seg_point side) {
+trim_outcome trim_objects(const std::vector<object_id>& ids, seg_point f1, seg_point f2, seg_point side,
+                          bool poll) {
     trim_outcome out;
     const int32_t aperture = seg_pick_aperture();
     undo_begin_group();
     seg_object o;
-    for (const object_id id : ids) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const object_id id = ids[i];
+        if (poll && i % kAbortEvery == 0 && KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) {
+            for (size_t j = i; j < ids.size(); ++j) out.untouched.push_back(ids[j]);
+            break;
+        }
         if (!seg_object_read(id, &o) || o.filled) {
             out.untouched.push_back(id);
             continue;
@@ -101,7 +110,8 @@ trim_outcome trim_objects(const std::vector<object_id>& ids, seg_point f1, seg_p
 }
 
 trim_outcome trim_osl(osl* list, seg_point f1, seg_point f2, seg_point side) {
-    trim_outcome out = trim_objects(list_ids(list), f1, f2, side);
+    status_msg("Wait (Esc to abort)");
+    trim_outcome out = trim_objects(list_ids(list), f1, f2, side, true);
     for (const object_id id : out.untouched) KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
     return out;
 }

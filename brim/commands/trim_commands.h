@@ -12,8 +12,10 @@ struct trim_outcome {
 };
 
 // Trims the objects at the fence f1-f2 (a point when equal), removing what lies on the
-// side point's side, in one undo group. Area-filled objects and other kinds stay.
-trim_outcome trim_objects(const std::vector<object_id>& ids, seg_point f1, seg_point f2, seg_point side);
+// side point's side, in one undo group. Area-filled objects and other kinds stay. With
+// poll, Esc (confirmed) stops the trim after the current object; what was trimmed stays.
+trim_outcome trim_objects(const std::vector<object_id>& ids, seg_point f1, seg_point f2, seg_point side,
+                          bool poll = false);
 // The same over a selection list; the untouched objects are drawn highlighted.
 trim_outcome trim_osl(osl* list, seg_point f1, seg_point f2, seg_point side);
 // The warnings and the database question before a trim: 0 to go on, -99 declined.
