@@ -446,6 +446,19 @@ int32_t corner_command(bool chamfer) {
 // The chamfer dialog's working copy while it is open.
 chamfer_settings_rec dialog_copy;
 
+// One field checked as it loses the focus (not when the focus went to OK or Cancel).
+void check_chamfer_field(HWND dialog, int id) {
+    const HWND to = GetFocus();
+    if (to == GetDlgItem(dialog, IDOK) || to == GetDlgItem(dialog, IDCANCEL)) return;
+    const int32_t high = cur_krd != nullptr ? cur_krd->max_x : INT32_MAX;
+    int32_t d = 0;
+    double angle = 0;
+    if (id == 402)
+        dlg_get_double(dialog, id, 0.0, 180.0, 3, &angle, "Angle");
+    else
+        dlg_get_length(dialog, id, 10, high, &d, "Distance");
+}
+
 bool read_chamfer_fields(HWND dialog) {
     int32_t d1 = 0, d2 = 0;
     double angle = 0;
@@ -480,6 +493,11 @@ extern "C" INT_PTR CALLBACK chamfer_dlg_proc(HWND dialog, UINT message, WPARAM w
             return FALSE;
         }
         case WM_COMMAND:
+            if (HIWORD(wparam) == EN_KILLFOCUS) {
+                const int id = LOWORD(wparam);
+                if (id >= 400 && id <= 402) check_chamfer_field(dialog, id);
+                return TRUE;
+            }
             switch (LOWORD(wparam)) {
                 case 403: dialog_copy.mode = 0; return TRUE;
                 case 404: dialog_copy.mode = 1; return TRUE;
