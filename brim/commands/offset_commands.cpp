@@ -127,7 +127,8 @@ int32_t single_offsets() {
                                              &o, &at);
         if (a == seg_answer::point) {
             offset_state.side = offset_pick_side(o, at);
-            offset_object(o, offset_state.side, offset_state.distance);
+            const object_id made = offset_object(o, offset_state.side, offset_state.distance);
+            if (o.kind != KIND_LINESET) show_new(made);  // circles and arcs stay shown as new
             picked = true;
             continue;
         }

@@ -116,6 +116,18 @@ int16_t seg_find_selected(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t
     return kGeoFail;
 }
 
+int16_t seg_find_selected_props(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* id,
+                                int16_t* layer, int16_t* style, int16_t* weight, int16_t* colour) {
+    const int16_t v = seg_find_selected(list, x1, y1, x2, y2, id);
+    object_header* h = nullptr;
+    if (v == kGeoFail || obj_get(*id, &h) != 0) return kGeoFail;
+    *layer = h->layer;
+    *style = h->style;
+    *weight = h->weight;
+    *colour = h->color;
+    return v;
+}
+
 // ---- Grouping --------------------------------------------------------------------------
 
 int16_t seg_nearest_to_point(const seg_rec* segs, int16_t count, seg_rec* out, int32_t px, int32_t py) {

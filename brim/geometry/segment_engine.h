@@ -78,6 +78,9 @@ int16_t seg_pair_collinear(seg_rec segs[SEG_MAX]);
 void seg_set_pair_count(int16_t count);
 int16_t seg_is_jamb(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const seg_rec pieces[4]);
 int16_t seg_find_selected(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* id);
+// The same, with the line set's layer, line style, weight and colour.
+int16_t seg_find_selected_props(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* id,
+                                int16_t* layer, int16_t* style, int16_t* weight, int16_t* colour);
 int32_t axis_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* axis);
 
 // ---- Shared pieces of the construction edits -------------------------------------------

@@ -11,6 +11,7 @@
 #include "commands/least_segment_services.h"
 #include "commands/offset_commands.h"
 #include "commands/trim_commands.h"
+#include "geometry/segment_engine.h"
 #include "frame/app_record.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
@@ -298,6 +299,25 @@ TEST_F(SegmentEdits, FilletsWithCirclesAndArcs) {
     for (const auto& pts : lines())
         if (pts.front() == P{-300, -300}) found = pts.back().y == -300 && pts.back().x > -150 && pts.back().x < -50;
     EXPECT_TRUE(found);
+}
+
+TEST_F(SegmentEdits, CollectingAndFindingSelectedSegments) {
+    const object_id a = line({{0, 0}, {100, 0}, {100, 100}});
+    osl* list = osl_new(0);
+    for (int16_t v : {1, 2}) {
+        const KRO_OSL_OBJECT item{a, v, 0};
+        osl_add(list, &item, 0);
+    }
+    seg_rec segs[SEG_MAX];
+    ASSERT_EQ(seg_collect_selected(list, segs), 2);
+    EXPECT_EQ(segs[1].y2, 100);
+    int32_t id = 0;
+    int16_t layer = 0, style = 0, weight = 0, colour = 0;
+    EXPECT_EQ(seg_find_selected_props(list, 100, 0, 100, 100, &id, &layer, &style, &weight, &colour), 2);
+    EXPECT_EQ(id, a);
+    EXPECT_EQ(layer, 2);
+    EXPECT_EQ(seg_find_selected(list, 100, 100, 100, 0, &id), kGeoFail);  // the other way round
+    osl_delete(list);
 }
 
 }  // namespace
