@@ -101,7 +101,7 @@ std::vector<std::vector<trim_vertex>> lineset_cut_at_segment(const std::vector<t
     return out;
 }
 
-int16_t corner_lines(const seg_object& a_in, int ka_in, const seg_object& b_in, int kb_in, const corner_spec& spec,
+int16_t corner_lines(const seg_object& a_in, int ka_in, const seg_object& b_in, int kb_in, const corner_params& params,
                      const corner_ask& ask) {
     const bool same = a_in.id == b_in.id;
     const seg_object& a = a_in;
@@ -147,17 +147,17 @@ int16_t corner_lines(const seg_object& a_in, int ka_in, const seg_object& b_in, 
     seg_point ta = a.verts[na].p, tb = b.verts[nb].p;
     const seg_point keep_a = a.verts[fa].p, keep_b = b.verts[fb].p;
     int32_t cx = 0, cy = 0, sx = 0, sy = 0, ex = 0, ey = 0;
-    if (spec.chamfer) {
-        const int16_t r = spec.mode == 1 ? chamfer_angle_points(x, keep_a, keep_b, spec.first, spec.angle, &ta, &tb)
-                                         : chamfer_distance_points(x, keep_a, keep_b, spec.first, spec.second, &ta, &tb);
+    if (params.chamfer) {
+        const int16_t r = params.mode == 1 ? chamfer_angle_points(x, keep_a, keep_b, params.first, params.angle, &ta, &tb)
+                                         : chamfer_distance_points(x, keep_a, keep_b, params.first, params.second, &ta, &tb);
         if (r != 0) return kGeoFail;
     } else {
         if (ta == keep_a || tb == keep_b) return kGeoFail;
-        if (geo_fillet_arc(&ta.x, &ta.y, keep_a.x, keep_a.y, &tb.x, &tb.y, keep_b.x, keep_b.y, x.x, x.y, spec.radius,
+        if (geo_fillet_arc(&ta.x, &ta.y, keep_a.x, keep_a.y, &tb.x, &tb.y, keep_b.x, keep_b.y, x.x, x.y, params.radius,
                            &cx, &cy, &sx, &sy, &ex, &ey) != 0)
             return kGeoFail;
         // A tangent point beyond the kept end means the radius does not fit.
-        if (spec.radius > 0 && (!in_box(ta, x, keep_a) || !in_box(tb, x, keep_b))) return kGeoFail;
+        if (params.radius > 0 && (!in_box(ta, x, keep_a) || !in_box(tb, x, keep_b))) return kGeoFail;
     }
 
     // Erase, rebuild and make the new piece, in one undo group.
@@ -198,10 +198,10 @@ int16_t corner_lines(const seg_object& a_in, int ka_in, const seg_object& b_in, 
         if (!same) obj_set_flag(b.id, OBJ_DELETED, 1);
         seg_pen pen = a.pen;
         pen.colour = cur_settings->current_color;
-        if (spec.chamfer) {
+        if (params.chamfer) {
             if (!(ta == tb)) seg_make_lineset(seg_current_pen(), {{ta, kPenDraw}, {tb, kPenDraw}});
-        } else if (spec.radius > 0) {
-            seg_make_arc(pen, {cx, cy}, spec.radius, {sx, sy}, {ex, ey});
+        } else if (params.radius > 0) {
+            seg_make_arc(pen, {cx, cy}, params.radius, {sx, sy}, {ex, ey});
         }
     }
     if (!ok) take_back_pieces();
@@ -340,9 +340,9 @@ bool is_curve(const seg_object& o) { return o.kind == KIND_CIRCLE || o.kind == K
 int16_t fillet_by_kinds(const seg_object& a, int ka, const seg_object& b, int kb, int32_t radius, const corner_ask& ask) {
     if (radius < 0) return kGeoFail;
     if (a.kind == KIND_LINESET && b.kind == KIND_LINESET) {
-        corner_spec spec;
-        spec.radius = radius;
-        return corner_lines(a, ka, b, kb, spec, ask);
+        corner_params params;
+        params.radius = radius;
+        return corner_lines(a, ka, b, kb, params, ask);
     }
     if (is_curve(a) && is_curve(b)) return fillet_circles(a, b, radius, ask);
     if (a.kind == KIND_LINESET && is_curve(b)) return fillet_line_circle(a, ka, b, radius, ask);
@@ -418,13 +418,13 @@ int32_t corner_command(bool chamfer) {
         if (!database_question(first, second, &keyed)) continue;
         int16_t done;
         if (chamfer) {
-            corner_spec spec;
-            spec.chamfer = true;
-            spec.first = chamfer_settings.first;
-            spec.second = chamfer_settings.second;
-            spec.angle = chamfer_settings.angle;
-            spec.mode = chamfer_settings.mode;
-            done = corner_lines(first.obj, first.seg, second.obj, second.seg, spec, ask_point_for_corner);
+            corner_params params;
+            params.chamfer = true;
+            params.first = chamfer_settings.first;
+            params.second = chamfer_settings.second;
+            params.angle = chamfer_settings.angle;
+            params.mode = chamfer_settings.mode;
+            done = corner_lines(first.obj, first.seg, second.obj, second.seg, params, ask_point_for_corner);
         } else {
             done = fillet_by_kinds(first.obj, first.seg, second.obj, second.seg, KroGetFilletRadius(),
                                    ask_point_for_corner);

@@ -7,7 +7,7 @@
 
 #include "commands/segment_objects.h"
 
-struct corner_spec {
+struct corner_params {
     bool chamfer = false;
     int32_t radius = 0;    // fillet
     int32_t first = 0;     // chamfer distances
@@ -35,7 +35,7 @@ std::vector<std::vector<trim_vertex>> lineset_cut_at_segment(const std::vector<t
 
 // Fillet or chamfer of segment ka of a and segment kb of b (a and b may be one line
 // set): 0 done, -99 failed (nothing changed), -98 Esc, -97 a command at the question.
-int16_t corner_lines(const seg_object& a, int ka, const seg_object& b, int kb, const corner_spec& spec,
+int16_t corner_lines(const seg_object& a, int ka, const seg_object& b, int kb, const corner_params& params,
                      const corner_ask& ask);
 // Fillets by kinds: two line sets, a line set and a circle or arc, two circles or arcs.
 // ka and kb are segment numbers for line sets; pa and pb the picks.

@@ -232,9 +232,6 @@ int16_t seg_pair_collinear(seg_rec segs[SEG_MAX]) {
         for (int i = 0; i < 3; ++i)
             if (i != base && i != partner) single = i;
         if (single != 2) std::swap(segs[single], segs[2]);
-        if (base == 1 && single == 0) {
-            // base 1 and partner 2 are now at 1 and 0 after the swap: already paired.
-        }
     } else if (c == 4 && partner != 1) {
         std::swap(segs[1], segs[partner]);
     }

@@ -179,19 +179,19 @@ TEST_F(SegmentEdits, FilletOfNeighbouringSegmentsMakesTwoLineSetsAndAnArc) {
 }
 
 TEST_F(SegmentEdits, ChamferCases) {
-    corner_spec spec;
-    spec.chamfer = true;
-    spec.first = 100;
-    spec.second = 50;
+    corner_params params;
+    params.chamfer = true;
+    params.first = 100;
+    params.second = 50;
     const object_id a = line({{0, 0}, {200, 0}});
     const object_id b = line({{200, 0}, {200, 200}});
     give_key(a);
     // Longer than a segment: refused, nothing changes.
-    spec.first = 300;
-    EXPECT_EQ(corner_lines(read(a), 0, read(b), 0, spec, answer_with({0, 0})), kGeoFail);
+    params.first = 300;
+    EXPECT_EQ(corner_lines(read(a), 0, read(b), 0, params, answer_with({0, 0})), kGeoFail);
     EXPECT_TRUE(live(a) && live(b) && read(a).keyed);
-    spec.first = 100;
-    ASSERT_EQ(corner_lines(read(a), 0, read(b), 0, spec, answer_with({0, 0})), 0);
+    params.first = 100;
+    ASSERT_EQ(corner_lines(read(a), 0, read(b), 0, params, answer_with({0, 0})), 0);
     const auto l = lines();
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0], (std::vector<P>{{0, 0}, {100, 0}}));
