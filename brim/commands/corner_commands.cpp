@@ -380,9 +380,13 @@ int16_t pick_one(const char* prompt, int16_t mask, bool lines_only, corner_pick*
     return 0;
 }
 
+// Undo chosen while a quadrant or side is asked: the first object stays picked.
+constexpr int16_t kUndoAtQuestion = -96;
+
 int16_t ask_point_for_corner(const char* prompt, seg_point* p) {
     const seg_answer a = seg_ask_point(prompt, p);
     if (a == seg_answer::point) return 0;
+    if (a == seg_answer::undo) return kUndoAtQuestion;
     return a == seg_answer::esc ? -98 : -97;
 }
 
@@ -403,12 +407,21 @@ int32_t corner_command(bool chamfer) {
     const char* failure = chamfer ? "Unable to create chamfer" : "Unable to create fillet";
     const int16_t mask = chamfer ? static_cast<int16_t>(KRO_SEL2D_LINESETS)
                                  : static_cast<int16_t>(KRO_SEL2D_LINESETS | KRO_SEL2D_CIRCLES | KRO_SEL2D_ARCS);
+    corner_pick first;
+    bool keep_first = false;
     for (;;) {
-        KroOslClear(nullptr);
-        corner_pick first, second;
-        int16_t r = pick_one(chamfer ? "Select line #1" : "Select object #1", mask, chamfer, &first);
-        if (r == -98) continue;
-        if (r != 0) break;
+        corner_pick second;
+        int16_t r = 0;
+        if (!keep_first) {
+            KroOslClear(nullptr);
+            r = pick_one(chamfer ? "Select line #1" : "Select object #1", mask, chamfer, &first);
+            if (r == -98) continue;
+            if (r != 0) break;
+        } else if (!seg_object_read(first.obj.id, &first.obj)) {
+            keep_first = false;
+            continue;
+        }
+        keep_first = false;
         KroEditDraw(first.obj.id, static_cast<int16_t>(KRO_HIGHLIGHT));
         r = pick_one(chamfer ? "Select line #2" : "Select object #2", mask, chamfer, &second);
         KroEditDraw(first.obj.id, static_cast<int16_t>(KRO_OBJECT_COLOR));
@@ -431,10 +444,11 @@ int32_t corner_command(bool chamfer) {
         }
         if (done == 0) {
             seg_release_db_records(keyed);
-        } else if (done == -98) {
-            break;
-        } else if (done == -97) {
+        } else if (done == kUndoAtQuestion) {
+            keep_first = true;
             continue;
+        } else if (done == -98 || done == -97) {
+            break;  // Esc, or another command, which then runs
         } else {
             seg_error(failure);
         }
