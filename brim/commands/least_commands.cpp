@@ -15,17 +15,8 @@ int32_t cmd_draw_2line(int16_t) { return not_available_yet(-99); }
 // not built yet.
 int32_t circle_inscribed_command() { return not_available_yet(-99); }
 
-// least form: offsets: not built yet.
-int32_t cmd_offset(int16_t) { return not_available_yet(-99); }
-
 // least form: construction lines: not built yet.
 int32_t cmd_construction() { return not_available_yet(-99); }
-
-// least form: fillets: not built yet.
-int32_t cmd_fillet(int16_t) { return not_available_yet(-99); }
-
-// least form: chamfers: not built yet.
-int32_t cmd_chamfer(int16_t) { return not_available_yet(-99); }
 
 // least form: building grids and bubbles: not built yet.
 int32_t cmd_bubble_grid(int16_t) { return not_available_yet(-99); }
@@ -42,12 +33,6 @@ int32_t cmd_move_vertex(int16_t) { return not_available_yet(-99); }
 // least form: deleting vertices: not built yet.
 int32_t cmd_delete_vertex(int16_t) { return not_available_yet(-99); }
 
-// least form: breaking objects: not built yet.
-int32_t cmd_break(int16_t) { return not_available_yet(-99); }
-
-// least form: trimming by a fence: not built yet.
-int32_t cmd_trim_fence(int16_t) { return not_available_yet(-99); }
-
 // least form: fixing double-line corners and joints: not built yet.
 int32_t cmd_fix_parallel(int16_t) { return not_available_yet(-99); }
 
@@ -60,17 +45,6 @@ int32_t cmd_close_segment(int16_t) { return not_available_yet(-99); }
 // least form: deleting segments: not built yet.
 int32_t cmd_delete_segment(int16_t) { return not_available_yet(-99); }
 
-// least form: extending and trimming to an object: not built yet.
-int32_t cmd_extend_trim(int16_t) { return not_available_yet(-99); }
-
-// least form: trimming at a point: not built yet.
-int32_t cmd_trim_point(int16_t) { return not_available_yet(-99); }
-
-// least form: combining lines: not built yet.
-int32_t cmd_combine_lines() { return not_available_yet(-99); }
-
-// least form: exploding lines: not built yet.
-int32_t cmd_explode_line() { return not_available_yet(-99); }
 
 // least form: moving segments: not built yet.
 int32_t cmd_move_segment() { return not_available_yet(-99); }

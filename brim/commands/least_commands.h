@@ -8,31 +8,26 @@
 #include "commands/edit_arcs.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_extrude.h"
+#include "commands/break_commands.h"
+#include "commands/corner_commands.h"
 #include "commands/line_commands.h"
+#include "commands/offset_commands.h"
+#include "commands/trim_commands.h"
 
 // The settings' distance of parallel and perpendicular lines from their segment; 0 when
 // unset (the line goes through the picked point).
 int32_t settings_line_distance();
 int32_t cmd_draw_2line(int16_t id);
-int32_t cmd_offset(int16_t id);
 int32_t cmd_construction();
-int32_t cmd_fillet(int16_t id);
-int32_t cmd_chamfer(int16_t id);
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);
 int32_t cmd_add_vertex(int16_t id);
 int32_t cmd_move_vertex(int16_t id);
 int32_t cmd_delete_vertex(int16_t id);
-int32_t cmd_break(int16_t id);
-int32_t cmd_trim_fence(int16_t id);
 int32_t cmd_fix_parallel(int16_t id);
 int32_t cmd_open_segment(int16_t id);
 int32_t cmd_close_segment(int16_t id);
 int32_t cmd_delete_segment(int16_t id);
-int32_t cmd_extend_trim(int16_t id);
-int32_t cmd_trim_point(int16_t mode);
-int32_t cmd_combine_lines();
-int32_t cmd_explode_line();
 int32_t cmd_move_segment();
 int32_t cmd_activate_aux(int16_t id);
 int32_t cmd_curve_contour();

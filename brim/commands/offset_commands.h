@@ -1,0 +1,28 @@
+// Offset of single objects and of chains of line sets and arcs.
+#pragma once
+#include <cstdint>
+
+#include "commands/segment_objects.h"
+#include "geometry/segment_chain.h"
+
+// The offset state: the distance last entered (program lifetime) and the side, which
+// rests at +1 between commands.
+struct offset_state_rec {
+    int32_t distance = 0;
+    int16_t side = 1;
+};
+extern offset_state_rec offset_state;
+
+// The side of a pick against an object: a line set +1 left of its picked segment,
+// circles and arcs -1 inside or on, +1 outside.
+int16_t offset_pick_side(const seg_object& o, seg_point pick);
+// Offsets one object by side x distance with the current pen: the new id, 0 when
+// nothing was made ("Radius less than zero" is shown for a radius out of range).
+object_id offset_object(const seg_object& o, int16_t side, int32_t distance);
+// A chain offset of linked members, made with the current pen in one undo group; the
+// bridging arcs are asked for with "OK to fit arc:". The number of objects made.
+int offset_chain_make(const std::vector<chain_member>& members, int16_t side, int32_t distance);
+// A member read from an object (line sets and arcs); false for other kinds.
+bool chain_member_of(const seg_object& o, chain_member* m);
+
+int32_t cmd_offset(int16_t id);
