@@ -42,11 +42,8 @@ int16_t idle_wait() {
 
 }  // namespace
 
-// least form: the 2D selection loop is not built: the idle state selects nothing and
+// least form: the 3D selection loop is not built: the 3D idle state selects nothing and
 // waits for a command, checking the automatic save on each turn.
-[[gnu::weak]] int16_t idle_select2d() { return idle_wait(); }
-
-// least form: the 3D selection loop is not built: as the 2D idle state.
 [[gnu::weak]] int16_t idle_select3d() { return idle_wait(); }
 
 // least form: vertex selection comes with the selection loop; there is no state yet.
