@@ -261,3 +261,42 @@ TEST_F(Lists, PreviousSelectionBelongsToTheDrawingsSelection) {
     EXPECT_EQ(osl_restore_previous(fresh), -99);
     KroFreeLocalOsl(fresh);
 }
+
+// Adding looks objects up by id and finds the first free slot without walking the list;
+// the lookup must follow every way the entries change, and keep the slot order.
+TEST_F(Lists, TheIdLookupFollowsEveryChangeOfTheEntries) {
+    osl* sel = cur_krd->selection;
+    for (object_id id : {a, b, c}) ASSERT_EQ(add(sel, id, 0, 1), 0);
+    EXPECT_EQ(add(sel, b, 0, 1), -99);
+    ASSERT_EQ(remove(sel, a), 0);
+    const object_id d = add_node(1, 8, 8);
+    ASSERT_EQ(add(sel, d, 0, 1), 0);  // the first free slot: a's
+    EXPECT_EQ(scan(sel), (Entries{{d, {}}, {b, {}}, {c, {}}}));
+    EXPECT_EQ(add(sel, a, 0, 1), 0);
+    EXPECT_EQ(add(sel, a, 0, 1), -99);
+
+    // Brought back wholesale: the lookup answers for the restored entries.
+    ASSERT_EQ(remove(sel, a), 0);  // keeps {d, b, c, a} as the previous selection
+    EXPECT_EQ(add(sel, a, 0, 1), 0);
+    ASSERT_EQ(osl_clear(sel), 0);
+    EXPECT_EQ(add(sel, a, 0, 1), 0);
+    ASSERT_EQ(osl_restore_previous(sel), 0);
+    EXPECT_EQ(scan(sel), (Entries{{d, {}}, {b, {}}, {c, {}}, {a, {}}}));
+    for (object_id id : {a, b, c, d}) EXPECT_EQ(add(sel, id, 0, 1), -99);
+
+    // An entry freed in place (as dropping objects of hidden layers does) is seen.
+    sel->entries[1].id = kOslFree;
+    sel->count--;
+    sel->free++;
+    EXPECT_EQ(osl_find(sel, b, 0), 0);
+    EXPECT_EQ(add(sel, b, 0, 1), 0);
+    EXPECT_EQ(scan(sel), (Entries{{d, {}}, {b, {}}, {c, {}}, {a, {}}}));
+
+    // A replaced object is found by its new id only.
+    const object_id copy = obj_duplicate(c, 0, 0);
+    ASSERT_EQ(osl_rename_object(c, copy), 0);
+    EXPECT_EQ(osl_find(sel, c, 0), 0);
+    EXPECT_EQ(osl_find(sel, copy, 0), 1);
+    EXPECT_EQ(add(sel, copy, 0, 1), -99);
+    EXPECT_EQ(add(sel, c, 0, 1), 0);
+}
