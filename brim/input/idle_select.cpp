@@ -14,6 +14,7 @@
 #include "input/nested.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
+#include "input/select_record.h"
 #include "lumerk.h"
 #include "store/store.h"
 
@@ -54,14 +55,36 @@ int16_t object_menu(osl* list) {
     return chosen;
 }
 
-// The window branch: the objects inside (or with `outside` those not inside) the window.
+const char* recorded_kind(const sel_request* request) {
+    if (request->command == 1001 || request->mode == 4) return kSelKindVisible;
+    return sel_state.vertices ? kSelKindVertex : kSelKindObject;
+}
+
+// A pick is recorded as the point selection that repeats it, except for the commands
+// that only pick to find a place (grid bubbles, deleting one segment).
+void record_pick(const sel_request* request, const char* prompt, int32_t x, int32_t y) {
+    if (request->command == 1083 || request->command == 1084 || request->command == 1156) return;
+    const char* kind = sel_state.vertices ? kSelKindVertex : kSelKindObject;
+    sel_record_point(KRO_DD_POINT{x, y}, prompt, static_cast<int16_t>(request->class_mask), kind, !sel_state.remove);
+}
+
+// The window branch: the objects inside (or with `outside` those not inside) the window,
+// which is kept as the last selection window and recorded.
 void window_select(osl* list, const sel_request* request, sel_result* result, const int32_t first[2],
                    const int32_t second[2], int outside) {
     select_by_window2d(list, first[0], first[1], second[0], second[1], 1, request, outside);
     result->count = static_cast<int16_t>(list->count);
+    sel_last_window[0] = first[0], sel_last_window[1] = first[1];
+    sel_last_window[2] = second[0], sel_last_window[3] = second[1];
+    if (request->command == 1154) return;
+    sel_record_window(KRO_DD_POINT{first[0], first[1]}, KRO_DD_POINT{second[0], second[1]}, get_string(2500),
+                      get_string(2501), static_cast<int16_t>(request->class_mask), recorded_kind(request),
+                      !sel_state.remove);
 }
 
 }  // namespace
+
+int32_t sel_last_window[4] = {0, 0, 0, 0};
 
 void osl_unhighlight_clear(osl* list, int16_t) {
     if (list == nullptr) return;
@@ -129,6 +152,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                         g_escape_from_keyboard = false;
                         return kNoSelection;
                     }
+                    if (hit > 0 && id == 0) record_pick(request, get_string(2401), first[0], first[1]);
                 }
             }
         } else if (app->selection_tool == 1 || app->selection_tool == 2) {
@@ -167,6 +191,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                 const int draw = pick_without_highlight(request->command) ? 0 : 1;
                 if (select_by_point2d(list, x, y, draw, request, &result->vertex, &stop) > 0) result->count = 1;
                 result->x = x, result->y = y;
+                if (result->count > 0) record_pick(request, text, x, y);
             }
         }
         app->escape_pressed = 0;

@@ -58,18 +58,8 @@ int16_t idle_wait() {
 // least form: the 3D point input is not built; it holds no command.
 [[gnu::weak]] int16_t input3d_waiting_command() { return 0; }
 
-// least form: the tools' conditions come with the selection tools; the tools 155-168 are
-// taken in order.
-[[gnu::weak]] int16_t seltool_index(int16_t id) { return id >= 155 && id <= 168 ? static_cast<int16_t>(id - 155) : -1; }
-
-// least form: the pressed tool of the selection bar comes with the selection tools.
-[[gnu::weak]] void seltool_state() {}
-
 // least form: selection by key, key file and SQL is not built yet.
 [[gnu::weak]] void seltool_db_run(int16_t) { not_available_yet(-99); }
-
-// least form: the LAST tool is not built yet; nothing was selected.
-[[gnu::weak]] int16_t seltool_last() { return static_cast<int16_t>(not_available_yet(0)); }
 
 // least form: the property filter dialog is not built yet.
 [[gnu::weak]] void os_properties_run() { not_available_yet(-99); }
