@@ -129,6 +129,11 @@ void sel_picks_reset() { recent_count = 0; }
 int select_by_point2d(osl* list, int32_t x, int32_t y, int draw, const sel_request* request, int16_t* vertex,
                       int* stop) {
     *vertex = 0;
+    // The frame's timer notes that the cursor moved since the last pick: cycling starts afresh.
+    if (app->recent_picks_reset) {
+        app->recent_picks_reset = 0;
+        sel_picks_reset();
+    }
     set_pick_box(x, y);
     walk_filter_selectable(1);
     app->walk_restart = 1;

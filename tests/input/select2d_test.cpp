@@ -70,6 +70,11 @@ TEST_F(Select2d, PicksAtOneSpotCycleThroughOverlappingObjects) {
     EXPECT_EQ(replace_pick(50, 50), 0);
     sel_picks_reset();
     EXPECT_NE(replace_pick(50, 50), 0);
+    // The frame's timer saw the cursor move: the next pick starts afresh too.
+    for (int i = 0; i < 3; ++i) replace_pick(50, 50);
+    app->recent_picks_reset = 1;
+    EXPECT_NE(replace_pick(50, 50), 0);
+    EXPECT_EQ(app->recent_picks_reset, 0);
     // Away from the crossing, the one line there is picked; empty space picks nothing.
     sel_picks_reset();
     EXPECT_EQ(replace_pick(20, 50), a);
