@@ -74,6 +74,7 @@ void window_select(osl* list, const sel_request* request, sel_result* result, co
                    const int32_t second[2], int outside) {
     select_by_window2d(list, first[0], first[1], second[0], second[1], 1, request, outside);
     result->count = static_cast<int16_t>(list->count);
+    sel_picks_reset();  // the cursor moved to draw the window: the next pick starts afresh
     sel_last_window[0] = first[0], sel_last_window[1] = first[1];
     sel_last_window[2] = second[0], sel_last_window[3] = second[1];
     if (request->command == 1154) return;
@@ -148,13 +149,14 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                     const int hit = select_by_point2d(list, first[0], first[1], 1, request, &result->vertex, &stop);
                     result->x = first[0], result->y = first[1];
                     if (hit > 0) result->count = static_cast<int16_t>(list->count);
+                    // A right click selects as a pick does, so it is recorded as one.
+                    if (hit > 0) record_pick(request, get_string(2401), first[0], first[1]);
                     if (hit > 0 && right_pick && (list->count == 1 || app->right_mouse_menu == 3))
                         id = object_menu(list);
                     if (right_pick && id == 0) {
                         g_escape_from_keyboard = false;
                         return kNoSelection;
                     }
-                    if (hit > 0 && id == 0) record_pick(request, get_string(2401), first[0], first[1]);
                 }
             }
         } else if (app->selection_tool == 1 || app->selection_tool == 2) {

@@ -75,6 +75,9 @@ TEST_F(Select2d, PicksAtOneSpotCycleThroughOverlappingObjects) {
     app->recent_picks_reset = 1;
     EXPECT_NE(replace_pick(50, 50), 0);
     EXPECT_EQ(app->recent_picks_reset, 0);
+    // So does a pick at another spot.
+    for (int i = 0; i < 3; ++i) replace_pick(50, 50);
+    EXPECT_NE(replace_pick(51, 50), 0);
     // Away from the crossing, the one line there is picked; empty space picks nothing.
     sel_picks_reset();
     EXPECT_EQ(replace_pick(20, 50), a);
