@@ -77,7 +77,9 @@ void window_select(osl* list, const sel_request* request, sel_result* result, co
     sel_picks_reset();  // the cursor moved to draw the window: the next pick starts afresh
     sel_last_window[0] = first[0], sel_last_window[1] = first[1];
     sel_last_window[2] = second[0], sel_last_window[3] = second[1];
-    if (request->command == 1154) return;
+    // The interface call selects inside a window only: an Ex Window replayed through it
+    // would select the very objects the user left out, so it is not recorded.
+    if (request->command == 1154 || outside) return;
     char prompt1[kMessageBufferSize];
     str_copy_n(prompt1, get_string(2500), sizeof prompt1);
     sel_record_window(KRO_DD_POINT{first[0], first[1]}, KRO_DD_POINT{second[0], second[1]}, prompt1,
