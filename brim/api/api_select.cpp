@@ -6,37 +6,10 @@
 #include "input/fence.h"
 #include "input/least_input_services.h"
 #include "input/select2d.h"
+#include "input/select_record.h"
 #include "kro_constants.h"
-#include "macro/recording.h"
-#include "strings_lib.h"
 
 namespace {
-
-void record(int32_t templ, std::initializer_list<kr::MacroArg> args) {
-    char line[320];
-    if (kr::format_macro_line(line, sizeof line, get_macro_string(templ), args) > 0) macro_write_line(line);
-}
-
-void record_corner(int which, const KRO_DD_POINT& p) {
-    int32_t start[3];
-    const bool relative = macro_record_relative(start);
-    const int32_t base = relative ? 80 + which * 3 : 71 + which * 3;
-    record(base, {relative ? p.x - start[0] : p.x});
-    record(base + 1, {relative ? p.y - start[1] : p.y});
-}
-
-void record_prompt(int32_t templ, const char* prompt) {
-    char text[256];
-    record(templ, {macro_record_text(prompt != nullptr ? prompt : "", text, sizeof text)});
-}
-
-void record_mask(int16_t class_mask) {
-    char text[200];
-    sel_mask_text(class_mask, text, sizeof text);
-    record(569, {text});
-}
-
-const char* include_word(int16_t include) { return include == KRO_TRUE ? "KRO_TRUE" : "KRO_FALSE"; }
 
 // Include KRO_FALSE removes what is found; anything else adds it. The switches stay.
 void set_include(int16_t include) {
@@ -83,13 +56,8 @@ extern "C" int16_t KroSelectbyPoint(osl* list, const char* prompt, int16_t mode,
     select_by_point2d(list, point->x, point->y, 1, &request, &vertex, &stop);
     sel_state.vertices = vertices;
     if (list->count == before) return static_cast<int16_t>(KRO_WARNING);
-    if (macro_rec.recording) {
-        record_corner(0, *point);
-        record_prompt(567, prompt);
-        record_mask(class_mask);
-        record(226, {mode == KRO_VERTEX_SELECTION ? "KRO_VERTEX_SELECTION" : "KRO_OBJECT_SELECTION", "KRO_TRUE",
-                     include_word(include)});
-    }
+    sel_record_point(*point, prompt, class_mask, mode == KRO_VERTEX_SELECTION ? kSelKindVertex : kSelKindObject,
+                     include != KRO_FALSE);
     return static_cast<int16_t>(KRO_OK);
 }
 
@@ -118,17 +86,10 @@ extern "C" int16_t KroSelectbyWindow(osl* list, const char* prompt1, const char*
     const int toggled = select_by_window2d(list, c1->x, c1->y, c2->x, c2->y, 1, &request, 0);
     sel_state.vertices = vertices;
     if (toggled == 0) return static_cast<int16_t>(KRO_ERROR);
-    if (macro_rec.recording) {
-        record_corner(0, *c1);
-        record_corner(1, *c2);
-        record_prompt(567, prompt1);
-        record_prompt(568, prompt2);
-        record_mask(class_mask);
-        const char* kind = mode == KRO_VERTEX_SELECTION ? "KRO_VERTEX_SELECTION"
-                           : mode == KRO_VERTEX_VISIBLE ? "KRO_VERTEX_VISIBLE"
-                                                        : "KRO_OBJECT_SELECTION";
-        record(227, {kind, "KRO_TRUE", include_word(include)});
-    }
+    const char* kind = mode == KRO_VERTEX_SELECTION ? kSelKindVertex
+                       : mode == KRO_VERTEX_VISIBLE ? kSelKindVisible
+                                                    : kSelKindObject;
+    sel_record_window(*c1, *c2, prompt1, prompt2, class_mask, kind, include != KRO_FALSE);
     return static_cast<int16_t>(KRO_OK);
 }
 
@@ -165,19 +126,7 @@ extern "C" int16_t KroSelectbyPolygon(osl* list, const char* prompt, int16_t mod
     }
     sel_state.vertices = vertices;
     if (toggled == 0) return static_cast<int16_t>(KRO_ERROR);
-    if (macro_rec.recording) {
-        int32_t start[3];
-        const bool relative = macro_record_relative(start);
-        if (relative) {
-            for (int16_t i = 0; i < n; ++i) record(231, {i, px[i] - start[0]});
-            for (int16_t i = 0; i < n; ++i) record(232, {i, py[i] - start[1]});
-        } else {
-            for (int16_t i = 0; i < n; ++i) record(233, {i, px[i], i, py[i]});
-        }
-        record_prompt(567, prompt);
-        record_mask(class_mask);
-        const char* kind = mode == 1 ? "KRO_VERTEX_SELECTION" : mode == 4 ? "KRO_VERTEX_VISIBLE" : "KRO_OBJECT_SELECTION";
-        record(234, {kind, "KRO_TRUE", include_word(include), n});
-    }
+    const char* kind = mode == 1 ? kSelKindVertex : mode == 4 ? kSelKindVisible : kSelKindObject;
+    sel_record_polygon(px, py, n, prompt, class_mask, kind, include != KRO_FALSE);
     return static_cast<int16_t>(KRO_OK);
 }

@@ -54,10 +54,6 @@ void draw_list(osl* list, int colour, bool three_d) {
     return 0;
 }
 
-// least form: entries with selected vertices are not drawn (their segments and vertex
-// marks come with the selection engine); whole objects are drawn in the colour.
-[[gnu::weak]] void osl_draw_vertex_marks(osl* list, int colour, int) { draw_list(list, colour, false); }
-
 // least form: entries with selected vertices are not drawn (the segments next to them
 // come with the selection engine); whole objects are drawn in the colour.
 [[gnu::weak]] void osl_draw3d(osl* list, int colour) { draw_list(list, colour, true); }

@@ -7,11 +7,11 @@
 
 struct osl;
 
+#include "input/osl_ops.h"  // osl_draw_vertex_marks
 #include "input/rubber_band.h"
 // The 3D drag-cursor table: 0, -99 when its 20 entries are taken.
 int drag_cursor_add3d(int16_t kind, const int32_t p1[3], int16_t relative1, const int32_t p2[3], int16_t relative2);
 // Draws every object of a list in the colour (-1 their own colours): 2D and 3D.
-void osl_draw_vertex_marks(osl* list, int colour, int mode);
 void osl_draw3d(osl* list, int colour);
 
 // What the least forms of the rubber band and the drag cursor hold, for tests.

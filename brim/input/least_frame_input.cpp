@@ -42,11 +42,8 @@ int16_t idle_wait() {
 
 }  // namespace
 
-// least form: the 2D selection loop is not built: the idle state selects nothing and
+// least form: the 3D selection loop is not built: the 3D idle state selects nothing and
 // waits for a command, checking the automatic save on each turn.
-[[gnu::weak]] int16_t idle_select2d() { return idle_wait(); }
-
-// least form: the 3D selection loop is not built: as the 2D idle state.
 [[gnu::weak]] int16_t idle_select3d() { return idle_wait(); }
 
 // least form: vertex selection comes with the selection loop; there is no state yet.
@@ -61,18 +58,8 @@ int16_t idle_wait() {
 // least form: the 3D point input is not built; it holds no command.
 [[gnu::weak]] int16_t input3d_waiting_command() { return 0; }
 
-// least form: the tools' conditions come with the selection tools; the tools 155-168 are
-// taken in order.
-[[gnu::weak]] int16_t seltool_index(int16_t id) { return id >= 155 && id <= 168 ? static_cast<int16_t>(id - 155) : -1; }
-
-// least form: the pressed tool of the selection bar comes with the selection tools.
-[[gnu::weak]] void seltool_state() {}
-
 // least form: selection by key, key file and SQL is not built yet.
 [[gnu::weak]] void seltool_db_run(int16_t) { not_available_yet(-99); }
-
-// least form: the LAST tool is not built yet; nothing was selected.
-[[gnu::weak]] int16_t seltool_last() { return static_cast<int16_t>(not_available_yet(0)); }
 
 // least form: the property filter dialog is not built yet.
 [[gnu::weak]] void os_properties_run() { not_available_yet(-99); }

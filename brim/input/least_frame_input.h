@@ -12,18 +12,14 @@ void sel_pick_state_clear();
 void coord_readout_3d();
 #include "input/coord_entry.h"
 #include "input/rubber_band.h"
+#include "input/select_tools.h"
 #include "input/snap.h"
 // Erases the 3D cursor where it was drawn.
 void cursor3d_erase();
 // The command that the 3D point input holds while it waits (0 when none).
 int16_t input3d_waiting_command();
-// The selection tools of the selection bar.
-int16_t seltool_index(int16_t id);
-void seltool_state();
+// Selection by key, key file or SQL, with the other selection tools switched off meanwhile.
 void seltool_db_run(int16_t id);
-int16_t seltool_last();
-void sel_restore_previous();
-void select_all();
 // The property filter: its dialog, and its buffers freed at the end.
 void os_properties_run();
 void propfilter_free();

@@ -23,6 +23,3 @@ int lineset_get_vertex(const object_header* record, int n, int32_t* x, int32_t* 
     *pen = vertex_pen(v, n - 2);
     return 0;
 }
-
-// least form: the selection tools come with the selection bar.
-void seltool_enable(int) {}

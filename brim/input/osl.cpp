@@ -3,14 +3,63 @@
 
 #include "input/osl_internal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <unordered_map>
 
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
 #include "frame/memory.h"
 #include "store/store.h"
 
+// The index of a list: the slots of each object id, and a mark below which no slot is
+// free, so that adding finds the first free slot (the order a scan keeps) without
+// walking the used ones. It remembers the list's counts; when they differ, someone
+// freed entries directly and the index is built again from the entries.
+struct osl_index {
+    std::unordered_multimap<int32_t, int32_t> slots;
+    int32_t first_free = 0;
+    int32_t count = -1;
+    int32_t free = -1;
+};
+
 namespace {
+
+void index_note_counts(osl* list) {
+    list->index->count = list->count;
+    list->index->free = list->free;
+}
+
+// The list's index, brought up to date with its entries; NULL when memory fails (callers
+// then fall back to scanning).
+osl_index* index_of(osl* list) {
+    if (list->index == nullptr) {
+        list->index = new (std::nothrow) osl_index;
+        if (list->index == nullptr) return nullptr;
+    }
+    osl_index* x = list->index;
+    if (x->count == list->count && x->free == list->free) return x;
+    x->slots.clear();
+    x->first_free = list->capacity;
+    for (int32_t i = 0; i < list->capacity; ++i) {
+        if (list->entries[i].id == kOslFree)
+            x->first_free = std::min(x->first_free, i);
+        else
+            x->slots.emplace(list->entries[i].id, i);
+    }
+    index_note_counts(list);
+    return x;
+}
+
+void index_forget_slot(osl_index* x, int32_t id, int32_t slot) {
+    auto [from, to] = x->slots.equal_range(id);
+    for (auto it = from; it != to; ++it)
+        if (it->second == slot) {
+            x->slots.erase(it);
+            return;
+        }
+}
 
 bool is_current_selection(const osl* list) { return cur_krd != nullptr && list == cur_krd->selection; }
 
@@ -111,9 +160,10 @@ int add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check, bool ask
         if (found == 1) return -99;
         if (found == 45) return vertex_insert(list, entry_for(list, item->sid, vertex), vertex) ? 0 : -99;
     }
+    osl_index* x = index_of(list);
     if (list->count >= list->capacity && !grow_entries(list)) return -99;
     osl_entry* e = nullptr;
-    for (int32_t i = 0; i < list->capacity; ++i)
+    for (int32_t i = x != nullptr ? x->first_free : 0; i < list->capacity; ++i)
         if (list->entries[i].id == kOslFree) {
             e = &list->entries[i];
             break;
@@ -128,6 +178,12 @@ int add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check, bool ask
     }
     list->free--;
     list->count++;
+    if (x != nullptr) {
+        const int32_t slot = static_cast<int32_t>(e - list->entries);
+        x->slots.emplace(item->sid, slot);
+        x->first_free = slot + 1;
+        index_note_counts(list);
+    }
     if (is_current_selection(list) && list->count == 1) {
         app->selection_changed = 1;
         sel_menu_refresh();
@@ -148,10 +204,44 @@ int16_t* previous_vertices(previous_block* b) {
 
 }  // namespace
 
+void osl_slots_of(osl* list, int32_t id, std::vector<int32_t>& slots) {
+    slots.clear();
+    if (list->count == 0) return;
+    if (osl_index* x = index_of(list)) {
+        auto [from, to] = x->slots.equal_range(id);
+        for (auto it = from; it != to; ++it) slots.push_back(it->second);
+        std::sort(slots.begin(), slots.end());
+        return;
+    }
+    for (int32_t i = 0; i < list->capacity; ++i)
+        if (list->entries[i].id == id) slots.push_back(i);
+}
+
 void osl_free_entry(osl* list, osl_entry* e) {
+    osl_index* x = index_of(list);
+    const int32_t slot = static_cast<int32_t>(e - list->entries);
+    if (x != nullptr) index_forget_slot(x, e->id, slot);
     mark_free(e);
     list->free++;
     list->count--;
+    if (x != nullptr) {
+        x->first_free = std::min(x->first_free, slot);
+        index_note_counts(list);
+    }
+}
+
+void osl_rename_entry(osl* list, osl_entry* e, int32_t id) {
+    osl_index* x = index_of(list);
+    const int32_t slot = static_cast<int32_t>(e - list->entries);
+    if (x != nullptr) {
+        index_forget_slot(x, e->id, slot);
+        x->slots.emplace(id, slot);
+    }
+    e->id = id;
+}
+
+void osl_index_reset(osl* list) {
+    if (list->index != nullptr) list->index->count = list->index->free = -1;
 }
 
 osl* osl_new(int32_t flags) {
@@ -168,12 +258,14 @@ osl* osl_new(int32_t flags) {
     list->free = kOslGrowStep;
     list->vcapacity = kOslGrowStep;
     list->run_start = -1;
+    list->index = nullptr;
     for (int32_t i = 0; i < kOslGrowStep; ++i) mark_free(&list->entries[i]);
     return list;
 }
 
 void osl_delete(osl* list) {
     if (list == nullptr) return;
+    delete list->index;
     mem_free(list->entries);
     mem_free(list->vertices);
     mem_free(list);
@@ -254,6 +346,11 @@ int osl_clear(osl* list) {
     list->free = list->capacity;
     list->run_start = -1;
     for (int32_t i = 0; i < list->capacity; ++i) mark_free(&list->entries[i]);
+    if (list->index != nullptr) {
+        list->index->slots.clear();
+        list->index->first_free = 0;
+        index_note_counts(list);
+    }
     if (is_current_selection(list)) {
         app->selection_changed = 1;
         sel_menu_refresh();
@@ -307,6 +404,7 @@ int osl_save_previous(const osl* list) {
     b->header = *list;
     b->header.entries = nullptr;
     b->header.vertices = nullptr;
+    b->header.index = nullptr;
     std::memcpy(previous_entries(b), list->entries, list->capacity * sizeof(osl_entry));
     std::memcpy(previous_vertices(b), list->vertices, list->vcapacity * sizeof(int16_t));
     cur_krd->previous_selection = b;
@@ -349,5 +447,6 @@ int osl_restore_previous(osl* list) {
     std::memcpy(list->entries, previous_entries(b), saved.capacity * sizeof(osl_entry));
     for (int32_t i = saved.capacity; i < capacity; ++i) mark_free(&list->entries[i]);
     std::memcpy(list->vertices, previous_vertices(b), saved.vcapacity * sizeof(int16_t));
+    osl_index_reset(list);
     return 0;
 }

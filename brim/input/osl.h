@@ -24,6 +24,8 @@ struct osl_entry {
 };
 static_assert(sizeof(osl_entry) == 12);
 
+struct osl_index;  // the list's lookup by object id and its first-free-slot mark
+
 struct osl {
     int32_t flags;        // kOslHighlighted: drawn again after a full redraw
     int32_t count;        // used entries
@@ -39,6 +41,7 @@ struct osl {
     int32_t run_start;    // that run's index in the vertex array; -1 when none
     int16_t* vertices;
     osl_entry* entries;
+    osl_index* index;     // owned by the list; rebuilt when the entries changed behind it
 };
 
 // A notification routine of a registered list: event, list, two object ids.

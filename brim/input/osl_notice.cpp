@@ -74,7 +74,7 @@ void notice_one(osl* list, osl_reg_node* node, object_id old_id, object_id new_i
         if (new_id == -1) {
             osl_free_entry(list, e);
         } else if (new_id != old_id) {
-            e->id = new_id;
+            osl_rename_entry(list, e, new_id);
             if (e->vcount > 0 && !remapped) {
                 remapped = true;
                 remap_vertices(list, e, old_id, new_id);

@@ -22,6 +22,7 @@ namespace {
 constexpr int kRecentMax = 100;
 int32_t recent[kRecentMax];
 int recent_count = 0;
+int32_t recent_x = 0, recent_y = 0;  // where the recent picks were made
 
 bool recently_picked(int32_t id) { return std::find(recent, recent + recent_count, id) != recent + recent_count; }
 
@@ -129,6 +130,11 @@ void sel_picks_reset() { recent_count = 0; }
 int select_by_point2d(osl* list, int32_t x, int32_t y, int draw, const sel_request* request, int16_t* vertex,
                       int* stop) {
     *vertex = 0;
+    // A pick elsewhere, or the frame's timer noting that the cursor moved since the last
+    // pick, starts the cycling afresh.
+    if (app->recent_picks_reset || (recent_count > 0 && (x != recent_x || y != recent_y))) sel_picks_reset();
+    app->recent_picks_reset = 0;
+    recent_x = x, recent_y = y;
     set_pick_box(x, y);
     walk_filter_selectable(1);
     app->walk_restart = 1;

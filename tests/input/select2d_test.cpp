@@ -18,6 +18,8 @@
 #include "input/fence.h"
 #include "input/least_frame_input.h"
 #include "input/select2d.h"
+#include "input/select_tools.h"
+#include "store/store.h"
 #include "scene.h"
 
 namespace {
@@ -68,6 +70,14 @@ TEST_F(Select2d, PicksAtOneSpotCycleThroughOverlappingObjects) {
     EXPECT_EQ(replace_pick(50, 50), 0);
     sel_picks_reset();
     EXPECT_NE(replace_pick(50, 50), 0);
+    // The frame's timer saw the cursor move: the next pick starts afresh too.
+    for (int i = 0; i < 3; ++i) replace_pick(50, 50);
+    app->recent_picks_reset = 1;
+    EXPECT_NE(replace_pick(50, 50), 0);
+    EXPECT_EQ(app->recent_picks_reset, 0);
+    // So does a pick at another spot.
+    for (int i = 0; i < 3; ++i) replace_pick(50, 50);
+    EXPECT_NE(replace_pick(51, 50), 0);
     // Away from the crossing, the one line there is picked; empty space picks nothing.
     sel_picks_reset();
     EXPECT_EQ(replace_pick(20, 50), a);
@@ -269,6 +279,60 @@ TEST_F(Select2d, AllSelectsTheSelectableObjectsAndClearComesBack) {
     EXPECT_EQ(own->count, 2);
     EXPECT_EQ(osl_find(own, a, -1), 1);
     EXPECT_EQ(osl_find(own, b, -1), 1);
+}
+
+TEST_F(Select2d, ToolsAreOfferedByModeAndDatabase) {
+    const int all = 0x3FFF;
+    const int fences = (1 << 3) | (1 << 4), volume = 1 << 5, key = 1 << 6, file = 1 << 7, sql = 1 << 8;
+    cur_settings->db_name[0] = '\0';
+    app->mode_3d = 0;
+    EXPECT_EQ(seltool_available(-1), all & ~(volume | key | file | sql));
+    app->mode_3d = 1;
+    EXPECT_EQ(seltool_available(-1), all & ~(fences | key | file | sql));
+    // A named database offers Key and File; SQL only when the database answers SQL.
+    std::snprintf(cur_settings->db_name, sizeof cur_settings->db_name, "%s", "parts.db");
+    app->mode_3d = 0;
+    EXPECT_EQ(seltool_available(-1), all & ~(volume | sql));
+    EXPECT_EQ(seltool_available(0), 0);
+    EXPECT_EQ(seltool_available(1 << 13), 1 << 13);
+    for (int16_t i = 0; i < kSelToolCount; ++i) EXPECT_EQ(seltool_index(seltool_id(i)), i);
+    EXPECT_EQ(seltool_index(154), -1);
+    EXPECT_EQ(seltool_index(169), -1);
+    EXPECT_EQ(seltool_id(14), -1);
+}
+
+TEST_F(Select2d, LastTakesTheNewestLiveObjectOfTheMode) {
+    const object_id a = scene::lineset(scene::pen{}, {{20, 20}, {40, 40}});
+    const object_id b = scene::circle(scene::pen{}, 100, 100, 10);
+    object_id id = 0;
+    EXPECT_EQ(select_last(&id), 0);
+    EXPECT_EQ(id, b);
+    ASSERT_NE(obj_set_flag(b, OBJ_DELETED, 1), kStoreOff);
+    EXPECT_EQ(select_last(&id), 0);
+    EXPECT_EQ(id, a);
+    // In 3D mode the 2D objects are passed over: nothing is left.
+    app->mode_3d = 1;
+    EXPECT_EQ(select_last(&id), -99);
+    app->mode_3d = 0;
+
+    // The tool: replace mode selects it alone, add mode keeps the rest, remove mode takes it out.
+    osl* own = cur_krd->selection;
+    const object_id c = scene::circle(scene::pen{}, 200, 200, 10);
+    const KRO_OSL_OBJECT first{a, 0, 0};
+    osl_add(own, &first, 1);
+    EXPECT_EQ(seltool_last(), 1);
+    EXPECT_EQ(own->count, 1);
+    EXPECT_EQ(osl_find(own, c, 0), 1);
+    sel_state.add = 1;
+    osl_add(own, &first, 1);
+    EXPECT_EQ(seltool_last(), 1);
+    EXPECT_EQ(own->count, 2);
+    sel_state = sel_switches{};
+    sel_state.remove = 1;
+    EXPECT_EQ(seltool_last(), 1);
+    EXPECT_EQ(own->count, 1);
+    EXPECT_EQ(osl_find(own, c, 0), 0);
+    sel_state = sel_switches{};
 }
 
 TEST(SelMaskText, RecordsExactlyTheKindsOfTheMask) {

@@ -3,6 +3,7 @@
 #include "../store/drawing_fixture.h"
 #include "api/least_api_services.h"
 #include "frame/memory.h"
+#include "input/osl_ops.h"
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
@@ -260,4 +261,77 @@ TEST_F(Lists, PreviousSelectionBelongsToTheDrawingsSelection) {
     cur_krd->previous_selection = nullptr;
     EXPECT_EQ(osl_restore_previous(fresh), -99);
     KroFreeLocalOsl(fresh);
+}
+
+// Adding looks objects up by id and finds the first free slot without walking the list;
+// the lookup must follow every way the entries change, and keep the slot order.
+TEST_F(Lists, TheIdLookupFollowsEveryChangeOfTheEntries) {
+    osl* sel = cur_krd->selection;
+    for (object_id id : {a, b, c}) ASSERT_EQ(add(sel, id, 0, 1), 0);
+    EXPECT_EQ(add(sel, b, 0, 1), -99);
+    ASSERT_EQ(remove(sel, a), 0);
+    const object_id d = add_node(1, 8, 8);
+    ASSERT_EQ(add(sel, d, 0, 1), 0);  // the first free slot: a's
+    EXPECT_EQ(scan(sel), (Entries{{d, {}}, {b, {}}, {c, {}}}));
+    EXPECT_EQ(add(sel, a, 0, 1), 0);
+    EXPECT_EQ(add(sel, a, 0, 1), -99);
+
+    // Brought back wholesale: the lookup answers for the restored entries.
+    ASSERT_EQ(remove(sel, a), 0);  // keeps {d, b, c, a} as the previous selection
+    EXPECT_EQ(add(sel, a, 0, 1), 0);
+    ASSERT_EQ(osl_clear(sel), 0);
+    EXPECT_EQ(add(sel, a, 0, 1), 0);
+    ASSERT_EQ(osl_restore_previous(sel), 0);
+    EXPECT_EQ(scan(sel), (Entries{{d, {}}, {b, {}}, {c, {}}, {a, {}}}));
+    for (object_id id : {a, b, c, d}) EXPECT_EQ(add(sel, id, 0, 1), -99);
+
+    // An entry freed in place (as dropping objects of hidden layers does) is seen.
+    sel->entries[1].id = kOslFree;
+    sel->count--;
+    sel->free++;
+    EXPECT_EQ(osl_find(sel, b, 0), 0);
+    EXPECT_EQ(add(sel, b, 0, 1), 0);
+    EXPECT_EQ(scan(sel), (Entries{{d, {}}, {b, {}}, {c, {}}, {a, {}}}));
+
+    // A replaced object is found by its new id only.
+    const object_id copy = obj_duplicate(c, 0, 0);
+    ASSERT_EQ(osl_rename_object(c, copy), 0);
+    EXPECT_EQ(osl_find(sel, c, 0), 0);
+    EXPECT_EQ(osl_find(sel, copy, 0), 1);
+    EXPECT_EQ(add(sel, copy, 0, 1), -99);
+    EXPECT_EQ(add(sel, c, 0, 1), 0);
+}
+
+// Objects on locked layers leave the list with one message for all of them; the list as
+// it was is the previous selection.
+TEST_F(Lists, DroppingLockedObjectsSaysSoOnce) {
+    osl* sel = cur_krd->selection;
+    const object_id d = add_node(3, 7, 7), e = add_line(3, 0, 0, 5, 5);
+    for (object_id id : {a, d, b, e}) ASSERT_EQ(add(sel, id, 0, 1), 0);
+    cur_krd->layers[3].locked = 1;
+    shown_boxes().clear();
+    EXPECT_EQ(osl_drop_locked(sel), 0);
+    EXPECT_EQ(scan(sel), (Entries{{a, {}}, {b, {}}}));
+    EXPECT_EQ(shown_boxes(), (std::vector<std::string>{"Objects on locked layers are not processed."}));
+    EXPECT_EQ(add(sel, d, 0, 1), 0);  // the list still finds its free slots
+    ASSERT_EQ(osl_restore_previous(sel), 0);
+    EXPECT_EQ(scan(sel), (Entries{{a, {}}, {d, {}}, {b, {}}, {e, {}}}));
+    // Nothing locked: nothing said.
+    cur_krd->layers[3].locked = 0;
+    shown_boxes().clear();
+    EXPECT_EQ(osl_drop_locked(sel), 0);
+    EXPECT_EQ(sel->count, 4);
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
+// A flag set on every listed object, the vertex entries too; the deleted flag takes the
+// objects out of the list, and one Undo brings them all back.
+TEST_F(Lists, MarkingDeletedActsOnEveryEntryInOneUndoStep) {
+    osl* sel = cur_krd->selection;
+    add(sel, a, 0, 1);
+    add(sel, b, 3, 1);
+    add(sel, c, 0, 1);
+    EXPECT_EQ(osl_mark_deleted(sel), 0);
+    for (object_id id : {a, b, c}) EXPECT_EQ(obj_set_flag(id, OBJ_DELETED, 4), OBJ_DELETED) << id;
+    EXPECT_EQ(sel->count, 0);
 }
