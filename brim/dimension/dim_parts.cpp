@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "dimension/dimension.h"
 #include "dimension/least_dim_services.h"
 #include "frame/drawing_records.h"
+#include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "kra.h"
@@ -20,25 +20,34 @@
 namespace {
 
 constexpr int32_t kNotFound = -990;
-constexpr int16_t kEndCodeDraw = -3;  // KroObjEndline: draw in the object's colour
 
 bool no_marker(const dim_setup_record* s) { return std::strcmp(s->marker_symbol, "NULL") == 0; }
 
 bool same_point(KRO_DD_POINT a, KRO_DD_POINT b) { return a.x == b.x && a.y == b.y; }
 
-// Starts a line set with the dimension pen: false when it cannot be started.
-bool line_start(KRO_DD_POINT p) {
+// A line set through the points with the dimension pen: its id, or 0. The store's
+// builders are used directly, with the pen given to them, so that a dimension of many
+// parts does not switch the program's current pen (and its status panes) for each one.
+int32_t lineset_through(const KRO_DD_POINT* points, int n) {
     const dim_setup_record* s = dim_setup_current();
-    return KroObjStartline(&p, s->dimens_layer, s->dim_line_style, s->dim_line_width, s->dimens_color) == KRO_OK;
-}
-
-int32_t line_finish() {
-    const int32_t id = KroObjEndline(static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE), kEndCodeDraw);
-    return id > 0 ? id : 0;
-}
-
-void line_abandon() {
-    KroObjEndline(static_cast<int16_t>(KRO_FALSE), static_cast<int16_t>(KRO_FALSE), kEndCodeDraw);
+    settings_record* st = cur_settings;
+    const int16_t kept_colour = st->current_color;
+    st->current_color = s->dimens_color;
+    int32_t id = 0;
+    if (lineset_begin(points[0].x, points[0].y, s->dimens_layer, s->dim_line_style, s->dim_line_width, nullptr) == 0) {
+        bool added = true;
+        for (int i = 1; i < n && added; ++i)
+            added = lineset_add_vertex(static_cast<int16_t>(KRO_DRAWTO), points[i].x, points[i].y) != kBuildNone;
+        if (added) {
+            const object_id got = lineset_end(1, 0);
+            id = got > 0 ? got : 0;
+        } else {
+            lineset_end(0, 0);
+        }
+    }
+    st->current_color = kept_colour;
+    if (id > 0) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    return id;
 }
 
 void line_primitive(KRO_DD_POINT p, KRO_DD_POINT q) {
@@ -118,9 +127,8 @@ int32_t dim_line_emit(KRO_DD_POINT p, KRO_DD_POINT q) {
         line_primitive(p, q);
         return 0;
     }
-    if (!line_start(p)) return 0;
-    if (KroObjAddtoline(&q, static_cast<int16_t>(KRO_DRAWTO)) == KRO_ERROR) return 0;
-    return line_finish();
+    const KRO_DD_POINT points[2] = {p, q};
+    return lineset_through(points, 2);
 }
 
 int32_t dim_lead_line_emit(KRO_DD_POINT t, KRO_DD_POINT e, int16_t end, const KRO_DIM_LTEXT* block, double lead,
@@ -139,12 +147,7 @@ int32_t dim_lead_line_emit(KRO_DD_POINT t, KRO_DD_POINT e, int16_t end, const KR
         for (int i = 0; i + 1 < n; ++i) line_primitive(points[i], points[i + 1]);
         return 0;
     }
-    if (!line_start(start)) return 0;
-    for (int i = 1; i < n; ++i)
-        if (KroObjAddtoline(&points[i], static_cast<int16_t>(KRO_DRAWTO)) == KRO_ERROR) return 0;
-    const int32_t id = line_finish();
-    if (id == 0) line_abandon();
-    return id;
+    return lineset_through(points, n);
 }
 
 int32_t dim_arc_emit(KRO_DD_POINT c, KRO_DD_POINT a, KRO_DD_POINT b, int32_t radius) {
