@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/api_builders.h"
+#include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "dimension/dimension.h"
 #include "frame/app_record.h"
@@ -45,10 +46,10 @@ void BM_LinearDimensions(benchmark::State& state) {
             dim.dim_pts_a = {x + 150000 + i, y + 20000};
             dim.dim_pts_b = {x, y + 60000};
             dim.info.first_dim = 1;
-            if (KroGenerateDimension(KRO_LINEAR, &dim, nullptr, nullptr) != KRO_OK) {
-                state.SkipWithError("a dimension was refused");
-                break;
-            }
+            const bool made = KroGenerateDimension(KRO_LINEAR, &dim, nullptr, nullptr) == KRO_OK &&
+                              dim.objects.extent_line1 > 0 && dim.objects.extent_line2 > 0 &&
+                              dim.objects.dimension_line1 > 0 && dim.objects.text > 0;
+            if (!bench_check(state, made, "a dimension was refused or made without its parts")) break;
         }
         state.PauseTiming();
         bench_drawing_close(d);
@@ -60,4 +61,4 @@ BENCHMARK(BM_LinearDimensions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KR_BENCH_MAIN()
