@@ -12,6 +12,3 @@ int32_t assoc_change_refs_cmd(int16_t) { return not_available_yet(-99); }
 
 // least form: making associative objects static: not built yet.
 int32_t assoc_make_static_cmd() { return not_available_yet(-99); }
-
-// least form: dimension setup files are not read yet.
-int32_t dim_setup_read(const char*) { return -99; }

@@ -3,9 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "dimension/dim_setup.h"
+
 int32_t dim_cmd(int16_t id);
 int32_t assoc_change_refs_cmd(int16_t mode);
 int32_t assoc_make_static_cmd();
-
-// Reads a dimension setup file into the current drawing: 0, -98 (not opened) or -99.
-int32_t dim_setup_read(const char* path);

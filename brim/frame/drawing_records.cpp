@@ -108,6 +108,7 @@ void records_templates_reset() {
     krd_template.ref_stream_file = -1;
     krd_template.building_id = kNoObject;
     krd_template.symbol_save_enable = 1;
+    dim_setup_defaults(&krd_template.dim_setup);
 
     krv_template = krv{};
     view3d_defaults(&krv_template);

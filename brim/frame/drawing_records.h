@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "frame/app_record.h"
+#include "dimension/dim_setup.h"
 #include "frame/settings_record.h"
+#include "kro_records.h"
 #include "store/layer_entry.h"
 #include "win32.h"
 
@@ -151,6 +153,15 @@ struct krd {
     int16_t arc_fitting;         // the chords of one arc continue one fitted pattern
     double fitted_length;        // the element length of that fit; -1 draws plain lines
     int16_t raster_loaded;       // the raster-image loader had to decompress an image
+
+    // Dimensions: the setup, the merge state of a running continuous chain and the
+    // marker symbol cache (dimension/).
+    dim_setup_record dim_setup;
+    KRO_CONTINUOUS_INFO dim_chain;
+    int32_t dim_marker_master;   // 0 not loaded, -990 not found
+    int16_t dim_marker_flip;     // the marker's insertion point is its left edge
+    KRO_SYMSAVE dim_last_symbol; // the last marker placed while a chain merges
+    double dim_marker_width;     // at the setup's marker scale
 };
 
 struct krv {

@@ -1,0 +1,64 @@
+// Dimension generation: 10,000 linear dimensions made through KroGenerateDimension, each
+// with its extension lines, dimension line and text (markers off, as a drawing without
+// marker symbols has them). The goal: under 100 ms for the 10,000.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "api/api_builders.h"
+#include "common/bench_check.h"
+#include "common/drawing_mix.h"
+#include "dimension/dimension.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "kro_constants.h"
+
+namespace {
+
+const std::string& folder() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/KRBENCHDIMXXXXXX";
+        std::string d = mkdtemp(pattern) ? pattern : "/tmp";
+        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
+        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
+        return d;
+    }();
+    return dir;
+}
+
+void BM_LinearDimensions(benchmark::State& state) {
+    folder();
+    const int count = bench_small() ? 1000 : 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        obj_build_reset();
+        std::strcpy(cur_krd->dim_setup.marker_symbol, "NULL");
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i) {
+            const int32_t x = (i % 100) * 200000, y = (i / 100) * 100000;
+            KRO_LINEAR_DIMENSION dim{};
+            dim.dim_pts = {x, y};
+            dim.dim_pts_a = {x + 150000 + i, y + 20000};
+            dim.dim_pts_b = {x, y + 60000};
+            dim.info.first_dim = 1;
+            const bool made = KroGenerateDimension(KRO_LINEAR, &dim, nullptr, nullptr) == KRO_OK &&
+                              dim.objects.extent_line1 > 0 && dim.objects.extent_line2 > 0 &&
+                              dim.objects.dimension_line1 > 0 && dim.objects.text > 0;
+            if (!bench_check(state, made, "a dimension was refused or made without its parts")) break;
+        }
+        state.PauseTiming();
+        bench_drawing_close(d);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LinearDimensions)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+KR_BENCH_MAIN()
