@@ -301,3 +301,22 @@ TEST_F(SymbolTest, AMissingFileIsNamedAndLeavesTheSaveSwitchOff) {
 }
 
 }  // namespace
+
+#include "sample_library.h"
+
+namespace {
+
+// The sample library in samples/ is what the project's own writer makes of the four
+// drawings, and every file of it loads.
+TEST_F(SymbolTest, TheSampleLibraryIsWhatTheWriterMakes) {
+    ASSERT_EQ(sample_library::write(dir_.c_str()), 0);
+    for (const char* name : sample_library::kFiles) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(KR_SOURCE_DIR) + "/samples/" + name, std::ios::binary);
+        const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(committed, file_bytes(name));
+        EXPECT_GT(sym_load_master(0, (std::string(KR_SOURCE_DIR) + "/samples").c_str(), name, 1, 1), 0);
+    }
+}
+
+}  // namespace
