@@ -49,8 +49,7 @@ inline object_id circle(int layer, int32_t cx, int32_t cy, int32_t r) {
 
 // The four symbols, written into `folder`. 0, or -99 when one could not be made.
 inline int write(const char* folder) {
-    cur_settings->points_per_unit = 1;
-    cur_settings->unit_type = 7;
+    // The units of a new drawing: placed in one, the symbols keep their size.
     // A door 90 wide: its frame, the leaf standing open and the quarter arc of its swing.
     const std::vector<object_id> door = {lines(1, {{-10, 0}, {0, 0}}), lines(1, {{90, 0}, {100, 0}}),
                                          lines(1, {{0, 0}, {0, 90}}), arc(1, 0, 0, 90, 90, 0, 0, 90)};
