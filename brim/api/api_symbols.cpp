@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "api/api_builders.h"
@@ -294,7 +295,8 @@ int32_t KroPutInstance(int32_t master, const KRO_DDD_POINT* point, double x_scal
         if (macro_rec.verbose) {
             if (named) {
                 char text[200];
-                std::snprintf(text, sizeof text, "%s %s %s", get_string(12320), v.name, get_string(12321));
+                const std::string first = get_string(12320);  // the table hands out one buffer
+                std::snprintf(text, sizeof text, "%s %s %s", first.c_str(), v.name, get_string(12321));
                 macro_write_comment(text);
             } else {
                 macro_write_comment(get_string(12319));

@@ -1,6 +1,7 @@
 // Writing symbol library files and making groups in the drawing.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "frame/app_record.h"
@@ -121,7 +122,8 @@ object_id group_make(const sym_dims& d, const std::vector<object_id>& objects, c
         for (object_id id : made) obj_remove(id);
         if (master > 0) obj_remove(master);
         char text[120];
-        std::snprintf(text, sizeof text, "%s%s", get_string(3000), get_string(3150));
+        const std::string first = get_string(3000);  // the table hands out one buffer
+        std::snprintf(text, sizeof text, "%s%s", first.c_str(), get_string(3150));
         error_box(text);
         return kNoMasterId;
     };
