@@ -127,3 +127,16 @@ int16_t sym3_make_file(const std::vector<object_id>& objects, const int32_t base
 // the base point: its id, or -990 (message 3000 + 3150 shown; nothing is left behind).
 object_id grp_make(const std::vector<object_id>& objects, int32_t base_x, int32_t base_y);
 object_id grp3_make(const std::vector<object_id>& objects, const int32_t base[3]);
+
+// ---- Commands ------------------------------------------------------------------------------
+// Make Symbol (kind 0) and Make Group (1) from the current selection: the base point, for
+// a symbol the save dialog, then the symbol file or group master and one instance in
+// place of the objects. A symbol remade under a loaded name gets its new master loaded
+// before the old one goes, so that a failure leaves every instance its old master.
+int32_t sym_make_cmd(int16_t kind);
+// The save dialog of Make Symbol: the folder and the upper-case 8.3 name chosen. 0, or
+// -98 when cancelled.
+int16_t sym_save_dialog(char* folder, char* name);
+// 1 (message 3158 shown) when the selection holds an instance of the named symbol at any
+// depth, so that a symbol never contains itself; else 0.
+int sym_selection_nests_name(const char* name);
