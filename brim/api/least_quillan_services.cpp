@@ -1,4 +1,4 @@
-// The three interface functions the toolbar library calls back, until the interface
+// The interface functions the toolbar library calls back, until the interface
 // functions of the program and its settings are built. They are weak, so that the full
 // forms replace them wherever they are defined.
 #include <cstring>
@@ -14,14 +14,3 @@ extern "C" __attribute__((weak)) int16_t KroGetProgMode() {
 // least form: the main window's handle, as the frame made it.
 extern "C" __attribute__((weak)) int32_t KroGetWindowHandle() { return static_cast<int32_t>(app->frame_window.v); }
 
-// least form: only the program folder and the screen bitmap folder are known; the buffer
-// holds a path of 260 characters.
-extern "C" __attribute__((weak)) int16_t KroGetPaths(char* buffer, int16_t kind, int16_t) {
-    const char* folder = nullptr;
-    if (kind == KRO_USR_PATH) folder = app->program_folder;
-    else if (kind == KRO_SCREEN_BITMAP_PATH) folder = app->screen_bitmap_folder;
-    if (buffer == nullptr || folder == nullptr) return static_cast<int16_t>(KRO_ERROR);
-    std::strncpy(buffer, folder, kPathSize - 1);
-    buffer[kPathSize - 1] = '\0';
-    return static_cast<int16_t>(KRO_OK);
-}

@@ -132,6 +132,8 @@ struct krd {
     int16_t symbol_save_enable;    // cleared when the drawing's symbols failed to load
     int16_t attr_relation_check;   // the attribute relations are to be checked
     char password_hash[9];         // the stored hash of the drawing's password; "" none
+    char db_user[31];              // the database login of the drawing (never written out)
+    char db_password[31];
     int32_t minutes_carried;       // editing minutes carried over into the next save
     // A user library's handler of clicks on pane 9907, cleared after each user menu item.
     int32_t (*status_hook)(int16_t tool);

@@ -1,7 +1,6 @@
 // The file layer on the platform's file calls.
 #include "frame/file_layer.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -220,7 +219,8 @@ extern "C" INT_PTR CALLBACK OpenAbortProc(HWND dialog, UINT message, WPARAM wpar
 namespace {
 
 int32_t open_coded(char* name, uint16_t open_code, uint16_t share_code, int16_t report, DWORD flags) {
-    for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    // The name is used as given: an existing file is found in any case by the path
+    // lookup, and a new one keeps the spelling it was given.
     if (open_code == kOpenAppend) {
         app->kr_errno = 1;  // refused before anything touches the disk
         return kNoFile;

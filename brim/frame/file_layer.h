@@ -25,8 +25,9 @@ inline constexpr uint16_t kShareDenyWrite = 0x20;
 inline constexpr uint16_t kShareDenyRead = 0x30;
 inline constexpr uint16_t kShareDenyNone = 0x40;
 
-// Opens `name`, which is upper-cased in place. With `report` non-zero a failure is
-// explained to the user (a sharing violation names the lock owner and offers Retry).
+// Opens `name`, left as it is: an existing file whose name differs only in case is the
+// one opened, a new file is made with the spelling given. With `report` non-zero a
+// failure is explained to the user (a sharing violation names the lock owner and offers Retry).
 int32_t kropen(char* name, uint16_t open_code, uint16_t share_code, int16_t report);
 // The same, never through a link: an existing file must be a plain file with no other
 // name (lock files, which sit beside drawings in folders others may write to).

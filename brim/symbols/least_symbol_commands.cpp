@@ -7,9 +7,6 @@
 // least form: placing symbols: not built yet.
 int32_t sym_place_cmd(int16_t) { return not_available_yet(-99); }
 
-// least form: making symbols and groups: not built yet.
-int32_t sym_make_cmd(int16_t) { return not_available_yet(-99); }
-
 // least form: symbol attribute definitions: not built yet.
 int32_t sym_attributes_cmd(int16_t) { return not_available_yet(-99); }
 

@@ -3,8 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "symbols/symbol_files.h"
+
 int32_t sym_place_cmd(int16_t id);
-int32_t sym_make_cmd(int16_t kind);
 int32_t sym_attributes_cmd(int16_t id);
 int32_t sym_replace_cmd(int16_t id);
 int32_t sym_expand_cmd(int16_t kind);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ TEST_F(FileLayer, OpenCodes) {
     write("plan.zrd", "abc");
     char name[260];
 
-    // An existing file found whatever the case of its name; the name is upper-cased.
+    // An existing file found whatever the case of its name; the name is left as given.
     std::snprintf(name, sizeof name, "%s/PLAN.ZRD", dir_.c_str());
     int32_t f = kropen(name, kOpenRead, kShareDenyWrite, 0);
     ASSERT_NE(f, kNoFile);
@@ -106,6 +107,46 @@ TEST_F(FileLayer, OpenCodes) {
     EXPECT_EQ(kropen(name, 0x0001, kShareDenyNone, 0), kNoFile);
 }
 
+// Names are found without regard to case, and a new file keeps the spelling it was given:
+// opening or remaking a file by a name in another case never makes a second file beside it.
+TEST_F(FileLayer, NamesKeepTheirSpellingAndAreFoundInAnyCase) {
+    struct Case {
+        const char* on_disk;  // nullptr: no file yet
+        const char* opened;
+        uint16_t code;
+        const char* after;  // the one file there afterwards
+    };
+    const Case cases[] = {
+        {nullptr, "macro.zml", kOpenCreate, "macro.zml"},
+        {nullptr, "Lines.ZRD", kOpenReadWrite, "Lines.ZRD"},
+        {"macro.zml", "MACRO.ZML", kOpenCreate, "macro.zml"},
+        {"lines.zrd", "LINES.ZRD", kOpenReadWrite, "lines.zrd"},
+        {"LINES.ZRD", "lines.zrd", kOpenRead, "LINES.ZRD"},
+        {"Door.Sym", "DOOR.SYM", kOpenRead, "Door.Sym"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        const std::string sub = dir_ + "/case";
+        std::filesystem::remove_all(sub);
+        std::filesystem::create_directory(sub);
+        if (c.on_disk) {
+            std::FILE* out = std::fopen((sub + "/" + c.on_disk).c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fputs("abc", out);
+            std::fclose(out);
+        }
+        char name[260];
+        std::snprintf(name, sizeof name, "%s/%s", sub.c_str(), c.opened);
+        const int32_t f = kropen(name, c.code, kShareDenyAll, 0);
+        ASSERT_NE(f, kNoFile);
+        file_close(f);
+        EXPECT_STREQ(std::strrchr(name, '/') + 1, c.opened);  // the caller's text untouched
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(sub)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.after});
+    }
+}
+
 TEST_F(FileLayer, FailedOpensAreExplained) {
     char name[260];
     std::snprintf(name, sizeof name, "%s/missing.zrd", dir_.c_str());
@@ -115,7 +156,7 @@ TEST_F(FileLayer, FailedOpensAreExplained) {
     EXPECT_EQ(last_box().text, "Cannot find file:" + std::string(name));
     EXPECT_EQ(last_box().caption, "KORVELIN");
     EXPECT_EQ(last_box().type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
-    EXPECT_NE(std::string(name).find("/MISSING.ZRD"), std::string::npos);  // upper-cased in place
+    EXPECT_NE(std::string(name).find("/missing.zrd"), std::string::npos);  // left as given
 
     // Reporting off: nothing shown, the code is kept for the caller.
     const size_t boxes = kr::message_box_log().size();
@@ -192,7 +233,7 @@ TEST_F(FileLayer, OpenAbortRetriesEveryHalfSecondUntilTheFileIsFree) {
     SetTimer(HWND(), 0, 1200, note_waiting_text);
     SetTimer(HWND(), 0, 1200, release_holder);
     std::string error;
-    ASSERT_EQ(kr::script_open_text("answer retry \"HELD.ZRD\"\n"
+    ASSERT_EQ(kr::script_open_text("answer retry \"held.zrd\"\n"
                                    "dialog OPENABORT\n wait 500\n wait 500\n wait 500\nend\n",
                                    &error),
               0)
@@ -270,7 +311,7 @@ TEST_F(FileLayer, DiskErrorBoxAndTextWrites) {
     EXPECT_EQ(file_write_text(f, std::string(1000, '\n').c_str(), 1000), -1);  // 2000 bytes needed
     EXPECT_EQ(file_write_text(f, "x", 1001), -1);
     file_close(f);
-    std::ifstream in(path("T.TXT"), std::ios::binary);
+    std::ifstream in(path("t.txt"), std::ios::binary);  // the spelling given
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "a\r\nb\r\n");
 }

@@ -1,0 +1,104 @@
+// The symbol scenario's helper:
+//
+//   symbols_scenario_tool samples DIR   writes the sample symbol library into DIR
+//   symbols_scenario_tool make FILE     an empty drawing whose view shows one world unit
+//                                       a pixel, centred on (400, 300), written to FILE
+//   symbols_scenario_tool walk FILE     one line per live drawing object: kind, layer and
+//                                       reference point; for instances also the master's
+//                                       page kind, name and member count (the link held)
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../sample_library.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "input/least_input_services.h"
+#include "store/file_commands.h"
+#include "store/store.h"
+#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_files.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "symbols_scenario_tool: %s\n", text.c_str());
+    return 1;
+}
+
+struct scratch {
+    char folder[32] = "/tmp/krsymtoolXXXXXX";
+    bool ok = mkdtemp(folder) != nullptr;
+    ~scratch() {
+        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
+        std::error_code ec;
+        if (ok) std::filesystem::remove_all(folder, ec);
+    }
+};
+
+bool new_drawing(const scratch& s) {
+    app_alloc_buffers();
+    records_templates_reset();
+    std::strcpy(app->temp_folder, s.folder);
+    std::strcpy(app->user_id, "TST");
+    app->new_drawing = 1;
+    app->pending_drawing_path[0] = '\0';
+    return dwg_create(HWND(0x100)) == 1;
+}
+
+int samples(const char* folder) {
+    scratch s;
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    return sample_library::write(folder) == 0 ? 0 : fail("the samples could not be written");
+}
+
+int make(const char* path) {
+    scratch s;
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    cur_settings->active_layer = 1;
+    cur_settings->current_color = 4;
+    cur_krv->centre_x = 400;
+    cur_krv->centre_y = 300;
+    cur_krv->int_scale = 1;
+    cur_krv->grid2d_display = 0;
+    view_state_to_settings();
+    return zrd_write(path, "PLAN.ZRD") == 0 ? 0 : fail("the writer failed");
+}
+
+int walk(const char* path) {
+    scratch s;
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    if (zrd_read(path, 0) != 0) return fail("the reader failed");
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    while (obj_walk_next(&h, 0) == 0) {
+        std::printf("kind %d layer %d at %d,%d", h->type, h->layer, h->pos_x, h->pos_y);
+        if (h->type == KIND_SYMBOL || h->type == KIND_GROUP) {
+            object_header* m = nullptr;
+            master_view v;
+            double scale[2], angle;
+            std::memcpy(scale, obj_data(h), sizeof scale);
+            std::memcpy(&angle, obj_data(h) + 24, sizeof angle);
+            if (obj_get(instance_master(h), &m) == 0 && master_of(m, &v))
+                std::printf(" scale %g,%g angle %g master page %d name \"%s\" members %d", scale[0], scale[1], angle,
+                            m->page_kind, v.name, v.count);
+            else
+                std::printf(" master missing");
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return samples(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
+    return fail("usage: samples DIR | make FILE | walk FILE");
+}
