@@ -141,13 +141,14 @@ protected:
             xvfb_ = -1;
         }
         if (!fbdir_.empty()) {
-            std::remove((fbdir_ + "/Xvfb_screen0").c_str());
-            rmdir(fbdir_.c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(fbdir_, ignored);
         }
     }
     void SetUp() override {
         if (display_.empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to open a window on";
-        dir_ = ::testing::TempDir() + "/sdl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Under this run's own folder: two runs at once (two checkouts) must not share a home.
+        dir_ = fbdir_ + "/sdl_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         // A fresh home each run: one left by an earlier run holds that run's settings.
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
