@@ -3,12 +3,6 @@
 
 #include "frame/not_available.h"
 
-// least form: loading files: not built yet.
-int32_t file_load_by_type(int16_t, int16_t, const char*, void*) { return not_available_yet(-99); }
-
-// least form: saving files: not built yet.
-int32_t file_save_by_type(int16_t, int16_t, const char*, void*) { return not_available_yet(-99); }
-
 // least form: loading stroke fonts into slots: not built yet.
 int32_t font_load_command() { return not_available_yet(-99); }
 
