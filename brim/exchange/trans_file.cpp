@@ -14,6 +14,7 @@
 #include "exchange/dxf_translator.h"
 #include "exchange/least_exchange_commands.h"
 #include "exchange/trans_options.h"
+#include "display/view_commands.h"
 #include "frame/defdwg.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
@@ -93,7 +94,7 @@ int32_t import_file(const char* name, bool dwg) {
     const int open = dwg_find_open(name, &window);
     if (open == 1) {
         if (!dwg_open_new_view(name)) return -99;
-        drawing_fit_view();
+        view_fit_extents();
         char listed[kPathSize];
         std::snprintf(listed, sizeof listed, "%s", name);
         defdwg_add(listed, 0);
@@ -138,7 +139,7 @@ int32_t import_file(const char* name, bool dwg) {
         return -99;
     }
     cur_krd->modified = 0;
-    drawing_fit_view();
+    view_fit_extents();
     char listed[kPathSize];
     std::snprintf(listed, sizeof listed, "%s", name);
     defdwg_add(listed, 0);
