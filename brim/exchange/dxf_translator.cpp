@@ -19,6 +19,7 @@
 #include "frame/message_boxes.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
+#include "kr/paths.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
@@ -494,7 +495,7 @@ extern "C" {
 
 int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
                        int32_t* paper_rec_smu, int32_t* paper_max_smu) {
-    std::ifstream f(name ? name : "", std::ios::binary);
+    std::ifstream f(kr::path_resolve(name ? name : "").path, std::ios::binary);
     if (!f) return kTransNoAccess;
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
@@ -514,7 +515,8 @@ void xzrdCancelLoad() {}
 int32_t xzrdLoadDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
-    std::ifstream f(last_report.file, std::ios::binary);
+    // Names are the system's; the file is found as the platform finds every file.
+    std::ifstream f(kr::path_resolve(last_report.file).path, std::ios::binary);
     if (!f) return kTransNoAccess;
     const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
@@ -581,7 +583,9 @@ int32_t xzrdSaveDXF(const char* name) {
     if (o.no_3d != 1) walk_part(s, 1);
     if (s.any) s.out.header_extents(s.lo, s.hi);
     std::string error;
-    if (!s.out.save(last_report.file, &error)) {
+    const std::string native = kr::path_native(last_report.file);
+    if (native.empty() || !s.out.save(native, &error)) {
+        if (error.empty()) error = "cannot write " + last_report.file;
         last_report.error = error;
         log_line(last_report, "** DXF " + error + " **");
         report_to_error_log(last_report);

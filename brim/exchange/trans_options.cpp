@@ -55,7 +55,7 @@ void trn_read_load(const char* file, const char* section, trans_load_options* o)
     o->recreate_syms = v("RecreateSym", 1) == 0 ? kFalse : kTrue;
     const long path = v("SymbolPath", 0);
     o->symbol_lib = static_cast<int16_t>(path >= 1 && path <= 16 ? path - 1 : 0);
-    o->mode = v("ConversionMode", 1) == 1 ? 2 : 1;
+    o->mode = v("ConversionMode", 0) == 1 ? 2 : 1;
     std::memcpy(o->new_sym2D, ".sym", 5);
     std::memcpy(o->new_sym3D, ".s3d", 5);
     std::memcpy(o->cur_sym2D, ".sym", 5);

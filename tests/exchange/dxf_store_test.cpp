@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "../store/drawing_fixture.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_translator.h"
+#include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
 
 namespace {
@@ -73,6 +75,10 @@ TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
     trans_translator_save.no_2d = 0;
     trans_translator_save.no_3d = 0;
     EXPECT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+    // An independent reader's audit finds nothing to mend in what was written.
+    const std::string audit = "/usr/bin/python3 -c \"import sys, ezdxf; a = ezdxf.readfile(sys.argv[1]).audit(); "
+                              "sys.exit(1 if a.has_errors or a.fixes else 0)\" " + out;
+    EXPECT_EQ(std::system(audit.c_str()), 0) << out;
     close_all_drawings();
     ASSERT_NE(open_drawing(0x200), nullptr);
     EXPECT_EQ(xzrdLoadDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
@@ -86,6 +92,27 @@ TEST_F(DxfStoreTest, DamagedFileSaysWhereAndAddsNothingOnItsOwn) {
     EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransError);
     EXPECT_NE(dxf_last_report().error.find("bad number \"x1\""), std::string::npos) << dxf_last_report().error;
     EXPECT_EQ(dxf_last_report().error.rfind("line ", 0), 0u);
+}
+
+// An export writes the file and leaves the drawing what it was: its own file name and
+// type, and its unsaved changes, which the exchange file may not hold all of.
+TEST_F(DxfStoreTest, ExportLeavesTheDrawingItsOwn) {
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", ::testing::TempDir().c_str());
+    write_file(::testing::TempDir() + "cad.trn", "[DXF Save Option]\nDecimalPlace=3\n");
+    add_lineset(1, {{0, 0}, {1000, 1000}});
+    cur_krd->modified = 1;
+    const std::string name = cur_krd->file_name;
+    const int16_t type = cur_krd->file_type;
+    const std::string out = temp_path("Mixed Case.dxf");
+    std::remove(out.c_str());
+    EXPECT_EQ(trans_dxf_file(1, out.c_str()), 0);
+    EXPECT_TRUE(std::ifstream(out).good());  // the name as given, not upper-cased
+    EXPECT_EQ(cur_krd->file_name, name);
+    EXPECT_EQ(cur_krd->file_type, type);
+    EXPECT_EQ(cur_krd->modified, 1);
+    EXPECT_TRUE(shown_boxes().empty());
+    // The options of the file reached the translator although no setup dialog was shown.
+    EXPECT_EQ(trans_translator_save.nPrecision, 3);
 }
 
 }  // namespace
