@@ -9,6 +9,7 @@
 #include "display/least_display_commands.h"
 #include "display/least_display_services.h"
 #include "exchange/least_exchange_commands.h"
+#include "exchange/trans_file.h"
 #include "frame/defdwg.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_commands.h"
@@ -220,8 +221,8 @@ const row kTable[] = {
          return attrdb_create_index(cur_settings ? cur_settings->db_name : "");
      }},
     {1851, 1851, P | C, NO_ID(cmd_curve_contour)},
-    {1853, 1853, 0, [](int16_t) -> int32_t { return trans_dxf_file(0, ""); }},
-    {2185, 2185, 0, [](int16_t) -> int32_t { return trans_dxf_file(0, ""); }},
+    {1853, 1853, 0, [](int16_t id) -> int32_t { return trans_dxf_file(id, ""); }},
+    {2185, 2185, 0, [](int16_t id) -> int32_t { return trans_dxf_file(id, ""); }},
     {1854, 1854, 0, NO_ID(trans_dwg_batch)},
     {2188, 2188, 0, NO_ID(trans_dwg_batch)},
     {1855, 1855, P, NO_ID(CTbrChangeToolbar)},

@@ -1,0 +1,616 @@
+// The DXF translator over the drawing store: the reader's entities become line sets,
+// circles, arcs, texts, nodes and faces of the current drawing, and the drawing's objects
+// become entities of a written file. What either side cannot take is counted and put
+// into the translation log (the error log), never dropped silently.
+#include "exchange/dxf_translator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "exchange/dxf.h"
+#include "exchange/trans_options.h"
+#include "frame/drawing_records.h"
+#include "frame/message_boxes.h"
+#include "geometry/builders.h"
+#include "geometry/data_records.h"
+#include "kr/paths.h"
+#include "lumerk.h"
+#include "store/store.h"
+#include "store/vertex_layout.h"
+
+namespace {
+
+dxf_translation_report last_report;
+
+constexpr double kPi = 3.14159265358979323846;
+
+void log_line(dxf_translation_report& r, const std::string& line) { r.lines += line + "\n"; }
+
+// Every line of the report into the error log, when it is open.
+void report_to_error_log(const dxf_translation_report& r) {
+    if (app->error_log == nullptr) return;
+    FILE* f = static_cast<FILE*>(app->error_log);
+    std::fputs(r.lines.c_str(), f);
+    std::fflush(f);
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+// Stored text justification from the file's: left 4, centre 3, right 5; top 1, bottom 2,
+// middle 3 (the baseline is taken as the bottom).
+int16_t hjust_of(int h) { return h == 1 || h == 4 ? 3 : h == 2 ? 5 : 4; }
+int16_t vjust_of(int v, int h) { return h == 4 || v == 2 ? 3 : v == 3 ? 1 : 2; }
+
+class store_sink : public dxf::sink {
+public:
+    explicit store_sink(dxf_translation_report& rep) : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1) {}
+
+    void layer(const dxf::layer_def& l) override {
+        const int n = layer_number(l.name);
+        if (n <= 0) return;
+        cur_krd->layers[n].color = static_cast<int16_t>(l.colour);
+        cur_krd->layers[n].visible = (l.off || l.frozen) ? 0 : 1;
+    }
+
+    bool add(const dxf::entity& e) override {
+        const int n = layer_number(e.layer);
+        if (n <= 0) {
+            ++left_["objects on layers beyond the drawing's 255"];
+            return true;
+        }
+        const int colour = e.colour == 256 ? colour_of_layer(n) : e.colour == 0 ? 7 : e.colour;
+        cur_settings->current_color = static_cast<int16_t>(colour);
+        cur_settings->current_style = 0;
+        cur_settings->current_weight = 0;
+        switch (e.what) {
+            case dxf::kind::line: return polyline(e.pts, {}, false, n, "LINE");
+            case dxf::kind::polyline:
+                if (e.is_3d) return polyline3d(e, n);
+                return polyline(e.pts, e.bulges, e.closed, n, e.bulges.empty() ? "LWPOLYLINE" : "POLYLINE");
+            case dxf::kind::circle:
+            case dxf::kind::arc: return circle(e, n);
+            case dxf::kind::text: return text(e, n);
+            case dxf::kind::point: return node(e, n);
+            case dxf::kind::face: return face(e, n);
+            case dxf::kind::solid: {
+                ++notes_["SOLID as its outline"];
+                const std::vector<dxf::point> ring = {e.pts[0], e.pts[1], e.pts[3], e.pts[2]};
+                return polyline(ring, {}, true, n, "SOLID");
+            }
+        }
+        return true;
+    }
+
+    std::map<std::string, long> left_, notes_;
+    long made = 0;
+
+private:
+    int colour_of_layer(int n) const {
+        const int c = cur_krd->layers[n].color;
+        return c >= 1 && c <= 255 ? c : 7;
+    }
+
+    // The drawing's layer for a file's layer name: layers are taken in the order the file
+    // names them, from 1. A name longer than the drawing's names is cut, made unique, and
+    // said in the log.
+    int layer_number(const std::string& name) {
+        const auto it = layers_.find(name);
+        if (it != layers_.end()) return it->second;
+        if (next_layer_ > 255) return layers_[name] = -1;
+        const int n = next_layer_++;
+        const size_t room = static_cast<size_t>(cur_krd->layer_names.stride - 1);
+        std::string kept = name.substr(0, room);
+        for (char& c : kept)
+            if (static_cast<unsigned char>(c) < 0x20) c = '_';
+        if (kept != name || taken_.count(kept)) {
+            const std::string mark = "~" + std::to_string(n);
+            if (kept.size() + mark.size() > room) kept.resize(room - mark.size());
+            kept += mark;
+            log_line(rep_, "layer \"" + name + "\" renamed \"" + kept + "\"");
+        }
+        taken_[kept] = n;
+        std::memset(cur_krd->layer_names[n], 0, static_cast<size_t>(cur_krd->layer_names.stride));
+        std::memcpy(cur_krd->layer_names[n], kept.data(), kept.size());
+        if (cur_krd->layers[n].color == 0) cur_krd->layers[n].color = 7;
+        cur_krd->layers[n].visible = 1;
+        cur_krd->layers[n].selectable = 1;
+        return layers_[name] = n;
+    }
+
+    bool world(const dxf::point& p, int32_t out[3], const char* kind) {
+        const double v[3] = {p.x * ppu_, p.y * ppu_, p.z * ppu_};
+        for (int i = 0; i < 3; ++i) {
+            if (!(std::fabs(v[i]) < 2.0e9)) {
+                ++left_[std::string(kind) + " outside the drawing's limits"];
+                return false;
+            }
+            out[i] = static_cast<int32_t>(std::lround(v[i]));
+        }
+        return true;
+    }
+
+    // A 2D line set; bulged segments are drawn as short segments along their arcs.
+    bool polyline(const std::vector<dxf::point>& pts, const std::vector<double>& bulges, bool closed, int layer,
+                  const char* kind) {
+        std::vector<dxf::point> path;
+        const size_t n = pts.size();
+        const size_t segments = closed ? n : n - 1;
+        path.push_back(pts[0]);
+        bool bulged = false;
+        for (size_t i = 0; i < segments; ++i) {
+            const dxf::point& a = pts[i];
+            const dxf::point& b = pts[(i + 1) % n];
+            const double bulge = i < bulges.size() ? bulges[i] : 0;
+            if (bulge != 0 && std::isfinite(bulge)) {
+                bulged = true;
+                const double sweep = 4 * std::atan(bulge);
+                const double chord = std::hypot(b.x - a.x, b.y - a.y);
+                if (chord > 0) {
+                    const double radius = chord / (2 * std::sin(std::fabs(sweep) / 2));
+                    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+                    const double h = std::sqrt(std::fmax(0, radius * radius - chord * chord / 4));
+                    const double side = (bulge > 0) == (std::fabs(sweep) < kPi) ? 1 : -1;
+                    const double cx = mx - side * h * (b.y - a.y) / chord, cy = my + side * h * (b.x - a.x) / chord;
+                    const double a0 = std::atan2(a.y - cy, a.x - cx);
+                    const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 16))));
+                    for (int s = 1; s < steps; ++s) {
+                        const double t = a0 + sweep * s / steps;
+                        path.push_back(dxf::point{cx + radius * std::cos(t), cy + radius * std::sin(t), a.z});
+                    }
+                }
+            }
+            path.push_back(b);
+        }
+        if (bulged) ++notes_["polyline arcs drawn as segments"];
+        int32_t p[3];
+        if (!world(path[0], p, kind)) return true;
+        if (lineset_begin(p[0], p[1], static_cast<int16_t>(layer), 0, 0, "") != 0) return false;
+        for (size_t i = 1; i < path.size(); ++i) {
+            if (!world(path[i], p, kind)) {
+                lineset_end(0, 0);
+                return true;
+            }
+            if (lineset_add_vertex(kPenDraw, p[0], p[1]) == kBuildNone) return false;
+        }
+        const object_id id = lineset_end(1, 0);
+        if (id == kBuildNone) {
+            ++left_[std::string(kind) + " of zero length"];
+            return true;
+        }
+        if (id <= 0) return false;
+        ++made;
+        return true;
+    }
+
+    bool polyline3d(const dxf::entity& e, int layer) {
+        int32_t p[3];
+        if (!world(e.pts[0], p, "POLYLINE")) return true;
+        if (lineset3d_begin(p, static_cast<int16_t>(layer), 0, 0, "") != 0) return false;
+        const size_t n = e.pts.size();
+        for (size_t i = 1; i <= (e.closed ? n : n - 1); ++i) {
+            if (!world(e.pts[i % n], p, "POLYLINE")) {
+                lineset3d_end(0, 0);
+                return true;
+            }
+            if (lineset3d_add_vertex(kPenDraw, p) == kBuildNone) return false;
+        }
+        const object_id id = lineset3d_end(1, 0);
+        if (id == kBuildNone) {
+            ++left_["POLYLINE of zero length"];
+            return true;
+        }
+        if (id <= 0) return false;
+        ++made;
+        return true;
+    }
+
+    // Begins a record of a kind on the layer at the point; null when no slot is free.
+    object_header* begin(int kind, int layer, const int32_t at[3], int32_t* temp) {
+        *temp = obj_begin(kind, layer, PAGE_LAYER);
+        if (*temp == kStoreOff) return nullptr;
+        open_slot* slot = nullptr;
+        if (obj_slot_find(*temp, 0, &slot) != 0) return nullptr;
+        object_header* h = reinterpret_cast<object_header*>(slot->record);
+        h->pos_x = at[0];
+        h->pos_y = at[1];
+        h->pos_z = at[2];
+        return h;
+    }
+
+    bool finish(int32_t temp) {
+        open_slot* slot = nullptr;
+        if (obj_slot_find(temp, 0, &slot) != 0) return false;
+        object_header* h = reinterpret_cast<object_header*>(slot->record);
+        int32_t x1, y1, x2, y2;
+        extents_start(&x1, &y1, &x2, &y2);
+        obj_extents_2d(h, &x1, &y1, &x2, &y2);
+        h->x1 = x1;
+        h->y1 = y1;
+        h->x2 = x2;
+        h->y2 = y2;
+        if (obj_end(temp, 1, 0, 0) <= 0) return false;
+        ++made;
+        return true;
+    }
+
+    bool circle(const dxf::entity& e, int layer) {
+        const char* kind = e.what == dxf::kind::arc ? "ARC" : "CIRCLE";
+        int32_t c[3];
+        if (!world(e.pts[0], c, kind)) return true;
+        const double r = e.radius * ppu_;
+        if (!(r >= 1 && r < 2.0e9)) {
+            ++left_[std::string(kind) + " too small or too large"];
+            return true;
+        }
+        int32_t temp = 0;
+        object_header* h = begin(e.what == dxf::kind::arc ? KIND_ARC : KIND_CIRCLE, layer, c, &temp);
+        if (h == nullptr) return false;
+        if (e.what == dxf::kind::circle) {
+            uint8_t d[4];
+            circle_data_write(circle_data{static_cast<int32_t>(std::lround(r))}, d);
+            if (obj_add_data(temp, d, sizeof d) != static_cast<int>(sizeof d)) return false;
+        } else {
+            const double a0 = e.start_angle * kPi / 180, a1 = e.end_angle * kPi / 180;
+            arc_data a{static_cast<int32_t>(std::lround(r)),
+                       static_cast<int32_t>(std::lround(c[0] + r * std::cos(a0))),
+                       static_cast<int32_t>(std::lround(c[1] + r * std::sin(a0))),
+                       static_cast<int32_t>(std::lround(c[0] + r * std::cos(a1))),
+                       static_cast<int32_t>(std::lround(c[1] + r * std::sin(a1)))};
+            uint8_t d[20];
+            arc_data_write(a, d);
+            if (obj_add_data(temp, d, sizeof d) != static_cast<int>(sizeof d)) return false;
+        }
+        return finish(temp);
+    }
+
+    bool text(const dxf::entity& e, int layer) {
+        int32_t at[3];
+        if (!world(e.pts[0], at, "TEXT")) return true;
+        const double height = e.height * ppu_;
+        if (!(height >= 1 && height < 2.0e9) || e.text.empty()) {
+            ++left_["TEXT empty or of no height"];
+            return true;
+        }
+        std::string s = e.text.substr(0, 250);
+        if (s.size() < e.text.size()) ++notes_["TEXT cut to 250 characters"];
+        int32_t temp = 0;
+        if (begin(KIND_TEXT, layer, at, &temp) == nullptr) return false;
+        std::vector<uint8_t> d(18 + s.size() + 1, 0);
+        put_le32(d.data(), static_cast<int32_t>(std::lround(height)));
+        put_le16(d.data() + 4, 0);
+        double rot = std::fmod(e.rotation, 360.0);
+        if (rot < 0) rot += 360;
+        put_le16(d.data() + 6, static_cast<int16_t>(std::lround(rot * 10) % 3600));
+        put_le16(d.data() + 8, static_cast<int16_t>(std::lround(std::fmin(std::fmax(e.width_factor, 0.01), 300.0) * 100)));
+        put_le16(d.data() + 10, hjust_of(e.halign));
+        put_le16(d.data() + 12, vjust_of(e.valign, e.halign));
+        put_le16(d.data() + 14, 0);
+        put_le16(d.data() + 16, 45);
+        std::memcpy(d.data() + 18, s.data(), s.size());
+        if (obj_add_data(temp, d.data(), static_cast<int>(d.size())) != static_cast<int>(d.size())) return false;
+        return finish(temp);
+    }
+
+    bool node(const dxf::entity& e, int layer) {
+        int32_t at[3];
+        if (!world(e.pts[0], at, "POINT")) return true;
+        int32_t temp = 0;
+        if (begin(KIND_NODE, layer, at, &temp) == nullptr) return false;
+        return finish(temp);
+    }
+
+    bool face(const dxf::entity& e, int layer) {
+        int32_t p[4][3];
+        for (int i = 0; i < 4; ++i)
+            if (!world(e.pts[static_cast<size_t>(i)], p[i], "3DFACE")) return true;
+        const int16_t kept = cur_settings->active_layer;
+        cur_settings->active_layer = static_cast<int16_t>(layer);
+        bool ok = face3d_begin(p[0], p[1], kPenDraw) == 0;
+        if (ok) {
+            const int count = std::memcmp(p[2], p[3], sizeof p[2]) == 0 ? 3 : 4;
+            bool bad = false;
+            for (int i = 2; i < count; ++i)
+                if (face3d_add_vertex(kPenDraw, p[i]) == kBuildRefused) bad = true;
+            if (bad) {
+                face3d_end(0);
+                ++left_["3DFACE with its corners in a line"];
+            } else if (face3d_end(1) > 0) {
+                ++made;
+            } else {
+                ++left_["3DFACE with its corners in a line"];
+            }
+        }
+        cur_settings->active_layer = kept;
+        return ok;
+    }
+
+    dxf_translation_report& rep_;
+    const double ppu_;
+    std::map<std::string, int> layers_;
+    std::map<std::string, int> taken_;
+    int next_layer_ = 1;
+};
+
+// ---- Writing ------------------------------------------------------------------------------
+
+struct export_state {
+    dxf::writer out;
+    double ppu;
+    std::map<std::string, long> left;
+    bool any = false;
+    dxf::point lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
+    explicit export_state(int precision, double p) : out(precision), ppu(p) {}
+
+    dxf::point at(int32_t x, int32_t y, int32_t z) {
+        const dxf::point p{x / ppu, y / ppu, z / ppu};
+        lo.x = std::min(lo.x, p.x);
+        lo.y = std::min(lo.y, p.y);
+        hi.x = std::max(hi.x, p.x);
+        hi.y = std::max(hi.y, p.y);
+        any = true;
+        return p;
+    }
+};
+
+std::string layer_name_of(int layer) {
+    if (layer < 1 || layer > 255) return "0";
+    const char* n = cur_krd->layer_names ? cur_krd->layer_names[layer] : "";
+    return dxf::clean_name(std::string(n, strnlen(n, static_cast<size_t>(cur_krd->layer_names.stride))),
+                           "LAYER" + std::to_string(layer));
+}
+
+// A line set: one polyline per run of drawn segments (a pen move starts a new one).
+void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
+    vertex_layout v;
+    if (!lineset_layout_of(h, &v)) return;
+    const bool space = h->type == KIND_LINESET_3D;
+    base.what = dxf::kind::polyline;
+    base.is_3d = space;
+    std::vector<dxf::point> run = {s.at(h->pos_x, h->pos_y, space ? h->pos_z : 0)};
+    auto flush = [&]() {
+        if (run.size() >= 2) {
+            dxf::entity e = base;
+            e.pts = run;
+            if (!space && run.size() == 2) e.what = dxf::kind::line;
+            s.out.add(e);
+        }
+        run.clear();
+    };
+    for (int i = 0; i < v.count; ++i) {
+        int32_t dx, dy, dz;
+        vertex_offsets(v, i, &dx, &dy, &dz);
+        const dxf::point p = s.at(h->pos_x + dx, h->pos_y + dy, space ? h->pos_z + dz : 0);
+        if (vertex_pen(v, i) == kPenMove) flush();
+        run.push_back(p);
+    }
+    flush();
+}
+
+void export_object(export_state& s, const object_header* h) {
+    dxf::entity e;
+    e.layer = layer_name_of(h->layer);
+    e.colour = h->color >= 1 && h->color <= 255 ? h->color : 256;
+    const uint8_t* d = obj_data(h);
+    const int body = h->bytecn - kObjHeaderBytes;
+    switch (h->type) {
+        case KIND_LINESET:
+        case KIND_LINESET_3D:
+            export_lineset(s, h, e);
+            return;
+        case KIND_CIRCLE:
+            if (body < 4) break;
+            e.what = dxf::kind::circle;
+            e.pts = {s.at(h->pos_x, h->pos_y, 0)};
+            e.radius = circle_data_read(d).radius / s.ppu;
+            s.out.add(e);
+            return;
+        case KIND_ARC: {
+            if (body < 20) break;
+            const arc_data a = arc_data_read(d);
+            e.what = dxf::kind::arc;
+            e.pts = {s.at(h->pos_x, h->pos_y, 0)};
+            e.radius = a.radius / s.ppu;
+            e.start_angle = std::atan2(static_cast<double>(a.start_y) - h->pos_y, static_cast<double>(a.start_x) - h->pos_x) * 180 / kPi;
+            e.end_angle = std::atan2(static_cast<double>(a.end_y) - h->pos_y, static_cast<double>(a.end_x) - h->pos_x) * 180 / kPi;
+            if (e.start_angle < 0) e.start_angle += 360;
+            if (e.end_angle < 0) e.end_angle += 360;
+            s.out.add(e);
+            return;
+        }
+        case KIND_TEXT: {
+            if (body < 19) break;
+            e.what = dxf::kind::text;
+            e.pts = {s.at(h->pos_x, h->pos_y, 0)};
+            e.height = get_le32(d) / s.ppu;
+            e.rotation = get_le16(d + 6) * 0.1;
+            e.width_factor = get_le16(d + 8) * 0.01;
+            const int16_t hj = get_le16(d + 10), vj = get_le16(d + 12);
+            e.halign = hj == 3 ? 1 : hj == 5 ? 2 : 0;
+            e.valign = vj == 1 ? 3 : vj == 3 ? 2 : 0;
+            e.text.assign(reinterpret_cast<const char*>(d + 18), strnlen(reinterpret_cast<const char*>(d + 18), static_cast<size_t>(body - 18)));
+            s.out.add(e);
+            return;
+        }
+        case KIND_NODE:
+        case KIND_NODE_3D:
+            e.what = dxf::kind::point;
+            e.pts = {s.at(h->pos_x, h->pos_y, h->type == KIND_NODE_3D ? h->pos_z : 0)};
+            s.out.add(e);
+            return;
+        case KIND_FACE_3D: {
+            vertex_layout v;
+            if (!face3d_layout_of(h, &v) || v.count < 2 || v.count > 3) break;
+            e.what = dxf::kind::face;
+            e.pts.push_back(s.at(h->pos_x, h->pos_y, h->pos_z));
+            for (int i = 0; i < v.count; ++i) {
+                int32_t dx, dy, dz;
+                vertex_offsets(v, i, &dx, &dy, &dz);
+                e.pts.push_back(s.at(h->pos_x + dx, h->pos_y + dy, h->pos_z + dz));
+            }
+            if (e.pts.size() == 3) e.pts.push_back(e.pts.back());
+            s.out.add(e);
+            return;
+        }
+        default:
+            break;
+    }
+    static const std::map<int, const char*> names = {
+        {KIND_SYMBOL, "symbol instances"}, {KIND_GROUP, "group instances"}, {KIND_AUX, "aux objects"},
+        {KIND_ASSOC, "associative dimensions"}, {KIND_ELLIPSE, "ellipses"}, {KIND_FACE_3D, "3D faces of more than four corners"},
+        {KIND_SYMBOL_3D, "3D symbol instances"}, {KIND_GROUP_3D, "3D group instances"}, {KIND_AUX_3D, "3D aux objects"}};
+    const auto it = names.find(h->type);
+    ++s.left[it != names.end() ? it->second : "objects of kind " + std::to_string(h->type)];
+}
+
+void walk_part(export_state& s, int mode_3d) {
+    const int16_t kept = app->mode_3d;
+    app->mode_3d = static_cast<int16_t>(mode_3d);
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0) {
+        if (r->type == KIND_AUX_DATA) continue;
+        if (kind_is_3d(r->type) != (mode_3d != 0)) continue;
+        export_object(s, r);
+    }
+    walk_filter_all(0);
+    app->mode_3d = kept;
+}
+
+void add_counts(dxf_translation_report& r, const char* verb, const std::map<std::string, long>& counts) {
+    for (const auto& [what, n] : counts) log_line(r, std::string(verb) + " " + std::to_string(n) + " " + what);
+}
+
+}  // namespace
+
+const dxf_translation_report& dxf_last_report() { return last_report; }
+
+extern "C" {
+
+int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
+                       int32_t* paper_rec_smu, int32_t* paper_max_smu) {
+    std::ifstream f(kr::path_resolve(name ? name : "").path, std::ios::binary);
+    if (!f) return kTransNoAccess;
+    const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
+    if (rec_smu) *rec_smu = ppu;
+    if (max_smu) *max_smu = ppu;
+    if (paper_space) *paper_space = 0;
+    if (paper_rec_smu) *paper_rec_smu = ppu;
+    if (paper_max_smu) *paper_max_smu = ppu;
+    return kTransOk;
+}
+
+void xzrdSetLoadOptions(const void* options) {
+    if (options != nullptr) std::memcpy(&trans_translator_load, options, sizeof trans_translator_load);
+}
+
+void xzrdCancelLoad() {}
+
+int32_t xzrdLoadDXF(const char* name) {
+    last_report = dxf_translation_report{};
+    last_report.file = name ? name : "";
+    // Names are the system's; the file is found as the platform finds every file.
+    std::ifstream f(kr::path_resolve(last_report.file).path, std::ios::binary);
+    if (!f) return kTransNoAccess;
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
+                  weight = cur_settings->current_weight;
+    store_sink sink(last_report);
+    const dxf::read_report r = dxf::read(text.data(), text.size(), sink);
+    cur_settings->current_color = colour;
+    cur_settings->current_style = style;
+    cur_settings->current_weight = weight;
+    if (!r.ok) {
+        last_report.error = "line " + std::to_string(r.line) + ": " + r.message;
+        log_line(last_report, "** DXF " + last_report.file + " " + last_report.error + " **");
+        report_to_error_log(last_report);
+        return kTransError;
+    }
+    last_report.objects = sink.made;
+    log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(sink.made) + " objects read" +
+                              (r.inserts ? ", " + std::to_string(r.inserts) + " inserts exploded into their blocks' objects" : ""));
+    add_counts(last_report, "left out", r.skipped);
+    add_counts(last_report, "left out", sink.left_);
+    add_counts(last_report, "taken as", r.notes);
+    add_counts(last_report, "taken as", sink.notes_);
+    cur_krd->modified = 1;
+    drawing_recalc_extents();
+    report_to_error_log(last_report);
+    return r.skipped.empty() && sink.left_.empty() ? kTransOk : kTransWarning;
+}
+
+int32_t xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer) {
+    bool aux = false;
+    for (const int mode : {0, 1}) {
+        const int16_t kept = app->mode_3d;
+        app->mode_3d = static_cast<int16_t>(mode);
+        walk_filter_all(1);
+        app->walk_restart = 1;
+        object_header* r = nullptr;
+        while (!aux && obj_walk_next(&r, 0) == 0) aux = r->type == KIND_AUX || r->type == KIND_AUX_3D;
+        walk_filter_all(0);
+        app->mode_3d = kept;
+    }
+    if (has_aux) *has_aux = aux ? 1 : 0;
+    if (styles_by_layer) *styles_by_layer = 0;
+    return kTransOk;
+}
+
+void xzrdSetSaveOptions(const void* options) {
+    if (options != nullptr) std::memcpy(&trans_translator_save, options, sizeof trans_translator_save);
+}
+
+int32_t xzrdSaveDXF(const char* name) {
+    last_report = dxf_translation_report{};
+    last_report.file = name ? name : "";
+    const trans_save_options& o = trans_translator_save;
+    export_state s(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6,
+                   cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1);
+    // The layers that hold objects, and layer 0, which every file has.
+    s.out.add_layer("0", 7, false);
+    for (int n = 1; n < 256 && n < cur_krd->layer_count; ++n) {
+        const std::string name_n = layer_name_of(n);
+        if (name_n == "0") continue;
+        s.out.add_layer(name_n, cur_krd->layers[n].color, cur_krd->layers[n].visible == 0);
+    }
+    if (o.no_2d != 1) walk_part(s, 0);
+    if (o.no_3d != 1) walk_part(s, 1);
+    if (s.any) s.out.header_extents(s.lo, s.hi);
+    std::string error;
+    const std::string native = kr::path_native(last_report.file);
+    if (native.empty() || !s.out.save(native, &error)) {
+        if (error.empty()) error = "cannot write " + last_report.file;
+        last_report.error = error;
+        log_line(last_report, "** DXF " + error + " **");
+        report_to_error_log(last_report);
+        return kTransNoAccess;
+    }
+    last_report.objects = s.out.entity_count();
+    log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(last_report.objects) + " entities written");
+    add_counts(last_report, "left out", s.left);
+    report_to_error_log(last_report);
+    return s.left.empty() ? kTransOk : kTransWarning;
+}
+
+// The DWG library does not exist here: every entry answers as a missing library does.
+namespace {
+int32_t dwg_missing(const char* library) {
+    std::string text = std::string(get_string(1001)) + library;
+    error_box(text.c_str());
+    return kTransError;
+}
+}  // namespace
+
+int32_t xzrdAnalyzeDWG(const char*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) {
+    return dwg_missing("DWGXZRD.DLL");
+}
+int32_t xzrdLoadDWG(const char*) { return dwg_missing("DWGXZRD.DLL"); }
+int32_t xzrdSaveDWG(const char*) { return dwg_missing("ZRDXDWG.DLL"); }
+
+}  // extern "C"

@@ -1,0 +1,198 @@
+// Importing and exporting one DWG or DXF file: checks of the file and the open drawings,
+// the options from "cad.trn", the translation and the report of its result.
+//
+// An import opens a new drawing window for the file and reads the file into it; when the
+// translation fails the new drawing is closed again, so nothing of a damaged file stays.
+// An export writes the current drawing and leaves it what it was: its own file, name and
+// unsaved changes stay, since the exchange file may not hold everything of it.
+#include "exchange/trans_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "exchange/dxf_translator.h"
+#include "exchange/least_exchange_commands.h"
+#include "exchange/trans_options.h"
+#include "display/view_commands.h"
+#include "frame/defdwg.h"
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/message_boxes.h"
+#include "frame/windows.h"
+#include "lumerk.h"
+#include "store/drawing_files.h"
+#include "store/store.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int32_t kAbort = -960;  // KRO_ABORT
+constexpr int32_t kAllocation = 1000;
+
+// First use of each direction and format reads its section of the options file.
+bool first_dxf_load = true, first_dxf_save = true, first_dwg_load = true, first_dwg_save = true;
+
+void error_text(int id, const std::string& more, const char* join = " ") {
+    const std::string text = std::string(get_string(id)) + join + more;
+    error_box(text.c_str());
+}
+
+void log_error_line(const std::string& line) {
+    if (app->error_log == nullptr) return;
+    std::fputs(line.c_str(), static_cast<FILE*>(app->error_log));
+    std::fflush(static_cast<FILE*>(app->error_log));
+}
+
+// Reads the options file into the record on the first use; a missing file is said once
+// and the defaults apply.
+template <class Record, class Reader>
+void options_first_use(bool& first, const char* section, Record* record, Reader read) {
+    if (!first) return;
+    char path[kPathSize];
+    trn_path(path, sizeof path);
+    if (!file_exists(path)) {
+        const std::string text = std::string(get_string(1201)) + " cad.trn";
+        MessageBox(app->frame_window, text.c_str(), get_string(1149), MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    }
+    read(path, section, record);
+    first = false;
+}
+
+void set_sys_path(char* field, size_t size) {
+    const size_t n = std::strlen(app->program_folder);
+    if (n == 0) return;
+    const char last = app->program_folder[n - 1];
+    std::snprintf(field, size, "%s%s", app->program_folder, last == '/' || last == '\\' || last == ':' ? "" : "/");
+}
+
+// The message of an analysis or load result other than success; false when it failed.
+bool load_result_ok(int32_t r, bool analysis) {
+    if (r == kTransOk) return true;
+    if (r == kTransWarning && !analysis) {
+        error_box(get_string(3193));
+        return true;
+    }
+    if (r == kAllocation) error_box(get_string(3194));
+    else if (analysis && (r == 2000 || r == 2001)) error_box(get_string(3195));
+    else if (!analysis && r == 2000) error_box(get_string(3195));
+    else if (analysis && r == 2015) error_box(get_string(3196));
+    else if (r == kTransError || r == kAbort) {
+        const std::string& why = dxf_last_report().error;
+        if (!analysis && !why.empty()) error_text(3197, why, ": ");
+        else error_box(get_string(3197));
+    } else error_text(3197, std::to_string(r), ": ");
+    return false;
+}
+
+int32_t import_file(const char* name, bool dwg) {
+    if (name == nullptr || name[0] == '\0' || !file_exists(name)) {
+        error_text(3076, name ? name : "");
+        return -99;
+    }
+    HWND window{};
+    const int open = dwg_find_open(name, &window);
+    if (open == 1) {
+        if (!dwg_open_new_view(name)) return -99;
+        view_fit_extents();
+        char listed[kPathSize];
+        std::snprintf(listed, sizeof listed, "%s", name);
+        defdwg_add(listed, 0);
+        return 0;
+    }
+    if (open == 2) {
+        error_box(get_string(1203));
+        return -99;
+    }
+    int32_t rec = 0, max = 0, paper = 0, prec = 0, pmax = 0;
+    const int32_t analysed = dwg ? xzrdAnalyzeDWG(name, &rec, &max, &paper, &prec, &pmax)
+                                 : xzrdAnalyzeDXF(name, &rec, &max, &paper, &prec, &pmax);
+    if (!load_result_ok(analysed, true)) return -99;
+    trans_load_options* o = dwg ? &trans_dwg_load_options : &trans_dxf_load_options;
+    options_first_use(dwg ? first_dwg_load : first_dxf_load, dwg ? kTrnDwgLoad : kTrnDxfLoad, o, trn_read_load);
+    if ((paper & 0xffff) == 0) o->nPaperSpace = 0;
+    o->rec_smu = o->nPaperSpace == 1 ? prec : rec;
+    o->max_smu = o->nPaperSpace == 1 ? pmax : max;
+    set_sys_path(o->szSysPath, sizeof o->szSysPath);
+    // least form: the import setup dialog is not built; the options of the file apply.
+    // The options are handed to the translator whether or not a dialog is shown.
+    xzrdSetLoadOptions(o);
+
+    cursor_wait_begin();
+    if (!dwg_open_window(name)) {
+        cursor_wait_end();
+        xzrdCancelLoad();
+        return -99;
+    }
+    cur_krd->file_type = static_cast<int16_t>(dwg ? 2 : 3);
+    int16_t lock_mode = 0;
+    if (drawing_lock_create(name, &lock_mode) != 0) {
+        cursor_wait_end();
+        xzrdCancelLoad();
+        drawing_close_files(1);
+        return -99;
+    }
+    const int32_t loaded = dwg ? xzrdLoadDWG(name) : xzrdLoadDXF(name);
+    cursor_wait_end();
+    if (!load_result_ok(loaded, false)) {
+        drawing_close_files(1);
+        return -99;
+    }
+    cur_krd->modified = 0;
+    view_fit_extents();
+    char listed[kPathSize];
+    std::snprintf(listed, sizeof listed, "%s", name);
+    defdwg_add(listed, 0);
+    return 0;
+}
+
+int32_t export_file(const char* name, bool dwg) {
+    if (name == nullptr || name[0] == '\0' || cur_krd == nullptr) return -99;
+    if (dwg_name_in_use(name)) {
+        error_box(get_string(1203));
+        return -99;
+    }
+    int16_t has_aux = 0, styles = 0;
+    if (xzrdAnalyzeSave(&has_aux, &styles) == kTransError) return -99;
+    if (has_aux == 1) {
+        char text[3 * 256];
+        std::snprintf(text, sizeof text, "%s %s\n%s", get_string(1002), get_string(1003), get_string(1004));
+        if (yes_no_cancel_box(text, IDYES) != IDYES) return -99;
+    }
+    trans_save_options* o = dwg ? &trans_dwg_save_options : &trans_dxf_save_options;
+    options_first_use(dwg ? first_dwg_save : first_dxf_save, dwg ? kTrnDwgSave : kTrnDxfSave, o, trn_read_save);
+    set_sys_path(o->szSysPath, sizeof o->szSysPath);
+    // least form: the export setup dialog is not built; the options of the file apply.
+    xzrdSetSaveOptions(o);
+    cursor_wait_begin();
+    const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);
+    cursor_wait_end();
+    bool ok = false;
+    if (r == kAllocation) error_box(get_string(3194));
+    else if (r == 2000 || r == 2025) error_box(get_string(3195));
+    else if (r == kTransError || r == kAbort) error_text(1234, name);
+    else if (r == kTransWarning) {
+        error_box(get_string(3193));
+        ok = true;
+    } else if (r == kTransOk) ok = true;
+    else error_text(1234, std::to_string(r), ": ");
+    // Only a written file is logged as saved.
+    log_error_line(ok ? std::string(get_string(8109)) + " " + name + "\n"
+                      : std::string("** ") + get_string(8110) + " " + name + " **\n");
+    return ok ? 0 : -99;
+}
+
+}  // namespace
+
+int32_t trans_dxf_file(int16_t mode, const char* name) {
+    if (mode == 0) return import_file(name, false);
+    if (mode == 1) return export_file(name, false);
+    if (mode == 1853 || mode == 2185) return trans_dxf_batch();
+    return 0;
+}
+
+int32_t trans_dwg_file(const char* name, int16_t mode, const void*) {
+    if (mode == 0) return import_file(name, true);
+    if (mode == 1) return export_file(name, true);
+    return 0;
+}

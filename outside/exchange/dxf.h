@@ -1,0 +1,100 @@
+// DXF exchange: reading ASCII DXF files in one pass and writing them.
+//
+// The reader scans group-code pairs and hands every drawable entity to a sink as soon as
+// it is complete: layers first (from the table section), then entities. Block
+// definitions are kept in memory and every INSERT is handed on as the block's entities,
+// placed (exploded). Entity kinds the reader does not take are counted by name.
+// Coordinates are the file's own numbers; units are the caller's business.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dxf {
+
+struct point {
+    double x = 0, y = 0, z = 0;
+};
+
+struct layer_def {
+    std::string name;
+    int colour = 7;       // 1-255 (the file's sign of "off" is taken into `off`)
+    bool off = false;
+    bool frozen = false;
+};
+
+enum class kind { line, polyline, circle, arc, text, point, face, solid };
+
+// One drawable entity. Only the fields of its kind are meaningful.
+struct entity {
+    kind what = kind::line;
+    std::string layer = "0";
+    int colour = 256;           // 256 by layer, 0 by block, else 1-255
+    std::vector<point> pts;     // line: 2; polyline: vertices; point: 1; face/solid: 4;
+                                // circle, arc, text: pts[0] is the centre or insertion point
+    std::vector<double> bulges;  // polyline: one per vertex (0 straight)
+    bool closed = false;        // polyline
+    bool is_3d = false;         // polyline drawn in space (3D polyline)
+    double radius = 0;          // circle, arc
+    double start_angle = 0, end_angle = 0;  // arc, degrees counter-clockwise
+    std::string text;           // text (MTEXT reduced to plain text)
+    double height = 0, rotation = 0, width_factor = 1;  // text; rotation in degrees
+    int halign = 0, valign = 0;  // TEXT groups 72 and 73
+    bool from_block = false;    // placed from a block by an INSERT
+};
+
+class sink {
+public:
+    virtual ~sink() = default;
+    virtual void layer(const layer_def& l) = 0;
+    // false stops the reading (the sink could not take it; the reader reports it).
+    virtual bool add(const entity& e) = 0;
+};
+
+struct read_report {
+    bool ok = false;
+    int line = 0;             // where the error lies (1-based), 0 when none
+    std::string message;      // the error, "" when ok
+    std::string version;      // $ACADVER, "" when the file has none
+    int units = 0;            // $INSUNITS, 0 when absent
+    long entities = 0;        // entities handed to the sink
+    long inserts = 0;         // INSERTs exploded
+    std::map<std::string, long> skipped;  // entity kinds not taken, by name
+    std::map<std::string, long> notes;    // simplifications made (e.g. "MTEXT as plain text")
+};
+
+// Reads the text of a whole DXF file. An error stops at once; what the sink got before
+// is the caller's to discard.
+read_report read(const char* data, size_t size, sink& out);
+
+// ---- Writing --------------------------------------------------------------------------
+// Builds an R12 ASCII DXF file in memory; `save` writes it through a temporary file and
+// a rename, so that a failed write leaves no half-written file.
+class writer {
+public:
+    explicit writer(int precision = 6);
+    void header_extents(const point& lo, const point& hi);
+    void add_layer(const std::string& name, int colour, bool off);
+    void add(const entity& e);
+    std::string text() const;  // the whole file
+    bool save(const std::string& path, std::string* error) const;
+    long entity_count() const { return count_; }
+
+private:
+    void pair(int code, const std::string& v, std::string& to) const;
+    void num(int code, double v, std::string& to) const;
+    int precision_;
+    point lo_{}, hi_{};
+    std::string layers_;
+    std::string entities_;
+    int layer_count_ = 0;
+    long count_ = 0;
+};
+
+// A name the file format can hold: characters DXF names cannot contain become '_';
+// an empty name becomes `fallback`.
+std::string clean_name(const std::string& name, const std::string& fallback);
+
+}  // namespace dxf

@@ -1,0 +1,638 @@
+// The DXF reader: a group-code scanner over the file's text and the interpretation of
+// the header, layer table, blocks and entities in one pass.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "exchange/dxf.h"
+
+namespace dxf {
+namespace {
+
+constexpr int kMaxInsertDepth = 16;
+constexpr long kMaxPlaced = 10'000'000;  // entities placed from blocks, against block bombs
+constexpr double kMaxCoordinate = 1e12;
+
+struct pair_t {
+    int code = 0;
+    std::string_view value;
+    int line = 0;  // line of the code
+};
+
+// Splits the text into lines and lines into pairs.
+class scanner {
+public:
+    scanner(const char* data, size_t size) : p_(data), end_(data + size) {}
+    // 1 a pair, 0 the end of the text before a code, -1 an error (message set).
+    int next(pair_t& out, std::string& error, int& error_line) {
+        std::string_view code_line;
+        if (!line(code_line)) return 0;
+        out.line = line_no_;
+        const std::string_view c = trim(code_line);
+        int code = 0;
+        const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+        if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 || code > 1071) {
+            error = "bad group code \"" + std::string(c.substr(0, 20)) + "\"";
+            error_line = line_no_;
+            return -1;
+        }
+        std::string_view value;
+        if (!line(value)) {
+            error = "the file ends after a group code";
+            error_line = line_no_;
+            return -1;
+        }
+        out.code = code;
+        out.value = value;
+        return 1;
+    }
+    int line_no() const { return line_no_; }
+
+private:
+    bool line(std::string_view& out) {
+        if (p_ >= end_) return false;
+        const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        const char* stop = nl ? nl : end_;
+        const char* e = stop;
+        if (e > p_ && e[-1] == '\r') --e;
+        out = std::string_view(p_, static_cast<size_t>(e - p_));
+        p_ = nl ? nl + 1 : end_;
+        ++line_no_;
+        return true;
+    }
+    static std::string_view trim(std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        return s;
+    }
+    const char* p_;
+    const char* end_;
+    int line_no_ = 0;
+};
+
+// The pairs of one record (from its code 0 to the next code 0).
+struct record {
+    std::string type;
+    int line = 0;
+    std::vector<pair_t> pairs;
+};
+
+struct insert_ref {
+    std::string block;
+    point at;
+    double sx = 1, sy = 1, sz = 1, rotation = 0;
+    std::string layer;
+    int colour = 256;
+};
+
+struct block_def {
+    point base;
+    std::vector<entity> entities;
+    std::vector<insert_ref> inserts;
+};
+
+class reader {
+public:
+    reader(const char* data, size_t size, sink& out) : scan_(data, size), out_(out) {}
+    read_report run();
+
+private:
+    bool fail(int line, const std::string& message) {
+        if (rep_.message.empty()) {
+            rep_.line = line;
+            rep_.message = message;
+        }
+        return false;
+    }
+    // Reads the next record into cur_ (false at an error or the end).
+    bool next_record();
+    bool number(const pair_t& p, double& v) {
+        std::string_view s = p.value;
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) ||
+            std::fabs(v) > kMaxCoordinate)
+            return fail(p.line + 1, "bad number \"" + std::string(p.value.substr(0, 30)) + "\"");
+        return true;
+    }
+    bool integer(const pair_t& p, int& v) {
+        double d = 0;
+        if (!number(p, d)) return false;
+        if (d < -2147483648.0 || d > 2147483647.0) return fail(p.line + 1, "bad number");
+        v = static_cast<int>(d);
+        return true;
+    }
+    bool section_header(const record& r);
+    bool section_tables();
+    bool section_blocks();
+    bool section_entities();
+    bool skip_section();
+    // Reads the entity in cur_ (and for POLYLINE its vertices); `got` false when the
+    // kind is not taken (counted). Leaves cur_ at the record after it.
+    // Reads the entity in cur_ (and for POLYLINE and INSERT what follows it) and leaves
+    // the next record in cur_. `what`: 1 an entity, 2 an insert, 0 not taken (counted).
+    bool entity_from(entity& e, insert_ref& ins, int& what);
+    bool deliver(const entity& e) {
+        // Placing by blocks can carry numbers beyond what a file may hold.
+        bool sane = std::fabs(e.radius) <= kMaxCoordinate && std::fabs(e.height) <= kMaxCoordinate &&
+                    std::fabs(e.rotation) <= kMaxCoordinate && std::fabs(e.start_angle) <= kMaxCoordinate &&
+                    std::fabs(e.end_angle) <= kMaxCoordinate && std::fabs(e.width_factor) <= kMaxCoordinate;
+        for (const point& p : e.pts)
+            sane = sane && std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate &&
+                   std::fabs(p.z) <= kMaxCoordinate;
+        for (const double b : e.bulges) sane = sane && std::fabs(b) <= kMaxCoordinate;
+        if (!sane) {
+            ++rep_.skipped["objects placed beyond the coordinate range"];
+            return true;
+        }
+        ++rep_.entities;
+        return out_.add(e) ? true : fail(cur_.line, "the drawing cannot take more objects");
+    }
+    bool place_insert(const insert_ref& ins, int depth, const double parent[12]);
+
+    scanner scan_;
+    sink& out_;
+    read_report rep_;
+    record cur_;
+    bool at_end_ = false;
+    std::map<std::string, block_def> blocks_;
+    long placed_ = 0;
+    pair_t pending_;
+    bool have_pending_ = false;
+};
+
+bool reader::next_record() {
+    pair_t p;
+    std::string err;
+    int err_line = 0;
+    if (!have_pending_) {
+        const int r = scan_.next(p, err, err_line);
+        if (r < 0) return fail(err_line, err);
+        if (r == 0) return fail(scan_.line_no(), "the file ends before its EOF marker");
+        if (p.code != 0) return fail(p.line, "a record must begin with group code 0");
+    } else {
+        p = pending_;
+        have_pending_ = false;
+    }
+    cur_.type.assign(p.value.begin(), p.value.end());
+    while (!cur_.type.empty() && cur_.type.back() == ' ') cur_.type.pop_back();
+    cur_.line = p.line;
+    cur_.pairs.clear();
+    for (;;) {
+        const int r = scan_.next(p, err, err_line);
+        if (r < 0) return fail(err_line, err);
+        if (r == 0) {
+            if (cur_.type == "EOF") {
+                at_end_ = true;
+                return true;
+            }
+            return fail(scan_.line_no(), "the file ends before its EOF marker");
+        }
+        if (p.code == 0) {
+            pending_ = p;
+            have_pending_ = true;
+            return true;
+        }
+        cur_.pairs.push_back(p);
+    }
+}
+
+// ---- Sections ---------------------------------------------------------------------------
+
+bool reader::skip_section() {
+    for (;;) {
+        if (!next_record()) return false;
+        if (cur_.type == "ENDSEC") return true;
+        if (at_end_) return fail(cur_.line, "the file ends inside a section");
+    }
+}
+
+bool reader::section_header(const record& section) {
+    // The variables (9) and their values follow the section's name within its record.
+    std::string var;
+    for (const pair_t& p : section.pairs) {
+        if (p.code == 9) {
+            var.assign(p.value.begin(), p.value.end());
+        } else if (var == "$ACADVER" && p.code == 1) {
+            rep_.version.assign(p.value.begin(), p.value.end());
+        } else if (var == "$INSUNITS" && p.code == 70) {
+            if (!integer(p, rep_.units)) return false;
+        }
+    }
+    return skip_section();
+}
+
+bool reader::section_tables() {
+    bool in_layers = false;
+    for (;;) {
+        if (!next_record()) return false;
+        const std::string& t = cur_.type;
+        if (t == "ENDSEC") return true;
+        if (at_end_) return fail(cur_.line, "the file ends inside a section");
+        if (t == "TABLE") {
+            in_layers = false;
+            for (const pair_t& p : cur_.pairs)
+                if (p.code == 2 && p.value == "LAYER") in_layers = true;
+        } else if (t == "ENDTAB") {
+            in_layers = false;
+        } else if (t == "LAYER" && in_layers) {
+            layer_def l;
+            bool named = false;
+            for (const pair_t& p : cur_.pairs) {
+                int v = 0;
+                if (p.code == 2) {
+                    l.name.assign(p.value.begin(), p.value.end());
+                    named = true;
+                } else if (p.code == 62) {
+                    if (!integer(p, v)) return false;
+                    l.off = v < 0;
+                    l.colour = v < 0 ? -v : v;
+                    if (l.colour < 1 || l.colour > 255) l.colour = 7;
+                } else if (p.code == 70) {
+                    if (!integer(p, v)) return false;
+                    l.frozen = (v & 1) != 0;
+                }
+            }
+            if (!named) return fail(cur_.line, "a layer without a name");
+            out_.layer(l);
+        }
+    }
+}
+
+bool reader::section_blocks() {
+    if (!next_record()) return false;
+    for (;;) {
+        if (cur_.type == "ENDSEC") return true;
+        if (at_end_) return fail(cur_.line, "the file ends inside a section");
+        if (cur_.type != "BLOCK") {
+            if (!next_record()) return false;
+            continue;
+        }
+        std::string name;
+        block_def b;
+        for (const pair_t& p : cur_.pairs) {
+            if (p.code == 2) name.assign(p.value.begin(), p.value.end());
+            if (p.code == 10 && !number(p, b.base.x)) return false;
+            if (p.code == 20 && !number(p, b.base.y)) return false;
+            if (p.code == 30 && !number(p, b.base.z)) return false;
+        }
+        if (!next_record()) return false;
+        while (cur_.type != "ENDBLK") {
+            if (cur_.type == "ENDSEC" || at_end_) return fail(cur_.line, "a block without its end");
+            entity e;
+            insert_ref ins;
+            int what = 0;
+            if (!entity_from(e, ins, what)) return false;
+            if (what == 1) b.entities.push_back(std::move(e));
+            if (what == 2) b.inserts.push_back(std::move(ins));
+        }
+        if (!name.empty()) blocks_[name] = std::move(b);
+        if (!next_record()) return false;
+    }
+}
+
+bool reader::section_entities() {
+    if (!next_record()) return false;
+    static const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (;;) {
+        if (cur_.type == "ENDSEC") return true;
+        if (at_end_) return fail(cur_.line, "the file ends inside a section");
+        entity e;
+        insert_ref ins;
+        int what = 0;
+        if (!entity_from(e, ins, what)) return false;
+        if (what == 1 && !deliver(e)) return false;
+        if (what == 2) {
+            ++rep_.inserts;
+            if (!place_insert(ins, 0, identity)) return false;
+        }
+    }
+}
+
+// ---- Entities ---------------------------------------------------------------------------
+
+// MTEXT's formatting reduced to its plain text: paragraph breaks and hard spaces become
+// blanks, escaped characters stay, other format codes and grouping braces go.
+std::string plain_mtext(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '{' || c == '}') continue;
+        if (c != '\\' || i + 1 >= s.size()) {
+            out += c;
+            continue;
+        }
+        const char k = s[++i];
+        if (k == 'P' || k == '~') {
+            out += ' ';
+        } else if (k == '\\' || k == '{' || k == '}') {
+            out += k;
+        } else {
+            const size_t semi = s.find(';', i);
+            if (k == 'L' || k == 'l' || k == 'O' || k == 'o' || k == 'K' || k == 'k') continue;
+            if (semi == std::string::npos) break;
+            i = semi;
+        }
+    }
+    return out;
+}
+
+bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
+    what = 0;
+    const std::string type = cur_.type;
+    const record r = cur_;  // the pairs stay valid: they point into the file's text
+    double x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0};
+    double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v50 = 0, v51 = 0, elevation = 0;
+    int v70 = 0, v71 = 0, v72 = 0, v73 = 0;
+    bool has_elevation = false;
+    std::string t1, t3, name2;
+    std::vector<point> lw;
+    std::vector<double> lw_bulge;
+    for (const pair_t& p : r.pairs) {
+        const int c = p.code;
+        double d = 0;
+        if (c == 8) e.layer.assign(p.value.begin(), p.value.end());
+        else if (c == 62) { if (!integer(p, e.colour)) return false; }
+        else if (c == 1) t1.assign(p.value.begin(), p.value.end());
+        else if (c == 3) t3.append(p.value.begin(), p.value.end());
+        else if (c == 2) name2.assign(p.value.begin(), p.value.end());
+        else if (c >= 10 && c <= 13) {
+            if (!number(p, d)) return false;
+            x[c - 10] = d;
+            if (c == 10 && type == "LWPOLYLINE") {
+                lw.push_back(point{d, 0, 0});
+                lw_bulge.push_back(0);
+            }
+        } else if (c >= 20 && c <= 23) {
+            if (!number(p, d)) return false;
+            y[c - 20] = d;
+            if (c == 20 && type == "LWPOLYLINE" && !lw.empty()) lw.back().y = d;
+        } else if (c >= 30 && c <= 33) {
+            if (!number(p, d)) return false;
+            z[c - 30] = d;
+        } else if (c == 38) { if (!number(p, elevation)) return false; has_elevation = true; }
+        else if (c == 40) { if (!number(p, v40)) return false; }
+        else if (c == 41) { if (!number(p, v41)) return false; }
+        else if (c == 42) {
+            if (!number(p, v42)) return false;
+            if (type == "LWPOLYLINE" && !lw_bulge.empty()) lw_bulge.back() = v42;
+        } else if (c == 43) { if (!number(p, v43)) return false; }
+        else if (c == 50) { if (!number(p, v50)) return false; }
+        else if (c == 51) { if (!number(p, v51)) return false; }
+        else if (c == 70) { if (!integer(p, v70)) return false; }
+        else if (c == 71) { if (!integer(p, v71)) return false; }
+        else if (c == 72) { if (!integer(p, v72)) return false; }
+        else if (c == 73) { if (!integer(p, v73)) return false; }
+    }
+    if (e.colour < 0) e.colour = -e.colour;  // an entity on an "off" layer keeps its colour
+    if (e.colour > 256) e.colour = 256;
+    auto pt = [&](int i) { return point{x[i], y[i], has_elevation && i < 4 && z[i] == 0 ? elevation : z[i]}; };
+
+    if (type == "POLYLINE") {
+        // Its vertices follow as records of their own, up to SEQEND.
+        e.what = kind::polyline;
+        e.closed = (v70 & 1) != 0;
+        e.is_3d = (v70 & 8) != 0;
+        const bool mesh = (v70 & (16 | 64)) != 0;
+        for (;;) {
+            if (!next_record()) return false;
+            if (at_end_) return fail(cur_.line, "a polyline without its end");
+            if (cur_.type != "VERTEX") break;
+            point v{0, 0, 0};
+            double bulge = 0;
+            int flags = 0;
+            for (const pair_t& p : cur_.pairs) {
+                if (p.code == 10 && !number(p, v.x)) return false;
+                if (p.code == 20 && !number(p, v.y)) return false;
+                if (p.code == 30 && !number(p, v.z)) return false;
+                if (p.code == 42 && !number(p, bulge)) return false;
+                if (p.code == 70 && !integer(p, flags)) return false;
+            }
+            if (flags & 16) continue;  // spline frame points are not drawn
+            if (!e.is_3d && v.z == 0) v.z = z[0];
+            e.pts.push_back(v);
+            e.bulges.push_back(bulge);
+        }
+        if (cur_.type == "SEQEND" && !next_record()) return false;
+        if (mesh) {
+            ++rep_.skipped[(v70 & 64) ? "POLYLINE (polyface mesh)" : "POLYLINE (mesh)"];
+            return true;
+        }
+        if (e.pts.size() < 2) {
+            ++rep_.skipped["POLYLINE (fewer than two vertices)"];
+            return true;
+        }
+        what = 1;
+        return true;
+    }
+    if (type == "INSERT") {
+        ins.block = name2;
+        ins.at = pt(0);
+        ins.sx = v41;
+        ins.sy = v42;
+        ins.sz = v43;
+        ins.rotation = v50;
+        ins.layer = e.layer;
+        ins.colour = e.colour;
+        if (v70 > 1 || v71 > 1) ++rep_.notes["INSERT arrays placed once"];
+        // Attributes follow as records of their own, up to SEQEND.
+        bool attributes = false;
+        for (const pair_t& p : r.pairs)
+            if (p.code == 66 && p.value.find('1') != std::string_view::npos) attributes = true;
+        if (!next_record()) return false;
+        if (attributes) {
+            while (cur_.type == "ATTRIB") {
+                ++rep_.skipped["ATTRIB"];
+                if (!next_record()) return false;
+            }
+            if (cur_.type == "SEQEND" && !next_record()) return false;
+        }
+        what = 2;
+        return true;
+    }
+
+    // Every other kind is one record.
+    if (!next_record()) return false;
+    if (type == "LINE") {
+        e.what = kind::line;
+        e.pts = {pt(0), pt(1)};
+    } else if (type == "LWPOLYLINE") {
+        e.what = kind::polyline;
+        for (point& p : lw) p.z = elevation;
+        e.pts = std::move(lw);
+        e.bulges = std::move(lw_bulge);
+        e.closed = (v70 & 1) != 0;
+        if (e.pts.size() < 2) {
+            ++rep_.skipped["LWPOLYLINE (fewer than two vertices)"];
+            return true;
+        }
+    } else if (type == "CIRCLE" || type == "ARC") {
+        e.what = type == "ARC" ? kind::arc : kind::circle;
+        e.pts = {pt(0)};
+        e.radius = v40;
+        e.start_angle = v50;
+        e.end_angle = v51;
+        if (!(v40 > 0)) {
+            ++rep_.skipped[type + " (radius not positive)"];
+            return true;
+        }
+    } else if (type == "TEXT" || type == "MTEXT") {
+        e.what = kind::text;
+        const bool aligned = type == "TEXT" && (v72 != 0 || v73 != 0);
+        e.pts = {aligned ? pt(1) : pt(0)};
+        e.height = v40;
+        e.rotation = v50;
+        if (type == "TEXT") {
+            e.text = t1;
+            e.width_factor = v41 > 0 ? v41 : 1;
+            e.halign = v72;
+            e.valign = v73;
+        } else {
+            e.text = plain_mtext(t3 + t1);
+            if (x[1] != 0 || y[1] != 0) e.rotation = std::atan2(y[1], x[1]) * 180 / M_PI;
+            // The attachment point (1-9: top, middle, bottom rows; left, centre, right).
+            const int a = v71 >= 1 && v71 <= 9 ? v71 : 1;
+            e.halign = (a - 1) % 3;
+            e.valign = 3 - (a - 1) / 3;
+            ++rep_.notes["MTEXT as plain text"];
+        }
+    } else if (type == "POINT") {
+        e.what = kind::point;
+        e.pts = {pt(0)};
+    } else if (type == "3DFACE" || type == "SOLID") {
+        e.what = type == "SOLID" ? kind::solid : kind::face;
+        e.pts = {pt(0), pt(1), pt(2), pt(3)};
+    } else {
+        ++rep_.skipped[type];
+        return true;
+    }
+    what = 1;
+    return true;
+}
+
+// A placed point: m is a 3x4 matrix (rows x, y, z; the last column the offset).
+point apply(const double m[12], const point& p) {
+    return point{m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                 m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+}
+
+void multiply(const double a[12], const double b[12], double out[12]) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            double v = c == 3 ? a[r * 4 + 3] : 0;
+            for (int k = 0; k < 3; ++k) v += a[r * 4 + k] * b[k * 4 + c];
+            out[r * 4 + c] = v;
+        }
+    }
+}
+
+double angle_of(const point& from, const point& to) { return std::atan2(to.y - from.y, to.x - from.x) * 180 / M_PI; }
+
+// The entity placed by the matrix.
+entity placed(const entity& src, const double m[12]) {
+    entity e = src;
+    for (point& p : e.pts) p = apply(m, p);
+    const double sx = std::hypot(m[0], m[4]), sy = std::hypot(m[1], m[5]);
+    const bool mirrored = m[0] * m[5] - m[1] * m[4] < 0;
+    const double turn = std::atan2(m[4], m[0]) * 180 / M_PI;
+    if (e.what == kind::circle || e.what == kind::arc) {
+        const point c = src.pts[0];
+        const double a0 = src.start_angle * M_PI / 180, a1 = src.end_angle * M_PI / 180;
+        const point s = apply(m, point{c.x + src.radius * std::cos(a0), c.y + src.radius * std::sin(a0), c.z});
+        const point t = apply(m, point{c.x + src.radius * std::cos(a1), c.y + src.radius * std::sin(a1), c.z});
+        e.radius = src.radius * std::sqrt(sx * sy);
+        e.start_angle = angle_of(e.pts[0], mirrored ? t : s);
+        e.end_angle = angle_of(e.pts[0], mirrored ? s : t);
+    } else if (e.what == kind::text) {
+        e.height = src.height * sy;
+        e.rotation = src.rotation + turn;
+    } else if (e.what == kind::polyline && mirrored) {
+        for (double& b : e.bulges) b = -b;
+    }
+    e.from_block = true;
+    return e;
+}
+
+bool reader::place_insert(const insert_ref& ins, int depth, const double parent[12]) {
+    const auto it = blocks_.find(ins.block);
+    if (it == blocks_.end()) {
+        ++rep_.skipped["INSERT (block not defined)"];
+        return true;
+    }
+    if (depth >= kMaxInsertDepth) {
+        ++rep_.skipped["INSERT (nested too deeply)"];
+        return true;
+    }
+    const block_def& b = it->second;
+    const double r = ins.rotation * M_PI / 180, c = std::cos(r), s = std::sin(r);
+    // at + R * S * (p - base)
+    const double local[12] = {c * ins.sx, -s * ins.sy, 0, 0, s * ins.sx, c * ins.sy, 0, 0, 0, 0, ins.sz, 0};
+    double shifted[12];
+    std::copy(local, local + 12, shifted);
+    const point moved = apply(local, point{-b.base.x, -b.base.y, -b.base.z});
+    shifted[3] = moved.x + ins.at.x;
+    shifted[7] = moved.y + ins.at.y;
+    shifted[11] = moved.z + ins.at.z;
+    double m[12];
+    multiply(parent, shifted, m);
+    for (const entity& src : b.entities) {
+        if (++placed_ > kMaxPlaced) return fail(cur_.line, "blocks place too many objects");
+        entity e = placed(src, m);
+        // Entities of layer "0" and colour by block take the insert's.
+        if (e.layer == "0") e.layer = ins.layer;
+        if (e.colour == 0) e.colour = ins.colour;
+        if (!deliver(e)) return false;
+    }
+    for (const insert_ref& inner : b.inserts) {
+        insert_ref i = inner;
+        if (i.layer == "0") i.layer = ins.layer;
+        if (i.colour == 0) i.colour = ins.colour;
+        if (!place_insert(i, depth + 1, m)) return false;
+    }
+    return true;
+}
+
+read_report reader::run() {
+    bool seen_eof = false;
+    if (!next_record()) return rep_;
+    while (!seen_eof) {
+        if (cur_.type == "EOF") {
+            seen_eof = true;
+            break;
+        }
+        if (cur_.type != "SECTION") return fail(cur_.line, "\"" + cur_.type.substr(0, 20) + "\" outside a section"), rep_;
+        std::string name;
+        for (const pair_t& p : cur_.pairs)
+            if (p.code == 2) name.assign(p.value.begin(), p.value.end());
+        bool ok = true;
+        if (name == "HEADER") ok = section_header(cur_);
+        else if (name == "TABLES") ok = section_tables();
+        else if (name == "BLOCKS") ok = section_blocks();
+        else if (name == "ENTITIES") ok = section_entities();
+        else ok = skip_section();
+        if (!ok) return rep_;
+        if (at_end_) return fail(cur_.line, "the file ends inside a section"), rep_;
+        if (!next_record()) return rep_;
+    }
+    rep_.ok = true;
+    return rep_;
+}
+
+}  // namespace
+
+read_report read(const char* data, size_t size, sink& out) {
+    static const char kBinary[] = "AutoCAD Binary DXF";
+    if (size >= sizeof kBinary - 1 && std::memcmp(data, kBinary, sizeof kBinary - 1) == 0) {
+        read_report r;
+        r.line = 1;
+        r.message = "binary DXF files are not read; save the file as ASCII DXF";
+        return r;
+    }
+    reader r(data, size, out);
+    return r.run();
+}
+
+}  // namespace dxf

@@ -1,0 +1,179 @@
+// The DXF reader and writer on small files written in the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/dxf.h"
+
+namespace {
+
+struct collect : dxf::sink {
+    std::vector<dxf::layer_def> layers;
+    std::vector<dxf::entity> entities;
+    void layer(const dxf::layer_def& l) override { layers.push_back(l); }
+    bool add(const dxf::entity& e) override {
+        entities.push_back(e);
+        return true;
+    }
+};
+
+// A DXF text from pairs written as "code value" lines.
+std::string dxf_of(const std::vector<std::pair<int, std::string>>& pairs) {
+    std::string s;
+    for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
+    return s;
+}
+
+std::string entities(const std::string& body) {
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+dxf::read_report read(const std::string& text, collect& c) { return dxf::read(text.data(), text.size(), c); }
+
+TEST(DxfRead, EachEntityKind) {
+    const std::string body = dxf_of({{0, "LINE"}, {8, "A"}, {62, "1"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "3"}, {21, "4"}, {31, "0"},
+                                     {0, "LWPOLYLINE"}, {8, "B"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {42, "1"}, {10, "5"}, {20, "5"},
+                                     {0, "POLYLINE"}, {8, "B"}, {66, "1"}, {70, "8"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {30, "1"},
+                                     {0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "2"}, {0, "SEQEND"},
+                                     {0, "CIRCLE"}, {8, "A"}, {10, "5"}, {20, "5"}, {40, "2.5"},
+                                     {0, "ARC"}, {8, "A"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"},
+                                     {0, "TEXT"}, {8, "T"}, {10, "1"}, {20, "1"}, {40, "0.5"}, {1, "Hello"}, {50, "30"},
+                                     {0, "MTEXT"}, {8, "T"}, {10, "1"}, {20, "1"}, {40, "0.5"}, {1, "{\\fArial;Two}\\Plines"}, {71, "7"},
+                                     {0, "POINT"}, {10, "7"}, {20, "8"},
+                                     {0, "3DFACE"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "1"}, {32, "1"}, {13, "1"}, {23, "1"}, {33, "1"},
+                                     {0, "SOLID"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "1"}, {23, "1"},
+                                     {0, "HATCH"}, {8, "A"}});
+    collect c;
+    const dxf::read_report r = read(entities(body), c);
+    ASSERT_TRUE(r.ok) << r.message << " at line " << r.line;
+    ASSERT_EQ(c.entities.size(), 10u);
+    using K = dxf::kind;
+    const K kinds[] = {K::line, K::polyline, K::polyline, K::circle, K::arc, K::text, K::text, K::point, K::face, K::solid};
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(c.entities[i].what, kinds[i]) << i;
+    EXPECT_EQ(c.entities[0].layer, "A");
+    EXPECT_EQ(c.entities[0].colour, 1);
+    EXPECT_DOUBLE_EQ(c.entities[0].pts[1].y, 4);
+    EXPECT_TRUE(c.entities[1].closed);
+    EXPECT_EQ(c.entities[1].pts.size(), 3u);
+    EXPECT_DOUBLE_EQ(c.entities[1].bulges[1], 1);
+    EXPECT_TRUE(c.entities[2].is_3d);
+    EXPECT_DOUBLE_EQ(c.entities[2].pts[1].z, 2);
+    EXPECT_DOUBLE_EQ(c.entities[4].end_angle, 90);
+    EXPECT_EQ(c.entities[5].text, "Hello");
+    EXPECT_EQ(c.entities[6].text, "Two lines");
+    EXPECT_EQ(c.entities[6].valign, 1);  // bottom row
+    EXPECT_EQ(r.skipped.at("HATCH"), 1);
+    EXPECT_EQ(r.notes.at("MTEXT as plain text"), 1);
+}
+
+TEST(DxfRead, LayersAndHeader) {
+    const std::string text = dxf_of({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"}, {70, "4"}, {0, "ENDSEC"},
+                                     {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "CONTINUOUS"}, {0, "ENDTAB"},
+                                     {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "Walls"}, {62, "-3"}, {70, "1"}, {0, "ENDTAB"}, {0, "ENDSEC"},
+                                     {0, "EOF"}});
+    collect c;
+    const dxf::read_report r = read(text, c);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.version, "AC1015");
+    EXPECT_EQ(r.units, 4);
+    ASSERT_EQ(c.layers.size(), 1u);
+    EXPECT_EQ(c.layers[0].name, "Walls");
+    EXPECT_EQ(c.layers[0].colour, 3);
+    EXPECT_TRUE(c.layers[0].off);
+    EXPECT_TRUE(c.layers[0].frozen);
+}
+
+TEST(DxfRead, InsertsArePlacedFromTheirBlocks) {
+    const std::string text = dxf_of({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B1"}, {10, "1"}, {20, "0"},
+                                     {0, "LINE"}, {8, "0"}, {10, "1"}, {20, "0"}, {11, "2"}, {21, "0"},
+                                     {0, "CIRCLE"}, {8, "K"}, {10, "1"}, {20, "0"}, {40, "1"}, {0, "ENDBLK"},
+                                     {0, "BLOCK"}, {2, "B2"}, {0, "INSERT"}, {2, "B1"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, "B2"}, {0, "ENDBLK"},
+                                     {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                                     {0, "INSERT"}, {8, "P"}, {2, "B1"}, {10, "10"}, {20, "10"}, {41, "2"}, {42, "2"}, {50, "90"},
+                                     {0, "INSERT"}, {8, "Q"}, {2, "B2"}, {0, "INSERT"}, {2, "NONE"}, {0, "ENDSEC"}, {0, "EOF"}});
+    collect c;
+    const dxf::read_report r = read(text, c);
+    ASSERT_TRUE(r.ok) << r.message;
+    // B1 once directly; B2 holds B1 and itself (the self-reference stops at the depth limit).
+    ASSERT_GE(c.entities.size(), 4u);
+    const dxf::entity& line = c.entities[0];
+    EXPECT_EQ(line.layer, "P");  // layer 0 takes the insert's
+    EXPECT_NEAR(line.pts[0].x, 10, 1e-9);
+    EXPECT_NEAR(line.pts[1].x, 10, 1e-9);
+    EXPECT_NEAR(line.pts[1].y, 12, 1e-9);
+    EXPECT_EQ(c.entities[1].layer, "K");
+    EXPECT_NEAR(c.entities[1].radius, 2, 1e-9);
+    EXPECT_EQ(r.skipped.at("INSERT (block not defined)"), 1);
+    EXPECT_EQ(r.skipped.at("INSERT (nested too deeply)"), 2);  // B1 and B2 at the deepest level
+}
+
+// Damaged files: a clear message with the line where the fault lies.
+TEST(DxfRead, DamagedFilesNameTheLine) {
+    const std::string good = entities(dxf_of({{0, "LINE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}));
+    struct damaged {
+        std::string text;
+        int line;
+        const char* words;
+    } cases[] = {
+        {good.substr(0, good.size() - 4), 17, "ends"},                      // EOF marker cut
+        {good.substr(0, 40), 0, "ends"},                                     // cut in the middle
+        {entities("0\nLINE\nxx\n1\n"), 7, "bad group code"},                 // code not a number
+        {entities("0\nLINE\n10\n1.5.2\n"), 8, "bad number"},                 // value not a number
+        {entities("0\nLINE\n10\nnan\n"), 8, "bad number"},
+        {"999\ncomment\n0\nEOF\n", 1, "group code 0"},
+        {"0\nLINE\n0\nEOF\n", 1, "outside a section"},
+        {"AutoCAD Binary DXF\r\n\x1a", 1, "binary"},
+    };
+    for (const damaged& d : cases) {
+        collect c;
+        const dxf::read_report r = read(d.text, c);
+        EXPECT_FALSE(r.ok) << d.text;
+        EXPECT_NE(r.message.find(d.words), std::string::npos) << r.message;
+        if (d.line) {
+            EXPECT_EQ(r.line, d.line) << r.message;
+        }
+    }
+}
+
+TEST(DxfWrite, WhatIsWrittenReadsBack) {
+    dxf::writer w(4);
+    w.add_layer("0", 7, false);
+    w.add_layer("Walls", 3, true);
+    dxf::entity e;
+    e.layer = "Walls";
+    e.colour = 5;
+    e.what = dxf::kind::polyline;
+    e.pts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    e.bulges = {0, 0.5, 0};
+    e.closed = true;
+    w.add(e);
+    e = dxf::entity{};
+    e.what = dxf::kind::text;
+    e.text = "two\nlines";
+    e.pts = {{1, 2, 0}};
+    e.height = 2;
+    e.halign = 1;
+    w.add(e);
+    collect c;
+    const std::string text = w.text();
+    const dxf::read_report r = read(text, c);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.version, "AC1009");
+    ASSERT_EQ(c.layers.size(), 2u);
+    EXPECT_TRUE(c.layers[1].off);
+    ASSERT_EQ(c.entities.size(), 2u);
+    EXPECT_EQ(c.entities[0].colour, 5);
+    EXPECT_TRUE(c.entities[0].closed);
+    EXPECT_DOUBLE_EQ(c.entities[0].bulges[1], 0.5);
+    EXPECT_EQ(c.entities[1].text, "two lines");
+    EXPECT_EQ(c.entities[1].halign, 1);
+}
+
+TEST(DxfWrite, NamesTheFormatCannotHold) {
+    EXPECT_EQ(dxf::clean_name("a/b:c", "L1"), "a_b_c");
+    EXPECT_EQ(dxf::clean_name("", "L1"), "L1");
+    EXPECT_EQ(dxf::clean_name("ok name", "L1"), "ok name");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// DXF files read into a drawing and the drawing written out again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "../store/drawing_fixture.h"
+#include "exchange/dxf.h"
+#include "exchange/dxf_translator.h"
+#include "exchange/trans_file.h"
+#include "exchange/trans_options.h"
+
+namespace {
+
+std::string temp_path(const char* name) { return ::testing::TempDir() + name; }
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Live objects of the current drawing by kind and layer name.
+std::map<std::string, int> census() {
+    std::map<std::string, int> counts;
+    for (const int mode : {0, 1}) {
+        app->mode_3d = static_cast<int16_t>(mode);
+        walk_filter_all(1);
+        app->walk_restart = 1;
+        object_header* r = nullptr;
+        while (obj_walk_next(&r, 0) == 0)
+            if (kind_is_3d(r->type) == (mode == 1))
+                counts[std::to_string(r->type) + "@" + cur_krd->layer_names[r->layer]]++;
+        walk_filter_all(0);
+    }
+    app->mode_3d = 0;
+    return counts;
+}
+
+const char* kPlan =
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n62\n1\n0\nLAYER\n2\nA very long layer name indeed\n62\n3\n0\nENDTAB\n0\nENDSEC\n"
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDOOR\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n0\n21\n8\n0\nARC\n8\n0\n10\n0\n20\n0\n40\n8\n50\n0\n51\n90\n0\nENDBLK\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nWALLS\n10\n0\n20\n0\n11\n100\n21\n0\n"
+    "0\nLWPOLYLINE\n8\nWALLS\n70\n1\n10\n0\n20\n0\n10\n50\n20\n0\n42\n0.5\n10\n50\n20\n30\n"
+    "0\nCIRCLE\n8\nA very long layer name indeed\n62\n6\n10\n80\n20\n40\n40\n4\n"
+    "0\nTEXT\n8\nWALLS\n10\n10\n20\n50\n40\n2.5\n1\nKitchen\n72\n1\n11\n10\n21\n50\n"
+    "0\nPOINT\n8\nWALLS\n10\n1\n20\n1\n"
+    "0\n3DFACE\n8\nWALLS\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n1\n13\n1\n23\n1\n33\n1\n"
+    "0\nINSERT\n8\nWALLS\n2\nDOOR\n10\n30\n20\n0\n"
+    "0\nELLIPSE\n8\nWALLS\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+class DxfStoreTest : public DrawingTest {};
+
+TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
+    const std::string in = temp_path("plan_in.dxf"), out = temp_path("plan_out.dxf");
+    write_file(in, kPlan);
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransWarning);  // the ellipse is left out
+    const std::string log = dxf_last_report().lines;
+    EXPECT_NE(log.find("left out 1 ELLIPSE"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 inserts exploded"), std::string::npos) << log;
+    EXPECT_NE(log.find("renamed \"A very long la~2\""), std::string::npos) << log;
+    const std::map<std::string, int> first = census();
+    EXPECT_EQ(first.at("1@WALLS"), 3);  // line, polyline, line of the door
+    EXPECT_EQ(first.at("4@WALLS"), 1);  // the door's arc
+    EXPECT_EQ(first.at("3@A very long la~2"), 1);
+    EXPECT_EQ(first.at("5@WALLS"), 1);
+    EXPECT_EQ(first.at("8@WALLS"), 1);
+    EXPECT_EQ(first.at("102@WALLS"), 1);
+    EXPECT_EQ(cur_krd->layers[1].color, 1);
+
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 0;
+    EXPECT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+    // An independent reader's audit finds nothing to mend in what was written.
+    const std::string audit = "/usr/bin/python3 -c \"import sys, ezdxf; a = ezdxf.readfile(sys.argv[1]).audit(); "
+                              "sys.exit(1 if a.has_errors or a.fixes else 0)\" " + out;
+    EXPECT_EQ(std::system(audit.c_str()), 0) << out;
+    close_all_drawings();
+    ASSERT_NE(open_drawing(0x200), nullptr);
+    EXPECT_EQ(xzrdLoadDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+    EXPECT_EQ(census(), first);
+}
+
+TEST_F(DxfStoreTest, DamagedFileSaysWhereAndAddsNothingOnItsOwn) {
+    const std::string in = temp_path("cut.dxf");
+    const std::string text = kPlan;
+    write_file(in, text.substr(0, text.find("0\nINSERT")) + "0\nLINE\n10\nx1\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransError);
+    EXPECT_NE(dxf_last_report().error.find("bad number \"x1\""), std::string::npos) << dxf_last_report().error;
+    EXPECT_EQ(dxf_last_report().error.rfind("line ", 0), 0u);
+}
+
+// An export writes the file and leaves the drawing what it was: its own file name and
+// type, and its unsaved changes, which the exchange file may not hold all of.
+TEST_F(DxfStoreTest, ExportLeavesTheDrawingItsOwn) {
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", ::testing::TempDir().c_str());
+    write_file(::testing::TempDir() + "cad.trn", "[DXF Save Option]\nDecimalPlace=3\n");
+    add_lineset(1, {{0, 0}, {1000, 1000}});
+    cur_krd->modified = 1;
+    const std::string name = cur_krd->file_name;
+    const int16_t type = cur_krd->file_type;
+    const std::string out = temp_path("Mixed Case.dxf");
+    std::remove(out.c_str());
+    EXPECT_EQ(trans_dxf_file(1, out.c_str()), 0);
+    EXPECT_TRUE(std::ifstream(out).good());  // the name as given, not upper-cased
+    EXPECT_EQ(cur_krd->file_name, name);
+    EXPECT_EQ(cur_krd->file_type, type);
+    EXPECT_EQ(cur_krd->modified, 1);
+    EXPECT_TRUE(shown_boxes().empty());
+    // The options of the file reached the translator although no setup dialog was shown.
+    EXPECT_EQ(trans_translator_save.nPrecision, 3);
+}
+
+}  // namespace

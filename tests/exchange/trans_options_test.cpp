@@ -1,0 +1,90 @@
+// The translation options file: defaults, ranges, and what the save buttons keep.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "exchange/trans_options.h"
+
+namespace {
+
+std::string options_file(const char* name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(TranslationOptions, EmptyFileGivesTheDefaults) {
+    const std::string f = options_file("empty.trn", "");
+    trans_load_options l{};
+    trn_read_load(f.c_str(), kTrnDxfLoad, &l);
+    EXPECT_EQ(l.safe, 1);
+    EXPECT_EQ(l.drawit, 0);
+    EXPECT_EQ(l.layer, 0);
+    EXPECT_EQ(l.pline_width, 1);
+    EXPECT_EQ(l.pline_arc, 2);
+    EXPECT_EQ(l.pline_curves, 1);
+    EXPECT_EQ(l.solids_2d, 1);
+    EXPECT_EQ(l.recreate_syms, 1);
+    EXPECT_EQ(l.symbol_lib, 0);
+    EXPECT_EQ(l.mode, 1);
+    EXPECT_STREQ(l.new_sym2D, ".sym");
+    trans_save_options s{};
+    trn_read_save(f.c_str(), kTrnDxfSave, &s);
+    EXPECT_EQ(s.no_3d, 1);
+    EXPECT_EQ(s.no_2d, 0);
+    EXPECT_EQ(s.visible_only, 0);
+    EXPECT_EQ(s.color_convert, 1);
+    EXPECT_EQ(s.layer_tag, 1);
+    EXPECT_EQ(s.references, 1);
+    EXPECT_EQ(s.nVersion, 14);
+    EXPECT_EQ(s.sym_ext, 1);
+    EXPECT_EQ(s.nPrecision, 6);
+    EXPECT_EQ(s.nType, 0);
+}
+
+TEST(TranslationOptions, OutOfRangeValuesFallBack) {
+    const std::string f = options_file("range.trn", "[DXF Load Option]\nLayerType=5\nSymbolPath=17\n"
+                                                    "[DXF Save Option]\nRelVersion=9\nDecimalPlace=17\n");
+    trans_load_options l{};
+    trn_read_load(f.c_str(), kTrnDxfLoad, &l);
+    EXPECT_EQ(l.layer, 0);
+    EXPECT_EQ(l.symbol_lib, 0);
+    trans_save_options s{};
+    trn_read_save(f.c_str(), kTrnDxfSave, &s);
+    EXPECT_EQ(s.nVersion, 14);
+    EXPECT_EQ(s.nPrecision, 6);
+}
+
+// Every choice the export setup offers survives writing and reading: release 15, the
+// binary type and the decimal places of a DXF export.
+TEST(TranslationOptions, SavedChoicesReadBack) {
+    const std::string f = options_file("saved.trn", "");
+    trans_save_options s{};
+    trn_read_save(f.c_str(), kTrnDxfSave, &s);
+    s.nVersion = 15;
+    s.nType = 1;
+    s.nPrecision = 3;
+    s.no_2d = 1;
+    s.no_3d = 0;
+    trn_write_save(f.c_str(), kTrnDxfSave, s);
+    trans_save_options back{};
+    trn_read_save(f.c_str(), kTrnDxfSave, &back);
+    EXPECT_EQ(back.nVersion, 15);
+    EXPECT_EQ(back.nType, 1);
+    EXPECT_EQ(back.nPrecision, 3);
+    EXPECT_EQ(back.no_2d, 1);
+    trans_load_options l{};
+    trn_read_load(f.c_str(), kTrnDxfLoad, &l);
+    l.layer = 3;
+    l.symbol_lib = 4;
+    l.mode = 2;
+    trn_write_load(f.c_str(), kTrnDxfLoad, l);
+    trans_load_options lb{};
+    trn_read_load(f.c_str(), kTrnDxfLoad, &lb);
+    EXPECT_EQ(lb.layer, 3);
+    EXPECT_EQ(lb.symbol_lib, 4);
+    EXPECT_EQ(lb.mode, 2);
+}
+
+}  // namespace
