@@ -5,12 +5,12 @@
 
 #include "commands/circle_commands.h"
 #include "commands/curve_commands.h"
+#include "commands/dline_command.h"
 #include "commands/line_commands.h"
 
 // The settings' distance of parallel and perpendicular lines from their segment; 0 when
 // unset (the line goes through the picked point).
 int32_t settings_line_distance();
-int32_t cmd_draw_2line(int16_t id);
 int32_t cmd_offset(int16_t id);
 int32_t cmd_construction();
 int32_t cmd_fillet(int16_t id);
