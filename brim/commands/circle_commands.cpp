@@ -8,6 +8,7 @@
 #include "api/api_create.h"
 #include "api/api_settings.h"
 #include "api/least_edit.h"
+#include "commands/circle_inscribed.h"
 #include "commands/command_ask.h"
 #include "display/primitives.h"
 #include "frame/app_record.h"
@@ -260,6 +261,13 @@ int16_t ellipse_segment_count(int16_t setting, int16_t construction, int32_t x1,
     int32_t count = setting;
     if (count > 2 * e) count = 2 * e;
     return static_cast<int16_t>(count);
+}
+
+int32_t circle_inscribed_command() {
+    for (;;) {
+        int32_t cx = 0, cy = 0, r = 0;
+        if (circle_inscribed(&cx, &cy, &r) != 0 || !make_circle(cx, cy, r)) return 0;
+    }
 }
 
 int32_t cmd_draw_circle(int16_t id) {

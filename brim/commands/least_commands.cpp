@@ -8,12 +8,6 @@
 // standard setup dialog that edits it; unset (0) until then.
 int32_t settings_line_distance() { return 0; }
 
-// least form: drawing double lines: not built yet.
-int32_t cmd_draw_2line(int16_t) { return not_available_yet(-99); }
-
-// least form: the inscribed circle picks its three segments with the selection by point:
-// not built yet.
-int32_t circle_inscribed_command() { return not_available_yet(-99); }
 
 // least form: construction lines: not built yet.
 int32_t cmd_construction() { return not_available_yet(-99); }

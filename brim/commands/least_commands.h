@@ -10,6 +10,7 @@
 #include "commands/edit_extrude.h"
 #include "commands/break_commands.h"
 #include "commands/corner_commands.h"
+#include "commands/dline_command.h"
 #include "commands/line_commands.h"
 #include "commands/offset_commands.h"
 #include "commands/trim_commands.h"
@@ -17,7 +18,6 @@
 // The settings' distance of parallel and perpendicular lines from their segment; 0 when
 // unset (the line goes through the picked point).
 int32_t settings_line_distance();
-int32_t cmd_draw_2line(int16_t id);
 int32_t cmd_construction();
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);

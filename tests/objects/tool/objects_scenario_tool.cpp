@@ -5,6 +5,8 @@
 //   objects_scenario_tool shapes FILE the same drawing holding a circle and two line
 //                                     sets to draw tangents, parallels and
 //                                     perpendiculars to
+//   objects_scenario_tool walls FILE  the empty drawing with a double-line separation of
+//                                     200, centred
 //   objects_scenario_tool walk FILE   one line per live object: kind, layer, colour,
 //                                     style, weight and, for line sets and nodes, the
 //                                     vertices (with a move marked "m")
@@ -74,7 +76,7 @@ bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int1
     return id > 0 && obj_recalc_extents(id) == 0;
 }
 
-int make(const char* path, bool shapes) {
+int make(const char* path, bool shapes, bool walls = false) {
     scratch s;
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -83,6 +85,10 @@ int make(const char* path, bool shapes) {
     cur_settings->current_style = 2;
     cur_settings->node_type = 2;  // nodes show as small crosses
     cur_settings->node_size = 6;
+    if (walls) {
+        cur_settings->two_line_separation = 200;
+        cur_settings->two_line_justification = 3;  // centred on the picked path
+    }
     cur_krv->centre_x = 400;
     cur_krv->centre_y = 300;
     cur_krv->int_scale = 1;
@@ -128,6 +134,7 @@ int walk(const char* path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "shapes") == 0) return make(argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "walls") == 0) return make(argv[2], false, true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | shapes FILE | walk FILE");
+    return fail("usage: make FILE | shapes FILE | walls FILE | walk FILE");
 }
