@@ -146,6 +146,8 @@ void setup_context(PrinterDevice& p) {
     cairo_translate(p.cr, p.offset_x, p.offset_y);
     cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
+    // Raster pages follow the screen's rule: no smoothing.
+    if (!p.vector) cairo_set_antialias(p.cr, CAIRO_ANTIALIAS_NONE);
     p.clip_applied = false;
 }
 
