@@ -101,3 +101,32 @@ TEST(PlotPrinter, MarginsAreTheDistanceFromThePaperEdge) {
 }
 
 }  // namespace
+
+#include "api/api_plot.h"
+
+namespace {
+
+TEST(PlotInterface, MarginsOfZeroAreThePrintersOwn) {
+    plot_state.hard_left = 0.25;
+    plot_state.hard_top = 0.2;
+    plot_state.hard_right = 0.3;
+    plot_state.hard_bottom = 0.4;
+    plot_state.paper_width = 8.5;
+    plot_state.paper_height = 11;
+    KroSetPlotMargins(1.0, 0, 0.5, 2.0);
+    double l, t, r, b;
+    KroGetPlotMargins(&l, &t, &r, &b);
+    EXPECT_DOUBLE_EQ(l, 1.0);
+    EXPECT_DOUBLE_EQ(t, 0.2);  // 0 stores 0: the printer's offset comes back
+    EXPECT_DOUBLE_EQ(r, 0.5);
+    EXPECT_DOUBLE_EQ(b, 2.0);
+    EXPECT_DOUBLE_EQ(plot_state.printable_width, 7.0);
+    EXPECT_DOUBLE_EQ(plot_state.printable_height, 11 - 0.2 - 2.0);
+    double n = 50;
+    KroSetPlotScale(&n);
+    char text[80];
+    KroGetPlotScaleString(text);
+    EXPECT_STREQ(text, "1:50.0000");
+}
+
+}  // namespace
