@@ -9,7 +9,7 @@
 #include "display/least_display_services.h"
 #include "display/palette.h"
 #include "frame/drawing_records.h"
-#include "plot/least_plot_services.h"
+#include "plot/plot_state.h"
 
 int16_t gdi_weight_recorded = -1;
 

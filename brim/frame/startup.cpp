@@ -29,7 +29,7 @@
 #include "macro/least_frame_macro.h"
 #include "ole/least_frame_ole.h"
 #include "ole/least_ole_services.h"
-#include "plot/least_frame_plot.h"
+#include "plot/plot_state.h"
 #include "store/aux_types.h"
 #include "store/least_frame_store.h"
 #include "zrd/temp_names.h"

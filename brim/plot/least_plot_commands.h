@@ -1,4 +1,5 @@
-// The printing commands, in their least forms until they are built.
+// The printing commands: the Print command (plot_command.cpp), the plot log's export
+// (plot_log.cpp), and the printer setup in its least form.
 #pragma once
 #include <cstdint>
 

@@ -199,14 +199,14 @@ using namespace kr::gdi;
 
 BOOL PatBlt(HDC h, int x, int y, int width, int height, DWORD rop) {
     Dc* dc = dc_of(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr || dc->printer) return FALSE;  // a page takes shapes, not pixels
     DPoint d0 = dc_map(*dc, x, y), d1 = dc_map(*dc, x + width, y + height);
     return stretch_blit(*dc, d0, d1, nullptr, nullptr, DPoint{0, 0}, DPoint{0, 0}, rop) ? TRUE : FALSE;
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
     Dc* d = dc_of(dest);
-    if (d == nullptr) return FALSE;
+    if (d == nullptr || d->printer) return FALSE;  // a page takes shapes, not pixels
     Dc* s = dc_of(src);
     DPoint d0 = dc_map(*d, x, y), d1 = dc_map(*d, x + width, y + height);
     DPoint s0{0, 0}, s1{0, 0};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gdi_internal.h"
+#include "printer_internal.h"
 
 namespace kr::gdi {
 
@@ -209,6 +210,7 @@ BOOL DeleteDC(HDC h) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
     if (!dc->memory) screen_dc_forget(dc);
+    printer_release(*dc);
     if (Bitmap* b = object<Bitmap>(dc->s.bitmap)) b->in_dc = false;
     for (const DcState& s : dc->saved) release_state(s);
     release_state(dc->s);
@@ -257,6 +259,7 @@ BOOL RestoreDC(HDC h, int level) {
 int GetDeviceCaps(HDC h, int index) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return 0;
+    if (dc->printer) return printer_caps(*dc, index);
     kr::ScreenFormat f = kr::screen_format();
     bool mono = dc->memory && dc->surf->mono;
     int dpi = kr::screen_dpi();

@@ -103,8 +103,11 @@ struct DcState {
     RectList clip;  // device coordinates
 };
 
+struct PrinterDevice;  // printer_internal.h
+
 struct Dc {
     bool memory = false;
+    PrinterDevice* printer = nullptr;  // a printer's DC: drawing goes to its pages
     DcState s;
     std::vector<DcState> saved;
     Surface* surf = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gdi_internal.h"
+#include "printer_internal.h"
 #include "raster_line.h"
 
 namespace kr::gdi {
@@ -516,6 +517,7 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
     dc_check_colours(*dc);
+    if (dc->printer) return printer_ellipse(*dc, dc_map(*dc, left, top), dc_map(*dc, right, bottom), true);
     EllipseBox e = make_ellipse(dc_map(*dc, left, top), dc_map(*dc, right, bottom));
     dc->style_phase = 0;
     draw_ellipse(*dc, e, ArcSweep{}, true);
@@ -526,6 +528,9 @@ BOOL Arc(HDC h, int left, int top, int right, int bottom, int xs, int ys, int xe
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
     dc_check_colours(*dc);
+    if (dc->printer)
+        return printer_arc(*dc, dc_map(*dc, left, top), dc_map(*dc, right, bottom), dc_map(*dc, xs, ys),
+                           dc_map(*dc, xe, ye));
     EllipseBox e = make_ellipse(dc_map(*dc, left, top), dc_map(*dc, right, bottom));
     ArcSweep sweep;
     sweep.start = direction_of(e, dc_map(*dc, xs, ys));

@@ -1,5 +1,6 @@
 // One-pixel lines (solid and styled), MoveToEx/LineTo and polylines.
 #include "raster_line.h"
+#include "printer_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -667,6 +668,7 @@ BOOL LineTo(HDC h, int x, int y) {
     DPoint a = dc_map(*dc, dc->s.cur.x, dc->s.cur.y);
     DPoint b = dc_map(*dc, x, y);
     dc->s.cur = POINT{x, y};
+    if (dc->printer) return printer_line(*dc, a, b) ? TRUE : FALSE;
     if (dc->pen_width > 1) {
         DPoint pts[2] = {a, b};
         stroke_polyline(*dc, pts, 2, false);
@@ -697,6 +699,15 @@ namespace {
     stroke_polyline(dc, pts, n, false);
 }
 
+// The same on a printer's page: one path.
+bool printer_points(Dc& dc, POINT first, const POINT* rest, int segments) {
+    std::vector<DPoint> pts;
+    pts.reserve(static_cast<size_t>(segments) + 1);
+    pts.push_back(dc_map(dc, first.x, first.y));
+    for (int i = 0; i < segments; ++i) pts.push_back(dc_map(dc, rest[i].x, rest[i].y));
+    return printer_polyline(dc, pts.data(), static_cast<int>(pts.size()), false, false);
+}
+
 // The segments from `first` through rest[0..segments).
 inline void polyline_from(Dc& dc, POINT first, const POINT* rest, int segments) {
     const int done = inside_polyline_points(dc, first, rest, segments);
@@ -710,6 +721,7 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) return FALSE;
     dc_check_colours(*dc);
     dc->style_phase = 0;
+    if (dc->printer) return printer_points(*dc, points[0], points + 1, count - 1) ? TRUE : FALSE;
     polyline_from(*dc, points[0], points + 1, count - 1);
     return TRUE;
 }
@@ -719,6 +731,11 @@ BOOL PolylineTo(HDC h, const POINT* points, int count) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || points == nullptr || count < 1) return FALSE;
     dc_check_colours(*dc);
+    if (dc->printer) {
+        const POINT first = dc->s.cur;
+        dc->s.cur = points[count - 1];
+        return printer_points(*dc, first, points, count) ? TRUE : FALSE;
+    }
     polyline_from(*dc, dc->s.cur, points, count);
     dc->s.cur = points[count - 1];
     return TRUE;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gdi_internal.h"
+#include "printer_internal.h"
 #include "raster_line.h"
 
 namespace kr::gdi {
@@ -58,6 +59,10 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
     DPoint a, b;
     surface_rect(*dc, left, top, right, bottom, a, b);
     if (b.x - a.x < 1 || b.y - a.y < 1) return TRUE;
+    if (dc->printer) {
+        const DPoint corners[4] = {a, DPoint{b.x, a.y}, b, DPoint{a.x, b.y}};
+        return printer_polyline(*dc, corners, 4, true, true) ? TRUE : FALSE;
+    }
     Spans inside;
     inside.reset(dc->clip_box);
     if (!brush_is_null(*dc)) {
@@ -77,6 +82,7 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
     dc_check_colours(*dc);
     std::vector<DPoint> pts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) pts[static_cast<size_t>(i)] = dc_map(*dc, points[i].x, points[i].y);
+    if (dc->printer) return printer_polyline(*dc, pts.data(), count, true, true) ? TRUE : FALSE;
     Spans inside;
     inside.reset(dc->clip_box);
     if (!brush_is_null(*dc)) polygon_spans(pts.data(), count, dc->s.poly_fill == WINDING, inside);
@@ -97,6 +103,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (dc == nullptr || rect == nullptr || b == nullptr) return 0;
     if (b->lb.lbStyle == BS_NULL) return 1;
     DPoint p = dc_map(*dc, rect->left, rect->top), q = dc_map(*dc, rect->right, rect->bottom);
+    if (dc->printer) return printer_rect_fill(*dc, p, q, b->lb.lbColor) ? 1 : 0;
     Fill f{resolve_colour(*dc, b->lb.lbColor), R2_COPYPEN};
     if (b->lb.lbStyle == BS_HATCHED) {
         f.hatched = true;
@@ -150,6 +157,10 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF colour) {
     if (dc == nullptr) return CLR_INVALID;
     DPoint p = dc_map(*dc, x, y);
     if (!visible_pixel(*dc, p)) return CLR_INVALID;
+    if (dc->printer) {
+        printer_rect_fill(*dc, p, DPoint{p.x + 1, p.y + 1}, colour);
+        return colour & 0xFFFFFF;
+    }
     uint32_t px = resolve_colour(*dc, colour);
     dc->surf->row(static_cast<int32_t>(p.y))[p.x] = px;
     surface_changed(*dc->surf, RECT{static_cast<LONG>(p.x), static_cast<LONG>(p.y), static_cast<LONG>(p.x + 1),

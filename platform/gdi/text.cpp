@@ -7,6 +7,7 @@
 #include <string>
 
 #include "font_internal.h"
+#include "printer_internal.h"
 
 namespace kr::gdi {
 namespace {
@@ -168,6 +169,7 @@ using namespace kr::gdi;
 BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int length) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || length < 0 || (text == nullptr && length > 0)) return FALSE;
+    if (dc->printer) return printer_text(*dc, x, y, text, length) ? TRUE : FALSE;
     return text_out(*dc, x, y, text, length, nullptr) ? TRUE : FALSE;
 }
 
@@ -175,6 +177,7 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     Dc* dc = dc_of(h);
     if (dc == nullptr || (text == nullptr && length > 0)) return FALSE;
     dc_check_colours(*dc);
+    if (dc->printer) return printer_text(*dc, x, y, text, static_cast<int>(length)) ? TRUE : FALSE;
     RECT area{0, 0, 0, 0};
     if (rect) {
         DPoint a = dc_map(*dc, rect->left, rect->top), b = dc_map(*dc, rect->right, rect->bottom);

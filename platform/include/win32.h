@@ -9,3 +9,4 @@
 #include "win/resource.h"
 #include "win/gdi.h"
 #include "win/comdlg.h"
+#include "win/print.h"

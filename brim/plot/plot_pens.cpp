@@ -1,0 +1,34 @@
+// The pen tables: the printed colour and default weight of every colour index.
+#include <cstring>
+
+#include "frame/drawing_records.h"
+#include "plot/plot_state.h"
+
+void plot_device_colors_compute() {
+    const bool nearest = (plot_state.printer_flags & kPrinterColour) &&
+                         !(plot_state.printer_flags & kPrinterIgnoreClosest) && plot_printer.dc;
+    for (int i = 0; i < 256; ++i) {
+        const plot_pen& p = plot_state.pens[i];
+        const COLORREF rgb = RGB(p.red, p.green, p.blue);
+        plot_state.device_colors[i] = nearest ? GetNearestColor(plot_printer.dc, rgb) : rgb;
+    }
+}
+
+int32_t plot_pens_from_palette() {
+    if (!plot_printer.dc) plot_create_dc();
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF rgb = cur_krd ? cur_krd->colors[i] : 0;
+        plot_state.pens[i].red = GetRValue(rgb);
+        plot_state.pens[i].green = GetGValue(rgb);
+        plot_state.pens[i].blue = GetBValue(rgb);
+    }
+    plot_device_colors_compute();
+    return 0;
+}
+
+int16_t plot_pen_default_weight(int16_t colour) {
+    if (colour < 0 || colour > 255) return 0;
+    return plot_state.pens[colour].weight;
+}
+
+int16_t plot_endpoint_option() { return 0; }

@@ -1,0 +1,186 @@
+// The drawing calls of a printer DC: each GDI shape becomes a cairo path, stroked in the
+// DC's pen (colour, width, dots and dashes) and filled in its brush, inside its clip.
+// Nothing is rasterised here: a PDF or PostScript page holds the shapes themselves.
+#include <cmath>
+#include <string>
+
+#include "kr/codepage.h"
+#include "printer_internal.h"
+
+namespace kr::gdi {
+
+namespace {
+
+void set_colour(cairo_t* cr, uint32_t px) {
+    cairo_set_source_rgb(cr, ((px >> 16) & 0xFF) / 255.0, ((px >> 8) & 0xFF) / 255.0, (px & 0xFF) / 255.0);
+}
+
+bool same_rects(const RectList& a, const RectList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom)
+            return false;
+    return true;
+}
+
+// The page is not open, or the raster operation draws nothing: no shape at all.
+PrinterDevice* page_of(Dc& dc) {
+    PrinterDevice* p = dc.printer;
+    if (p == nullptr || !p->in_page || p->cr == nullptr || p->failed) return nullptr;
+    if (dc.s.rop2 == R2_NOP) return nullptr;
+    dc_check_colours(dc);
+    // The clip only changes between pages and objects now and then: give it to cairo when
+    // it differs from what cairo has.
+    if (!p->clip_applied || !same_rects(p->clip, dc.clip_rects)) {
+        cairo_reset_clip(p->cr);
+        for (const RECT& r : dc.clip_rects)
+            cairo_rectangle(p->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_clip(p->cr);
+        p->clip = dc.clip_rects;
+        p->clip_applied = true;
+    }
+    return p;
+}
+
+bool pen_draws(const Dc& dc) { return dc.pen_style != PS_NULL; }
+
+void stroke(Dc& dc, PrinterDevice& p) {
+    cairo_t* cr = p.cr;
+    set_colour(cr, dc.pen_px);
+    cairo_set_line_width(cr, dc.pen_width);
+    // Dots and dashes keep their length on paper: a point and a gap of a point, or
+    // dashes of six points. A wide pen draws solid, as on the screen.
+    const double pt = p.vector ? p.dpi / 72.0 : 1.0;
+    if (dc.pen_width <= 1 && (dc.pen_style == PS_DOT || dc.pen_style == PS_DASH)) {
+        const double dot[2] = {pt, pt * 2}, dash[2] = {pt * 6, pt * 3};
+        cairo_set_dash(cr, dc.pen_style == PS_DOT ? dot : dash, 2, 0);
+    } else {
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+    cairo_stroke(cr);
+}
+
+void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill) {
+    if (fill && !brush_is_null(dc)) {
+        set_colour(p.cr, dc.brush_px);
+        if (pen_draws(dc))
+            cairo_fill_preserve(p.cr);
+        else
+            cairo_fill(p.cr);
+    }
+    if (pen_draws(dc))
+        stroke(dc, p);
+    else
+        cairo_new_path(p.cr);
+}
+
+void ellipse_path(cairo_t* cr, DPoint a, DPoint b, double from, double to, bool whole) {
+    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
+    const double rx = std::fabs(b.x - a.x) / 2.0, ry = std::fabs(b.y - a.y) / 2.0;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
+    if (whole)
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    else
+        cairo_arc_negative(cr, 0, 0, 1, from, to);  // counter-clockwise on the page
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+bool printer_line(Dc& dc, DPoint a, DPoint b) {
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr || !pen_draws(dc)) return true;
+    cairo_move_to(p->cr, a.x, a.y);
+    cairo_line_to(p->cr, b.x, b.y);
+    stroke(dc, *p);
+    return true;
+}
+
+bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill) {
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr || count < 2) return true;
+    cairo_move_to(p->cr, points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);
+    if (closed) cairo_close_path(p->cr);
+    cairo_set_fill_rule(p->cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    fill_then_stroke(dc, *p, fill);
+    return true;
+}
+
+bool printer_ellipse(Dc& dc, DPoint a, DPoint b, bool fill) {
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr) return true;
+    ellipse_path(p->cr, a, b, 0, 0, true);
+    fill_then_stroke(dc, *p, fill);
+    return true;
+}
+
+bool printer_arc(Dc& dc, DPoint a, DPoint b, DPoint start, DPoint end) {
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr || !pen_draws(dc)) return true;
+    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
+    const double rx = std::max(std::fabs(b.x - a.x) / 2.0, 0.5), ry = std::max(std::fabs(b.y - a.y) / 2.0, 0.5);
+    const double from = std::atan2((start.y - cy) / ry, (start.x - cx) / rx);
+    double to = std::atan2((end.y - cy) / ry, (end.x - cx) / rx);
+    // The same direction twice is the whole ellipse.
+    const bool whole = std::fabs(from - to) < 1e-12;
+    if (!whole && to >= from) to -= 2 * M_PI;
+    ellipse_path(p->cr, a, b, from, to, whole);
+    stroke(dc, *p);
+    return true;
+}
+
+bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr) return true;
+    set_colour(p->cr, resolve_colour(dc, colour));
+    cairo_rectangle(p->cr, std::min(a.x, b.x), std::min(a.y, b.y), std::llabs(b.x - a.x), std::llabs(b.y - a.y));
+    cairo_fill(p->cr);
+    return true;
+}
+
+bool printer_text(Dc& dc, int x, int y, const char* text, int length) {
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr || length <= 0) return true;
+    cairo_t* cr = p->cr;
+    const Font* f = object<Font>(dc.s.font);
+    const LOGFONTA lf = f ? f->lf : LOGFONTA{};
+    const std::string face = lf.lfFaceName[0] ? lf.lfFaceName : "Liberation Sans";
+    cairo_select_font_face(cr, face.c_str(), lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           lf.lfWeight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    // The height in logical units; a font of no height prints at ten points.
+    double height = lf.lfHeight != 0 ? std::fabs(lf.lfHeight * dc.scale_y) : p->dpi * 10.0 / 72.0;
+    cairo_set_font_size(cr, height);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    const std::string utf8 = cp1252_to_utf8(std::string_view(text, static_cast<size_t>(length)));
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, utf8.c_str(), &te);
+    const DPoint at = dc_map(dc, x, y);
+    double px = at.x, py = at.y;
+    const UINT align = dc.s.align;
+    if ((align & TA_CENTER) == TA_CENTER)
+        px -= te.x_advance / 2;
+    else if (align & TA_RIGHT)
+        px -= te.x_advance;
+    if ((align & TA_BASELINE) == TA_BASELINE) {
+    } else if (align & TA_BOTTOM) {
+        py -= fe.descent;
+    } else {
+        py += fe.ascent;
+    }
+    if (dc.s.bk_mode == OPAQUE) {
+        set_colour(cr, dc.bk_px);
+        cairo_rectangle(cr, px, py - fe.ascent, te.x_advance, fe.ascent + fe.descent);
+        cairo_fill(cr);
+    }
+    set_colour(cr, dc.text_px);
+    cairo_move_to(cr, px, py);
+    cairo_show_text(cr, utf8.c_str());
+    cairo_new_path(cr);
+    return true;
+}
+
+}  // namespace kr::gdi

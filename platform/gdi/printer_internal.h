@@ -1,0 +1,51 @@
+// The device behind a printer DC (printer_dc.cpp) and its drawing calls
+// (printer_draw.cpp), which the GDI drawing functions hand printer DCs to.
+#pragma once
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gdi_internal.h"
+#include "kr/printers.h"
+
+namespace kr::gdi {
+
+struct PrinterDevice {
+    const kr::PrinterInfo* info = nullptr;
+    int dpi = 600;
+    bool colour = true;
+    bool vector = true;  // PDF or PostScript; false: raster pages
+    int copies = 1;
+    int phys_w = 0, phys_h = 0;      // the paper, device pixels
+    int offset_x = 0, offset_y = 0;  // the unprinted border left and top
+    int horz_res = 0, vert_res = 0;  // the printable area
+    Surface area;                    // the printable area's size (no pixels)
+    ABORTPROC abort_proc = nullptr;
+
+    // The document.
+    bool in_doc = false, in_page = false, failed = false;
+    int pages = 0;
+    std::string target, last_output;
+    HANDLE rewrite = INVALID_HANDLE_VALUE;
+    FILE* stream = nullptr;
+    std::vector<std::string> page_files;  // raster pages written, not yet in place
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    bool clip_applied = false;
+    RectList clip;  // the clip last given to cairo
+};
+
+void printer_release(Dc& dc);
+int printer_caps(const Dc& dc, int index);
+
+// Drawing on a printer DC: points are device pixels (dc_map), text at logical points.
+bool printer_line(Dc& dc, DPoint a, DPoint b);
+bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill);
+bool printer_ellipse(Dc& dc, DPoint a, DPoint b, bool fill);
+bool printer_arc(Dc& dc, DPoint a, DPoint b, DPoint start, DPoint end);
+bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour);
+bool printer_text(Dc& dc, int x, int y, const char* text, int length);
+
+}  // namespace kr::gdi

@@ -1,0 +1,163 @@
+// The printers: their pages' geometry, and documents written as vectors through cairo.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kr/printers.h"
+#include "plot_test_util.h"
+#include "win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Printers, ListHasThePdfPngAndPostScriptPrinters) {
+    ASSERT_NE(kr::printer_find("pdf"), nullptr);
+    ASSERT_NE(kr::printer_find("PNG"), nullptr);
+    ASSERT_NE(kr::printer_find("PostScript"), nullptr);
+    EXPECT_EQ(kr::printer_find("Laser"), nullptr);
+    EXPECT_EQ(kr::printer_default().name, "PDF");
+    EXPECT_FALSE(CreateDCA("KRPDF", "Laser", "FILE:", nullptr));
+}
+
+// Paper sizes and orientations give the page geometry a print job reads.
+TEST(Printers, PaperSizesAndOrientations) {
+    struct Case {
+        short paper, orientation;
+        int width, height;  // PHYSICALWIDTH, PHYSICALHEIGHT at 600 dpi
+    };
+    const Case cases[] = {
+        {DMPAPER_LETTER, DMORIENT_PORTRAIT, 5100, 6600},
+        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 6600, 5100},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 4961, 7016},
+        {DMPAPER_A3, DMORIENT_LANDSCAPE, 9921, 7016},
+        {DMPAPER_LEGAL, DMORIENT_PORTRAIT, 5100, 8400},
+    };
+    const kr::PrinterInfo& pdf = *kr::printer_find("PDF");
+    for (const Case& c : cases) {
+        DEVMODEA m = kr::printer_default_mode(pdf);
+        m.dmPaperSize = c.paper;
+        m.dmOrientation = c.orientation;
+        HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", &m);
+        ASSERT_TRUE(dc);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.width) << c.paper;
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.height) << c.paper;
+        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+        EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 150);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.width - 300);
+        EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.height - 300);
+        EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+        DeleteDC(dc);
+    }
+}
+
+// A page of shapes in pen widths and colours, rendered back by pdftoppm.
+TEST(Printers, PdfPagesHoldTheShapesInTheirPensAndColours) {
+    if (!plot_test::have_poppler()) GTEST_SKIP() << "poppler-utils missing";
+    const std::string dir = plot_test::fresh_dir("printer_pdf");
+    const std::string out = dir + "/shapes.pdf";
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    DOCINFOA info{sizeof(DOCINFOA), "Shapes", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        // A red line 60 pixels wide across the top; a blue filled box; a green arc; text.
+        HPEN red = CreatePen(PS_SOLID, 60, RGB(255, 0, 0));
+        HGDIOBJ old_pen = SelectObject(dc, red);
+        MoveToEx(dc, 300, 300, nullptr);
+        LineTo(dc, 3000, 300);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        HGDIOBJ old_brush = SelectObject(dc, blue);
+        Rectangle(dc, 600, 1200, 1800, 2400);
+        HPEN green = CreatePen(PS_SOLID, 40, RGB(0, 160, 0));
+        SelectObject(dc, green);
+        Arc(dc, 2400, 1200, 3600, 2400, 3600, 1800, 2400, 1800);  // the upper half
+        SelectObject(dc, old_pen);
+        SelectObject(dc, old_brush);
+        DeleteObject(red);
+        DeleteObject(green);
+        DeleteObject(blue);
+        TextOutA(dc, 300, 3000, "Korvelin", 8);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(kr::printer_last_output(dc), out);
+    DeleteDC(dc);
+
+    EXPECT_EQ(plot_test::pdf_pages(out), 2);
+    EXPECT_EQ(plot_test::pdf_page_size(out), "612 x 792");
+    // Rendered at 60 dpi: a device pixel is a tenth of a picture pixel; the page starts
+    // 15 picture pixels in (the unprinted border).
+    const plot_test::Picture pic = plot_test::render_page(out, 1, 60);
+    ASSERT_EQ(pic.width, 510);
+    auto at = [&](int dx, int dy) { return pic.at(15 + dx / 10, 15 + dy / 10); };
+    EXPECT_EQ(at(1500, 300), 0xFF0000u);   // the red line
+    EXPECT_EQ(at(1500, 400), 0xFFFFFFu);   // below it, paper
+    EXPECT_EQ(at(1200, 1800), 0x0000FFu);  // inside the box
+    EXPECT_EQ(at(3000, 1200), 0x00A000u);  // top of the arc
+    EXPECT_EQ(at(3000, 2400), 0xFFFFFFu);  // the lower half is not drawn
+    EXPECT_TRUE(plot_test::pdf_text(out).find("Korvelin") != std::string::npos);
+}
+
+TEST(Printers, PngPrinterWritesAPictureAPage) {
+    const std::string dir = plot_test::fresh_dir("printer_png");
+    HDC dc = CreateDCA("KRPNG", "PNG", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 150);
+    const std::string out = dir + "/plan.png";
+    DOCINFOA info{sizeof(DOCINFOA), "Plan", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        MoveToEx(dc, 0, 0, nullptr);
+        LineTo(dc, 100, 100);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    EXPECT_FALSE(fs::exists(dir + "/plan-1.png"));  // nothing in place before the end
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const plot_test::Picture pic = plot_test::read_png(dir + "/plan-1.png");
+    EXPECT_EQ(pic.width, 1275);
+    EXPECT_EQ(pic.height, 1650);
+    EXPECT_EQ(pic.at(37 + 50, 37 + 50), 0x000000u);
+    EXPECT_TRUE(fs::exists(dir + "/plan-2.png"));
+}
+
+// An aborted document and one whose printer fails half-way leave no file behind.
+TEST(Printers, AbortedOrFailedDocumentsLeaveNoFile) {
+    const std::string dir = plot_test::fresh_dir("printer_fail");
+    for (int fail : {0, 1}) {
+        const std::string out = dir + "/doc" + std::to_string(fail) + ".pdf";
+        HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+        DOCINFOA info{sizeof(DOCINFOA), "Doc", out.c_str(), nullptr, 0};
+        kr::printer_fail_after_pages(fail);
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        if (fail) {
+            ASSERT_GT(StartPage(dc), 0);
+            EXPECT_EQ(EndPage(dc), SP_ERROR);
+            EXPECT_EQ(StartPage(dc), SP_ERROR);
+            EXPECT_EQ(EndDoc(dc), SP_ERROR);
+        } else {
+            EXPECT_GT(AbortDoc(dc), 0);
+        }
+        kr::printer_fail_after_pages(0);
+        DeleteDC(dc);
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    // A folder that does not exist: StartDoc fails.
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    const std::string bad = dir + "/missing/doc.pdf";
+    DOCINFOA info{sizeof(DOCINFOA), "Doc", bad.c_str(), nullptr, 0};
+    EXPECT_LT(StartDocA(dc, &info), 1);
+    DeleteDC(dc);
+}
+
+}  // namespace
