@@ -219,11 +219,16 @@ int32_t KroEditText(int32_t id, const char* text, int16_t colour) {
     // The header and the text's values stay; the string changes; a database key at the
     // end of the record goes along.
     const auto* old = reinterpret_cast<const uint8_t*>(h);
-    std::vector<uint8_t> rec(old, old + kObjHeaderBytes + kTextHeadBytes);
-    rec.insert(rec.end(), text, text + length + 1);
+    const size_t head = kObjHeaderBytes + kTextHeadBytes;
+    std::vector<uint8_t> rec(head + length + 1);
+    std::memcpy(rec.data(), old, head);
+    std::memcpy(rec.data() + head, text, length + 1);
     if ((h->app_flags & APP_DB_KEY) && cur_settings->db_key_length > 0 &&
-        cur_settings->db_key_length <= h->bytecn - kObjHeaderBytes - kTextHeadBytes)
-        rec.insert(rec.end(), old + h->bytecn - cur_settings->db_key_length, old + h->bytecn);
+        cur_settings->db_key_length <= h->bytecn - kObjHeaderBytes - kTextHeadBytes) {
+        const size_t at = rec.size(), key = static_cast<size_t>(cur_settings->db_key_length);
+        rec.resize(at + key);
+        std::memcpy(rec.data() + at, old + (h->bytecn - key), key);
+    }
     auto* made_head = reinterpret_cast<object_header*>(rec.data());
     made_head->bytecn = static_cast<int16_t>(rec.size());
     int32_t x1, y1, x2, y2;

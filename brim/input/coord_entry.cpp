@@ -364,7 +364,10 @@ void coord_readout_text(int32_t x, int32_t y, char* text) {
             format_length(x, first);
             format_length(y, second);
     }
-    std::snprintf(text, 32, "%.13s   %s", first, second);
+    // The pane holds 31 characters: the second value is cut where the pane ends.
+    char joined[sizeof first + sizeof second + 4];
+    std::snprintf(joined, sizeof joined, "%.13s   %s", first, second);
+    std::snprintf(text, 32, "%.31s", joined);
 }
 
 void coord_readout_2d(int32_t x, int32_t y) {

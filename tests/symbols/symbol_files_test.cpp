@@ -189,7 +189,9 @@ TEST_F(SymbolTest, HeaderChecks) {
         f.bytes.assign(c.header, c.header + 32);
         f.dims = static_cast<int16_t>(c.dims);
         EXPECT_EQ(symlib_check_header(&f), c.message);
-        if (c.message == 0) EXPECT_EQ(f.version, c.version);
+        if (c.message == 0) {
+            EXPECT_EQ(f.version, c.version);
+        }
     }
     symlib_file old;
     old.bytes.assign("Vers:2D 19.99   22 \r\n\x1a          ", "Vers:2D 19.99   22 \r\n\x1a          " + 32);
@@ -242,7 +244,7 @@ TEST_F(SymbolTest, NestedSymbolsComeFromTheSameFolderOnly) {
     ASSERT_EQ(std::string(reinterpret_cast<char*>(&door[name_at])), "KNOB.SYM");
     std::vector<uint8_t> bad(door.begin(), door.begin() + static_cast<long>(name_at));
     const char evil[] = "..\\KNOB.SYM";  // as long as the record's name room allows
-    bad.insert(bad.end(), evil, evil + 9);
+    for (size_t i = 0; i < 9; ++i) bad.push_back(static_cast<uint8_t>(evil[i]));
     bad.push_back(0);
     bad.insert(bad.end(), door.begin() + static_cast<long>(name_at + 10), door.end());
     ASSERT_EQ(bad.size(), door.size());
