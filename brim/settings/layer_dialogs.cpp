@@ -132,40 +132,6 @@ int16_t layer_file_dialog(char* name, int16_t save) {
     return 0;
 }
 
-// least form: layer files are written in a plain form of ours (the count, the name size,
-// the entries and the names, little-endian) until the layer file format is built.
-int16_t layer_file_write(const char* path) {
-    const krd* d = cur_krd;
-    std::vector<uint8_t> bytes;
-    auto put16 = [&](int v) {
-        bytes.push_back(static_cast<uint8_t>(v & 0xFF));
-        bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    };
-    auto put32 = [&](int32_t v) {
-        put16(v & 0xFFFF);
-        put16((v >> 16) & 0xFFFF);
-    };
-    put16(d->layer_count);
-    put16(d->layer_names.stride);
-    for (int n = 0; n < d->layer_count; ++n) {
-        const layer_entry& e = d->layers[n];
-        put32(e.base);
-        put32(e.top);
-        for (int16_t v : {e.reserved0, e.color, e.style, e.weight, e.locked, e.visible, e.selectable, e.reserved1}) put16(v);
-    }
-    const char* names = d->layer_names[0];
-    bytes.insert(bytes.end(), names, names + static_cast<size_t>(d->layer_count) * d->layer_names.stride);
-    const std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return -99;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return -99;
-    }
-    return 0;
-}
-
 int32_t layer_setup_dialog() {
     if (cur_krd == nullptr || cur_settings == nullptr || !cur_krd->layer_names) return -99;
     working_tables w;
@@ -184,9 +150,10 @@ int32_t layer_setup_dialog() {
         if (result == kOpen) {
             char name[260] = {};
             const int16_t chosen = layer_file_dialog(name, 0);
-            if (chosen == -98) continue;
-            // least form: reading layer files is not built yet.
-            error_box(get_string(3190));
+            if (chosen != 0) continue;
+            // The file's table is in force at once; the grid shows it (the reader has
+            // said what went wrong, if anything).
+            if (layer_file_read(name) == 0) fill_tables(&w);
             continue;
         }
         if (result == kSave) {

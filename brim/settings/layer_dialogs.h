@@ -10,9 +10,8 @@ int32_t layer_setup_dialog();
 void osl_remove_hidden_layers();
 // The common dialog for a layer file: 0 chosen (`name` holds it), -98 cancelled, -99 failed.
 int16_t layer_file_dialog(char* name, int16_t save);
-// Writes the drawing's layer table and names to a layer file: 0, or -99 when the file
-// cannot be written whole (nothing is left half-written).
-int16_t layer_file_write(const char* path);
+// Layer files: layer_file_read, layer_file_write.
+#include "store/layer_file.h"
 // The layer number dialog: the layer chosen, or -1 unless it ended with OK. Mode 0 (the
 // active layer) also makes the chosen layer current; modes 1 and 2 (switch on, switch off)
 // leave the switching to the caller.

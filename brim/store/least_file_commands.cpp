@@ -33,5 +33,3 @@ int32_t edit_paste_cmd(int16_t) { return not_available_yet(-99); }
 // least form: copying and cutting to the clipboard: not built yet.
 int32_t edit_copy_cut_cmd(int16_t) { return not_available_yet(-99); }
 
-// least form: layer files are not read yet.
-int32_t layer_file_read(const char*) { return -99; }

@@ -16,6 +16,7 @@
 #include "frame/settings_io.h"
 #include "lumerk.h"
 #include "store/app_data.h"
+#include "store/layer_file.h"
 #include "store/aux_records.h"
 #include "store/ref_records.h"
 #include "store/store.h"
@@ -244,39 +245,6 @@ int page_check(uint8_t* buffer, int16_t* used, int16_t* count) {
     *count = 0;
     return -99;
 }
-
-namespace {
-
-// Gives the drawing room for `count` layers with names of `name_size` bytes, keeping
-// what it holds (a new layer is zero, its name empty). False when memory runs out.
-bool layer_tables_grow(krd* d, int count, int name_size) {
-    if (d->layers != nullptr && d->layer_names && count == d->layer_count && name_size == d->layer_names.stride)
-        return true;
-    const int before = d->layers != nullptr ? d->layer_count : 0;
-    const auto entry_bytes = static_cast<uint32_t>(count * sizeof(layer_entry));
-    auto* layers = static_cast<layer_entry*>(d->layers ? mem_realloc(d->layers, entry_bytes) : mem_alloc(entry_bytes));
-    if (layers == nullptr) return false;
-    d->layers = layers;
-    for (int i = before; i < count; ++i) layers[i] = layer_entry{};
-    auto* names = static_cast<char*>(mem_alloc(static_cast<uint32_t>(count) * static_cast<uint32_t>(name_size)));
-    if (names == nullptr) return false;
-    std::memset(names, 0, static_cast<size_t>(count) * static_cast<size_t>(name_size));
-    if (d->layer_names) {
-        const int kept = before < count ? before : count;
-        const int room = d->layer_names.stride < name_size ? d->layer_names.stride : name_size;
-        for (int i = 0; i < kept; ++i) {
-            std::memcpy(names + static_cast<size_t>(i) * name_size, d->layer_names[i], static_cast<size_t>(room));
-            names[static_cast<size_t>(i) * name_size + room - 1] = '\0';
-        }
-        mem_release(d->layer_names.bytes);
-    }
-    d->layer_names = layer_name_table{names, name_size};
-    d->layer_count = static_cast<int16_t>(count);
-    d->layer_name_size = static_cast<int16_t>(name_size);
-    return true;
-}
-
-}  // namespace
 
 int zrd_read_layers(int32_t file, int32_t offset, int32_t size) {
     krd* d = cur_krd;

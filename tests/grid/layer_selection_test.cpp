@@ -43,9 +43,9 @@ TEST_F(LayerDialogs, ALayerFileIsWrittenWholeOrNotAtAll) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t count = cur_krd->layer_count, stride = cur_krd->layer_names.stride;
-    ASSERT_EQ(bytes.size(), 4 + count * 24 + count * stride);
-    EXPECT_EQ(bytes[4 + 2 * 24 + 10], 12);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4 + count * 24 + 2 * stride])), "WALLS");
+    ASSERT_EQ(bytes.size(), 8 + count * 24 + count * stride);
+    EXPECT_EQ(bytes[8 + 2 * 24 + 10], 12);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[8 + count * 24 + 2 * stride])), "WALLS");
     // A folder that does not exist: refused, and no file is left behind.
     EXPECT_EQ(layer_file_write((std::string(dir) + "/none/x.lyr").c_str()), -99);
     std::remove(path.c_str());
