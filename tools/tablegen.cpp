@@ -534,7 +534,16 @@ int gen_include(const std::string& out, const std::string& in) {
       << "dim c1 as KRO_DDD_POINT\r\n"
       << "dim c2 as KRO_DDD_POINT\r\n"
       << "dim c3 as KRO_DDD_POINT\r\n"
-      << "dim sel1 as KRO_DD_POINT\r\n";
+      << "dim sel1 as KRO_DD_POINT\r\n"
+      << "dim node_defn as KRO_NODE_DEFN\r\n"
+      << "dim ddd_node_defn as KRO_3DNODE_DEFN\r\n"
+      << "dim text_defn as KRO_TEXT_DEFN\r\n"
+      << "dim text_info as KRO_TEXT_INFO\r\n"
+      << "dim circle_defn as KRO_CIRCLE_DEFN\r\n"
+      << "dim arc_defn as KRO_ARC_DEFN\r\n"
+      << "dim rect_defn as KRO_RECTANGLE_DEFN\r\n"
+      << "dim ellipse_defn as KRO_ELLIPSE_DEFN\r\n"
+      << "dim polygon_defn as KRO_POLYGON_DEFN\r\n";
     std::ofstream w(out, std::ios::binary);
     w << z.str();
     return w ? 0 : 1;

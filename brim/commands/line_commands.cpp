@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/api_builders.h"
+#include "api/api_create.h"
 #include "api/api_geometry.h"
 #include "api/api_line_segment.h"
 #include "api/api_list_ops.h"
@@ -473,11 +474,15 @@ int32_t parallel_perpendicular_lines(bool parallel) {
 
 bool make_rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const pen p = current_pen();
-    const KRO_DD_POINT corners[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+    KRO_RECTANGLE_DEFN d{};
+    d.corner_1 = {x1, y1};
+    d.corner_2 = {x2, y2};
+    d.layer = p.layer;
+    d.style = p.style;
+    d.weight = p.weight;
+    d.color = p.colour;
     undo_begin_group();
-    bool ok = KroObjStartline(&corners[0], p.layer, p.style, p.weight, p.colour) == KRO_OK;
-    for (int i = 1; ok && i < 5; ++i) ok = KroObjAddtoline(&corners[i], KRO_DRAWTO) != KRO_ERROR;
-    ok = ok && KroObjEndline(kTrue, kTrue, kObjectColour) != KRO_ERROR;
+    const bool ok = KroObjCreate(KRO_2D_RECTANGLE, &d, kTrue) != KRO_ERROR;
     undo_end_group();
     return ok;
 }
@@ -517,23 +522,6 @@ int32_t lineset_reopen(int32_t id, int32_t* last_x, int32_t* last_y) {
     return KRO_OK;
 }
 
-int32_t node_create(int32_t x, int32_t y, int16_t layer, int16_t colour) {
-    if (cur_krd == nullptr || cur_settings == nullptr) return KRO_ERROR;
-    const int16_t saved_colour = cur_settings->current_color;
-    cur_settings->current_color = colour < 1 ? 1 : (colour > 255 ? 255 : colour);
-    app->current_point[0] = x;
-    app->current_point[1] = y;
-    app->current_point[2] = 0;
-    const int32_t t = obj_begin(KIND_NODE, layer < 1 ? 1 : (layer > 255 ? 255 : layer), PAGE_LAYER);
-    cur_settings->current_color = saved_colour;
-    if (t == kStoreOff) return KRO_ERROR;
-    object_id id = 0;
-    if (obj_end_and_draw(t, &id, 1, 0) != 0 || id <= 0) return KRO_ERROR;
-    undo_log_create(id);
-    KroEditDraw(id, kObjectColour);
-    return id;
-}
-
 int32_t cmd_draw_line(int16_t id) {
     switch (id) {
         case 1000: return single_lines();
@@ -569,8 +557,12 @@ int32_t cmd_draw_node(int16_t) {
         if (ask_msg(3074, &x, &y) != answer::point) return 0;
         app->current_point[0] = x;
         app->current_point[1] = y;
+        KRO_NODE_DEFN d{};
+        d.position = {x, y};
+        d.layer = KroGetActLayer();
+        d.color = KroGetCurColor();
         undo_begin_group();
-        const int32_t made = node_create(x, y, KroGetActLayer(), KroGetCurColor());
+        const int32_t made = KroObjCreate(KRO_2D_NODE, &d, kTrue);
         undo_end_group();
         if (made == KRO_ERROR) return 0;
     }

@@ -13,6 +13,3 @@ int32_t cmd_draw_node(int16_t id);
 // Turns a committed line set back into the line set under construction and deletes the
 // old object: KRO_OK with its last vertex, or KRO_ERROR.
 int32_t lineset_reopen(int32_t id, int32_t* last_x, int32_t* last_y);
-// A node at the point on the layer in the colour, committed, logged and drawn: its id,
-// or KRO_ERROR.
-int32_t node_create(int32_t x, int32_t y, int16_t layer, int16_t colour);

@@ -227,7 +227,6 @@ void cmdline_open_files(char* line) {
             if (strcasecmp(path + length - 4, ".ZRD") == 0) {
                 open_named_drawing(path);
             } else if (strcasecmp(path + length - 4, ".ZML") == 0) {
-                for (char* p = path; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
                 macro_editor_open(path, 1);
             }
         }
