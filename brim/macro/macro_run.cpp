@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "api/api_queries.h"
 #include "frame/app_record.h"
 #include "frame/file_layer.h"
 #include "kr/paths.h"
@@ -87,7 +88,10 @@ extern "C" int32_t KroRunMacro(const char* path) {
     std::free(frame->journal);
     g_top = frame->previous;
     std::free(frame);
-    if (g_top == nullptr) app->macro_running = 0;
+    if (g_top == nullptr) {
+        app->macro_running = 0;
+        macro_obj_info_release();  // the last long text a macro's object query kept
+    }
     // A run that could not be made ran nothing: that is no success.
     return r == 0 ? KRO_OK : KRO_ERROR;
 }

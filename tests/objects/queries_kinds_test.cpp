@@ -1,6 +1,7 @@
 // The interface's description of every object kind: texts, instances and their masters,
 // TrueType texts (a long one in a block), 3D kinds, associative objects and ellipses in
 // the order of their registered buffer; the vertex and member readers.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,6 +224,15 @@ TEST_F(QueryKinds, TrueTypeTextsShortAndLong) {
     EXPECT_EQ(GlobalSize(second), long_text.size() + 1);
     macro_obj_info_release();
     EXPECT_EQ(GlobalSize(second), 0u);
+
+    // Macros call the query by its ordinal, which names that macro form.
+    Dl_info where{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&KroObjInfo), &where), 0);
+    HMODULE brim = LoadLibrary(where.dli_fname);
+    ASSERT_NE(brim, HMODULE(nullptr));
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, MAKEINTRESOURCE(281))), reinterpret_cast<void*>(&macro_obj_info));
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, "KroObjInfo")), reinterpret_cast<void*>(&KroObjInfo));
+    FreeLibrary(brim);
 }
 
 TEST_F(QueryKinds, EllipsesFollowTheRegisteredBuffer) {
