@@ -4,10 +4,6 @@
 
 #include "frame/not_available.h"
 
-// least form: the line distance of parallel and perpendicular lines comes with the
-// standard setup dialog that edits it; unset (0) until then.
-int32_t settings_line_distance() { return 0; }
-
 
 // least form: construction lines: not built yet.
 int32_t cmd_construction() { return not_available_yet(-99); }

@@ -15,9 +15,6 @@
 #include "commands/offset_commands.h"
 #include "commands/trim_commands.h"
 
-// The settings' distance of parallel and perpendicular lines from their segment; 0 when
-// unset (the line goes through the picked point).
-int32_t settings_line_distance();
 int32_t cmd_construction();
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);

@@ -435,16 +435,7 @@ int32_t parallel_perpendicular_lines(bool parallel) {
             }
             if (got != answer::point) break;
             KRO_DD_POINT p{px, py};
-            if (const int32_t d = settings_line_distance(); d != 0) {
-                KRO_DD_POINT foot{};
-                if (KroNormal(&a, &b, &p, &foot) == KRO_OK) {
-                    double angle = 0;
-                    KroPang(&foot, &p, &angle);
-                    const double rad = angle * std::numbers::pi / 180.0;
-                    p = {foot.x + static_cast<int32_t>(std::lround(std::cos(rad) * d)),
-                         foot.y + static_cast<int32_t>(std::lround(std::sin(rad) * d))};
-                }
-            }
+            p = line_distance_point(a, b, p, settings_line_distance());
             KRO_DD_POINT from{}, to{};
             if (parallel) {
                 if (!parallel_line(a, b, p, &from, &to)) {
@@ -520,6 +511,19 @@ int32_t lineset_reopen(int32_t id, int32_t* last_x, int32_t* last_y) {
     *last_x = points.back().x;
     *last_y = points.back().y;
     return KRO_OK;
+}
+
+int32_t settings_line_distance() { return cur_settings != nullptr ? cur_settings->line_distance : 0; }
+
+KRO_DD_POINT line_distance_point(const KRO_DD_POINT& a, const KRO_DD_POINT& b, KRO_DD_POINT p, int32_t d) {
+    if (d == 0) return p;
+    KRO_DD_POINT foot{};
+    if (KroNormal(&a, &b, &p, &foot) != KRO_OK) return p;
+    double angle = 0;
+    KroPang(&foot, &p, &angle);
+    const double rad = angle * std::numbers::pi / 180.0;
+    return {foot.x + static_cast<int32_t>(std::lround(std::cos(rad) * d)),
+            foot.y + static_cast<int32_t>(std::lround(std::sin(rad) * d))};
 }
 
 int32_t cmd_draw_line(int16_t id) {

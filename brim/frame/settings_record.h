@@ -62,7 +62,8 @@ struct settings_record {
     int32_t highest_page;             // 2352 highest page index in use
     int32_t id_counter;               // 2356 next object sequence number
     int32_t edit_counter;             // 2360 reset by every save (our choice of place)
-    uint8_t r2364[12];
+    int32_t line_distance;            // 2364 parallel and perpendicular lines, 0 unset (our choice of place)
+    uint8_t r2368[8];
     int16_t password_flag;            // 2376 the drawing has a password
     char password_hash[9];            // 2378 its stored hash while the file is written
     uint8_t r2387[3];
@@ -162,6 +163,7 @@ struct settings_record {
 
 static_assert(sizeof(settings_record) == kSettingsRecordSize);
 static_assert(offsetof(settings_record, truetype_short) == 16);
+static_assert(offsetof(settings_record, line_distance) == 2364);
 static_assert(offsetof(settings_record, grid2d_presets) == 384);
 static_assert(offsetof(settings_record, shade_long) == 464);
 static_assert(offsetof(settings_record, shade_short) == 488);

@@ -4,6 +4,8 @@
 
 #include "../builders/builders_fixture.h"
 #include "api/api_line_segment.h"
+#include "commands/line_commands.h"
+#include "frame/drawing_records.h"
 #include "display/view_map.h"
 #include "kro_constants.h"
 
@@ -46,3 +48,26 @@ TEST_F(LineSegment, TheNearestSegmentAroundThePick) {
 }
 
 }  // namespace
+
+// The settings' line distance moves a pick for a parallel or perpendicular line to that
+// distance from the segment, on the side it was picked; 0 leaves it where it was.
+TEST_F(LineSegment, TheLineDistanceMovesThePickToItsSide) {
+    struct Case {
+        KRO_DD_POINT a, b, pick;
+        int32_t distance;
+        KRO_DD_POINT want;
+    } cases[] = {
+        {{0, 0}, {100, 0}, {50, 10}, 30, {50, 30}},     // above
+        {{0, 0}, {100, 0}, {50, -10}, 30, {50, -30}},   // below
+        {{0, 0}, {0, 100}, {-7, 40}, 25, {-25, 40}},    // left of an upright one
+        {{0, 0}, {100, 100}, {0, 20}, 100, {-61, 81}},   // slanted: foot (10,10) + 100 at 135 degrees
+        {{0, 0}, {100, 0}, {50, 10}, 0, {50, 10}},      // unset: unchanged
+    };
+    for (const Case& c : cases) {
+        const KRO_DD_POINT got = line_distance_point(c.a, c.b, c.pick, c.distance);
+        EXPECT_EQ(got.x, c.want.x) << c.pick.x << "," << c.pick.y << " d " << c.distance;
+        EXPECT_EQ(got.y, c.want.y) << c.pick.x << "," << c.pick.y << " d " << c.distance;
+    }
+    cur_settings->line_distance = 40;
+    EXPECT_EQ(settings_line_distance(), 40);
+}
