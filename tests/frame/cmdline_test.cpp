@@ -124,7 +124,7 @@ TEST_F(FrameRun, DrawingsAndMacrosNamedOnTheCommandLine) {
         {"-Dfirst.zrd -Dsecond.zrd -Utst", {"first.zrd", "second.zrd"}, {}},
         {"-D first.zrd -Utst -D  second.zrd", {"first.zrd", "second.zrd"}, {}},  // names after blanks
         {"plan.ZRD", {"plan.ZRD"}, {}},
-        {"Scripts/Tools.ZML", {}, {"scripts/tools.zml"}},
+        {"Scripts/Tools.ZML", {}, {"Scripts/Tools.ZML"}},  // the name as given: folders keep their spelling
         {"-Utst plan.zrd", {"plan.zrd"}, {}},  // options before the file
         {"-Utst -Mrun.zml", {}, {}},          // no plain word: an option is no file
         {"notes.txt", {}, {}},
