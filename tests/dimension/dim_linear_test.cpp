@@ -16,6 +16,12 @@
 
 namespace {
 
+// Packed records' fields are read by value: the test macros bind references.
+template <class T>
+T val(T v) {
+    return v;
+}
+
 constexpr int32_t U = 1024;  // one unit
 
 class DimLinear : public UndoTest {
@@ -59,21 +65,21 @@ TEST_F(DimLinear, AHorizontalDimensionMakesItsPartsInOneUndoStep) {
     EXPECT_GT(o.dimension_line1, 0);
     EXPECT_GT(o.text, 0);
     EXPECT_STREQ(text_of(o.text), "100");
-    EXPECT_EQ(d.info.dline.y, 60 * U);
-    EXPECT_EQ(d.info.dline.x, 0);
-    EXPECT_EQ(d.info.dline_a.x, 100 * U);
-    EXPECT_EQ(d.info.dim_type, 0);
-    EXPECT_EQ(d.info.text_type, 0);
+    EXPECT_EQ(val(d.info.dline.y), 60 * U);
+    EXPECT_EQ(val(d.info.dline.x), 0);
+    EXPECT_EQ(val(d.info.dline_a.x), 100 * U);
+    EXPECT_EQ(val(d.info.dim_type), 0);
+    EXPECT_EQ(val(d.info.text_type), 0);
     // The text stands above the middle of the line (internal position 2).
-    EXPECT_EQ(d.info.text_position.x, 50 * U);
-    EXPECT_EQ(d.info.text_position.y, 60 * U + setup().text_size / 2 + setup().text_offset);
+    EXPECT_EQ(val(d.info.text_position.x), 50 * U);
+    EXPECT_EQ(val(d.info.text_position.y), 60 * U + setup().text_size / 2 + setup().text_offset);
     object_header* h = nullptr;
     ASSERT_EQ(obj_get(o.extent_line1, &h), 0);
-    EXPECT_EQ(h->layer, setup().dimens_layer);
-    EXPECT_EQ(h->color, setup().dimens_color);
+    EXPECT_EQ(val(h->layer), val(setup().dimens_layer));
+    EXPECT_EQ(val(h->color), val(setup().dimens_color));
     // The extension line starts the offset away from the point and runs past the line.
-    EXPECT_EQ(h->y1, setup().extens_offset);
-    EXPECT_EQ(h->y2, 60 * U + setup().extens_extens);
+    EXPECT_EQ(val(h->y1), val(setup().extens_offset));
+    EXPECT_EQ(val(h->y2), 60 * U + setup().extens_extens);
     const size_t lines = objects_of_kind(KIND_LINESET).size(), texts = objects_of_kind(KIND_TEXT).size();
     EXPECT_EQ(lines, 3u);
     EXPECT_EQ(texts, 1u);
@@ -96,11 +102,11 @@ TEST_F(DimLinear, AVerticalDimensionOrdersItsPointsByY) {
     setup().orientation = 6;
     KRO_LINEAR_DIMENSION d = linear({0, 50 * U}, {10 * U, 0}, {-30 * U, 0});
     ASSERT_EQ(KroGenerateDimension(KRO_LINEAR, &d, nullptr, nullptr), KRO_OK);
-    EXPECT_EQ(d.info.switched, 1);
+    EXPECT_EQ(val(d.info.switched), 1);
     EXPECT_EQ(d.dim_pts.y, 0);
-    EXPECT_EQ(d.info.dline.x, -30 * U);
-    EXPECT_EQ(d.info.dline.y, 0);
-    EXPECT_EQ(d.info.dline_a.y, 50 * U);
+    EXPECT_EQ(val(d.info.dline.x), -30 * U);
+    EXPECT_EQ(val(d.info.dline.y), 0);
+    EXPECT_EQ(val(d.info.dline_a.y), 50 * U);
     EXPECT_STREQ(text_of(d.objects.text), "50");
 }
 
@@ -152,7 +158,7 @@ TEST_F(DimLinear, AGapForTheTextSplitsTheDimensionLine) {
 TEST_F(DimLinear, AContinuousChainSharesExtensionLinesAndMergesItsLine) {
     KRO_LINEAR_DIMENSION d = linear({0, 0}, {100 * U, 0}, {0, 30 * U});
     ASSERT_EQ(KroGenerateDimension(KRO_CONTINUOUS, &d, nullptr, nullptr), KRO_OK);
-    EXPECT_EQ(cur_krd->dim_chain.mode, 2);  // the line waits for the next dimension
+    EXPECT_EQ(val(cur_krd->dim_chain.mode), 2);  // the line waits for the next dimension
     EXPECT_EQ(d.d_cont_bak.mode, 1);
     EXPECT_EQ(d.objects.dimension_line1, 0);
     // The next one continues from the last, as the recorded macros do it.
@@ -165,13 +171,13 @@ TEST_F(DimLinear, AContinuousChainSharesExtensionLinesAndMergesItsLine) {
         d.dim_pts = d.dim_pts_a;
         d.dim_pts_a = {next, 0};
         ASSERT_EQ(KroGenerateDimension(KRO_CONTINUOUS, &d, nullptr, nullptr), KRO_OK);
-        EXPECT_EQ(d.info.suppress, 11);  // the shared extension line is the last one's
+        EXPECT_EQ(val(d.info.suppress), 11);  // the shared extension line is the last one's
         EXPECT_EQ(d.objects.extent_line1, 0);
         EXPECT_GT(d.objects.extent_line2, 0);
     }
-    EXPECT_EQ(cur_krd->dim_chain.mode, 2);
-    EXPECT_EQ(cur_krd->dim_chain.start_pt.x, -static_cast<int32_t>(setup().extens_length));
-    EXPECT_EQ(cur_krd->dim_chain.end_pt.x, 300 * U + setup().extens_length);
+    EXPECT_EQ(val(cur_krd->dim_chain.mode), 2);
+    EXPECT_EQ(val(cur_krd->dim_chain.start_pt.x), -static_cast<int32_t>(setup().extens_length));
+    EXPECT_EQ(val(cur_krd->dim_chain.end_pt.x), 300 * U + setup().extens_length);
     EXPECT_EQ(objects_of_kind(KIND_TEXT).size(), 3u);
 }
 
@@ -184,7 +190,7 @@ TEST_F(DimLinear, ABaselineChainStaggersAwayFromThePoints) {
     d.dim_pts = {0, 0};
     d.dim_pts_a = {90 * U, 0};
     ASSERT_EQ(KroGenerateDimension(KRO_BASELINE, &d, nullptr, nullptr), KRO_OK);
-    EXPECT_EQ(d.info.dline.y, first_line + setup().stagger_dist);
+    EXPECT_EQ(val(d.info.dline.y), first_line + setup().stagger_dist);
     EXPECT_STREQ(text_of(d.objects.text), "90");
 }
 

@@ -16,6 +16,12 @@
 
 namespace {
 
+// Packed records' fields are read by value: the test macros bind references.
+template <class T>
+T val(T v) {
+    return v;
+}
+
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -116,7 +122,7 @@ TEST_F(DimSetup, AWrittenFileReadsBackByteForByte) {
     dim_setup_defaults(&s);
     ASSERT_EQ(dim_setup_read(path("one.dim").c_str()), 0);
     EXPECT_EQ(std::memcmp(&s, &written, sizeof s), 0);
-    EXPECT_EQ(s.truetype_style, 7);  // the full name did not run into the style
+    EXPECT_EQ(val(s.truetype_style), 7);  // the full name did not run into the style
     ASSERT_EQ(dim_setup_write(path("two.dim").c_str()), 0);
     EXPECT_EQ(slurp(path("two.dim")), text);
 }
@@ -141,12 +147,12 @@ TEST_F(DimSetup, ValuesAreReadAsTheFileHoldsThem) {
     spill(path("values.dim"), joined(lines, 60));
     ASSERT_EQ(dim_setup_read(path("values.dim").c_str()), 0);
     const dim_setup_record& s = setup();
-    EXPECT_EQ(s.spacing_factor, 4464);
+    EXPECT_EQ(val(s.spacing_factor), 4464);
     EXPECT_STREQ(s.text_suffix, "cm");
-    EXPECT_EQ(s.dia_prefix, 0);
+    EXPECT_EQ(val(s.dia_prefix), 0);
     EXPECT_DOUBLE_EQ(s.rotation_angle, 1.23456789);
-    EXPECT_EQ(s.text_decimals, 4);
-    EXPECT_EQ(s.text_denominator, 16);
+    EXPECT_EQ(val(s.text_decimals), 4);
+    EXPECT_EQ(val(s.text_denominator), 16);
     EXPECT_DOUBLE_EQ(s.text_scale, 2.5);
 }
 
@@ -160,9 +166,9 @@ TEST_F(DimSetup, AnOlderFileOf51LinesLeavesTheLaterFieldsAlone) {
     setup().max_stagger = 5;
     spill(path("old.dim"), joined(lines, 51));
     ASSERT_EQ(dim_setup_read(path("old.dim").c_str()), 0);
-    EXPECT_EQ(setup().orientation, 6);
-    EXPECT_EQ(setup().text_offset, 4242);
-    EXPECT_EQ(setup().max_stagger, 5);
+    EXPECT_EQ(val(setup().orientation), 6);
+    EXPECT_EQ(val(setup().text_offset), 4242);
+    EXPECT_EQ(val(setup().max_stagger), 5);
 }
 
 TEST_F(DimSetup, ABadFileChangesNothingAndSaysSo) {

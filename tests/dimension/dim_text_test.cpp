@@ -11,6 +11,12 @@
 
 namespace {
 
+// Packed records' fields are read by value: the test macros bind references.
+template <class T>
+T val(T v) {
+    return v;
+}
+
 class DimText : public DrawingTest {
 protected:
     void SetUp() override {
@@ -88,13 +94,13 @@ TEST_F(DimText, PrefixSuffixScaleAndNoText) {
 TEST_F(DimText, LaidOutBlocksHaveTheirExtent) {
     KRO_DIM_LTEXT block{};
     ASSERT_EQ(dim_text_build({0, 0}, {100 * 1024, 0}, &block, kMeasureDistance), 0);
-    EXPECT_EQ(block.ext1.x, 0);
-    EXPECT_GT(block.ext2.x, dim_text_width(&block, 0));       // widened by half a height each side
-    EXPECT_GE(block.ext2.y, setup().text_size);
+    EXPECT_EQ(val(block.ext1.x), 0);
+    EXPECT_GT(val(block.ext2.x), dim_text_width(&block, 0));       // widened by half a height each side
+    EXPECT_GE(val(block.ext2.y), val(setup().text_size));
     const int32_t wide = block.ext2.x;
     ASSERT_EQ(dim_text_layout(&block, 90), 0);
-    EXPECT_LT(block.ext2.x, wide);  // standing upright, the block is narrow
-    EXPECT_EQ(block.rotation, 90);
+    EXPECT_LT(val(block.ext2.x), wide);  // standing upright, the block is narrow
+    EXPECT_EQ(val(block.rotation), 90);
 }
 
 TEST_F(DimText, RaisedLastDecimals) {
