@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_drawing.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "commands/least_geometry_services.h"
@@ -32,26 +33,6 @@ namespace {
 int fail(const std::string& text) {
     std::fprintf(stderr, "objects_scenario_tool: %s\n", text.c_str());
     return 1;
-}
-
-struct scratch {
-    char folder[32] = "/tmp/krobjtoolXXXXXX";
-    bool ok = mkdtemp(folder) != nullptr;
-    ~scratch() {
-        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
-        std::error_code ec;
-        if (ok) std::filesystem::remove_all(folder, ec);
-    }
-};
-
-bool new_drawing(const scratch& s) {
-    app_alloc_buffers();
-    records_templates_reset();
-    std::strcpy(app->temp_folder, s.folder);
-    std::strcpy(app->user_id, "TST");
-    app->new_drawing = 1;
-    app->pending_drawing_path[0] = '\0';
-    return dwg_create(HWND(0x100)) == 1;
 }
 
 // A stored object in the drawing's pen (layer 2, colour 4, style 2).
@@ -77,7 +58,7 @@ bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int1
 }
 
 int make(const char* path, bool shapes, bool walls = false) {
-    scratch s;
+    scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
     cur_settings->active_layer = 2;
@@ -104,7 +85,7 @@ int make(const char* path, bool shapes, bool walls = false) {
 }
 
 int walk(const char* path) {
-    scratch s;
+    scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     const int read = zrd_read(path, 0);
     if (read != 0) return fail("the reader gave " + std::to_string(read));

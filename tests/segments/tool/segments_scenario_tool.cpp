@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../objects/tool/scratch_drawing.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "geometry/builders.h"
@@ -30,26 +31,6 @@ namespace {
 int fail(const std::string& text) {
     std::fprintf(stderr, "segments_scenario_tool: %s\n", text.c_str());
     return 1;
-}
-
-struct scratch {
-    char folder[32] = "/tmp/krsegtoolXXXXXX";
-    bool ok = mkdtemp(folder) != nullptr;
-    ~scratch() {
-        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
-        std::error_code ec;
-        if (ok) std::filesystem::remove_all(folder, ec);
-    }
-};
-
-bool new_drawing(const scratch& s) {
-    app_alloc_buffers();
-    records_templates_reset();
-    std::strcpy(app->temp_folder, s.folder);
-    std::strcpy(app->user_id, "TST");
-    app->new_drawing = 1;
-    app->pending_drawing_path[0] = '\0';
-    return dwg_create(HWND(0x100)) == 1;
 }
 
 bool commit(int kind, int32_t x, int32_t y, const void* data, int size) {
@@ -85,7 +66,7 @@ bool line(std::initializer_list<std::pair<int32_t, int32_t>> points) {
 }
 
 int make(const char* path) {
-    scratch s;
+    scratch s("krsegtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
     cur_settings->active_layer = 2;
@@ -111,7 +92,7 @@ int make(const char* path) {
 }
 
 int walk(const char* path) {
-    scratch s;
+    scratch s("krsegtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     const int read = zrd_read(path, 0);
     if (read != 0) return fail("the reader gave " + std::to_string(read));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../sample_library.h"
+#include "../../objects/tool/scratch_drawing.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "input/least_input_services.h"
@@ -30,34 +31,14 @@ int fail(const std::string& text) {
     return 1;
 }
 
-struct scratch {
-    char folder[32] = "/tmp/krsymtoolXXXXXX";
-    bool ok = mkdtemp(folder) != nullptr;
-    ~scratch() {
-        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
-        std::error_code ec;
-        if (ok) std::filesystem::remove_all(folder, ec);
-    }
-};
-
-bool new_drawing(const scratch& s) {
-    app_alloc_buffers();
-    records_templates_reset();
-    std::strcpy(app->temp_folder, s.folder);
-    std::strcpy(app->user_id, "TST");
-    app->new_drawing = 1;
-    app->pending_drawing_path[0] = '\0';
-    return dwg_create(HWND(0x100)) == 1;
-}
-
 int samples(const char* folder) {
-    scratch s;
+    scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     return sample_library::write(folder) == 0 ? 0 : fail("the samples could not be written");
 }
 
 int make(const char* path) {
-    scratch s;
+    scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->active_layer = 1;
     cur_settings->current_color = 4;
@@ -70,7 +51,7 @@ int make(const char* path) {
 }
 
 int walk(const char* path) {
-    scratch s;
+    scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     if (zrd_read(path, 0) != 0) return fail("the reader failed");
     app->walk_restart = 1;

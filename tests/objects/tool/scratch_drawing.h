@@ -1,0 +1,43 @@
+// What the scenario tools that make drawings share: a scratch folder for the store's
+// temporary files, removed with every drawing still open when the tool ends, and a new
+// empty drawing made in it.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "store/file_commands.h"
+#include "store/store.h"
+
+struct scratch {
+    char folder[32];
+    bool ok;
+    // prefix: the folder's name under /tmp, before the six characters mkdtemp fills in.
+    explicit scratch(const char* prefix) {
+        std::snprintf(folder, sizeof folder, "/tmp/%.16sXXXXXX", prefix);
+        ok = mkdtemp(folder) != nullptr;
+    }
+    scratch(const scratch&) = delete;
+    scratch& operator=(const scratch&) = delete;
+    ~scratch() {
+        while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
+        std::error_code ec;
+        if (ok) std::filesystem::remove_all(folder, ec);
+    }
+};
+
+inline bool new_drawing(const scratch& s) {
+    app_alloc_buffers();
+    records_templates_reset();
+    std::strcpy(app->temp_folder, s.folder);
+    std::strcpy(app->user_id, "TST");
+    app->new_drawing = 1;
+    app->pending_drawing_path[0] = '\0';
+    return dwg_create(HWND(0x100)) == 1;
+}
