@@ -319,7 +319,7 @@ void read_grids(Reader& r) {
         }
     }
     for (int g = 0; g < 11; ++g) {
-        char section[16];
+        char section[24];
         if (g < 10) std::snprintf(section, sizeof section, "3DGrid%d", g + 1);
         else str_copy_n(section, "ActGrid3D", sizeof section);
         const char* const keys[3] = {"Origin", "Spacing", "Extents"};
@@ -351,7 +351,7 @@ void read_grids(Reader& r) {
 void read_colors(Reader& r) {
     const Targets& t = r.targets();
     for (int c = 0; c <= 16; ++c) {
-        char key[8];
+        char key[24];
         std::snprintf(key, sizeof key, "%d", c);
         const char* v = r.get("Colors", key);
         int16_t rgb[3];
@@ -368,13 +368,13 @@ void read_colors(Reader& r) {
 void read_fonts_and_styles(Reader& r, bool apply) {
     const Targets& t = r.targets();
     for (int slot = 0; slot < 5; ++slot) {
-        char key[4];
+        char key[24];
         std::snprintf(key, sizeof key, "%d", slot + 1);
         if (const char* v = r.get("Font", key))
             for (int i = 0; i < t.count; ++i) str_copy_n(t.settings[i]->font_names[slot], v, kPathSize);
     }
     for (int slot = 0; slot < 16; ++slot) {
-        char key[4];
+        char key[24];
         std::snprintf(key, sizeof key, "%d", slot + 1);
         const char* v = r.get("Linestype", key);
         if (v == nullptr) continue;
@@ -401,12 +401,12 @@ void read_paths(Reader& r) {
     r.folder("RefZrd", a.ref_zrd_folder);
     r.folder("RefFile", a.ref_file_folder);
     for (int i = 0; i < 16; ++i) {
-        char key[8];
+        char key[24];
         std::snprintf(key, sizeof key, "Sym%d", i);
         r.folder(key, a.symbol_folders[i]);
     }
     for (int i = 0; i < 8; ++i) {
-        char key[8];
+        char key[24];
         std::snprintf(key, sizeof key, "Macro%d", i);
         r.folder(key, a.macro_folders[i]);
     }
@@ -460,7 +460,7 @@ void read_startup(Reader& r) {
     if (a.plot_log_path[0] == '\0') a.plot_logging = 0;
     int read = 0;
     for (int n = 1; n <= a.max_def_dwg; ++n) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "defdwg%d", n);
         const char* v = r.get("Def Dwg", key);
         if (v == nullptr) break;
