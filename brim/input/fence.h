@@ -23,10 +23,11 @@ struct sel_result;
 // "Fence Partial"): the sides shown in the highlight colour, Undo takes the last corner
 // back, Esc closes it, a side crossing the first closes it without that corner. 0 after
 // a selection, -98 given up (Esc at the first corner, or a command, then in
-// result->command), -97 refused by sel_begin. With `keys` the Shift and Ctrl keys of the
-// first corner set add and remove mode (the selection loop); else the caller's switches hold.
+// result->command), -97 refused by sel_begin. For the selection loop (`loop` 1) the Shift
+// and Ctrl keys of the first corner set add and remove mode and the polygon is recorded;
+// otherwise the caller's switches hold and the caller records.
 int16_t select_by_polygon(osl* list, sel_request* request, sel_result* result, int partial, const char* suffix,
-                          int keys = 1);
+                          int loop = 1);
 // The corners of the last polygon select_by_polygon closed (the closing corner
 // included): their count, copied into xs and ys (room for kFenceMaxCorners).
 int16_t fence_last_polygon(int32_t* xs, int32_t* ys);

@@ -104,7 +104,7 @@ const char* fence_recorded_kind(int partial) {
 }
 
 int16_t select_by_polygon(osl* list, sel_request* request, sel_result* result, int partial, const char* suffix,
-                          int keys) {
+                          int loop) {
     char prompt[2 * kMessageBufferSize];
     str_copy_n(prompt, get_string(2502), kMessageBufferSize);
     std::strncat(prompt, suffix != nullptr ? suffix : "", kMessageBufferSize - 1);
@@ -118,7 +118,7 @@ int16_t select_by_polygon(osl* list, sel_request* request, sel_result* result, i
     }
     if (key == kResponseEsc) return kGivenUp;
     if (app->selection_tool != 3 && app->selection_tool != 4) return kGivenUp;
-    if (keys) sel_take_modifiers();
+    if (loop) sel_take_modifiers();
     if (!sel_begin(list, request, result)) return kRefused;
 
     int16_t recording = 0;
@@ -179,7 +179,8 @@ int16_t select_by_polygon(osl* list, sel_request* request, sel_result* result, i
     }
     macro_record_resume(recording);
     if (!selected) return kGivenUp;
-    sel_record_polygon(g_last_xs, g_last_ys, g_last_count, get_string(2504), static_cast<int16_t>(request->class_mask),
-                       fence_recorded_kind(partial), !sel_state.remove);
+    if (loop)
+        sel_record_polygon(g_last_xs, g_last_ys, g_last_count, get_string(2504),
+                           static_cast<int16_t>(request->class_mask), fence_recorded_kind(partial), !sel_state.remove);
     return 0;
 }
