@@ -136,15 +136,24 @@ TEST_F(Select2d, WindowsInEachDirectionSelectTheSameObjects) {
 
 TEST_F(Select2d, TheClassFilterLetsOnlyItsKindsThrough) {
     const scene::pen p{};
-    const object_id ids[] = {scene::lineset(p, {{10, 10}, {20, 10}}), scene::circle(p, 40, 40, 5),
-                             scene::arc(p, 60, 60, 5, {65, 60}, {55, 60}), scene::node(p, 80, 80)};
-    const int32_t bits[] = {1, 2, 4, 16};
-    for (int k = 0; k < 4; ++k) {
+    const object_id sq = scene::member_lineset(p, {{0, 0}, {4, 0}, {4, 4}}, 2000);
+    const object_id sym = scene::master(2000, "MARK", {sq});
+    const object_id bar = scene::member_lineset(p, {{0, 0}, {4, 4}}, 1000);
+    const object_id grp = scene::master(1000, "", {bar});
+    const object_id ids[] = {scene::lineset(p, {{10, 10}, {20, 10}}),
+                             scene::circle(p, 40, 40, 5),
+                             scene::arc(p, 60, 60, 5, {65, 60}, {55, 60}),
+                             scene::text(p, 20, 70, "AB", 6),
+                             scene::node(p, 80, 80),
+                             scene::instance(p, KIND_SYMBOL, sym, 20, 40, 1, 1, 0),
+                             scene::instance(p, KIND_GROUP, grp, 70, 20, 1, 1, 0)};
+    const int32_t bits[] = {1, 2, 4, 8, 16, 32, 64};
+    for (int k = 0; k < 7; ++k) {
         SCOPED_TRACE(k);
         for (int32_t mask : {bits[k], ~bits[k], -1, -97}) {
             sel_request r;
             r.class_mask = mask;
-            const bool passes = (mask & bits[k]) != 0;
+            const bool passes = (mask & bits[k]) != 0;  // -97 has no bit of symbols and groups
             EXPECT_EQ(sel_class_filter(&r, scene::record(ids[k])), passes ? 0 : 1);
             osl_clear(list);
             select_by_window2d(list, 0, 0, 100, 100, 0, &r, 0);
