@@ -127,7 +127,7 @@ int select_in_polygon(osl* list, int draw, const sel_request* request, const int
     object_header* r = nullptr;
     const bool closing_symbols = request->command == 1001;
     while (obj_walk_next(&r, 0) == 0) {
-        if (sel_class_filter(request, r)) continue;
+        if (sel_excluded(request, r)) continue;
         if (closing_symbols && (r->type != KIND_SYMBOL || app->current_command != 1155)) continue;
         const int c = polygon_classify(xs, ys, count, r);
         if (sel_state.vertices && r->type == KIND_LINESET) {

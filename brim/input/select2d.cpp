@@ -17,6 +17,7 @@
 #include "input/least_input_services.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
+#include "symbols/symbol_files.h"
 
 sel_switches sel_state;
 
@@ -64,6 +65,42 @@ int sel_class_filter(const sel_request* request, const object_header* record) {
         default: return 0;  // every other kind passes
     }
     return (request->class_mask & bit) == 0 ? 1 : 0;
+}
+
+namespace {
+
+constexpr int16_t kCopyMirror = 1133;
+
+// Whether no instance nested in the master, at any depth, holds a rotation (the double
+// at body offset 24 of its record).
+bool nested_unrotated(int32_t master, int depth) {
+    object_header* m = nullptr;
+    master_view v;
+    if (depth > kSymMaxNesting || obj_get(master, &m) != 0 || !master_of(m, &v)) return true;
+    const uint8_t* ids = obj_data(m) + kSymMasterHeadBytes + v.name_area;
+    if (kSymMasterHeadBytes + v.name_area + 4 * v.count > m->bytecn - kObjHeaderBytes) return true;
+    for (int i = 0; i < v.count; ++i) {
+        int32_t id = 0;
+        std::memcpy(&id, ids + 4 * i, 4);
+        object_header* r = nullptr;
+        if (obj_get(id, &r) != 0 || (r->type != KIND_SYMBOL && r->type != KIND_GROUP)) continue;
+        double angle = 0;
+        if (r->bytecn >= kObjHeaderBytes + 32) std::memcpy(&angle, obj_data(r) + 24, 8);
+        if (angle != 0.0 || !nested_unrotated(instance_master(r), depth + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int sel_mirror_allowed(const object_header* instance) {
+    if (instance->type != KIND_SYMBOL && instance->type != KIND_GROUP) return 1;
+    return nested_unrotated(instance_master(instance), 0) ? 1 : 0;
+}
+
+bool sel_excluded(const sel_request* request, const object_header* record) {
+    if (sel_class_filter(request, record)) return true;
+    return app->current_command == kCopyMirror && !sel_mirror_allowed(record);
 }
 
 int obj_in_window(const object_header* r, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -278,7 +315,7 @@ int select_by_point2d(osl* list, int32_t x, int32_t y, int draw, const sel_reque
     int16_t chosen_vertex = 0;
     object_header* r = nullptr;
     while (obj_walk_next(&r, 0) == 0) {
-        if (sel_class_filter(request, r)) continue;
+        if (sel_excluded(request, r)) continue;
         int32_t hx = x, hy = y;
         int16_t v = 0;
         if (!obj_hit2d(r, &hx, &hy, vertex_mode ? 1 : 0, &v)) continue;
@@ -396,7 +433,7 @@ int select_by_window2d(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     int toggled = 0;
     object_header* r = nullptr;
     while (obj_walk_next(&r, 0) == 0) {
-        if (sel_class_filter(request, r)) continue;
+        if (sel_excluded(request, r)) continue;
         const bool symbol_closing = closing && r->type == KIND_SYMBOL;
         const bool inside = symbol_closing ? in_box(r->pos_x, r->pos_y, l, b, rt, t)
                                            : obj_in_window(r, l, b, rt, t) != 0;

@@ -26,6 +26,12 @@ extern sel_switches sel_state;
 
 // 1 when the request's class mask excludes the object.
 int sel_class_filter(const sel_request* request, const object_header* record);
+// 1 when the symbol or group instance may be selected for a mirror copy: no instance
+// nested in it, at any depth, is rotated. Other
+// kinds: 1.
+int sel_mirror_allowed(const object_header* instance);
+// The class filter and, while the mirror copy runs, the mirror restriction.
+bool sel_excluded(const sel_request* request, const object_header* record);
 // 1 when the object lies within the window (corners in any order, edges included).
 int obj_in_window(const object_header* record, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // 1 when a pick at (x, y) hits the object; the pick point moves to the point hit (a

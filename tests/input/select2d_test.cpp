@@ -540,6 +540,35 @@ TEST_F(Select2d, MovingSelectedVerticesRebuildsTheLineSetOrKeepsItWhenRelationsC
     EXPECT_EQ(osl_move_lineset_vertices(list, ring, 1, 1, 1), ring);
 }
 
+// While the mirror copy runs, an instance with a rotated instance nested in it (at any
+// depth) cannot be selected; one whose nested instances are unrotated can.
+TEST_F(Select2d, MirrorCopyPassesOverInstancesWithRotatedNestedInstances) {
+    const scene::pen p{};
+    const object_id leaf = scene::master(2000, "LEAF", {scene::member_lineset(p, {{0, 0}, {4, 0}}, 2000)});
+    const object_id turned = scene::instance(p, KIND_SYMBOL, leaf, 0, 0, 1, 1, 30, 2000);
+    const object_id straight = scene::instance(p, KIND_SYMBOL, leaf, 0, 0, 1, 1, 0, 2000);
+    const object_id outer_turned = scene::master(2000, "OUTER", {turned});
+    const object_id outer_straight = scene::master(2000, "PLAIN", {straight});
+    const object_id deep =
+        scene::master(2000, "DEEP", {scene::instance(p, KIND_SYMBOL, outer_turned, 0, 0, 1, 1, 0, 2000)});
+    const object_id a = scene::instance(p, KIND_SYMBOL, outer_turned, 20, 20, 1, 1, 0);
+    const object_id b = scene::instance(p, KIND_SYMBOL, outer_straight, 40, 20, 1, 1, 0);
+    const object_id c = scene::instance(p, KIND_SYMBOL, deep, 60, 20, 1, 1, 0);
+    EXPECT_EQ(sel_mirror_allowed(scene::record(a)), 0);
+    EXPECT_EQ(sel_mirror_allowed(scene::record(b)), 1);
+    EXPECT_EQ(sel_mirror_allowed(scene::record(c)), 0);
+    const int16_t command = app->current_command;
+    sel_request r;
+    for (const int16_t cmd : {int16_t{1133}, int16_t{1131}}) {
+        app->current_command = cmd;
+        osl_clear(list);
+        select_by_window2d(list, 0, 0, 100, 100, 0, &r, 0);
+        const std::set<object_id> expected = cmd == 1133 ? std::set<object_id>{b} : std::set<object_id>{a, b, c};
+        EXPECT_EQ(selected(), expected) << cmd;
+    }
+    app->current_command = command;
+}
+
 TEST(SelMaskText, RecordsExactlyTheKindsOfTheMask) {
     const struct {
         int32_t mask;
