@@ -58,6 +58,22 @@ void draw_own_colour(const object_header* r) {
     else draw_obj_2d(r, r->color);
 }
 
+// Runs f(list, id, vertex count) over the list's entries (the drawing's selection for NULL),
+// keeping the list's scan position; stops when f answers false. False when there is no
+// list or f stopped.
+template <class F>
+bool each_entry(osl* list, F f) {
+    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
+    if (list == nullptr) return false;
+    scan_keep keep(list);
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0)
+        if (!f(list, id, vcount)) return false;
+    return true;
+}
+
 bool widened(int command) { return command == 312 || command == 1001 || command == 1120; }
 
 }  // namespace
@@ -137,19 +153,11 @@ int osl_draw_entry_vertices(osl* list, int32_t id, int16_t vcount, int colour, i
 }
 
 void osl_draw_vertex_marks(osl* list, int colour, int command) {
-    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
-    if (list == nullptr) return;
-    scan_keep keep(list);
-    osl_scan_reset(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0) {
-        if (vcount > 0) {
-            osl_draw_entry_vertices(list, id, vcount, colour, command);
-            continue;
-        }
-        draw_obj_2d_by_id(id, colour);
-    }
+    each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
+        if (vcount > 0) osl_draw_entry_vertices(l, id, vcount, colour, command);
+        else draw_obj_2d_by_id(id, colour);
+        return true;
+    });
 }
 
 namespace {
@@ -197,22 +205,13 @@ int osl_move_vertices_entry(osl* list, int32_t id, int16_t vcount, int command, 
 }
 
 int osl_move_vertices(osl* list, int command, int32_t bx, int32_t by) {
-    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
-    if (list == nullptr) return -99;
-    scan_keep keep(list);
-    osl_scan_reset(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0) {
-        if (vcount > 0) {
-            if (osl_move_vertices_entry(list, id, vcount, command, bx, by) != 0) return -99;
-            continue;
-        }
+    const bool done = each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
+        if (vcount > 0) return osl_move_vertices_entry(l, id, vcount, command, bx, by) == 0;
         const int before = rband_count();
         rband_add_object_by_id(id, bx, by);
-        if (rband_overflow() && rband_count() == before) return -99;
-    }
-    return 0;
+        return !(rband_overflow() && rband_count() == before);
+    });
+    return done ? 0 : -99;
 }
 
 int32_t osl_move_lineset_vertices(osl* list, int32_t id, int16_t vcount, int32_t dx, int32_t dy) {
