@@ -1,9 +1,13 @@
 // The developer interface's 2D selection by point and window.
 #include "api/api_select.h"
 
+#include <string>
+
 #include "api/api_prompted.h"
 #include "frame/drawing_records.h"
+#include "frame/app_record.h"
 #include "input/fence.h"
+#include "input/idle_select.h"
 #include "input/least_input_services.h"
 #include "input/select2d.h"
 #include "input/select_record.h"
@@ -30,6 +34,24 @@ int16_t ask_point(const char* prompt, KRO_DD_POINT* p) {
 }
 
 }  // namespace
+
+int16_t select_polygon_from_user(osl* list, int16_t partial, int32_t class_mask, int32_t* xs, int32_t* ys,
+                                 int16_t* count) {
+    *count = 0;
+    // The polygon selection works in the fence modes; the caller's mode comes back after.
+    const int16_t tool = app->selection_tool;
+    app->selection_tool = static_cast<int16_t>(partial ? 4 : 3);
+    sel_request request;
+    request.mode = 4;
+    request.class_mask = class_mask;
+    sel_result result;
+    const int16_t got = select_by_polygon(list, &request, &result, partial, "", 0);
+    app->selection_tool = tool;
+    if (got != 0) return static_cast<int16_t>(KRO_ERROR);
+    // What is recorded is the polygon the user actually drew.
+    *count = fence_last_polygon(xs, ys);
+    return static_cast<int16_t>(KRO_OK);
+}
 
 int32_t select_engine_mask(int16_t class_mask) {
     if (class_mask == -1 || class_mask == -97) return class_mask;
@@ -120,13 +142,16 @@ extern "C" int16_t KroSelectbyPolygon(osl* list, const char* prompt, int16_t mod
         seltool_enable(0);
         toggled = select_in_polygon(list, 1, &request, px, py, n, partial);
     } else {
-        const int before = list->count;
-        if (select_polygon_from_user(list, static_cast<int16_t>(partial), px, py, &n) == static_cast<int16_t>(KRO_OK))
-            toggled = list->count != before;
+        seltool_enable(0);
+        if (select_polygon_from_user(list, static_cast<int16_t>(partial), request.class_mask, px, py, &n) ==
+            static_cast<int16_t>(KRO_OK))
+            toggled = 1;
     }
     sel_state.vertices = vertices;
     if (toggled == 0) return static_cast<int16_t>(KRO_ERROR);
-    const char* kind = mode == 1 ? kSelKindVertex : mode == 4 ? kSelKindVisible : kSelKindObject;
-    sel_record_polygon(px, py, n, prompt, class_mask, kind, include != KRO_FALSE);
+    std::string kind = mode == 1 ? kSelKindVertex : mode == 4 ? kSelKindVisible : kSelKindObject;
+    // A crossing polygon keeps its crossing bit, so that the replay selects as much.
+    if (partial) kind += " or 16";
+    sel_record_polygon(px, py, n, prompt, class_mask, kind.c_str(), include != KRO_FALSE);
     return static_cast<int16_t>(KRO_OK);
 }

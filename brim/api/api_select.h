@@ -15,9 +15,11 @@ int16_t KroSelectbyPolygon(osl* list, const char* prompt, int16_t mode, int16_t 
                            int32_t* ys, int16_t count, int16_t class_mask);
 }
 
-// Lets the user draw a polygon and selects by it; the corners used are written to xs and
-// ys (room for 191) and their number to count. KRO_OK, or KRO_ERROR.
-int16_t select_polygon_from_user(osl* list, int16_t partial, int32_t* xs, int32_t* ys, int16_t* count);
+// Lets the user draw a polygon and selects by it with the engine's class mask; the corners
+// drawn are written to xs and ys (room for 191) and their number to count. KRO_OK, or
+// KRO_ERROR (given up, or nothing selected).
+int16_t select_polygon_from_user(osl* list, int16_t partial, int32_t class_mask, int32_t* xs, int32_t* ys,
+                                 int16_t* count);
 
 // The class mask the selection engine receives: -1 and -97 as they are, otherwise only
 // the bits of the known kinds.

@@ -19,6 +19,7 @@
 #include "geometry/geo2d.h"
 #include "geometry/transform.h"
 #include "input/number_entry.h"
+#include "input/osl_ops.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"
@@ -258,7 +259,9 @@ int32_t cmd_move(int16_t) {
         rband_clear();
         if (ask_msg(kFromPoint, &fx, &fy) != answer::point) return 0;
         sel_drop_locked();
+        osl_move_vertices(nullptr, 1120, fx, fy);  // the selection follows the cursor
         const answer to = ask_msg(kToPoint, &tx, &ty);
+        rband_clear();
         if (to == answer::esc) {
             draw_selection_highlighted();
             continue;

@@ -5,6 +5,7 @@
 #include "frame/drawing_records.h"
 #include "geometry/transform.h"
 #include "input/osl.h"
+#include "input/osl_ops.h"
 #include "kro_constants.h"
 #include "store/layer_entry.h"
 #include "store/store.h"
@@ -20,10 +21,6 @@ int16_t draw_mode(sel_draw d) {
 
 void draw(object_id id, sel_draw d) {
     if (d != sel_draw::none) KroEditDraw(id, draw_mode(d));
-}
-
-bool layer_locked(int layer) {
-    return cur_krd->layers != nullptr && layer >= 1 && layer < 256 && cur_krd->layers[layer].locked != 0;
 }
 
 // Logs a 2D move of one object (and of the line set's linked object, which the engine
@@ -70,17 +67,9 @@ std::vector<object_id> sel_whole_objects() {
 int sel_drop_locked() {
     osl* list = cur_krd != nullptr ? cur_krd->selection : nullptr;
     if (list == nullptr || cur_krd->layers == nullptr) return 0;
-    std::vector<KRO_OSL_OBJECT> drop;
-    for (int32_t i = 0; i < list->capacity; ++i) {
-        const osl_entry& e = list->entries[i];
-        if (e.id == kOslFree || e.id == 0) continue;
-        if (layer_locked(obj_page_layer(e.id))) { KRO_OSL_OBJECT item{}; item.sid = e.id; drop.push_back(item); }
-    }
-    for (const KRO_OSL_OBJECT& item : drop) {
-        KroEditDraw(item.sid, static_cast<int16_t>(KRO_OBJECT_COLOR));
-        osl_remove(list, &item);
-    }
-    return static_cast<int>(drop.size());
+    const int32_t before = list->count;
+    osl_drop_locked(list);
+    return static_cast<int>(before - list->count);
 }
 
 int sel_move_2d(int32_t dx, int32_t dy, sel_draw d) {

@@ -14,6 +14,7 @@
 #include "input/nested.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
+#include "input/fence.h"
 #include "input/select_record.h"
 #include "lumerk.h"
 #include "store/store.h"
@@ -29,12 +30,6 @@ constexpr int16_t kRefused = -97;
 // Commands that pick an object to work on without highlighting it.
 bool pick_without_highlight(int16_t command) {
     return command == 1055 || command == 1143 || command == 1146 || command == 1156;
-}
-
-// The Shift and Ctrl keys at the pick become add and remove mode.
-void take_modifiers() {
-    sel_state.add = app->pick_shift ? 1 : 0;
-    sel_state.remove = !app->pick_shift && app->pick_control ? 1 : 0;
 }
 
 bool g_escape_from_keyboard = false;  // the last Esc of the loop came from the Esc key
@@ -91,6 +86,11 @@ void window_select(osl* list, const sel_request* request, sel_result* result, co
 
 int32_t sel_last_window[4] = {0, 0, 0, 0};
 
+void sel_take_modifiers() {
+    sel_state.add = app->pick_shift ? 1 : 0;
+    sel_state.remove = !app->pick_shift && app->pick_control ? 1 : 0;
+}
+
 void osl_unhighlight_clear(osl* list, int16_t) {
     if (list == nullptr) return;
     osl_scan_reset(list);
@@ -142,7 +142,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                     app->escape_pressed = 0;
                     return kNoSelection;
                 }
-                take_modifiers();
+                sel_take_modifiers();
                 if (!sel_begin(list, request, result)) return kRefused;
                 if (kind == 2) {
                     window_select(list, request, result, first, second, 0);
@@ -170,7 +170,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                 return kNoSelection;
             }
             if (id == 0) {
-                take_modifiers();
+                sel_take_modifiers();
                 if (!sel_begin(list, request, result)) return kRefused;
                 rband_mark();
                 rband_add(kBandRect, first[0], first[1], 0, 0, 0, 1);
@@ -182,6 +182,23 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                     window_select(list, request, result, first, second, app->selection_tool == 2);
                 }
             }
+        } else if (app->selection_tool == 3 || app->selection_tool == 4) {
+            request->mode = 4;
+            const int16_t got = select_by_polygon(list, request, result, app->selection_tool == 4, suffix);
+            request->mode = 0;
+            if (got == kRefused) return kRefused;
+            if (got != 0) {
+                result->count = static_cast<int16_t>(list->count);
+                id = result->command;
+                if (id == 0) {
+                    // Given up with Esc at the first corner.
+                    g_escape_from_keyboard = app->escape_pressed != 0;
+                    app->escape_pressed = 0;
+                    return kNoSelection;
+                }
+            } else {
+                result->command = 0;
+            }
         } else {
             int32_t x = 0, y = 0;
             id = gr_getpoint(text, &x, &y, &key);
@@ -192,7 +209,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                 return kNoSelection;
             }
             if (id == 0) {
-                take_modifiers();
+                sel_take_modifiers();
                 int stop = 1;
                 const int draw = pick_without_highlight(request->command) ? 0 : 1;
                 if (select_by_point2d(list, x, y, draw, request, &result->vertex, &stop) > 0) result->count = 1;

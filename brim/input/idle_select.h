@@ -18,6 +18,8 @@ struct sel_result {
 // The corners of the last window selection (x1, y1, x2, y2).
 extern int32_t sel_last_window[4];
 
+// The Shift and Ctrl keys of the last pick become add and remove mode.
+void sel_take_modifiers();
 // Draws the list's objects in their own colours and empties it.
 void osl_unhighlight_clear(osl* list, int16_t command);
 // Start of a selection action: with objects selected and neither add nor remove mode

@@ -3,7 +3,18 @@
 
 #include <vector>
 
+#include "api/api_edit.h"
 #include "api/least_edit.h"
+#include "attributes/least_attrdb.h"
+#include "commands/least_geometry_services.h"
+#include "display/drawers.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "geometry/data_records.h"
+#include "geometry/geo2d.h"
+#include "input/rubber_band.h"
+#include "kro_constants.h"
+#include "store/vertex_layout.h"
 #include "display/drawers.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
@@ -45,6 +56,22 @@ std::vector<int32_t> listed_ids(osl* list, bool whole_only) {
 void draw_own_colour(const object_header* r) {
     if (app->mode_3d) draw_obj_3d(r, r->color);
     else draw_obj_2d(r, r->color);
+}
+
+// Runs f(list, id, vertex count) over the list's entries (the drawing's selection for NULL),
+// keeping the list's scan position; stops when f answers false. False when there is no
+// list or f stopped.
+template <class F>
+bool each_entry(osl* list, F f) {
+    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
+    if (list == nullptr) return false;
+    scan_keep keep(list);
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0)
+        if (!f(list, id, vcount)) return false;
+    return true;
 }
 
 bool widened(int command) { return command == 312 || command == 1001 || command == 1120; }
@@ -126,17 +153,141 @@ int osl_draw_entry_vertices(osl* list, int32_t id, int16_t vcount, int colour, i
 }
 
 void osl_draw_vertex_marks(osl* list, int colour, int command) {
-    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
-    if (list == nullptr) return;
-    scan_keep keep(list);
-    osl_scan_reset(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0) {
-        if (vcount > 0) {
-            osl_draw_entry_vertices(list, id, vcount, colour, command);
-            continue;
+    each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
+        if (vcount > 0) osl_draw_entry_vertices(l, id, vcount, colour, command);
+        else draw_obj_2d_by_id(id, colour);
+        return true;
+    });
+}
+
+namespace {
+
+// The selected vertices of the list's current run (at most vcount of them).
+std::vector<int> run_vertices(const osl* list, int16_t vcount) {
+    std::vector<int> run;
+    if (list->run_start < 0) return run;
+    const int n = vcount < list->run_length ? vcount : list->run_length;
+    for (int i = 0; i < n; ++i) run.push_back(list->vertices[list->run_start + i]);
+    return run;
+}
+
+bool in_run(const std::vector<int>& run, int v) {
+    for (const int k : run)
+        if (k == v) return true;
+    return false;
+}
+
+}  // namespace
+
+int osl_move_vertices_entry(osl* list, int32_t id, int16_t vcount, int command, int32_t bx, int32_t by) {
+    object_header* r = nullptr;
+    if (list == nullptr || obj_locate(id, &r) != 0 || r == nullptr || r->type != KIND_LINESET) return -99;
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v)) return -99;
+    const int last = v.count + 1;
+    const std::vector<int> run = run_vertices(list, vcount);
+    auto add = [&](int a, int16_t ra, int b, int16_t rb) {
+        if (a < 1 || b > last) return 0;
+        const int before = rband_count();
+        rband_add_lineset_segment(r, a, ra, b, rb, bx, by);
+        return rband_overflow() && rband_count() == before ? -99 : 0;
+    };
+    for (const int vx : run) {
+        const bool next_moves = in_run(run, vx + 1);
+        if (command == 1120) {
+            if (!in_run(run, vx - 1) && add(vx - 1, 0, vx, 1) != 0) return -99;
+            if (add(vx, 1, vx + 1, next_moves ? 1 : 0) != 0) return -99;
+        } else if (next_moves && add(vx, 1, vx + 1, 1) != 0) {
+            return -99;
         }
-        draw_obj_2d_by_id(id, colour);
     }
+    return 0;
+}
+
+int osl_move_vertices(osl* list, int command, int32_t bx, int32_t by) {
+    const bool done = each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
+        if (vcount > 0) return osl_move_vertices_entry(l, id, vcount, command, bx, by) == 0;
+        const int before = rband_count();
+        rband_add_object_by_id(id, bx, by);
+        return !(rband_overflow() && rband_count() == before);
+    });
+    return done ? 0 : -99;
+}
+
+int32_t osl_move_lineset_vertices(osl* list, int32_t id, int16_t vcount, int32_t dx, int32_t dy) {
+    object_header* r = nullptr;
+    if (list == nullptr || obj_locate(id, &r) != 0 || r == nullptr || r->type != KIND_LINESET) return id;
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v) || list->run_start < 0 || list->run_length > v.count + 2) return id;
+    const int last = v.count + 1;
+    // Every vertex in absolute coordinates, the selected ones displaced.
+    std::vector<int32_t> xs(static_cast<size_t>(last)), ys(static_cast<size_t>(last));
+    for (int i = 1; i <= last; ++i) {
+        int16_t pen = 0;
+        lineset_get_vertex(r, i, &xs[i - 1], &ys[i - 1], &pen);
+    }
+    for (const int k : run_vertices(list, vcount)) {
+        if (k < 1 || k > last) continue;
+        xs[k - 1] = geo::clamp32(int64_t{xs[k - 1]} + dx);
+        ys[k - 1] = geo::clamp32(int64_t{ys[k - 1]} + dy);
+    }
+    // The rebuilt record: the same header and body, the vertices rewritten from the new
+    // first vertex (the reference point).
+    std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
+    auto* copy = reinterpret_cast<object_header*>(rec.data());
+    vertex_layout cv;
+    lineset_layout_of(copy, &cv);
+    uint8_t* entries = const_cast<uint8_t*>(cv.entries);
+    const int skip = cv.stride == 14 ? 2 : 0;
+    copy->pos_x = xs[0], copy->pos_y = ys[0];
+    for (int i = 2; i <= last; ++i) {
+        uint8_t* e = entries + (i - 2) * cv.stride + skip;
+        put_le32(e, geo::clamp32(int64_t{xs[i - 1]} - xs[0]));
+        put_le32(e + 4, geo::clamp32(int64_t{ys[i - 1]} - ys[0]));
+    }
+    const object_header head = *copy;
+    const int32_t link = r->link;
+    const int16_t spare[3] = {r->spare1, r->spare2, r->spare3};
+    obj_mark_modified(r);
+
+    undo_begin_group();
+    const int32_t t = obj_begin(head.type, head.layer, head.page_kind);
+    object_header* built = nullptr;
+    object_id made = kStoreOff;
+    if (t != kStoreOff && obj_locate(t, &built) == 0) {
+        obj_copy_header(built, &head);
+        built->bytecn = kObjHeaderBytes;
+        const int body = static_cast<int>(rec.size()) - kObjHeaderBytes;
+        if (body > 0 && obj_add_data(t, rec.data() + kObjHeaderBytes, body) == kStoreOff) obj_end(t, 0, 0, 0);
+        else made = obj_end(t, 1, 0, 0);
+    } else if (t != kStoreOff) {
+        obj_end(t, 0, 0, 0);
+    }
+    if (made == 0 || made == kStoreOff) {
+        undo_end_group();
+        error_box(get_string(1337));
+        return id;
+    }
+    undo_log_create(made);
+    object_header* h = nullptr;
+    if ((head.app_flags & APP_DB_KEY) && obj_locate(made, &h) == 0) {
+        char key[256] = {};
+        obj_db_key_copy(h, key);
+        if (pellor_alter_relation_id(key, id, made) == KRO_ERROR) {
+            // The relations still name the old object: it stays, and the copy goes.
+            error_box(get_string(7082));
+            obj_remove(made);
+            undo_end_group();
+            return id;
+        }
+    }
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    osl_replace_and_delete(id, made, 0, 0);
+    undo_end_group();
+    obj_recalc_extents(made);
+    if (obj_locate(made, &h) == 0) {
+        h->link = link;
+        h->spare1 = spare[0], h->spare2 = spare[1], h->spare3 = spare[2];
+    }
+    return made;
 }

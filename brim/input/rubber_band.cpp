@@ -14,6 +14,7 @@
 #include "frame/not_available.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
+#include "input/osl_ops.h"
 #include "input/snap.h"
 #include "kro_constants.h"
 
@@ -332,10 +333,12 @@ int16_t cursor_size_pixels() { return kCursorSize; }
 extern "C" {
 
 int16_t KroMakeCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
-    // least form: type 0 (dragging a list's vertices) comes with the selection operations.
+    // Type 0: the drag image of a selection list (the drawing's own for NULL) as a move
+    // from point 1 shows it.
     if (type == 0) {
-        (void)list;
-        return static_cast<int16_t>(not_available_yet(KRO_ERROR));
+        if (p1 == nullptr) return static_cast<int16_t>(KRO_ERROR);
+        osl_move_vertices(static_cast<osl*>(list), 1120, p1[0], p1[1]);
+        return static_cast<int16_t>(KRO_OK);
     }
     if (p1 == nullptr || p2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))
         return static_cast<int16_t>(KRO_ERROR);

@@ -2,6 +2,7 @@
 // class filter of each kind and the recorded mask text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -16,6 +17,13 @@
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "input/fence.h"
+#include "input/least_input_services.h"
+#include "input/osl_ops.h"
+#include "input/rubber_band.h"
+#include "input/select2d_pick.h"
+#include "frame/drawing_records.h"
+#include "frame/settings_record.h"
+#include "../store/drawing_fixture.h"
 #include "input/least_frame_input.h"
 #include "input/select2d.h"
 #include "input/select_tools.h"
@@ -128,15 +136,24 @@ TEST_F(Select2d, WindowsInEachDirectionSelectTheSameObjects) {
 
 TEST_F(Select2d, TheClassFilterLetsOnlyItsKindsThrough) {
     const scene::pen p{};
-    const object_id ids[] = {scene::lineset(p, {{10, 10}, {20, 10}}), scene::circle(p, 40, 40, 5),
-                             scene::arc(p, 60, 60, 5, {65, 60}, {55, 60}), scene::node(p, 80, 80)};
-    const int32_t bits[] = {1, 2, 4, 16};
-    for (int k = 0; k < 4; ++k) {
+    const object_id sq = scene::member_lineset(p, {{0, 0}, {4, 0}, {4, 4}}, 2000);
+    const object_id sym = scene::master(2000, "MARK", {sq});
+    const object_id bar = scene::member_lineset(p, {{0, 0}, {4, 4}}, 1000);
+    const object_id grp = scene::master(1000, "", {bar});
+    const object_id ids[] = {scene::lineset(p, {{10, 10}, {20, 10}}),
+                             scene::circle(p, 40, 40, 5),
+                             scene::arc(p, 60, 60, 5, {65, 60}, {55, 60}),
+                             scene::text(p, 20, 70, "AB", 6),
+                             scene::node(p, 80, 80),
+                             scene::instance(p, KIND_SYMBOL, sym, 20, 40, 1, 1, 0),
+                             scene::instance(p, KIND_GROUP, grp, 70, 20, 1, 1, 0)};
+    const int32_t bits[] = {1, 2, 4, 8, 16, 32, 64};
+    for (int k = 0; k < 7; ++k) {
         SCOPED_TRACE(k);
         for (int32_t mask : {bits[k], ~bits[k], -1, -97}) {
             sel_request r;
             r.class_mask = mask;
-            const bool passes = (mask & bits[k]) != 0;
+            const bool passes = (mask & bits[k]) != 0;  // -97 has no bit of symbols and groups
             EXPECT_EQ(sel_class_filter(&r, scene::record(ids[k])), passes ? 0 : 1);
             osl_clear(list);
             select_by_window2d(list, 0, 0, 100, 100, 0, &r, 0);
@@ -333,6 +350,223 @@ TEST_F(Select2d, LastTakesTheNewestLiveObjectOfTheMode) {
     EXPECT_EQ(own->count, 1);
     EXPECT_EQ(osl_find(own, c, 0), 0);
     sel_state = sel_switches{};
+}
+
+// The hit test by kind: arcs on their sweep only, the VTX snap taking centres and arc
+// ends, and vertex mode taking line-set vertices.
+TEST_F(Select2d, HitTestOfArcsCirclesAndVerticesMovesThePickOntoTheObject) {
+    const object_id arc = scene::arc(scene::pen{}, 60, 60, 20, {80, 60}, {40, 60});  // the upper half
+    const object_id ring = scene::circle(scene::pen{}, 160, 60, 20);
+    const object_id line = scene::lineset(scene::pen{}, {{10, 150}, {60, 150}, {60, 190}});
+    const int16_t snap = cur_settings->snap_mode;
+    const struct {
+        object_id id;
+        int16_t snap;
+        int vertex_mode;
+        int32_t x, y;
+        int hit;
+        int32_t hx, hy;
+        int16_t vertex;
+    } cases[] = {
+        {arc, 0, 0, 61, 81, 1, 61, 80, 0},    // on the sweep: moved onto the arc
+        {arc, 0, 0, 60, 40, 0, 0, 0, 0},      // on the circle but outside the sweep
+        {arc, 0, 0, 60, 60, 0, 0, 0, 0},      // the centre is not the arc
+        {arc, 2, 0, 61, 61, 1, 60, 60, 0},    // VTX: the centre
+        {arc, 2, 0, 79, 61, 1, 80, 60, 0},    // VTX: the start
+        {ring, 0, 0, 181, 60, 1, 180, 60, 0}, // the rim, moved onto it
+        {ring, 2, 0, 181, 60, 0, 0, 0, 0},    // VTX: only near the centre
+        {ring, 2, 0, 161, 59, 1, 160, 60, 0},
+        {line, 0, 1, 59, 151, 1, 60, 150, 2}, // vertex mode: the vertex and its number
+        {line, 0, 1, 35, 151, 0, 0, 0, 0},    // between vertices: no vertex near
+        {line, 0, 0, 35, 151, 1, 35, 150, 0}, // object mode: the foot on the segment
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " at " << c.x << "," << c.y << " snap " << c.snap);
+        cur_settings->snap_mode = c.snap;
+        set_pick_box(c.x, c.y);
+        int32_t x = c.x, y = c.y;
+        int16_t vertex = -1;
+        EXPECT_EQ(obj_hit2d(scene::record(c.id), &x, &y, c.vertex_mode, &vertex), c.hit);
+        if (c.hit == 0) continue;
+        EXPECT_EQ(x, c.hx);
+        EXPECT_EQ(y, c.hy);
+        EXPECT_EQ(vertex, c.vertex);
+    }
+    cur_settings->snap_mode = snap;
+    // An arc is picked by point now, and in vertex mode a line set's vertex is the item.
+    EXPECT_EQ(replace_pick(61, 81), arc);
+    osl_clear(list);
+    sel_state.vertices = 1;
+    sel_request r;
+    r.mode = 1;
+    int16_t vertex = 0;
+    int stop = 1;
+    EXPECT_EQ(select_by_point2d(list, 60, 189, 0, &r, &vertex, &stop), 1);
+    EXPECT_EQ(vertex, 3);
+    EXPECT_EQ(osl_find(list, line, 3), 1);
+    EXPECT_EQ(osl_find(list, line, 2), 45);
+    sel_state = sel_switches{};
+}
+
+// Vertex windows: a line set inside goes whole, of one crossing the window the vertices
+// inside; with the visible mode a vertex whose segment passes the window counts too; the
+// close command notes the arc ends in the window.
+TEST_F(Select2d, VertexWindowsTakeTheVerticesInsideAndNoteArcEndsForClose) {
+    const object_id inside = scene::lineset(scene::pen{}, {{20, 20}, {30, 30}});
+    const object_id crossing = scene::lineset(scene::pen{}, {{40, 40}, {80, 40}, {80, 80}, {140, 80}});
+    sel_state.vertices = 1;
+    sel_request r;
+    r.command = 1144;
+    osl_clear(list);
+    select_by_window2d(list, 10, 10, 100, 100, 0, &r, 0);
+    EXPECT_EQ(osl_find(list, inside, -1), 1);
+    for (int16_t v : {1, 2, 3}) EXPECT_EQ(osl_find(list, crossing, v), 1) << v;
+    EXPECT_EQ(osl_find(list, crossing, 4), 45);
+    // Visible mode: vertex 3's segment reaches into the window although vertex 3 does not.
+    sel_request visible;
+    visible.mode = 4;
+    osl_clear(list);
+    select_by_window2d(list, 100, 70, 120, 90, 0, &visible, 0);
+    EXPECT_EQ(osl_find(list, crossing, 3), 1);
+    EXPECT_EQ(osl_find(list, crossing, 2), 45);
+    // The arc-end table of the close command: the end of the first arc, both ends of the
+    // second; a third arc finds no room.
+    const object_id a1 = scene::arc(scene::pen{}, 200, 200, 10, {210, 200}, {190, 200});
+    const object_id a2 = scene::arc(scene::pen{}, 230, 200, 5, {235, 200}, {225, 200});
+    scene::arc(scene::pen{}, 260, 200, 5, {265, 200}, {255, 200});
+    const int16_t command = app->current_command;
+    app->current_command = 1155;
+    r.command = 312;
+    osl_clear(list);
+    select_by_window2d(list, 185, 195, 270, 203, 0, &r, 0);  // no arc wholly inside
+    app->current_command = command;
+    ASSERT_EQ(sel_arc_ends.count, 2);
+    EXPECT_EQ(sel_arc_ends.id[0], a1);
+    EXPECT_EQ(sel_arc_ends.id[1], a2);
+    EXPECT_EQ(sel_arc_ends.flag[0], 3);
+    sel_state = sel_switches{};
+}
+
+TEST_F(Select2d, TheNearestSegmentOfALineSetAndItsTies) {
+    const object_id line = scene::lineset(scene::pen{}, {{0, 0}, {100, 0}, {100, 100}});
+    const struct {
+        int32_t x, y;
+        int16_t v1, v2;
+    } cases[] = {{50, 5, 1, 2}, {95, 50, 2, 3}, {110, 110, 2, 3}, {105, -5, 1, 2}};  // the last: a tie
+    for (const auto& c : cases) {
+        int16_t v1 = 0, v2 = 0;
+        ASSERT_EQ(nearest_lineset_segment(scene::record(line), c.x, c.y, &v1, &v2), 1);
+        EXPECT_EQ(v1, c.v1) << c.x << "," << c.y;
+        EXPECT_EQ(v2, c.v2);
+    }
+    const object_id ring = scene::circle(scene::pen{}, 0, 0, 5);
+    int16_t v1 = 0, v2 = 0;
+    EXPECT_EQ(nearest_lineset_segment(scene::record(ring), 0, 5, &v1, &v2), 0);
+}
+
+// The drag image of a list: whole objects by outline, vertex entries by the segments
+// that stretch with the move command, between selected vertices for others.
+TEST_F(Select2d, TheDragImageOfAListStretchesTheSegmentsAtSelectedVertices) {
+    const object_id line = scene::lineset(scene::pen{}, {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}});
+    auto image = [&](std::initializer_list<int16_t> vertices, int command) {
+        osl_clear(list);
+        for (int16_t v : vertices) {
+            const KRO_OSL_OBJECT item{line, v, 0};
+            osl_add(list, &item, 1);
+        }
+        rband_clear();
+        EXPECT_EQ(osl_move_vertices(list, command, 5, 5), 0);
+        std::vector<std::pair<int, int>> moving;  // which ends follow the cursor
+        for (int i = 0; i < rband_count(); ++i) moving.emplace_back(rband_at(i).mode1, rband_at(i).mode2);
+        return moving;
+    };
+    using ends = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(image({3}, 1120), (ends{{0, 1}, {1, 0}}));
+    EXPECT_EQ(image({3}, 0), ends{});
+    EXPECT_EQ(image({3, 4}, 0), (ends{{1, 1}}));
+    EXPECT_EQ(image({3, 4}, 1120), (ends{{0, 1}, {1, 1}, {1, 0}}));
+    // A whole object: its outline, every point following the cursor; the point is kept
+    // relative to the base.
+    osl_clear(list);
+    const KRO_OSL_OBJECT whole{line, 0, 0};
+    osl_add(list, &whole, 1);
+    rband_clear();
+    EXPECT_EQ(KroMakeCursor(list, 0, std::array<int32_t, 2>{5, 5}.data(), 0, std::array<int32_t, 2>{0, 0}.data(), 0),
+              KRO_OK);
+    ASSERT_GT(rband_count(), 0);
+    EXPECT_EQ(rband_at(0).mode1, 1);
+    EXPECT_EQ(rband_at(0).x1, -5);
+    rband_clear();
+}
+
+// Moving selected vertices rebuilds the line set as a new object that takes the old
+// one's place in the lists; with a database key whose relations cannot follow, the old
+// object stays as it was.
+TEST_F(Select2d, MovingSelectedVerticesRebuildsTheLineSetOrKeepsItWhenRelationsCannotMove) {
+    const object_id line = scene::lineset(scene::pen{}, {{0, 0}, {10, 0}, {20, 0}});
+    scene::record(line)->link = 77;
+    const KRO_OSL_OBJECT v2{line, 2, 0};
+    osl_add(list, &v2, 1);
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    ASSERT_EQ(osl_scan_next(list, &id, &vcount), 0);
+    const object_id made = osl_move_lineset_vertices(list, line, vcount, 0, 5);
+    ASSERT_NE(made, line);
+    int32_t x, y;
+    int16_t pen;
+    lineset_get_vertex(scene::record(made), 2, &x, &y, &pen);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 5);
+    lineset_get_vertex(scene::record(made), 1, &x, &y, &pen);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(scene::record(made)->link, 77);
+    EXPECT_EQ(scene::record(made)->y2, 5);
+    EXPECT_EQ(osl_find(list, made, 2), 1);
+    EXPECT_EQ(osl_find(list, line, -1), 0);
+    // The key's relations stay with the old object (the database refuses the move).
+    scene::record(made)->app_flags |= APP_DB_KEY;
+    shown_boxes().clear();
+    osl_scan_reset(list);
+    ASSERT_EQ(osl_scan_next(list, &id, &vcount), 0);
+    EXPECT_EQ(osl_move_lineset_vertices(list, made, vcount, 0, 5), made);
+    EXPECT_EQ(shown_boxes(), (std::vector<std::string>{"Database relation conflict, please post"}));
+    object_header* kept = nullptr;
+    ASSERT_EQ(obj_get(made, &kept), 0);
+    EXPECT_EQ(kept->flags & OBJ_DELETED, 0);
+    EXPECT_EQ(osl_find(list, made, 2), 1);
+    // Not a line set: nothing is done.
+    const object_id ring = scene::circle(scene::pen{}, 0, 0, 5);
+    EXPECT_EQ(osl_move_lineset_vertices(list, ring, 1, 1, 1), ring);
+}
+
+// While the mirror copy runs, an instance with a rotated instance nested in it (at any
+// depth) cannot be selected; one whose nested instances are unrotated can.
+TEST_F(Select2d, MirrorCopyPassesOverInstancesWithRotatedNestedInstances) {
+    const scene::pen p{};
+    const object_id leaf = scene::master(2000, "LEAF", {scene::member_lineset(p, {{0, 0}, {4, 0}}, 2000)});
+    const object_id turned = scene::instance(p, KIND_SYMBOL, leaf, 0, 0, 1, 1, 30, 2000);
+    const object_id straight = scene::instance(p, KIND_SYMBOL, leaf, 0, 0, 1, 1, 0, 2000);
+    const object_id outer_turned = scene::master(2000, "OUTER", {turned});
+    const object_id outer_straight = scene::master(2000, "PLAIN", {straight});
+    const object_id deep =
+        scene::master(2000, "DEEP", {scene::instance(p, KIND_SYMBOL, outer_turned, 0, 0, 1, 1, 0, 2000)});
+    const object_id a = scene::instance(p, KIND_SYMBOL, outer_turned, 20, 20, 1, 1, 0);
+    const object_id b = scene::instance(p, KIND_SYMBOL, outer_straight, 40, 20, 1, 1, 0);
+    const object_id c = scene::instance(p, KIND_SYMBOL, deep, 60, 20, 1, 1, 0);
+    EXPECT_EQ(sel_mirror_allowed(scene::record(a)), 0);
+    EXPECT_EQ(sel_mirror_allowed(scene::record(b)), 1);
+    EXPECT_EQ(sel_mirror_allowed(scene::record(c)), 0);
+    const int16_t command = app->current_command;
+    sel_request r;
+    for (const int16_t cmd : {int16_t{1133}, int16_t{1131}}) {
+        app->current_command = cmd;
+        osl_clear(list);
+        select_by_window2d(list, 0, 0, 100, 100, 0, &r, 0);
+        const std::set<object_id> expected = cmd == 1133 ? std::set<object_id>{b} : std::set<object_id>{a, b, c};
+        EXPECT_EQ(selected(), expected) << cmd;
+    }
+    app->current_command = command;
 }
 
 TEST(SelMaskText, RecordsExactlyTheKindsOfTheMask) {

@@ -7,6 +7,8 @@
 //                                     perpendiculars to
 //   objects_scenario_tool walls FILE  the empty drawing with a double-line separation of
 //                                     200, centred
+//   objects_scenario_tool locked FILE the empty drawing with a line (100,500)-(300,500)
+//                                     on layer 3, which is locked
 //   objects_scenario_tool walk FILE   one line per live object: kind, layer, colour,
 //                                     style, weight and, for line sets and nodes, the
 //                                     vertices (with a move marked "m")
@@ -36,11 +38,11 @@ int fail(const std::string& text) {
 }
 
 // A stored object in the drawing's pen (layer 2, colour 4, style 2).
-bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int16_t count = -1) {
+bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int16_t count = -1, int layer = 2) {
     app->current_point[0] = x;
     app->current_point[1] = y;
     app->current_point[2] = 0;
-    const int32_t t = obj_begin(kind, 2, 0);
+    const int32_t t = obj_begin(kind, layer, 0);
     if (t == kStoreOff) return false;
     std::vector<uint8_t> body;
     if (count >= 0) {  // a line set: the count, no pen flags, then the offsets
@@ -57,7 +59,7 @@ bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int1
     return id > 0 && obj_recalc_extents(id) == 0;
 }
 
-int make(const char* path, bool shapes, bool walls = false) {
+int make(const char* path, bool shapes, bool walls = false, bool locked = false) {
     scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -80,6 +82,10 @@ int make(const char* path, bool shapes, bool walls = false) {
     if (shapes && !(add(KIND_CIRCLE, 200, 200, {60}) && add(KIND_LINESET, 500, 100, {0, 200, 0}, 1) &&
                     add(KIND_LINESET, 100, 450, {200, 0, 0}, 1) && add(KIND_LINESET, 600, 400, {100, 100, 0}, 1)))
         return fail("the shapes could not be stored");
+    if (locked) {
+        if (!add(KIND_LINESET, 100, 500, {200, 0, 0}, 1, 3)) return fail("the line could not be stored");
+        cur_krd->layers[3].locked = 1;
+    }
     const int result = zrd_write(path, "LINES.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
@@ -116,6 +122,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "shapes") == 0) return make(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "walls") == 0) return make(argv[2], false, true);
+    if (argc == 3 && std::strcmp(argv[1], "locked") == 0) return make(argv[2], false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | shapes FILE | walls FILE | walk FILE");
+    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | walk FILE");
 }
