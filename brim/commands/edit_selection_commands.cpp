@@ -1,8 +1,12 @@
-// The small commands over the drawing's selection: align in 2D, area fill and delete.
+// The small commands over the drawing's selection: align in 2D and 3D, area fill, delete,
+// the 3D face type and the activation of an embedded object.
 #include <vector>
 
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "frame/settings_record.h"
 #include "api/least_edit.h"
 #include "commands/edit_selection.h"
 #include "commands/least_commands.h"
@@ -17,15 +21,17 @@
 namespace {
 
 struct box {
-    int32_t x1, y1, x2, y2, px, py;
+    int32_t x1, y1, x2, y2, px, py, z1, z2;
 };
 
 bool box_of(object_id id, box* b) {
     object_header* h = nullptr;
     if (obj_get(id, &h) != 0) return false;
-    *b = {h->x1, h->y1, h->x2, h->y2, h->pos_x, h->pos_y};
+    *b = {h->x1, h->y1, h->x2, h->y2, h->pos_x, h->pos_y, h->z1, h->z2};
     return true;
 }
+
+bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // The halves truncate toward zero, as integer division does.
 int32_t centre(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b) / 2); }
@@ -79,5 +85,60 @@ int32_t cmd_delete_selection(int16_t) {
     cursor_wait_begin();
     KroObjDelete(nullptr);
     cursor_wait_end();
+    return 0;
+}
+
+int32_t cmd_align_3d(int16_t id) {
+    if (sel_whole_objects().size() < 2) {
+        KroPutErrorMsg(get_string(1338));
+        return 0;
+    }
+    sel_drop_locked();
+    const std::vector<object_id> ids = sel_whole_objects();
+    box r{};
+    if (ids.empty() || !box_of(ids[0], &r)) return 0;
+    undo_begin_group();
+    for (size_t k = 1; k < ids.size(); ++k) {
+        box o{};
+        if (!box_of(ids[k], &o)) break;
+        int64_t dx = 0, dy = 0, dz = 0;
+        switch (id) {
+            case 2110: dx = int64_t{r.x1} - o.x1; break;
+            case 2111: dx = int64_t{r.x2} - o.x2; break;
+            case 2112: dy = int64_t{r.y1} - o.y1; break;
+            case 2113: dy = int64_t{r.y2} - o.y2; break;
+            case 2114: dz = int64_t{r.z1} - o.z1; break;
+            case 2115: dz = int64_t{r.z2} - o.z2; break;
+            default: break;
+        }
+        if (!fits32(dx) || !fits32(dy) || !fits32(dz) ||
+            KroEdit3DMove(ids[k], static_cast<int32_t>(dx), static_cast<int32_t>(dy), static_cast<int32_t>(dz),
+                          static_cast<int16_t>(KRO_HIGHLIGHT)) != static_cast<int16_t>(KRO_OK))
+            KroPutErrorMsg(get_string(1233));
+    }
+    undo_end_group();
+    return 0;
+}
+
+int32_t cmd_change_props_3d(int16_t id) {
+    sel_drop_locked();
+    if (id == 2120) {
+        if (props_dialog_cmd() == KRO_ERROR) return 0;
+        KroObjDraw(nullptr, KRO_HIGHLIGHT);
+        return 0;
+    }
+    const int16_t face_type = cur_settings != nullptr ? cur_settings->face_type : 0;
+    if (KroObjFacetype(nullptr, face_type, static_cast<int16_t>(KRO_HIGHLIGHT)) == static_cast<int16_t>(KRO_WARNING))
+        KroPutErrorMsg(get_string(1237));
+    KroObjDraw(nullptr, KRO_HIGHLIGHT);
+    return 0;
+}
+
+int32_t cmd_activate_aux(int16_t id) {
+    KRO_OSL_OBJECT item{};
+    if (KroOslItem(nullptr, 0, &item) != static_cast<int16_t>(KRO_OK)) return 0;
+    int16_t kind = 0, layer = 0;
+    if (KroObjType(item.sid, &kind, &layer) != static_cast<int16_t>(KRO_OK) || kind != KRO_AUXOBJ) return 0;
+    KroEditActivate(item.sid, id == 3003 ? 0 : id);
     return 0;
 }

@@ -20,7 +20,3 @@ int obj_recalc_extents(object_id id) {
     }
     return 0;
 }
-
-// least form: the 3D transform engine comes with the editing commands; nothing is
-// turned and the extents stay.
-int obj_rotate_3d(object_id, const int32_t*, const double*) { return -99; }
