@@ -31,6 +31,8 @@ INT_PTR CALLBACK rot3d_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 int32_t cmd_move_3d(int16_t id);
 int32_t cmd_copy_3d(int16_t id);
 int32_t cmd_rotate_3d(int16_t id);
+// A snapped 3D point with the message as prompt: 0 with the point, 27 Esc, 1 a command.
+int16_t edit_ask_point3d(int32_t message, int32_t out[3]);
 // The three angles about x, y and z that turn by `angle` degrees about the axis of the
 // given choice (0 x, 1 y, 2 z) or, for choice 3, about the direction from a to b.
 void rotate3d_angles(int16_t axis, double angle, const int32_t a[3], const int32_t b[3], double out[3]);

@@ -44,6 +44,11 @@ bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 }  // namespace
 
+int16_t edit_ask_point3d(int32_t message, int32_t out[3]) {
+    const int16_t got = ask3d(message, out);
+    return got == kPicked ? 0 : got;
+}
+
 void rotate3d_angles(int16_t axis, double angle, const int32_t a[3], const int32_t b[3], double out[3]) {
     out[0] = out[1] = out[2] = 0.0;
     if (axis >= 0 && axis <= 2) {

@@ -29,4 +29,3 @@ int32_t cmd_draw_3dface(int16_t id);
 int32_t cmd_draw_3dnode(int16_t id);
 // The object properties dialog applied to the selection; KRO_ERROR when it is empty.
 int32_t props_dialog_cmd();
-int32_t cmd_extrude_3d(int16_t id);
