@@ -36,9 +36,12 @@ bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // The halves truncate toward zero, as integer division does.
 int32_t centre(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b) / 2); }
 
-}  // namespace
 
-int32_t cmd_align_2d(int16_t id) {
+// The align frame: the first object of the selection is the reference; every further
+// one moves by what `delta` works out from the two boxes (a 2D or a 3D move), in one
+// undo group. A refused move is reported and the next object follows.
+template <class F>
+int32_t align_frame(bool three_d, F delta) {
     if (sel_whole_objects().size() < 2) {
         KroPutErrorMsg(get_string(1338));
         return 0;
@@ -51,25 +54,35 @@ int32_t cmd_align_2d(int16_t id) {
     for (size_t k = 1; k < ids.size(); ++k) {
         box o{};
         if (!box_of(ids[k], &o)) break;
-        int64_t dx = 0, dy = 0;
-        switch (id) {
-            case 1167: dy = int64_t{r.y2} - o.y2; break;
-            case 1168: dy = int64_t{r.y1} - o.y1; break;
-            case 1169: dx = int64_t{r.x1} - o.x1; break;
-            case 1170: dx = int64_t{r.x2} - o.x2; break;
-            case 1173: dy = int64_t{centre(r.y1, r.y2)} - centre(o.y2, o.y1); break;
-            case 1174: dx = int64_t{centre(r.x1, r.x2)} - centre(o.x2, o.x1); break;
-            case 1175: dy = int64_t{r.py} - o.py; break;
-            case 1176: dx = int64_t{r.px} - o.px; break;
-            default: break;
-        }
-        const bool fits = dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX;
-        if (!fits || KroEditMove(ids[k], static_cast<int32_t>(dx), static_cast<int32_t>(dy),
-                                 static_cast<int16_t>(KRO_HIGHLIGHT)) != static_cast<int16_t>(KRO_OK))
+        int64_t d[3] = {0, 0, 0};
+        delta(r, o, d);
+        const auto x = static_cast<int32_t>(d[0]), y = static_cast<int32_t>(d[1]), z = static_cast<int32_t>(d[2]);
+        const int16_t mode = static_cast<int16_t>(KRO_HIGHLIGHT);
+        const bool fits = fits32(d[0]) && fits32(d[1]) && fits32(d[2]);
+        if (!fits || (three_d ? KroEdit3DMove(ids[k], x, y, z, mode) : KroEditMove(ids[k], x, y, mode)) !=
+                         static_cast<int16_t>(KRO_OK))
             KroPutErrorMsg(get_string(1233));
     }
     undo_end_group();
     return 0;
+}
+
+}  // namespace
+
+int32_t cmd_align_2d(int16_t id) {
+    return align_frame(false, [id](const box& r, const box& o, int64_t d[3]) {
+        switch (id) {
+            case 1167: d[1] = int64_t{r.y2} - o.y2; break;
+            case 1168: d[1] = int64_t{r.y1} - o.y1; break;
+            case 1169: d[0] = int64_t{r.x1} - o.x1; break;
+            case 1170: d[0] = int64_t{r.x2} - o.x2; break;
+            case 1173: d[1] = int64_t{centre(r.y1, r.y2)} - centre(o.y2, o.y1); break;
+            case 1174: d[0] = int64_t{centre(r.x1, r.x2)} - centre(o.x2, o.x1); break;
+            case 1175: d[1] = int64_t{r.py} - o.py; break;
+            case 1176: d[0] = int64_t{r.px} - o.px; break;
+            default: break;
+        }
+    });
 }
 
 int32_t cmd_area_fill() {
@@ -89,35 +102,17 @@ int32_t cmd_delete_selection(int16_t) {
 }
 
 int32_t cmd_align_3d(int16_t id) {
-    if (sel_whole_objects().size() < 2) {
-        KroPutErrorMsg(get_string(1338));
-        return 0;
-    }
-    sel_drop_locked();
-    const std::vector<object_id> ids = sel_whole_objects();
-    box r{};
-    if (ids.empty() || !box_of(ids[0], &r)) return 0;
-    undo_begin_group();
-    for (size_t k = 1; k < ids.size(); ++k) {
-        box o{};
-        if (!box_of(ids[k], &o)) break;
-        int64_t dx = 0, dy = 0, dz = 0;
+    return align_frame(true, [id](const box& r, const box& o, int64_t d[3]) {
         switch (id) {
-            case 2110: dx = int64_t{r.x1} - o.x1; break;
-            case 2111: dx = int64_t{r.x2} - o.x2; break;
-            case 2112: dy = int64_t{r.y1} - o.y1; break;
-            case 2113: dy = int64_t{r.y2} - o.y2; break;
-            case 2114: dz = int64_t{r.z1} - o.z1; break;
-            case 2115: dz = int64_t{r.z2} - o.z2; break;
+            case 2110: d[0] = int64_t{r.x1} - o.x1; break;
+            case 2111: d[0] = int64_t{r.x2} - o.x2; break;
+            case 2112: d[1] = int64_t{r.y1} - o.y1; break;
+            case 2113: d[1] = int64_t{r.y2} - o.y2; break;
+            case 2114: d[2] = int64_t{r.z1} - o.z1; break;
+            case 2115: d[2] = int64_t{r.z2} - o.z2; break;
             default: break;
         }
-        if (!fits32(dx) || !fits32(dy) || !fits32(dz) ||
-            KroEdit3DMove(ids[k], static_cast<int32_t>(dx), static_cast<int32_t>(dy), static_cast<int32_t>(dz),
-                          static_cast<int16_t>(KRO_HIGHLIGHT)) != static_cast<int16_t>(KRO_OK))
-            KroPutErrorMsg(get_string(1233));
-    }
-    undo_end_group();
-    return 0;
+    });
 }
 
 int32_t cmd_change_props_3d(int16_t id) {

@@ -12,6 +12,7 @@
 #include "api/least_edit.h"
 #include "commands/least_commands.h"
 #include "commands/segment_objects.h"
+#include "commands/segment_pick.h"
 #include "frame/message_boxes.h"
 #include "frame/windows.h"
 #include "geometry/geo2d.h"
@@ -43,17 +44,6 @@ constexpr int16_t kHighlight = static_cast<int16_t>(KRO_HIGHLIGHT);
 constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
 constexpr int16_t kRubberLine = 1;
 constexpr int16_t kPenDraw = 2;
-
-enum class answer { point, esc, other };
-
-answer ask_point(int32_t message, int32_t* x, int32_t* y) {
-    int16_t response = 0;
-    for (;;) {
-        if (gr_getpoint(get_string(message), x, y, &response) != 0) return answer::other;
-        if (response == kResponseEsc) return answer::esc;
-        if (response == kResponsePick) return answer::point;
-    }
-}
 
 // What one pick found: the line set, the pick point, and the answer of the pick.
 enum class pick { lineset, again, end };
@@ -101,6 +91,19 @@ int32_t vertex_command(int32_t prompt, F one) {
     return 0;
 }
 
+// The vertices to move for the given ones: on a closed line set (last vertex on the
+// first) the first and the last go together, so that the outline stays closed.
+std::vector<int16_t> with_closing_twin(const seg_object& obj, std::vector<int16_t> which) {
+    const size_t last = obj.verts.size() - 1;
+    if (last < 2 || !(obj.verts[0].p == obj.verts[last].p)) return which;
+    const size_t n = which.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (which[i] == 0) which.push_back(static_cast<int16_t>(last));
+        if (static_cast<size_t>(which[i]) == last) which.push_back(0);
+    }
+    return which;
+}
+
 }  // namespace
 
 int32_t cmd_add_vertex(int16_t) {
@@ -111,14 +114,14 @@ int32_t cmd_add_vertex(int16_t) {
         KroEditDraw(obj.id, kHighlight);
         rband_add(kRubberLine, a.x, a.y, 0, 0, 0, 1);
         rband_add(kRubberLine, b.x, b.y, 0, 0, 0, 1);
-        int32_t x = at.x, y = at.y;
-        const answer got = ask_point(3423, &x, &y);
+        seg_point to = at;
+        const seg_answer got = seg_ask_point(get_string(3423), &to);
         rband_clear();
-        if (got != answer::point) {
+        if (got != seg_answer::point) {
             KroEditDraw(obj.id, kOwn);
-            return got == answer::esc;
+            return got == seg_answer::esc;
         }
-        const KRO_DD_POINT point{x, y};
+        const KRO_DD_POINT point{to.x, to.y};
         int32_t made = 0;
         if (KroVertexAdd(obj.id, static_cast<int16_t>(k), &point, kPenDraw,
                          static_cast<int16_t>(KRO_ABS_UNITS), kOwn, &made) != kOk) {
@@ -154,15 +157,15 @@ int32_t cmd_move_vertex(int16_t) {
         const seg_point p = obj.verts[static_cast<size_t>(v)].p;
         KroEditDraw(obj.id, kHighlight);
         rband_add(kRubberLine, p.x, p.y, 0, 0, 0, 1);
-        int32_t x = at.x, y = at.y;
-        const answer got = ask_point(3031, &x, &y);
+        seg_point to = at;
+        const seg_answer got = seg_ask_point(get_string(3031), &to);
         rband_clear();
-        if (got != answer::point) {
+        if (got != seg_answer::point) {
             KroEditDraw(obj.id, kOwn);
             return false;
         }
         int32_t made = 0;
-        if (lineset_move_vertices(obj.id, {static_cast<int16_t>(v)}, x - at.x, y - at.y, kOwn, &made) != kOk) {
+        if (lineset_move_vertices(obj.id, with_closing_twin(obj, {static_cast<int16_t>(v)}), to.x - at.x, to.y - at.y, kOwn, &made) != kOk) {
             error_box(get_string(1233));
             KroEditDraw(obj.id, kOwn);
         }
@@ -176,26 +179,27 @@ int32_t cmd_move_segment() {
         if (k < 0) return true;
         const seg_point a = obj.verts[static_cast<size_t>(k)].p, b = obj.verts[static_cast<size_t>(k) + 1].p;
         KroEditDraw(obj.id, kHighlight);
-        int32_t fx = at.x, fy = at.y;
-        answer got = ask_point(2403, &fx, &fy);
-        if (got != answer::point) {
+        seg_point from = at;
+        seg_answer got = seg_ask_point(get_string(2403), &from);
+        if (got != seg_answer::point) {
             KroEditDraw(obj.id, kOwn);
-            return got == answer::esc;
+            return got == seg_answer::esc;
         }
         rband_add(kRubberLine, a.x, a.y, 0, 0, 0, 1);
         rband_add(kRubberLine, b.x, b.y, 0, 0, 0, 1);
-        int32_t x = fx, y = fy;
-        got = ask_point(3031, &x, &y);
+        seg_point to = from;
+        got = seg_ask_point(get_string(3031), &to);
         rband_clear();
-        if (got != answer::point) {
+        if (got != seg_answer::point) {
             KroEditDraw(obj.id, kOwn);
             return false;
         }
         // Both ends move; the neighbouring segments stretch with them.
         int32_t made = 0;
-        const std::vector<int16_t> ends{static_cast<int16_t>(k), static_cast<int16_t>(k + 1)};
+        const std::vector<int16_t> ends =
+            with_closing_twin(obj, {static_cast<int16_t>(k), static_cast<int16_t>(k + 1)});
         cursor_wait_begin();
-        const int16_t moved = lineset_move_vertices(obj.id, ends, x - fx, y - fy, kOwn, &made);
+        const int16_t moved = lineset_move_vertices(obj.id, ends, to.x - from.x, to.y - from.y, kOwn, &made);
         cursor_wait_end();
         if (moved != kOk) {
             error_box(get_string(1233));
