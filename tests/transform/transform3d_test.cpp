@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../undo/undo_fixture.h"
+#include "api/api_symbols.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
 #include "geometry/transform.h"
@@ -155,4 +156,24 @@ TEST_F(Transform3D, AnAssociativeObjectTheLibraryCannotMirrorIsReportedNotPassed
     EXPECT_EQ(obj_mirror_2d(id, a, b), -990);
     EXPECT_EQ(shown_boxes(), std::vector<std::string>{"Error in mirroring"});
     EXPECT_EQ(bytes_of(id), before);
+}
+
+TEST_F(Transform3D, ATurnedGroupInstanceTakesItsMembersBoxTurned) {
+    // A group of one line from (0,0) to (100,0) with the base at (0,0), placed at (500,500).
+    cur_settings->active_layer = 1;
+    const object_id line = add_line(1, 0, 0, 100, 0);
+    select_only({line});
+    const KRO_DDD_POINT base{0, 0, 0};
+    const int32_t group = KroMakeGroup(nullptr, KRO_2D_GROUP, &base);
+    ASSERT_GT(group, 0);
+    const KRO_DDD_POINT at{500, 500, 0};
+    const int32_t inst = KroPutInstance(group, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    ASSERT_GT(inst, 0);
+    const object_id turned = obj_rotate_2d(inst, 500, 500, 90.0);
+    ASSERT_GT(turned, 0);
+    const object_header* h = record_of(turned);
+    EXPECT_NEAR(h->x1, 500, 1);
+    EXPECT_NEAR(h->x2, 500, 1);
+    EXPECT_NEAR(h->y1, 500, 1);
+    EXPECT_NEAR(h->y2, 600, 1);
 }
