@@ -17,3 +17,7 @@ extern "C" int32_t KraLoad(void*) { return 2; }
 
 // least form: the library keeps nothing for an object yet; there is nothing to free.
 extern "C" int32_t KraDelete(void*) { return 2; }
+
+// least form: associative objects are mirrored with the library; until then none is,
+// and the caller reports the failure.
+extern "C" int32_t KraMirror(void*, const int32_t*, const int32_t*) { return 3; }

@@ -1,7 +1,10 @@
 // The developer interface's attribute edits of one object and of a selection list.
 #include "api/api_attr_edit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "api/api_builders.h"
@@ -136,6 +139,132 @@ int16_t edit_style_or_weight(int32_t id, int16_t value, int16_t highest, int32_t
     return kOk;
 }
 
+
+// A stroke-font text as stored: an 18-byte head (size, spacing, angle in tenths, width
+// in hundredths, justifications in their stored codes, font, slant plus 45), the string
+// with its zero, and a database key after it when the text carries one.
+struct stroke_text {
+    std::vector<uint8_t> header;  // the object header
+    int32_t height = 0;
+    int16_t spacing = 0, angle = 0, width = 0, hjus = 0, vjus = 0, font = 0, slant = 0;
+    std::string text;
+    std::vector<uint8_t> key;
+};
+
+bool read_stroke_text(int32_t id, stroke_text* t) {
+    const object_header* h = live(id);
+    if (h == nullptr || h->type != KIND_TEXT || h->bytecn < kObjHeaderBytes + kTextHeadBytes + 1) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(h);
+    const uint8_t* d = obj_data(h);
+    t->header.assign(bytes, bytes + kObjHeaderBytes);
+    t->height = read_i32(d);
+    t->spacing = read_i16(d + 4);
+    t->angle = read_i16(d + 6);
+    t->width = read_i16(d + 8);
+    t->hjus = read_i16(d + 10);
+    t->vjus = read_i16(d + 12);
+    t->font = read_i16(d + 14);
+    t->slant = read_i16(d + 16);
+    const size_t room = static_cast<size_t>(h->bytecn - kObjHeaderBytes - kTextHeadBytes);
+    const size_t n = strnlen(reinterpret_cast<const char*>(d + kTextHeadBytes), room);
+    t->text.assign(reinterpret_cast<const char*>(d + kTextHeadBytes), n);
+    t->key.clear();
+    if ((h->app_flags & APP_DB_KEY) && cur_settings != nullptr && cur_settings->db_key_length > 0 &&
+        static_cast<size_t>(cur_settings->db_key_length) <= room - std::min(room, n + 1))
+        t->key.assign(bytes + h->bytecn - cur_settings->db_key_length, bytes + h->bytecn);
+    return true;
+}
+
+// The interface's justification codes against the stored ones: horizontal 0 left,
+// 1 right, 2 centre (stored 4, 5, 3); vertical 4 top, 3 bottom, 2 centre (stored 1, 2, 3).
+int16_t stored_hjus(int16_t v) { return static_cast<int16_t>(v == 0 ? 4 : v == 1 ? 5 : v == 2 ? 3 : v); }
+int16_t stored_vjus(int16_t v) { return static_cast<int16_t>(v == 4 ? 1 : v == 3 ? 2 : v == 2 ? 3 : v); }
+
+// Copies the flagged fields of the record into the text: false when none differs. The
+// rotation is brought into [0, 360) first; the line spacing has no place in a stored
+// stroke-font text (each line is a text of its own) and changes nothing.
+bool text_apply_info(stroke_text* t, int16_t flags, const KRO_TEXT_INFO& in) {
+    KRO_TEXT_INFO info = in;
+    double rotation = info.rotation;
+    if (!std::isfinite(rotation) || !std::isfinite(info.width_factor)) return false;
+    rotation = std::fmod(rotation, 360.0);
+    if (rotation < 0) rotation += 360.0;
+    bool changed = false;
+    auto set = [&](int16_t flag, auto& field, auto value) {
+        if (!(flags & flag) || field == value) return;
+        field = value;
+        changed = true;
+    };
+    set(static_cast<int16_t>(KRO_TEXT_HEIGHT), t->height, info.height);
+    set(static_cast<int16_t>(KRO_TEXT_CHAR_SPACING), t->spacing, info.char_sp);
+    set(static_cast<int16_t>(KRO_TEXT_ROTATION), t->angle, static_cast<int16_t>(std::lround(rotation * 10.0) % 3600));
+    // A width outside the int16 hundredths is refused by the checks, never wrapped.
+    const double width = std::round(info.width_factor * 100.0);
+    set(static_cast<int16_t>(KRO_TEXT_WIDTH_FACTOR), t->width,
+        static_cast<int16_t>(std::clamp(width, -32768.0, 32767.0)));
+    set(static_cast<int16_t>(KRO_TEXT_HJUS), t->hjus, stored_hjus(info.hjus));
+    set(static_cast<int16_t>(KRO_TEXT_VJUS), t->vjus, stored_vjus(info.vjus));
+    set(static_cast<int16_t>(KRO_TEXT_FONT), t->font, info.font);
+    set(static_cast<int16_t>(KRO_TEXT_SLANT), t->slant, static_cast<int16_t>(std::clamp<int32_t>(info.slant, -1000, 1000) + 45));
+    return changed;
+}
+
+// The checks every rebuilt text passes.
+bool text_valid(const stroke_text& t) {
+    const object_header* h = reinterpret_cast<const object_header*>(t.header.data());
+    const int64_t most_height = cur_krd != nullptr ? cur_krd->max_x / 5 : INT32_MAX;
+    return !t.text.empty() && t.text.size() <= 255 && t.height >= 2 && t.height <= most_height &&
+           t.spacing <= 30000 && h->color >= 1 && h->color <= 255 && h->layer <= 255 && t.font >= 0 &&
+           t.font <= 4 && t.slant >= 0 && t.slant <= 90 && t.width >= 50 && t.width <= 300 && t.angle >= 0 &&
+           t.angle < 3600;
+}
+
+// Rebuilds the text under a new id in its own undo group (inside the caller's when one
+// is open), its database key carried: the new id, or KRO_ERROR with the old text kept.
+int32_t rebuild_text(int32_t id, const stroke_text& given, int16_t colour) {
+    stroke_text t = given;
+    t.angle = static_cast<int16_t>(((t.angle % 3600) + 3600) % 3600);
+    if (!text_valid(t)) return KRO_ERROR;
+    std::vector<uint8_t> rec(t.header);
+    auto put16 = [&](int16_t v) { rec.insert(rec.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2); };
+    int32_t height = t.height;
+    rec.insert(rec.end(), reinterpret_cast<uint8_t*>(&height), reinterpret_cast<uint8_t*>(&height) + 4);
+    for (int16_t v : {t.spacing, t.angle, t.width, t.hjus, t.vjus, t.font, t.slant}) put16(v);
+    rec.insert(rec.end(), t.text.begin(), t.text.end());
+    rec.push_back(0);
+    rec.insert(rec.end(), t.key.begin(), t.key.end());
+    if (rec.size() > static_cast<size_t>(obj_max_record_bytes())) return KRO_ERROR;
+    auto* made_head = reinterpret_cast<object_header*>(rec.data());
+    made_head->bytecn = static_cast<int16_t>(rec.size());
+    int32_t x1, y1, x2, y2;
+    extents_start(&x1, &y1, &x2, &y2);
+    obj_extents_2d(made_head, &x1, &y1, &x2, &y2);
+    made_head->x1 = x1;
+    made_head->y1 = y1;
+    made_head->x2 = x2;
+    made_head->y2 = y2;
+    KroEditDraw(id, kErase);
+    const object_id made = obj_commit_rebuilt(id, rec);
+    if (made == kStoreOff) {
+        KroEditDraw(id, kOwnColour);
+        return KRO_ERROR;
+    }
+    if (colour != kErase) KroEditDraw(made, colour);
+    return made;
+}
+
+// The flag names a recorded KroObjText line carries: "KRO_TEXT_HEIGHT or ..." without
+// the last " or ".
+void text_flag_names(int16_t flags, char* out, size_t size) {
+    std::string names;
+    for (int bit = 0; bit < 9; ++bit) {
+        if (!(flags & (1 << bit))) continue;
+        names += get_macro_string(33 + bit);
+    }
+    if (names.size() >= 4 && names.compare(names.size() - 4, 4, " or ") == 0) names.resize(names.size() - 4);
+    if (names.empty()) names = "0";
+    str_copy_n(out, names.c_str(), size);
+}
 }  // namespace
 
 extern "C" {
@@ -213,38 +342,14 @@ int32_t KroEditText(int32_t id, const char* text, int16_t colour) {
     char word[24];
     if (text == nullptr || !draw_mode_word(colour, word, sizeof word)) return KRO_ERROR;
     const size_t length = std::strlen(text);
-    object_header* h = live(id);
+    const object_header* h = live(id);
     if (h == nullptr || h->type != KIND_TEXT || h->bytecn < kObjHeaderBytes + kTextHeadBytes) return KRO_ERROR;
     if (length == 0 || length > 255) return KRO_ERROR;
-    // The header and the text's values stay; the string changes; a database key at the
-    // end of the record goes along.
-    const auto* old = reinterpret_cast<const uint8_t*>(h);
-    const size_t head = kObjHeaderBytes + kTextHeadBytes;
-    std::vector<uint8_t> rec(head + length + 1);
-    std::memcpy(rec.data(), old, head);
-    std::memcpy(rec.data() + head, text, length + 1);
-    if ((h->app_flags & APP_DB_KEY) && cur_settings->db_key_length > 0 &&
-        cur_settings->db_key_length <= h->bytecn - kObjHeaderBytes - kTextHeadBytes) {
-        const size_t at = rec.size(), key = static_cast<size_t>(cur_settings->db_key_length);
-        rec.resize(at + key);
-        std::memcpy(rec.data() + at, old + (h->bytecn - key), key);
-    }
-    auto* made_head = reinterpret_cast<object_header*>(rec.data());
-    made_head->bytecn = static_cast<int16_t>(rec.size());
-    int32_t x1, y1, x2, y2;
-    extents_start(&x1, &y1, &x2, &y2);
-    obj_extents_2d(made_head, &x1, &y1, &x2, &y2);
-    made_head->x1 = x1;
-    made_head->y1 = y1;
-    made_head->x2 = x2;
-    made_head->y2 = y2;
-    KroEditDraw(id, kErase);
-    const object_id made = obj_commit_rebuilt(id, rec);
-    if (made == kStoreOff) {
-        KroEditDraw(id, kOwnColour);
-        return KRO_ERROR;
-    }
-    if (colour != kErase) KroEditDraw(made, colour);
+    stroke_text t;
+    if (!read_stroke_text(id, &t)) return KRO_ERROR;
+    t.text = text;
+    const int32_t made = rebuild_text(id, t, colour);
+    if (made == KRO_ERROR) return KRO_ERROR;
     if (macro_rec.recording) {
         // The item is read into the record the call takes; the text is quoted so that a
         // double quote in it (the inch mark) cannot end the literal.
@@ -260,6 +365,39 @@ int32_t KroEditText(int32_t id, const char* text, int16_t colour) {
             macro_write_line(line);
     }
     return made;
+}
+
+int32_t KroEditTextProperties(int32_t id, int16_t flags, const KRO_TEXT_INFO* info, int16_t colour) {
+    char word[24];
+    if (info == nullptr || !draw_mode_word(colour, word, sizeof word)) return KRO_ERROR;
+    stroke_text t;
+    if (!read_stroke_text(id, &t)) return KRO_ERROR;
+    if (!text_apply_info(&t, flags, *info)) return kWarning;
+    return rebuild_text(id, t, colour);
+}
+
+int16_t KroObjText(osl* list, int16_t flags, const KRO_TEXT_INFO* info, int16_t colour) {
+    char word[24];
+    const std::vector<int32_t> ids = whole_objects(list);
+    if (ids.empty() || info == nullptr || !draw_mode_word(colour, word, sizeof word)) return kError;
+    undo_begin_group();
+    int rebuilt = 0;
+    for (int32_t id : ids) {
+        stroke_text t;
+        if (!read_stroke_text(id, &t) || t.text.empty() || !text_apply_info(&t, flags, *info)) continue;
+        if (rebuild_text(id, t, colour) == KRO_ERROR) {
+            undo_end_group();
+            return kError;
+        }
+        ++rebuilt;
+    }
+    undo_end_group();
+    if (macro_rec.recording) {
+        char names[200] = "";
+        text_flag_names(flags, names, sizeof names);
+        record(12251, 12252, 1115, {static_cast<const char*>(names), word});
+    }
+    return rebuilt > 0 ? kOk : kWarning;
 }
 
 int16_t KroQueryAreaFill(int32_t id, int16_t* answer) {
@@ -378,14 +516,17 @@ int16_t KroObjFacetype(osl* list, int16_t face_type, int16_t colour) {
     if (!draw_mode_word(colour, word, sizeof word)) return kError;
     if (face_type < 0 || face_type > 2) return kWarning;
     undo_begin_group();
+    int changed = 0;
     for (int32_t id : whole_objects(list)) {
         object_header* h = live(id);
         if (h == nullptr || !is_face(h) || face_type_of(h) == face_type) continue;
         write_face_type(id, face_type, colour);
+        ++changed;
     }
     undo_end_group();
     record(12249, 12250, 1114, {face_word(face_type), word});
-    return kOk;
+    // No face changed: the face-type command tells the user so.
+    return changed > 0 ? kOk : kWarning;
 }
 
 }  // extern "C"

@@ -153,3 +153,19 @@ int16_t KroVertexMove(int32_t id, int16_t vertex, int32_t x, int32_t y, int16_t,
 }
 
 }  // extern "C"
+
+int16_t lineset_move_vertices(int32_t id, const std::vector<int16_t>& which, int32_t dx, int32_t dy, int16_t colour,
+                              int32_t* new_id) {
+    lineset l;
+    if (!colour_ok(colour) || !read_lineset(id, &l)) return kError;
+    const int n = static_cast<int>(l.v.size()) - 1;
+    std::vector<bool> moved(l.v.size(), false);
+    for (int16_t v : which) {
+        if (v < 0 || v > n) return kError;
+        if (moved[static_cast<size_t>(v)]) continue;
+        moved[static_cast<size_t>(v)] = true;
+        l.v[static_cast<size_t>(v)].x += dx;
+        l.v[static_cast<size_t>(v)].y += dy;
+    }
+    return rebuild(id, l, colour, new_id);
+}

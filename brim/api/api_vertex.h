@@ -4,6 +4,7 @@
 // colour and writes the new id. Vertex indexes count from 0 (the reference point).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kro_records.h"
 
@@ -14,3 +15,8 @@ int16_t KroVertexDelete(int32_t id, int16_t vertex, int16_t colour, int32_t* new
 int16_t KroVertexMove(int32_t id, int16_t vertex, int32_t x, int32_t y, int16_t pen, int16_t units, int16_t colour,
                       int32_t* new_id);
 }
+
+// Moves several vertices of one line set by (dx, dy) in a single rebuild: all of them or,
+// when one would leave the world, none. KRO_OK with the new id, or KRO_ERROR.
+int16_t lineset_move_vertices(int32_t id, const std::vector<int16_t>& which, int32_t dx, int32_t dy, int16_t colour,
+                              int32_t* new_id);

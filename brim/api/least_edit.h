@@ -23,4 +23,6 @@ int16_t KroUpdateModifiedAssocObjects();
 void KroPutErrorMsg(const char* text);
 int16_t KroDbGetKey(int32_t id, char* key);
 int16_t KroDbDelete(int32_t database, int32_t id, const char* key);
+// Activates the embedded object of an aux object with a verb (0 the default one).
+int16_t KroEditActivate(int32_t id, int16_t verb);
 }

@@ -11,6 +11,7 @@
 #include "api/api_select.h"
 #include "api/least_edit.h"
 #include "commands/least_geometry_services.h"
+#include "commands/segment_pick.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"
 #include "geometry/geo2d.h"
@@ -151,33 +152,25 @@ bool nearer_is_end(const arc_values& a, int32_t x, int32_t y) {
     return dist(a.ex, a.ey, x, y) <= dist(a.sx, a.sy, x, y);
 }
 
-// The common frame: a list of its own for the picks, the selection dimmed meanwhile.
-// `one` handles one picked object: true to pick again, false to end.
+// The common frame: the selection dimmed meanwhile, arcs (and with mask bit 2 circles)
+// picked by point; the segment picking finds arcs, which the selection by point passes
+// over. `one` handles one picked object: true to pick again, false to end.
 template <class F>
 int32_t arc_command(int32_t prompt, int16_t mask, F one) {
-    osl* list = KroCreateLocalOsl(-2, nullptr, 512);
-    if (list == nullptr) return 0;
     KroObjDraw(nullptr, kOwn);
     KroOslRedraw(nullptr, static_cast<int16_t>(KRO_FALSE));
     for (;;) {
-        osl_clear(list);
-        KRO_DD_POINT pick{};
-        const int16_t got = KroSelectbyPoint(list, get_string(prompt), 2, static_cast<int16_t>(KRO_FALSE),
-                                             static_cast<int16_t>(KRO_TRUE), &pick, mask);
-        if (got == static_cast<int16_t>(KRO_WARNING)) continue;
-        if (got != static_cast<int16_t>(KRO_OK)) break;
-        int32_t id = 0;
-        int16_t vertices = 0;
-        osl_scan_reset(list);
-        if (osl_scan_next(list, &id, &vertices) != 0) continue;
-        object_header* h = nullptr;
-        if (obj_get(id, &h) != 0 || (h->type != KIND_ARC && !(mask & 2 && h->type == KIND_CIRCLE))) continue;
-        if (!one(id, pick)) break;
+        seg_object obj;
+        seg_point at{};
+        const seg_answer got = seg_pick_object(get_string(prompt), mask, &obj, &at);
+        if (got == seg_answer::none) continue;
+        if (got != seg_answer::point) break;
+        if (obj.kind != KIND_ARC && !(mask & 2 && obj.kind == KIND_CIRCLE)) continue;
+        if (!one(obj.id, KRO_DD_POINT{at.x, at.y})) break;
     }
     rband_clear();
     KroOslRedraw(nullptr, static_cast<int16_t>(KRO_TRUE));
     KroObjDraw(nullptr, kHighlight);
-    KroFreeLocalOsl(list);
     return 0;
 }
 

@@ -1,13 +1,18 @@
 // The 2D extrusion into vertical faces or flat 3D line sets.
 #include "commands/edit_extrude.h"
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "api/least_file_api.h"
+#include "api/least_edit.h"
+#include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
+#include "geometry/transform.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"
@@ -61,6 +66,83 @@ object_id vertical_face(const object_header& src, pt a, pt b, int32_t base, int3
     if (obj_end_and_draw(t, &made, 1, 0) != 0 || made == 0) return kStoreOff;
     undo_log_create(made);
     return made;
+}
+
+// A face swept from p1 to p2 along v: p1, p2, p2 + v, p1 + v, with the source's layer and
+// colour and the current line style and weight. Its id, or -990 after the message.
+object_id sweep_face(const object_header& src, const int64_t p1[3], const int64_t p2[3], const int32_t v[3]) {
+    int64_t d[3], far[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = p2[k] - p1[k];
+        far[k] = p1[k] + v[k];
+        if (d[k] < INT32_MIN || d[k] > INT32_MAX || d[k] + v[k] < INT32_MIN || d[k] + v[k] > INT32_MAX ||
+            far[k] < INT32_MIN || far[k] > INT32_MAX || p2[k] + v[k] < INT32_MIN || p2[k] + v[k] > INT32_MAX) {
+            cannot_create();
+            return kStoreOff;
+        }
+    }
+    for (int k = 0; k < 3; ++k) app->current_point[k] = static_cast<int32_t>(p1[k]);
+    int32_t t = 0;
+    if (obj_begin_checked(KIND_FACE_3D, src.layer, PAGE_LAYER_3D, &t) != 0) {
+        cannot_create();
+        return kStoreOff;
+    }
+    object_header* h = nullptr;
+    if (obj_locate(t, &h) == 0) {
+        h->color = src.color;
+        h->style = cur_settings->current_style;
+        h->weight = cur_settings->current_weight;
+    }
+    const int16_t head[4] = {4, cur_settings->face_type, 2, 0};
+    const int32_t w[9] = {static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]), static_cast<int32_t>(d[2]),
+                          static_cast<int32_t>(d[0] + v[0]), static_cast<int32_t>(d[1] + v[1]),
+                          static_cast<int32_t>(d[2] + v[2]), v[0], v[1], v[2]};
+    object_id made = 0;
+    if (obj_add_data(t, head, sizeof head) == kStoreOff || obj_add_data(t, w, sizeof w) == kStoreOff) {
+        obj_end(t, 0, 0, 0);
+        cannot_create();
+        return kStoreOff;
+    }
+    if (obj_end_and_draw(t, &made, 1, 0) != 0 || made == 0) {
+        cannot_create();
+        return kStoreOff;
+    }
+    undo_log_create(made);
+    return made;
+}
+
+// Sweeps a 3D line set (its drawn segments) or a 3D face (every edge of its closed
+// outline, then a copy moved by v as its top): 0, or -99.
+int sweep_object(object_id id, const int32_t v[3]) {
+    object_header* h = nullptr;
+    if (obj_get(id, &h) != 0) return 0;
+    std::vector<uint8_t> rec(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
+    const auto* r = reinterpret_cast<const object_header*>(rec.data());
+    const bool face = r->type == KIND_FACE_3D;
+    vertex_layout lay{};
+    if (!(face ? face3d_layout_of(r, &lay) : lineset_layout_of(r, &lay))) return 0;
+    std::vector<std::array<int64_t, 3>> p{{r->pos_x, r->pos_y, r->pos_z}};
+    std::vector<int16_t> pen{2};
+    for (int i = 0; i < lay.count; ++i) {
+        int32_t d[3];
+        vertex_offsets(lay, i, &d[0], &d[1], &d[2]);
+        p.push_back({int64_t{r->pos_x} + d[0], int64_t{r->pos_y} + d[1], int64_t{r->pos_z} + d[2]});
+        pen.push_back(vertex_pen(lay, i));
+    }
+    for (size_t k = 0; k + 1 < p.size(); ++k) {
+        if (!face && pen[k + 1] != 2) continue;
+        if (sweep_face(*r, p[k].data(), p[k + 1].data(), v) == kStoreOff) return -99;
+    }
+    if (face) {
+        if (p.size() > 1 && sweep_face(*r, p.back().data(), p[0].data(), v) == kStoreOff) return -99;
+        object_id top = 0;
+        if (obj_dup_move_3d(id, v[0], v[1], v[2], 0, &top) != 0) {
+            cannot_create();
+            return -99;
+        }
+        KroEditDraw(top, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    }
+    return 0;
 }
 
 // The points of a path and whether each segment is drawn (pen 2), flat or as faces.
@@ -289,3 +371,59 @@ extern "C" INT_PTR CALLBACK extrude_2d_Dlg(HWND dialog, UINT message, WPARAM wpa
         default: return FALSE;
     }
 }
+
+int extrude_3d_selection(const int32_t v[3]) {
+    status_msg(get_string(6037));
+    undo_begin_group();
+    int result = 0;
+    bool aborted = false;
+    const std::vector<object_id> ids = sel_whole_objects();
+    for (object_id id : ids) {
+        if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) {
+            aborted = true;
+            break;
+        }
+        object_header* h = nullptr;
+        if (obj_get(id, &h) != 0) continue;
+        if ((h->type == KIND_LINESET_3D || h->type == KIND_FACE_3D) && sweep_object(id, v) != 0) {
+            result = -99;
+            break;
+        }
+        KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    }
+    // The swept line sets go; the faces stay as the bottoms of their prisms.
+    if (!aborted)
+        for (object_id id : ids) {
+            object_header* h = nullptr;
+            if (obj_get(id, &h) == 0 && !(h->flags & OBJ_DELETED) && h->type == KIND_LINESET_3D) KroEditDelete(id);
+        }
+    undo_end_group();
+    status_msg("");
+    return result;
+}
+
+int32_t cmd_extrude_3d(int16_t) {
+    int32_t from[3];
+    if (edit_ask_point3d(2403, from) != 0) return 0;
+    for (;;) {
+        int32_t to[3];
+        if (edit_ask_point3d(3031, to) != 0) return 0;
+        const int64_t d[3] = {int64_t{to[0]} - from[0], int64_t{to[1]} - from[1], int64_t{to[2]} - from[2]};
+        if (d[0] == 0 && d[1] == 0 && d[2] == 0) {
+            error_box(get_string(1215));
+            continue;
+        }
+        if (d[0] < INT32_MIN || d[0] > INT32_MAX || d[1] < INT32_MIN || d[1] > INT32_MAX || d[2] < INT32_MIN ||
+            d[2] > INT32_MAX) {
+            error_box(get_string(1215));
+            continue;
+        }
+        const int32_t v[3] = {static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]), static_cast<int32_t>(d[2])};
+        cursor_wait_begin();
+        extrude_3d_selection(v);
+        cursor_wait_end();
+        return 0;
+    }
+}
+
+extern "C" void Kro2DExtrude() { extrude_2d_osl(0); }

@@ -158,3 +158,40 @@ int objects_mirror_2d(std::vector<object_id>* ids, const int32_t a[2], const int
     undo_end_group();
     return refused;
 }
+
+int sel_move_3d(int32_t dx, int32_t dy, int32_t dz, sel_draw d) {
+    return each_whole([&](object_id id) {
+        if (d != sel_draw::none) KroEditDraw(id, kErase);
+        if (obj_move_3d(id, dx, dy, dz) != 0) {
+            draw(id, d);
+            return false;
+        }
+        const int32_t v[3] = {dx, dy, dz};
+        undo_log_change(id, UNDO_MOVE_3D, v, nullptr);
+        draw(id, d);
+        return true;
+    });
+}
+
+int sel_dup_3d(int32_t dx, int32_t dy, int32_t dz, std::vector<object_id>* made, sel_draw d) {
+    int refused = 0;
+    undo_begin_group();
+    for (object_id id : sel_whole_objects()) {
+        object_id copy = 0;
+        if (obj_dup_move_3d(id, dx, dy, dz, 0, &copy) != 0) {
+            ++refused;
+            continue;
+        }
+        if (made != nullptr) made->push_back(copy);
+        draw(copy, d);
+    }
+    undo_end_group();
+    return refused;
+}
+
+int sel_rotate_3d(const int32_t base[3], const double angles[3]) {
+    return each_whole([&](object_id id) {
+        KroEditDraw(id, kErase);
+        return replace_drawn(id, obj_turn_3d(id, base, angles));
+    });
+}

@@ -28,3 +28,9 @@ int sel_scale_2d(int32_t px, int32_t py, double fx, double fy);
 int sel_scale_each_2d(double fx, double fy);
 // Mirrors the listed objects (whole objects) about the line a b; their ids may change.
 int objects_mirror_2d(std::vector<object_id>* ids, const int32_t a[2], const int32_t b[2]);
+
+// 3D: moves and copies by (dx, dy, dz), and turns about a base point by the angles about
+// x, y and z (degrees); turned objects are rebuilt under new ids, so undo is exact.
+int sel_move_3d(int32_t dx, int32_t dy, int32_t dz, sel_draw draw = sel_draw::highlight);
+int sel_dup_3d(int32_t dx, int32_t dy, int32_t dz, std::vector<object_id>* made, sel_draw draw = sel_draw::own_colour);
+int sel_rotate_3d(const int32_t base[3], const double angles[3]);

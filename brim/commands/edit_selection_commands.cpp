@@ -1,8 +1,12 @@
-// The small commands over the drawing's selection: align in 2D, area fill and delete.
+// The small commands over the drawing's selection: align in 2D and 3D, area fill, delete,
+// the 3D face type and the activation of an embedded object.
 #include <vector>
 
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "frame/settings_record.h"
 #include "api/least_edit.h"
 #include "commands/edit_selection.h"
 #include "commands/least_commands.h"
@@ -17,22 +21,27 @@
 namespace {
 
 struct box {
-    int32_t x1, y1, x2, y2, px, py;
+    int32_t x1, y1, x2, y2, px, py, z1, z2;
 };
 
 bool box_of(object_id id, box* b) {
     object_header* h = nullptr;
     if (obj_get(id, &h) != 0) return false;
-    *b = {h->x1, h->y1, h->x2, h->y2, h->pos_x, h->pos_y};
+    *b = {h->x1, h->y1, h->x2, h->y2, h->pos_x, h->pos_y, h->z1, h->z2};
     return true;
 }
+
+bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // The halves truncate toward zero, as integer division does.
 int32_t centre(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b) / 2); }
 
-}  // namespace
 
-int32_t cmd_align_2d(int16_t id) {
+// The align frame: the first object of the selection is the reference; every further
+// one moves by what `delta` works out from the two boxes (a 2D or a 3D move), in one
+// undo group. A refused move is reported and the next object follows.
+template <class F>
+int32_t align_frame(bool three_d, F delta) {
     if (sel_whole_objects().size() < 2) {
         KroPutErrorMsg(get_string(1338));
         return 0;
@@ -45,25 +54,35 @@ int32_t cmd_align_2d(int16_t id) {
     for (size_t k = 1; k < ids.size(); ++k) {
         box o{};
         if (!box_of(ids[k], &o)) break;
-        int64_t dx = 0, dy = 0;
-        switch (id) {
-            case 1167: dy = int64_t{r.y2} - o.y2; break;
-            case 1168: dy = int64_t{r.y1} - o.y1; break;
-            case 1169: dx = int64_t{r.x1} - o.x1; break;
-            case 1170: dx = int64_t{r.x2} - o.x2; break;
-            case 1173: dy = int64_t{centre(r.y1, r.y2)} - centre(o.y2, o.y1); break;
-            case 1174: dx = int64_t{centre(r.x1, r.x2)} - centre(o.x2, o.x1); break;
-            case 1175: dy = int64_t{r.py} - o.py; break;
-            case 1176: dx = int64_t{r.px} - o.px; break;
-            default: break;
-        }
-        const bool fits = dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX;
-        if (!fits || KroEditMove(ids[k], static_cast<int32_t>(dx), static_cast<int32_t>(dy),
-                                 static_cast<int16_t>(KRO_HIGHLIGHT)) != static_cast<int16_t>(KRO_OK))
+        int64_t d[3] = {0, 0, 0};
+        delta(r, o, d);
+        const auto x = static_cast<int32_t>(d[0]), y = static_cast<int32_t>(d[1]), z = static_cast<int32_t>(d[2]);
+        const int16_t mode = static_cast<int16_t>(KRO_HIGHLIGHT);
+        const bool fits = fits32(d[0]) && fits32(d[1]) && fits32(d[2]);
+        if (!fits || (three_d ? KroEdit3DMove(ids[k], x, y, z, mode) : KroEditMove(ids[k], x, y, mode)) !=
+                         static_cast<int16_t>(KRO_OK))
             KroPutErrorMsg(get_string(1233));
     }
     undo_end_group();
     return 0;
+}
+
+}  // namespace
+
+int32_t cmd_align_2d(int16_t id) {
+    return align_frame(false, [id](const box& r, const box& o, int64_t d[3]) {
+        switch (id) {
+            case 1167: d[1] = int64_t{r.y2} - o.y2; break;
+            case 1168: d[1] = int64_t{r.y1} - o.y1; break;
+            case 1169: d[0] = int64_t{r.x1} - o.x1; break;
+            case 1170: d[0] = int64_t{r.x2} - o.x2; break;
+            case 1173: d[1] = int64_t{centre(r.y1, r.y2)} - centre(o.y2, o.y1); break;
+            case 1174: d[0] = int64_t{centre(r.x1, r.x2)} - centre(o.x2, o.x1); break;
+            case 1175: d[1] = int64_t{r.py} - o.py; break;
+            case 1176: d[0] = int64_t{r.px} - o.px; break;
+            default: break;
+        }
+    });
 }
 
 int32_t cmd_area_fill() {
@@ -79,5 +98,42 @@ int32_t cmd_delete_selection(int16_t) {
     cursor_wait_begin();
     KroObjDelete(nullptr);
     cursor_wait_end();
+    return 0;
+}
+
+int32_t cmd_align_3d(int16_t id) {
+    return align_frame(true, [id](const box& r, const box& o, int64_t d[3]) {
+        switch (id) {
+            case 2110: d[0] = int64_t{r.x1} - o.x1; break;
+            case 2111: d[0] = int64_t{r.x2} - o.x2; break;
+            case 2112: d[1] = int64_t{r.y1} - o.y1; break;
+            case 2113: d[1] = int64_t{r.y2} - o.y2; break;
+            case 2114: d[2] = int64_t{r.z1} - o.z1; break;
+            case 2115: d[2] = int64_t{r.z2} - o.z2; break;
+            default: break;
+        }
+    });
+}
+
+int32_t cmd_change_props_3d(int16_t id) {
+    sel_drop_locked();
+    if (id == 2120) {
+        if (props_dialog_cmd() == KRO_ERROR) return 0;
+        KroObjDraw(nullptr, KRO_HIGHLIGHT);
+        return 0;
+    }
+    const int16_t face_type = cur_settings != nullptr ? cur_settings->face_type : 0;
+    if (KroObjFacetype(nullptr, face_type, static_cast<int16_t>(KRO_HIGHLIGHT)) == static_cast<int16_t>(KRO_WARNING))
+        KroPutErrorMsg(get_string(1237));
+    KroObjDraw(nullptr, KRO_HIGHLIGHT);
+    return 0;
+}
+
+int32_t cmd_activate_aux(int16_t id) {
+    KRO_OSL_OBJECT item{};
+    if (KroOslItem(nullptr, 0, &item) != static_cast<int16_t>(KRO_OK)) return 0;
+    int16_t kind = 0, layer = 0;
+    if (KroObjType(item.sid, &kind, &layer) != static_cast<int16_t>(KRO_OK) || kind != KRO_AUXOBJ) return 0;
+    KroEditActivate(item.sid, id == 3003 ? 0 : id);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "commands/edit_arcs.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_extrude.h"
+#include "commands/edit_vertex_commands.h"
 #include "commands/break_commands.h"
 #include "commands/corner_commands.h"
 #include "commands/dline_command.h"
@@ -18,22 +19,13 @@
 int32_t cmd_construction();
 int32_t cmd_bubble_grid(int16_t id);
 int32_t cmd_divide(int16_t id);
-int32_t cmd_add_vertex(int16_t id);
-int32_t cmd_move_vertex(int16_t id);
-int32_t cmd_delete_vertex(int16_t id);
 int32_t cmd_fix_parallel(int16_t id);
 int32_t cmd_open_segment(int16_t id);
 int32_t cmd_close_segment(int16_t id);
 int32_t cmd_delete_segment(int16_t id);
-int32_t cmd_move_segment();
-int32_t cmd_activate_aux(int16_t id);
 int32_t cmd_curve_contour();
 int32_t cmd_draw_3dline(int16_t id);
 int32_t cmd_draw_3dface(int16_t id);
 int32_t cmd_draw_3dnode(int16_t id);
-int32_t cmd_move_3d(int16_t id);
-int32_t cmd_copy_3d(int16_t id);
-int32_t cmd_rotate_3d(int16_t id);
-int32_t cmd_align_3d(int16_t id);
-int32_t cmd_change_props_3d(int16_t id);
-int32_t cmd_extrude_3d(int16_t id);
+// The object properties dialog applied to the selection; KRO_ERROR when it is empty.
+int32_t props_dialog_cmd();

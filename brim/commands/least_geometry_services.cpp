@@ -3,11 +3,14 @@
 
 #include "frame/drawing_records.h"
 #include "store/store.h"
+#include "symbols/symbol_files.h"
 
-// least form: recomputes the extents the store can work out by kind (no line styles,
-// fills or transforms of the editing commands yet).
+// least form: recomputes the extents the store can work out by kind (no line styles or
+// fills yet); a symbol or group instance takes its members' boxes placed as it is.
 int obj_recalc_extents(object_id id) {
     object_header* r = nullptr;
+    if (obj_lookup(id, &r) != 0) return kStoreOff;
+    if ((r->type == KIND_SYMBOL || r->type == KIND_GROUP) && sym_instance_extents(r) == 0) return 0;
     if (obj_lookup(id, &r) != 0) return kStoreOff;
     int32_t x1, y1, x2, y2;
     extents_start(&x1, &y1, &x2, &y2);
@@ -20,7 +23,3 @@ int obj_recalc_extents(object_id id) {
     }
     return 0;
 }
-
-// least form: the 3D transform engine comes with the editing commands; nothing is
-// turned and the extents stay.
-int obj_rotate_3d(object_id, const int32_t*, const double*) { return -99; }

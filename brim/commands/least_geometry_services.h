@@ -7,4 +7,3 @@
 #include "store/objid.h"
 
 int obj_recalc_extents(object_id id);
-int obj_rotate_3d(object_id id, const int32_t base[3], const double angles[3]);

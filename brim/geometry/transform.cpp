@@ -15,6 +15,7 @@
 #include "geometry/text_mirror.h"
 #include "input/osl.h"
 #include "kro_constants.h"
+#include "least_kra.h"
 #include "lumerk.h"
 #include "store/record_read.h"
 #include "store/store.h"
@@ -608,6 +609,17 @@ object_id obj_mirror_2d(object_id id, const int32_t a[2], const int32_t b[2]) {
             compose_instance(c, 0.0, 1.0, -1.0);
             compose_instance(c, xf_normalise_angle(2 * dir), 1.0, 1.0);
             return commit(id, rec);
+        }
+        case KIND_ASSOC: {
+            // The associative library mirrors its own record in place.
+            object_header* h = nullptr;
+            if (obj_get(id, &h) != 0) return kOff;
+            if (KraMirror(obj_data(h), a, b) != 2) {
+                show(1119);
+                return kOff;
+            }
+            obj_mark_modified(h);
+            return id;
         }
         case KIND_LINESET:
         case KIND_CIRCLE:

@@ -37,6 +37,15 @@ int obj_move_2d(object_id id, int32_t dx, int32_t dy);
 // 3D: the reference point and extents (with z), and a 2D record's absolute points.
 int obj_record_move_3d(object_header* record, int32_t dx, int32_t dy, int32_t dz);
 int obj_move_3d(object_id id, int32_t dx, int32_t dy, int32_t dz);
+// Turns a 3D object about the base point by the angles about x, y and z (degrees), in
+// place: 3D line sets, faces, nodes, instances and aux instances. Every point is worked
+// out first; when one would leave the world nothing changes ("Error in rotation"). An
+// instance's box is its old box turned (its members are not walked). 0, or -99.
+int obj_record_rotate_3d(object_header* record, const int32_t base[3], const double angles[3]);
+int obj_rotate_3d(object_id id, const int32_t base[3], const double angles[3]);
+// The same on a copy committed under a new id (see obj_commit_rebuilt), so that undo
+// gives back the very record: the new id, or -990 with the object as it was.
+object_id obj_turn_3d(object_id id, const int32_t base[3], const double angles[3]);
 
 // Turns an object about (cx, cy) by angle degrees counter-clockwise: the object's id, the
 // new id of a rebuilt object, or -990 when there is no such object or it cannot turn.

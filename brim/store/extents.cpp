@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"

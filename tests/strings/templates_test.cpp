@@ -77,8 +77,8 @@ TEST(MacroString, TableShape) {
         if (t.id <= 1104) ++listed;
     }
     EXPECT_EQ(listed, 939u);
-    // and the file-type names 1105 and 1106, and the attribute edits' 1107-1114
-    EXPECT_EQ(kMacroTemplateCount, 949u);
+    // and the file-type names 1105 and 1106, and the attribute edits' 1107-1115
+    EXPECT_EQ(kMacroTemplateCount, 950u);
 }
 
 namespace {

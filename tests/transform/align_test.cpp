@@ -1,5 +1,7 @@
 // Align: the first selected object is the reference; the halves of centre alignment
 // truncate; one object alone is refused.
+#include <array>
+
 #include "../undo/undo_fixture.h"
 #include "commands/edit_commands.h"
 #include "input/osl.h"
@@ -39,4 +41,23 @@ TEST_F(Align, EachCommandMovesTheFurtherObjectsToTheFirst) {
     select({alone});
     cmd_align_2d(1167);
     EXPECT_EQ(boxes_with(1338), 1);
+}
+
+TEST_F(Align, ThreeDAlignmentMovesByTheThreeDExtents) {
+    struct Case {
+        int16_t command;
+        int32_t x, y, z;  // the second node afterwards
+    };
+    // The reference: nodes' boxes are their points; the first is (1, 2, 3).
+    const Case cases[] = {{2110, 1, 20, 30}, {2111, 1, 20, 30}, {2112, 10, 2, 30},
+                          {2113, 10, 2, 30}, {2114, 10, 20, 3}, {2115, 10, 20, 3}};
+    for (const Case& c : cases) {
+        const object_id reference = add_object(KIND_NODE_3D, 1, 10000, 1, 2, nullptr, 0, 3);
+        const object_id other = add_object(KIND_NODE_3D, 1, 10000, 10, 20, nullptr, 0, 30);
+        select({reference, other});
+        cmd_align_3d(c.command);
+        EXPECT_EQ((std::array<int32_t, 3>{rec(other)->pos_x, rec(other)->pos_y, rec(other)->pos_z}),
+                  (std::array<int32_t, 3>{c.x, c.y, c.z}))
+            << c.command;
+    }
 }

@@ -2,6 +2,7 @@
 // and top meet, and no face of no width.
 #include "../undo/undo_fixture.h"
 #include "commands/edit_extrude.h"
+#include "input/osl.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -103,4 +104,42 @@ TEST_F(Extrude, EqualElevationsMakeAFlatLineSetAndAPenUpMakesNoFace) {
     seq = cur_settings->id_counter;
     ASSERT_EQ(extrude_object(pen_up, 0, 10), 0);
     EXPECT_EQ(count_kind_since(KIND_FACE_3D, seq), 1);
+}
+
+TEST_F(Extrude, ASweptFaceGetsSidesAndATopAndASweptLineSetGoes) {
+    // A triangle face (0,0,0) (100,0,0) (0,100,0) and a 3D line set of two segments.
+    std::vector<uint8_t> face(8 + 24);
+    const int16_t head[4] = {3, 0, 2, 0};
+    const int32_t corners[6] = {100, 0, 0, 0, 100, 0};
+    std::memcpy(face.data(), head, sizeof head);
+    std::memcpy(face.data() + 8, corners, sizeof corners);
+    const int32_t seq = objid_seq(add_node(1, 0, 0)) + 1;
+    const object_id tri = add_object(KIND_FACE_3D, 1, 10000, 0, 0, face.data(), static_cast<int>(face.size()));
+    const auto line_bytes = lineset_bytes({{50, 0, 0}, {50, 50, 0}});
+    const object_id line = add_object(KIND_LINESET_3D, 1, 10000, 500, 500, line_bytes.data(),
+                                      static_cast<int>(line_bytes.size()));
+    const int32_t after = objid_seq(line) + 1;
+    osl* list = cur_krd->selection;
+    osl_clear(list);
+    for (object_id id : {tri, line}) {
+        KRO_OSL_OBJECT item{};
+        item.sid = id;
+        osl_add(list, &item, 1);
+    }
+    const int32_t v[3] = {0, 0, 100};
+    ASSERT_EQ(extrude_3d_selection(v), 0);
+    const auto made = faces_since(after);
+    ASSERT_EQ(made.size(), 6u);  // three sides and a top, two sides of the line set
+    // The first side runs P1, P2, P2 + v, P1 + v.
+    EXPECT_EQ(made[0], (std::array<int32_t, 12>{0, 0, 0, 100, 0, 0, 100, 0, 100, 0, 0, 100}));
+    EXPECT_FALSE(record_of(tri)->flags & OBJ_DELETED);
+    EXPECT_TRUE(record_of(line)->flags & OBJ_DELETED);
+    int tops = 0;
+    for (const auto& f : made) tops += f[2] == 100 && f[5] == 100 && f[8] == 100;
+    EXPECT_EQ(tops, 1);
+    // One undo takes it all back.
+    undo_apply();
+    EXPECT_EQ(count_kind_since(KIND_FACE_3D, after), 0);
+    EXPECT_FALSE(record_of(line)->flags & OBJ_DELETED);
+    EXPECT_EQ(seq, objid_seq(tri));
 }

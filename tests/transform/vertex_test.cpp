@@ -4,6 +4,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_vertex.h"
+#include "commands/edit_vertex_commands.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -94,4 +95,27 @@ TEST_F(VertexEdit, AMovedVertexIsUndoneAndRedoneAndMarksTheDrawingModified) {
     redo_apply();
     EXPECT_TRUE(record_of(id)->flags & OBJ_DELETED);
     EXPECT_FALSE(record_of(made)->flags & OBJ_DELETED);
+}
+
+TEST_F(VertexEdit, ASegmentMovesBothEndsAndStretchesItsNeighboursOrNothingMoves) {
+    const object_id id = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    int32_t made = 0;
+    ASSERT_EQ(lineset_move_vertices(id, {1, 2}, 20, 5, kOwn, &made), static_cast<int16_t>(KRO_OK));
+    EXPECT_EQ(points_of(made), (pts{{0, 0}, {120, 5}, {120, 105}, {0, 100}}));
+    // A vertex named twice moves once; one that would leave the world keeps all in place.
+    int32_t again = 0;
+    ASSERT_EQ(lineset_move_vertices(made, {0, 0}, 1, 1, kOwn, &again), static_cast<int16_t>(KRO_OK));
+    EXPECT_EQ(points_of(again).front(), (std::array<int32_t, 2>{1, 1}));
+    const auto before = points_of(again);
+    int32_t refused = 0;
+    EXPECT_EQ(lineset_move_vertices(again, {0, 3}, INT32_MAX, 0, kOwn, &refused), static_cast<int16_t>(KRO_ERROR));
+    EXPECT_EQ(lineset_move_vertices(again, {4}, 1, 1, kOwn, &refused), static_cast<int16_t>(KRO_ERROR));
+    EXPECT_EQ(points_of(again), before);
+    EXPECT_FALSE(record_of(again)->flags & OBJ_DELETED);
+    EXPECT_EQ(refused, 0);
+    // The picks of the vertex commands: the nearest vertex.
+    const std::vector<trim_vertex> v{{{0, 0}, 2}, {{100, 0}, 2}, {{100, 100}, 2}};
+    EXPECT_EQ(lineset_nearest_vertex(v, {90, 20}), 1);
+    EXPECT_EQ(lineset_nearest_vertex(v, {-5, 3}), 0);
+    EXPECT_EQ(lineset_nearest_vertex({}, {0, 0}), -1);
 }

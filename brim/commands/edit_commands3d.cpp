@@ -1,0 +1,172 @@
+// The 3D move, copy and rotate commands over the drawing's selection, with the ROT3D
+// dialog. Points are read through the 3D point input; the changes go through the
+// transform engine in one undo group per step.
+#include <cmath>
+#include <cstdio>
+
+#include "api/least_edit.h"
+#include "commands/edit_commands.h"
+#include "commands/edit_selection.h"
+#include "display/primitives.h"
+#include "display/view3d_orient.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/message_boxes.h"
+#include "frame/windows.h"
+#include "input/least_drawer_input.h"
+#include "input/least_view_input.h"
+#include "input/number_entry.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "store/store.h"
+
+namespace {
+
+constexpr int16_t kPicked = 32;
+constexpr int16_t kEsc = 27;
+constexpr int16_t kEnded = 1;
+constexpr int16_t kRelative = 1;
+
+int16_t ask3d(int32_t message, int32_t out[3]) {
+    prompt3d prompt{};
+    std::snprintf(prompt.text, sizeof prompt.text, "%s", get_string(message));
+    prompt.lock = -1;
+    pick3d pick{};
+    const int16_t got = gr_getpoint3d_snapped(&prompt, &pick);
+    if (got == kPicked)
+        for (int k = 0; k < 3; ++k) out[k] = pick.point[k];
+    return got;
+}
+
+int16_t g_pending_axis = 0;
+
+bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+}  // namespace
+
+int16_t edit_ask_point3d(int32_t message, int32_t out[3]) {
+    const int16_t got = ask3d(message, out);
+    return got == kPicked ? 0 : got;
+}
+
+void rotate3d_angles(int16_t axis, double angle, const int32_t a[3], const int32_t b[3], double out[3]) {
+    out[0] = out[1] = out[2] = 0.0;
+    if (axis >= 0 && axis <= 2) {
+        out[axis] = angle;
+        return;
+    }
+    const double direction[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    double m[16];
+    matrix_rotate_about_axis(direction, angle, m);
+    matrix_to_angles(m, &out[0], &out[1], &out[2]);
+}
+
+int32_t cmd_move_3d(int16_t) {
+    for (;;) {
+        int32_t from[3], to[3];
+        int16_t got = ask3d(2403, from);
+        if (got != kPicked) return 0;
+        sel_drop_locked();
+        got = ask3d(3031, to);
+        if (got == kEsc) continue;
+        if (got != kPicked) return 0;
+        const int64_t d[3] = {int64_t{to[0]} - from[0], int64_t{to[1]} - from[1], int64_t{to[2]} - from[2]};
+        if (!fits(d[0]) || !fits(d[1]) || !fits(d[2])) {
+            KroPutErrorMsg(get_string(1233));
+            return 0;
+        }
+        cursor_wait_begin();
+        const int refused = sel_move_3d(static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]),
+                                        static_cast<int32_t>(d[2]));
+        cursor_wait_end();
+        if (refused != 0) KroPutErrorMsg(get_string(1233));
+        return 0;
+    }
+}
+
+int32_t cmd_copy_3d(int16_t) {
+    for (;;) {
+        int32_t from[3];
+        if (ask3d(2403, from) != kPicked) return 0;
+        sel_drop_locked();
+        if (sel_whole_objects().empty()) continue;
+        // One copy per To point, until Esc asks a new From point.
+        for (;;) {
+            int32_t to[3];
+            const int16_t got = ask3d(3031, to);
+            if (got == kEnded) return 0;
+            if (got != kPicked) break;
+            const int64_t d[3] = {int64_t{to[0]} - from[0], int64_t{to[1]} - from[1], int64_t{to[2]} - from[2]};
+            if (!fits(d[0]) || !fits(d[1]) || !fits(d[2]) ||
+                sel_dup_3d(static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]), static_cast<int32_t>(d[2]),
+                           nullptr) != 0)
+                KroPutErrorMsg(get_string(1233));
+            if (cur_krd != nullptr && cur_krd->drawing_full != 0) return 0;
+        }
+    }
+}
+
+int32_t cmd_rotate_3d(int16_t) {
+    if (DialogBox(app->host_instance, "ROT3D", app->frame_window, rot3d_dlg_proc) != IDOK) return 0;
+    sel_drop_locked();
+    const edit_params& p = edit_params_of_drawing();
+    int32_t a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+    if (p.rotate3d_axis != 3) {
+        if (ask3d(6357, a) != kPicked) return 0;
+    } else {
+        for (;;) {
+            if (ask3d(6355, a) != kPicked) return 0;
+            drag_cursor_mark(0);
+            const int16_t got = ask3d(6356, b);
+            drag_cursor_mark(1);
+            if (got == kEsc) continue;
+            if (got != kPicked) return 0;
+            break;
+        }
+        draw_line_3d(a, b, app->highlight_color, 0, 0);
+    }
+    double angles[3];
+    rotate3d_angles(p.rotate3d_axis, p.rotate3d_angle, a, b, angles);
+    cursor_wait_begin();
+    const int refused = sel_rotate_3d(a, angles);
+    cursor_wait_end();
+    if (p.rotate3d_axis == 3) draw_line_3d(a, b, 0, 0, 0);
+    if (refused != 0) KroPutErrorMsg(get_string(1233));
+    return 0;
+}
+
+extern "C" INT_PTR CALLBACK rot3d_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    edit_params& p = edit_params_of_drawing();
+    if (message == WM_INITDIALOG) {
+        g_pending_axis = p.rotate3d_axis;
+        CheckRadioButton(dialog, 500, 503, 500 + p.rotate3d_axis);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2lf", p.rotate3d_angle);
+        SetDlgItemText(dialog, 505, text);
+        SendDlgItemMessage(dialog, 505, EM_LIMITTEXT, 8, 0);
+        SendDlgItemMessage(dialog, 505, EM_SETSEL, 0, -1);
+        SetFocus(GetDlgItem(dialog, 505));
+        center_dialog(dialog);
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    switch (LOWORD(wparam)) {
+        case 500: case 501: case 502: case 503:
+            CheckRadioButton(dialog, 500, 503, LOWORD(wparam));
+            g_pending_axis = static_cast<int16_t>(LOWORD(wparam) - 500);
+            return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDOK: {
+            double angle = 0.0;
+            if (!dlg_get_double(dialog, 505, -359.0, 359.0, 3, &angle, get_string(3084))) {
+                SetFocus(GetDlgItem(dialog, 505));
+                return TRUE;
+            }
+            p.rotate3d_angle = angle;
+            p.rotate3d_axis = g_pending_axis;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
