@@ -39,6 +39,12 @@ bool layer_has_objects(int16_t layer) {
     return false;
 }
 
+void give_point(const KRO_DDD_POINT& p, int32_t* x, int32_t* y, int32_t* z) {
+    if (x != nullptr) *x = p.x;
+    if (y != nullptr) *y = p.y;
+    if (z != nullptr) *z = p.z;
+}
+
 int16_t yes_no(int16_t on) { return static_cast<int16_t>(on ? KRO_YES : KRO_NO); }
 
 }  // namespace
@@ -131,10 +137,7 @@ int16_t KroGetGridStatus() {
 }
 
 void KroGet3DActiveGrids(int32_t* x, int32_t* y, int32_t* z) {
-    if (cur_krv == nullptr) return;
-    if (x != nullptr) *x = cur_krv->grid3d.spacing.x;
-    if (y != nullptr) *y = cur_krv->grid3d.spacing.y;
-    if (z != nullptr) *z = cur_krv->grid3d.spacing.z;
+    if (cur_krv != nullptr) give_point(cur_krv->grid3d.spacing, x, y, z);
 }
 
 int16_t KroSet3DActiveGrids(int32_t x, int32_t y, int32_t z) {
@@ -145,10 +148,7 @@ int16_t KroSet3DActiveGrids(int32_t x, int32_t y, int32_t z) {
 }
 
 void KroGet3DActiveGridExtents(int32_t* x, int32_t* y, int32_t* z) {
-    if (cur_krv == nullptr) return;
-    if (x != nullptr) *x = cur_krv->grid3d.extent.x;
-    if (y != nullptr) *y = cur_krv->grid3d.extent.y;
-    if (z != nullptr) *z = cur_krv->grid3d.extent.z;
+    if (cur_krv != nullptr) give_point(cur_krv->grid3d.extent, x, y, z);
 }
 
 int16_t KroSet3DActiveGridExtents(int32_t x, int32_t y, int32_t z) {

@@ -51,6 +51,16 @@ void refuse(HWND dialog, int message) {
 
 }  // namespace
 
+void sym_dialog_filter(int dims, std::string* filter, std::string* pattern, std::string* default_extension) {
+    *pattern = get_string(dims == 3 ? 1836 : 1835);
+    *filter = get_string(dims == 3 ? 1736 : 1735);
+    filter->push_back('\0');
+    *filter += *pattern;
+    filter->push_back('\0');
+    filter->push_back('\0');
+    *default_extension = pattern->size() > 2 ? pattern->substr(2) : "";
+}
+
 int sym_save_check_name(const char* spec, int dims, bool new_symbol, char out[kSymNameMax + 1]) {
     out[0] = '\0';
     if (spec == nullptr || spec[0] == '\0' || !base_fits(spec)) return 1243;
@@ -110,13 +120,8 @@ int16_t sym_save_dialog(char* folder, char* name, int dims) {
     if (folder != nullptr && folder[0] != '\0') std::snprintf(start, sizeof start, "%s", folder);
     else if (g_last_folder[mode][0] != '\0') std::snprintf(start, sizeof start, "%s", g_last_folder[mode]);
     else std::snprintf(start, sizeof start, "%s", app->symbol_folders[active_folder()]);
-    const std::string filter_text = get_string(dims == 3 ? 1836 : 1835);
-    std::string filter = get_string(dims == 3 ? 1736 : 1735);
-    filter.push_back('\0');
-    filter += filter_text;
-    filter.push_back('\0');
-    filter.push_back('\0');
-    const std::string def_ext = filter_text.size() > 2 ? filter_text.substr(2) : "";
+    std::string filter, filter_text, def_ext;
+    sym_dialog_filter(dims, &filter, &filter_text, &def_ext);
     g_save = save_state{};
     g_save.dims = dims;
     g_save.new_symbol = name[0] == '\0';

@@ -17,6 +17,7 @@
 #include "frame/settings_record.h"
 #include "kro_constants.h"
 #include "symbol_fixture.h"
+#include "symbols/symbol_chooser.h"
 #include "symbols/symbol_dialogs.h"
 
 namespace {
@@ -303,6 +304,36 @@ TEST_F(Services, TheSaveDialogTakesShortNames) {
         char out[kSymNameMax + 1] = "x";
         EXPECT_EQ(sym_save_check_name(r.typed, r.dims, r.new_symbol, out), r.refused) << r.typed;
         EXPECT_STREQ(out, r.name) << r.typed;
+    }
+}
+
+// The chooser's placement fields: scales 0.001-1000, the 2D angle below 360, 3D
+// rotations up to 360; the first field refused names itself.
+TEST_F(Services, TheChooserChecksItsPlacementFields) {
+    struct row {
+        int dims;
+        std::vector<const char*> texts;
+        int refused, bad;
+    };
+    const row rows[] = {
+        {2, {"0.001", "359.9"}, 0, 0},
+        {2, {"1", "360"}, 3057, 1},
+        {2, {"0.0005", "0"}, 3059, 0},
+        {2, {"2x", "0"}, 3059, 0},
+        {2, {"", "0"}, 3059, 0},
+        {3, {"0.001", "1000", "1", "0", "360", "0"}, 0, 0},
+        {3, {"1", "1", "0.0005", "0", "0", "0"}, 6407, 2},
+        {3, {"1", "1", "1", "0", "360.5", "0"}, 6416, 4},
+    };
+    for (const row& r : rows) {
+        double values[6] = {};
+        int bad = -1;
+        EXPECT_EQ(sym_check_placement(r.dims, r.texts.data(), values, &bad), r.refused) << r.texts[0];
+        if (r.refused != 0) {
+            EXPECT_EQ(bad, r.bad);
+        } else {
+            EXPECT_DOUBLE_EQ(values[0], std::strtod(r.texts[0], nullptr));
+        }
     }
 }
 
