@@ -41,8 +41,9 @@ protected:
             EXPECT_EQ(std::vector<int16_t>({x->color, x->style, x->weight, x->layer}),
                       std::vector<int16_t>({y->color, y->style, y->weight, y->layer}))
                 << i;
-            if (x->type == KIND_LINESET || x->type == KIND_CIRCLE)
+            if (x->type == KIND_LINESET || x->type == KIND_CIRCLE) {
                 EXPECT_EQ(std::memcmp(obj_data(x), obj_data(y), static_cast<size_t>(x->bytecn - kObjHeaderBytes)), 0) << i;
+            }
         }
     }
 };
