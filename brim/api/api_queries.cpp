@@ -363,8 +363,7 @@ int16_t info_assoc(const object_header* h, void* out) {
     return give(out, b);
 }
 
-int16_t object_info(int32_t id, void* buffer, long_text_owner owner) {
-    const object_header* h = record_of(id);
+int16_t object_info_of(const object_header* h, void* buffer, long_text_owner owner) {
     if (h == nullptr || buffer == nullptr) return kError;
     const int body = body_bytes(h);
     const uint8_t* data = obj_data(h);
@@ -454,7 +453,17 @@ const object_header* of_kind(int32_t id, int kind_a, int kind_b) {
     return h != nullptr && (h->type == kind_a || h->type == kind_b) ? h : nullptr;
 }
 
+int16_t object_info(int32_t id, void* buffer, long_text_owner owner) {
+    return object_info_of(record_of(id), buffer, owner);
+}
+
 }  // namespace
+
+int16_t record_info(const object_header* record, void* buffer) {
+    return object_info_of(record, buffer, long_text_owner::interface);
+}
+
+int16_t record_interface_kind(const object_header* record) { return interface_kind(record->type); }
 
 extern "C" {
 

@@ -33,3 +33,9 @@ int16_t KroObjInfoMaster(int32_t id, int16_t n, int32_t* member);
 // it is current.
 int16_t macro_obj_info(int32_t id, void* buffer);
 void macro_obj_info_release();
+
+// KroObjInfo and the interface kind for a record that has no id of this drawing (an
+// object of a reference drawing); a long TrueType text stays the interface's, as with
+// macro_obj_info.
+int16_t record_info(const object_header* record, void* buffer);
+int16_t record_interface_kind(const object_header* record);

@@ -12,6 +12,7 @@
 #include "dimension/dim_setup.h"
 #include "frame/settings_record.h"
 #include "kro_records.h"
+#include "symbols/attr_def_cache.h"
 #include "store/layer_entry.h"
 #include "win32.h"
 
@@ -164,6 +165,9 @@ struct krd {
     int16_t dim_marker_flip;     // the marker's insertion point is its left edge
     KRO_SYMSAVE dim_last_symbol; // the last marker placed while a chain merges
     double dim_marker_width;     // at the setup's marker scale
+
+    // Symbols: the attribute list of the symbol library file last read (symbols/).
+    attr_def_cache attr_defs;
 };
 
 struct krv {

@@ -17,6 +17,7 @@
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "strings_lib.h"
+#include "symbols/symbol_attr_list.h"
 #include "win32.h"
 
 namespace {
@@ -72,7 +73,7 @@ constexpr launcher_row kRows[] = {
     {56, 675, "GET_INTEGER", nullptr, Owner::View},
     {57, 676, "STEPSIZEXYZ", nullptr, Owner::Frame},
     {58, 677, "STEPSIZEXY", cursor_step_2d_Dlg, Owner::Frame},
-    {59, 678, "SYMBOL_ATTR", nullptr, Owner::Frame},
+    {59, 678, "SYMBOL_ATTR", SymbolAttrDlgProc, Owner::Frame},
     {60, 0, "SYMBOL_TEXT_ATTR", nullptr, Owner::Frame},
     {61, 680, "DWGSAVE", nullptr, Owner::Frame},
     {62, 681, "DWGLOAD", nullptr, Owner::Frame},

@@ -19,9 +19,6 @@ int32_t sym_expand_cmd(int16_t) { return not_available_yet(-99); }
 // least form: counting symbols: not built yet.
 int32_t sym_count_cmd(int16_t) { return not_available_yet(-99); }
 
-// least form: exporting symbols: not built yet.
-int32_t sym_export_cmd() { return not_available_yet(-99); }
-
 // least form: editing symbol attribute values: not built yet.
 int32_t symattr_edit_cmd() { return not_available_yet(-99); }
 
@@ -30,9 +27,6 @@ int32_t symattr_report_cmd() { return not_available_yet(-99); }
 
 // least form: placing 3D symbols: not built yet.
 int32_t sym3_place_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: making 3D symbols and groups: not built yet.
-int32_t sym3_make_cmd(int16_t) { return not_available_yet(-99); }
 
 // least form: expanding 3D symbols and groups: not built yet.
 int32_t sym3_expand_cmd(int16_t) { return not_available_yet(-99); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/api_edit.h"
+#include "api/api_prompted.h"
 #include "api/api_symbols.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
@@ -60,40 +61,28 @@ int sym_selection_nests_name(const char* name) {
     return 0;
 }
 
-int16_t sym_save_dialog(char* folder, char* name) {
-    const int active = cur_settings->symbol_folder >= 0 && cur_settings->symbol_folder < 16 ? cur_settings->symbol_folder : 0;
-    char path[kPathSize] = "*.sym";
-    static const char filter[] = "Symbol Files (*.sym)\0*.sym\0";
-    for (;;) {
-        OPENFILENAME ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
-        ofn.lpstrFilter = filter;
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = sizeof path;
-        ofn.lpstrInitialDir = app->symbol_folders[active];
-        ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-        ofn.lpstrDefExt = "sym";
-        if (!GetSaveFileName(&ofn)) return -98;
-        // The chosen file's folder and its name, which must be a plain 8.3 name.
-        const char* slash = std::strrchr(path, '\\');
-        if (const char* s = std::strrchr(path, '/'); s && (!slash || s > slash)) slash = s;
-        const char* base = slash ? slash + 1 : path;
-        char plain[kSymNameMax + 1];
-        if (!sym_plain_name(base, "SYM", plain)) {
-            error_box(get_string(1243));
-            continue;
-        }
-        if (sym_selection_nests_name(plain)) continue;
-        const size_t folder_len = slash ? static_cast<size_t>(slash - path) : 0;
-        std::snprintf(folder, kPathSize, "%.*s", static_cast<int>(folder_len), path);
-        std::snprintf(name, kSymNameMax + 1, "%s", plain);
-        return 0;
+namespace {
+
+// The base point of a make command: 2D through the point input, 3D through the 3D point
+// input. False when it was not picked.
+bool ask_base(int dims, bool group, KRO_DDD_POINT* base) {
+    const std::string prompt = get_string(group ? 3152 : 3037);
+    if (dims == 2) {
+        int32_t x = 0, y = 0;
+        int16_t response = 0;
+        if (gr_getpoint(prompt.c_str(), &x, &y, &response) != 0 || response != kResponsePick) return false;
+        *base = KRO_DDD_POINT{x, y, 0};
+        return true;
     }
+    KRO_DDD_POINT p{};
+    int16_t button = 0, menu = 0;
+    if (KroGet3DPoint(prompt.c_str(), &p, &button, &menu) != KRO_OK || button != 1) return false;
+    *base = p;
+    return true;
 }
 
-int32_t sym_make_cmd(int16_t kind) {
+// Make Symbol (kind 0) and Make Group (1) in 2D or 3D.
+int32_t make_cmd(int dims, int16_t kind) {
     if (cur_krd == nullptr || cur_krd->selection == nullptr) return -99;
     osl* list = cur_krd->selection;
     if (list->count > group_max_members()) {
@@ -101,29 +90,28 @@ int32_t sym_make_cmd(int16_t kind) {
         return -99;
     }
     const bool group = kind == 1;
-    int32_t x = 0, y = 0;
-    int16_t response = 0;
-    const std::string prompt = get_string(group ? 3152 : 3037);
-    if (gr_getpoint(prompt.c_str(), &x, &y, &response) != 0 || response != kResponsePick) return 0;
-    const KRO_DDD_POINT base{x, y, 0};
+    KRO_DDD_POINT base{};
+    if (!ask_base(dims, group, &base)) return 0;
     char folder[kPathSize] = {}, name[kSymNameMax + 1] = {};
-    if (!group && sym_save_dialog(folder, name) != 0) return 0;
+    if (!group && sym_save_dialog(folder, name, dims) != 0) return 0;
     status_msg(get_string(3114));
+    const int16_t page = dims == 3 ? PAGE_SYMBOLS_3D : PAGE_SYMBOLS;
 
     int32_t master = 0;
     if (group) {
         undo_begin_group();
-        master = KroMakeGroup(list, KRO_2D_GROUP, &base);
+        master = KroMakeGroup(list, dims == 3 ? KRO_3D_GROUP : KRO_2D_GROUP, &base);
         if (master == KRO_ERROR) {
             undo_end_group();
             return -99;
         }
     } else {
         object_header* old = nullptr;
-        const object_id old_id = sym_find_master(PAGE_SYMBOLS, 0, name, &old) == 0 ? old->segid : 0;
+        const int found = dims == 3 ? sym3_find_master(page, 0, name, &old) : sym_find_master(page, 0, name, &old);
+        const object_id old_id = found == 0 ? old->segid : 0;
         if (old_id != 0) sym_repoint_instances(name, 0, 0);  // off the screen while it is remade
         undo_begin_group();
-        if (KroMakeSym(list, KRO_2D_SYMBOL, &base, folder, name) != KRO_OK) {
+        if (KroMakeSym(list, dims == 3 ? KRO_3D_SYMBOL : KRO_2D_SYMBOL, &base, folder, name) != KRO_OK) {
             undo_end_group();
             if (old_id != 0) sym_repoint_instances(name, -1, 0);
             return -99;
@@ -139,7 +127,7 @@ int32_t sym_make_cmd(int16_t kind) {
                 *first = '\0';
             }
         }
-        master = KroLoadSymFile(KRO_2D_SYMBOL, folder, name, static_cast<int16_t>(KRO_TRUE));
+        master = KroLoadSymFile(dims == 3 ? KRO_3D_SYMBOL : KRO_2D_SYMBOL, folder, name, static_cast<int16_t>(KRO_TRUE));
         if (old_id != 0 && obj_get(old_id, &old) == 0 && hidden != 0)
             reinterpret_cast<char*>(obj_data(old))[kSymMasterHeadBytes] = hidden;
         if (master == KRO_ERROR) {
@@ -149,9 +137,11 @@ int32_t sym_make_cmd(int16_t kind) {
         }
         if (old_id != 0) {
             sym_repoint_instances(name, -1, master);
-            sym_master_remove(old_id);
+            if (dims == 3) sym3_master_remove(old_id);
+            else sym_master_remove(old_id);
         }
-        std::snprintf(cur_settings->symbol_name_2d, sizeof cur_settings->symbol_name_2d, "%s", name);
+        char* current = dims == 3 ? cur_settings->symbol_name_3d : cur_settings->symbol_name_2d;
+        std::snprintf(current, sizeof cur_settings->symbol_name_2d, "%s", name);
     }
     const int32_t placed = KroPutInstance(master, &base, 1, 1, 1, 0, 0, 0, static_cast<int16_t>(KRO_TRUE));
     undo_end_group();
@@ -159,5 +149,65 @@ int32_t sym_make_cmd(int16_t kind) {
         error_box(get_string(3042));
         return -99;
     }
+    return 0;
+}
+
+}  // namespace
+
+int32_t sym_make_cmd(int16_t kind) { return make_cmd(2, kind); }
+
+int32_t sym3_make_cmd(int16_t kind) { return make_cmd(3, kind); }
+
+int sym_export_master(object_id master, object_id instance, std::vector<object_id>* nested) {
+    object_header* m = nullptr;
+    master_view v;
+    if (obj_get(master, &m) != 0 || !master_of(m, &v)) return 0;
+    const int dims = m->page_kind == PAGE_SYMBOLS_3D ? 3 : 2;
+    if (instance != 0) KroEditDraw(instance, KRO_HIGHLIGHT);
+    const settings_record* s = cur_settings;
+    char folder[kPathSize];
+    std::snprintf(folder, sizeof folder, "%s",
+                  app->symbol_folders[s != nullptr && s->symbol_folder >= 0 && s->symbol_folder < 16 ? s->symbol_folder : 0]);
+    char name[kSymNameMax + 1];
+    std::snprintf(name, sizeof name, "%s", v.name != nullptr && v.name[0] ? v.name : "NONAME");
+    const int16_t chosen = sym_save_dialog(folder, name, dims);
+    if (instance != 0) KroEditDraw(instance, KRO_OBJECT_COLOR);
+    if (chosen != 0) return 0;
+    if (sym_export_file(master, folder, name, nested) != 0) {
+        error_box(get_string(3043));
+        return 0;
+    }
+    return 1;
+}
+
+int32_t sym_export_cmd() {
+    if (cur_krd == nullptr || cur_krd->selection == nullptr) return -99;
+    std::vector<object_id> instances;
+    osl* list = cur_krd->selection;
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0) {
+        object_header* r = nullptr;
+        if (vcount == 0 && obj_get(id, &r) == 0 && (r->type == KIND_SYMBOL || r->type == KIND_SYMBOL_3D))
+            instances.push_back(id);
+    }
+    std::vector<object_id> done, nested;
+    bool ask = false;
+    auto next = [&](object_id master, object_id instance) {
+        for (object_id e : done)
+            if (e == master) return true;
+        if (ask && !yes_no_box(get_string(1004), 1)) return false;
+        done.push_back(master);
+        ask = sym_export_master(master, instance, &nested) == 0;
+        return true;
+    };
+    for (object_id inst : instances) {
+        object_header* r = nullptr;
+        if (obj_get(inst, &r) != 0) continue;
+        if (!next(instance_master(r), inst)) return 0;
+    }
+    for (size_t i = 0; i < nested.size(); ++i)
+        if (!next(nested[i], 0)) return 0;
     return 0;
 }

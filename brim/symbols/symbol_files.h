@@ -123,6 +123,11 @@ int16_t sym_make_file(const std::vector<object_id>& objects, int32_t base_x, int
                       const char* name);
 int16_t sym3_make_file(const std::vector<object_id>& objects, const int32_t base[3], const char* folder,
                        const char* name);
+// Writes a loaded symbol master back to a library file folder + "\" + name (its members
+// as stored, nested group and aux masters after their instances), adding the masters of
+// its symbol instance members to `nested` (at most kSymExportNestedMax). 0 or -99.
+inline constexpr int kSymExportNestedMax = 99;
+int16_t sym_export_file(object_id master, const char* folder, const char* name, std::vector<object_id>* nested);
 // Makes a group master (page kind 1000, 3D 11000) of copies of the objects relative to
 // the base point: its id, or -990 (message 3000 + 3150 shown; nothing is left behind).
 object_id grp_make(const std::vector<object_id>& objects, int32_t base_x, int32_t base_y);
@@ -134,9 +139,19 @@ object_id grp3_make(const std::vector<object_id>& objects, const int32_t base[3]
 // place of the objects. A symbol remade under a loaded name gets its new master loaded
 // before the old one goes, so that a failure leaves every instance its old master.
 int32_t sym_make_cmd(int16_t kind);
-// The save dialog of Make Symbol: the folder and the upper-case 8.3 name chosen. 0, or
-// -98 when cancelled.
-int16_t sym_save_dialog(char* folder, char* name);
+int32_t sym3_make_cmd(int16_t kind);
+// Export: the masters of the selected symbol instances (and of the symbols nested in
+// them) written back to library files, each through the save dialog.
+int32_t sym_export_cmd();
+// One master exported through the save dialog (the instance, when given, is shown
+// highlighted meanwhile): 1 when the caller may go on, 0 after a cancel or a failure
+// (message 3043 shown, no file left).
+int sym_export_master(object_id master, object_id instance, std::vector<object_id>* nested);
+// The symbol save dialog (template SYMBOLSAVEX, hook savesymdlg) for `dims` 2 or 3. An
+// empty `name` on entry marks a new symbol: the name chosen is made an upper-case 8.3
+// name with the mode's extension and refused when the selection nests it; a given name
+// (export) is offered as it is. Folder and name on return; 0, or -98 when cancelled.
+int16_t sym_save_dialog(char* folder, char* name, int dims);
 // 1 (message 3158 shown) when the selection holds an instance of the named symbol at any
 // depth, so that a symbol never contains itself; else 0.
 int sym_selection_nests_name(const char* name);

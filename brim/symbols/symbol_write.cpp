@@ -196,3 +196,28 @@ object_id grp_make(const std::vector<object_id>& objects, int32_t base_x, int32_
 object_id grp3_make(const std::vector<object_id>& objects, const int32_t base[3]) {
     return group_make(kSymDims3, objects, base);
 }
+
+int16_t sym_export_file(object_id master_id, const char* folder, const char* name, std::vector<object_id>* nested) {
+    object_header* master = nullptr;
+    if (cur_krd == nullptr || obj_get(master_id, &master) != 0 || master->type != KIND_MASTER) return -99;
+    const bool three_d = master->page_kind == PAGE_SYMBOLS_3D || master->page_kind == PAGE_GROUPS_3D ||
+                         master->page_kind == PAGE_SYMBOL_GROUPS_3D;
+    const sym_dims& d = three_d ? kSymDims3 : kSymDims2;
+    const int32_t* ids = nullptr;
+    const int n = obj_member_list(master, &ids);
+    const std::vector<object_id> members(ids, ids + n);
+    // The members are stored relative to the master's origin already.
+    const int32_t origin[3] = {0, 0, 0};
+    if (make_file(d, members, origin, folder, name) != 0) return -99;
+    if (nested != nullptr) {
+        for (object_id id : members) {
+            object_header* m = nullptr;
+            if (obj_get(id, &m) != 0 || m->type != d.symbol_kind) continue;
+            const object_id used = instance_master(m);
+            bool known = false;
+            for (object_id e : *nested) known = known || e == used;
+            if (!known && nested->size() < static_cast<size_t>(kSymExportNestedMax)) nested->push_back(used);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,307 @@
+// Services through which a macro or an add-on library drives the program as a whole:
+// new, load, save and close drawings, extents, pack, fit and redraw, the reference
+// table, drawing versions, the error log, window handles, the temporary 2D/3D mode
+// switch, palette colours, symbol nesting and the two bounded copies into host buffers.
+#include "api/api_services.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "display/redraw.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/view_state.h"
+#include "display/gdi_layer.h"
+#include "frame/app_record.h"
+#include "frame/dispatch.h"
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "frame/settings_record.h"
+#include "frame/status_bar.h"
+#include "frame/windows.h"
+#include "kr/handles.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "macro/recording.h"
+#include "store/drawing_files.h"
+#include "store/file_commands.h"
+#include "store/least_file_commands.h"
+#include "store/least_reference_files.h"
+#include "store/ref_records.h"
+#include "store/store.h"
+#include "strings_lib.h"
+#include "symbols/symbol_files.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
+constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
+constexpr int16_t kRefreshCommand = 3004;
+constexpr int16_t kFileCloseCommand = 1807;
+
+// The base name of a path without folder and extension.
+void base_name(const char* path, char* out, size_t size) {
+    const char* b = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') b = p + 1;
+    size_t n = 0;
+    for (; b[n] && b[n] != '.' && n + 1 < size; ++n) out[n] = b[n];
+    out[n] = '\0';
+}
+
+// The open drawing whose file has this name (extension and case ignored) and one view of
+// it; an empty name is the current drawing.
+krd* drawing_named(const char* name, krv** view) {
+    *view = nullptr;
+    if (name == nullptr || name[0] == '\0') {
+        *view = cur_krv;
+        return cur_krd;
+    }
+    char wanted[kPathSize];
+    base_name(name, wanted, sizeof wanted);
+    for (krd* d = dwg_next(nullptr); d != nullptr; d = dwg_next(d)) {
+        char have[kPathSize];
+        base_name(d->file_name, have, sizeof have);
+        if (have[0] != '\0' && strcasecmp(have, wanted) == 0) {
+            *view = dwg_view_next(d, nullptr);
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+void activate(krv* view) {
+    if (view != nullptr && view->window && view != cur_krv)
+        SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(view->window.v), 0);
+}
+
+void post_refresh() {
+    if (app->frame_window) PostMessage(app->frame_window, WM_COMMAND, kRefreshCommand, 0);
+}
+
+void record_comment(int id) {
+    if (macro_rec.verbose) macro_write_comment(get_string(id));
+}
+
+// The host buffer a handle names and its size: a live global memory block only.
+uint8_t* host_buffer(int32_t handle, size_t* size) {
+    const auto h = static_cast<uint32_t>(handle);
+    if (kr::handle_kind(h) != HandleKind::Global) return nullptr;
+    HGLOBAL block{};
+    block.v = h;
+    *size = GlobalSize(block);
+    return *size > 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+}
+
+void host_buffer_done(int32_t handle) {
+    HGLOBAL block{};
+    block.v = static_cast<uint32_t>(handle);
+    GlobalUnlock(block);
+}
+
+bool load_type_accepted(int16_t type) { return (type >= 0 && type <= 10) || (type >= 12 && type <= 34) || type == 47; }
+
+}  // namespace
+
+extern "C" {
+
+int16_t KroNewDrawing() {
+    cursor_redraw();
+    return dwg_new_window() == 0 ? kOk : kError;
+}
+
+void KroInitFileStats() {
+    if (cur_settings != nullptr) drawing_header_reset();
+}
+
+int16_t KroLoadFile(const char* name, int16_t type, void* options) {
+    if (name == nullptr || !load_type_accepted(type)) return kError;
+    cursor_redraw();
+    const int32_t loaded = file_load_by_type(0, type, name, options);
+    post_refresh();
+    return loaded == 0 ? kOk : kError;
+}
+
+int16_t KroSaveFile(const char* name, int16_t type, void* options) {
+    if (name == nullptr) return kError;
+    if (file_exists(name)) {
+        krv* view = nullptr;
+        if (drawing_named(name, &view) != nullptr) activate(view);
+    }
+    return file_save_by_type(0, type, name, options) == 0 ? kOk : kError;
+}
+
+int16_t KroCloseDrawing(const char* name) {
+    krv* view = nullptr;
+    krd* d = drawing_named(name, &view);
+    if (d == nullptr || view == nullptr) return kError;
+    cursor_redraw();
+    activate(view);
+    if (cur_krd != d) return kError;
+    // Closing without the question is what the caller asked for; the log keeps a trace of
+    // changes that were dropped.
+    if (d->modified) {
+        char text[kPathSize + 64];
+        std::snprintf(text, sizeof text, "%s %s", get_string(3163), d->file_name[0] ? d->file_name : "-");
+        KroWriteCADERR(text);
+    }
+    d->modified = 0;
+    file_close_cmd(kFileCloseCommand, "");
+    post_refresh();
+    return kOk;
+}
+
+int16_t KroVerifyOverwrite(const char* path) {
+    if (path == nullptr) return kError;
+    if (!file_exists(path)) return kOk;
+    return yes_no_box(get_string(6501), 1) ? kOk : kError;
+}
+
+int16_t KroCheckDwgVersion(const char* path, int16_t lowest, int16_t highest) {
+    if (path == nullptr || highest < lowest) return kError;
+    if (!file_exists(path)) return kError;
+    return static_cast<int16_t>(zrd_check_version(path, kZrdVersionBase, lowest, highest) == 0 ? KRO_TRUE : KRO_FALSE);
+}
+
+void KroRefFileInit() {
+    if (cur_krd != nullptr) ref_table_init(-1);
+}
+
+void KroRefFileLoad() {
+    if (cur_krd != nullptr) ref_list_load();
+}
+
+void KroReboxDrawing() {
+    if (cur_krd == nullptr) return;
+    obj_recalc_all_extents();
+    if (macro_rec.recording) {
+        record_comment(12338);
+        macro_write_line(get_macro_string(1036));
+    }
+}
+
+void KroPackDrawing(int16_t flag) {
+    if (cur_krd == nullptr) return;
+    status_msg(get_string(3021));
+    HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    obj_pack(OBJ_DELETED | OBJ_PURGE, flag == KRO_FALSE ? 0 : 1);
+    SetCursor(before);
+    status_msg(get_string(3022));
+    if (macro_rec.recording) {
+        record_comment(12340);
+        record_comment(12341);
+        char line[96];
+        std::snprintf(line, sizeof line, get_macro_string(481), flag == KRO_FALSE ? "KRO_FALSE" : "KRO_TRUE");
+        macro_write_line(line);
+    }
+}
+
+void KroMakeDrawingFit() {
+    if (cur_krv == nullptr) return;
+    if (app->mode_3d) drawing_fit_view();
+    else view_fit_extents();
+}
+
+void KroRedraw() {
+    if (cur_krv != nullptr) redraw_views(1);
+}
+
+void KroWriteCADERR(const char* text) {
+    auto* log = static_cast<FILE*>(app->error_log);
+    if (log == nullptr || text == nullptr) return;
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    const size_t n = std::strlen(text);
+    // Every entry stands on a line of its own, whether or not the text ends one.
+    const bool ends_line = n > 0 && text[n - 1] == '\n';
+    std::fprintf(log, "%d:%d:%d - %s%s", t.wHour, t.wMinute, t.wSecond, text, ends_line ? "" : "\n");
+    std::fflush(log);
+}
+
+int16_t KroSymbolNesting(int32_t id, int16_t* depth) {
+    if (depth == nullptr || cur_krd == nullptr) return kError;
+    object_header* r = nullptr;
+    if (obj_get(id, &r) != 0 || (r->type != KIND_SYMBOL && r->type != KIND_GROUP)) return kError;
+    *depth = static_cast<int16_t>(sym_nesting_depth(r));
+    return kOk;
+}
+
+int16_t KroGetRGBColor(int16_t colour, uint8_t* red, uint8_t* green, uint8_t* blue) {
+    if (cur_krd == nullptr || cur_settings == nullptr || red == nullptr || green == nullptr || blue == nullptr)
+        return kError;
+    const int16_t highlight = app->highlight_color;
+    int index = colour;
+    switch (colour) {
+        case -1: index = 0; break;
+        case -2: index = highlight; break;
+        case -3: index = cur_settings->current_color; break;
+        case -4: index = highlight <= 1 ? 2 : highlight - 1; break;
+        default: break;
+    }
+    if (index < 0 || index > 255) return kError;
+    *red = cur_krd->palette[index][0];
+    *green = cur_krd->palette[index][1];
+    *blue = cur_krd->palette[index][2];
+    return kOk;
+}
+
+HWND kr_viewhandle() { return cur_krv != nullptr ? cur_krv->window : HWND{}; }
+
+krd* kr_dwgptr() { return cur_krd; }
+
+int32_t tempswitch_proc(HWND window) {
+    krv* view = window_view(window);
+    if (view == nullptr) return 0;
+    kr_temp_contextswitch(view);
+    return 1;
+}
+
+int32_t tempmode_switch(int16_t phase) {
+    if (phase != 0 && phase != 1) return 0;
+    static int16_t kept_all_views = 0;
+    app->mode_3d = app->mode_3d ? 0 : 1;
+    if (cur_krd != nullptr) cur_krd->mode_3d = app->mode_3d;
+    if (phase == 1 && cur_krd != nullptr) {
+        kept_all_views = cur_krd->draw_all_views;
+        cur_krd->draw_all_views = 0;
+    }
+    if (cur_krv != nullptr) {
+        view_set_scale_centre(cur_krv->scale, cur_krv->centre_x, cur_krv->centre_y);
+        view_exchange_other_window();
+        view_erase();
+    }
+    if (phase == 0) {
+        if (cur_krv != nullptr) redraw_views(0);
+        if (cur_krd != nullptr) cur_krd->draw_all_views = kept_all_views;
+    }
+    return 1;
+}
+
+void KroCopyStringtoPointer(const char* text, int16_t n, int32_t destination) {
+    if (text == nullptr || n < 1) return;
+    size_t size = 0;
+    uint8_t* target = host_buffer(destination, &size);
+    if (target == nullptr) return;
+    const size_t limit = std::min(static_cast<size_t>(n), size);
+    str_copy_n(reinterpret_cast<char*>(target), text, static_cast<int>(limit));
+    host_buffer_done(destination);
+}
+
+int32_t nKroMemMove(const void* source, int32_t n, int32_t destination) {
+    if (source == nullptr || n < 0) return kError;
+    size_t size = 0;
+    uint8_t* target = host_buffer(destination, &size);
+    if (target == nullptr) return kError;
+    const bool fits = static_cast<size_t>(n) <= size;
+    if (fits) std::memmove(target, source, static_cast<size_t>(n));
+    host_buffer_done(destination);
+    return fits ? kOk : kError;
+}
+
+}  // extern "C"
