@@ -26,7 +26,7 @@ constexpr int kBatch = 20;
 
 constexpr int16_t kSnapOff = 0, kSnapGrid = 1, kSnapVertex = 2, kSnapIntersection = 3, kSnapMid = 4, kSnapNode = 5;
 
-bool in_list(const osl* list, int32_t id) { return osl_find(list, id, 0) >= 0; }
+bool in_list(const osl* list, int32_t id) { return osl_find(list, id, 0) == 1; }
 
 // Squared distance from p to the segment a b in n dimensions, and the nearest point.
 template <int N>
