@@ -261,6 +261,7 @@ void cursor3d_erase() { cursor3d_draw(g_cur.prev_sx, g_cur.prev_sy, g_cur.prev_p
 void cursor3d_reset() {
     g_cur.sx = g_cur.sy = g_cur.prev_sx = g_cur.prev_sy = 0;
     g_cur.forced_lock = -1;
+    g_cur.result = 0;
     g_cur.kind = g_cur.prev_kind = cursor3d_kind(0, 0);
     g_cur.program_set = 0;
     g_cur.command = 40;
