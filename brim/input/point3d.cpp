@@ -55,6 +55,7 @@ struct cursor3d_state {
 
 cursor3d_state g_cur;
 bool g_visible = false;
+bool g_placed = false;  // the cursor has a position: the pointer moved or the program placed it
 int g_nested3d = 0;  // nested 3D commands run at most one level deep
 
 // A typed point waiting for the input.
@@ -116,8 +117,11 @@ void fill_result(pick3d_result* r) {
         std::memcpy(r->point, g_cur.point, sizeof r->point);
         r->projected = 1;
     }
-    if (g_cur.result == kPick3dCommand) r->command = g_cur.command;
-    status_msg("");
+    // A command writes its own prompt; otherwise the prompt of the input goes.
+    if (g_cur.result == kPick3dCommand)
+        r->command = g_cur.command;
+    else
+        status_msg("");
 }
 
 void cursor3d_update(bool move) {
@@ -223,6 +227,7 @@ int16_t cursor3d_kind(int16_t sx, int16_t sy) {
 
 void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind, int16_t show) {
     if ((g_visible ? 1 : 0) == (show ? 1 : 0) || cur_krv == nullptr || !cur_krv->window) return;
+    if (show && !g_placed) return;  // never drawn where nobody put it
     g_visible = show != 0;
     const int16_t colour = cur_settings != nullptr ? cur_settings->cursor_color : 7;
     set_xor_mode(1);
@@ -266,6 +271,7 @@ void cursor3d_reset() {
     g_cur.program_set = 0;
     g_cur.command = 40;
     g_visible = false;
+    g_placed = false;
 }
 
 void cursor3d_set(const int32_t point[3]) {
@@ -277,6 +283,7 @@ void cursor3d_set(const int32_t point[3]) {
     std::memcpy(g_cur.point, point, sizeof g_cur.point);
     std::memcpy(app->cursor3d_position, point, sizeof g_cur.point);
     if (projected) g_cur.sx = sx, g_cur.sy = sy;
+    g_placed = true;
     if (lock_mode() != 1 || on_plane) {
         g_cur.program_set = 1;
         coord_readout_3d();
@@ -285,6 +292,7 @@ void cursor3d_set(const int32_t point[3]) {
 
 void cursor3d_move_to(int16_t sx, int16_t sy) {
     g_cur.sx = sx, g_cur.sy = sy;
+    g_placed = true;
     g_cur.program_set = 0;
     cursor3d_update(true);
 }
@@ -423,11 +431,13 @@ int16_t pick3d_input(const pick3d_prompt* prompt, pick3d_result* result) {
         switch (kind) {
             case kEventMove:
                 g_cur.sx = static_cast<int16_t>(sx), g_cur.sy = static_cast<int16_t>(sy);
+                g_placed = true;
                 g_cur.program_set = 0;
                 cursor3d_update(true);
                 break;
             case kEventPick:
                 g_cur.sx = static_cast<int16_t>(sx), g_cur.sy = static_cast<int16_t>(sy);
+                g_placed = true;
                 if (!g_cur.program_set) cursor3d_update(true);
                 key3d_dispatch(button == 2 ? kPick3dEsc : kPick3dPick, 0);
                 break;
