@@ -113,8 +113,10 @@ void fill_result(pick3d_result* r) {
         std::memcpy(r->point, g_cur.point, sizeof r->point);
         r->projected = static_cast<int16_t>(view_project_3d_point(r->point, &r->view_x, &r->view_y) == 0);
     } else {
+        // The screen point carried to the view plane: it projects back onto itself, so a
+        // pick recorded with it repeats exactly.
         screen_to_world(g_cur.sx, g_cur.sy, &r->view_x, &r->view_y);
-        std::memcpy(r->point, g_cur.point, sizeof r->point);
+        view_unproject_point(r->view_x, r->view_y, r->point);
         r->projected = 1;
     }
     // A command writes its own prompt; otherwise the prompt of the input goes.
@@ -229,7 +231,8 @@ void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind,
     if ((g_visible ? 1 : 0) == (show ? 1 : 0) || cur_krv == nullptr || !cur_krv->window) return;
     if (show && !g_placed) return;  // never drawn where nobody put it
     g_visible = show != 0;
-    const int16_t colour = cur_settings != nullptr ? cur_settings->cursor_color : 7;
+    // Colours from 1024 up draw in XOR: a second drawing erases.
+    const int16_t colour = static_cast<int16_t>((cur_settings != nullptr ? cur_settings->cursor_color : 7) + 1024);
     set_xor_mode(1);
     int32_t x = 0, y = 0, arm = 0;
     screen_to_world(sx, sy, &x, &y);
@@ -239,12 +242,31 @@ void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind,
         int32_t on[3];
         double normal[3];
         work_plane_get(axes, on, normal);
-        for (int k = 0; k < 2; ++k) {
+        int32_t aperture = 0;
+        pixels_to_world_dist(app->pick_aperture, &aperture);
+        const KRO_3DGRID* g = grid();
+        const int16_t shape = app->cursor3d_lock_type;
+        auto line = [&](int axis, int64_t from, int64_t to) {
             int32_t a[3], b[3];
             std::memcpy(a, point, sizeof a);
             std::memcpy(b, point, sizeof b);
-            a[axes[k]] -= arm, b[axes[k]] += arm;
+            a[axis] = static_cast<int32_t>(std::clamp<int64_t>(from, INT32_MIN, INT32_MAX));
+            b[axis] = static_cast<int32_t>(std::clamp<int64_t>(to, INT32_MIN, INT32_MAX));
             draw_line_3d_temp_style(a, b, g_cur.drag_colour, 0, 0);
+        };
+        if (shape == 0 || g == nullptr || arm < aperture) {
+            // A cross along the plane's axes.
+            for (int k = 0; k < 2; ++k) line(axes[k], int64_t{point[axes[k]]} - arm, int64_t{point[axes[k]]} + arm);
+        } else {
+            // Lines over the grid's box along the plane's axes (and with shape 2 its
+            // normal), open by the pick aperture on each side of the cursor.
+            const int count = shape == 2 ? 3 : 2;
+            for (int k = 0; k < count; ++k) {
+                const int a = axes[k];
+                const int64_t lo = grid_at(g->origin, a), hi = lo + grid_at(g->extent, a);
+                line(a, lo, int64_t{point[a]} - aperture);
+                line(a, int64_t{point[a]} + aperture, hi);
+            }
         }
     } else if (kind == kCursorOffPlane) {
         const int32_t h = arm / 2;
@@ -253,8 +275,24 @@ void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind,
         draw_line_temp_style(x + h, y, x, y - arm, colour, 0, 0);
         draw_line_temp_style(x, y - arm, x - h, y, colour, 0, 0);
     } else {
-        draw_line_temp_style(x - arm, y, x + arm, y, colour, 0, 0);
-        draw_line_temp_style(x, y - arm, x, y + arm, colour, 0, 0);
+        const int16_t shape = app->cursor3d_unlock_type;
+        const int32_t* w = cur_krv->world;
+        if (shape == 1) {
+            // Lines over the whole view.
+            draw_line_temp_style(w[kWorldLeft], y, w[kWorldRight], y, colour, 0, 0);
+            draw_line_temp_style(x, w[kWorldBottom], x, w[kWorldTop], colour, 0, 0);
+        } else if (shape == 2) {
+            // The vertical and two lines 30 degrees above and below the horizontal.
+            constexpr double kSlope = 0.57735;
+            const double left = static_cast<double>(w[kWorldLeft]) - x, right = static_cast<double>(w[kWorldRight]) - x;
+            draw_line_temp_style(x, w[kWorldBottom], x, w[kWorldTop], colour, 0, 0);
+            for (const double s : {kSlope, -kSlope})
+                draw_line_temp_style(w[kWorldLeft], static_cast<int32_t>(std::lround(y + s * left)), w[kWorldRight],
+                                     static_cast<int32_t>(std::lround(y + s * right)), colour, 0, 0);
+        } else {
+            draw_line_temp_style(x - arm, y, x + arm, y, colour, 0, 0);
+            draw_line_temp_style(x, y - arm, x, y + arm, colour, 0, 0);
+        }
     }
     set_xor_mode(0);
 }

@@ -177,7 +177,7 @@ int16_t select_objects3d(const pick3d_prompt* prompt, pick3d_result* result, int
                     return kPick3dCommand;
                 }
             }
-            if (key == kPick3dPick && list->count != before)
+            if (key == kPick3dPick)
                 sel_record_point3d(result->point, p.text, p.class_mask, false, add);
         } else {
             str_copy_n(p.text, get_string(kMsgIdlePrompt), sizeof p.text);

@@ -155,6 +155,35 @@ TEST_F(Point3d, CursorKindsAndTheirKeys) {
     cursor3d_erase();
 }
 
+// Every shape of the 3D cursor is drawn in XOR: it shows, and erasing it leaves every
+// pixel as it was.
+TEST_F(Point3d, CursorShapesEraseCleanly) {
+    cur_settings->cursor_color = 4;
+    const std::vector<uint32_t> before = window().pixels();
+    int16_t in_x, in_y, out_x, out_y;
+    screen_of(50, 50, &in_x, &in_y);
+    screen_of(150, 120, &out_x, &out_y);
+    struct shape_case {
+        int16_t lock, shape;
+        bool on_plane;
+    };
+    const shape_case cases[] = {{0, 0, true}, {0, 1, true}, {0, 2, true}, {1, 0, true},
+                                {1, 1, true}, {1, 2, true}, {1, 0, false}};
+    for (const shape_case& c : cases) {
+        cur_settings->cursor_lock = c.lock;
+        app->cursor3d_unlock_type = app->cursor3d_lock_type = c.shape;
+        if (c.on_plane)
+            cursor3d_move_to(in_x, in_y);
+        else
+            cursor3d_move_to(out_x, out_y);
+        EXPECT_NE(window().pixels(), before) << c.lock << " " << c.shape;
+        cursor3d_erase();
+        EXPECT_EQ(window().pixels(), before) << c.lock << " " << c.shape;
+    }
+    cur_settings->cursor_lock = 0;
+    app->cursor3d_unlock_type = app->cursor3d_lock_type = 0;
+}
+
 TEST_F(Point3d, CursorStepDialogChecksEachStep) {
     app->host_instance = GetModuleHandle(nullptr);
     const int32_t start[3] = {5, 6, 7};
