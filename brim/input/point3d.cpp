@@ -252,7 +252,7 @@ void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind,
             std::memcpy(b, point, sizeof b);
             a[axis] = static_cast<int32_t>(std::clamp<int64_t>(from, INT32_MIN, INT32_MAX));
             b[axis] = static_cast<int32_t>(std::clamp<int64_t>(to, INT32_MIN, INT32_MAX));
-            draw_line_3d_temp_style(a, b, g_cur.drag_colour, 0, 0);
+            draw_line_3d_temp_style(a, b, colour, 0, 0);  // the drag colour
         };
         if (shape == 0 || g == nullptr || arm < aperture) {
             // A cross along the plane's axes.
