@@ -7,8 +7,6 @@
 #include "input/osl.h"
 #include "store/store.h"
 
-// least form: 3D projection comes with the 3D views; nothing can be projected yet.
-int obj3d_view_extents(const object_header*, int32_t*, int32_t*) { return 0; }
 
 // least form: the hidden-line work record's layout comes with hidden-line removal; a
 // cleared placeholder block stands in for it.

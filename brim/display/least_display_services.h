@@ -7,6 +7,7 @@
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
+#include "display/scan3d.h"
 #include "display/screen_font.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
@@ -16,7 +17,6 @@
 struct krv;
 struct krd;
 
-int obj3d_view_extents(const object_header* record, int32_t min[2], int32_t max[2]);
 // The hidden-line work record allocated with the shared buffers.
 void* hidden_line_record_alloc();
 // Puts back a view's palette after a shaded picture.

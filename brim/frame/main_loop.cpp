@@ -29,7 +29,7 @@
 #include "frame/startup.h"
 #include "frame/status_bar.h"
 #include "frame/windows.h"
-#include "input/least_cursor_steps.h"
+#include "input/cursor_step.h"
 #include "input/least_frame_input.h"
 #include "input/least_input_services.h"
 #include "kr/clock.h"

@@ -8,6 +8,7 @@
 #include "frame/not_available.h"
 #include "input/coord_entry.h"
 #include "input/number_entry.h"
+#include "input/point3d.h"
 #include "input/point_input.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -77,12 +78,16 @@ INT_PTR CALLBACK cursor_step_2d_Dlg(HWND dialog, UINT message, WPARAM wparam, LP
 }
 
 int16_t cursor_step_dialog_command() {
-    if (app->mode_3d) {
-        // least form: the 3D cursor step (STEPSIZEXYZ) comes with the 3D point input.
-        return static_cast<int16_t>(not_available_yet(-99));
-    }
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
+    if (app->mode_3d)
+        return DialogBoxParam(app->host_instance, "STEPSIZEXYZ", owner, cursor_step_3d_Dlg, 0) == IDOK ? 0 : -99;
     return DialogBoxParam(app->host_instance, "STEPSIZEXY", owner, cursor_step_2d_Dlg, 0) == IDOK ? 0 : -99;
+}
+
+void cursor_steps_from_settings() {
+    // The 2D steps start at the pick aperture (cursor_step_get); the 3D cursor and the
+    // view's 3D state are set up here.
+    view3d_startup();
 }
 
 extern "C" void KroCoordInput(KRO_DD_POINT* point, int16_t flag) {

@@ -15,6 +15,8 @@ void cursor_step_set(const krv* view, int32_t x, int32_t y);
 // Forgets the steps of a view that closes.
 void cursor_step_forget(const krv* view);
 
+// At the start of the main loop: the cursor steps and the 3D cursor of the view.
+void cursor_steps_from_settings();
 // F7: the cursor-step dialog of the current view. 0 on OK, -99 when cancelled.
 int16_t cursor_step_dialog_command();
 INT_PTR CALLBACK cursor_step_2d_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -13,6 +13,7 @@
 #include "frame/not_available.h"
 #include "input/coord_entry.h"
 #include "input/cursor_step.h"
+#include "input/point3d.h"
 #include "kr_frame.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
@@ -71,7 +72,7 @@ constexpr launcher_row kRows[] = {
     {54, 673, "RENDER_LIGHT", nullptr, Owner::Frame},
     {55, 674, "RENDER", nullptr, Owner::Frame},
     {56, 675, "GET_INTEGER", nullptr, Owner::View},
-    {57, 676, "STEPSIZEXYZ", nullptr, Owner::Frame},
+    {57, 676, "STEPSIZEXYZ", cursor_step_3d_Dlg, Owner::Frame},
     {58, 677, "STEPSIZEXY", cursor_step_2d_Dlg, Owner::Frame},
     {59, 678, "SYMBOL_ATTR", SymbolAttrDlgProc, Owner::Frame},
     {60, 0, "SYMBOL_TEXT_ATTR", nullptr, Owner::Frame},
@@ -91,7 +92,7 @@ constexpr launcher_row kRows[] = {
     {77, 809, "EXTRUDE", nullptr, Owner::Frame},
     {78, 810, "ROTATE_VIEW", nullptr, Owner::Frame},
     {79, 866, "LAYER_NUMBER", nullptr, Owner::Frame},
-    {80, 923, "HOME_KEY", nullptr, Owner::Frame},
+    {80, 923, "HOME_KEY", home_key_dlg, Owner::Frame},
     {81, 0, "TEXTURE_AREA_ADD", nullptr, Owner::Frame},
     {82, 1015, "SQL", nullptr, Owner::Frame},
 };
