@@ -45,15 +45,6 @@ int32_t cmd_activate_aux(int16_t) { return not_available_yet(-99); }
 // least form: contour curves: not built yet.
 int32_t cmd_curve_contour() { return not_available_yet(-99); }
 
-// least form: drawing 3D lines: not built yet.
-int32_t cmd_draw_3dline(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing 3D faces: not built yet.
-int32_t cmd_draw_3dface(int16_t) { return not_available_yet(-99); }
-
-// least form: placing 3D nodes: not built yet.
-int32_t cmd_draw_3dnode(int16_t) { return not_available_yet(-99); }
-
 // least form: 3D moves: not built yet.
 int32_t cmd_move_3d(int16_t) { return not_available_yet(-99); }
 

@@ -11,6 +11,7 @@
 #include "commands/break_commands.h"
 #include "commands/corner_commands.h"
 #include "commands/dline_command.h"
+#include "commands/draw3d_commands.h"
 #include "commands/line_commands.h"
 #include "commands/offset_commands.h"
 #include "commands/trim_commands.h"
@@ -28,9 +29,6 @@ int32_t cmd_delete_segment(int16_t id);
 int32_t cmd_move_segment();
 int32_t cmd_activate_aux(int16_t id);
 int32_t cmd_curve_contour();
-int32_t cmd_draw_3dline(int16_t id);
-int32_t cmd_draw_3dface(int16_t id);
-int32_t cmd_draw_3dnode(int16_t id);
 int32_t cmd_move_3d(int16_t id);
 int32_t cmd_copy_3d(int16_t id);
 int32_t cmd_rotate_3d(int16_t id);
