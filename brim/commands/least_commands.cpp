@@ -30,15 +30,6 @@ int32_t cmd_delete_segment(int16_t) { return not_available_yet(-99); }
 // least form: contour curves: not built yet.
 int32_t cmd_curve_contour() { return not_available_yet(-99); }
 
-// least form: drawing 3D lines: not built yet.
-int32_t cmd_draw_3dline(int16_t) { return not_available_yet(-99); }
-
-// least form: drawing 3D faces: not built yet.
-int32_t cmd_draw_3dface(int16_t) { return not_available_yet(-99); }
-
-// least form: placing 3D nodes: not built yet.
-int32_t cmd_draw_3dnode(int16_t) { return not_available_yet(-99); }
-
 // least form: the object properties dialog over the selection comes with the dialogs of
 // objects.
 int32_t props_dialog_cmd() { return not_available_yet(-99); }

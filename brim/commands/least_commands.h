@@ -12,6 +12,7 @@
 #include "commands/break_commands.h"
 #include "commands/corner_commands.h"
 #include "commands/dline_command.h"
+#include "commands/draw3d_commands.h"
 #include "commands/line_commands.h"
 #include "commands/offset_commands.h"
 #include "commands/trim_commands.h"
@@ -24,8 +25,5 @@ int32_t cmd_open_segment(int16_t id);
 int32_t cmd_close_segment(int16_t id);
 int32_t cmd_delete_segment(int16_t id);
 int32_t cmd_curve_contour();
-int32_t cmd_draw_3dline(int16_t id);
-int32_t cmd_draw_3dface(int16_t id);
-int32_t cmd_draw_3dnode(int16_t id);
 // The object properties dialog applied to the selection; KRO_ERROR when it is empty.
 int32_t props_dialog_cmd();

@@ -14,6 +14,3 @@ void* hidden_line_record_alloc() { return mem_alloc(64); }
 
 // least form: shaded pictures come with shading; no view has a palette of its own yet.
 void shade_palette_restore(krv*) {}
-
-// least form: the work plane comes with the 3D work plane; there is none to move.
-void work_plane_reclamp() {}

@@ -11,6 +11,7 @@
 #include "display/screen_font.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
+#include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
 
@@ -21,5 +22,3 @@ struct krd;
 void* hidden_line_record_alloc();
 // Puts back a view's palette after a shaded picture.
 void shade_palette_restore(krv* view);
-// Moves the work plane back into the 3D grid's box after the box changed.
-void work_plane_reclamp();

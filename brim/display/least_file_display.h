@@ -1,6 +1,5 @@
-// Display services that the drawing file commands call, in their least forms until the
-// display builds them (see least_file_display.cpp).
+// Display services that the drawing file commands call (the work plane's set-up after a
+// drawing is read: display/workplane.h).
 #pragma once
 
-// Sets the 3D work plane's axis order from the settings and resets its position.
-void set_work_plane_axes();
+#include "display/workplane.h"

@@ -1,6 +1,3 @@
 // Display services of the frame's windows, in their least forms. Each is weak, so that
 // the display's own definition takes its place as soon as it is linked in.
 #include "display/least_frame_display.h"
-
-// least form: the work plane is drawn with the 3D display.
-[[gnu::weak]] void draw_work_plane(int16_t) {}

@@ -6,5 +6,5 @@
 #include "display/redraw.h"
 #include "win32.h"
 
-// Draws (1) or erases (0) the 3D work plane's frame in the current view.
-void draw_work_plane(int16_t draw);
+// The 3D work plane's frame in the current view (display/workplane.h).
+void draw_work_plane(int16_t record);

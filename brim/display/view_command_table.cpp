@@ -1,7 +1,9 @@
 // The routing of the view and grid commands (ids 500-999) in 2D and in 3D mode, with the
 // snap modes switched off around the commands that take them off.
 #include "display/redraw.h"
+#include "display/view3d.h"
 #include "display/view_commands.h"
+#include "display/workplane.h"
 #include "display/view_state.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"
@@ -90,6 +92,16 @@ int32_t run_3d(int16_t id) {
     } else if (id == 790) {
         grid3d_display_flag();
         grid_extents_3d(nullptr);
+    } else if ((id >= 842 && id <= 859) || (id >= 862 && id <= 879) || (id >= 882 && id <= 899)) {
+        view3d_command(id);
+    } else if (id == 900) {
+        view3d_setup_command();
+    } else if (id == 700) {
+        work_plane_locate();
+    } else if (id == 701) {
+        work_plane_move_dynamic();
+    } else if (id == 702 || id == 704 || id == 705) {
+        work_plane_command(id);
     } else {
         return -99;
     }

@@ -284,6 +284,7 @@ const row kTable[] = {
     {580, 580, 0, NO_ID(layer_setup_dialog)},
     {802, 802, 0, NO_ID(layer_setup_dialog)},
     {500, 899, 0, WITH_ID(view_nested_command)},
+    {900, 900, 0, WITH_ID(view_nested_command)},
 };
 
 #undef WITH_ID

@@ -227,6 +227,24 @@ struct krv {
     double last_scale;
     int32_t last_centre_x, last_centre_y;
     int32_t other_centre_x, other_centre_y, other_int_scale;
+
+    // The 3D work plane (display/workplane.h): a plane through the 3D grid's box across
+    // one axis. plane_axes: first and second in-plane axis, then the normal axis (0 x,
+    // 1 y, 2 z); the outline is the frame as last drawn with record, in screen pixels.
+    int32_t plane_point[3];
+    double plane_normal[3];
+    int16_t plane_axes[3];
+    int16_t plane_colour;
+    int32_t plane_outline[10][2];
+    int16_t plane_outline_count;
+    int16_t plane_ready;       // 0 until the plane was first set up from the settings
+    // The walk steps and the orbit mode of the 3D view commands (display/view3d.h), in
+    // the order station sideways, station up, focal sideways, focal up.
+    double walk_angle[4];
+    int32_t walk_distance[4];
+    int16_t walk_angle_mode[4];  // 1: the step is the angle, 0: the distance
+    int32_t walk_forward[2];     // station, focal point
+    int16_t dynamic_mode;        // 1: vertical pointer movement turns the station
 };
 
 // A window of a drawing, in the drawing's own list.

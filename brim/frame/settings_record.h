@@ -115,7 +115,9 @@ struct settings_record {
     int16_t extrusion_switch;         // 2608
     int16_t extrusion_value;          // 2610
     int16_t face_type;                // 2612
-    uint8_t r2614[16];
+    int16_t plane_orientation;        // 2614 the 3D work plane: 0 XY, 1 YZ, 2 ZX
+    int32_t plane_last[3];            // 2616 the work plane's last position along x, y, z
+    uint8_t r2628[2];
     int16_t grid3d_color;             // 2630
     int16_t grid3d_display;           // 2632
     int16_t grid3d_filter;            // 2634 (IDM_GRID_FILTER)
@@ -164,6 +166,8 @@ struct settings_record {
 static_assert(sizeof(settings_record) == kSettingsRecordSize);
 static_assert(offsetof(settings_record, truetype_short) == 16);
 static_assert(offsetof(settings_record, line_distance) == 2364);
+static_assert(offsetof(settings_record, plane_last) == 2616);
+static_assert(offsetof(settings_record, grid3d_color) == 2630);
 static_assert(offsetof(settings_record, grid2d_presets) == 384);
 static_assert(offsetof(settings_record, shade_long) == 464);
 static_assert(offsetof(settings_record, shade_short) == 488);

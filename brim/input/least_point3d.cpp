@@ -53,9 +53,3 @@
         static_cast<int16_t>(view_project_3d_point(result->point, &result->view_x, &result->view_y) == 0);
     return 0;
 }
-
-// least form: the work plane keeps one orientation until its record is built.
-[[gnu::weak]] void work_plane_cycle_orientation() { not_available_yet(0); }
-
-// least form: the work plane has no position of its own until its record is built.
-[[gnu::weak]] void set_work_plane_from_point(const int32_t*) {}

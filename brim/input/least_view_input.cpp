@@ -7,12 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/proj3d.h"
 #include "display/view_map.h"
+#include "display/workplane.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/input_loop.h"
 #include "frame/not_available.h"
 #include "frame/status_bar.h"
+#include "input/number_entry.h"
+#include "win32.h"
 
 
 // least form: the drag cursor's marks come with the 3D cursor; nothing is kept.

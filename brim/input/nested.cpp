@@ -4,6 +4,7 @@
 
 #include "display/view_commands.h"
 #include "display/redraw.h"
+#include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/status_bar.h"
 #include "input/osl.h"
@@ -108,6 +109,11 @@ void nested_command(int16_t id) {
     }
     if (id == 670 || id == 672 || id == 673 || id == 674 || id == 675 || in(id, 677, 679)) {
         macro_menu_command(id);
+        return;
+    }
+    // The 3D view, work-plane and grid commands chosen while nothing waits for a point.
+    if (app->mode_3d && nested_allowed_3d(id)) {
+        nested_command_ext(id);
         return;
     }
     if (id == 960 || id == 961 || in(id, 966, 968)) view_nested_command(id);

@@ -7,6 +7,7 @@
 
 #include "api/least_api_services.h"
 #include "display/palette.h"
+#include "display/view3d.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/menus.h"
@@ -78,7 +79,7 @@ constexpr launcher_row kRows[] = {
     {60, 0, "SYMBOL_TEXT_ATTR", nullptr, Owner::Frame},
     {61, 680, "DWGSAVE", nullptr, Owner::Frame},
     {62, 681, "DWGLOAD", nullptr, Owner::Frame},
-    {63, 682, "VIEW3D", nullptr, Owner::Frame},
+    {63, 682, "VIEW3D", view3d_dlgproc, Owner::Frame},
     {66, 685, "STD_SETUP", nullptr, Owner::Frame},
     {67, 686, "STD_3D_SETUP", nullptr, Owner::Frame},
     {68, 687, "TEXTURE_AREA", nullptr, Owner::Frame},
@@ -90,7 +91,7 @@ constexpr launcher_row kRows[] = {
     {75, 694, "GRID3D_EXTENT", nullptr, Owner::Frame},
     {76, 695, "EDIT_TEXT_SETUP", nullptr, Owner::Frame},
     {77, 809, "EXTRUDE", nullptr, Owner::Frame},
-    {78, 810, "ROTATE_VIEW", nullptr, Owner::Frame},
+    {78, 810, "ROTATE_VIEW", rotate_view_Dlg, Owner::Frame},
     {79, 866, "LAYER_NUMBER", nullptr, Owner::Frame},
     {80, 923, "HOME_KEY", home_key_dlg, Owner::Frame},
     {81, 0, "TEXTURE_AREA_ADD", nullptr, Owner::Frame},
