@@ -5,14 +5,8 @@
 #include "frame/not_available.h"
 
 
-// least form: construction lines: not built yet.
-int32_t cmd_construction() { return not_available_yet(-99); }
-
 // least form: building grids and bubbles: not built yet.
 int32_t cmd_bubble_grid(int16_t) { return not_available_yet(-99); }
-
-// least form: dividing lines and arcs: not built yet.
-int32_t cmd_divide(int16_t) { return not_available_yet(-99); }
 
 // least form: adding vertices: not built yet.
 int32_t cmd_add_vertex(int16_t) { return not_available_yet(-99); }
