@@ -23,6 +23,10 @@ protected:
     void SetUp() override {
         DrawingTest::SetUp();
         obj_build_reset();
+        KroSetActLayer(2);
+        KroSetCurColor(5);
+        KroSetStyle(0);
+        KroSetWeight(0);
         const_state_rec& s = const_state();
         s.mask_x = -1000;  // outside the box: no cut
         s.mask_y = -1000;

@@ -7,6 +7,7 @@
 
 #include "../builders/builders_fixture.h"
 #include "api/api_builders.h"
+#include "api/api_settings.h"
 #include "commands/divide_command.h"
 #include "commands/segment_objects.h"
 #include "frame/settings_record.h"
@@ -20,6 +21,10 @@ protected:
     void SetUp() override {
         DrawingTest::SetUp();
         obj_build_reset();
+        KroSetActLayer(2);
+        KroSetCurColor(5);
+        KroSetStyle(0);
+        KroSetWeight(0);
         divide_settings_set(4, 0, 100);
     }
     // Every line set made after `after`, as x1 y1 x2 y2.
