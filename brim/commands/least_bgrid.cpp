@@ -17,7 +17,3 @@ void bgrid_set_boundary(int flag, int32_t edge1, int32_t edge2, int32_t edge3, i
         boundary[0] = boundary[1] = boundary[2] = boundary[3] = -1;
     }
 }
-
-// least form: the construction commands that record the boundary lines come later; the
-// drawing holds none.
-void const_boundary_clear() {}

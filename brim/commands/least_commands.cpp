@@ -4,15 +4,8 @@
 
 #include "frame/not_available.h"
 
-
-// least form: construction lines: not built yet.
-int32_t cmd_construction() { return not_available_yet(-99); }
-
 // least form: building grids and bubbles: not built yet.
 int32_t cmd_bubble_grid(int16_t) { return not_available_yet(-99); }
-
-// least form: dividing lines and arcs: not built yet.
-int32_t cmd_divide(int16_t) { return not_available_yet(-99); }
 
 // least form: fixing double-line corners and joints: not built yet.
 int32_t cmd_fix_parallel(int16_t) { return not_available_yet(-99); }
@@ -25,7 +18,6 @@ int32_t cmd_close_segment(int16_t) { return not_available_yet(-99); }
 
 // least form: deleting segments: not built yet.
 int32_t cmd_delete_segment(int16_t) { return not_available_yet(-99); }
-
 
 // least form: contour curves: not built yet.
 int32_t cmd_curve_contour() { return not_available_yet(-99); }

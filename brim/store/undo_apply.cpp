@@ -7,6 +7,7 @@
 #include "api/least_api_services.h"
 #include "api/least_edit.h"
 #include "attributes/least_attrdb.h"
+#include "api/api_curves_construct.h"
 #include "commands/least_bgrid.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
