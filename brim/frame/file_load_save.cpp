@@ -181,7 +181,10 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
             return result;
         }
         case KRO_FILE_REF: return ref_list_save_as(name);
-        case KRO_FILE_DIB: return view_image_file(name, 0) ? 0 : -99;
+        case KRO_FILE_DIB:
+            // What the closed dialog covered is painted again before the view is taken.
+            if (cur_krv != nullptr && cur_krv->window) UpdateWindow(cur_krv->window);
+            return view_image_file(name, 0) ? 0 : -99;
         case KRO_FILE_RFS: return ref_settings_write(name);
         case KRO_FILE_LYR: return layer_file_write(name);
         case KRO_FILE_INI: return ini_write_settings(name);

@@ -438,7 +438,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 // the reference-file folder.
 std::string locate(const char* stored) {
     char expanded[kPath];
-    if (dwg_name_ext(stored, expanded, 0) == 0) str_copy_n(expanded, stored, kPath);
+    str_copy_n(expanded, stored, kPath);
     const std::string folder = folder_of(expanded);
     const std::string last = expanded + (folder.empty() ? 0 : folder.size() + 1);
     if (!folder.empty()) {
@@ -453,8 +453,17 @@ std::string locate(const char* stored) {
     return joined(app->drawing_folder, last);
 }
 
+// The name an entry keeps: a drawing of the drawing or reference-drawing folder by its
+// name alone, any other by its whole path.
+std::string kept_name(const std::string& path) {
+    const std::string folder = folder_of(path.c_str());
+    if (!folder.empty() && (folder == app->drawing_folder || folder == app->ref_zrd_folder))
+        return path.substr(folder.size() + 1);
+    return path;
+}
+
 void show_adding(const std::string& path) {
-    std::string shown = path;
+    std::string shown = kept_name(path);
     if (shown.size() > 54) shown = shown.substr(0, 3) + "..." + shown.substr(shown.size() - 47);
     char text[kPath + 64];
     std::snprintf(text, sizeof text, "%s %s", get_string(5212), shown.c_str());
@@ -734,11 +743,7 @@ int32_t ref_attach(int16_t redraw) {
             if (ref_copy_objects(e, &part2d, &part3d, mask, ratio) != 0) failed = true;
         }
         kr_tempdelete();
-        if (result == 0) {
-            char reduced[kPath];
-            if (dwg_name_ext(file.c_str(), reduced, 1) == 0) str_copy_n(reduced, file.c_str(), kPath);
-            str_copy_n(e->file_name, reduced, kRefNameSize);
-        }
+        if (result == 0) str_copy_n(e->file_name, kept_name(file).c_str(), kRefNameSize);
     }
     d->symbol_reload = saved_reload;
     cursor_wait_end();

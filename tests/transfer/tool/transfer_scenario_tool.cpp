@@ -2,9 +2,9 @@
 //
 //   transfer_scenario_tool make FILE UNIT [shapes]
 //       an empty drawing in UNIT (inch or mm, both 1 point a unit) whose view shows one
-//       world unit a pixel, centred on (400, 300); with `shapes` a 20 x 10 rectangle from
-//       (100, 100) and a circle of radius 4 about (130, 105) on layer 300, which a new
-//       drawing's layer table does not have.
+//       world unit a pixel, centred on (400, 300); with `shapes` a 10 x 5 rectangle from
+//       (2, 2) and a circle of radius 2 about (15, 5) on layer 300, which a new drawing's
+//       layer table does not have.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,8 +54,8 @@ int make(const char* path, const char* unit, bool shapes) {
         if (!layer_tables_grow(cur_krd, 301, cur_krd->layer_names.stride)) return fail("no layer 300");
         cur_krd->layers[300].visible = cur_krd->layers[300].selectable = 1;
         cur_krd->layers[300].color = 2;
-        if (!(add(KIND_LINESET, 2, 100, 100, {20, 0, 0, 20, 10, 0, 0, 10, 0, 0, 0, 0}, 4) &&
-              add(KIND_CIRCLE, 300, 130, 105, {4})))
+        if (!(add(KIND_LINESET, 2, 2, 2, {10, 0, 0, 10, 5, 0, 0, 5, 0, 0, 0, 0}, 4) &&
+              add(KIND_CIRCLE, 300, 15, 5, {2})))
             return fail("the shapes could not be stored");
     }
     const int result = zrd_write(path, "DRAWING.ZRD");
