@@ -199,7 +199,7 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
     for (int i = 0; i < count && rd.ok; ++i) {
         int32_t old = 0;
         const int32_t made = read_object(rd, page_kind == PAGE_SYMBOLS ? PAGE_SYMBOLS : member_page, make, depth + 1, &old);
-        if (make && made < 0) rd.ok = false;
+        if (make && !objid_is_stored(made)) rd.ok = false;
         if (make) members.push_back(made);
     }
     if (!rd.ok) return -990;
@@ -220,7 +220,7 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
             return rd.ok = false, -990;
         }
         master_id = obj_end(t, 1, 0, 0);
-        if (master_id <= 0) return rd.ok = false, -990;
+        if (!objid_is_stored(master_id)) return rd.ok = false, -990;
     }
     if (index > 0) rd.index_map[index] = master_id;
     return master_id;
@@ -241,7 +241,7 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
         const int def_page = head.type == KIND_SYMBOL ? PAGE_SYMBOLS : (depth == 0 ? PAGE_GROUPS : PAGE_SYMBOL_GROUPS);
         const int32_t master = read_definition(rd, def_page, create, depth);
         if (!rd.ok) return -990;
-        if (create && (master < 0 || data < 52)) return rd.ok = false, -990;
+        if (create && (!objid_is_stored(master) || data < 52)) return rd.ok = false, -990;
         if (create) std::memcpy(bytes.data() + 48, &master, 4);
     }
     if (!create) return -990;
@@ -264,7 +264,7 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
         return rd.ok = false, -990;
     }
     const object_id made = obj_end(t, 1, 0, 0);
-    if (made == 0 || made == -990) return rd.ok = false, -990;
+    if (!objid_is_stored(made)) return rd.ok = false, -990;
     return made;
 }
 
@@ -476,7 +476,7 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
     for (int32_t i = 0; i < head.count && rd.ok; ++i) {
         int32_t old = 0;
         int32_t id = read_object(rd, 0, true, 0, &old);
-        if (id < 0) {
+        if (!objid_is_stored(id)) {
             all = false;
             break;
         }
@@ -491,7 +491,7 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         undo_log_create(id);
         if (scaling) {
             const int32_t scaled = obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
-            if (scaled < 0) {
+            if (!objid_is_stored(scaled)) {
                 KroEditDelete(id);
                 all = false;
                 break;

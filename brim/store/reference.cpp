@@ -299,7 +299,7 @@ void convert_instance(converter& c, const object_header* r) {
     if (c.depth >= kNestingLimit) return;
     const int32_t master_id = instance_master(r);
     object_header* master = nullptr;
-    if (master_id < 0 || obj_get(master_id, &master) != 0 || master == nullptr) return;
+    if (!objid_is_stored(master_id) || obj_get(master_id, &master) != 0 || master == nullptr) return;
     const uint8_t* d = obj_data(r);
     double sx, sy, rot;
     std::memcpy(&sx, d, 8);

@@ -145,9 +145,9 @@ TEST_F(Dispatch, Flags) {
     const std::vector<std::string> lines = events();
     EXPECT_FALSE(has(lines, std::string("status 9901 \"") + kNotAvailable + "\""));
     EXPECT_EQ(kr::transcript_pane_text(9907), "Construction Aids");
-    // A command without P runs.
+    // A command without P runs (File Save of a new drawing asks for a name first).
     EXPECT_EQ(run(1801), 0);
-    EXPECT_TRUE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
+    EXPECT_TRUE(has(events(), "status 9907 \"File Save\""));
     app->playback_active = 0;
 }
 
