@@ -234,9 +234,13 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
     *old_id = head.segid;
     const int data = head.bytecn - kObjHeaderBytes;
     if (data < 0 || rd.at + static_cast<size_t>(data) > rd.length) return rd.ok = false, -990;
-    std::vector<uint8_t> bytes(rd.p + rd.at, rd.p + rd.at + data);
+    // The data is used where it lies in the block; only an instance's copy is patched.
+    const uint8_t* source = rd.p + rd.at;
+    std::vector<uint8_t> bytes;
     rd.at += static_cast<size_t>(data);
     if (has_definition(head.type)) {
+        bytes.assign(source, source + data);
+        source = bytes.data();
         if (!is_instance(head.type)) return rd.ok = false, -990;
         const int def_page = head.type == KIND_SYMBOL ? PAGE_SYMBOLS : (depth == 0 ? PAGE_GROUPS : PAGE_SYMBOL_GROUPS);
         const int32_t master = read_definition(rd, def_page, create, depth);
@@ -259,7 +263,7 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
     obj_copy_header(copy, &head);
     copy->segid = t;
     copy->bytecn = kObjHeaderBytes;
-    if (data > 0 && obj_add_data(t, bytes.data(), data) == -990) {
+    if (data > 0 && obj_add_data(t, source, data) == -990) {
         obj_end(t, 0, 0, 0);
         return rd.ok = false, -990;
     }
@@ -349,8 +353,11 @@ bool clip_layer_part_shape(const uint8_t* block, size_t length, int* count, int*
 
 bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<uint8_t>* out, int32_t extents[6]) {
     out->clear();
-    std::vector<uint8_t> objects;
-    objects.reserve(1 << 16);
+    // The objects are written straight after room for the head; the layer part is put
+    // in between at the end.
+    std::vector<uint8_t>& objects = *out;
+    objects.reserve(static_cast<size_t>(kClipHeadBytes) + (ids != nullptr ? ids->size() * 96 : 1 << 16));
+    objects.resize(kClipHeadBytes);
     writer w{&objects, {}, 0};
     int32_t ext[6] = {kWorldLimit, kWorldLimit, kWorldLimit, -kWorldLimit, -kWorldLimit, -kWorldLimit};
     int32_t count = 0;
@@ -373,7 +380,10 @@ bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<u
         int16_t vcount = 0;
         while (osl_scan_next(l, &id, &vcount) == 0) take(id);
     }
-    if (count == 0) return false;
+    if (count == 0) {
+        out->clear();
+        return false;
+    }
     if (!mode3d) ext[2] = ext[5] = 0;
     if (ext[3] == ext[0]) ++ext[3];
     if (ext[4] == ext[1]) ++ext[4];
@@ -395,10 +405,8 @@ bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<u
     std::vector<uint8_t> layers;
     write_layers(&head, &layers);
     head.data_offset = static_cast<int32_t>(kClipHeadBytes + layers.size());
-    out->resize(kClipHeadBytes);
     std::memcpy(out->data(), &head, kClipHeadBytes);
-    out->insert(out->end(), layers.begin(), layers.end());
-    out->insert(out->end(), objects.begin(), objects.end());
+    out->insert(out->begin() + kClipHeadBytes, layers.begin(), layers.end());
     std::memcpy(extents, ext, sizeof ext);
     return true;
 }
