@@ -71,8 +71,8 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         {1, 1799, -99, true, false},
         {0, 2799, -99, true, false},
         {0, 1042, 0, false, true},     // IDM_DRAW_CONSTRUCTION
-        {0, 1801, 0, false, true},     // IDM_FILE_SAVE, in both modes
-        {1, 1801, 0, false, true},
+        {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
+        {1, 1801, 0, false, false},
         {1, 2001, 0, false, true},     // IDM_DRAW3_FACE
         {1, 2125, 0, false, true},     // the 3D tools library
         {0, 999, -99, false, false},   // no handler
