@@ -175,7 +175,8 @@ void view_reference_command(int16_t id) {
             if (name[0] != '\0') {
                 char path[2 * kPathSize];
                 std::snprintf(path, sizeof path, "%s\\%s", app->work_folder, name);
-                file = kropen(path, kOpenReadWrite, kShareDenyAll, 1);
+                // Only a stream an attach has written is taken: none is made here.
+                if (file_exists(path)) file = kropen(path, kOpenReadWrite, kShareDenyAll, 1);
             }
             if (file < 0) {
                 error_box(get_string(5209));

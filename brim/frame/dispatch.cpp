@@ -16,6 +16,7 @@
 #include "frame/memory.h"
 #include "frame/menus.h"
 #include "frame/status_bar.h"
+#include "input/nested.h"
 #include "input/osl.h"
 #include "quillan.h"
 #include "lumerk.h"
@@ -283,6 +284,12 @@ const row kTable[] = {
     // The view and grid commands chosen while no command waits for a point.
     {580, 580, 0, NO_ID(layer_setup_dialog)},
     {802, 802, 0, NO_ID(layer_setup_dialog)},
+    {581, 582, 0, WITH_ID(layer_view_command)},
+    {585, 586, 0, WITH_ID(layer_view_command)},
+    {663, 664, 0, WITH_ID(layer_view_command)},
+    {803, 804, 0, WITH_ID(layer_view_command)},
+    {807, 808, 0, WITH_ID(layer_view_command)},
+    {880, 881, 0, WITH_ID(layer_view_command)},
     {500, 899, 0, WITH_ID(view_nested_command)},
     {900, 900, 0, WITH_ID(view_nested_command)},
 };

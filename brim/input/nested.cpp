@@ -6,10 +6,12 @@
 #include "display/redraw.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/message_boxes.h"
 #include "frame/status_bar.h"
 #include "input/osl.h"
 #include "macro/recording.h"
 #include "settings/layer_dialogs.h"
+#include "lumerk.h"
 #include "strings_lib.h"
 
 namespace {
@@ -30,19 +32,79 @@ void record_nested(const char* name) {
 void layers_all(bool on) {
     krd* d = cur_krd;
     if (d == nullptr || d->layers == nullptr) return;
-    for (int i = 1; i < d->layer_count && i < kLayerCount; ++i) {
+    for (int i = 1; i < d->layer_count; ++i) {
         d->layers[i].visible = on ? 1 : 0;
         d->layers[i].selectable = on ? 1 : 0;
     }
     if (!on && cur_settings != nullptr) {
         const int a = cur_settings->active_layer;
-        if (a >= 1 && a < kLayerCount) {
+        if (a >= 1 && a < d->layer_count) {
             d->layers[a].visible = 1;
             d->layers[a].selectable = 1;
         }
     }
     redraw_views(1);
 }
+
+// The layer number dialog in its three modes: the current layer (581, 3D 803), a layer
+// switched on (585, 807) or off (586, 808). The active layer cannot be switched off: the
+// dialog asks again until another layer or Cancel.
+void layer_number_command(int16_t id) {
+    if (id == 581 || id == 803) {
+        layer_number_dialog(0);
+        record_nested(id == 581 ? "IDM_VIEW_LAYERS_ACTIVE" : "IDM_VIEW3_LAYERS_ACTIVE");
+        return;
+    }
+    const bool on = id == 585 || id == 807;
+    for (;;) {
+        const int32_t chosen = layer_number_dialog(on ? 1 : 2);
+        if (chosen < 1 || cur_krd == nullptr || chosen >= cur_krd->layer_count) return;
+        if (!on && chosen == cur_settings->active_layer) {
+            error_box(get_string(2116));
+            continue;
+        }
+        cur_krd->layers[chosen].visible = on ? 1 : 0;
+        cur_krd->layers[chosen].selectable = on ? 1 : 0;
+        if (!on) osl_remove_hidden_layers();
+        redraw_views(1);
+        return;
+    }
+}
+
+// The 3D layer commands: 0 when `id` is none of them.
+bool layer_command_3d(int16_t id) {
+    switch (id) {
+        case 802: layer_setup_dialog(); return true;
+        case 803: case 807: case 808: layer_number_command(id); return true;
+        case 804: case 880:
+            layers_all(true);
+            record_nested("IDM_VIEW3_LAYERS_ALL");
+            return true;
+        case 881: layers_all(false); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int32_t layer_view_command(int16_t id) {
+    if (id == 581 || id == 585 || id == 586) {
+        layer_number_command(id);
+        return 0;
+    }
+    if (id == 582 || id == 663) {
+        layers_all(true);
+        record_nested("IDM_VIEW_LAYERS_ALL");
+        return 0;
+    }
+    if (id == 664) {
+        layers_all(false);
+        return 0;
+    }
+    return layer_command_3d(id) ? 0 : -99;
+}
+
+namespace {
 
 // The macro menu commands.
 void macro_menu_command(int16_t id) {
@@ -102,6 +164,10 @@ void nested_command(int16_t id) {
         layer_setup_dialog();
         return;
     }
+    if (id == 581 || id == 585 || id == 586) {
+        layer_number_command(id);
+        return;
+    }
     if (in(id, 520, 522) || in(id, 530, 549) || in(id, 571, 572) || in(id, 580, 581) || in(id, 585, 586) ||
         id == 590 || in(id, 600, 608) || in(id, 620, 628) || in(id, 640, 645) || id == 650 || in(id, 660, 662)) {
         view_nested_command(id);
@@ -120,6 +186,7 @@ void nested_command(int16_t id) {
 }
 
 void nested_command_ext(int16_t id) {
+    if (layer_command_3d(id)) return;
     const bool keeps_snaps = id == 700 || id == 701 || id == 702 || id == 704 || id == 705 || id == 724;
     if (!keeps_snaps) snaps_suspend();
     if (id == 570)

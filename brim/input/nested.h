@@ -6,6 +6,9 @@
 
 void nested_command(int16_t id);
 void nested_command_ext(int16_t id);
+// The layer view commands (2D 581-586, 663, 664; 3D 802-808, 880, 881): 0, or -99 for
+// another id.
+int32_t layer_view_command(int16_t id);
 // Keeps both snap modes and switches them off; puts them back.
 void snaps_suspend();
 void snaps_resume();

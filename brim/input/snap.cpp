@@ -20,6 +20,7 @@
 #include "input/point_input.h"
 #include "kro_constants.h"
 #include "store/object_header.h"
+#include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 
@@ -455,6 +456,13 @@ int16_t obj_snap2d(int32_t x, int32_t y, int32_t* out_x, int32_t* out_y) {
     while (obj_walk_view_next(&r, &view) == 0) {
         snap_test_object(r, mode, x, y, &best);
         if (mode == kSnapIntersection && g_cand_count >= kMaxCandidates) break;
+    }
+    // The objects of reference drawings shown and selectable are targets too.
+    if (cur_settings->ref_mode == 1) {
+        object_header* ref = nullptr;
+        while (ref_walk_next(&ref, 1) == 0)
+            if (!(ref->flags & OBJ_REF_NOSELECT) && ref->type != KIND_SYMBOL && ref->type != KIND_GROUP)
+                snap_test_object(ref, mode, x, y, &best);
     }
     // The line set still being built is a target too.
     object_header* open = nullptr;

@@ -7,11 +7,5 @@
 #include "frame/drawing_records.h"
 #include "frame/not_available.h"
 
-// least form: the clipboard formats come with the clipboard part; none is registered.
-[[gnu::weak]] void clip_register_formats() {}
-
 // least form: OLE clipboard support is not started; there is nothing to shut down.
 [[gnu::weak]] void clip_ole_shutdown() {}
-
-// least form: the paste entries come with the clipboard part; the menus are left alone.
-[[gnu::weak]] void clip_update_paste_menu() {}

@@ -1,5 +1,5 @@
-// The name of a drawing's reference stream file, in its least form until reference
-// drawings are built (see least_ref_stream.cpp).
+// The name of a drawing's reference stream file. Built since: reference drawings
+// (store/reference.cpp).
 #pragma once
 
 // The current drawing's reference stream file name inside the work-file folder; "" when

@@ -1,5 +1,5 @@
-// Reference drawings as the drawing file commands use them, in their least forms until
-// reference drawings are built (see least_reference_files.cpp).
+// Reference drawings as the drawing file commands use them. Built since: reference
+// drawings (store/reference.cpp, store/reference_manager.cpp).
 #pragma once
 #include <cstdint>
 

@@ -71,8 +71,8 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         {1, 1799, -99, true, false},
         {0, 2799, -99, true, false},
         {0, 1081, 0, false, true},     // IDM_DRAW_BGRIDS_XGRID
-        {0, 1801, 0, false, true},     // IDM_FILE_SAVE, in both modes
-        {1, 1801, 0, false, true},
+        {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
+        {1, 1801, 0, false, false},
         {1, 2202, 0, false, true},     // the 3D grid dialog
         {1, 2125, 0, false, true},     // the 3D tools library
         {0, 999, -99, false, false},   // no handler
@@ -145,9 +145,9 @@ TEST_F(Dispatch, Flags) {
     const std::vector<std::string> lines = events();
     EXPECT_FALSE(has(lines, std::string("status 9901 \"") + kNotAvailable + "\""));
     EXPECT_EQ(kr::transcript_pane_text(9907), "Draw Building Grids");
-    // A command without P runs.
+    // A command without P runs (File Save of a new drawing asks for a name first).
     EXPECT_EQ(run(1801), 0);
-    EXPECT_TRUE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
+    EXPECT_TRUE(has(events(), "status 9907 \"File Save\""));
     app->playback_active = 0;
 }
 

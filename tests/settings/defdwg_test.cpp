@@ -106,9 +106,9 @@ TEST_F(DefDwg, MissingFileCanBeRemoved) {
     EXPECT_EQ(defdwg_load(kDefDwgFirstId + 3), -99);
     EXPECT_EQ(last_box().text, "defdwg_load, invalid drawing number");
 
-    // An existing file goes to the loader, which is not built yet.
+    // An existing file goes to the loader, which refuses what is no drawing.
     EXPECT_EQ(defdwg_load(kDefDwgFirstId), -99);
-    EXPECT_EQ(kr::transcript_pane_text(9901), "This function is not available yet.");
+    EXPECT_EQ(kr::transcript_pane_text(9901), "Loading file: " + kept);
 }
 
 TEST_F(DefDwg, SavedIntoTheIni) {

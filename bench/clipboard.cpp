@@ -1,0 +1,75 @@
+// Copying 100,000 objects (bench/common/drawing_mix) into a native clipboard block and
+// pasting the block into a second drawing at the same place, in one undo group, as Copy
+// and Paste do (nothing is drawn). The pasted drawing is emptied between runs, outside
+// the timing. Wall time per copy and paste; KR_BENCH_SMALL runs a small drawing.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/bench_check.h"
+#include "common/bench_view.h"
+#include "common/drawing_mix.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/memory.h"
+#include "store/clip_block.h"
+#include "store/store.h"
+#include "store/undo.h"
+
+namespace {
+
+size_t live_objects() {
+    size_t n = 0;
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0) ++n;
+    return n;
+}
+
+void BM_CopyPaste(benchmark::State& state) {
+    char dir[] = "/tmp/kr-bench-clip-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        bench_fail(state, "no scratch folder");
+        return;
+    }
+    str_copy_n(app->work_folder, dir, sizeof app->work_folder);
+    str_copy_n(app->temp_folder, dir, sizeof app->temp_folder);
+    bench_view view = bench_view_open(1280, 1024);
+    const std::vector<object_id> ids = bench_add_mix(bench_small() ? 2000 : 100000, 11);
+    krdlist* source = dwg_list_head;
+    size_t pasted = 0;
+    bool all = true;
+    for (auto _ : state) {
+        bench_drawing_use(source);
+        std::vector<uint8_t> block;
+        int32_t extents[6];
+        all = all && clip_native_bytes(nullptr, &ids, &block, extents);
+        state.PauseTiming();
+        krdlist* target = bench_drawing_open();
+        state.ResumeTiming();
+        double size[3];
+        const int32_t origin[3] = {extents[0], extents[1], 0};
+        const double scales[3] = {1, 1, 1};
+        const bool sized = clip_native_size(block.data(), block.size(), size) == 0;
+        const bool ok = sized && clip_paste_native(block.data(), block.size(), origin, size, scales, 0, nullptr) == 1;
+        all = all && ok;
+        state.PauseTiming();
+        pasted = live_objects();
+        bench_drawing_close(target);
+        state.ResumeTiming();
+    }
+    bench_check(state, all, "every copy and paste succeeded");
+    bench_check(state, pasted == ids.size(), "every object pasted");
+    state.counters["objects"] = static_cast<double>(ids.size());
+    bench_view_close(view);
+    std::system((std::string("rm -rf '") + dir + "'").c_str());
+}
+
+}  // namespace
+
+BENCHMARK(BM_CopyPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
+KR_BENCH_MAIN();

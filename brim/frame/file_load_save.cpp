@@ -1,0 +1,313 @@
+// Load File and Save File: every file type the program reads or writes, by its type
+// index, through the open and save dialogs or with a name from the caller; and the files
+// dropped on the main frame.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "display/dib_files.h"
+#include "display/palette.h"
+#include "display/redraw.h"
+#include "dimension/dim_setup.h"
+#include "exchange/trans_file.h"
+#include "frame/app_record.h"
+#include "frame/cmdline.h"
+#include "frame/defdwg.h"
+#include "frame/drawing_records.h"
+#include "frame/file_dialogs.h"
+#include "frame/least_frame_devices.h"
+#include "frame/memory.h"
+#include "frame/menus.h"
+#include "frame/message_boxes.h"
+#include "frame/not_available.h"
+#include "frame/settings_ini.h"
+#include "frame/settings_record.h"
+#include "frame/status_bar.h"
+#include "frame/windows.h"
+#include "attributes/least_attribute_commands.h"
+#include "kro_constants.h"
+#include "kro_record_types.h"
+#include "lumerk.h"
+#include "macro/macro_windows.h"
+#include "macro/recording.h"
+#include "store/file_commands.h"
+#include "store/least_file_commands.h"
+#include "store/layer_file.h"
+#include "store/reference.h"
+#include "store/store.h"
+#include "store/undo.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int kPath = 260;
+
+bool exists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+// A name without a three-letter extension gets the type's default one. The name keeps
+// its spelling: file names are told apart by case here.
+void complete_name(char* name, int16_t type) {
+    const size_t n = std::strlen(name);
+    if (n >= 4 && name[n - 4] == '.') return;
+    const char* ext = file_type_extension(type);
+    if (ext[0] == '\0' || n + 1 + std::strlen(ext) >= kPath) return;
+    std::strcat(name, ".");
+    std::strcat(name, ext);
+}
+
+// The automatic copy of a drawing: its name with the user id as extension.
+void autosave_name(const char* name, char* out) {
+    str_copy_n(out, name, kPath);
+    char* dot = std::strrchr(out, '.');
+    const char* slash = std::strrchr(out, '/');
+    if (dot != nullptr && (slash == nullptr || dot > slash)) *dot = '\0';
+    if (std::strlen(out) + 1 + std::strlen(app->user_id) < kPath) {
+        std::strcat(out, ".");
+        std::strcat(out, app->user_id);
+    }
+}
+
+bool is_open_drawing(const char* name) {
+    HWND window{};
+    return dwg_find_open(name, &window) != 0;
+}
+
+void show_file_status(int message, const char* name) {
+    char text[kPath + 64];
+    std::snprintf(text, sizeof text, "%s %s", get_string(message), name);
+    status_msg(text);
+}
+
+// An open automatic copy is offered instead of the drawing; No deletes it.
+void offer_autosave_copy(char* name) {
+    if (is_open_drawing(name)) return;
+    char copy[kPath];
+    autosave_name(name, copy);
+    if (!exists(copy)) return;
+    std::string shown = copy;
+    for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    char question[kPath + 80];
+    std::snprintf(question, sizeof question, "%s\n%s", shown.c_str(), get_string(3266));
+    if (yes_no_box(question, 1) == IDYES) {
+        str_copy_n(name, copy, kPath);
+        app->autosave_state = 2;
+    } else {
+        DeleteFile(copy);
+    }
+}
+
+int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload, int16_t settings_option) {
+    switch (type) {
+        case KRO_FILE_ZRD:
+            if (attach) return drawing_add_as_reference(name);
+            return drawing_open_file(name, reload, 0);
+        case KRO_FILE_DWG: return trans_dwg_file(name, 0, nullptr);
+        case KRO_FILE_DXF: {
+            int16_t saved = 0;
+            macro_record_pause(&saved);
+            const int32_t result = trans_dxf_file(0, name);
+            macro_record_resume(saved);
+            return result;
+        }
+        case KRO_FILE_REF: {
+            const int32_t result = ref_list_update(name);
+            redraw_views(1);
+            return result;
+        }
+        case KRO_FILE_DIB: return view_image_file(name, 1) ? 0 : -99;
+        case KRO_FILE_RFS: {
+            const int32_t result = ref_settings_read(name);
+            if (result == 0) ref_attach(1);
+            return result;
+        }
+        case KRO_FILE_LYR: {
+            const int32_t result = layer_file_read(name);
+            if (result == 0) obj_mark_modified(nullptr);
+            status_layer();
+            return result;
+        }
+        case KRO_FILE_INI: {
+            const int32_t result = settings_load_file(name, settings_option);
+            digt_load(nullptr, 1);
+            return result;
+        }
+        case KRO_FILE_DIM: return dim_setup_read(name);
+        case KRO_FILE_DTF: return digt_load(name, 0);
+        case KRO_FILE_SEL: return propfilter_load(name);
+        case 11: {
+            uint8_t table[256][3];
+            if (read_color_file(name, table) != 0) return -99;
+            uint8_t base[16][3];
+            std::memcpy(base, table, sizeof base);
+            apply_color_table(base);
+            redraw_views(1);
+            return 0;
+        }
+        case KRO_FILE_APPINI: return ini_switch(name);
+        default:
+            // least form: raster images and plotter files are placed by their own parts,
+            // not built yet.
+            return not_available_yet(-99);
+    }
+}
+
+int32_t save_one(int16_t type, const char* name, int16_t interactive, void* options) {
+    switch (type) {
+        case KRO_FILE_ZRD: {
+            if (interactive) cur_settings->symbol_save = file_dialogs()->save_symbols;
+            char old_copy[kPath];
+            autosave_name(cur_krd->file_name, old_copy);
+            const int32_t result = drawing_save_file(name, interactive,
+                                                     static_cast<const KRO_FILE_ZRD_SAVE_CONFIG*>(options));
+            if (result == 0) {
+                cur_krd->read_only = 0;
+                if (old_copy[0] != '\0' && exists(old_copy)) DeleteFile(old_copy);
+            }
+            return result;
+        }
+        case KRO_FILE_DWG:
+        case KRO_FILE_DXF: {
+            const int32_t result = type == KRO_FILE_DXF ? trans_dxf_file(1, name) : trans_dwg_file(name, 1, options);
+            if (result == 0) {
+                cur_krd->read_only = 0;
+                if (type == KRO_FILE_DXF) {
+                    char listed[kPath];
+                    str_copy_n(listed, name, kPath);
+                    defdwg_add(listed, 0);
+                }
+            }
+            return result;
+        }
+        case KRO_FILE_REF: return ref_list_save_as(name);
+        case KRO_FILE_DIB:
+            // What the closed dialog covered is painted again before the view is taken.
+            if (cur_krv != nullptr && cur_krv->window) UpdateWindow(cur_krv->window);
+            return view_image_file(name, 0) ? 0 : -99;
+        case KRO_FILE_RFS: return ref_settings_write(name);
+        case KRO_FILE_LYR: return layer_file_write(name);
+        case KRO_FILE_INI: return ini_write_settings(name);
+        case KRO_FILE_DIM: return dim_setup_write(name);
+        default:
+            // least form: digitizer and selection files are written by their own parts,
+            // not built yet.
+            return not_available_yet(-99);
+    }
+}
+
+}  // namespace
+
+int32_t file_load_by_type(int16_t interactive, int16_t type, const char* name, void* options) {
+    file_dialog_state* state = file_dialogs();
+    char file[kPath] = {};
+    int16_t attach = 0, reload = 0, settings_option = 0;
+    if (interactive) {
+        if (app->open_file_type >= 0) state->load_type = app->open_file_type;
+        const char* folder = file_load_folder(state->load_type);
+        if (state->load_type == 0 && folder[0] == '\0') folder = app->drawing_folder;
+        if (!file_open_dialog(file, folder)) return -99;
+        type = state->load_type;
+        file_load_folder_remember(type, file);
+        attach = state->attach_reference;
+        reload = state->reload_symbols;
+        settings_option = state->settings_option;
+    } else {
+        if (name == nullptr || name[0] == '\0') {
+            if (type != KRO_FILE_DTF) return -99;
+        } else {
+            str_copy_n(file, name, kPath);
+        }
+        state->attach_reference = 0;
+        if (options != nullptr && type == KRO_FILE_ZRD) {
+            const auto* o = static_cast<const KRO_FILE_ZRD_LOAD_CONFIG*>(options);
+            reload = o->reload_symbols;
+            attach = o->read_only == KRO_TRUE ? 1 : 0;
+        } else if (options != nullptr && type == KRO_FILE_INI) {
+            settings_option = *static_cast<const int16_t*>(options);
+        }
+    }
+    if (type == KRO_FILE_DTF && file[0] == '\0') return -99;
+    if (file[0] != '\0') complete_name(file, type);
+    if (type == KRO_FILE_ZRD && !attach) offer_autosave_copy(file);
+    cursor_wait_begin();
+    show_file_status(3198, file);
+    const int16_t undo_was = cur_krd != nullptr && cur_krd->undo != nullptr ? 1 : 0;
+    if (undo_was) undo_off();
+    const int32_t result = load_one(type, file, attach, reload, settings_option);
+    if (type == KRO_FILE_APPINI) state->load_type = app->open_file_type >= 0 ? app->open_file_type : 0;
+    if (undo_was) undo_on();
+    cursor_wait_end();
+    app->selection_changed = 1;
+    menu_update_state();
+    status_refresh_all();
+    return result;
+}
+
+int32_t file_save_by_type(int16_t interactive, int16_t type, const char* name, void* options) {
+    char file[kPath] = {};
+    if (interactive) {
+        file_dialog_state* state = file_dialogs();
+        const char* folder = state->save_type == 0 ? app->drawing_folder : "";
+        if (!file_save_dialog(file, folder)) return 0;
+        type = state->save_type;
+        complete_name(file, type);
+    } else {
+        if (name == nullptr || name[0] == '\0') return 0;
+        str_copy_n(file, name, kPath);
+    }
+    cursor_wait_begin();
+    show_file_status(3199, file);
+    save_one(type, file, interactive, options);
+    cursor_wait_end();
+    status_refresh_all();
+    return 1;
+}
+
+int32_t drawing_open_or_activate(const char* name) {
+    HWND window{};
+    if (dwg_find_open(name, &window) != 0 && window) {
+        SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(window.v), 0);
+        return 0;
+    }
+    return drawing_open_file(name, 0, 0);
+}
+
+int32_t frame_drop_files(int16_t id) {
+    if (id == IDM_DRAG_N_DROP) {
+        const HDROP drop(static_cast<uint32_t>(app->dropped_files));
+        const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            char name[kPath] = {};
+            DragQueryFile(drop, i, name, sizeof name);
+            const size_t n = std::strlen(name);
+            const char* ext = n >= 4 ? name + n - 4 : "";
+            if (strcasecmp(ext, ".zrd") == 0) {
+                drawing_open_or_activate(name);
+            } else if (strcasecmp(ext, ".zml") == 0) {
+                macro_editor_open(name, 1);
+            } else {
+                char text[kPath + 80];
+                std::snprintf(text, sizeof text, "%s\n(%s)", get_string(1128), name);
+                MessageBox(app->frame_window, text, get_string(1149), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+        DragFinish(drop);
+        app->dropped_files = 0;
+    } else if (app->dropped_files != 0) {
+        // A command line handed over by another program: its files are opened.
+        const HGLOBAL block(static_cast<uint32_t>(app->dropped_files));
+        if (const char* text = static_cast<const char*>(GlobalLock(block))) {
+            std::string line(text, strnlen(text, GlobalSize(block)));
+            GlobalUnlock(block);
+            std::vector<char> copy(line.begin(), line.end());
+            copy.push_back('\0');
+            cmdline_open_files(copy.data());
+        }
+        GlobalFree(block);
+        app->dropped_files = 0;
+    }
+    ShowWindow(app->frame_window, SW_SHOW);
+    BringWindowToTop(app->frame_window);
+    return 0;
+}

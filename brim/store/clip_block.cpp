@@ -1,0 +1,524 @@
+// The native clipboard block: writing, sizing and pasting.
+#include "store/clip_block.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "api/api_edit.h"
+#include "api/least_file_api.h"
+#include "display/palette.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/memory.h"
+#include "frame/settings_record.h"
+#include "geometry/transform.h"
+#include "input/osl.h"
+#include "kro_constants.h"
+#include "store/layer_entry.h"
+#include "store/layer_file.h"
+#include "store/object_header.h"
+#include "store/record_read.h"
+#include "store/reference.h"
+#include "store/store.h"
+#include "store/undo.h"
+#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_files.h"
+
+namespace {
+
+constexpr int kLayerRecordBytes = 16;
+constexpr int kMasterHeadBytes = 8;
+constexpr int kMaxDepth = 32;
+constexpr int kWorldLimit = 0x7FFFFFFF;
+
+bool is_instance(int kind) { return kind == KIND_SYMBOL || kind == KIND_GROUP; }
+bool has_definition(int kind) {
+    return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_AUX || kind == KIND_ASSOC ||
+           kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D || kind == KIND_AUX_3D;
+}
+
+void put16(std::vector<uint8_t>& out, int16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+struct writer {
+    std::vector<uint8_t>* out;
+    std::map<int32_t, int16_t> written;  // master id -> definition index
+    int16_t next_index = 0;
+};
+
+bool write_record(writer& w, const object_header* r, int depth);
+
+// A definition: the index of one written before, or the master and its members.
+bool write_definition(writer& w, int32_t master_id, int depth) {
+    if (depth > kMaxDepth) return false;
+    const auto found = w.written.find(master_id);
+    if (found != w.written.end()) {
+        put16(*w.out, 0);
+        put16(*w.out, found->second);
+        return true;
+    }
+    object_header* master = nullptr;
+    master_view view;
+    if (obj_get(master_id, &master) != 0 || master == nullptr || !master_of(master, &view) || view.count <= 0)
+        return false;
+    const int16_t index = ++w.next_index;
+    w.written[master_id] = index;
+    const bool named = master->page_kind == PAGE_SYMBOLS || master->page_kind == PAGE_SYMBOLS_3D;
+    const int16_t name_length = named ? static_cast<int16_t>(std::strlen(view.name) + 1) : 0;
+    put16(*w.out, view.count);
+    put16(*w.out, index);
+    put16(*w.out, view.attr_flag);
+    put16(*w.out, name_length);
+    put16(*w.out, view.count);
+    if (named) w.out->insert(w.out->end(), view.name, view.name + name_length);
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    // The member list lies in the master's page; copy it, writing may not move pages but
+    // stays on the safe side.
+    const std::vector<int32_t> members(ids, ids + count);
+    for (int32_t id : members) {
+        object_header* m = nullptr;
+        if (obj_get(id, &m) != 0 || m == nullptr || !write_record(w, m, depth + 1)) return false;
+    }
+    return true;
+}
+
+bool write_record(writer& w, const object_header* r, int depth) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r);
+    if (!has_definition(r->type)) {
+        w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
+        return true;
+    }
+    // least form: aux instances, associative objects and 3D instances carry definitions
+    // of their own parts, not built for the clipboard yet; they are left out of the copy.
+    if (!is_instance(r->type)) return depth == 0;
+    const size_t at = w.out->size();
+    w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
+    if (!write_definition(w, instance_master(r), depth)) {
+        w.out->resize(at);
+        return false;
+    }
+    return true;
+}
+
+void widen(int32_t ext[6], const object_header* r) {
+    ext[0] = std::min(ext[0], r->x1);
+    ext[1] = std::min(ext[1], r->y1);
+    ext[2] = std::min(ext[2], r->z1);
+    ext[3] = std::max(ext[3], r->x2);
+    ext[4] = std::max(ext[4], r->y2);
+    ext[5] = std::max(ext[5], r->z2);
+}
+
+// The layer part of the current drawing and the head's settings.
+void write_layers(clip_head* head, std::vector<uint8_t>* part) {
+    const krd* d = cur_krd;
+    const int count = d->layer_count;
+    const int slot = d->layer_names.stride;
+    for (int l = 1; l < count; ++l) {
+        const layer_entry& e = d->layers[l];
+        uint8_t rec[kLayerRecordBytes];
+        const int16_t words[4] = {e.color, static_cast<int16_t>(slot), e.visible, e.selectable};
+        std::memcpy(rec, words, 8);
+        std::memcpy(rec + 8, &e.base, 4);
+        std::memcpy(rec + 12, &e.top, 4);
+        part->insert(part->end(), rec, rec + kLayerRecordBytes);
+    }
+    for (int l = 1; l < count; ++l) {
+        const char* name = d->layer_names[l];
+        part->insert(part->end(), name, name + slot);
+        part->back() = 0;
+    }
+    const settings_record* s = cur_settings;
+    for (int c = 0; c < 16; ++c) {
+        std::memcpy(head->rgb[c], app->base_colors[c], 3);
+        head->system_colors[c] = app->base_colors[c][0] | app->base_colors[c][1] << 8 | app->base_colors[c][2] << 16;
+    }
+    head->unit_type = s->unit_type;
+    head->unit_display = s->unit_display;
+    head->scaled_units = s->scaled_units;
+    head->display_format = s->display_format;
+    for (int f = 0; f < 5; ++f) str_copy_n(head->fonts[f], s->font_names[f], 13);
+    for (int i = 0; i < 8; ++i) str_copy_n(head->styles[i], s->line_style_names[i], 9);
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+struct reader {
+    const uint8_t* p;
+    size_t length;
+    size_t at;
+    int16_t mode;
+    std::map<int16_t, int32_t> index_map;  // definition index -> new master id
+    bool ok = true;
+
+    bool take(void* out, size_t n) {
+        if (at + n > length) return ok = false;
+        std::memcpy(out, p + at, n);
+        at += n;
+        return true;
+    }
+    int16_t i16() {
+        int16_t v = 0;
+        take(&v, 2);
+        return v;
+    }
+};
+
+int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id);
+
+// Reads a definition; the new (or reused) master id, or -990.
+int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
+    if (depth > kMaxDepth) return rd.ok = false, -990;
+    const int16_t first = rd.i16();
+    if (!rd.ok) return -990;
+    if (first == 0) {
+        const int16_t index = rd.i16();
+        const auto found = rd.index_map.find(index);
+        return found == rd.index_map.end() ? -990 : found->second;
+    }
+    if (first < 0) return rd.ok = false, -990;  // aux blocks are not written by this program's copy
+    int16_t head[4];
+    if (!rd.take(head, sizeof head)) return -990;
+    const int16_t index = head[0], name_length = head[2], count = head[3];
+    if (name_length < 0 || count != first) return rd.ok = false, -990;
+    std::vector<char> name(static_cast<size_t>(name_length) + 1, 0);
+    if (name_length > 0 && !rd.take(name.data(), static_cast<size_t>(name_length))) return -990;
+    name[static_cast<size_t>(name_length)] = '\0';
+    object_header* existing = nullptr;
+    const bool named = page_kind == PAGE_SYMBOLS;
+    const bool reuse = create && named && sym_find_master(PAGE_SYMBOLS, 0, name.data(), &existing) == 0 && existing;
+    const bool make = create && !reuse;
+    const int member_page = named ? PAGE_SYMBOL_GROUPS : page_kind;
+    std::vector<int32_t> members;
+    for (int i = 0; i < count && rd.ok; ++i) {
+        int32_t old = 0;
+        const int32_t made = read_object(rd, page_kind == PAGE_SYMBOLS ? PAGE_SYMBOLS : member_page, make, depth + 1, &old);
+        if (make && !objid_is_stored(made)) rd.ok = false;
+        if (make) members.push_back(made);
+    }
+    if (!rd.ok) return -990;
+    int32_t master_id = -990;
+    if (reuse) {
+        master_id = existing->segid;
+    } else if (make) {
+        app->current_point[0] = app->current_point[1] = app->current_point[2] = 0;
+        const int32_t t = obj_begin(KIND_MASTER, 0, page_kind);
+        if (t == -990) return rd.ok = false, -990;
+        std::vector<uint8_t> data(kMasterHeadBytes + static_cast<size_t>(name_length) + 4 * members.size());
+        const int16_t mh[4] = {0, head[1], name_length, static_cast<int16_t>(members.size())};
+        std::memcpy(data.data(), mh, kMasterHeadBytes);
+        if (name_length > 0) std::memcpy(data.data() + kMasterHeadBytes, name.data(), static_cast<size_t>(name_length));
+        std::memcpy(data.data() + kMasterHeadBytes + name_length, members.data(), 4 * members.size());
+        if (obj_add_data(t, data.data(), static_cast<int>(data.size())) == -990) {
+            obj_end(t, 0, 0, 0);
+            return rd.ok = false, -990;
+        }
+        master_id = obj_end(t, 1, 0, 0);
+        if (!objid_is_stored(master_id)) return rd.ok = false, -990;
+    }
+    if (index > 0) rd.index_map[index] = master_id;
+    return master_id;
+}
+
+// Reads one object record (and its definition); with `create` makes it on `page_kind`
+// (0: its own). The new id, or -990 (also when not created).
+int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id) {
+    object_header head;
+    if (!rd.take(&head, kObjHeaderBytes)) return -990;
+    *old_id = head.segid;
+    const int data = head.bytecn - kObjHeaderBytes;
+    if (data < 0 || rd.at + static_cast<size_t>(data) > rd.length) return rd.ok = false, -990;
+    // The data is used where it lies in the block; only an instance's copy is patched.
+    const uint8_t* source = rd.p + rd.at;
+    std::vector<uint8_t> bytes;
+    rd.at += static_cast<size_t>(data);
+    if (has_definition(head.type)) {
+        bytes.assign(source, source + data);
+        source = bytes.data();
+        if (!is_instance(head.type)) return rd.ok = false, -990;
+        const int def_page = head.type == KIND_SYMBOL ? PAGE_SYMBOLS : (depth == 0 ? PAGE_GROUPS : PAGE_SYMBOL_GROUPS);
+        const int32_t master = read_definition(rd, def_page, create, depth);
+        if (!rd.ok) return -990;
+        if (create && (!objid_is_stored(master) || data < 52)) return rd.ok = false, -990;
+        if (create) std::memcpy(bytes.data() + 48, &master, 4);
+    }
+    if (!create) return -990;
+    const int layer = head.layer;
+    if (layer >= cur_krd->layer_count && layer < kMaxObjectLayer &&
+        !layer_tables_grow(cur_krd, layer + 1, cur_krd->layer_names.stride))
+        return rd.ok = false, -990;
+    app->current_point[0] = head.pos_x;
+    app->current_point[1] = head.pos_y;
+    app->current_point[2] = head.pos_z;
+    const int32_t t = obj_begin(head.type, layer, page_kind != 0 ? page_kind : head.page_kind);
+    if (t == -990) return rd.ok = false, -990;
+    object_header* copy = nullptr;
+    obj_locate(t, &copy);
+    obj_copy_header(copy, &head);
+    copy->segid = t;
+    copy->bytecn = kObjHeaderBytes;
+    if (data > 0 && obj_add_data(t, source, data) == -990) {
+        obj_end(t, 0, 0, 0);
+        return rd.ok = false, -990;
+    }
+    const object_id made = obj_end(t, 1, 0, 0);
+    if (!objid_is_stored(made)) return rd.ok = false, -990;
+    return made;
+}
+
+bool head_of(const uint8_t* block, size_t length, clip_head* head) {
+    if (length < kClipOldHeadBytes + 2) return false;
+    std::memset(head, 0, sizeof *head);
+    int16_t version;
+    std::memcpy(&version, block, 2);
+    if (version == kClipOldVersion) {
+        std::memcpy(head, block, kClipOldHeadBytes);
+        head->scale = 1.0;
+        head->points_per_unit = cur_settings->points_per_unit;
+        return true;
+    }
+    if (version != kClipVersion || length < kClipHeadBytes) return false;
+    std::memcpy(head, block, kClipHeadBytes);
+    return true;
+}
+
+// Applies the block's layer part and settings to the current drawing.
+bool apply_layers(const uint8_t* block, size_t length, const clip_head& head) {
+    int count = 0, slot = 0;
+    if (!clip_layer_part_shape(block, length, &count, &slot)) return false;
+    krd* d = cur_krd;
+    if ((count > d->layer_count || slot > d->layer_names.stride) &&
+        !layer_tables_grow(d, std::max<int>(count, d->layer_count), std::max<int>(slot, d->layer_names.stride)))
+        return false;
+    const size_t part = head.version == kClipOldVersion ? kClipOldHeadBytes : kClipHeadBytes;
+    const uint8_t* records = block + part;
+    const uint8_t* names = records + static_cast<size_t>(kLayerRecordBytes) * (count - 1);
+    for (int l = 1; l < count; ++l) {
+        const uint8_t* r = records + kLayerRecordBytes * (l - 1);
+        layer_entry& e = d->layers[l];
+        e.color = read_i16(r);
+        e.visible = read_i16(r + 4);
+        e.selectable = read_i16(r + 6);
+        e.base = read_i32(r + 8);
+        e.top = read_i32(r + 12);
+        e.style = -1;
+        e.weight = -1;
+        char* name = d->layer_names[l];
+        const size_t n = std::min<size_t>(static_cast<size_t>(slot), static_cast<size_t>(d->layer_names.stride));
+        std::memcpy(name, names + static_cast<size_t>(slot) * (l - 1), n);
+        name[d->layer_names.stride - 1] = '\0';
+    }
+    apply_color_table(head.rgb);
+    settings_record* s = cur_settings;
+    const int16_t active = s->active_layer;
+    if (active > 0 && active < d->layer_count && d->layers[active].color != 0) s->current_color = d->layers[active].color;
+    s->unit_type = head.unit_type;
+    s->unit_display = head.unit_display;
+    s->scaled_units = head.scaled_units;
+    s->display_format = head.display_format;
+    for (int f = 0; f < 5; ++f)
+        if (head.fonts[f][0] != '\0') str_copy_n(s->font_names[f], head.fonts[f], 13);
+    return true;
+}
+
+}  // namespace
+
+bool clip_layer_part_shape(const uint8_t* block, size_t length, int* count, int* slot) {
+    clip_head head;
+    if (!head_of(block, length, &head)) return false;
+    const size_t part_at = head.version == kClipOldVersion ? kClipOldHeadBytes : kClipHeadBytes;
+    if (head.data_offset < static_cast<int32_t>(part_at) || static_cast<size_t>(head.data_offset) > length) return false;
+    const size_t part = static_cast<size_t>(head.data_offset) - part_at;
+    if (part == 0) {
+        *count = 1;
+        *slot = cur_krd->layer_names.stride;
+        return true;
+    }
+    if (part < kLayerRecordBytes + 1) return false;
+    // The first record's slot word gives the name slot; the part's size the count.
+    const int16_t s = read_i16(block + part_at + 2);
+    if (s < 1 || s > 256) return false;
+    const size_t each = kLayerRecordBytes + static_cast<size_t>(s);
+    if (part % each != 0 || part / each + 1 > 1000) return false;
+    *count = static_cast<int>(part / each) + 1;
+    *slot = s;
+    return true;
+}
+
+bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<uint8_t>* out, int32_t extents[6]) {
+    out->clear();
+    // The objects are written straight after room for the head; the layer part is put
+    // in between at the end.
+    std::vector<uint8_t>& objects = *out;
+    objects.reserve(static_cast<size_t>(kClipHeadBytes) + (ids != nullptr ? ids->size() * 96 : 1 << 16));
+    objects.resize(kClipHeadBytes);
+    writer w{&objects, {}, 0};
+    int32_t ext[6] = {kWorldLimit, kWorldLimit, kWorldLimit, -kWorldLimit, -kWorldLimit, -kWorldLimit};
+    int32_t count = 0;
+    const bool mode3d = app->mode_3d != 0;
+    auto take = [&](int32_t id) {
+        object_header* r = nullptr;
+        if (obj_get(id, &r) != 0 || r == nullptr) return;
+        if (write_record(w, r, 0)) {
+            if (has_definition(r->type) && !is_instance(r->type)) return;  // left out
+            widen(ext, r);
+            ++count;
+        }
+    };
+    if (ids != nullptr) {
+        for (int32_t id : *ids) take(id);
+    } else {
+        osl* l = list != nullptr ? list : cur_krd->selection;
+        osl_scan_reset(l);
+        int32_t id = 0;
+        int16_t vcount = 0;
+        while (osl_scan_next(l, &id, &vcount) == 0) take(id);
+    }
+    if (count == 0) {
+        out->clear();
+        return false;
+    }
+    if (!mode3d) ext[2] = ext[5] = 0;
+    if (ext[3] == ext[0]) ++ext[3];
+    if (ext[4] == ext[1]) ++ext[4];
+    if (mode3d && ext[5] == ext[2]) ++ext[5];
+    clip_head head{};
+    head.version = kClipVersion;
+    head.mode = mode3d ? 1 : 0;
+    std::memcpy(head.extents, ext, sizeof ext);
+    head.origin[0] = ext[0];
+    head.origin[1] = ext[1];
+    head.origin[2] = ext[2];
+    head.count = count;
+    const settings_record* s = cur_settings;
+    head.scale = s->drawing_scale;
+    head.paper_unit = s->paper_units;
+    head.points_per_unit = s->points_per_unit;
+    head.display_denominator = s->display_denominator;
+    head.display_precision = s->display_precision;
+    std::vector<uint8_t> layers;
+    write_layers(&head, &layers);
+    head.data_offset = static_cast<int32_t>(kClipHeadBytes + layers.size());
+    std::memcpy(out->data(), &head, kClipHeadBytes);
+    out->insert(out->begin() + kClipHeadBytes, layers.begin(), layers.end());
+    std::memcpy(extents, ext, sizeof ext);
+    return true;
+}
+
+HGLOBAL clip_write_native(osl* list, int32_t extents[6]) {
+    std::vector<uint8_t> bytes;
+    if (!clip_native_bytes(list, nullptr, &bytes, extents)) return HGLOBAL();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!mem) return HGLOBAL();
+    void* p = GlobalLock(mem);
+    if (p == nullptr) {
+        GlobalFree(mem);
+        return HGLOBAL();
+    }
+    std::memcpy(p, bytes.data(), bytes.size());
+    GlobalUnlock(mem);
+    return mem;
+}
+
+int16_t clip_native_mode(const uint8_t* block, size_t length) {
+    clip_head head;
+    if (!head_of(block, length, &head) || head.version != kClipVersion) return -1;
+    return head.mode;
+}
+
+int32_t clip_native_size(const uint8_t* block, size_t length, double size[3]) {
+    clip_head head;
+    if (!head_of(block, length, &head)) return -99;
+    if (head.mode != (app->mode_3d ? 1 : 0)) return -99;
+    const settings_record* s = cur_settings;
+    double w = static_cast<double>(head.extents[3]) - head.extents[0];
+    double h = static_cast<double>(head.extents[4]) - head.extents[1];
+    double z = head.mode ? static_cast<double>(head.extents[5]) - head.extents[2] : 0.0;
+    // Points per unit and the unit itself: a length in the source's units becomes the
+    // same length in this drawing's.
+    const double ratio = ref_unit_ratio(head.points_per_unit, head.unit_type);
+    w *= ratio;
+    h *= ratio;
+    z *= ratio;
+    if (cur_krd->paper_space && head.scale > 0 && s->drawing_scale > 0 && head.scale != s->drawing_scale) {
+        const double f = head.scale / s->drawing_scale;
+        w /= f;
+        h /= f;
+        z /= f;
+    }
+    if (!(w > 0 && h > 0 && w <= kWorldLimit && h <= kWorldLimit) || (head.mode && !(z > 0 && z <= kWorldLimit)))
+        return -99;
+    size[0] = w;
+    size[1] = h;
+    size[2] = z;
+    return 0;
+}
+
+int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t origin[3], const double size[3],
+                          const double scales[3], int16_t with_layers, std::vector<int32_t>* made) {
+    clip_head head;
+    if (!head_of(block, length, &head)) return 0;
+    if (head.data_offset < kClipOldHeadBytes || static_cast<size_t>(head.data_offset) > length) return 0;
+    if (head.mode != (app->mode_3d ? 1 : 0)) return 0;
+    const bool mode3d = head.mode == 1;
+    int32_t offset[3] = {0, 0, 0};
+    if (!with_layers)
+        for (int a = 0; a < (mode3d ? 3 : 2); ++a) offset[a] = origin[a] - head.origin[a];
+    double factor[3] = {1.0, 1.0, 1.0};
+    for (int a = 0; a < (mode3d ? 3 : 2); ++a) {
+        const double extent = static_cast<double>(head.extents[3 + a]) - head.extents[a];
+        if (size[a] != 0 && extent != 0) factor[a] = size[a] * scales[a] / extent;
+    }
+    const bool scaling = !mode3d && (factor[0] != 1.0 || factor[1] != 1.0);
+    if (with_layers && !apply_layers(block, length, head)) return 0;
+    reader rd{block, length, static_cast<size_t>(head.data_offset), head.mode, {}};
+    bool all = true;
+    std::vector<int32_t> local;
+    undo_begin_group();
+    for (int32_t i = 0; i < head.count && rd.ok; ++i) {
+        int32_t old = 0;
+        int32_t id = read_object(rd, 0, true, 0, &old);
+        if (!objid_is_stored(id)) {
+            all = false;
+            break;
+        }
+        local.push_back(id);
+        object_header* r = nullptr;
+        if (obj_get(id, &r) == 0 && r != nullptr) {
+            const int moved = mode3d ? obj_record_move_3d(r, offset[0], offset[1], offset[2])
+                                     : obj_record_move_2d(r, offset[0], offset[1]);
+            if (moved != 0) all = false;
+            obj_mark_modified(r);
+        }
+        undo_log_create(id);
+        if (scaling) {
+            const int32_t scaled = obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
+            if (!objid_is_stored(scaled)) {
+                KroEditDelete(id);
+                all = false;
+                break;
+            }
+            id = scaled;
+        }
+        local.back() = id;
+        if ((i & 1023) == 1023 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) {
+            all = false;
+            break;
+        }
+    }
+    if (!rd.ok) all = false;
+    if (!all) {
+        // Nothing is left half-pasted: what was made goes again, in the same group.
+        for (int32_t id : local) KroEditDelete(id);
+        local.clear();
+    }
+    undo_end_group();
+    if (made != nullptr) *made = local;
+    return all ? 1 : 0;
+}

@@ -1,0 +1,174 @@
+// Edit Copy, Cut and Paste: the selection put on the clipboard as a native block (and its
+// text form for other programs), and the best format on the clipboard pasted and placed.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "api/api_edit.h"
+#include "display/redraw.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "frame/not_available.h"
+#include "frame/settings_record.h"
+#include "frame/status_bar.h"
+#include "frame/windows.h"
+#include "input/osl.h"
+#include "input/osl_ops.h"
+#include "input/point_input.h"
+#include "input/rubber_band.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "macro/recording.h"
+#include "quillan.h"
+#include "store/clip_block.h"
+#include "store/least_file_commands.h"
+#include "store/least_frame_store.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int kFormatNative = 0;
+constexpr int kFormatVectors = 1;
+
+UINT native_format() { return static_cast<UINT>(app->clipboard_formats[kFormatNative]); }
+
+// The native block on the clipboard, copied out; empty when there is none.
+std::vector<uint8_t> clipboard_native() {
+    std::vector<uint8_t> bytes;
+    if (native_format() == 0 || !OpenClipboard(app->frame_window)) return bytes;
+    const HGLOBAL mem = GetClipboardData(native_format());
+    if (mem) {
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(mem));
+        if (p != nullptr) {
+            bytes.assign(p, p + GlobalSize(mem));
+            GlobalUnlock(mem);
+        }
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+// Interactive placement: an insertion point and, dragged, a second corner that gives the
+// size. KRO_OK or KRO_ABORT.
+int32_t paste_place(int32_t origin[2], const double size[3], double scales[3]) {
+    scales[0] = scales[1] = scales[2] = 1.0;
+    for (;;) {
+        rband_clear();
+        rband_add(kBandRect, 0, 0, 1, static_cast<int32_t>(std::lround(size[0])),
+                  static_cast<int32_t>(std::lround(size[1])), 1);
+        int32_t first[2] = {0, 0}, second[2] = {0, 0};
+        int16_t kind = 0, response = 0;
+        const int16_t result = gr_getwindow(get_string(3174), 0.0, first, second, &kind, &response);
+        rband_clear();
+        if (result != 0 || response == kResponseEsc) return KRO_ABORT;
+        origin[0] = first[0];
+        origin[1] = first[1];
+        if (kind == 2) {
+            if (size[0] > 0) scales[0] = (second[0] - first[0]) / size[0];
+            if (size[1] > 0) scales[1] = (second[1] - first[1]) / size[1];
+        }
+        return KRO_OK;
+    }
+}
+
+}  // namespace
+
+void clip_register_formats() {
+    app->clipboard_formats[kFormatNative] = static_cast<int32_t>(RegisterClipboardFormat(get_string(9081)));
+    app->clipboard_formats[kFormatVectors] = static_cast<int32_t>(RegisterClipboardFormat(get_string(9082)));
+    app->clipboard_formats[2] = CF_METAFILEPICT;
+    app->clipboard_formats[3] = CF_BITMAP;
+    app->clipboard_formats[5] = CF_TEXT;
+}
+
+void clip_update_paste_menu() {
+    const bool native = native_format() != 0 && IsClipboardFormatAvailable(native_format());
+    bool paste = native;
+    if (native && app->mode_3d) {
+        const std::vector<uint8_t> block = clipboard_native();
+        paste = clip_native_mode(block.data(), block.size()) == 1;
+    } else if (native) {
+        const std::vector<uint8_t> block = clipboard_native();
+        paste = clip_native_mode(block.data(), block.size()) != 1;
+    }
+    const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
+    const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), 0, 0, 0};
+    CTbrUpdateMenuBarEnabled(ids, flags);
+}
+
+// Puts the objects of a list (null: the drawing's selection) on the clipboard. KRO_OK,
+// or KRO_ERROR when there is nothing to copy or the clipboard refused it.
+int32_t clip_copy_osl(int16_t id, osl* list) {
+    (void)id;
+    int32_t extents[6];
+    const HGLOBAL block = clip_write_native(list, extents);
+    if (!block) return KRO_ERROR;
+    if (!OpenClipboard(app->frame_window)) {
+        GlobalFree(block);
+        return KRO_ERROR;
+    }
+    EmptyClipboard();
+    const bool put = static_cast<bool>(SetClipboardData(native_format(), block));
+    CloseClipboard();
+    if (!put) {
+        GlobalFree(block);
+        return KRO_ERROR;
+    }
+    clip_update_paste_menu();
+    return KRO_OK;
+}
+
+int32_t edit_copy_cut_cmd(int16_t id) {
+    status_msg(get_string(3176));
+    cursor_wait_begin();
+    osl* selection = cur_krd->selection;
+    osl_drop_locked(selection);
+    int32_t result = clip_copy_osl(id, selection);
+    if (result == KRO_OK && id == IDM_CLIP_CUT) {
+        osl_delete_objects(selection);
+        redraw_views(1);
+    }
+    cursor_wait_end();
+    if (result != KRO_OK) error_box(get_string(3178));
+    status_msg("");
+    return result == KRO_OK ? 0 : -99;
+}
+
+int32_t edit_paste_cmd(int16_t id) {
+    if (id != IDM_CLIP_PASTE) {
+        // least form: Paste Link and Paste Special come with OLE objects, not built yet.
+        return not_available_yet(-99);
+    }
+    const std::vector<uint8_t> block = clipboard_native();
+    if (block.empty()) {
+        error_box(get_string(1150));
+        return -99;
+    }
+    status_msg(get_string(1172));
+    double size[3] = {0, 0, 0};
+    if (clip_native_size(block.data(), block.size(), size) != 0) {
+        error_box(get_string(1150));
+        return -99;
+    }
+    status_msg(get_string(1158));
+    int32_t origin[3] = {0, 0, 0};
+    double scales[3];
+    if (paste_place(origin, size, scales) != KRO_OK) return -99;
+    int16_t recording = 0;
+    macro_record_pause(&recording);
+    std::vector<int32_t> made;
+    const int32_t pasted = clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
+    macro_record_resume(recording);
+    osl* selection = cur_krd->selection;
+    for (int32_t m : made) {
+        const KRO_OSL_OBJECT item{m, 0, 0};
+        osl_add(selection, &item, 0);
+    }
+    redraw_views(1);
+    if (!pasted) error_box(get_string(1150));
+    status_msg("");
+    return pasted ? 0 : -99;
+}

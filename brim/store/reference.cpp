@@ -1,0 +1,878 @@
+// Reference drawings: the table's stream, attaching, converting and walking.
+#include "store/reference.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "api/least_file_api.h"
+#include "display/redraw.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "frame/settings_record.h"
+#include "frame/status_bar.h"
+#include "frame/windows.h"
+#include "geometry/data_records.h"
+#include "geometry/xform_stack.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "store/drawing_files.h"
+#include "store/object_header.h"
+#include "store/record_read.h"
+#include "store/store.h"
+#include "store/vertex_layout.h"
+#include "symbols/least_symbol_services.h"
+#include "win32.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+constexpr int kPath = 260;
+constexpr int kNestingLimit = 64;
+
+// The part of the stream the walk reads, cached behind the drawing.
+struct ref_cache {
+    int32_t length;
+    int32_t position;
+    int16_t mode_3d;
+    int16_t spare;
+};
+
+ref_cache* cache_of(krd* d) { return static_cast<ref_cache*>(d->ref_stream_buffer); }
+uint8_t* cache_bytes(ref_cache* c) { return reinterpret_cast<uint8_t*>(c + 1); }
+
+void cache_drop(krd* d) {
+    mem_release(d->ref_stream_buffer);
+    d->ref_stream_buffer = nullptr;
+}
+
+std::string stream_path() {
+    std::string folder = app->work_folder;
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + ref_stream_name();
+}
+
+void put16(std::vector<uint8_t>& out, int16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+}
+void put32(std::vector<uint8_t>& out, int32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+}
+
+// The header: version, count, and every entry in use with its layer states.
+std::vector<uint8_t> header_bytes() {
+    std::vector<uint8_t> out;
+    const int n = cur_settings->ref_count;
+    put16(out, kRefStreamVersion);
+    put16(out, static_cast<int16_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const ref_entry& e = cur_krd->ref_table[i];
+        const auto* fixed = reinterpret_cast<const uint8_t*>(&e);
+        out.insert(out.end(), fixed, fixed + kRefEntryBytes);
+        for (int k = 0; k < e.number_layers; ++k)
+            put16(out, e.layer_states != nullptr && k < e.layer_states_room ? e.layer_states[k] : kRefLayerHidden);
+    }
+    return out;
+}
+
+bool read_exactly(int32_t file, void* buffer, int32_t count) { return file_read(file, buffer, count) == count; }
+
+int16_t layer_state(const ref_entry* e, int layer) {
+    if (layer < 0 || layer >= e->number_layers || e->layer_states == nullptr || layer >= e->layer_states_room)
+        return kRefLayerSelectable;
+    return e->layer_states[layer];
+}
+
+// ---- Conversion ---------------------------------------------------------------------------
+
+struct converter {
+    ref_entry* entry;
+    std::vector<uint8_t>* part2d;
+    std::vector<uint8_t>* part3d;
+    uint8_t* mask;
+    bool transform;      // a placement or an instance transform is in force
+    bool window;         // the window counts
+    int depth = 0;
+    bool stopped = false;
+};
+
+void pt(const converter& c, int32_t* x, int32_t* y) {
+    if (c.transform) xf2_transform_point(*x, *y, x, y);
+}
+
+// The scales of the transform in force (the top of the stack).
+void top_scales(double* sx, double* sy, double* rot) {
+    const xform2d_entry* top = xf2_stack_top();
+    *sx = top != nullptr && (top->kind & kXfScale) ? top->scale_x : 1.0;
+    *sy = top != nullptr && (top->kind & kXfScale) ? top->scale_y : 1.0;
+    *rot = top != nullptr && (top->kind & (kXfRotate | kXfRotate90 | kXfRotate180 | kXfRotate270)) ? top->rotation : 0.0;
+}
+
+void mark_layer(converter& c, const object_header* r) {
+    // Layers past the mask's 256 bits are not marked.
+    const int n = r->layer;
+    if (n >= 0 && n < kRefLayerMaskBytes * 8) c.mask[n / 8] |= static_cast<uint8_t>(1 << (n % 8));
+}
+
+void emit(converter& c, std::vector<uint8_t>& rec, bool is_3d) {
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    h->segid = 0;
+    h->bytecn = static_cast<int16_t>(rec.size());
+    if (layer_state(c.entry, h->layer) == kRefLayerShown) h->flags |= OBJ_REF_NOSELECT;
+    if (h->type != KIND_NODE && h->type != KIND_NODE_3D) mark_layer(c, h);
+    std::vector<uint8_t>& out = is_3d ? *c.part3d : *c.part2d;
+    out.insert(out.end(), rec.begin(), rec.end());
+}
+
+bool outside_window(const converter& c, const object_header* r) {
+    if (!c.window) return false;
+    const ref_entry* e = c.entry;
+    return r->x2 < e->window_left || r->x1 > e->window_right || r->y2 < e->window_bottom || r->y1 > e->window_top;
+}
+
+bool inside_window(const converter& c, const object_header* r) {
+    if (!c.window) return true;
+    const ref_entry* e = c.entry;
+    return r->x1 >= e->window_left && r->x2 <= e->window_right && r->y1 >= e->window_bottom && r->y2 <= e->window_top;
+}
+
+// A line set of two points (a visible piece of a clipped segment).
+void emit_segment(converter& c, const object_header* like, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    std::vector<uint8_t> rec(kObjHeaderBytes + 4 + 12, 0);
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    std::memcpy(h, like, kObjHeaderBytes);
+    pt(c, &x1, &y1);
+    pt(c, &x2, &y2);
+    h->pos_x = x1;
+    h->pos_y = y1;
+    h->x1 = std::min(x1, x2);
+    h->x2 = std::max(x1, x2);
+    h->y1 = std::min(y1, y2);
+    h->y2 = std::max(y1, y2);
+    uint8_t* d = obj_data(h);
+    put_le16(d, 1);
+    put_le16(d + 2, 0);
+    put_le32(d + 4, x2 - x1);
+    put_le32(d + 8, y2 - y1);
+    emit(c, rec, false);
+}
+
+// Cohen-Sutherland against the entry's window.
+bool clip_segment(const ref_entry* e, double* x1, double* y1, double* x2, double* y2) {
+    auto code = [&](double x, double y) {
+        int k = 0;
+        if (x < e->window_left) k |= 1;
+        if (x > e->window_right) k |= 2;
+        if (y < e->window_bottom) k |= 4;
+        if (y > e->window_top) k |= 8;
+        return k;
+    };
+    int a = code(*x1, *y1), b = code(*x2, *y2);
+    for (;;) {
+        if ((a | b) == 0) return true;
+        if (a & b) return false;
+        const int out = a ? a : b;
+        double x = 0, y = 0;
+        if (out & 8) {
+            x = *x1 + (*x2 - *x1) * (e->window_top - *y1) / (*y2 - *y1);
+            y = e->window_top;
+        } else if (out & 4) {
+            x = *x1 + (*x2 - *x1) * (e->window_bottom - *y1) / (*y2 - *y1);
+            y = e->window_bottom;
+        } else if (out & 2) {
+            y = *y1 + (*y2 - *y1) * (e->window_right - *x1) / (*x2 - *x1);
+            x = e->window_right;
+        } else {
+            y = *y1 + (*y2 - *y1) * (e->window_left - *x1) / (*x2 - *x1);
+            x = e->window_left;
+        }
+        if (out == a) {
+            *x1 = x;
+            *y1 = y;
+            a = code(x, y);
+        } else {
+            *x2 = x;
+            *y2 = y;
+            b = code(x, y);
+        }
+    }
+}
+
+// The points of a line set with their pens (the first point is a move).
+struct pen_point {
+    int32_t x, y;
+    int16_t pen;
+};
+
+std::vector<pen_point> lineset_points(const object_header* r) {
+    std::vector<pen_point> pts;
+    vertex_layout v;
+    if (!lineset_layout_of(r, &v)) return pts;
+    pts.push_back({r->pos_x, r->pos_y, kPenMove});
+    for (int i = 0; i < v.count; ++i) {
+        int32_t dx = 0, dy = 0, dz = 0;
+        vertex_offsets(v, i, &dx, &dy, &dz);
+        pts.push_back({r->pos_x + dx, r->pos_y + dy, vertex_pen(v, i)});
+    }
+    return pts;
+}
+
+// A run of points drawn one after the other as one line set.
+void emit_run(converter& c, const object_header* like, const std::vector<pen_point>& run) {
+    if (run.empty()) return;
+    const int n = static_cast<int>(run.size()) - 1;
+    std::vector<uint8_t> rec(kObjHeaderBytes + 4 + 12 * static_cast<size_t>(n), 0);
+    if (rec.size() > 0x7FFF) return;
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    std::memcpy(h, like, kObjHeaderBytes);
+    h->pos_x = run[0].x;
+    h->pos_y = run[0].y;
+    int32_t x1 = run[0].x, y1 = run[0].y, x2 = x1, y2 = y1;
+    uint8_t* d = obj_data(h);
+    put_le16(d, static_cast<int16_t>(n));
+    put_le16(d + 2, 0);
+    for (int i = 1; i <= n; ++i) {
+        put_le32(d + 4 + 12 * (i - 1), run[i].x - run[0].x);
+        put_le32(d + 8 + 12 * (i - 1), run[i].y - run[0].y);
+        x1 = std::min(x1, run[i].x);
+        x2 = std::max(x2, run[i].x);
+        y1 = std::min(y1, run[i].y);
+        y2 = std::max(y2, run[i].y);
+    }
+    h->x1 = x1;
+    h->y1 = y1;
+    h->x2 = x2;
+    h->y2 = y2;
+    emit(c, rec, false);
+}
+
+void convert_lineset(converter& c, const object_header* r, bool in_instance) {
+    const bool partly = !inside_window(c, r);
+    if (partly && in_instance) return;
+    if (!c.transform && !partly) {
+        std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
+        emit(c, rec, false);
+        return;
+    }
+    const std::vector<pen_point> pts = lineset_points(r);
+    if (partly) {
+        for (size_t i = 1; i < pts.size(); ++i) {
+            if (pts[i].pen == kPenMove) continue;
+            double x1 = pts[i - 1].x, y1 = pts[i - 1].y, x2 = pts[i].x, y2 = pts[i].y;
+            if (clip_segment(c.entry, &x1, &y1, &x2, &y2))
+                emit_segment(c, r, static_cast<int32_t>(std::lround(x1)), static_cast<int32_t>(std::lround(y1)),
+                             static_cast<int32_t>(std::lround(x2)), static_cast<int32_t>(std::lround(y2)));
+        }
+        return;
+    }
+    // A move closes the record so far and starts a new one.
+    std::vector<pen_point> run;
+    for (pen_point p : pts) {
+        pt(c, &p.x, &p.y);
+        if (p.pen == kPenMove && !run.empty()) {
+            emit_run(c, r, run);
+            run.clear();
+        }
+        run.push_back(p);
+    }
+    emit_run(c, r, run);
+}
+
+void transform_box(const converter& c, object_header* h) {
+    int32_t xs[4] = {h->x1, h->x2, h->x1, h->x2}, ys[4] = {h->y1, h->y1, h->y2, h->y2};
+    for (int i = 0; i < 4; ++i) pt(c, &xs[i], &ys[i]);
+    h->x1 = std::min({xs[0], xs[1], xs[2], xs[3]});
+    h->x2 = std::max({xs[0], xs[1], xs[2], xs[3]});
+    h->y1 = std::min({ys[0], ys[1], ys[2], ys[3]});
+    h->y2 = std::max({ys[0], ys[1], ys[2], ys[3]});
+}
+
+void convert_object(converter& c, const object_header* r, bool in_instance);
+
+void convert_instance(converter& c, const object_header* r) {
+    if (c.depth >= kNestingLimit) return;
+    const int32_t master_id = instance_master(r);
+    object_header* master = nullptr;
+    if (!objid_is_stored(master_id) || obj_get(master_id, &master) != 0 || master == nullptr) return;
+    const uint8_t* d = obj_data(r);
+    double sx, sy, rot;
+    std::memcpy(&sx, d, 8);
+    std::memcpy(&sy, d + 8, 8);
+    std::memcpy(&rot, d + 40, 8);
+    // The node that marks the instance's placed insertion point.
+    std::vector<uint8_t> node(kObjHeaderBytes, 0);
+    auto* n = reinterpret_cast<object_header*>(node.data());
+    std::memcpy(n, r, kObjHeaderBytes);
+    n->type = KIND_NODE;
+    pt(c, &n->pos_x, &n->pos_y);
+    n->x1 = n->x2 = n->pos_x;
+    n->y1 = n->y2 = n->pos_y;
+    n->flags = static_cast<int16_t>(0x12 | (layer_state(c.entry, r->layer) != kRefLayerSelectable ? 4 : 0));
+    n->color = cur_settings->current_color;
+    emit(c, node, false);
+    const xform2d_placement place{sx, sy, rot, r->pos_x, r->pos_y};
+    if (xf2_stack_push_instance(&place) != 0) return;
+    const bool was = c.transform;
+    c.transform = true;
+    ++c.depth;
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    for (int i = 0; i < count && !c.stopped; ++i) {
+        object_header* m = nullptr;
+        if (obj_get(ids[i], &m) != 0 || m == nullptr) continue;
+        const bool instance = m->type == KIND_SYMBOL || m->type == KIND_GROUP;
+        if (!instance && layer_state(c.entry, m->layer) == kRefLayerHidden) continue;
+        convert_object(c, m, true);
+    }
+    --c.depth;
+    c.transform = was;
+    xf2_stack_pop();
+}
+
+void convert_object(converter& c, const object_header* r, bool in_instance) {
+    if (kind_is_3d(r->type)) {
+        // 3D objects keep their own coordinates.
+        std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
+        emit(c, rec, true);
+        return;
+    }
+    if (r->type == KIND_LINESET) {
+        convert_lineset(c, r, in_instance);
+        return;
+    }
+    if (!in_instance && !inside_window(c, r)) return;
+    if (r->type == KIND_SYMBOL || r->type == KIND_GROUP) {
+        convert_instance(c, r);
+        return;
+    }
+    std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    double sx, sy, rot;
+    top_scales(&sx, &sy, &rot);
+    const bool mirrored = c.transform && ((sx < 0) != (sy < 0));
+    uint8_t* d = obj_data(h);
+    const int data = h->bytecn - kObjHeaderBytes;
+    switch (r->type) {
+        case KIND_CIRCLE:
+        case KIND_ARC: {
+            if (data < 4) return;
+            pt(c, &h->pos_x, &h->pos_y);
+            const int32_t radius = static_cast<int32_t>(std::lround(get_le32(d) * std::fabs(sx)));
+            put_le32(d, radius);
+            if (r->type == KIND_ARC && data >= 20) {
+                int32_t s[2] = {get_le32(d + 4), get_le32(d + 8)}, e[2] = {get_le32(d + 12), get_le32(d + 16)};
+                pt(c, &s[0], &s[1]);
+                pt(c, &e[0], &e[1]);
+                if (mirrored) std::swap(s, e);
+                put_le32(d + 4, s[0]);
+                put_le32(d + 8, s[1]);
+                put_le32(d + 12, e[0]);
+                put_le32(d + 16, e[1]);
+            }
+            transform_box(c, h);
+            break;
+        }
+        case KIND_TEXT: {
+            if (c.transform && data >= 10) {
+                int64_t size = std::llround(get_le32(d) * sy);
+                if (size > -2 && size < 2) size = size < 0 ? -2 : 2;
+                put_le32(d, static_cast<int32_t>(size));
+                put_le16(d + 6, static_cast<int16_t>((get_le16(d + 6) + std::lround(rot * 10)) % 3600));
+                if (sy != 0) put_le16(d + 8, static_cast<int16_t>(std::lround(get_le16(d + 8) * sx / sy)));
+            }
+            pt(c, &h->pos_x, &h->pos_y);
+            transform_box(c, h);
+            break;
+        }
+        case KIND_NODE:
+            pt(c, &h->pos_x, &h->pos_y);
+            transform_box(c, h);
+            break;
+        case KIND_ELLIPSE: {
+            if (data < 48) return;
+            pt(c, &h->pos_x, &h->pos_y);
+            for (int k = 0; k < 4; ++k) {
+                int32_t x = get_le32(d + 12 * k), y = get_le32(d + 12 * k + 4);
+                pt(c, &x, &y);
+                put_le32(d + 12 * k, x);
+                put_le32(d + 12 * k + 4, y);
+            }
+            if (mirrored)
+                for (int w = 0; w < 12; ++w) std::swap(d[24 + w], d[36 + w]);
+            transform_box(c, h);
+            break;
+        }
+        default:
+            // Aux instances, associative objects and other records are not shown from
+            // references.
+            return;
+    }
+    emit(c, rec, false);
+}
+
+// ---- Locating a reference drawing ----------------------------------------------------------
+
+bool exists(const std::string& path) { return !path.empty() && GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string folder_of(const char* path) {
+    const char* a = std::strrchr(path, '/');
+    const char* b = std::strrchr(path, '\\');
+    if (b != nullptr && (a == nullptr || b > a)) a = b;
+    return a == nullptr ? std::string() : std::string(path, static_cast<size_t>(a - path));
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return last == '/' || last == '\\' ? folder + name : folder + '/' + name;
+}
+
+// The file of an entry: a name with a folder as it is when it exists, else its last part
+// in the current drawing's folder, the drawing folder, the reference-drawing folder and
+// the reference-file folder.
+std::string locate(const char* stored) {
+    char expanded[kPath];
+    str_copy_n(expanded, stored, kPath);
+    const std::string folder = folder_of(expanded);
+    const std::string last = expanded + (folder.empty() ? 0 : folder.size() + 1);
+    if (!folder.empty()) {
+        if (exists(expanded)) return expanded;
+        for (const std::string& f : {folder_of(cur_krd->file_name), std::string(app->drawing_folder),
+                                     std::string(app->ref_zrd_folder)})
+            if (!f.empty() && exists(joined(f, last))) return joined(f, last);
+        return joined(app->ref_file_folder, last);
+    }
+    if (exists(joined(app->ref_zrd_folder, last))) return joined(app->ref_zrd_folder, last);
+    if (exists(joined(folder_of(cur_krd->file_name), last))) return joined(folder_of(cur_krd->file_name), last);
+    return joined(app->drawing_folder, last);
+}
+
+// The name an entry keeps: a drawing of the drawing or reference-drawing folder by its
+// name alone, any other by its whole path.
+std::string kept_name(const std::string& path) {
+    const std::string folder = folder_of(path.c_str());
+    if (!folder.empty() && (folder == app->drawing_folder || folder == app->ref_zrd_folder))
+        return path.substr(folder.size() + 1);
+    return path;
+}
+
+void show_adding(const std::string& path) {
+    std::string shown = kept_name(path);
+    if (shown.size() > 54) shown = shown.substr(0, 3) + "..." + shown.substr(shown.size() - 47);
+    char text[kPath + 64];
+    std::snprintf(text, sizeof text, "%s %s", get_string(5212), shown.c_str());
+    status_msg(text);
+}
+
+bool ends_with_ci(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+// Reads a reference drawing into the temporary context (which is current): the password
+// is asked as for any open. 0 or -99.
+int load_reference(const std::string& path) {
+    char name[kPath];
+    str_copy_n(name, path.c_str(), kPath);
+    if (zrd_check_version(name, kZrdVersionBase, 200, kZrdVersion) != 0) return -99;
+    const int32_t head = drawing_head_read(name);
+    if (head < kZrdDirectoryOffset) return -99;
+    const int16_t version = static_cast<int16_t>(read_i32(app->io_buffer + kZrdVersionOffset) - kZrdVersionBase);
+    if (drawing_password_check(version, 0) != 0) return -99;
+    const int result = drawing_load(name, 1);
+    if (result == -99 || result == -96) {
+        error_box(get_string(5213));
+        return -99;
+    }
+    return result == 0 ? 0 : -99;
+}
+
+}  // namespace
+
+// ---- Units ---------------------------------------------------------------------------------
+
+double unit_conversion_factor(int16_t from, int16_t to) {
+    auto inches = [](int16_t unit) {
+        switch (unit) {
+            case 3: return 12.0;
+            case 4: return 1000.0 / 25.4;
+            case 5: return 10.0 / 25.4;
+            case 6: return 1.0 / 25.4;
+            default: return 1.0;
+        }
+    };
+    return inches(from) / inches(to);
+}
+
+double ref_unit_ratio(int32_t points_per_unit, int16_t unit_type) {
+    const settings_record* s = cur_settings;
+    if (points_per_unit <= 0 || s->points_per_unit <= 0) return 1.0;
+    auto norm = [](int16_t u) { return u >= 3 && u <= 6 ? u : int16_t{2}; };
+    if (points_per_unit == s->points_per_unit && norm(unit_type) == norm(s->unit_type)) return 1.0;
+    return (static_cast<double>(s->points_per_unit) / points_per_unit) /
+           unit_conversion_factor(s->unit_type, unit_type);
+}
+
+// ---- The stream ----------------------------------------------------------------------------
+
+const char* ref_stream_name() {
+    static char name[64];
+    if (cur_krd == nullptr) return "";
+    std::snprintf(name, sizeof name, "^REF%d.%.3s", cur_krd->drawing_number, app->user_id);
+    return name;
+}
+
+int32_t ref_stream_header_write(int32_t file) {
+    const std::vector<uint8_t> bytes = header_bytes();
+    return file_write(file, bytes.data(), static_cast<uint32_t>(bytes.size())) == static_cast<int32_t>(bytes.size())
+               ? 0
+               : -99;
+}
+
+int32_t ref_stream_header_read(int32_t file) {
+    int16_t head[2];
+    if (!read_exactly(file, head, 4)) return -99;
+    if (head[0] != kRefStreamVersion) return -98;
+    if (head[1] < 1) return -99;
+    if (ref_table_init(head[1]) != 0) return -99;
+    for (int i = 0; i < head[1]; ++i) {
+        ref_entry* e = &cur_krd->ref_table[i];
+        int16_t* states = e->layer_states;
+        const int32_t room = e->layer_states_room;
+        if (!read_exactly(file, e, kRefEntryBytes)) return -99;
+        e->layer_states = states;
+        e->layer_states_room = room;
+        e->file_name[kRefNameSize - 1] = '\0';
+        e->layer_file_name[kRefNameSize - 1] = '\0';
+        if (e->number_layers < 0 || ref_entry_states_reserve(e, e->number_layers) != 0) return -99;
+        if (e->number_layers > 0 && !read_exactly(file, e->layer_states, 2 * e->number_layers)) return -99;
+    }
+    cur_settings->ref_count = head[1];
+    return 0;
+}
+
+int32_t ref_rfs_convert_100(const uint8_t* bytes) {
+    if (ref_table_init(8) != 0) return -99;
+    for (int r = 0; r < 8; ++r) {
+        ref_entry* e = &cur_krd->ref_table[r];
+        if (ref_entry_states_reserve(e, 256) != 0) return -99;
+        e->number_layers = 256;
+        e->active = static_cast<int16_t>(read_i16(bytes + 516 + 2 * r) != 0);
+        str_copy_n(e->file_name, reinterpret_cast<const char*>(bytes + 532 + 64 * r), 64);
+        for (int j = 1; j < 256; ++j) {
+            const bool visible = (bytes[2 * j + 2] >> r) & 1, selectable = (bytes[2 * j + 3] >> r) & 1;
+            e->layer_states[j] = visible ? (selectable ? kRefLayerSelectable : kRefLayerShown) : kRefLayerHidden;
+        }
+    }
+    cur_settings->ref_count = 8;
+    return 0;
+}
+
+int32_t ref_rfs_convert_101(const uint8_t* bytes, const uint8_t* tail) {
+    if (ref_table_init(8) != 0) return -99;
+    for (int r = 0; r < 8; ++r) {
+        ref_entry* e = &cur_krd->ref_table[r];
+        if (ref_entry_states_reserve(e, 256) != 0) return -99;
+        e->number_layers = 256;
+        e->active = static_cast<int16_t>(read_i16(bytes + 1028 + 2 * r) != 0);
+        str_copy_n(e->file_name, reinterpret_cast<const char*>(bytes + 1044 + 64 * r), 64);
+        for (int j = 1; j < 256; ++j) {
+            const bool visible = (bytes[4 * j + 4] >> r) & 1, selectable = (bytes[4 * j + 5] >> r) & 1;
+            e->layer_states[j] = visible ? (selectable ? kRefLayerSelectable : kRefLayerShown) : kRefLayerHidden;
+        }
+        const uint8_t* p = tail + 24 * r;
+        float scale;
+        std::memcpy(&e->rotation, p, 8);
+        std::memcpy(&scale, p + 8, 4);
+        e->scale = scale;
+        e->position[0] = read_i32(p + 16);
+        e->position[1] = read_i32(p + 20);
+    }
+    cur_settings->ref_count = 8;
+    return 0;
+}
+
+void ref_release_images() { cache_drop(cur_krd); }
+
+void ref_stream_delete() {
+    krd* d = cur_krd;
+    if (d == nullptr) return;
+    cache_drop(d);
+    if (d->ref_stream_file >= 0) file_close(d->ref_stream_file);
+    d->ref_stream_file = -1;
+    const std::string path = stream_path();
+    if (ref_stream_name()[0] != '\0') DeleteFile(path.c_str());
+}
+
+int ref_walk_next(object_header** record, int skip_aux) {
+    *record = nullptr;
+    krd* d = cur_krd;
+    if (d == nullptr || cur_settings == nullptr || cur_settings->ref_mode == 0 || d->ref_stream_file < 0) return -990;
+    const int16_t mode = app->mode_3d ? 1 : 0;
+    ref_cache* c = cache_of(d);
+    if (c == nullptr || c->mode_3d != mode) {
+        cache_drop(d);
+        // Read the part of this mode from the stream.
+        const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
+        if (file_seek(d->ref_stream_file, 0, 0) != 0 || size < 8) return -990;
+        std::vector<uint8_t> all(size);
+        if (!read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size))) return -990;
+        size_t at = 4;
+        const int n = read_i16(all.data() + 2);
+        for (int i = 0; i < n && at + kRefEntryBytes <= size; ++i)
+            at += kRefEntryBytes + 2 * static_cast<size_t>(std::max<int16_t>(0, read_i16(all.data() + at + 54)));
+        if (at + 4 > size) return -990;
+        const uint32_t offset3d = static_cast<uint32_t>(read_i32(all.data() + at));
+        const size_t begin2d = at + 4, end_all = size >= kRefLayerMaskBytes ? size - kRefLayerMaskBytes : size;
+        if (offset3d < begin2d || offset3d > end_all) return -990;
+        const size_t from = mode ? offset3d : begin2d, to = mode ? end_all : offset3d;
+        c = static_cast<ref_cache*>(mem_alloc(static_cast<uint32_t>(sizeof(ref_cache) + (to - from))));
+        if (c == nullptr) return -990;
+        c->length = static_cast<int32_t>(to - from);
+        c->position = 0;
+        c->mode_3d = mode;
+        std::memcpy(cache_bytes(c), all.data() + from, to - from);
+        d->ref_stream_buffer = c;
+    }
+    for (;;) {
+        if (c->position + kObjHeaderBytes > c->length) {
+            c->position = 0;
+            return -990;
+        }
+        auto* h = reinterpret_cast<object_header*>(cache_bytes(c) + c->position);
+        if (h->bytecn < kObjHeaderBytes || c->position + h->bytecn > c->length) {
+            c->position = 0;
+            return -990;
+        }
+        c->position += h->bytecn;
+        if (skip_aux && h->type == KIND_AUX_DATA) continue;
+        *record = h;
+        return 0;
+    }
+}
+
+// ---- Attaching -----------------------------------------------------------------------------
+
+int ref_copy_objects(ref_entry* entry, std::vector<uint8_t>* part2d, std::vector<uint8_t>* part3d,
+                     uint8_t mask[kRefLayerMaskBytes], double ratio) {
+    converter c{entry, part2d, part3d, mask, false,
+                entry->window_left < entry->window_right && entry->window_bottom < entry->window_top};
+    const double scale = entry->scale == 0 ? 1.0 : entry->scale;
+    const bool placed = entry->position[0] != 0 || entry->position[1] != 0 || entry->rotation != 0 || scale != 1.0 ||
+                        ratio != 1.0;
+    xf2_stack_init();
+    if (placed) {
+        const xform2d_placement place{scale * ratio, std::fabs(scale) * ratio, entry->rotation, entry->position[0],
+                                      entry->position[1]};
+        if (xf2_stack_push_instance(&place) != 0) return -99;
+        c.transform = true;
+    }
+    walk_filter_displayed(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    int counter = 0;
+    while (!c.stopped && obj_walk_next(&r, 0) == 0) {
+        if (++counter % 4096 == 0 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) c.stopped = true;
+        if (layer_state(entry, r->layer) == kRefLayerHidden) continue;
+        if (outside_window(c, r)) continue;
+        convert_object(c, r, false);
+    }
+    walk_filter_displayed(0);
+    if (placed) xf2_stack_pop();
+    return c.stopped ? -99 : 0;
+}
+
+int32_t ref_attach(int16_t redraw) {
+    krd* d = cur_krd;
+    settings_record* s = cur_settings;
+    if (d == nullptr || s == nullptr) return -99;
+    ref_stream_delete();
+    bool any = false;
+    for (int i = 0; i < s->ref_count && d->ref_table != nullptr; ++i)
+        if (d->ref_table[i].active == 1 && d->ref_table[i].file_name[0] != '\0') any = true;
+    if (!any) {
+        s->ref_mode = 0;
+        if (redraw) redraw_views(1);
+        return 0;
+    }
+    const std::string path = stream_path();
+    std::vector<uint8_t> part2d, part3d;
+    uint8_t mask[kRefLayerMaskBytes] = {};
+    bool failed = false;
+    cursor_wait_begin();
+    const int16_t saved_reload = d->symbol_reload;
+    for (int i = 0; i < s->ref_count && !failed; ++i) {
+        ref_entry* e = &d->ref_table[i];
+        if (e->active != 1 || e->file_name[0] == '\0') continue;
+        const std::string file = locate(e->file_name);
+        if (ends_with_ci(file, ".dwg") || ends_with_ci(file, ".dxf")) {
+            // least form: DWG and DXF references are converted by the exchange part, not
+            // built yet; the entry is skipped.
+            continue;
+        }
+        show_adding(file);
+        if (!temp_context_new()) {
+            failed = true;
+            break;
+        }
+        int result = load_reference(file);
+        double ratio = 1.0;
+        if (result == 0) {
+            // Every layer of the reference drawing is shown for the conversion.
+            for (int l = 0; l < cur_krd->layer_count; ++l) {
+                cur_krd->layers[l].visible = 1;
+                cur_krd->layers[l].selectable = 1;
+            }
+            const int32_t their_ppu = cur_settings->points_per_unit;
+            const int16_t their_unit = cur_settings->unit_type;
+            krv* outer_view;
+            krd* outer_drawing;
+            settings_record* outer_settings;
+            temp_context_get(&outer_view, &outer_drawing, &outer_settings);
+            settings_record* theirs = cur_settings;
+            cur_settings = outer_settings;
+            ratio = ref_unit_ratio(their_ppu, their_unit);
+            cur_settings = theirs;
+            e->ratio = ratio;
+            if (ref_copy_objects(e, &part2d, &part3d, mask, ratio) != 0) failed = true;
+        }
+        kr_tempdelete();
+        if (result == 0) str_copy_n(e->file_name, kept_name(file).c_str(), kRefNameSize);
+    }
+    d->symbol_reload = saved_reload;
+    cursor_wait_end();
+    if (!failed) {
+        std::vector<uint8_t> stream = header_bytes();
+        const size_t offset3d = stream.size() + 4 + part2d.size();
+        put32(stream, static_cast<int32_t>(offset3d));
+        stream.insert(stream.end(), part2d.begin(), part2d.end());
+        stream.insert(stream.end(), part3d.begin(), part3d.end());
+        stream.insert(stream.end(), mask, mask + kRefLayerMaskBytes);
+        char name[kPath * 2];
+        str_copy_n(name, path.c_str(), sizeof name);
+        const int32_t file = kropen(name, kOpenCreate, kShareDenyAll, 0);
+        if (file < 0 || file_write(file, stream.data(), static_cast<uint32_t>(stream.size())) !=
+                            static_cast<int32_t>(stream.size())) {
+            if (file >= 0) file_close_remove(file, name);
+            error_box(get_string(5210));
+            failed = true;
+        } else {
+            d->ref_stream_file = file;
+        }
+    }
+    s->ref_mode = failed ? 0 : 1;
+    if (redraw) redraw_views(1);
+    return failed ? -99 : 0;
+}
+
+void ref_list_load() {
+    settings_record* s = cur_settings;
+    if (s->ref_path[0] != '\0' && ref_list_update(s->ref_path) == 0) return;
+    ref_attach(0);
+}
+
+int32_t ref_list_save_as(const char* file_name) {
+    krd* d = cur_krd;
+    if (d->ref_stream_file < 0) return -99;
+    const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
+    std::vector<uint8_t> all(size);
+    if (file_seek(d->ref_stream_file, 0, 0) != 0 || !read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size)))
+        return -99;
+    const HANDLE out = CreateFile(file_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, HANDLE());
+    if (out == INVALID_HANDLE_VALUE) return -99;
+    DWORD written = 0;
+    const bool ok = WriteFile(out, all.data(), size, &written, nullptr) && written == size;
+    CloseHandle(out);
+    if (!ok) {
+        DeleteFile(file_name);
+        return -99;
+    }
+    str_copy_n(cur_settings->ref_path, file_name, kPath);
+    return 0;
+}
+
+int32_t ref_list_update(const char* file_name) {
+    krd* d = cur_krd;
+    char name[kPath];
+    str_copy_n(name, file_name, kPath);
+    const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 1);
+    if (file < 0) return -99;
+    const int32_t result = ref_stream_header_read(file);
+    if (result != 0) {
+        file_close(file);
+        return -99;
+    }
+    // The list file's copy becomes the drawing's stream.
+    const uint32_t size = file_seek(file, 0, 2);
+    std::vector<uint8_t> all(size);
+    const bool read = file_seek(file, 0, 0) == 0 && read_exactly(file, all.data(), static_cast<int32_t>(size));
+    file_close(file);
+    if (!read) return -99;
+    ref_stream_delete();
+    char path[kPath * 2];
+    str_copy_n(path, stream_path().c_str(), sizeof path);
+    const int32_t stream = kropen(path, kOpenCreate, kShareDenyAll, 0);
+    if (stream < 0 || file_write(stream, all.data(), size) != static_cast<int32_t>(size)) {
+        if (stream >= 0) file_close_remove(stream, path);
+        error_box(get_string(5210));
+        return -99;
+    }
+    d->ref_stream_file = stream;
+    cur_settings->ref_mode = 1;
+    str_copy_n(cur_settings->ref_path, file_name, kPath);
+    return 0;
+}
+
+int32_t ref_layer_file_read(const char* file_name, ref_entry* entry) {
+    char name[kPath];
+    str_copy_n(name, file_name, kPath);
+    const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 0);
+    if (file < 0) return -99;
+    int32_t version = 0;
+    int16_t head[2] = {};
+    int32_t result = -99;
+    if (read_exactly(file, &version, 4) && version == 2000 && read_exactly(file, head, 4) && head[0] > 0 &&
+        ref_entry_states_reserve(entry, head[0]) == 0) {
+        std::vector<uint8_t> entries(24 * static_cast<size_t>(head[0]));
+        if (read_exactly(file, entries.data(), static_cast<int32_t>(entries.size()))) {
+            for (int l = 0; l < head[0]; ++l) {
+                const int16_t visible = read_i16(entries.data() + 24 * l + 18);
+                const int16_t selectable = read_i16(entries.data() + 24 * l + 20);
+                entry->layer_states[l] = visible ? (selectable ? kRefLayerSelectable : kRefLayerShown) : kRefLayerHidden;
+            }
+            entry->number_layers = head[0];
+            str_copy_n(entry->layer_file_name, file_name, kRefNameSize);
+            result = 0;
+        }
+    }
+    file_close(file);
+    return result;
+}
+
+int32_t drawing_add_as_reference(const char* file_name) {
+    settings_record* s = cur_settings;
+    krd* d = cur_krd;
+    int slot = -1;
+    for (int i = 0; i < s->ref_count && d->ref_table != nullptr; ++i)
+        if (d->ref_table[i].file_name[0] == '\0') {
+            slot = i;
+            break;
+        }
+    if (slot < 0) {
+        if (ref_table_init(s->ref_count + 1) != 0) {
+            MessageBox(app->frame_window, get_string(1232), get_string(1231), MB_OK | MB_ICONEXCLAMATION);
+            return -99;
+        }
+        slot = s->ref_count++;
+    }
+    ref_entry* e = &d->ref_table[slot];
+    str_copy_n(e->file_name, file_name, kRefNameSize);
+    e->active = 1;
+    return ref_manager_dialog();
+}
