@@ -214,6 +214,11 @@ int32_t cmd_break(int16_t) {
                 end = true;
                 break;
             }
+            // The marks go before the object changes under them: an XOR mark taken away
+            // over redrawn pixels would leave traces.
+            if (marked1) seg_node_mark(p1);
+            if (marked2) seg_node_mark(p2);
+            marked1 = marked2 = false;
             break_object(o, k, p1, p2);
             break;
         }
