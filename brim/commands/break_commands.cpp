@@ -9,11 +9,14 @@
 #include "frame/drawing_records.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
+#include "input/rubber_band.h"
 #include "kro_constants.h"
 #include "store/store.h"
 #include "store/undo.h"
 
 namespace {
+
+constexpr int16_t kBandLineFromPoint = 1;  // the rubber line from a fixed point
 
 int32_t rdist(seg_point a, seg_point b) {
     int32_t d = 0;
@@ -150,12 +153,17 @@ const char* break_point_problem(const seg_object& o, int k, seg_point p) {
     }
 }
 
-// 0 with a checked point, 27 Esc, -99 another command.
-int ask_break_point(const char* prompt, const seg_object& o, int k, seg_point* p) {
+// 0 with a checked point, marked with a node mark (`marked` tells whether the point's
+// mark is shown: an earlier one is taken away first), 27 Esc, -99 another command.
+int ask_break_point(const char* prompt, const seg_object& o, int k, seg_point* p, bool* marked) {
     for (;;) {
+        if (*marked) seg_node_mark(*p);
+        *marked = false;
         const seg_answer a = seg_ask_point(prompt, p);
         if (a == seg_answer::esc) return 27;
         if (a != seg_answer::point) return -99;
+        seg_node_mark(*p);
+        *marked = true;
         const char* problem = break_point_problem(o, k, *p);
         if (problem != nullptr && problem[0] == '\0') return 0;
         if (problem != nullptr) seg_error(problem);
@@ -181,18 +189,23 @@ int32_t cmd_break(int16_t) {
         if (o.kind == KIND_LINESET && (k = seg_nearest_segment(o.verts, at)) < 0) continue;
         KroEditDraw(o.id, static_cast<int16_t>(KRO_HIGHLIGHT));
         seg_point p1 = at, p2 = at;
+        bool marked1 = false, marked2 = false;
         int step = 0;
         bool end = false;
         for (;;) {
             if (step == 0) {
-                const int r = ask_break_point("First breakpoint", o, k, &p1);
+                const int r = ask_break_point("First breakpoint", o, k, &p1, &marked1);
                 if (r != 0) {
                     end = true;
                     break;
                 }
                 step = 1;
             }
-            const int r = ask_break_point("Second breakpoint", o, k, &p2);
+            // The second point is shown on a rubber line from the first.
+            rband_clear();
+            rband_add(kBandLineFromPoint, p1.x, p1.y, 0, 0, 0, 1);
+            const int r = ask_break_point("Second breakpoint", o, k, &p2, &marked2);
+            rband_clear();
             if (r == 27) {
                 step = 0;
                 continue;
@@ -201,9 +214,16 @@ int32_t cmd_break(int16_t) {
                 end = true;
                 break;
             }
+            // The marks go before the object changes under them: an XOR mark taken away
+            // over redrawn pixels would leave traces.
+            if (marked1) seg_node_mark(p1);
+            if (marked2) seg_node_mark(p2);
+            marked1 = marked2 = false;
             break_object(o, k, p1, p2);
             break;
         }
+        if (marked1) seg_node_mark(p1);
+        if (marked2) seg_node_mark(p2);
         KroEditDraw(o.id, static_cast<int16_t>(KRO_OBJECT_COLOR));
         if (end) break;
     }

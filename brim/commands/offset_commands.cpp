@@ -1,6 +1,9 @@
 // Offset of single objects (1039) and chains (1040).
 #include "commands/offset_commands.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "commands/segment_pick.h"
@@ -42,9 +45,43 @@ int16_t offset_pick_side(const seg_object& o, seg_point pick) {
         if (k < 0) return 1;
         return seg_cross_sign(o.verts[k].p, o.verts[k + 1].p, pick) > 0 ? 1 : -1;
     }
+    if (o.kind == KIND_ELLIPSE) {
+        const double longer = std::max(geo_distance(o.centre.x, o.centre.y, o.axis1.x, o.axis1.y),
+                                       geo_distance(o.centre.x, o.centre.y, o.axis2.x, o.axis2.y));
+        return geo_distance(pick.x, pick.y, o.centre.x, o.centre.y) > longer ? 1 : -1;
+    }
     const double r = o.radius;
     const double dx = static_cast<double>(pick.x) - o.centre.x, dy = static_cast<double>(pick.y) - o.centre.y;
     return r * r >= dx * dx + dy * dy ? -1 : 1;
+}
+
+bool offset_ellipse_points(const ellipse_points& old, int64_t sd, int64_t max_radius, ellipse_points* out) {
+    const seg_point c = old.centre;
+    const int64_t a = geo_round(geo_distance(c.x, c.y, old.axis1.x, old.axis1.y)) + sd;
+    const int64_t b = geo_round(geo_distance(c.x, c.y, old.axis2.x, old.axis2.y)) + sd;
+    if (a <= 0 || b <= 0 || a > max_radius || b > max_radius) return false;
+    const double t = seg_angle_deg(c.x, c.y, old.axis1.x, old.axis1.y);
+    const double ct = cos_deg(t), st = sin_deg(t);
+    const double na = static_cast<double>(a), nb = static_cast<double>(b);
+    auto cut = [&](double x, double y) {
+        return seg_point{geo::clamp32(static_cast<int64_t>(std::trunc(c.x + x))),
+                         geo::clamp32(static_cast<int64_t>(std::trunc(c.y + y)))};
+    };
+    out->centre = c;
+    out->axis1 = cut(na * ct, na * st);
+    out->axis2 = cut(-nb * st, nb * ct);
+    if (old.start == old.end) {
+        out->start = out->end = {0, 0};
+        return true;
+    }
+    auto moved = [&](seg_point p) {
+        const double q = seg_angle_deg(c.x, c.y, p.x, p.y) - t;
+        const double cq = cos_deg(q), sq = sin_deg(q);
+        return cut(na * cq * ct - nb * sq * st, na * cq * st + nb * sq * ct);
+    };
+    out->start = moved(old.start);
+    out->end = moved(old.end);
+    return true;
 }
 
 object_id offset_object(const seg_object& o, int16_t side, int32_t distance) {
@@ -58,6 +95,14 @@ object_id offset_object(const seg_object& o, int16_t side, int32_t distance) {
         std::vector<trim_vertex> out;
         for (const auto& p : moved) out.push_back({p, kPenDraw});
         return seg_make_lineset(pen, out);
+    }
+    if (o.kind == KIND_ELLIPSE) {
+        ellipse_points e;
+        if (!offset_ellipse_points({o.centre, o.axis1, o.axis2, o.start, o.end}, sd, max_radius(), &e)) {
+            seg_error("Radius less than zero");
+            return 0;
+        }
+        return seg_make_ellipse(pen, e.centre, e.axis1, e.axis2, e.start, e.end);
     }
     if (o.kind != KIND_CIRCLE && o.kind != KIND_ARC) return 0;
     const int64_t r = sd + o.radius;
@@ -123,12 +168,13 @@ int32_t single_offsets() {
         seg_object o;
         seg_point at{};
         const seg_answer a = seg_pick_object("Select object to offset",
-                                             static_cast<int16_t>(KRO_SEL2D_LINESETS | KRO_SEL2D_CIRCLES | KRO_SEL2D_ARCS),
+                                             static_cast<int16_t>(KRO_SEL2D_LINESETS | KRO_SEL2D_CIRCLES |
+                                                                 KRO_SEL2D_ARCS | kSegAdmitEllipses),
                                              &o, &at);
         if (a == seg_answer::point) {
             offset_state.side = offset_pick_side(o, at);
             const object_id made = offset_object(o, offset_state.side, offset_state.distance);
-            if (o.kind != KIND_LINESET) show_new(made);  // circles and arcs stay shown as new
+            if (o.kind != KIND_LINESET) show_new(made);  // circles, arcs and ellipses stay shown as new
             picked = true;
             continue;
         }

@@ -14,8 +14,18 @@ struct offset_state_rec {
 extern offset_state_rec offset_state;
 
 // The side of a pick against an object: a line set +1 left of its picked segment,
-// circles and arcs -1 inside or on, +1 outside.
+// circles and arcs -1 inside or on, +1 outside; ellipses +1 beyond the longer axis
+// radius, else -1.
 int16_t offset_pick_side(const seg_object& o, seg_point pick);
+// An ellipse offset by sd (side x distance): each axis radius grows by sd along the
+// first axis's direction; the ends of a drawn part keep their angles against the axis.
+// Coordinates are cut towards zero. false when a new radius is 0 or less or above
+// `max_radius` (nothing is made).
+struct ellipse_points {
+    seg_point centre, axis1, axis2, start, end;
+};
+bool offset_ellipse_points(const ellipse_points& old, int64_t sd, int64_t max_radius, ellipse_points* out);
+
 // Offsets one object by side x distance with the current pen: the new id, 0 when
 // nothing was made ("Radius less than zero" is shown for a radius out of range).
 object_id offset_object(const seg_object& o, int16_t side, int32_t distance);

@@ -81,6 +81,13 @@ bool seg_object_read(object_id id, seg_object* out) {
         out->radius = a.radius;
         out->start = {a.start_x, a.start_y};
         out->end = {a.end_x, a.end_y};
+    } else if (h->type == KIND_ELLIPSE && data_bytes >= static_cast<int>(sizeof(ellipse_data))) {
+        const ellipse_data e = ellipse_data_read(obj_data(h));
+        out->centre = {h->pos_x, h->pos_y};
+        out->axis1 = {e.axis1[0], e.axis1[1]};
+        out->axis2 = {e.axis2[0], e.axis2[1]};
+        out->start = {e.start[0], e.start[1]};
+        out->end = {e.end[0], e.end[1]};
     }
     return true;
 }
@@ -116,6 +123,13 @@ object_id seg_make_circle(const seg_pen& pen, seg_point centre, int32_t radius) 
     uint8_t d[sizeof(circle_data)];
     circle_data_write({radius}, d);
     return commit_record(pen, KIND_CIRCLE, centre, d, sizeof d);
+}
+
+object_id seg_make_ellipse(const seg_pen& pen, seg_point centre, seg_point axis1, seg_point axis2, seg_point start,
+                           seg_point end) {
+    uint8_t d[sizeof(ellipse_data)];
+    ellipse_data_write({{axis1.x, axis1.y, 0}, {axis2.x, axis2.y, 0}, {start.x, start.y, 0}, {end.x, end.y, 0}}, d);
+    return commit_record(pen, KIND_ELLIPSE, centre, d, sizeof d);
 }
 
 bool seg_delete(object_id id) {

@@ -22,7 +22,8 @@ struct seg_object {
     std::vector<trim_vertex> verts;  // line sets
     seg_point centre{};    // circles and arcs
     int32_t radius = 0;
-    seg_point start{}, end{};  // arcs, counter-clockwise
+    seg_point start{}, end{};  // arcs, counter-clockwise; ellipses: the drawn part
+    seg_point axis1{}, axis2{};  // ellipses: the two axis ends
 };
 
 // false when the object is unknown or deleted.
@@ -34,6 +35,10 @@ seg_pen seg_current_pen();
 object_id seg_make_lineset(const seg_pen& pen, const std::vector<trim_vertex>& pts);
 object_id seg_make_arc(const seg_pen& pen, seg_point centre, int32_t radius, seg_point start, seg_point end);
 object_id seg_make_circle(const seg_pen& pen, seg_point centre, int32_t radius);
+// An ellipse from its centre, axis ends and the ends of its drawn part (equal for a
+// whole ellipse).
+object_id seg_make_ellipse(const seg_pen& pen, seg_point centre, seg_point axis1, seg_point axis2, seg_point start,
+                           seg_point end);
 // Erases and deletes an object (logged for undo): false when the store refused.
 bool seg_delete(object_id id);
 

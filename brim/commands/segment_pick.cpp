@@ -1,12 +1,14 @@
 // Picking for the construction edits (see segment_pick.h).
 #include "commands/segment_pick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/api_osl.h"
 #include "api/api_select.h"
 #include "frame/app_record.h"
 #include "frame/message_boxes.h"
+#include "display/primitives.h"
 #include "geometry/geo2d.h"
 #include "store/store.h"
 #include "input/point_input.h"
@@ -40,6 +42,47 @@ object_id arc_at(seg_point at) {
     app->walk_restart = 1;
     return best;
 }
+
+// The distance from a point to an ellipse's drawn outline, measured on 720 points of it.
+double ellipse_distance(const seg_object& o, seg_point at) {
+    const double cx = o.centre.x, cy = o.centre.y;
+    const double a = geo_distance(o.centre.x, o.centre.y, o.axis1.x, o.axis1.y);
+    const double b = geo_distance(o.centre.x, o.centre.y, o.axis2.x, o.axis2.y);
+    const double t = seg_angle_deg(o.centre.x, o.centre.y, o.axis1.x, o.axis1.y);
+    const double ct = cos_deg(t), st = sin_deg(t);
+    const bool whole = o.start == o.end;
+    double best = 1e300;
+    for (int i = 0; i < 720; ++i) {
+        const double p = i * 0.5;
+        const double x = cx + a * cos_deg(p) * ct - b * sin_deg(p) * st;
+        const double y = cy + a * cos_deg(p) * st + b * sin_deg(p) * ct;
+        if (!whole && !geo::arc_sweep_contains(o.centre.x, o.centre.y, o.start.x, o.start.y, o.end.x, o.end.y,
+                                               geo_round(x), geo_round(y)))
+            continue;
+        best = std::min(best, std::hypot(x - at.x, y - at.y));
+    }
+    return best;
+}
+
+// The ellipse nearest to the point within the pick aperture, as arc_at: the selection by
+// point does not take ellipses either.
+object_id ellipse_at(seg_point at) {
+    double best_d = seg_pick_aperture();
+    object_id best = 0;
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    seg_object o;
+    while (obj_walk_next(&h, 0) == 0) {
+        if (h->type != KIND_ELLIPSE || layer_walk_test(1, 1, 0, h->layer) != 0) continue;
+        if (!seg_object_read(h->segid, &o)) continue;
+        const double d = ellipse_distance(o, at);
+        if (d > best_d) continue;
+        best_d = d;
+        best = h->segid;
+    }
+    app->walk_restart = 1;
+    return best;
+}
 }
 
 seg_answer seg_ask_point(const char* prompt, seg_point* p) {
@@ -66,7 +109,8 @@ bool seg_object_at(seg_point at, int16_t mask, seg_object* obj) {
     KRO_DD_POINT p{at.x, at.y};
     bool found = false;
     if (KroSelectbyPoint(list, nullptr, static_cast<int16_t>(KRO_OBJECT_SELECTION), static_cast<int16_t>(KRO_TRUE),
-                         static_cast<int16_t>(KRO_TRUE), &p, mask) == static_cast<int16_t>(KRO_OK)) {
+                         static_cast<int16_t>(KRO_TRUE), &p,
+                         static_cast<int16_t>(mask & ~kSegAdmitEllipses)) == static_cast<int16_t>(KRO_OK)) {
         KRO_OSL_OBJECT item{};
         if (KroOslItem(list, 0, &item) == static_cast<int16_t>(KRO_OK)) found = seg_object_read(item.sid, obj);
     }
@@ -75,6 +119,10 @@ bool seg_object_at(seg_point at, int16_t mask, seg_object* obj) {
     if (!found && (mask & KRO_SEL2D_ARCS) != 0) {
         const object_id arc = arc_at(at);
         if (arc != 0) found = seg_object_read(arc, obj);
+    }
+    if (!found && (mask & kSegAdmitEllipses) != 0) {
+        const object_id e = ellipse_at(at);
+        if (e != 0) found = seg_object_read(e, obj);
     }
     return found;
 }
@@ -86,3 +134,8 @@ seg_answer seg_pick_object(const char* prompt, int16_t mask, seg_object* obj, se
 }
 
 void seg_error(const char* text) { error_box(text); }
+
+void seg_node_mark(seg_point p) {
+    const int16_t colour = static_cast<int16_t>(std::max(app->highlight_color - 1, 2));
+    draw_node_mark(p.x, p.y, static_cast<int16_t>(colour + 1024), 1);
+}

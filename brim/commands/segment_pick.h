@@ -8,6 +8,9 @@
 
 enum class seg_answer { point, esc, undo, other, none };
 
+// A mask bit of the edits' own (above the selection's kinds): ellipses are taken too.
+inline constexpr int16_t kSegAdmitEllipses = 0x4000;
+
 // One point; Undo's pending menu selection is cleared.
 seg_answer seg_ask_point(const char* prompt, seg_point* p);
 // Asks for a point and takes the object under it whose kind the mask admits
@@ -17,3 +20,6 @@ seg_answer seg_pick_object(const char* prompt, int16_t mask, seg_object* obj, se
 bool seg_object_at(seg_point at, int16_t mask, seg_object* obj);
 // An error box with the text.
 void seg_error(const char* text);
+// The node mark of a point the edits ask for, in the colour before the highlight colour
+// (2 at least). Drawn in XOR: marking the same point again takes the mark away.
+void seg_node_mark(seg_point p);

@@ -190,7 +190,9 @@ int32_t cmd_trim_point(int16_t) {
         if (a == seg_answer::none) continue;
         if (a != seg_answer::point) break;
         seg_point side = at;
+        seg_node_mark(at);
         const seg_answer s = seg_ask_point("Select side to trim", &side);
+        seg_node_mark(at);
         if (s == seg_answer::esc) continue;
         if (s != seg_answer::point) break;
         KroOslClear(list);

@@ -8,6 +8,7 @@
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/least_input_services.h"
+#include "input/osl_ops.h"
 #include "store/store.h"
 
 int16_t seg_last_error = 0;
@@ -286,9 +287,29 @@ int16_t seg_classify_opening(seg_rec segs[SEG_MAX], int16_t tags[SEG_MAX], int16
     return 4;
 }
 
+namespace {
+
+int16_t group_parallel(seg_rec segs[SEG_MAX], int16_t count, int32_t px, int32_t py, seg_rec out1[SEG_MAX],
+                       seg_rec out2[SEG_MAX], int16_t mode);
+
+}  // namespace
+
 int16_t seg_group_parallel(osl* list, seg_rec segs[SEG_MAX], int16_t count, int32_t px, int32_t py,
                            seg_rec out1[SEG_MAX], seg_rec out2[SEG_MAX], int16_t mode) {
-    (void)list;
+    const int16_t r = group_parallel(segs, count, px, py, out1, out2, mode);
+    // An opening that cannot be placed shows the user what was selected: the selected
+    // segments flash in the highlight colour and go back to their own.
+    if (mode == 1 && list != nullptr && (r == kSegErrOddGroup || r == kSegErrTooMany)) {
+        osl_draw_vertex_marks(list, app->highlight_color, 0);
+        osl_draw_vertex_marks(list, -1, 0);
+    }
+    return r;
+}
+
+namespace {
+
+int16_t group_parallel(seg_rec segs[SEG_MAX], int16_t count, int32_t px, int32_t py, seg_rec out1[SEG_MAX],
+                       seg_rec out2[SEG_MAX], int16_t mode) {
     seg_last_error = 0;
     if (count < 1) return fail_with(kSegErrTooFew);
     if (count > SEG_MAX) count = SEG_MAX;
@@ -361,6 +382,8 @@ int16_t seg_group_parallel(osl* list, seg_rec segs[SEG_MAX], int16_t count, int3
     if (mode == 3) return n2 == 1 ? 1 : 2;
     return groups;
 }
+
+}  // namespace
 
 // ---- Shared pieces of the construction edits -------------------------------------------
 

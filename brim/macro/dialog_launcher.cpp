@@ -6,6 +6,8 @@
 #include "macro/dialog_launcher.h"
 
 #include "api/least_api_services.h"
+#include "commands/edit_commands.h"
+#include "commands/edit_extrude.h"
 #include "display/palette.h"
 #include "display/view3d.h"
 #include "frame/app_record.h"
@@ -17,7 +19,9 @@
 #include "input/point3d.h"
 #include "kr_frame.h"
 #include "kro_constants.h"
+#include "macro/dialog_journal.h"
 #include "macro/recording.h"
+#include "settings/layer_dialogs.h"
 #include "strings_lib.h"
 #include "symbols/symbol_attr_list.h"
 #include "win32.h"
@@ -40,8 +44,8 @@ constexpr launcher_row kRows[] = {
     {2, 620, "ATTR_TEXT", nullptr, Owner::Frame},
     {7, 625, "CHANGE_COLOR", nullptr, Owner::Frame},
     {11, 629, "CONST", nullptr, Owner::Frame},
-    {12, 630, "COPYROTATE", nullptr, Owner::View},
-    {13, 631, "COPYARRAY", nullptr, Owner::Frame},
+    {12, 630, "COPYROTATE", copy_rotate_proc, Owner::View},
+    {13, 631, "COPYARRAY", copy_array_proc, Owner::Frame},
     {14, 0, "CHANGE_COLOR2", nullptr, Owner::Frame},
     {15, 0, "KEYLIST", nullptr, Owner::Frame},
     {16, 634, "COORDINATE_POLARXY", kr_coordxy_pabs_Dlg, Owner::Frame},
@@ -90,9 +94,9 @@ constexpr launcher_row kRows[] = {
     {74, 693, "BUBBLE", nullptr, Owner::Frame},
     {75, 694, "GRID3D_EXTENT", nullptr, Owner::Frame},
     {76, 695, "EDIT_TEXT_SETUP", nullptr, Owner::Frame},
-    {77, 809, "EXTRUDE", nullptr, Owner::Frame},
+    {77, 809, "EXTRUDE", extrude_2d_Dlg, Owner::Frame},
     {78, 810, "ROTATE_VIEW", rotate_view_Dlg, Owner::Frame},
-    {79, 866, "LAYER_NUMBER", nullptr, Owner::Frame},
+    {79, 866, "LAYER_NUMBER", LayerNumberDlgProc, Owner::Frame},
     {80, 923, "HOME_KEY", home_key_dlg, Owner::Frame},
     {81, 0, "TEXTURE_AREA_ADD", nullptr, Owner::Frame},
     {82, 1015, "SQL", nullptr, Owner::Frame},
@@ -122,13 +126,16 @@ extern "C" int32_t KroLaunchDialogBox(int32_t number) {
     if (row == nullptr) return number;
     if (row->procedure == nullptr) {
         // least form: this dialog's own command is not built yet (nor the options dialog
-        // of 38); the dialog's input is not journalled while recording.
+        // of 38).
         return not_available_yet(KRO_ERROR);
     }
     char name[64];
     launcher_recorded_name(number, name, sizeof name);
+    int16_t saved = 0;
+    journal_begin(&saved);
     HWND owner = row->owner == Owner::View && cur_krv != nullptr ? cur_krv->window : app->frame_window;
     const INT_PTR result = DialogBoxParam(app->host_instance, row->dialog, owner, row->procedure, 0);
+    journal_end(saved);
     if (result == -1) return KRO_ERROR;
     char line[128];
     if (macro_rec.recording && kr::format_macro_line(line, sizeof line, get_macro_string(616), {name}) > 0)

@@ -1,5 +1,7 @@
 #include "macro/macro_run.h"
 
+#include "macro/dialog_journal.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -85,6 +87,8 @@ extern "C" int32_t KroRunMacro(const char* path) {
     macro_wnd_data* editor = frame->previous == nullptr ? macro_window_data(macro_windows.running) : nullptr;
     const int32_t r = macro_run_compiled(compiled.c_str(), editor ? 1 : 0, editor);
     macro_record_resume(recording);
+    // A playback the macro left running has nothing more to play from.
+    journal_playback_stop();
     std::free(frame->journal);
     g_top = frame->previous;
     std::free(frame);
@@ -99,20 +103,6 @@ extern "C" int32_t KroRunMacro(const char* path) {
 extern "C" int32_t KroCompileMacro(const char* path) {
     if (path == nullptr || *path == '\0') return KRO_ERROR;
     return macro_compile(path, HWND(), 0) == 0 ? KRO_OK : KRO_ERROR;
-}
-
-extern "C" void KroPlaybackMessages(int16_t, int16_t first, int16_t count) {
-    macro_run_frame* f = g_top;
-    if (f == nullptr || f->journal == nullptr) return;
-    // Only records inside the journal are played, whatever the macro asks for.
-    int32_t start, n;
-    if (!macro_playback_range(static_cast<int32_t>(f->journal_size / 20), first, count, &start, &n)) return;
-    f->events_played = 0;
-    f->current_event = f->journal + static_cast<size_t>(start) * 20;
-    f->events_to_play = static_cast<int16_t>(n);
-    f->playback_start = GetTickCount();
-    // least form: the journal-playback hook that feeds the events to the dialog comes
-    // with the dialog input recording; the frame is set for it.
 }
 
 bool macro_playback_range(int32_t records, int32_t first, int32_t count, int32_t* start, int32_t* n) {

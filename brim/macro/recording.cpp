@@ -1,5 +1,6 @@
 // Macro recording into ".zml" files, with the dialog journal ".zmn" beside them.
 #include "macro/recording.h"
+#include "macro/dialog_journal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -164,6 +165,7 @@ int32_t macro_record_start() {
         return 0;
     }
     macro_rec.recording = macro_rec.recording_on = macro_rec.saved = 1;
+    journal_recording_started();
     write_template(525);
     write_template(524);
     write_template(470);

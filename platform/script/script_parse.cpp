@@ -404,6 +404,15 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         c->op = name == "click" ? ScriptOp::ControlClick : ScriptOp::Press;
         return a.number("a control id", kControlMin, kControlMax, &c->control) && a.end();
     }
+    // Keys and typing go to the dialog's focus as real key input.
+    if (name == "key") {
+        c->op = ScriptOp::Key;
+        return parse_key(a, c);
+    }
+    if (name == "type") {
+        c->op = ScriptOp::Type;
+        return a.word("a text", &c->text) && a.end();
+    }
     if (name == "wait") {
         c->op = ScriptOp::Wait;
         return a.number("milliseconds", 0, kMaxMs, &c->number) && a.end();
@@ -425,7 +434,7 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         return parse_template(a, c);
     }
     return a.fail("not a line of a dialog block (set, check, select, click, press, cell, cellclick, cellbutton, "
-                  "celldrag, wait, expect dialog, expect cell, "
+                  "celldrag, key, type, wait, expect dialog, expect cell, "
                   "answer, menu, file, dialog, end)");
 }
 

@@ -10,6 +10,7 @@
 #include "kr/user_state.h"
 #include "user/controls.h"
 #include "user/dialog.h"
+#include "user/journal.h"
 #include "user/queue.h"
 
 namespace kr {
@@ -295,6 +296,8 @@ INT_PTR dialog_box(HINSTANCE instance, const DialogLayout& layout, HWND owner, D
     // WM_INITDIALOG raises is answered from inside its block.
     // A person at the window answers what the script does not.
     bool person = driver_person_present() && script_peek_answer() == nullptr;
+    // A journal playback answers the dialog with the input recorded for it.
+    if (journal_playing()) person = true;
     if (!person) script_enter_block(script_take_dialog_answer(script_name));
     HWND dialog = dialog_create(instance, layout, owner, proc, param, true, name, number);
     if (!dialog) {

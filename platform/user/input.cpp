@@ -7,6 +7,7 @@
 
 #include "kr/clock.h"
 #include "kr/input.h"
+#include "user/journal.h"
 #include "user/queue.h"
 #include "user/window.h"
 #include "win/keys.h"
@@ -151,6 +152,24 @@ bool cook_key(const RawInput& raw, MSG* out) {
 
 bool cook(const RawInput& raw, MSG* out) { return raw.kind == RawKind::Mouse ? cook_mouse(raw, out) : cook_key(raw, out); }
 
+// The event as a journal record hook sees it when the input takes it.
+void note_for_journal(const RawInput& raw) {
+    switch (raw.kind) {
+        case RawKind::Mouse: {
+            UINT message = raw.message;
+            if (raw.double_click && is_button_down(message)) message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+            journal_note(message, static_cast<UINT>(raw.pt.x), static_cast<UINT>(raw.pt.y), raw.time);
+            break;
+        }
+        case RawKind::Key: {
+            const UINT param_l = static_cast<UINT>(raw.vk) | (static_cast<UINT>(keyboard_scan_code(raw.vk)) << 8);
+            journal_note(raw.message, param_l, 1u | (keyboard_is_extended(raw.vk) ? 0x8000u : 0u), raw.time);
+            break;
+        }
+        case RawKind::Char: journal_note(WM_CHAR, raw.ch, 1, raw.time); break;
+    }
+}
+
 void queue_raw(RawInput raw) {
     raw.time = static_cast<DWORD>(clock_ms());
     raw.pt = input().cursor;
@@ -169,6 +188,7 @@ bool input_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool re
             RawInput raw = q[i].raw;
             uint64_t id = q[i].id;
             q[i].cooked = true;
+            note_for_journal(raw);
             MSG m{};
             bool kept = cook(raw, &m);
             auto at = std::find_if(q.begin(), q.end(), [id](const InputEntry& e) { return e.id == id; });

@@ -6,6 +6,7 @@
 #include "kr/driver.h"
 #include "user/paint.h"
 #include "user/queue.h"
+#include "user/journal.h"
 #include "user/window.h"
 #include "win/keys.h"
 
@@ -61,6 +62,8 @@ bool queue_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool re
         return true;
     }
     // Input comes after what was posted, as in Win32, each event cooked for its window.
+    // A journal playback supplies it while it runs.
+    if (!input_waiting()) journal_feed();
     if (input_take(out, filter, filter_min, filter_max, remove)) return true;
     if (q.quit) {
         MSG quit{HWND(), WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, tick_now(), POINT{0, 0}};
@@ -103,7 +106,10 @@ void queue_forget_window(HWND hwnd) {
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     if (msg == nullptr) return -1;
     if (hwnd && hwnd != HWND(0xFFFFFFFFu) && !IsWindow(hwnd)) return -1;
-    while (!kr::queue_take(msg, hwnd, filter_min, filter_max, true)) kr::driver_idle();
+    while (!kr::queue_take(msg, hwnd, filter_min, filter_max, true)) {
+        if (kr::journal_waiting()) kr::journal_wait();
+        else kr::driver_idle();
+    }
     kr::queue_note_read(*msg);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -117,7 +123,10 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT re
 }
 
 BOOL WaitMessage() {
-    while (!kr::queue_has_messages()) kr::driver_idle();
+    while (!kr::queue_has_messages()) {
+        if (kr::journal_waiting()) kr::journal_wait();
+        else kr::driver_idle();
+    }
     return TRUE;
 }
 

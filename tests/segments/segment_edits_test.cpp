@@ -10,8 +10,10 @@
 #include "commands/corner_commands.h"
 #include "commands/least_segment_services.h"
 #include "commands/offset_commands.h"
+#include "commands/segment_pick.h"
 #include "commands/trim_commands.h"
 #include "geometry/segment_engine.h"
+#include "kro_constants.h"
 #include "frame/app_record.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
@@ -217,6 +219,57 @@ TEST_F(SegmentEdits, OffsetsOfCirclesAndArcs) {
     const object_id l = line({{0, 0}, {100, 0}});
     EXPECT_EQ(offset_pick_side(read(l), {50, 10}), 1);
     EXPECT_EQ(offset_pick_side(read(l), {50, -10}), -1);
+}
+
+TEST_F(SegmentEdits, OffsetsOfEllipses) {
+    struct Case {
+        ellipse_points old;
+        int64_t sd;
+        bool made;
+        ellipse_points want;
+    };
+    const Case cases[] = {
+        // A whole ellipse: both radii grow; start and end become (0, 0).
+        {{{0, 0}, {100, 0}, {0, 50}, {7, 7}, {7, 7}}, 10, true, {{0, 0}, {110, 0}, {0, 60}, {0, 0}, {0, 0}}},
+        // Turned a quarter: the second axis always lies a quarter turn on from the first.
+        {{{10, 10}, {10, 110}, {60, 10}, {0, 0}, {0, 0}}, 10, true, {{10, 10}, {10, 120}, {-50, 10}, {0, 0}, {0, 0}}},
+        // A drawn part keeps the angles of its ends against the first axis.
+        {{{0, 0}, {100, 0}, {0, 50}, {100, 0}, {0, 50}}, -10, true, {{0, 0}, {90, 0}, {0, 40}, {90, 0}, {0, 40}}},
+        // Coordinates are cut towards zero: 110 cos 45 = 77.78.
+        {{{0, 0}, {100, 0}, {0, 50}, {100, 100}, {-100, 100}}, 10, true,
+         {{0, 0}, {110, 0}, {0, 60}, {77, 42}, {-77, 42}}},
+        // A radius of 0 or less is refused.
+        {{{0, 0}, {100, 0}, {0, 50}, {0, 0}, {0, 0}}, -50, false, {}},
+    };
+    for (const Case& c : cases) {
+        ellipse_points got{};
+        ASSERT_EQ(offset_ellipse_points(c.old, c.sd, 1000000, &got), c.made) << c.sd;
+        if (!c.made) continue;
+        EXPECT_EQ(got.axis1, c.want.axis1) << c.sd;
+        EXPECT_EQ(got.axis2, c.want.axis2) << c.sd;
+        EXPECT_EQ(got.start, c.want.start) << c.sd;
+        EXPECT_EQ(got.end, c.want.end) << c.sd;
+    }
+
+    // On a drawing: a new ellipse of the current pen, picked on its outline; the pick
+    // side is +1 only beyond the longer radius.
+    const object_id e = seg_make_ellipse(seg_current_pen(), {0, 0}, {200, 0}, {0, 100}, {0, 0}, {0, 0});
+    ASSERT_NE(e, 0);
+    EXPECT_EQ(offset_pick_side(read(e), {150, 0}), -1);
+    EXPECT_EQ(offset_pick_side(read(e), {0, 201}), 1);
+    const object_id made = offset_object(read(e), 1, 20);
+    ASSERT_NE(made, 0);
+    const seg_object o = read(made);
+    EXPECT_EQ(o.kind, KIND_ELLIPSE);
+    EXPECT_EQ(o.axis1, (P{220, 0}));
+    EXPECT_EQ(o.axis2, (P{0, 120}));
+    EXPECT_EQ(offset_object(read(e), -1, 100), 0);
+    EXPECT_EQ(shown_boxes().back(), "Radius less than zero");
+    seg_object picked;
+    ASSERT_TRUE(seg_object_at({0, 121}, kSegAdmitEllipses, &picked));
+    EXPECT_EQ(picked.id, made);
+    EXPECT_FALSE(seg_object_at({0, 121}, static_cast<int16_t>(KRO_SEL2D_LINESETS), &picked))
+        << "ellipses only when the edit admits them";
 }
 
 TEST_F(SegmentEdits, ExtendToBoundaries) {

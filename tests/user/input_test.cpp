@@ -5,6 +5,7 @@
 #include "../script/script_fixture.h"
 #include "kr/input.h"
 #include "kr/user_state.h"
+#include "win/journal.h"
 #include "win/keys.h"
 
 namespace {
@@ -259,6 +260,71 @@ TEST_F(Input, FilesDroppedOnAWindowThatTakesThem) {
     ASSERT_EQ(kr::winhelp_log().size(), 2u);
     EXPECT_EQ(kr::winhelp_log()[0].command, static_cast<UINT>(HELP_CONTEXT));
     EXPECT_EQ(kr::winhelp_log()[0].data, 400u);
+}
+
+
+// The journal hooks: a record hook sees each event as it is taken (the last of a run of
+// moves among them); a playback hook supplies the same events to a run without input,
+// each when its time has come, and the view reads exactly what it read before.
+std::vector<EVENTMSG> g_journal;
+size_t g_played = 0;
+DWORD g_play_start = 0;
+HHOOK g_playback;
+
+LRESULT CALLBACK record_events(int code, WPARAM, LPARAM event) {
+    if (code == HC_ACTION) g_journal.push_back(*reinterpret_cast<const EVENTMSG*>(event));
+    return 0;
+}
+
+LRESULT CALLBACK play_events(int code, WPARAM, LPARAM event) {
+    if (code == HC_GETNEXT) {
+        EVENTMSG& e = *reinterpret_cast<EVENTMSG*>(event);
+        e = g_journal[g_played];
+        // Every event 5 ms after the one before it.
+        if (g_play_start + 5 * (g_played + 1) > GetTickCount()) return 1;
+        return 0;
+    }
+    if (code == HC_SKIP && ++g_played == g_journal.size()) {
+        UnhookWindowsHookEx(g_playback);
+        g_playback = HHOOK();
+    }
+    return 0;
+}
+
+TEST_F(Input, JournalHooksRecordTheInputAndPlayItBack) {
+    g_journal.clear();
+    ASSERT_EQ(start("type ab\nmove 10 20\nclick 30 40\n"), 0);
+    make_windows();
+    POINT at{30, 40};
+    ClientToScreen(view_, &at);
+    HHOOK record = SetWindowsHookEx(WH_JOURNALRECORD, record_events, HINSTANCE(), 0);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(SetWindowsHookEx(WH_JOURNALRECORD, record_events, HINSTANCE(), 0)) << "one at a time";
+    EXPECT_EQ(loop(), 0);
+    EXPECT_TRUE(UnhookWindowsHookEx(record));
+    const std::vector<std::string> typed = g_input;
+    // a and b down and up, two moves, the left button down and up.
+    ASSERT_EQ(g_journal.size(), 8u);
+    EXPECT_EQ(g_journal[0].message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(g_journal[0].paramL & 0xFF, 0x41u);
+    EXPECT_EQ(g_journal[0].paramL >> 8, 0x1Eu) << "the scan code";
+    EXPECT_EQ(g_journal[3].message, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(g_journal[6].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(g_journal[6].paramL, static_cast<UINT>(at.x));
+    EXPECT_EQ(g_journal[6].paramH, static_cast<UINT>(at.y));
+
+    g_played = 0;
+    ASSERT_EQ(start(""), 0);
+    make_windows();
+    SetCursorPos(0, 0);
+    g_play_start = GetTickCount();
+    g_playback = SetWindowsHookEx(WH_JOURNALPLAYBACK, play_events, HINSTANCE(), 0);
+    ASSERT_TRUE(g_playback);
+    EXPECT_EQ(loop(), 0);
+    EXPECT_EQ(g_played, g_journal.size());
+    EXPECT_FALSE(g_playback) << "the hook took itself away after the last event";
+    EXPECT_GE(GetTickCount() - g_play_start, 40u) << "each event waited for its time";
+    EXPECT_EQ(g_input, typed);
 }
 
 }  // namespace
