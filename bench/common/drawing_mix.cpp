@@ -58,17 +58,17 @@ object_id bench_add_line(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t 
     return commit(KIND_LINESET, layer, x1, y1, data, sizeof data);
 }
 
-object_id bench_add_mixed(mix_random& rng, int index) {
-    const int layer = 1 + index % 8;
-    const int32_t x = rng.coordinate(), y = rng.coordinate();
-    const uint32_t pick = rng.next() % 20;
-    if (pick < 12) return bench_add_line(layer, x, y, x + static_cast<int32_t>(rng.next() % 20000), y + 5000);
-    if (pick < 15) {
+namespace {
+
+// One object of a kind (0 line, 1 arc, 2 circle, 3 text) at x, y.
+object_id add_kind(mix_random& rng, int layer, int32_t x, int32_t y, int kind) {
+    if (kind == 0) return bench_add_line(layer, x, y, x + static_cast<int32_t>(rng.next() % 20000), y + 5000);
+    if (kind == 1) {
         const int32_t r = 1000 + static_cast<int32_t>(rng.next() % 5000);
         const int32_t arc[5] = {r, x + r, y, x, y + r};  // a quarter from 0 to 90 degrees
         return commit(KIND_ARC, layer, x, y, arc, sizeof arc);
     }
-    if (pick < 18) {
+    if (kind == 2) {
         const int32_t r = 500 + static_cast<int32_t>(rng.next() % 5000);
         return commit(KIND_CIRCLE, layer, x, y, &r, sizeof r);
     }
@@ -80,6 +80,19 @@ object_id bench_add_mixed(mix_random& rng, int index) {
     std::memcpy(text + 4, words, sizeof words);
     std::memcpy(text + 18, "Room 101", 9);
     return commit(KIND_TEXT, layer, x, y, text, 18 + 9);
+}
+
+}  // namespace
+
+object_id bench_add_mixed(mix_random& rng, int index) {
+    const int32_t x = rng.coordinate(), y = rng.coordinate();
+    const uint32_t pick = rng.next() % 20;
+    return add_kind(rng, 1 + index % 8, x, y, pick < 12 ? 0 : pick < 15 ? 1 : pick < 18 ? 2 : 3);
+}
+
+object_id bench_add_of_kind(mix_random& rng, int index, int kind) {
+    const int32_t x = rng.coordinate(), y = rng.coordinate();
+    return add_kind(rng, 1 + index % 8, x, y, kind);
 }
 
 std::vector<object_id> bench_add_mix(int count, uint64_t seed) {

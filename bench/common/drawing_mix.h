@@ -26,6 +26,9 @@ void bench_drawing_close(krdlist* drawing);
 // Commits one object of the mix (about 60% lines, 15% arcs, 15% circles, 10% texts,
 // round robin over layers 1-8); 0 when the store refused it.
 object_id bench_add_mixed(mix_random& rng, int index);
+// Commits one object of a kind of the mix (0 line, 1 arc, 2 circle, 3 text) on layer
+// 1 + index % 8; 0 when the store refused it.
+object_id bench_add_of_kind(mix_random& rng, int index, int kind);
 // Commits a two-point line on a layer; 0 when the store refused it.
 object_id bench_add_line(int layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Commits `count` objects of the mix; returns their ids.

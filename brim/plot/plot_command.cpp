@@ -14,7 +14,6 @@
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
-#include "frame/not_available.h"
 #include "frame/message_boxes.h"
 #include "frame/settings_ini.h"
 #include "frame/settings_record.h"
@@ -22,6 +21,8 @@
 #include "input/number_entry.h"
 #include "lumerk.h"
 #include "plot/least_plot_commands.h"
+#include "plot/plot_colors.h"
+#include "plot/plot_dialogs.h"
 #include "plot/plot_state.h"
 
 namespace {
@@ -83,13 +84,8 @@ void plot_dialog_init(HWND dialog) {
     g_busy = true;
     plot_state_rec& p = plot_state;
     SetDlgItemText(dialog, 100, plot_printer.device);
-    char text[128], w[32], h[32];
-    std::snprintf(w, sizeof w, "%3.2lf", p.paper_width);
-    std::snprintf(h, sizeof h, "%3.2lf", p.paper_height);
-    if (p.paper_unit == 1.0)
-        std::snprintf(text, sizeof text, "%g x %g in.", std::atof(w), std::atof(h));
-    else
-        std::snprintf(text, sizeof text, "%g x %g%.3s", std::atof(w), std::atof(h), p.unit_text);
+    char text[128];
+    plot_paper_size_text(text, sizeof text);
     SetDlgItemText(dialog, 101, text);
     SetDlgItemText(dialog, 102, get_string((p.printer_flags & kPrinterColour) ? 3336 : 8922));
     if ((p.flags & (kPlotPlacePage | kPlotPickCorners)) || !plot_window_from_extents_switch) {
@@ -480,7 +476,7 @@ INT_PTR CALLBACK plotproc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
                         status_msg(get_string(3524));
                     }
                     return TRUE;
-                case 117: not_available_yet(0); return TRUE;
+                case 117: plot_colors_run(dialog); return TRUE;
                 case 118: print_pressed(dialog); return TRUE;
                 case 120:
                 case 121: save_pressed(dialog, id); return TRUE;
@@ -488,7 +484,8 @@ INT_PTR CALLBACK plotproc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
                     plot_state.printer_flags ^= kPrinterToFile;
                     CheckDlgButton(dialog, 127, (plot_state.printer_flags & kPrinterToFile) ? BST_CHECKED : BST_UNCHECKED);
                     return TRUE;
-                case 128: not_available_yet(0); return TRUE;
+                case 128: plot_save_as_pressed(dialog); return TRUE;
+                case 1027: plot_capabilities_show(app->frame_window); return TRUE;
                 case 2:
                     restore_backup();
                     plot_state.flags &= static_cast<uint16_t>(~(kPlotPlacePage | kPlotPickCorners));

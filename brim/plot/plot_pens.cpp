@@ -4,13 +4,16 @@
 #include "frame/drawing_records.h"
 #include "plot/plot_state.h"
 
-void plot_device_colors_compute() {
+COLORREF plot_device_color(COLORREF rgb) {
     const bool nearest = (plot_state.printer_flags & kPrinterColour) &&
                          !(plot_state.printer_flags & kPrinterIgnoreClosest) && plot_printer.dc;
+    return nearest ? GetNearestColor(plot_printer.dc, rgb) : rgb;
+}
+
+void plot_device_colors_compute() {
     for (int i = 0; i < 256; ++i) {
         const plot_pen& p = plot_state.pens[i];
-        const COLORREF rgb = RGB(p.red, p.green, p.blue);
-        plot_state.device_colors[i] = nearest ? GetNearestColor(plot_printer.dc, rgb) : rgb;
+        plot_state.device_colors[i] = plot_device_color(RGB(p.red, p.green, p.blue));
     }
 }
 

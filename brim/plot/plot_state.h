@@ -107,6 +107,8 @@ int32_t plot_extents_window(int32_t out[4]);
 // ---- Pens --------------------------------------------------------------------------------
 int32_t plot_pens_from_palette();
 void plot_device_colors_compute();
+// The printer's nearest colour on a colour printer, else the value itself.
+COLORREF plot_device_color(COLORREF rgb);
 int16_t plot_pen_default_weight(int16_t colour);
 int16_t plot_endpoint_option();
 

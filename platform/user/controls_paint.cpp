@@ -111,6 +111,19 @@ void paint_button(HWND hwnd, Window* w, HDC dc) {
             return;
         }
     }
+    if (type == BS_OWNERDRAW) {
+        // No draw-item message here: the owner paints the face through its button brush.
+        FillRect(dc, &r, control_colours(hwnd, dc, WM_CTLCOLORBTN));
+        RECT edge = r;
+        theme_edge(dc, edge, GetSysColor(pushed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT),
+                   GetSysColor(pushed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
+        if (focus) {
+            RECT f = r;
+            InflateRect(&f, -2, -2);
+            theme_focus(dc, f);
+        }
+        return;
+    }
     // A push button (or a check box or radio button that looks like one).
     control_colours(hwnd, dc, WM_CTLCOLORBTN);
     bool is_default = type == BS_DEFPUSHBUTTON;
