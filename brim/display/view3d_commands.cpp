@@ -94,9 +94,9 @@ int16_t from_to_point(int16_t message, int32_t offered_z, bool esc_ends, int32_t
     const int16_t answer = gr_getpoint3d(&prompt, 0, &pick);
     if (answer == 1) return 1;
     if (answer == 27) return esc_ends ? 1 : 2;
-    if (pick.snapped || pick.valid) {
+    if (pick.typed || pick.valid) {
         std::memcpy(out, pick.point, sizeof pick.point);
-        if (pick.snapped) return 0;
+        if (pick.typed) return 0;
         out[0] = pick.view_x;
         out[1] = pick.view_y;
     } else {

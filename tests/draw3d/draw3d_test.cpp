@@ -78,7 +78,7 @@ int16_t gr_getpoint3d_snapped(const prompt3d*, pick3d* pick) {
     }
     if (s.answer == 32) {
         std::memcpy(pick->point, s.p.data(), sizeof pick->point);
-        pick->valid = pick->snapped = 1;
+        pick->valid = 1;
     }
     return s.answer;
 }
