@@ -4,6 +4,7 @@
 // into the translation log (the error log), never dropped silently.
 #include "exchange/dxf_translator.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,59 @@ void report_to_error_log(const dxf_translation_report& r) {
     std::fflush(f);
 }
 
+// ---- Colours ------------------------------------------------------------------------------
+// The file's colour numbers name colours of its own table; the drawing's numbers name
+// entries of its palette. Each is taken to the nearest colour of the other side. The
+// foreground (7 on both sides) stays the foreground, and the background (the drawing's
+// colour 0) is never chosen for an object.
+
+int colour_distance(const unsigned char a[3], const unsigned char b[3]) {
+    const int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+    return dr * dr * 3 + dg * dg * 4 + db * db * 2;
+}
+
+// The drawing's colour for each file colour number (index 0 unused).
+std::array<int16_t, 256> palette_of_file_colours() {
+    std::array<int16_t, 256> t{};
+    t[0] = 7;
+    for (int c = 1; c < 256; ++c) {
+        if (c == 7) {
+            t[c] = 7;
+            continue;
+        }
+        unsigned char rgb[3];
+        dxf::colour_rgb(c, rgb);
+        int best = 7, best_d = 1 << 30;
+        for (int i = 1; i < 256; ++i) {
+            const int d = colour_distance(rgb, cur_krd->palette[i]);
+            if (d < best_d) best = i, best_d = d;
+        }
+        t[c] = static_cast<int16_t>(best);
+    }
+    return t;
+}
+
+// The file's colour number for each colour of the drawing (0, the background, gives 7).
+std::array<int16_t, 256> file_colours_of_palette() {
+    std::array<unsigned char[3], 256> file{};
+    for (int c = 1; c < 256; ++c) dxf::colour_rgb(c, file[c]);
+    std::array<int16_t, 256> t{};
+    t[0] = 7;
+    for (int i = 1; i < 256; ++i) {
+        if (i == 7) {
+            t[i] = 7;
+            continue;
+        }
+        int best = 7, best_d = 1 << 30;
+        for (int c = 1; c < 256; ++c) {
+            const int d = colour_distance(cur_krd->palette[i], file[c]);
+            if (d < best_d) best = c, best_d = d;
+        }
+        t[i] = static_cast<int16_t>(best);
+    }
+    return t;
+}
+
 // ---- Reading ------------------------------------------------------------------------------
 
 // Stored text justification from the file's: left 4, centre 3, right 5; top 1, bottom 2,
@@ -49,12 +103,13 @@ int16_t vjust_of(int v, int h) { return h == 4 || v == 2 ? 3 : v == 3 ? 1 : 2; }
 
 class store_sink : public dxf::sink {
 public:
-    explicit store_sink(dxf_translation_report& rep) : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1) {}
+    explicit store_sink(dxf_translation_report& rep) : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1),
+          colours_(palette_of_file_colours()) {}
 
     void layer(const dxf::layer_def& l) override {
         const int n = layer_number(l.name);
         if (n <= 0) return;
-        cur_krd->layers[n].color = static_cast<int16_t>(l.colour);
+        cur_krd->layers[n].color = colours_[l.colour >= 1 && l.colour <= 255 ? l.colour : 7];
         cur_krd->layers[n].visible = (l.off || l.frozen) ? 0 : 1;
     }
 
@@ -64,7 +119,7 @@ public:
             ++left_["objects on layers beyond the drawing's 255"];
             return true;
         }
-        const int colour = e.colour == 256 ? colour_of_layer(n) : e.colour == 0 ? 7 : e.colour;
+        const int colour = e.colour == 256 ? colour_of_layer(n) : e.colour == 0 ? 7 : colours_[e.colour & 255];
         cur_settings->current_color = static_cast<int16_t>(colour);
         cur_settings->current_style = 0;
         cur_settings->current_weight = 0;
@@ -91,6 +146,7 @@ public:
     long made = 0;
 
 private:
+    const std::array<int16_t, 256> colours_;  // the drawing's colour of each file colour
     int colour_of_layer(int n) const {
         const int c = cur_krd->layers[n].color;
         return c >= 1 && c <= 255 ? c : 7;
@@ -345,6 +401,7 @@ struct export_state {
     std::map<std::string, long> left;
     bool any = false;
     dxf::point lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
+    const std::array<int16_t, 256> colours = file_colours_of_palette();  // by the drawing's colour
     explicit export_state(int precision, double p) : out(precision), ppu(p) {}
 
     dxf::point at(int32_t x, int32_t y, int32_t z) {
@@ -395,7 +452,7 @@ void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
 void export_object(export_state& s, const object_header* h) {
     dxf::entity e;
     e.layer = layer_name_of(h->layer);
-    e.colour = h->color >= 1 && h->color <= 255 ? h->color : 256;
+    e.colour = h->color >= 1 && h->color <= 255 ? s.colours[h->color] : 256;
     const uint8_t* d = obj_data(h);
     const int body = h->bytecn - kObjHeaderBytes;
     switch (h->type) {
@@ -577,7 +634,7 @@ int32_t xzrdSaveDXF(const char* name) {
     for (int n = 1; n < 256 && n < cur_krd->layer_count; ++n) {
         const std::string name_n = layer_name_of(n);
         if (name_n == "0") continue;
-        s.out.add_layer(name_n, cur_krd->layers[n].color, cur_krd->layers[n].visible == 0);
+        s.out.add_layer(name_n, s.colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
     }
     if (o.no_2d != 1) walk_part(s, 0);
     if (o.no_3d != 1) walk_part(s, 1);

@@ -93,6 +93,10 @@ private:
     long count_ = 0;
 };
 
+// The red, green and blue the file format gives its colour number 1-255 (7 is the
+// foreground, given as white); others give black.
+void colour_rgb(int number, unsigned char rgb[3]);
+
 // A name the file format can hold: characters DXF names cannot contain become '_';
 // an empty name becomes `fallback`.
 std::string clean_name(const std::string& name, const std::string& fallback);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exchange/dxf.h"
+#include "exchange/dxf_curves.h"
 
 namespace dxf {
 namespace {
@@ -162,6 +163,8 @@ private:
     long placed_ = 0;
     pair_t pending_;
     bool have_pending_ = false;
+    // Inside a block: where the further boundary paths of a hatch go.
+    std::vector<entity>* pending_hatch_ = nullptr;
 };
 
 bool reader::next_record() {
@@ -285,7 +288,10 @@ bool reader::section_blocks() {
             entity e;
             insert_ref ins;
             int what = 0;
-            if (!entity_from(e, ins, what)) return false;
+            pending_hatch_ = &b.entities;
+            const bool read = entity_from(e, ins, what);
+            pending_hatch_ = nullptr;
+            if (!read) return false;
             if (what == 1) b.entities.push_back(std::move(e));
             if (what == 2) b.inserts.push_back(std::move(ins));
         }
@@ -351,9 +357,15 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     std::string t1, t3, name2;
     std::vector<point> lw;
     std::vector<double> lw_bulge;
+    const bool curve = type == "ELLIPSE" || type == "SPLINE" || type == "HATCH";
+    curves::numbers nums;
     for (const pair_t& p : r.pairs) {
         const int c = p.code;
         double d = 0;
+        if (curve && c >= 10 && c <= 99) {
+            if (!number(p, d)) return false;
+            nums.emplace_back(c, d);
+        }
         if (c == 8) e.layer.assign(p.value.begin(), p.value.end());
         else if (c == 62) { if (!integer(p, e.colour)) return false; }
         else if (c == 1) t1.assign(p.value.begin(), p.value.end());
@@ -454,8 +466,39 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         return true;
     }
 
+    if (type == "DIMENSION") {
+        // Its picture is an anonymous block, placed as drawn.
+        if (!next_record()) return false;
+        if (name2.empty()) {
+            ++rep_.skipped["DIMENSION (no block)"];
+            return true;
+        }
+        ins.block = name2;
+        ins.layer = e.layer;
+        ins.colour = e.colour;
+        ++rep_.notes["DIMENSION as its block"];
+        what = 2;
+        return true;
+    }
+
     // Every other kind is one record.
     if (!next_record()) return false;
+    if (type == "HATCH") {
+        std::vector<entity> paths;
+        if (!curves::hatch(nums, e, paths)) {
+            ++rep_.skipped["HATCH (boundary not read)"];
+            return true;
+        }
+        // Every path but the last goes out here; the last is this entity.
+        for (size_t i = 0; i + 1 < paths.size(); ++i) {
+            if (pending_hatch_ != nullptr) pending_hatch_->push_back(paths[i]);
+            else if (!deliver(paths[i])) return false;
+        }
+        e = paths.back();
+        ++rep_.notes["HATCH as its boundary"];
+        what = 1;
+        return true;
+    }
     if (type == "LINE") {
         e.what = kind::line;
         e.pts = {pt(0), pt(1)};
@@ -499,6 +542,18 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             e.valign = 3 - (a - 1) / 3;
             ++rep_.notes["MTEXT as plain text"];
         }
+    } else if (type == "ELLIPSE") {
+        if (!curves::ellipse(nums, e)) {
+            ++rep_.skipped["ELLIPSE (no size)"];
+            return true;
+        }
+        ++rep_.notes["ELLIPSE as a polyline"];
+    } else if (type == "SPLINE") {
+        if (!curves::spline(nums, e)) {
+            ++rep_.skipped["SPLINE (no points)"];
+            return true;
+        }
+        ++rep_.notes["SPLINE as a polyline"];
     } else if (type == "POINT") {
         e.what = kind::point;
         e.pts = {pt(0)};

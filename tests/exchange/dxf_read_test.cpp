@@ -1,6 +1,7 @@
 // The DXF reader and writer on small files written in the test.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(DxfRead, EachEntityKind) {
     EXPECT_EQ(c.entities[5].text, "Hello");
     EXPECT_EQ(c.entities[6].text, "Two lines");
     EXPECT_EQ(c.entities[6].valign, 1);  // bottom row
-    EXPECT_EQ(r.skipped.at("HATCH"), 1);
+    EXPECT_EQ(r.skipped.at("HATCH (boundary not read)"), 1);
     EXPECT_EQ(r.notes.at("MTEXT as plain text"), 1);
 }
 
@@ -106,6 +107,90 @@ TEST(DxfRead, InsertsArePlacedFromTheirBlocks) {
     EXPECT_NEAR(c.entities[1].radius, 2, 1e-9);
     EXPECT_EQ(r.skipped.at("INSERT (block not defined)"), 1);
     EXPECT_EQ(r.skipped.at("INSERT (nested too deeply)"), 2);  // B1 and B2 at the deepest level
+}
+
+// Curves the drawing holds as polylines, hatch boundaries, and a dimension's block.
+TEST(DxfRead, CurvesHatchesAndDimensions) {
+    struct curve_case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> pairs;
+        size_t count;          // polylines made
+        bool closed;
+        dxf::point first, last;  // of the first polyline
+    };
+    const std::vector<curve_case> cases = {
+        {"full ellipse", {{0, "ELLIPSE"}, {10, "1"}, {20, "1"}, {11, "4"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}},
+         1, true, {5, 1, 0}, {1 + 4 * std::cos(2 * M_PI * 71 / 72), 1 + 2 * std::sin(2 * M_PI * 71 / 72), 0}},
+        {"half ellipse", {{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "2"}, {40, "0.5"}, {41, "0"}, {42, "3.141592653589793"}},
+         1, false, {0, 2, 0}, {0, -2, 0}},
+        {"spline by control points", {{0, "SPLINE"}, {70, "8"}, {71, "2"}, {72, "6"}, {73, "3"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"},
+                                      {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "2"}, {10, "2"}, {20, "0"}},
+         1, false, {0, 0, 0}, {2, 0, 0}},
+        {"spline by fit points", {{0, "SPLINE"}, {71, "3"}, {74, "3"}, {11, "0"}, {21, "0"}, {11, "1"}, {21, "1"}, {11, "2"}, {21, "0"}},
+         1, false, {0, 0, 0}, {2, 0, 0}},
+        {"hatch of a polyline path and an edge path",
+         {{0, "HATCH"}, {10, "0"}, {20, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "2"},
+          {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"}, {10, "0"}, {20, "0"}, {10, "4"}, {20, "0"}, {10, "4"}, {20, "3"}, {97, "0"},
+          {92, "1"}, {93, "2"}, {72, "1"}, {10, "10"}, {20, "0"}, {11, "12"}, {21, "0"},
+          {72, "2"}, {10, "11"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "180"}, {73, "1"}, {97, "0"}, {75, "0"}, {76, "1"}},
+         2, true, {0, 0, 0}, {4, 3, 0}},
+    };
+    for (const curve_case& k : cases) {
+        collect c;
+        const dxf::read_report r = read(entities(dxf_of(k.pairs)), c);
+        ASSERT_TRUE(r.ok) << k.name << ": " << r.message;
+        ASSERT_EQ(c.entities.size(), k.count) << k.name;
+        const dxf::entity& e = c.entities[0];
+        EXPECT_EQ(e.what, dxf::kind::polyline) << k.name;
+        EXPECT_EQ(e.closed, k.closed) << k.name;
+        EXPECT_EQ(e.bulges.size(), e.pts.size()) << k.name;
+        EXPECT_NEAR(e.pts.front().x, k.first.x, 1e-9) << k.name;
+        EXPECT_NEAR(e.pts.front().y, k.first.y, 1e-9) << k.name;
+        EXPECT_NEAR(e.pts.back().x, k.last.x, 1e-9) << k.name;
+        EXPECT_NEAR(e.pts.back().y, k.last.y, 1e-9) << k.name;
+        EXPECT_TRUE(r.skipped.empty()) << k.name;
+    }
+    // Every point of an ellipse lies on it; the edge path ends on its arc's far side.
+    collect c;
+    ASSERT_TRUE(read(entities(dxf_of(cases[0].pairs)), c).ok);
+    for (const dxf::point& p : c.entities[0].pts) EXPECT_NEAR((p.x - 1) * (p.x - 1) / 16 + (p.y - 1) * (p.y - 1) / 4, 1, 1e-9);
+    collect h;
+    ASSERT_TRUE(read(entities(dxf_of(cases[4].pairs)), h).ok);
+    const dxf::entity& edges = h.entities[1];
+    EXPECT_NEAR(edges.pts.front().x, 10, 1e-9);
+    EXPECT_NEAR(edges.pts.back().x, 11 + std::cos(M_PI / 36 * 35), 1e-9);  // the arc's last step before its end, (10, 0)
+    for (const dxf::point& p : edges.pts) EXPECT_GE(p.y, -1e-9);
+
+    // A dimension brings its block's picture; without a block it is counted.
+    const std::string text = dxf_of({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "*D1"}, {10, "0"}, {20, "0"},
+                                     {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}, {0, "TEXT"}, {8, "0"}, {10, "2"}, {20, "1"},
+                                     {40, "1"}, {1, "5"}, {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                                     {0, "DIMENSION"}, {8, "DIM"}, {2, "*D1"}, {10, "5"}, {20, "2"}, {70, "32"},
+                                     {0, "DIMENSION"}, {8, "DIM"}, {0, "ENDSEC"}, {0, "EOF"}});
+    collect d;
+    const dxf::read_report r = read(text, d);
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(d.entities.size(), 2u);
+    EXPECT_EQ(d.entities[0].layer, "DIM");
+    EXPECT_NEAR(d.entities[0].pts[1].x, 5, 1e-9);  // placed where it was drawn
+    EXPECT_EQ(d.entities[1].text, "5");
+    EXPECT_EQ(r.skipped.at("DIMENSION (no block)"), 1);
+    EXPECT_EQ(r.notes.at("DIMENSION as its block"), 1);
+}
+
+// The file's colour numbers: the first nine, a hue pair and a grey.
+TEST(DxfColours, NumbersGiveTheirColours) {
+    const struct {
+        int number;
+        unsigned char rgb[3];
+    } cases[] = {{1, {255, 0, 0}}, {3, {0, 255, 0}}, {5, {0, 0, 255}}, {7, {255, 255, 255}}, {8, {128, 128, 128}},
+                 {10, {255, 0, 0}}, {11, {255, 128, 128}}, {12, {165, 0, 0}}, {50, {255, 255, 0}}, {170, {0, 0, 255}},
+                 {250, {51, 51, 51}}, {0, {0, 0, 0}}, {256, {0, 0, 0}}};
+    for (const auto& k : cases) {
+        unsigned char rgb[3];
+        dxf::colour_rgb(k.number, rgb);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(rgb[i], k.rgb[i]) << k.number << " part " << i;
+    }
 }
 
 // Damaged files: a clear message with the line where the fault lies.

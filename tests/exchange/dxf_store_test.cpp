@@ -70,7 +70,7 @@ TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
     EXPECT_EQ(first.at("5@WALLS"), 1);
     EXPECT_EQ(first.at("8@WALLS"), 1);
     EXPECT_EQ(first.at("102@WALLS"), 1);
-    EXPECT_EQ(cur_krd->layers[1].color, 1);
+    EXPECT_EQ(cur_krd->layers[1].color, 2);  // the file's red is the drawing's red
 
     trans_translator_save.no_2d = 0;
     trans_translator_save.no_3d = 0;

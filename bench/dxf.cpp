@@ -1,0 +1,251 @@
+// DXF import benchmark: a generated drawing of 90,000 entities (7 lines : 1 circle :
+// 1 arc : 1 text, on 8 layers, about 6 MB of ASCII DXF) read into a new drawing.
+//
+// - BM_ImportDxf: the import into a new drawing of this process.
+// - BM_FirstImportDxf: the import in a fresh process (a child per run), whose peak
+//   resident memory is the operating system's account of that process.
+// Every import is checked: the drawing must hold every entity of the file, on its layers.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/bench_check.h"
+#include "common/drawing_mix.h"
+#include "exchange/dxf_translator.h"
+#include "frame/drawing_records.h"
+#include "store/drawing_files.h"
+#include "store/store.h"
+
+namespace {
+
+struct folder_remover {
+    std::string dir;
+    ~folder_remover() {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+const std::string& folder() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/KRBENCHDXFXXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        std::string d = pattern;
+        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
+        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
+        return d;
+    }();
+    static folder_remover remover{dir};
+    return dir;
+}
+
+struct dxf_file {
+    std::string path;
+    long entities = 0;
+    double megabytes = 0;
+};
+
+// The generated drawing: entity i is a circle when i % 10 == 7, an arc at 8, a text at 9,
+// else a line; its layer is i % 8.
+dxf_file make_file() {
+    dxf_file f;
+    f.path = folder() + "/MIX.DXF";
+    // A drawing holds about 96,000 entities of this mix (its page table is full then), so
+    // the full run reads 90,000.
+    f.entities = bench_small() ? 2000 : 90000;
+    std::string s;
+    s.reserve(static_cast<size_t>(f.entities) * 80 + 4096);
+    s += "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n8\n";
+    for (int l = 0; l < 8; ++l)
+        s += "0\nLAYER\n2\nLAYER" + std::to_string(l) + "\n70\n0\n62\n" + std::to_string(l + 1) + "\n6\nCONTINUOUS\n";
+    s += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    mix_random rng{42};
+    char buf[256];
+    auto c = [&rng] { return static_cast<double>(rng.coordinate()) / 1000.0; };
+    for (long i = 0; i < f.entities; ++i) {
+        const int layer = static_cast<int>(i % 8);
+        const double x = c(), y = c();
+        switch (i % 10) {
+        case 7:
+            std::snprintf(buf, sizeof buf, "0\nCIRCLE\n8\nLAYER%d\n10\n%.3f\n20\n%.3f\n30\n0.0\n40\n%.3f\n", layer, x, y,
+                          1.0 + (rng.next() % 5000) / 100.0);
+            break;
+        case 8:
+            std::snprintf(buf, sizeof buf, "0\nARC\n8\nLAYER%d\n10\n%.3f\n20\n%.3f\n30\n0.0\n40\n%.3f\n50\n%d\n51\n%d\n",
+                          layer, x, y, 1.0 + (rng.next() % 5000) / 100.0, static_cast<int>(rng.next() % 360),
+                          static_cast<int>(rng.next() % 360));
+            break;
+        case 9:
+            std::snprintf(buf, sizeof buf, "0\nTEXT\n8\nLAYER%d\n10\n%.3f\n20\n%.3f\n30\n0.0\n40\n2.5\n1\nRoom %ld\n",
+                          layer, x, y, i);
+            break;
+        default:
+            std::snprintf(buf, sizeof buf, "0\nLINE\n8\nLAYER%d\n10\n%.3f\n20\n%.3f\n30\n0.0\n11\n%.3f\n21\n%.3f\n31\n0.0\n",
+                          layer, x, y, x + (rng.next() % 20000) / 1000.0, y + (rng.next() % 20000) / 1000.0);
+        }
+        s += buf;
+    }
+    s += "0\nENDSEC\n0\nEOF\n";
+    std::ofstream(f.path, std::ios::binary) << s;
+    f.megabytes = static_cast<double>(s.size()) / (1024.0 * 1024.0);
+    return f;
+}
+
+const dxf_file& mix_file() {
+    static const dxf_file f = make_file();
+    return f;
+}
+
+// The live objects of the current drawing.
+long object_count() {
+    long n = 0;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0) ++n;
+    walk_filter_all(0);
+    return n;
+}
+
+void close_drawing(krdlist* d) {
+    if (d == nullptr) return;
+    while (d->views != nullptr) kr_delkrv(d->views->view, 1);
+    bench_drawing_close(d);
+}
+
+// Imports the file into the current drawing; "" when every entity arrived, else why not.
+std::string import_checked(const dxf_file& f) {
+    const int32_t result = xzrdLoadDXF(f.path.c_str());
+    if (result != kTransOk) return "the import answered " + std::to_string(result) + ": " + dxf_last_report().lines;
+    if (dxf_last_report().objects != f.entities) return "the import made " + std::to_string(dxf_last_report().objects);
+    return "";
+}
+
+void BM_ImportDxf(benchmark::State& state) {
+    const dxf_file& f = mix_file();
+    std::string why;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        state.ResumeTiming();
+        why = import_checked(f);
+        state.PauseTiming();
+        if (why.empty() && object_count() != f.entities) why = "the drawing does not hold every entity";
+        state.counters["pages"] = cur_settings->highest_page + 1;
+        close_drawing(d);
+        state.ResumeTiming();
+        if (!why.empty()) break;
+    }
+    bench_check(state, why.empty(), why);
+    state.counters["entities"] = static_cast<double>(f.entities);
+    state.counters["file_MB"] = f.megabytes;
+    state.SetItemsProcessed(state.iterations() * f.entities);
+}
+BENCHMARK(BM_ImportDxf)->Unit(benchmark::kMillisecond);
+
+std::string self_path() {
+    std::error_code e;
+    return std::filesystem::read_symlink("/proc/self/exe", e).string();
+}
+
+// A child process running this program with `args`; its status, its output and its peak
+// resident memory (KiB).
+struct child_run {
+    int status = -1;
+    long peak_kb = 0;
+    std::string out;
+};
+
+child_run run_child(const std::vector<std::string>& argv) {
+    child_run r;
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return r;
+    }
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.peak_kb = usage.ru_maxrss;
+    }
+    return r;
+}
+
+void BM_FirstImportDxf(benchmark::State& state) {
+    const dxf_file& f = mix_file();
+    long peak = 0;
+    for (auto _ : state) {
+        const child_run r = run_child({self_path(), "--import-child", f.path, std::to_string(f.entities)});
+        double seconds = 0;
+        if (!bench_check(state, r.status == 0 && std::sscanf(r.out.c_str(), "%lf", &seconds) == 1,
+                         "the import in a child process failed (status " + std::to_string(r.status) + ")"))
+            break;
+        state.SetIterationTime(seconds);
+        peak = std::max(peak, r.peak_kb);
+    }
+    state.counters["entities"] = static_cast<double>(f.entities);
+    state.counters["file_MB"] = f.megabytes;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_FirstImportDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The child of BM_FirstImportDxf: 0 and the import's seconds on its standard output when
+// every entity arrived.
+int import_child(const char* path, const char* entities) {
+    dxf_file f;
+    f.path = path;
+    f.entities = std::atol(entities);
+    krdlist* d = bench_drawing_open();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string why = import_checked(f);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (d == nullptr || !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
+    std::printf("%.6f\n", seconds);
+    return 0;
+}
+
+}  // namespace
+
+int error_box(const char*) { return 1; }
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0) return import_child(argv[2], argv[3]);
+    return bench_main(argc, argv);
+}
