@@ -6,6 +6,7 @@
 
 #include "api/api_edit.h"
 #include "dimension/dimension.h"
+#include "dimension/dim_marker_symbols.h"
 #include "dimension/least_dim_services.h"
 #include "frame/drawing_records.h"
 #include "geometry/builders.h"
@@ -68,9 +69,15 @@ int16_t dim_marker_load() {
     if (std::strcmp(name, "NULL") == 0) return 0;
     cur_krd->dim_marker_master = dim_symbol_master_load(name);
     if (cur_krd->dim_marker_master == kNotFound) return -99;
+    // The probe goes where the markers go: the active layer may be one that takes no
+    // objects (layer 0).
+    settings_record* st = cur_settings;
+    const int16_t kept_layer = st->active_layer;
+    st->active_layer = s->dimens_layer;
     undo_off();
     const int32_t probe = dim_symbol_instance(cur_krd->dim_marker_master, {0, 0}, s->marker_scale, 0);
     undo_on();
+    st->active_layer = kept_layer;
     if (probe <= 0) return -99;
     object_header* h = nullptr;
     if (obj_get(probe, &h) == 0 && h != nullptr) {

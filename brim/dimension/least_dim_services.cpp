@@ -9,10 +9,3 @@ int16_t dim_truetype_text(const char*, const char*, KRO_DD_POINT, KRO_DD_POINT, 
     *id = 0;
     return static_cast<int16_t>(not_available_yet(-99));
 }
-
-// least form: symbol masters are loaded from symbol files with the symbol code; no marker
-// master can be found yet.
-int32_t dim_symbol_master_load(const char*) { return -990; }
-
-// least form: symbol instances come with the symbol code; none can be placed yet.
-int32_t dim_symbol_instance(int32_t, KRO_DD_POINT, double, double) { return -990; }

@@ -1,0 +1,33 @@
+// Marker symbols of dimensions, through the symbol library code.
+#include "dimension/dim_marker_symbols.h"
+
+#include <cstdio>
+
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/settings_record.h"
+#include "symbols/symbol_files.h"
+
+int32_t dim_symbol_master_load(const char* name) {
+    if (name == nullptr || name[0] == '\0') return kNoMasterId;
+    const int active =
+        cur_settings != nullptr && cur_settings->symbol_folder >= 0 && cur_settings->symbol_folder < 16
+            ? cur_settings->symbol_folder
+            : 0;
+    // The loader looks in the given folder first and then in every enabled symbol folder.
+    object_id id = sym_load_master(0, app->symbol_folders[active], name, 1, 0);
+    if (id > 0) return id;
+    // A drawing made with the default setup still gets its markers where no symbol folder
+    // holds them: the program ships its own.
+    char own[sizeof app->program_folder + 16];
+    if (std::snprintf(own, sizeof own, "%s\\%s", app->program_folder, kDimMarkerFolder) >= static_cast<int>(sizeof own))
+        return kNoMasterId;
+    id = sym_load_master(0, own, name, 1, 0);
+    return id > 0 ? id : kNoMasterId;
+}
+
+int32_t dim_symbol_instance(int32_t master, KRO_DD_POINT at, double scale, double angle) {
+    if (master <= 0) return kNoMasterId;
+    const object_id id = sym_insert_instance(master, at.x, at.y, scale, scale, angle, 0);
+    return id > 0 ? id : kNoMasterId;
+}
