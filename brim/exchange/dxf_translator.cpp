@@ -146,7 +146,6 @@ public:
     long made = 0;
 
 private:
-    const std::array<int16_t, 256> colours_;  // the drawing's colour of each file colour
     int colour_of_layer(int n) const {
         const int c = cur_krd->layers[n].color;
         return c >= 1 && c <= 255 ? c : 7;
@@ -388,6 +387,7 @@ private:
 
     dxf_translation_report& rep_;
     const double ppu_;
+    const std::array<int16_t, 256> colours_;  // the drawing's colour of each file colour
     std::map<std::string, int> layers_;
     std::map<std::string, int> taken_;
     int next_layer_ = 1;
