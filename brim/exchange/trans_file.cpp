@@ -13,6 +13,7 @@
 
 #include "exchange/dxf_translator.h"
 #include "exchange/least_exchange_commands.h"
+#include "exchange/trans_batch.h"
 #include "exchange/trans_options.h"
 #include "display/view_commands.h"
 #include "frame/defdwg.h"
@@ -27,22 +28,19 @@
 
 namespace {
 
+// First use of each direction and format reads its section of the options file; the batch
+// shares these with the single-file commands.
+bool first_dxf_load = true, first_dxf_save = true, first_dwg_load = true, first_dwg_save = true;
+
 constexpr int32_t kAbort = -960;  // KRO_ABORT
 constexpr int32_t kAllocation = 1000;
-
-// First use of each direction and format reads its section of the options file.
-bool first_dxf_load = true, first_dxf_save = true, first_dwg_load = true, first_dwg_save = true;
 
 void error_text(int id, const std::string& more, const char* join = " ") {
     const std::string text = std::string(get_string(id)) + join + more;
     error_box(text.c_str());
 }
 
-void log_error_line(const std::string& line) {
-    if (app->error_log == nullptr) return;
-    std::fputs(line.c_str(), static_cast<FILE*>(app->error_log));
-    std::fflush(static_cast<FILE*>(app->error_log));
-}
+void log_error_line(const std::string& line) { trans_log_line(line.c_str()); }
 
 // Reads the options file into the record on the first use; a missing file is said once
 // and the defaults apply.
@@ -183,6 +181,26 @@ int32_t export_file(const char* name, bool dwg) {
 }
 
 }  // namespace
+
+void trans_log_line(const char* line) {
+    if (app->error_log == nullptr) return;
+    std::fputs(line, static_cast<FILE*>(app->error_log));
+    std::fflush(static_cast<FILE*>(app->error_log));
+}
+
+bool trans_options_first_use(bool dwg, bool save) {
+    bool& first = dwg ? (save ? first_dwg_save : first_dwg_load) : (save ? first_dxf_save : first_dxf_load);
+    const bool was_first = first;
+    if (save)
+        options_first_use(first, dwg ? kTrnDwgSave : kTrnDxfSave, dwg ? &trans_dwg_save_options : &trans_dxf_save_options,
+                          trn_read_save);
+    else
+        options_first_use(first, dwg ? kTrnDwgLoad : kTrnDxfLoad, dwg ? &trans_dwg_load_options : &trans_dxf_load_options,
+                          trn_read_load);
+    return was_first;
+}
+
+void trans_set_sys_path(char* field, size_t size) { set_sys_path(field, size); }
 
 int32_t trans_dxf_file(int16_t mode, const char* name) {
     if (mode == 0) return import_file(name, false);

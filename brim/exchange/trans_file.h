@@ -1,5 +1,6 @@
 // Importing and exporting one DWG or DXF file, and the DXF batch start.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // mode 0 imports the file into a new drawing window, 1 exports the current drawing to
@@ -8,3 +9,10 @@ int32_t trans_dxf_file(int16_t mode, const char* name);
 // The same for DWG (whose translator library is absent here); `options` is a record of
 // the developer interface or null.
 int32_t trans_dwg_file(const char* name, int16_t mode, const void* options);
+
+// Shared by the single-file commands and the batch: a line of the error log as it stands;
+// the options section of a format and direction read on its first use in the run (true
+// when this was the first use); the program folder as a translator's system path.
+void trans_log_line(const char* line);
+bool trans_options_first_use(bool dwg, bool save);
+void trans_set_sys_path(char* field, size_t size);
