@@ -134,7 +134,11 @@ int16_t KroSaveFile(const char* name, int16_t type, void* options) {
         krv* view = nullptr;
         if (drawing_named(name, &view) != nullptr) activate(view);
     }
-    return file_save_by_type(0, type, name, options) == 0 ? kOk : kError;
+    // The dialog's answer says only whether a save was tried; the writer's says whether it
+    // wrote.
+    int32_t written = -99;
+    file_save_by_type(0, type, name, options, &written);
+    return written == 0 ? kOk : kError;
 }
 
 int16_t KroCloseDrawing(const char* name) {

@@ -244,7 +244,9 @@ int32_t file_load_by_type(int16_t interactive, int16_t type, const char* name, v
     return result;
 }
 
-int32_t file_save_by_type(int16_t interactive, int16_t type, const char* name, void* options) {
+int32_t file_save_by_type(int16_t interactive, int16_t type, const char* name, void* options,
+                          int32_t* written) {
+    if (written != nullptr) *written = -99;
     char file[kPath] = {};
     if (interactive) {
         file_dialog_state* state = file_dialogs();
@@ -258,7 +260,8 @@ int32_t file_save_by_type(int16_t interactive, int16_t type, const char* name, v
     }
     cursor_wait_begin();
     show_file_status(3199, file);
-    save_one(type, file, interactive, options);
+    const int32_t result = save_one(type, file, interactive, options);
+    if (written != nullptr) *written = result;
     cursor_wait_end();
     status_refresh_all();
     return 1;

@@ -183,6 +183,16 @@ TEST_F(Services, RefusalsChangeNothing) {
     EXPECT_EQ(kr_dwgptr(), cur_krd);
 }
 
+// The answer follows the writer: a written file is KRO_OK, a file that cannot be written
+// KRO_ERROR.
+TEST_F(Services, SaveFileAnswersWhatTheWriterDid) {
+    const std::string good = dir_ + "/layers.lyr";
+    EXPECT_EQ(KroSaveFile(good.c_str(), KRO_FILE_LYR, nullptr), KRO_OK);
+    EXPECT_TRUE(std::ifstream(good).good());
+    const std::string bad = dir_ + "/no such folder/layers.lyr";
+    EXPECT_EQ(KroSaveFile(bad.c_str(), KRO_FILE_LYR, nullptr), KRO_ERROR);
+}
+
 TEST_F(Services, PaletteColoursByDrawMode) {
     for (int i = 0; i < 256; ++i) cur_krd->palette[i][0] = static_cast<uint8_t>(i);
     cur_settings->current_color = 9;
