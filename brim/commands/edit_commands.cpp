@@ -113,6 +113,9 @@ void copy_single(const copy_frame& f) {
         const answer from = ask_msg(kFromPoint, &fx, &fy);
         if (from == answer::esc) return;
         if (from != answer::point) break;
+        // The copies follow the cursor from the From point; of a line set with selected
+        // vertices only the segments between those vertices are shown.
+        osl_move_vertices(nullptr, 412, fx, fy);
         for (;;) {
             const answer to = ask_msg(kToPoint, &tx, &ty);
             if (to == answer::esc) break;
@@ -122,7 +125,10 @@ void copy_single(const copy_frame& f) {
                 return;
             }
             if (sel_dup_2d(int64_t{tx} - fx, int64_t{ty} - fy, nullptr) != 0) offer_erase(f);
-            if (drawing_full()) return;
+            if (drawing_full()) {
+                rband_clear();
+                return;
+            }
         }
     }
     frame_end();

@@ -7,6 +7,7 @@
 #include "api/least_edit.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
+#include "display/drawers.h"
 #include "display/primitives.h"
 #include "display/view3d_orient.h"
 #include "frame/app_record.h"
@@ -42,6 +43,16 @@ int16_t g_pending_axis = 0;
 
 bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+// The selection's whole objects follow the 3D cursor from the From point while the To
+// point is asked; the table holds 20 entries, so a large selection shows its first ones.
+void drag_selection3d(const int32_t from[3]) {
+    for (const object_id id : sel_whole_objects()) {
+        object_header* r = nullptr;
+        if (obj_locate(id, &r) != 0 || r == nullptr) continue;
+        if (drag_cursor_add_object3d(r, from) != 0) return;
+    }
+}
+
 }  // namespace
 
 int16_t edit_ask_point3d(int32_t message, int32_t out[3]) {
@@ -67,7 +78,10 @@ int32_t cmd_move_3d(int16_t) {
         int16_t got = ask3d(2403, from);
         if (got != kPicked) return 0;
         sel_drop_locked();
+        drag_cursor_mark(0);
+        drag_selection3d(from);
         got = ask3d(3031, to);
+        drag_cursor_mark(1);
         if (got == kEsc) continue;
         if (got != kPicked) return 0;
         const int64_t d[3] = {int64_t{to[0]} - from[0], int64_t{to[1]} - from[1], int64_t{to[2]} - from[2]};
@@ -91,9 +105,12 @@ int32_t cmd_copy_3d(int16_t) {
         sel_drop_locked();
         if (sel_whole_objects().empty()) continue;
         // One copy per To point, until Esc asks a new From point.
+        drag_cursor_mark(0);
+        drag_selection3d(from);
         for (;;) {
             int32_t to[3];
             const int16_t got = ask3d(3031, to);
+            if (got != kPicked) drag_cursor_mark(1);
             if (got == kEnded) return 0;
             if (got != kPicked) break;
             const int64_t d[3] = {int64_t{to[0]} - from[0], int64_t{to[1]} - from[1], int64_t{to[2]} - from[2]};
@@ -101,7 +118,10 @@ int32_t cmd_copy_3d(int16_t) {
                 sel_dup_3d(static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]), static_cast<int32_t>(d[2]),
                            nullptr) != 0)
                 KroPutErrorMsg(get_string(1233));
-            if (cur_krd != nullptr && cur_krd->drawing_full != 0) return 0;
+            if (cur_krd != nullptr && cur_krd->drawing_full != 0) {
+                drag_cursor_mark(1);
+                return 0;
+            }
         }
     }
 }
@@ -117,6 +137,8 @@ int32_t cmd_rotate_3d(int16_t) {
         for (;;) {
             if (ask3d(6355, a) != kPicked) return 0;
             drag_cursor_mark(0);
+            const int32_t cursor[3] = {0, 0, 0};
+            drag_cursor_add3d(1, a, 0, cursor, kRelative);  // the rubber axis
             const int16_t got = ask3d(6356, b);
             drag_cursor_mark(1);
             if (got == kEsc) continue;
