@@ -20,6 +20,7 @@
 #include "geometry/geo3d.h"
 #include "input/constraints.h"
 #include "input/least_view_input.h"
+#include "input/point3d.h"
 #include "lumerk.h"
 
 namespace {
@@ -231,10 +232,12 @@ int16_t gr_wait_event(int32_t* dx, int32_t* dy) {
             g_have_pointer = true;
             g_pointer_x = x;
             g_pointer_y = y;
+            cursor3d_note_pointer(static_cast<int16_t>(x), static_cast<int16_t>(y));
             return 0;
         }
         if (kind == kEventPick) {
             g_have_pointer = false;
+            cursor3d_note_pointer(static_cast<int16_t>(x), static_cast<int16_t>(y));
             return button == 1 ? 32 : 27;
         }
         if (kind == kEventKey && key != 0) {

@@ -56,6 +56,7 @@ struct cursor3d_state {
 cursor3d_state g_cur;
 bool g_visible = false;
 bool g_placed = false;  // the cursor has a position: the pointer moved or the program placed it
+bool g_pointer_noted = false;  // a drag loop moved the pointer: its point is found anew
 int g_nested3d = 0;  // nested 3D commands run at most one level deep
 
 // A typed point waiting for the input.
@@ -310,6 +311,7 @@ void cursor3d_reset() {
     g_cur.command = 40;
     g_visible = false;
     g_placed = false;
+    g_pointer_noted = false;
 }
 
 void cursor3d_set(const int32_t point[3]) {
@@ -333,6 +335,13 @@ void cursor3d_move_to(int16_t sx, int16_t sy) {
     g_placed = true;
     g_cur.program_set = 0;
     cursor3d_update(true);
+}
+
+void cursor3d_note_pointer(int16_t sx, int16_t sy) {
+    g_cur.sx = sx, g_cur.sy = sy;
+    g_placed = true;
+    g_cur.program_set = 0;
+    g_pointer_noted = true;
 }
 
 void cursor3d_get(int32_t point[3], int16_t* sx, int16_t* sy, int16_t* kind) {
@@ -456,7 +465,8 @@ int16_t pick3d_input(const pick3d_prompt* prompt, pick3d_result* result) {
     g_cur.drag_colour = static_cast<int16_t>((cur_settings != nullptr ? cur_settings->cursor_color : 7) + 1024);
     g_cur.forced_lock = prompt != nullptr ? prompt->lock : -1;
     const char* text = prompt != nullptr ? prompt->text : "";
-    cursor3d_update(false);
+    cursor3d_update(g_pointer_noted);
+    g_pointer_noted = false;
     show_prompt3d(text);
     while (g_cur.result == 0) {
         if (g_typed_pending) {

@@ -59,6 +59,9 @@ void cursor3d_reset();
 int16_t cursor3d_kind(int16_t sx, int16_t sy);
 // Moves the cursor's screen position (a pointer movement) and recomputes its point.
 void cursor3d_move_to(int16_t sx, int16_t sy);
+// Notes where the pointer went while a drag loop of its own had it (nothing is drawn):
+// the next 3D input puts the cursor there on the view it then shows.
+void cursor3d_note_pointer(int16_t sx, int16_t sy);
 // The cursor's 3D point, screen position and kind.
 void cursor3d_get(int32_t point[3], int16_t* sx, int16_t* sy, int16_t* kind);
 void cursor3d_screen_position(int16_t* x, int16_t* y);
