@@ -19,9 +19,6 @@ int32_t cmd_close_segment(int16_t) { return not_available_yet(-99); }
 // least form: deleting segments: not built yet.
 int32_t cmd_delete_segment(int16_t) { return not_available_yet(-99); }
 
-// least form: contour curves: not built yet.
-int32_t cmd_curve_contour() { return not_available_yet(-99); }
-
 // least form: the object properties dialog over the selection comes with the dialogs of
 // objects.
 int32_t props_dialog_cmd() { return not_available_yet(-99); }

@@ -5,6 +5,7 @@
 
 #include "commands/circle_commands.h"
 #include "commands/cline_commands.h"
+#include "commands/contour_command.h"
 #include "commands/curve_commands.h"
 #include "commands/edit_arcs.h"
 #include "commands/edit_commands.h"
@@ -24,6 +25,5 @@ int32_t cmd_fix_parallel(int16_t id);
 int32_t cmd_open_segment(int16_t id);
 int32_t cmd_close_segment(int16_t id);
 int32_t cmd_delete_segment(int16_t id);
-int32_t cmd_curve_contour();
 // The object properties dialog applied to the selection; KRO_ERROR when it is empty.
 int32_t props_dialog_cmd();
