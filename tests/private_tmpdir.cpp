@@ -1,0 +1,34 @@
+// Every test process keeps its temporary files in a folder of its own, so that tests run
+// side by side (ctest -j, or two build trees at once) never share a file by name. The
+// folder is made before main and removed at exit; TEST_TMPDIR is where the test
+// framework's temporary folder is read from.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+struct private_tmpdir {
+    std::string path;
+    private_tmpdir() {
+        const char* given = std::getenv("TEST_TMPDIR");
+        if (given != nullptr && given[0] != '\0') return;
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kr_test.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        path = pattern;
+        setenv("TEST_TMPDIR", path.c_str(), 1);
+    }
+    ~private_tmpdir() {
+        if (path.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const private_tmpdir g_private_tmpdir;
+
+}  // namespace
