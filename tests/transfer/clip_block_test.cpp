@@ -49,10 +49,10 @@ TEST_F(ClipBlock, InchesPasteIntoMillimetresScaledAndPlaced) {
     const std::vector<uint8_t> block = copy(shapes(2));
     clip_head head;
     std::memcpy(&head, block.data(), sizeof head);
-    EXPECT_EQ(head.version, 800);
-    EXPECT_EQ(head.count, 2);
-    EXPECT_EQ(head.origin[0], 100);
-    EXPECT_EQ(head.extents[3], 134);
+    EXPECT_EQ(+head.version, 800);
+    EXPECT_EQ(+head.count, 2);
+    EXPECT_EQ(+head.origin[0], 100);
+    EXPECT_EQ(+head.extents[3], 134);
     second_drawing(6);
     double size[3];
     ASSERT_EQ(clip_native_size(block.data(), block.size(), size), 0);
@@ -67,14 +67,14 @@ TEST_F(ClipBlock, InchesPasteIntoMillimetresScaledAndPlaced) {
     ASSERT_EQ(objects.size(), 2u);
     for (const object_header* r : objects) {
         if (r->type == KIND_LINESET) {
-            EXPECT_EQ(r->x1, 1000);
-            EXPECT_EQ(r->y1, 2000);
-            EXPECT_EQ(r->x2, 1000 + 508);
-            EXPECT_EQ(r->y2, 2000 + 254);
+            EXPECT_EQ(+r->x1, 1000);
+            EXPECT_EQ(+r->y1, 2000);
+            EXPECT_EQ(+r->x2, 1000 + 508);
+            EXPECT_EQ(+r->y2, 2000 + 254);
         } else {
             int32_t radius;
             std::memcpy(&radius, obj_data(r), 4);
-            EXPECT_EQ(r->pos_x, 1000 + 762);
+            EXPECT_EQ(+r->pos_x, 1000 + 762);
             EXPECT_EQ(radius, 102);  // 4 x 25.4
         }
     }
