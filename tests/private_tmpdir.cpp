@@ -17,9 +17,17 @@ struct private_tmpdir {
         const char* given = std::getenv("TEST_TMPDIR");
         if (given != nullptr && given[0] != '\0') return;
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kr_test.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path = pattern;
+        // One shared parent made once, and a child named by the process id: the drawings'
+        // file layer looks names up in any case, and a name of digits is found as it is,
+        // without reading a folder that other test processes keep changing.
+        const std::string parent = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/krtests";
+        std::error_code error;
+        std::filesystem::create_directories(parent, error);
+        const std::string child = parent + "/" + std::to_string(getpid());
+        // A folder of this id is left from a process that is gone.
+        std::filesystem::remove_all(child, error);
+        if (!std::filesystem::create_directory(child, error)) return;
+        path = child;
         setenv("TEST_TMPDIR", path.c_str(), 1);
     }
     ~private_tmpdir() {
