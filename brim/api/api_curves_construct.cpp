@@ -38,7 +38,7 @@ void record_call(int16_t type, const KRO_CONSTRUCTION& c) {
     const bool rel = macro_rec.relative != 0;
     if (macro_rec.verbose) {
         macro_write_comment("Creating construction object via a call to ");
-        macro_write_comment("KroGenerateConstruction(specification)");
+        macro_write_comment("KroGenerateConstruction(construction)");
         macro_write_comment(get_macro_string(rel ? 69 : 70));
     }
     const int32_t values[8] = {c.boundary1.x, c.boundary1.y, c.boundary2.x, c.boundary2.y,
@@ -249,9 +249,9 @@ void const_boundary_clear() {
     const_lines_remove(1);
 }
 
-extern "C" int16_t KroGenerateConstruction(int16_t type, const KRO_CONSTRUCTION* spec) {
-    if (spec == nullptr || cur_krd == nullptr) return static_cast<int16_t>(KRO_ERROR);
-    const KRO_CONSTRUCTION c = *spec;
+extern "C" int16_t KroGenerateConstruction(int16_t type, const KRO_CONSTRUCTION* given) {
+    if (given == nullptr || cur_krd == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    const KRO_CONSTRUCTION c = *given;
     // An unknown type makes nothing: said so, not reported as done.
     if (type < 1 || type > 9) return static_cast<int16_t>(KRO_ERROR);
     int32_t box[4] = {c.boundary1.x, c.boundary1.y, c.boundary2.x, c.boundary2.y};

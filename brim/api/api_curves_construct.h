@@ -33,4 +33,4 @@ void const_boundary_clear();
 // a missing vertex.
 int16_t lineset_segment_points(int32_t id, int16_t vertex, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 
-extern "C" int16_t KroGenerateConstruction(int16_t type, const KRO_CONSTRUCTION* spec);
+extern "C" int16_t KroGenerateConstruction(int16_t type, const KRO_CONSTRUCTION* given);

@@ -133,10 +133,10 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFY*>(lparam);
             if (n->hdr.code != CDN_FILEOK) return FALSE;
-            char spec[kPathSize] = {};
-            SendMessage(GetParent(dialog), CDM_GETSPEC, sizeof spec, reinterpret_cast<LPARAM>(spec));
-            const char* dot = std::strrchr(spec, '.');
-            if ((dot != nullptr ? static_cast<size_t>(dot - spec) : std::strlen(spec)) > 8) {
+            char typed_name[kPathSize] = {};
+            SendMessage(GetParent(dialog), CDM_GETSPEC, sizeof typed_name, reinterpret_cast<LPARAM>(typed_name));
+            const char* dot = std::strrchr(typed_name, '.');
+            if ((dot != nullptr ? static_cast<size_t>(dot - typed_name) : std::strlen(typed_name)) > 8) {
                 error_box(get_string(1243));
                 SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
                 return TRUE;

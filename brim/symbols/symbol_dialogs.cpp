@@ -38,9 +38,9 @@ int active_folder() {
 const char* extension_of(int dims) { return dims == 3 ? "S3D" : "SYM"; }
 
 // The base name of a file name (no folder) is at most 8 characters long.
-bool base_fits(const char* spec) {
-    const char* dot = std::strrchr(spec, '.');
-    const size_t base = dot != nullptr ? static_cast<size_t>(dot - spec) : std::strlen(spec);
+bool base_fits(const char* typed_name) {
+    const char* dot = std::strrchr(typed_name, '.');
+    const size_t base = dot != nullptr ? static_cast<size_t>(dot - typed_name) : std::strlen(typed_name);
     return base <= 8;
 }
 
@@ -61,14 +61,14 @@ void sym_dialog_filter(int dims, std::string* filter, std::string* pattern, std:
     *default_extension = pattern->size() > 2 ? pattern->substr(2) : "";
 }
 
-int sym_save_check_name(const char* spec, int dims, bool new_symbol, char out[kSymNameMax + 1]) {
+int sym_save_check_name(const char* typed_name, int dims, bool new_symbol, char out[kSymNameMax + 1]) {
     out[0] = '\0';
-    if (spec == nullptr || spec[0] == '\0' || !base_fits(spec)) return 1243;
+    if (typed_name == nullptr || typed_name[0] == '\0' || !base_fits(typed_name)) return 1243;
     if (!new_symbol) {
-        std::snprintf(out, kSymNameMax + 1, "%s", spec);
+        std::snprintf(out, kSymNameMax + 1, "%s", typed_name);
         return 0;
     }
-    if (!sym_plain_name(spec, extension_of(dims), out)) return 1243;
+    if (!sym_plain_name(typed_name, extension_of(dims), out)) return 1243;
     return 0;
 }
 
@@ -95,10 +95,10 @@ extern "C" UINT_PTR CALLBACK savesymdlg(HWND dialog, UINT message, WPARAM wparam
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFY*>(lparam);
             if (n->hdr.code != CDN_FILEOK) return FALSE;
-            char spec[kPathSize] = {};
-            SendMessage(GetParent(dialog), CDM_GETSPEC, sizeof spec, reinterpret_cast<LPARAM>(spec));
+            char typed_name[kPathSize] = {};
+            SendMessage(GetParent(dialog), CDM_GETSPEC, sizeof typed_name, reinterpret_cast<LPARAM>(typed_name));
             char name[kSymNameMax + 1];
-            if (const int refused = sym_save_check_name(spec, g_save.dims, g_save.new_symbol, name)) {
+            if (const int refused = sym_save_check_name(typed_name, g_save.dims, g_save.new_symbol, name)) {
                 refuse(dialog, refused);
                 return TRUE;
             }

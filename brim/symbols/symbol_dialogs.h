@@ -10,5 +10,5 @@
 void sym_dialog_filter(int dims, std::string* filter, std::string* pattern, std::string* default_extension);
 // The name typed in the save dialog: 0 with the name to use in `out` (a new symbol's as
 // an upper-case 8.3 name with the mode's extension), or the message that refuses it.
-int sym_save_check_name(const char* spec, int dims, bool new_symbol, char out[kSymNameMax + 1]);
+int sym_save_check_name(const char* typed_name, int dims, bool new_symbol, char out[kSymNameMax + 1]);
 extern "C" UINT_PTR CALLBACK savesymdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -39,7 +39,7 @@ protected:
         b[0] = x1, b[1] = y1, b[2] = x2, b[3] = y2;
         cline_order_by_x(b);
     }
-    static KRO_CONSTRUCTION spec() {
+    static KRO_CONSTRUCTION base_case() {
         KRO_CONSTRUCTION c{};
         c.boundary1 = {0, 0};
         c.boundary2 = {10000, 8000};
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(Construction, LinesAcrossTheBoundaryAndTheirRefusals) {
-    KRO_CONSTRUCTION c = spec();
+    KRO_CONSTRUCTION c = base_case();
     // Through two points: from the left edge to the right one.
     c.point1 = {1000, 1000};
     c.point2 = {2000, 2000};
@@ -84,7 +84,7 @@ TEST_F(Construction, LinesAcrossTheBoundaryAndTheirRefusals) {
 }
 
 TEST_F(Construction, ParallelsAnglesAndTheMask) {
-    KRO_CONSTRUCTION c = spec();
+    KRO_CONSTRUCTION c = base_case();
     // Factor 2 with a point 10 above a horizontal base line: 20 above.
     c.point1 = {500, 10};
     c.offset_factor = 2.0;
@@ -116,7 +116,7 @@ TEST_F(Construction, ParallelsAnglesAndTheMask) {
 TEST_F(Construction, ParallelToANearlyVerticalBaseLineKeepsItsDistance) {
     // Moving the base points straight up by o * length / dx would leave 32 bits.
     set_base(5000, 0, 5001, 8000000);
-    KRO_CONSTRUCTION c = spec();
+    KRO_CONSTRUCTION c = base_case();
     c.point1 = {5000, 4000};
     c.offset_distance = 1000;
     ASSERT_EQ(KroGenerateConstruction(4, &c), kOk);
@@ -139,7 +139,7 @@ TEST_F(Construction, TangentsToCircles) {
     const int32_t same_centre = seg_make_circle(pen, {3000, 4000}, 1000);
     const int32_t overlap = seg_make_circle(pen, {3800, 4000}, 500);
     ASSERT_TRUE(big > 0 && small > 0 && inside > 0 && same_centre > 0 && overlap > 0);
-    KRO_CONSTRUCTION c = spec();
+    KRO_CONSTRUCTION c = base_case();
     c.arc_cir1 = big;
     c.arc_cir2 = small;
     // Picks above both: the upper outer tangent, at acos(500 / 2000) from the centre line.
