@@ -12,6 +12,7 @@
 #include "api/api_builders.h"
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "common/scratch_folder.h"
 #include "dimension/dimension.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
@@ -19,19 +20,8 @@
 
 namespace {
 
-const std::string& folder() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHDIMXXXXXX";
-        std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
-        return d;
-    }();
-    return dir;
-}
-
 void BM_LinearDimensions(benchmark::State& state) {
-    folder();
+    bench_scratch_folder();
     const int count = bench_small() ? 1000 : 10000;
     for (auto _ : state) {
         state.PauseTiming();

@@ -23,36 +23,13 @@
 
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "common/scratch_folder.h"
 #include "exchange/dxf_translator.h"
 #include "frame/drawing_records.h"
 #include "store/drawing_files.h"
 #include "store/store.h"
 
 namespace {
-
-struct folder_remover {
-    std::string dir;
-    ~folder_remover() {
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-const std::string& folder() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHDXFXXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        std::string d = pattern;
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
-        return d;
-    }();
-    static folder_remover remover{dir};
-    return dir;
-}
 
 struct dxf_file {
     std::string path;
@@ -64,7 +41,7 @@ struct dxf_file {
 // else a line; its layer is i % 8.
 dxf_file make_file() {
     dxf_file f;
-    f.path = folder() + "/MIX.DXF";
+    f.path = bench_scratch_folder() + "/MIX.DXF";
     // A drawing holds about 96,000 entities of this mix (its page table is full then), so
     // the full run reads 90,000.
     f.entities = bench_small() ? 2000 : 90000;

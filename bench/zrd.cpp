@@ -28,6 +28,7 @@
 
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "common/scratch_folder.h"
 #include "common/full_pages.h"
 #include "frame/drawing_records.h"
 #include "store/drawing_files.h"
@@ -35,32 +36,6 @@
 #include "zrd/zrd.h"
 
 namespace {
-
-// Removes the scratch folder when the program ends.
-struct folder_remover {
-    std::string dir;
-    ~folder_remover() {
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-// A scratch folder for the files (and the aux files of the drawings).
-const std::string& folder() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHZRDXXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        std::string d = pattern;
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
-        return d;
-    }();
-    static folder_remover remover{dir};
-    return dir;
-}
 
 long status_kb(const char* key) {
     std::ifstream in("/proc/self/status");
@@ -114,7 +89,7 @@ struct saved_drawing {
 saved_drawing make_file(const char* name, bool full) {
     saved_drawing s;
     s.name = name;
-    s.path = folder() + "/" + name;
+    s.path = bench_scratch_folder() + "/" + name;
     krdlist* d = bench_drawing_open();
     if (full)
         s.objects = bench_fill_full_pages(bench_small() ? 40 : kMaxPages, 11);
@@ -161,7 +136,7 @@ void run_save(benchmark::State& state, const saved_drawing& s) {
     const bool safe = state.range(0) == 1;
     krdlist* d = bench_drawing_open();
     if (!bench_check(state, zrd_read(s.path.c_str(), 0) == 0, "the drawing to save did not load")) return;
-    const std::string out = folder() + "/OUT.ZRD";
+    const std::string out = bench_scratch_folder() + "/OUT.ZRD";
     // The program's save replaces a file that exists.
     if (safe) zrd_write(out.c_str(), "OUT");
     long before = 0;
@@ -270,13 +245,13 @@ void run_first_load(benchmark::State& state, const saved_drawing& s) {
 // whose run draws the first frame and closes it again; the whole process is timed.
 void run_program_open(benchmark::State& state, const saved_drawing& s) {
     const std::string program = std::filesystem::path(self_path()).parent_path().parent_path() / "bin" / "korvelin";
-    setenv("KORVELIN_HOME", (folder() + "/HOME").c_str(), 1);
+    setenv("KORVELIN_HOME", (bench_scratch_folder() + "/HOME").c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     long peak = 0;
     const long file = file_size(s.path);
     for (auto _ : state) {
-        const child_run r = run_child({program, "--headless", "-Ukr1", "-D", s.name}, folder());
+        const child_run r = run_child({program, "--headless", "-Ukr1", "-D", s.name}, bench_scratch_folder());
         // A run that did not load the drawing would end with a box unanswered (status 2)
         // or hold less memory than the drawing's pages.
         if (!bench_check(state, r.status == 0 && r.peak_kb * 1024 >= file,
