@@ -1,5 +1,6 @@
 #include "commands/command_ask.h"
 
+#include "api/api_settings.h"
 #include "input/point_input.h"
 #include "lumerk.h"
 
@@ -24,3 +25,12 @@ cmd_answer cmd_ask(const char* prompt, int32_t* x, int32_t* y) {
 }
 
 cmd_answer cmd_ask_msg(int32_t message, int32_t* x, int32_t* y) { return cmd_ask(get_string(message), x, y); }
+
+cmd_pen cmd_pen_current() { return {KroGetActLayer(), KroGetCurColor(), KroGetWeight(), KroGetStyle()}; }
+
+void cmd_pen_make_current(const cmd_pen& p) {
+    KroSetActLayer(p.layer);
+    KroSetCurColor(p.colour);
+    KroSetWeight(p.weight);
+    KroSetStyle(p.style);
+}

@@ -15,6 +15,7 @@
 #include "api/api_osl.h"
 #include "api/api_queries.h"
 #include "api/api_settings.h"
+#include "commands/command_ask.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
 #include "frame/app_record.h"
@@ -70,23 +71,11 @@ answer ask(int16_t message, point3* p, pick3d* got = nullptr) {
     return answer::point;
 }
 
-struct pen {
-    int16_t layer, colour, weight, style;
-    bool operator==(const pen&) const = default;
-};
-
-pen current_pen() { return {KroGetActLayer(), KroGetCurColor(), KroGetWeight(), KroGetStyle()}; }
-
-void make_current(const pen& p) {
-    KroSetActLayer(p.layer);
-    KroSetCurColor(p.colour);
-    KroSetWeight(p.weight);
-    KroSetStyle(p.style);
-}
+using pen = cmd_pen;
 
 // The builders give back the pen they were started in: the command's run keeps it.
 void keep_pen_for_end() {
-    const pen now = current_pen();
+    const pen now = cmd_pen_current();
     obj_build.saved_layer = now.layer;
     obj_build.saved_style = now.style;
     obj_build.saved_weight = now.weight;
@@ -168,7 +157,7 @@ bool line_step_back(line_run& run, bool* end) {
     const int popped = lineset3d_pop_vertex(p);
     if (popped == -97) {
         KroObjEnd3Dline(kFalse, kFalse, kErase);
-        make_current(run.run_pen);
+        cmd_pen_make_current(run.run_pen);
         return false;
     }
     if (popped != 0 && popped != -98) {
@@ -193,7 +182,7 @@ bool line_step_back(line_run& run, bool* end) {
             }
             run.last = {last[0], last[1], last[2]};
             run.drawn = true;
-            run.run_pen = current_pen();
+            run.run_pen = cmd_pen_current();
         }
     }
     return true;
@@ -205,7 +194,7 @@ step line_one_run(line_run& run) {
     for (;;) {
         point3 start{};
         if (ask(kMsgStart, &start) != answer::point) return step::end_command;
-        run.run_pen = current_pen();
+        run.run_pen = cmd_pen_current();
         run.drawn = false;
         const KRO_DDD_POINT first = ddd(start);
         if (KroObjStart3Dline(&first, run.run_pen.layer, run.run_pen.style, run.run_pen.weight, run.run_pen.colour) !=
@@ -218,7 +207,7 @@ step line_one_run(line_run& run) {
             const answer a = ask(kMsgNext, &p);
             if (a == answer::esc) {
                 if (end_line(run) == KRO_ERROR) return step::end_command;
-                make_current(run.run_pen);
+                cmd_pen_make_current(run.run_pen);
                 return step::next_run;
             }
             if (a == answer::undo) {
@@ -237,11 +226,11 @@ step line_one_run(line_run& run) {
             }
             // A nested command changed the pen: what is drawn so far becomes its own
             // line set and a new one goes on from the last point in the new pen.
-            if (!(current_pen() == run.run_pen)) {
+            if (!(cmd_pen_current() == run.run_pen)) {
                 const int32_t part = end_line(run);
                 if (part == KRO_ERROR) return step::end_command;
                 if (part > 0) add_part(run, part);
-                run.run_pen = current_pen();
+                run.run_pen = cmd_pen_current();
                 const KRO_DDD_POINT from = ddd(run.last);
                 if (KroObjStart3Dline(&from, run.run_pen.layer, run.run_pen.style, run.run_pen.weight,
                                       run.run_pen.colour) != KRO_OK)
@@ -268,7 +257,7 @@ struct face_run {
 };
 
 void face_edge(const point3& a, const point3& b, int16_t colour) {
-    segment(a, b, colour, current_pen());
+    segment(a, b, colour, cmd_pen_current());
 }
 
 // Ends the face: a committed face loses its transient edges and is drawn in its colour.
@@ -320,7 +309,7 @@ face_step face_vertices(face_run& f) {
             face_edge(to, f.last, 0);
             f.last = to;
             --f.n;
-            if (f.n > 2) face_edge(f.last, f.first, current_pen().colour);
+            if (f.n > 2) face_edge(f.last, f.first, cmd_pen_current().colour);
             if (f.n <= 2) f.end_flag = false;
             continue;
         }
@@ -357,8 +346,8 @@ face_step face_vertices(face_run& f) {
             return face_step::end_command;
         }
         if (f.n > 2) face_edge(f.last, f.first, 0);
-        face_edge(f.last, p, current_pen().colour);
-        face_edge(p, f.first, current_pen().colour);
+        face_edge(f.last, p, cmd_pen_current().colour);
+        face_edge(p, f.first, cmd_pen_current().colour);
         f.last = p;
         f.end_flag = true;
         ++f.n;
@@ -395,7 +384,7 @@ int32_t cmd_draw_3dface(int16_t) {
                 error_box(get_string(kMsgInvalid));
                 continue;
             }
-            const pen p = current_pen();
+            const pen p = cmd_pen_current();
             const KRO_DDD_POINT one = ddd(f.first), two = ddd(second);
             if (KroObjStart3Dface(&one, &two, KRO_DRAWTO, p.layer, p.style, p.weight, p.colour) != KRO_OK) return 0;
             face_edge(f.first, second, p.colour);
@@ -445,7 +434,7 @@ int32_t lineset3d_reopen(int32_t id, int32_t last[3]) {
     KroEditDraw(id, kErase);
     if (obj_get(id, &h) == 0) lineset3d_draw_segments(h, p.colour);
     obj_set_flag(id, OBJ_DELETED, 1);
-    make_current(p);
+    cmd_pen_make_current(p);
     status_refresh_all();
     std::memcpy(last, points.back().data(), 3 * sizeof(int32_t));
     return KRO_OK;

@@ -18,6 +18,7 @@
 #include "api/api_settings.h"
 #include "api/least_api_services.h"
 #include "api/least_edit.h"
+#include "commands/command_ask.h"
 #include "commands/least_commands.h"
 #include "display/drawers.h"
 #include "display/primitives.h"
@@ -69,19 +70,7 @@ answer ask(const char* prompt, int32_t* x, int32_t* y) {
 
 answer ask_msg(int32_t message, int32_t* x, int32_t* y) { return ask(get_string(message), x, y); }
 
-struct pen {
-    int16_t layer, colour, weight, style;
-    bool operator==(const pen&) const = default;
-};
-
-pen current_pen() { return {KroGetActLayer(), KroGetCurColor(), KroGetWeight(), KroGetStyle()}; }
-
-void make_current(const pen& p) {
-    KroSetActLayer(p.layer);
-    KroSetCurColor(p.colour);
-    KroSetWeight(p.weight);
-    KroSetStyle(p.style);
-}
+using pen = cmd_pen;
 
 void rubber_line_from(int32_t x, int32_t y) {
     rband_clear();
@@ -91,7 +80,7 @@ void rubber_line_from(int32_t x, int32_t y) {
 // A two-point line in the current pen, in its own undo step: false when the interface
 // refused (the command ends).
 bool make_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const pen p = current_pen();
+    const pen p = cmd_pen_current();
     const KRO_DD_POINT a{x1, y1}, b{x2, y2};
     undo_begin_group();
     bool ok = KroObjStartline(&a, p.layer, p.style, p.weight, p.colour) == KRO_OK;
@@ -172,7 +161,7 @@ void forget_parts(lineset_run& run) {
 // Ends the line set under construction with the current settings as the pen to restore;
 // a committed part is drawn in full.
 int32_t end_run_part(lineset_run& run, int16_t draw_flag) {
-    const pen now = current_pen();
+    const pen now = cmd_pen_current();
     obj_build.saved_layer = now.layer;
     obj_build.saved_style = now.style;
     obj_build.saved_weight = now.weight;
@@ -195,14 +184,14 @@ bool step_back(lineset_run& run) {
     const int popped = lineset_pop_vertex(&x, &y);
     if (popped == -97 || popped == -99) {
         KroObjEndline(kFalse, kFalse, kErase);
-        make_current(run.run_pen);
+        cmd_pen_make_current(run.run_pen);
         return false;
     }
     draw_line_all_views(x, y, run.last_x, run.last_y, 0, run.run_pen.style, run.run_pen.weight);
     if (popped == -98) {
         run.drawn = false;
         if (run.part_order.empty()) {
-            make_current(run.run_pen);
+            cmd_pen_make_current(run.run_pen);
         } else {
             KroObjEndline(kFalse, kFalse, kErase);
             const int32_t id = run.part_order.back();
@@ -211,7 +200,7 @@ bool step_back(lineset_run& run) {
             osl_remove(run.parts, &item);
             if (lineset_reopen(id, &x, &y) != KRO_OK) return false;
             run.drawn = true;
-            run.run_pen = current_pen();
+            run.run_pen = cmd_pen_current();
         }
     }
     run.last_x = x;
@@ -226,7 +215,7 @@ step lineset_one_run(lineset_run& run) {
         rband_clear();
         int32_t sx = 0, sy = 0;
         if (ask_msg(3003, &sx, &sy) != answer::point) return step::end_command;
-        run.run_pen = current_pen();
+        run.run_pen = cmd_pen_current();
         run.drawn = false;
         const KRO_DD_POINT start{sx, sy};
         if (KroObjStartline(&start, run.run_pen.layer, run.run_pen.style, run.run_pen.weight, run.run_pen.colour) !=
@@ -248,7 +237,7 @@ step lineset_one_run(lineset_run& run) {
                 continue;
             }
             if (a == answer::other) {
-                const pen now = current_pen();
+                const pen now = cmd_pen_current();
                 obj_build.saved_layer = now.layer;
                 obj_build.saved_style = now.style;
                 obj_build.saved_weight = now.weight;
@@ -264,10 +253,10 @@ step lineset_one_run(lineset_run& run) {
             }
             // A nested command changed the pen: what is drawn so far becomes its own line
             // set and a new one goes on from the last point in the new pen.
-            if (!(current_pen() == run.run_pen)) {
+            if (!(cmd_pen_current() == run.run_pen)) {
                 const int32_t part = end_run_part(run, kFalse);
                 if (part > 0) add_part(run, part);
-                run.run_pen = current_pen();
+                run.run_pen = cmd_pen_current();
                 const KRO_DD_POINT from{run.last_x, run.last_y};
                 if (KroObjStartline(&from, run.run_pen.layer, run.run_pen.style, run.run_pen.weight,
                                     run.run_pen.colour) != KRO_OK)
@@ -464,7 +453,7 @@ int32_t parallel_perpendicular_lines(bool parallel) {
 // ---- Rectangles and nodes ------------------------------------------------------------------
 
 bool make_rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const pen p = current_pen();
+    const pen p = cmd_pen_current();
     KRO_RECTANGLE_DEFN d{};
     d.corner_1 = {x1, y1};
     d.corner_2 = {x2, y2};
@@ -506,7 +495,7 @@ int32_t lineset_reopen(int32_t id, int32_t* last_x, int32_t* last_y) {
     for (size_t i = 1; i < points.size(); ++i)
         draw_line_all_views(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, p.colour, p.style, p.weight);
     obj_set_flag(id, OBJ_DELETED, 1);
-    make_current(p);
+    cmd_pen_make_current(p);
     status_refresh_all();
     *last_x = points.back().x;
     *last_y = points.back().y;
