@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -147,9 +148,11 @@ std::string build_font(const std::vector<Glyph>& glyphs, const std::string& path
     return out;
 }
 
-// Writes the whole file under a temporary name and renames it into place.
+// Writes the whole file under a temporary name and renames it into place. The
+// temporary name carries the process id: the font builds run in parallel and all
+// write the same notice file.
 void write_file(const std::string& path, const std::string& bytes) {
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) fail(tmp, std::string("cannot create: ") + std::strerror(errno));
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
