@@ -195,6 +195,8 @@ protected:
         return status;
     }
 
+    int64_t wait_for_picture(const kr::Image& want, std::string* first);
+
     static std::string display_;
     static std::string fbdir_;
     static pid_t xvfb_;
@@ -204,6 +206,34 @@ protected:
 std::string Window::display_;
 std::string Window::fbdir_;
 pid_t Window::xvfb_ = -1;
+
+// Reads the X server's framebuffer until its top left corner shows `want`, for at most a
+// minute of wall time: a loaded machine (sanitizer builds run beside other tests) can take
+// long to paint. Answers the number of pixels that differ at the last read, and where the
+// first of them lies.
+int64_t Window::wait_for_picture(const kr::Image& want, std::string* first) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int64_t differ = -1;
+    std::string error;
+    while (differ != 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kr::Image fb;
+        if (!xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error)) continue;
+        differ = 0;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
+                const uint32_t got = fb.pixels[static_cast<size_t>(y) * fb.width + x];
+                const uint32_t wanted = want.pixels[static_cast<size_t>(y) * want.width + x];
+                if (got == wanted) continue;
+                if (differ++ == 0) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "first at (%d, %d): %06X, want %06X", x, y, got, wanted);
+                    *first = text;
+                }
+            }
+    }
+    return differ;
+}
 
 TEST_F(Window, ShowsThePixelsOfAHeadlessRunOfTheSameScript) {
     // The headless run pictures its screen where the window run waits for input.
@@ -220,17 +250,8 @@ TEST_F(Window, ShowsThePixelsOfAHeadlessRunOfTheSameScript) {
     EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // the X server's own pointer lies elsewhere
     // The window shows once the program has painted: the framebuffer is read until it
     // shows the same picture, for a bounded time.
-    int64_t differ = -1;
-    for (int attempt = 0; attempt < 200 && differ != 0; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kr::Image fb;
-        if (!xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error)) continue;
-        differ = 0;
-        for (int y = 0; y < want.height; ++y)
-            for (int x = 0; x < want.width; ++x)
-                differ += fb.pixels[static_cast<size_t>(y) * fb.width + x] != want.pixels[static_cast<size_t>(y) * want.width + x];
-    }
-    EXPECT_EQ(differ, 0) << "pixels of the window that differ from the headless picture";
+    std::string first;
+    EXPECT_EQ(wait_for_picture(want, &first), 0) << "pixels of the window that differ from the headless picture; " << first;
     EXPECT_EQ(finish(c), 0);
 }
 
@@ -263,17 +284,9 @@ TEST_F(Window, KorvelinShowsThePixelsOfAHeadlessRunOfTheSameStart) {
     Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "-Ukr1", "-Dplan.zrd"}, window_env, true,
                     window_home);
     EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // the X server's own pointer lies elsewhere
-    int64_t differ = -1;
-    for (int attempt = 0; attempt < 300 && differ != 0; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kr::Image fb;
-        if (!xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error)) continue;
-        differ = 0;
-        for (int y = 0; y < want.height; ++y)
-            for (int x = 0; x < want.width; ++x)
-                differ += fb.pixels[static_cast<size_t>(y) * fb.width + x] != want.pixels[static_cast<size_t>(y) * want.width + x];
-    }
-    EXPECT_EQ(differ, 0) << "pixels of korvelin's window that differ from its headless picture " << shot;
+    std::string first;
+    EXPECT_EQ(wait_for_picture(want, &first), 0)
+        << "pixels of korvelin's window that differ from its headless picture " << shot << "; " << first;
     // The end of the script (its standard input) closes the frame, and the program ends.
     EXPECT_EQ(finish(c), 0);
 }
