@@ -8,7 +8,6 @@
 
 #include "../undo/undo_fixture.h"
 #include "commands/edit_selection.h"
-#include "commands/least_geometry_services.h"
 #include "geometry/transform.h"
 #include "input/osl.h"
 #include "store/layer_entry.h"
