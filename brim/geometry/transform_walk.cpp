@@ -58,6 +58,26 @@ struct nesting_level {
     nesting_level& operator=(const nesting_level&) = delete;
 };
 
+// The masters being walked, outermost first: a master met again inside itself (a damaged
+// drawing) fails the walk instead of recursing without end.
+std::vector<int32_t> g_masters;
+constexpr size_t kMaxLevels = 64;
+
+struct master_level {
+    bool entered = false;
+    explicit master_level(int32_t id) {
+        if (g_masters.size() >= kMaxLevels || std::find(g_masters.begin(), g_masters.end(), id) != g_masters.end())
+            return;
+        g_masters.push_back(id);
+        entered = true;
+    }
+    ~master_level() {
+        if (entered) g_masters.pop_back();
+    }
+    master_level(const master_level&) = delete;
+    master_level& operator=(const master_level&) = delete;
+};
+
 // The members of a master, each id read before any of them is fetched (fetching may move
 // the master's record).
 bool member_ids(int32_t master_id, std::vector<int32_t>* out) {
@@ -257,6 +277,8 @@ int walk_instance_2d(const object_header* r, int32_t acc[4]) {
     if (body_bytes(r) < kInstanceBytes) return 0;
     const int32_t master = instance_master(r);
     if (master == kNoMasterId) return 0;
+    const master_level level_of_master(master);
+    if (!level_of_master.entered) return kOff;
     std::vector<int32_t> ids;
     if (!member_ids(master, &ids)) return kOff;
     const xform2d_placement placement{dbl(r, 0), dbl(r, 8), dbl(r, 24), r->pos_x, r->pos_y};
@@ -307,6 +329,8 @@ int walk_instance_3d(const object_header* r, int32_t acc[6]) {
     if (body_bytes(r) < kInstanceBytes) return 0;
     const int32_t master = instance_master(r);
     if (master == kNoMasterId) return 0;
+    const master_level level_of_master(master);
+    if (!level_of_master.entered) return kFail;
     std::vector<int32_t> ids;
     if (!member_ids(master, &ids)) return kFail;
     const xform3d_placement placement{dbl(r, 0),  dbl(r, 8), dbl(r, 16), dbl(r, 24), dbl(r, 32),
