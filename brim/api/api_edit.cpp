@@ -11,7 +11,7 @@
 
 #include "api/api_builders.h"
 #include "api/api_settings.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "display/drawers.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
@@ -130,6 +130,21 @@ void copy_line_words(const object_header& from, object_id to, bool fill) {
     h->spare2 = fill ? from.spare2 : 0;
 }
 
+// Brings a deleted object (and an associative object's aux record) back, logged as a
+// creation so that undo deletes it again and redo brings it back.
+bool bring_back(object_id id) {
+    if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) return false;
+    undo_log_create(id);
+    object_header* h = nullptr;
+    if (obj_lookup(id, &h) == 0) {
+        if (const object_id aux = assoc_aux_of(h); aux != 0) {
+            obj_set_flag(aux, OBJ_DELETED, 0);
+            if (obj_lookup(id, &h) == 0) KraLoad(obj_data(h));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 edit_group::edit_group() : opened(!undo_group_is_open()) {
@@ -185,13 +200,7 @@ int32_t KroEditDeleteUndo(int32_t id) {
     if (obj_lookup(id, &h) != 0 || !(h->flags & OBJ_DELETED)) return KRO_ERROR;
     {
         edit_group group;
-        if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) return KRO_ERROR;
-        if (obj_lookup(id, &h) == 0) {
-            if (const object_id aux = assoc_aux_of(h); aux != 0) {
-                obj_set_flag(aux, OBJ_DELETED, 0);
-                if (obj_lookup(id, &h) == 0) KraLoad(obj_data(h));
-            }
-        }
+        if (!bring_back(id)) return KRO_ERROR;
     }
     record_id(12221, 12222, 496, id);
     KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
@@ -378,15 +387,10 @@ int16_t undelete_in_window(const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16
         for (const object_id id : found) draw(id, 0);
         return kOk16;
     }
-    // The store keeps no undo record of an undelete: the deletes stay in the log.
-    for (const object_id id : found) {
-        if (obj_set_flag(id, OBJ_DELETED, 0) == kStoreOff) continue;
-        object_header* r = nullptr;
-        if (obj_lookup(id, &r) != 0) continue;
-        if (const object_id aux = assoc_aux_of(r); aux != 0) {
-            obj_set_flag(aux, OBJ_DELETED, 0);
-            if (obj_lookup(id, &r) == 0) KraLoad(obj_data(r));
-        }
+    {
+        // One undo step takes every object brought back out of the drawing again.
+        edit_group group;
+        for (const object_id id : found) bring_back(id);
     }
     for (const object_id id : found) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
     if (macro_rec.recording) {

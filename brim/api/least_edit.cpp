@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "display/least_display_services.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"

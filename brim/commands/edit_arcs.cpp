@@ -10,7 +10,6 @@
 #include "api/api_osl.h"
 #include "api/api_select.h"
 #include "api/least_edit.h"
-#include "commands/least_geometry_services.h"
 #include "commands/segment_pick.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"

@@ -1,8 +1,9 @@
-// The vertex commands (see edit_vertex_commands.h). A line set is picked by point; the
-// segment or vertex nearest the pick is the one worked on, and the pick point is where a
-// move starts from.
+// The vertex commands (see edit_vertex_commands.h). Add vertex and move segment pick a
+// segment of a line set; delete vertex and move vertex select vertices through the
+// selection loop in vertex mode, and a move takes every selected vertex along.
 #include "commands/edit_vertex_commands.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "api/api_list_ops.h"
@@ -16,7 +17,14 @@
 #include "frame/message_boxes.h"
 #include "frame/windows.h"
 #include "geometry/geo2d.h"
+#include "frame/app_record.h"
+#include "frame/memory.h"
+#include "input/idle_select.h"
 #include "input/osl.h"
+#include "input/osl_ops.h"
+#include "input/select2d.h"
+#include "input/select2d_pick.h"
+#include "input/select_tools.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"
@@ -44,52 +52,33 @@ constexpr int16_t kHighlight = static_cast<int16_t>(KRO_HIGHLIGHT);
 constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
 constexpr int16_t kRubberLine = 1;
 constexpr int16_t kPenDraw = 2;
+constexpr int16_t kPicked = 1;           // pick_line_segment found a segment
+constexpr int16_t kEndedByPoint = -97;   // the vertex selection was ended by a point
+constexpr int16_t kDragMove = 1120;      // drag image of moved vertices with their neighbours
+constexpr int kVertexTools = 63;
+constexpr int16_t kSinglePicks = 16;
 
-// What one pick found: the line set, the pick point, and the answer of the pick.
-enum class pick { lineset, again, end };
-
-pick pick_lineset(osl* list, int32_t prompt, seg_object* obj, seg_point* at) {
-    osl_clear(list);
-    KRO_DD_POINT point{};
-    const int16_t got = KroSelectbyPoint(list, get_string(prompt), 2, static_cast<int16_t>(KRO_FALSE),
-                                         static_cast<int16_t>(KRO_TRUE), &point,
-                                         static_cast<int16_t>(KRO_SEL2D_LINESETS));
-    if (got == static_cast<int16_t>(KRO_WARNING)) return pick::again;
-    if (got != kOk) return pick::end;
-    int32_t id = 0;
-    int16_t vertices = 0;
-    osl_scan_reset(list);
-    if (osl_scan_next(list, &id, &vertices) != 0) return pick::again;
-    if (!seg_object_read(id, obj) || obj->kind != KIND_LINESET || obj->verts.size() < 2) return pick::again;
-    *at = {point.x, point.y};
-    return pick::lineset;
-}
-
-// The frame every vertex command shares: a private list for the picks, the selection in
-// its own colours meanwhile with its re-highlight off, single picks by point. `one`
-// handles one pick: true to pick again.
-template <class F>
-int32_t vertex_command(int32_t prompt, F one) {
-    osl* list = KroCreateLocalOsl(-2, nullptr, 512);
-    if (list == nullptr) return 0;
-    KroObjDraw(nullptr, kOwn);
-    KroOslRedraw(nullptr, static_cast<int16_t>(KRO_FALSE));
-    for (;;) {
-        seg_object obj;
-        seg_point at{};
-        const pick got = pick_lineset(list, prompt, &obj, &at);
-        if (got == pick::end) break;
-        if (got == pick::again) continue;
-        osl_clear(list);
-        if (!one(obj, at)) break;
+// The selection in its own colours while a vertex command runs, its re-highlight off,
+// and a private list for the command's own picks; undone by `end`.
+struct vertex_frame {
+    osl* list = nullptr;
+    vertex_frame() {
+        list = KroCreateLocalOsl(-2, nullptr, 512);
+        if (list == nullptr) return;
+        KroObjDraw(nullptr, kOwn);
+        KroOslRedraw(nullptr, static_cast<int16_t>(KRO_FALSE));
     }
-    rband_clear();
-    osl_clear(list);
-    KroObjDraw(nullptr, kHighlight);
-    KroFreeLocalOsl(list);
-    KroOslRedraw(nullptr, static_cast<int16_t>(KRO_TRUE));
-    return 0;
-}
+    vertex_frame(const vertex_frame&) = delete;
+    vertex_frame& operator=(const vertex_frame&) = delete;
+    ~vertex_frame() {
+        if (list == nullptr) return;
+        rband_clear();
+        osl_unhighlight_clear(list, 0);
+        KroOslRedraw(nullptr, static_cast<int16_t>(KRO_TRUE));
+        KroObjDraw(nullptr, kHighlight);
+        KroFreeLocalOsl(list);
+    }
+};
 
 // The vertices to move for the given ones: on a closed line set (last vertex on the
 // first) the first and the last go together, so that the outline stays closed.
@@ -104,107 +93,210 @@ std::vector<int16_t> with_closing_twin(const seg_object& obj, std::vector<int16_
     return which;
 }
 
+// Moves the listed vertices (whole listed line sets with all theirs) by (dx, dy), each
+// line set rebuilt once, all in one undo group: the number of line sets refused.
+int move_listed_vertices(osl* list, int32_t dx, int32_t dy) {
+    struct entry {
+        int32_t id;
+        std::vector<int16_t> which;
+    };
+    std::vector<entry> entries;
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0) {
+        entry e{id, {}};
+        if (vcount > 0) {
+            osl_vertex_reset(list);
+            for (int v = osl_vertex_next(list); v != -99; v = osl_vertex_next(list))
+                if (v > 0) e.which.push_back(static_cast<int16_t>(v - 1));
+        }
+        entries.push_back(std::move(e));
+    }
+    int refused = 0;
+    undo_begin_group();
+    for (entry& e : entries) {
+        seg_object obj;
+        if (!seg_object_read(e.id, &obj) || obj.kind != KIND_LINESET || obj.verts.size() < 2) {
+            ++refused;
+            continue;
+        }
+        if (e.which.empty())
+            for (size_t i = 0; i < obj.verts.size(); ++i) e.which.push_back(static_cast<int16_t>(i));
+        int32_t made = 0;
+        if (lineset_move_vertices(e.id, with_closing_twin(obj, e.which), dx, dy, kOwn, &made) != kOk) ++refused;
+    }
+    undo_end_group();
+    return refused;
+}
+
+// Asks for the To point with the listed vertices following the cursor from `from` and
+// moves them there: true when the command goes on picking, false when it ends.
+bool drag_listed_vertices(osl* list, seg_point from) {
+    osl_draw_vertex_marks(list, 0, kDragMove);  // erased while they are dragged
+    osl_move_vertices(list, kDragMove, from.x, from.y);
+    seg_point to = from;
+    const seg_answer got = seg_ask_point(get_string(3031), &to);
+    rband_clear();
+    if (got != seg_answer::point) {
+        osl_draw_vertex_marks(list, -1, kDragMove);
+        return false;
+    }
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    cursor_wait_begin();
+    const bool fits = dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX;
+    const int refused = fits ? move_listed_vertices(list, static_cast<int32_t>(dx), static_cast<int32_t>(dy)) : 1;
+    cursor_wait_end();
+    if (refused != 0) error_box(get_string(1233));
+    osl_clear(list);
+    return true;
+}
+
+// One segment picked for a command: the line set read, its two vertices from 0.
+struct picked_segment {
+    seg_object obj;
+    int16_t a = 0, b = 0;
+    seg_point at{};
+};
+
+// 1 with a segment of a line set, 0 to pick again, -1 to end (Esc or a command).
+int pick_segment(osl* list, int32_t prompt, picked_segment* out) {
+    int32_t id = 0, x = 0, y = 0;
+    int16_t v1 = 0, v2 = 0;
+    const int16_t got = pick_line_segment(list, get_string(prompt), &id, &v1, &v2, &x, &y);
+    if (got != kPicked) return -1;
+    if (!seg_object_read(id, &out->obj) || out->obj.kind != KIND_LINESET || v1 < 1 || v2 < 1 ||
+        static_cast<size_t>(std::max(v1, v2)) > out->obj.verts.size()) {
+        KroEditDraw(id, kOwn);
+        return 0;
+    }
+    out->a = static_cast<int16_t>(v1 - 1);
+    out->b = static_cast<int16_t>(v2 - 1);
+    out->at = {x, y};
+    return 1;
+}
+
 }  // namespace
 
 int32_t cmd_add_vertex(int16_t) {
-    return vertex_command(3422, [](const seg_object& obj, seg_point at) {
-        const int k = seg_nearest_segment(obj.verts, at);
-        if (k < 0) return true;
-        const seg_point a = obj.verts[static_cast<size_t>(k)].p, b = obj.verts[static_cast<size_t>(k) + 1].p;
-        KroEditDraw(obj.id, kHighlight);
+    vertex_frame f;
+    if (f.list == nullptr) return 0;
+    for (;;) {
+        picked_segment s;
+        const int got = pick_segment(f.list, 3422, &s);
+        if (got < 0) break;
+        if (got == 0) continue;
+        const seg_point a = s.obj.verts[static_cast<size_t>(s.a)].p, b = s.obj.verts[static_cast<size_t>(s.b)].p;
         rband_add(kRubberLine, a.x, a.y, 0, 0, 0, 1);
         rband_add(kRubberLine, b.x, b.y, 0, 0, 0, 1);
-        seg_point to = at;
-        const seg_answer got = seg_ask_point(get_string(3423), &to);
+        seg_point to = s.at;
+        const seg_answer answer = seg_ask_point(get_string(3423), &to);
         rband_clear();
-        if (got != seg_answer::point) {
-            KroEditDraw(obj.id, kOwn);
-            return got == seg_answer::esc;
+        if (answer != seg_answer::point) {
+            KroEditDraw(s.obj.id, kOwn);
+            if (answer == seg_answer::esc) continue;
+            break;
         }
         const KRO_DD_POINT point{to.x, to.y};
         int32_t made = 0;
-        if (KroVertexAdd(obj.id, static_cast<int16_t>(k), &point, kPenDraw,
-                         static_cast<int16_t>(KRO_ABS_UNITS), kOwn, &made) != kOk) {
+        if (KroVertexAdd(s.obj.id, std::min(s.a, s.b), &point, kPenDraw, static_cast<int16_t>(KRO_ABS_UNITS), kOwn,
+                         &made) != kOk) {
             error_box(get_string(1233));
-            KroEditDraw(obj.id, kOwn);
+            KroEditDraw(s.obj.id, kOwn);
         }
-        return true;
-    });
+    }
+    return 0;
 }
 
 int32_t cmd_delete_vertex(int16_t) {
-    return vertex_command(3400, [](const seg_object& obj, seg_point at) {
-        const int v = lineset_nearest_vertex(obj.verts, at);
-        if (v < 0) return true;
+    vertex_frame f;
+    if (f.list == nullptr) return 0;
+    const int16_t saved_vertices = sel_state.vertices, saved_tool = app->selection_tool;
+    sel_state.vertices = 1;
+    app->selection_tool = kSinglePicks;
+    for (;;) {
+        osl_unhighlight_clear(f.list, 1145);
+        sel_request request;
+        request.command = 1145;
+        sel_result result;
+        if (select_objects(f.list, get_string(3400), "", &request, &result) != 0) break;
+        if (f.list->count == 0) continue;
+        int32_t id = 0;
+        int16_t vcount = 0;
+        osl_scan_reset(f.list);
+        if (osl_scan_next(f.list, &id, &vcount) != 0 || vcount <= 0) break;
+        osl_vertex_reset(f.list);
+        const int vertex = osl_vertex_next(f.list);
+        if (vertex < 1) break;
+        seg_object obj;
+        if (!seg_object_read(id, &obj) || obj.kind != KIND_LINESET) continue;
+        osl_clear(f.list);
         // A line set of one segment goes whole.
         if (obj.verts.size() <= 2) {
-            KroEditDelete(obj.id);
-            return true;
+            KroEditDelete(id);
+            continue;
         }
         int32_t made = 0;
-        if (KroVertexDelete(obj.id, static_cast<int16_t>(v), kOwn, &made) != kOk) {
+        if (KroVertexDelete(id, static_cast<int16_t>(vertex - 1), kOwn, &made) != kOk) {
             error_box(get_string(1300));
-            KroEditDraw(obj.id, kOwn);
+            KroEditDraw(id, kOwn);
         }
-        return true;
-    });
+    }
+    app->selection_tool = saved_tool;
+    sel_state.vertices = saved_vertices;
+    return 0;
 }
 
 int32_t cmd_move_vertex(int16_t) {
-    return vertex_command(3401, [](const seg_object& obj, seg_point at) {
-        const int v = lineset_nearest_vertex(obj.verts, at);
-        if (v < 0) return true;
-        const seg_point p = obj.verts[static_cast<size_t>(v)].p;
-        KroEditDraw(obj.id, kHighlight);
-        rband_add(kRubberLine, p.x, p.y, 0, 0, 0, 1);
-        seg_point to = at;
-        const seg_answer got = seg_ask_point(get_string(3031), &to);
+    vertex_frame f;
+    if (f.list == nullptr) return 0;
+    char second[81];
+    str_copy_n(second, get_string(3497), sizeof second);
+    const int16_t saved_vertices = sel_state.vertices;
+    sel_state.vertices = 1;
+    seltool_enable(kVertexTools);
+    for (;;) {
+        osl_unhighlight_clear(f.list, 1144);
         rband_clear();
-        if (got != seg_answer::point) {
-            KroEditDraw(obj.id, kOwn);
-            return false;
-        }
-        int32_t made = 0;
-        if (lineset_move_vertices(obj.id, with_closing_twin(obj, {static_cast<int16_t>(v)}), to.x - at.x, to.y - at.y, kOwn, &made) != kOk) {
-            error_box(get_string(1233));
-            KroEditDraw(obj.id, kOwn);
-        }
-        return true;
-    });
+        // Vertices are picked (Shift adds) until a point outside the selection ends the
+        // picking: that point is where the move starts from.
+        sel_request request;
+        request.command = 1144;
+        sel_result result;
+        const char* suffix = "";
+        int16_t got;
+        while ((got = select_objects(f.list, get_string(3401), suffix, &request, &result)) == 0) suffix = second;
+        if (got != kEndedByPoint) break;
+        if (f.list->count == 0) continue;
+        if (!drag_listed_vertices(f.list, {result.x, result.y})) break;
+    }
+    seltool_enable(-1);
+    sel_state.vertices = saved_vertices;
+    return 0;
 }
 
 int32_t cmd_move_segment() {
-    return vertex_command(1132, [](const seg_object& obj, seg_point at) {
-        const int k = seg_nearest_segment(obj.verts, at);
-        if (k < 0) return true;
-        const seg_point a = obj.verts[static_cast<size_t>(k)].p, b = obj.verts[static_cast<size_t>(k) + 1].p;
-        KroEditDraw(obj.id, kHighlight);
-        seg_point from = at;
-        seg_answer got = seg_ask_point(get_string(2403), &from);
-        if (got != seg_answer::point) {
-            KroEditDraw(obj.id, kOwn);
-            return got == seg_answer::esc;
+    vertex_frame f;
+    if (f.list == nullptr) return 0;
+    for (;;) {
+        picked_segment s;
+        const int got = pick_segment(f.list, 1132, &s);
+        if (got < 0) break;
+        if (got == 0) continue;
+        osl_clear(f.list);
+        const KRO_OSL_OBJECT ends[2] = {{s.obj.id, static_cast<int16_t>(s.a + 1), 0},
+                                        {s.obj.id, static_cast<int16_t>(s.b + 1), 0}};
+        for (const KRO_OSL_OBJECT& e : ends) osl_pick_toggle(f.list, 0, &e);
+        seg_point from = s.at;
+        const seg_answer answer = seg_ask_point(get_string(2403), &from);
+        if (answer == seg_answer::esc) {
+            osl_unhighlight_clear(f.list, 1188);
+            KroEditDraw(s.obj.id, kOwn);
+            continue;
         }
-        rband_add(kRubberLine, a.x, a.y, 0, 0, 0, 1);
-        rband_add(kRubberLine, b.x, b.y, 0, 0, 0, 1);
-        seg_point to = from;
-        got = seg_ask_point(get_string(3031), &to);
-        rband_clear();
-        if (got != seg_answer::point) {
-            KroEditDraw(obj.id, kOwn);
-            return false;
-        }
+        if (answer != seg_answer::point) break;
         // Both ends move; the neighbouring segments stretch with them.
-        int32_t made = 0;
-        const std::vector<int16_t> ends =
-            with_closing_twin(obj, {static_cast<int16_t>(k), static_cast<int16_t>(k + 1)});
-        cursor_wait_begin();
-        const int16_t moved = lineset_move_vertices(obj.id, ends, to.x - from.x, to.y - from.y, kOwn, &made);
-        cursor_wait_end();
-        if (moved != kOk) {
-            error_box(get_string(1233));
-            KroEditDraw(obj.id, kOwn);
-        }
-        return true;
-    });
+        if (!drag_listed_vertices(f.list, from)) break;
+    }
+    return 0;
 }

@@ -1,6 +1,7 @@
 // The interactive vertex edits of line sets: add a vertex to a segment, delete a
-// vertex, move vertices and move one segment. Each rebuilds the line set under a new
-// id (its database key and spare header words go with it) in one undo group.
+// vertex, move the selected vertices and move one segment. Each rebuilds the line set
+// under a new id (its database key and spare header words go with it); a move of
+// vertices of several line sets is one undo group.
 #pragma once
 #include <cstdint>
 #include <vector>

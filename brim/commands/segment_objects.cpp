@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "api/api_edit.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "geometry/builders.h"

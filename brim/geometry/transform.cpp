@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "attributes/least_attrdb.h"
-#include "commands/least_geometry_services.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"

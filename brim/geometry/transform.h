@@ -40,7 +40,7 @@ int obj_move_3d(object_id id, int32_t dx, int32_t dy, int32_t dz);
 // Turns a 3D object about the base point by the angles about x, y and z (degrees), in
 // place: 3D line sets, faces, nodes, instances and aux instances. Every point is worked
 // out first; when one would leave the world nothing changes ("Error in rotation"). An
-// instance's box is its old box turned (its members are not walked). 0, or -99.
+// instance's box is measured again through its members. 0, or -99.
 int obj_record_rotate_3d(object_header* record, const int32_t base[3], const double angles[3]);
 int obj_rotate_3d(object_id id, const int32_t base[3], const double angles[3]);
 // The same on a copy committed under a new id (see obj_commit_rebuilt), so that undo
@@ -71,6 +71,36 @@ object_id obj_commit_rebuilt(object_id old_id, const std::vector<uint8_t>& recor
 // Logs an object's present shape as a refit record (circles, arcs, texts, instances,
 // nodes), so that undo puts it back.
 void obj_log_refit(object_id id);
+
+// ---- Instance walks -------------------------------------------------------------------
+// An object's extents are found by walking it: a symbol or group instance pushes its
+// placement on the instance-transform stack (see xform_stack.h), raises the nesting
+// level and walks every member of its master on a scratch copy, so that nested instances
+// are measured by their members' own geometry placed through every level, and a master
+// is never written. While the level is above 0 each point is placed through the stack's
+// top entry.
+
+// Widens the accumulators (min x, min y, max x, max y) by the object placed at the
+// current nesting level: 0, or -990 when a master or member is missing (the stack and
+// the level are as they were).
+int obj_walk_extents_2d(const object_header* record, int32_t acc[4]);
+// The same in 3D (min x, y, z, max x, y, z), -99 on a missing master or member.
+int obj_walk_extents_3d(const object_header* record, int32_t acc[6]);
+// The accumulators set to the world turned inside out (z takes the x limits).
+void extents_start_3d(int32_t acc[6]);
+// Recomputes an object's stored extents by walking it from the top level: 0, or -990
+// when there is no such object or the walk fails (the extents are then as they were).
+int obj_recalc_extents(object_id id);
+
+// Expansion: while an instance is expanded (xf_expanding 1, nesting level above 0), a
+// real new object copied from a member is placed by the stack's top entry: points mapped,
+// radii and text sizes scaled, texts turned, arcs and ellipses kept counter-clockwise
+// under a mirrored placement, nested instances given the composed placement; its extents
+// recomputed and the record marked modified. 0, or -99 with the record unchanged
+// outside an expansion or when it cannot take the placement (3D: nested instances and
+// aux instances keep their own placement and are refused).
+int obj_record_expand_2d(object_header* record);
+int obj_record_expand_3d(object_header* record);
 
 // Recomputes a line set's extents from all its vertices.
 void lineset_record_extents(object_header* record);

@@ -88,7 +88,7 @@ bool turn_vertices(object_header* h, const turn& f) {
 }
 
 // Instances: the insertion point turned and the rotation composed into the placement;
-// the box becomes the old box's eight corners turned.
+// a symbol or group instance is measured again through its members.
 bool turn_instance(object_header* h, const turn& f, bool box_from_corners) {
     if (h->bytecn < kObjHeaderBytes + kInstance3dBytes) return false;
     int64_t at[3] = {h->pos_x, h->pos_y, h->pos_z};
@@ -113,7 +113,17 @@ bool turn_instance(object_header* h, const turn& f, bool box_from_corners) {
     h->pos_x = static_cast<int32_t>(at[0]);
     h->pos_y = static_cast<int32_t>(at[1]);
     h->pos_z = static_cast<int32_t>(at[2]);
-    if (box_from_corners && boxed) set_box(h, lo, hi);
+    if (!box_from_corners) return true;
+    // The members walked at their new place give the tight box; an instance whose master
+    // cannot be walked keeps its old box turned, which still holds it.
+    int32_t acc[6];
+    extents_start_3d(acc);
+    if (obj_walk_extents_3d(h, acc) == 0 && acc[0] <= acc[3] && acc[1] <= acc[4] && acc[2] <= acc[5]) {
+        const int64_t a[3] = {acc[0], acc[1], acc[2]}, b[3] = {acc[3], acc[4], acc[5]};
+        set_box(h, a, b);
+    } else if (boxed) {
+        set_box(h, lo, hi);
+    }
     return true;
 }
 

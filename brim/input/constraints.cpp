@@ -13,7 +13,7 @@
 #include "frame/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "geometry/data_records.h"
 #include "store/vertex_layout.h"
 

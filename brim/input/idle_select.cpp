@@ -143,6 +143,8 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
                     return kNoSelection;
                 }
                 sel_take_modifiers();
+                // A refused pick ends the move-vertex selection: its point is the From point.
+                result->x = first[0], result->y = first[1];
                 if (!sel_begin(list, request, result)) return kRefused;
                 if (kind == 2) {
                     window_select(list, request, result, first, second, 0);
@@ -171,6 +173,7 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
             }
             if (id == 0) {
                 sel_take_modifiers();
+                result->x = first[0], result->y = first[1];
                 if (!sel_begin(list, request, result)) return kRefused;
                 rband_mark();
                 rband_add(kBandRect, first[0], first[1], 0, 0, 0, 1);

@@ -6,7 +6,7 @@
 #include "api/api_edit.h"
 #include "api/least_edit.h"
 #include "attributes/least_attrdb.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "display/drawers.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "commands/least_geometry_services.h"
 #include "geometry/transform.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"

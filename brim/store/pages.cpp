@@ -5,7 +5,7 @@
 #include "frame/message_boxes.h"
 #include "frame/memory.h"
 #include "lumerk.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "geometry/xform_stack.h"
 #include "display/least_display_services.h"
 #include "least_kra.h"

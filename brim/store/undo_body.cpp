@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "api/least_edit.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "display/least_display_services.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../undo/undo_fixture.h"
+#include "api/api_edit.h"
 #include "api/api_list_ops.h"
 #include "macro/recording.h"
 #include "frame/file_layer.h"
@@ -124,6 +125,36 @@ TEST_F(ListOps, UndeleteByWindow) {
     EXPECT_EQ(all.str(),
               "   c1.x = 100\r\n   c1.y = 100\r\n   c2.x = 0\r\n   c2.y = 0\r\n"
               "   i_ret = KroObjDeleteUndo(kr_osl, c1, c2, KRO_RESTORE)\r\n");
+    osl_delete(l);
+}
+
+// An undelete is one undo step: undo deletes the objects brought back again, redo brings
+// them back once more; the single-object undelete likewise.
+TEST_F(ListOps, UndeleteIsUndoneAndRedone) {
+    const object_id a = create_line(1, 10, 10, 20, 20);
+    const object_id b = create_line(1, 30, 30, 40, 40);
+    const object_id c = create_line(1, 500, 500, 510, 510);
+    osl* l = list_of({a, b, c});
+    ASSERT_EQ(KroObjDelete(l), KRO_OK);
+    const KRO_DD_POINT c1{0, 0}, c2{100, 100};
+    ASSERT_EQ(KroObjDeleteUndo(nullptr, &c1, &c2, KRO_RESTORE), KRO_OK);
+    ASSERT_EQ(KroEditDeleteUndo(c), KRO_OK);
+    EXPECT_FALSE(is_deleted(a) || is_deleted(b) || is_deleted(c));
+
+    undo_apply();  // the single undelete
+    EXPECT_TRUE(is_deleted(c));
+    EXPECT_FALSE(is_deleted(a) || is_deleted(b));
+    undo_apply();  // the window's, both at once
+    EXPECT_TRUE(is_deleted(a) && is_deleted(b));
+    redo_apply();
+    EXPECT_FALSE(is_deleted(a) || is_deleted(b));
+    EXPECT_TRUE(is_deleted(c));
+    redo_apply();
+    EXPECT_FALSE(is_deleted(c));
+    undo_apply();
+    undo_apply();
+    undo_apply();  // and the deletion itself
+    EXPECT_FALSE(is_deleted(a) || is_deleted(b) || is_deleted(c));
     osl_delete(l);
 }
 

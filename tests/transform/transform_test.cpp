@@ -8,7 +8,6 @@
 
 #include "../undo/undo_fixture.h"
 #include "commands/edit_selection.h"
-#include "commands/least_geometry_services.h"
 #include "geometry/transform.h"
 #include "input/osl.h"
 #include "store/layer_entry.h"
@@ -153,6 +152,51 @@ TEST_F(Transform, CirclesArcsTextsAndNodesKeepTheirIdsUnderEachTransform) {
     EXPECT_EQ(obj_scale_2d(node, 2, 2), node);
     EXPECT_EQ(points(node)[0], (std::array<int32_t, 2>{30, 0}));
     EXPECT_TRUE(shown_boxes().empty());
+}
+
+TEST_F(Transform, EllipsesScaleEveryStoredPointAndKeepTheirTurnUnderAMirroringScale) {
+    // Centre (100,0); axis ends (200,0) and (100,50); from (200,0) to (100,50).
+    const int32_t body[12] = {200, 0, 0, 100, 50, 0, 200, 0, 0, 100, 50, 0};
+    const object_id e = add_object(KIND_ELLIPSE, 1, 0, 100, 0, body, sizeof body);
+    struct Case {
+        double fx, fy;
+        std::array<int32_t, 10> want;  // centre, axis ends, start, end (x, y)
+    };
+    const Case cases[] = {
+        {2, 1, {200, 0, 400, 0, 200, 50, 400, 0, 200, 50}},
+        // Opposite signs: start and end change places, so it still runs counter-clockwise.
+        {2, -1, {200, 0, 400, 0, 200, -50, 200, -50, 400, 0}},
+        {-1, -1, {-100, 0, -200, 0, -100, -50, -200, 0, -100, -50}},
+    };
+    for (const Case& c : cases) {
+        object_id id = 0;
+        ASSERT_EQ(obj_dup_move_2d(e, 0, 0, 0, &id), 0);
+        const object_id scaled = obj_scale_2d(id, c.fx, c.fy);
+        ASSERT_GT(scaled, 0);
+        const object_header* h = record_of(scaled);
+        std::array<int32_t, 10> got{h->pos_x, h->pos_y};
+        for (int k = 0; k < 4; ++k) {
+            got[2 + 2 * k] = word(scaled, 3 * k);
+            got[3 + 2 * k] = word(scaled, 3 * k + 1);
+        }
+        EXPECT_EQ(got, c.want) << c.fx << ", " << c.fy;
+        EXPECT_LE(h->x1, h->x2);
+    }
+}
+
+// A copy of a selection that fails half-way (the drawing runs out of ids after two of the
+// four copies) is one undo group: undo takes the copies made back at once.
+TEST_F(Transform, ACopyThatFailsHalfWayIsUndoneWhole) {
+    std::vector<object_id> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(create_line(1, 10 * i, 0, 10 * i + 5, 5));
+    select(ids);
+    cur_settings->id_counter = 999900 - 2;
+    std::vector<object_id> made;
+    EXPECT_EQ(sel_dup_2d(0, 100, &made, sel_draw::none), 2);
+    ASSERT_EQ(made.size(), 2u);
+    undo_apply();
+    for (object_id id : made) EXPECT_NE(obj_set_flag(id, OBJ_DELETED, 4), 0) << id;
+    for (object_id id : ids) EXPECT_EQ(obj_set_flag(id, OBJ_DELETED, 4), 0) << id;
 }
 
 TEST(InstanceCompose, PlacementsFollowTheRulesOfTheInstanceAngle) {

@@ -24,7 +24,7 @@
 #include "scratch_drawing.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "input/least_input_services.h"
 #include "store/file_commands.h"
 #include "store/store.h"

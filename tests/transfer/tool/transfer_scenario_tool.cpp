@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../objects/tool/scratch_drawing.h"
-#include "commands/least_geometry_services.h"
+#include "geometry/transform.h"
 #include "store/layer_file.h"
 #include "zrd/zrd.h"
 
