@@ -17,60 +17,19 @@
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
-
-// Boxes are not shown while fuzzing.
-int error_box(const char*) { return 1; }
-
-extern "C" const char* __lsan_default_suppressions() { return "leak:xf2_stack_init\nleak:xf3_stack_init\n"; }
+#include "fuzz_drawing.h"
 
 namespace {
 
-struct scratch {
-    std::string dir;
-    scratch() {
-        char pattern[] = "/tmp/KRSYMFUZZXXXXXX";
-        dir = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (dir + "/HOME").c_str(), 1);
-        setenv("KR_PROGRAM_DIR", dir.c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
-    }
-};
-
-scratch* work = nullptr;
-
-bool open_drawing() {
-    app->new_drawing = 1;
-    app->pending_drawing_path[0] = '\0';
-    return dwg_create(HWND(0x100)) == 1;
-}
-
-void close_drawings() {
-    while (krdlist* e = dwg_list_head) {
-        while (e->views != nullptr) kr_delkrv(e->views->view, 1);
-        dwg_remove(e);
-    }
-}
-
-size_t stored_records() {
-    size_t n = 0;
-    for (int p = 0; p < kMaxPages; ++p) {
-        uint8_t* first = nullptr;
-        uint8_t* end = nullptr;
-        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
-        for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
-            auto* h = reinterpret_cast<object_header*>(q);
-            if (h->bytecn < kObjHeaderBytes) __builtin_trap();
-            if (!(h->flags & OBJ_DELETED)) ++n;
-            q += h->bytecn;
-        }
-    }
-    return n;
-}
+fuzz::scratch* work = nullptr;
+using fuzz::close_drawings;
+using fuzz::open_drawing;
+using fuzz::stored_records;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    work = new scratch;
+    work = new fuzz::scratch("KRSYMFUZZ");
     aux_type_find("CADAUX");
     std::atexit(aux_types_free);
     return 0;

@@ -14,42 +14,13 @@
 #include "store/aux_types.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
-
-// Boxes are not shown while fuzzing.
-int error_box(const char*) { return 1; }
-
-// The instance-transform stacks live as long as the program (each new store makes them
-// anew); the leak check at the end must not count them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:xf2_stack_init\nleak:xf3_stack_init\n"; }
+#include "fuzz_drawing.h"
 
 namespace {
 
-struct scratch {
-    std::string dir;
-    scratch() {
-        char pattern[] = "/tmp/KRFUZZXXXXXX";
-        dir = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (dir + "/HOME").c_str(), 1);
-        // No aux type library is found: type names from the file bind to nothing.
-        setenv("KR_PROGRAM_DIR", dir.c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
-    }
-};
-
-scratch* work = nullptr;
-
-bool open_drawing() {
-    app->new_drawing = 1;
-    app->pending_drawing_path[0] = '\0';
-    return dwg_create(HWND(0x100)) == 1;
-}
-
-void close_drawings() {
-    while (krdlist* e = dwg_list_head) {
-        while (e->views != nullptr) kr_delkrv(e->views->view, 1);
-        dwg_remove(e);
-    }
-}
+fuzz::scratch* work = nullptr;
+using fuzz::close_drawings;
+using fuzz::open_drawing;
 
 size_t walk_all() {
     walk_filter_all(1);
@@ -67,7 +38,7 @@ size_t walk_all() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    work = new scratch;
+    work = new fuzz::scratch("KRFUZZ");
     // The registry of aux types lives as long as the program: its built-in entry is made
     // once here, before the inputs, which can register nothing else.
     aux_type_find("CADAUX");

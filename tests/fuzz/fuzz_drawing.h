@@ -1,0 +1,68 @@
+// What the fuzz targets that work on an open drawing share: a scratch folder that stands
+// for the program's home and folder, and opening and closing drawings. Included by one
+// source per target, so the definitions below are made once in each.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "store/store.h"
+
+// Boxes are not shown while fuzzing.
+int error_box(const char*) { return 1; }
+
+// The instance-transform stacks live as long as the program (each new store makes them
+// anew); the leak check at the end must not count them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:xf2_stack_init\nleak:xf3_stack_init\n"; }
+
+namespace fuzz {
+
+// A fresh folder under /tmp named after `prefix`; no aux type library is found in it, so
+// type names from the input bind to nothing.
+struct scratch {
+    std::string dir;
+    explicit scratch(const char* prefix) {
+        std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+        dir = mkdtemp(pattern.data()) ? pattern : "/tmp";
+        setenv("KORVELIN_HOME", (dir + "/HOME").c_str(), 1);
+        setenv("KR_PROGRAM_DIR", dir.c_str(), 1);
+        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
+    }
+};
+
+inline bool open_drawing() {
+    app->new_drawing = 1;
+    app->pending_drawing_path[0] = '\0';
+    return dwg_create(HWND(0x100)) == 1;
+}
+
+inline void close_drawings() {
+    while (krdlist* e = dwg_list_head) {
+        while (e->views != nullptr) kr_delkrv(e->views->view, 1);
+        dwg_remove(e);
+    }
+}
+
+// The records held in the drawing's pages that are not deleted; traps on a record too
+// short to hold its header.
+inline size_t stored_records() {
+    size_t n = 0;
+    for (int p = 0; p < kMaxPages; ++p) {
+        uint8_t* first = nullptr;
+        uint8_t* end = nullptr;
+        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
+        for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
+            auto* h = reinterpret_cast<object_header*>(q);
+            if (h->bytecn < kObjHeaderBytes) __builtin_trap();
+            if (!(h->flags & OBJ_DELETED)) ++n;
+            q += h->bytecn;
+        }
+    }
+    return n;
+}
+
+}  // namespace fuzz
