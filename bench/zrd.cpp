@@ -182,16 +182,17 @@ struct child_run {
     std::string out;
 };
 
-// True once process `pid` sits in a read of its standard input (the system's account of
-// the call it is in: number 0, read, with first argument 0), or has ended.
+// True once process `pid` waits in a read of a pipe (its standard input is the only
+// pipe it reads), or has ended. The kernel's name of the place it sleeps is read: asking
+// for the call it is in would stop it to look.
 bool waits_for_input(pid_t pid) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/syscall", static_cast<int>(pid));
+    std::snprintf(path, sizeof path, "/proc/%d/wchan", static_cast<int>(pid));
     std::ifstream in(path);
-    std::string call, fd;
-    if (!(in >> call)) return true;  // gone
-    if (call == "running") return false;
-    return call == "0" && (in >> fd) && fd == "0x0";
+    std::string where;
+    if (!in) return true;  // gone
+    std::getline(in, where);
+    return where.find("pipe_read") != std::string::npos;
 }
 
 child_run run_child(const std::vector<std::string>& argv, const std::string& dir, bool until_input = false) {
@@ -226,7 +227,7 @@ child_run run_child(const std::vector<std::string>& argv, const std::string& dir
         return r;
     }
     if (until_input) {
-        while (!waits_for_input(pid)) usleep(200);
+        while (!waits_for_input(pid)) usleep(500);
         r.ready_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         close(input[1]);  // the script ends: the program closes as the user would
     }
