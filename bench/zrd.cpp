@@ -7,7 +7,7 @@
 //   first load in a fresh process: a child process per run that loads the file and ends;
 //   its peak memory is the operating system's account of that process.
 // - Open in the program: `korvelin --headless -D FULL.ZRD`, a process per run, from its
-//   start to its end (its first frame is drawn on the way).
+//   start to its first frame (when it first waits for input); the whole process beside it.
 //
 // Every load is compared with what was saved: a digest of the pages' classes, sizes and
 // bytes. The scratch folder and everything in it are removed when the program ends.
@@ -171,18 +171,35 @@ void run_load(benchmark::State& state, const saved_drawing& s) {
 }
 
 // A child process: runs `argv` in `dir` (empty: here); its status, wall time and peak
-// resident memory (KiB); what it wrote to its standard output into *out.
+// resident memory (KiB); what it wrote to its standard output into *out. With
+// `until_input`, its standard input is a pipe kept open until the child first waits to
+// read from it: `ready_seconds` is the time to that moment.
 struct child_run {
     int status = -1;
     double seconds = 0;
+    double ready_seconds = -1;
     long peak_kb = 0;
     std::string out;
 };
 
-child_run run_child(const std::vector<std::string>& argv, const std::string& dir) {
+// True once process `pid` waits in a read of a pipe (its standard input is the only
+// pipe it reads), or has ended. The kernel's name of the place it sleeps is read: asking
+// for the call it is in would stop it to look.
+bool waits_for_input(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/wchan", static_cast<int>(pid));
+    std::ifstream in(path);
+    std::string where;
+    if (!in) return true;  // gone
+    std::getline(in, where);
+    return where.find("pipe_read") != std::string::npos;
+}
+
+child_run run_child(const std::vector<std::string>& argv, const std::string& dir, bool until_input = false) {
     child_run r;
-    int fds[2];
+    int fds[2], input[2] = {-1, -1};
     if (pipe(fds) != 0) return r;
+    if (until_input && pipe(input) != 0) return r;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -190,6 +207,11 @@ child_run run_child(const std::vector<std::string>& argv, const std::string& dir
         dup2(fds[1], 1);
         close(fds[0]);
         close(fds[1]);
+        if (until_input) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+        }
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -198,9 +220,16 @@ child_run run_child(const std::vector<std::string>& argv, const std::string& dir
         _exit(127);
     }
     close(fds[1]);
+    if (until_input) close(input[0]);
     if (pid < 0) {
         close(fds[0]);
+        if (until_input) close(input[1]);
         return r;
+    }
+    if (until_input) {
+        while (!waits_for_input(pid)) usleep(500);
+        r.ready_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        close(input[1]);  // the script ends: the program closes as the user would
     }
     char buffer[256];
     ssize_t n;
@@ -242,7 +271,9 @@ void run_first_load(benchmark::State& state, const saved_drawing& s) {
 }
 
 // The program opening the drawing headless: `korvelin --headless -U... -D FULL.ZRD`,
-// whose run draws the first frame and closes it again; the whole process is timed.
+// with its script read from a pipe. The time is from its start to its first frame: the
+// moment it first waits for the script's input, which it reads once the drawing is open
+// and drawn. `process_ms` is the whole process, its end included.
 void run_program_open(benchmark::State& state, const saved_drawing& s) {
     const std::string program = std::filesystem::path(self_path()).parent_path().parent_path() / "bin" / "korvelin";
     setenv("KORVELIN_HOME", (bench_scratch_folder() + "/HOME").c_str(), 1);
@@ -250,17 +281,21 @@ void run_program_open(benchmark::State& state, const saved_drawing& s) {
     unsetenv("WAYLAND_DISPLAY");
     long peak = 0;
     const long file = file_size(s.path);
+    double process = 0;
     for (auto _ : state) {
-        const child_run r = run_child({program, "--headless", "-Ukr1", "-D", s.name}, bench_scratch_folder());
+        const child_run r = run_child({program, "--headless", "--script", "-", "-Ukr1", "-D", s.name},
+                                      bench_scratch_folder(), true);
         // A run that did not load the drawing would end with a box unanswered (status 2)
         // or hold less memory than the drawing's pages.
         if (!bench_check(state, r.status == 0 && r.peak_kb * 1024 >= file,
                          "korvelin did not open the drawing (status " + std::to_string(r.status) + ", peak " +
                              std::to_string(r.peak_kb) + " KiB)"))
             break;
-        state.SetIterationTime(r.seconds);
+        state.SetIterationTime(r.ready_seconds);
         peak = std::max(peak, r.peak_kb);
+        process += r.seconds;
     }
+    state.counters["process_ms"] = state.iterations() ? 1000.0 * process / static_cast<double>(state.iterations()) : 0;
     report(state, s, static_cast<double>(peak));
 }
 

@@ -101,8 +101,7 @@ int drawing_save(const char* file_name) {
     if (cur_krd == nullptr || cur_settings == nullptr || file_name == nullptr) return -99;
     char target[kPathSize];
     if (std::strlen(file_name) >= sizeof target) return -99;
-    for (size_t i = 0; i <= std::strlen(file_name); ++i)
-        target[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(file_name[i])));
+    std::strcpy(target, file_name);
     obj_slots_reset();
     if (aux_broadcast(AUX_EVENT_SAVE) == KRO_ERROR) return -98;
     symattr_save();
@@ -110,7 +109,12 @@ int drawing_save(const char* file_name) {
 
     char temp[kPathSize];
     if (drawing_temp_path(cur_krd, TEMP_FOLDER_TEMPORARY, "ZRS", temp) != 0) return -98;
-    const int written = zrd_write(temp, target);
+    // The head names the drawing in capitals, as drawing files have always done; the
+    // file itself keeps the name as given.
+    char head_name[kPathSize];
+    for (size_t i = 0; i <= std::strlen(target); ++i)
+        head_name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(target[i])));
+    const int written = zrd_write(temp, head_name);
     if (written != 0) return written;  // the writer removed what it had begun
     if (!flush_to_disk(temp)) {
         DeleteFile(temp);

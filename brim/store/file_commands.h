@@ -21,6 +21,9 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
 void save_stamp_view_state(int16_t mode_3d);
 // The date texts and the title of the settings.
 void save_stamp_dates();
+// The title a drawing file stores: the base name of `path` in capitals (files keep their
+// names as given; only the stored title is upper-cased, as drawing files have always held it).
+void drawing_title_of(const char* path, char* out, int size);
 // File Save (also the automatic save and the Yes of every save question): 1 saved, 0 not.
 int32_t file_save_current();
 // The question before a modified drawing closes: IDYES, IDNO or IDCANCEL.

@@ -109,6 +109,11 @@ void base_name(const char* path, char* out, int size) {
 
 }  // namespace
 
+void drawing_title_of(const char* path, char* out, int size) {
+    base_name(path, out, size);
+    for (char* c = out; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+}
+
 void view_state_to_settings() {
     krv* v = cur_krv;
     settings_record* s = cur_settings;
@@ -156,8 +161,7 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     if (file_name == nullptr) return -99;
     char name[kPathSize];
     if (std::strlen(file_name) + 4 >= sizeof name) return -99;
-    for (size_t i = 0; i <= std::strlen(file_name); ++i)
-        name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(file_name[i])));
+    std::strcpy(name, file_name);  // as given: the file layer finds it in any case
     char own_extension[8];
     std::snprintf(own_extension, sizeof own_extension, ".%s", app->user_id);
     if (!ends_with(name, ".ZRD") && !(app->user_id[0] != '\0' && ends_with(name, own_extension)))
@@ -214,7 +218,7 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     if (loaded != 0 && loaded != -96) return open_failed();
     if (aborted()) return open_failed();
 
-    base_name(name, cur_settings->drawing_title, sizeof cur_settings->drawing_title);
+    drawing_title_of(name, cur_settings->drawing_title, sizeof cur_settings->drawing_title);
     uint8_t base[16][3];
     std::memcpy(base, cur_krd->palette, sizeof base);
     apply_color_table(base);

@@ -1,6 +1,5 @@
 // Saving a drawing under a name with the save stamp that precedes every save, File Save
 // and the automatic save, and File Pack.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -102,9 +101,7 @@ void save_stamp_dates() {
     settings_record* s = cur_settings;
     str_copy_n(s->drawing_info[1], text, sizeof s->drawing_info[1]);
     if (std::strcmp(s->drawing_info[0], " ") == 0) str_copy_n(s->drawing_info[0], text, sizeof s->drawing_info[0]);
-    char name[kPathSize];
-    split_path(cur_krd->file_name, nullptr, nullptr, name, nullptr);
-    str_copy_n(s->drawing_title, name, sizeof s->drawing_title);
+    drawing_title_of(cur_krd->file_name, s->drawing_title, sizeof s->drawing_title);
 }
 
 int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_FILE_ZRD_SAVE_CONFIG* options) {
@@ -113,10 +110,11 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
     if (d == nullptr || s == nullptr || file_name == nullptr) return -99;
     save_kept kept{};
     str_copy_n(kept.path, d->file_name, sizeof kept.path);
+    // The file keeps the name the user gave it: the folders are the ones named, and a new
+    // file is made as spelled (an existing one is found in any case).
     char target[kPathSize];
     if (std::strlen(file_name) + 5 >= sizeof target) return -99;
-    for (size_t i = 0; i <= std::strlen(file_name); ++i)
-        target[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(file_name[i])));
+    std::strcpy(target, file_name);
 
     const bool autosave = app->autosave_state == 1;
     if (autosave) {

@@ -63,6 +63,8 @@ bool read_owner(const char* lock_path) {
 int drawing_lock_path(const char* file_name, char* out) {
     char drive[kPathSize], folder[kPathSize], name[kPathSize];
     split_path(file_name, drive, folder, name, nullptr);
+    // Beside the drawing, under its name as given (an existing lock is found in any case,
+    // so two spellings of one drawing meet at one lock).
     const int n = std::snprintf(out, kPathSize, "%s%s%s.LCK", drive, folder, name);
     return (n < 0 || n >= kPathSize) ? -99 : 0;
 }

@@ -9,6 +9,7 @@
 #include "frame/file_layer.h"
 #include "frame/message_boxes.h"
 #include "frame/settings_io.h"
+#include "kr/files.h"
 #include "lumerk.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
@@ -23,9 +24,15 @@ void put_i32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 
 // The writer's place in the file: sections follow each other, and each one's directory
 // entry is the place it began and the bytes it took.
+//
+// Every few megabytes the disk is asked to start on what was written: a save syncs the
+// file when it is complete, and a large drawing's sync then waits only for the last part
+// instead of for the whole file after the writer is done.
 struct section_writer {
+    static constexpr int64_t kWriteBackBytes = 8 << 20;
     int32_t file;
     int64_t at = kZrdFirstSection;
+    int64_t written_back = 0;
     int32_t directory[kZrdSectionCount][2] = {};
 
     bool write(const void* bytes, size_t count) {
@@ -33,6 +40,10 @@ struct section_writer {
         if (count > 0x7FFFFFFF || at + static_cast<int64_t>(count) > 0x7FFFFFFF) return false;
         if (file_write(file, bytes, static_cast<uint32_t>(count)) != static_cast<int32_t>(count)) return false;
         at += static_cast<int64_t>(count);
+        if (at - written_back >= kWriteBackBytes) {
+            kr::file_write_back(HANDLE(static_cast<uint32_t>(file)));
+            written_back = at;
+        }
         return true;
     }
     void begin(int section) { directory[section][0] = static_cast<int32_t>(at); }

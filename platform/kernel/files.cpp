@@ -323,6 +323,12 @@ BOOL FlushFileBuffers(HANDLE file) {
     return TRUE;
 }
 
+void kr::file_write_back(HANDLE file) {
+    kr::FileObject* f = kr::file_object(file);
+    if (f == nullptr) return;
+    sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: the flush reports errors
+}
+
 FILE* kr::file_stream(HANDLE file, const char* mode) {
     kr::FileObject* f = kr::file_object(file);
     if (f == nullptr || f->rewrite != nullptr || mode == nullptr) {

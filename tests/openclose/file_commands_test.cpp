@@ -2,7 +2,11 @@
 // stamps, the automatic save, failed saves, close, Exit, Update All and Pack.
 #include <sys/resource.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include "kr/clock.h"
 #include "kr/files.h"
@@ -45,12 +49,18 @@ protected:
         kr::clock_set_local(t);
     }
     std::string at(const std::string& name) const { return home_ + "/" + name; }
-    // The same path as the program keeps it: in capitals, without ".ZRD".
+    // The same path as the program keeps it: as given, without ".ZRD".
     std::string kept(const std::string& name) const {
         std::string path = at(name);
-        for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ZRD") == 0) path.resize(path.size() - 4);
+        if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".ZRD") == 0) path.resize(path.size() - 4);
         return path;
+    }
+    // The names in a folder, sorted.
+    std::vector<std::string> names_in(const std::string& folder) const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(at(folder))) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
     }
     // A drawing file with `lines` lines, made in a temporary context.
     std::string make_drawing(const std::string& name, int lines = 2) {
@@ -100,14 +110,14 @@ TEST_F(FileCommands, OpenByNameAndASecondView) {
     make_drawing("PLAN.ZRD", 2);
     ASSERT_EQ(drawing_open_file(at("plan").c_str(), 0, 0), 0);  // ".ZRD" is added
     EXPECT_EQ(drawings(), 1);  // the untouched Untitled drawing took it
-    EXPECT_EQ(std::string(cur_krd->file_name), kept("PLAN.ZRD"));
-    EXPECT_STREQ(cur_krd->short_name, "PLAN");
-    EXPECT_STREQ(cur_settings->drawing_title, "PLAN");
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("plan"));
+    EXPECT_STREQ(cur_krd->short_name, "plan");
+    EXPECT_STREQ(cur_settings->drawing_title, "PLAN");  // the stored title is in capitals
     EXPECT_EQ(cur_settings->open_mark, 1);
     EXPECT_EQ(cur_krd->file_version, 2000);
     EXPECT_EQ(objects(), 2);
     EXPECT_NE(cur_krd->lock_handle, -1);
-    EXPECT_TRUE(file_present(at("PLAN.LCK")));
+    EXPECT_TRUE(file_present(at("plan.LCK")));
     EXPECT_EQ(cur_krv->ready, 1);
     EXPECT_EQ(cur_krd->modified, 0);
 
@@ -125,7 +135,7 @@ TEST_F(FileCommands, OpenRefusals) {
     ASSERT_EQ(open("PLAN.ZRD"), 0);
     const int before = drawings();
     EXPECT_EQ(open("none.zrd"), -99);
-    EXPECT_EQ(shown_boxes().back(), "Cannot open file: " + kept("NONE.ZRD") + ".ZRD");
+    EXPECT_EQ(shown_boxes().back(), "Cannot open file: " + at("none.zrd"));
     // Versions outside 200-2000 are refused, and the window made for them goes again.
     for (int32_t version : {199, 2001}) {
         bytes b = file_bytes(at("PLAN.ZRD"));
@@ -164,8 +174,9 @@ TEST_F(FileCommands, TheAutomaticSave) {
     app->autosave_state = 1;
     EXPECT_EQ(file_save_current(), 1);
     EXPECT_EQ(app->autosave_state, 0);
-    EXPECT_TRUE(file_present(at("PLAN.TST")));
-    EXPECT_EQ(objects_in_file(at("PLAN.TST")), 2);
+    const std::string copy = at("PLAN." + std::string(app->user_id));  // the user id as it is spelled
+    EXPECT_TRUE(file_present(copy));
+    EXPECT_EQ(objects_in_file(copy), 2);
     EXPECT_EQ(cur_krd->modified, 1);
     object_header* r = nullptr;
     EXPECT_EQ(obj_locate(gone, &r), 0) << "the automatic save packs nothing";
@@ -177,7 +188,7 @@ TEST_F(FileCommands, TheAutomaticSave) {
     EXPECT_EQ(cur_krd->modified, 0);
     EXPECT_NE(obj_locate(gone, &r), 0);
     file_close_cmd(IDM_FILE_CLOSE, "");
-    EXPECT_FALSE(file_present(at("PLAN.TST")));
+    EXPECT_FALSE(file_present(copy));
     EXPECT_FALSE(file_present(at("PLAN.LCK")));
     EXPECT_TRUE(questions().empty());
 
@@ -232,6 +243,47 @@ TEST_F(FileCommands, SaveStamps) {
     EXPECT_EQ(drawing_save_file(at("FRESH").c_str(), 0, &keep), -98);
     EXPECT_FALSE(file_present(at("FRESH.ZRD")));
     EXPECT_FALSE(file_present(at("FRESH.LCK")));
+}
+
+// Names are used as the user gave them: where two folders differ only in case, the one
+// named is opened and saved into, a new file and its lock keep the spelling given, and
+// File Save writes back over the file that was opened.
+TEST_F(FileCommands, NamesKeepTheSpellingGiven) {
+    std::filesystem::create_directory(at("Work"));
+    std::filesystem::create_directory(at("WORK"));
+    make_drawing("Work/plan.zrd", 3);
+    make_drawing("WORK/PLAN.ZRD", 1);
+
+    ASSERT_EQ(open("Work/plan.zrd"), 0);
+    EXPECT_EQ(objects(), 3);
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("Work/plan.zrd"));
+    EXPECT_EQ(names_in("Work"), (std::vector<std::string>{"plan.LCK", "plan.zrd"}));
+    EXPECT_EQ(names_in("WORK"), (std::vector<std::string>{"PLAN.ZRD"}));
+
+    add_line(1, 1, 1, 2, 2);
+    ASSERT_EQ(file_save_current(), 1);
+    EXPECT_EQ(names_in("Work"), (std::vector<std::string>{"plan.LCK", "plan.zrd"}));
+    EXPECT_EQ(objects_in_file(at("Work/plan.zrd")), 4);
+    EXPECT_EQ(objects_in_file(at("WORK/PLAN.ZRD")), 1);
+
+    const KRO_FILE_ZRD_SAVE_CONFIG overwrite{static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE)};
+    const struct {
+        const char* given;
+        std::vector<std::string> files;  // of Work afterwards
+    } cases[] = {
+        {"Work/first.zrd", {"first.LCK", "first.zrd", "plan.zrd"}},
+        {"Work/second", {"first.zrd", "plan.zrd", "second.LCK", "second.ZRD"}},  // the extension is added
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(drawing_save_file(at(c.given).c_str(), 0, &overwrite), 0) << c.given;
+        EXPECT_EQ(std::string(cur_krd->file_name), kept(c.given)) << c.given;
+        EXPECT_EQ(names_in("Work"), c.files) << c.given;
+        EXPECT_EQ(names_in("WORK"), (std::vector<std::string>{"PLAN.ZRD"})) << c.given;
+    }
+    EXPECT_STREQ(cur_krd->short_name, "second");
+    EXPECT_STREQ(cur_settings->drawing_title, "SECOND");
+    EXPECT_EQ(objects_in_file(at("Work/first.zrd")), 4);
+    EXPECT_TRUE(shown_boxes().empty());
 }
 
 // A save that fails tells the user and leaves the drawing, its file and its lock as they
@@ -425,7 +477,7 @@ TEST_F(FileCommands, SaveKeepsModeOwnerGroupAndLinks) {
     chmod(at("PLAN.ZRD").c_str(), 0644);
     app->autosave_state = 1;
     ASSERT_EQ(file_save_current(), 1);
-    EXPECT_EQ(mode_of(at("PLAN.TST")), 0600u);
+    EXPECT_EQ(mode_of(at("PLAN." + std::string(app->user_id))), 0600u);
     file_close_cmd(IDM_FILE_CLOSE, "");
 
     ASSERT_EQ(mkdir(at("real").c_str(), 0755), 0);

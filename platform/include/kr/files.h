@@ -41,6 +41,11 @@ BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
 // error set on failure. The handle stays the caller's to close.
 FILE* file_stream(HANDLE file, const char* mode);
 
+// Asks the system to start writing the file's changed bytes to the disk now, without
+// waiting for them: a writer of a large file that is flushed when complete calls it as it
+// goes, so that the disk works while the rest is written. Errors are left to the flush.
+void file_write_back(HANDLE file);
+
 // For tests: the next rewrite fails at this step (a write stores half its bytes and
 // reports the disk full; the flush or the rename fails).
 enum class RewriteStep { None, Write, Flush, Rename };
