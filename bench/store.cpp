@@ -6,6 +6,8 @@
 
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "kr/script.h"
+#include "win32.h"
 #include "frame/drawing_records.h"
 #include "store/store.h"
 
@@ -70,6 +72,11 @@ void BM_FillUntilFull(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         krdlist* d = bench_drawing_open();
+        // The refusal at the id limit is told in a box: OK answers it.
+        kr::ScriptCommand ok;
+        ok.op = kr::ScriptOp::Answer;
+        ok.number = IDOK;
+        kr::script_queue_answer(ok);
         state.ResumeTiming();
         const int lines = fill_with_lines(1 << 30);
         state.PauseTiming();
