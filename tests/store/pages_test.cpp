@@ -115,7 +115,7 @@ TEST_F(Pages, OneClassCommittedOneByOneFillsLargePages) {
         int size;
         int count;
     };
-    const Case cases[] = {{5, PAGE_LAYER_3D, KIND_FACE_3D, 128, 130000}, {6, 0, 8, 96, 200000}};
+    const Case cases[] = {{5, PAGE_LAYER_3D, KIND_FACE_3D, 128, 160000}, {6, 0, 8, 96, 200000}};
     // A four-vertex face: count, pad, then the vertices' offsets.
     std::vector<uint8_t> face(8 + 48, 0);
     const int16_t four = 4;
