@@ -480,7 +480,7 @@ int16_t offset_entry_3d() {
     }
     if (got != kPick3dPick) return 0;
     cursor3d_set(base.point);
-    cursor3d_draw(g_cur.sx, g_cur.sy, g_cur.point, g_cur.kind, 1);
+    cursor3d_update(false);  // shown at the base point while the offset is asked for
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
     const bool ok = DialogBoxParam(app->host_instance, "COORDINATE_3DOFFSET", owner, coord_3doffset_Dlg, 0) == IDOK;
     cursor3d_erase();
