@@ -5,7 +5,6 @@
 // benchmark works.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,8 +48,7 @@ void BM_OrbitStep(benchmark::State& state) {
     cur_krv->grid3d_display = 0;
     const int64_t wanted = bench_small() ? 2000 : 100000;
     const int64_t faces = build_faces(wanted);
-    // The drawing's pages hold some 84,000 such faces: the model is as many as fit.
-    bench_check(state, faces >= std::min<int64_t>(wanted, 80000), "the model was not built: " + std::to_string(faces) + " faces");
+    bench_check(state, faces == wanted, "the model was not built: " + std::to_string(faces) + " faces");
     drawing_recalc_extents();
     krv* v = cur_krv;
     const int32_t focal[3] = {16000, 16000, 0};

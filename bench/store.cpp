@@ -6,6 +6,8 @@
 
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "kr/script.h"
+#include "win32.h"
 #include "frame/drawing_records.h"
 #include "store/store.h"
 
@@ -20,7 +22,9 @@ int mix_size() { return bench_small() ? 2000 : 100000; }
     return n;
 }
 
-int fill_limit() { return bench_small() ? 5000 : 1 << 30; }
+// The walks and lookups run over the drawing a fill made when pages kept the size of their
+// first record (full at 197,252 lines), so that their figures stay comparable.
+int fill_limit() { return bench_small() ? 5000 : 197252; }
 
 // A drawing filled until full, made once, kept for the read-only benchmarks and made
 // current whenever one of them runs.
@@ -57,26 +61,32 @@ void BM_Commit100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Commit100k)->Unit(benchmark::kMillisecond);
 
-// The lines the fill commits before the store says "Drawing is full": fixed by the
-// store's page choice for two-point lines on 8 layers (a change to that rule changes it).
-constexpr int kLinesWhenFull = 197252;
+// The lines the fill commits before the store refuses one: fixed by the store's page choice
+// for two-point lines on 8 layers (a change to that rule changes it). With whole pages the
+// id counter's limit comes before the pages run out.
+constexpr int kLinesWhenFull = 999899;
 
-// Filled to the end at every size: it takes about a tenth of a second.
+// Filled to the end at every size.
 void BM_FillUntilFull(benchmark::State& state) {
     int64_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
         krdlist* d = bench_drawing_open();
+        // The refusal at the id limit is told in a box: OK answers it.
+        kr::ScriptCommand ok;
+        ok.op = kr::ScriptOp::Answer;
+        ok.number = IDOK;
+        kr::script_queue_answer(ok);
         state.ResumeTiming();
         const int lines = fill_with_lines(1 << 30);
         state.PauseTiming();
-        const bool full = cur_krd->drawing_full != 0;
+        const bool at_limit = cur_settings->id_counter > kIdSeqLimit;
         bench_drawing_close(d);
         objects += lines;
-        if (!bench_check(state, full, "the fill stopped before the drawing was full after " + std::to_string(lines) +
-                                          " lines") ||
+        if (!bench_check(state, at_limit, "the fill stopped before the id limit after " + std::to_string(lines) +
+                                              " lines") ||
             !bench_check(state, lines == kLinesWhenFull,
-                         "the drawing was full after " + std::to_string(lines) + " lines, not " +
+                         "the store refused a line after " + std::to_string(lines) + " lines, not " +
                              std::to_string(kLinesWhenFull)))
             break;
         state.ResumeTiming();

@@ -9,6 +9,7 @@
 #include "frame/not_available.h"
 #include "input/coord_entry.h"
 #include "input/number_entry.h"
+#include "input/point3d.h"
 #include "input/point_input.h"
 #include "kro_constants.h"
 
@@ -49,10 +50,32 @@ int16_t KroGetPoint(const char* prompt, KRO_DD_POINT* point, int16_t* button_hit
     return static_cast<int16_t>(KRO_OK);
 }
 
-// least form: the 3D point input comes with its part; in 2D mode the call is refused.
-int16_t KroGet3DPoint(const char*, KRO_DDD_POINT*, int16_t*, int16_t*) {
-    if (g_nesting >= 2 || !app->mode_3d) return static_cast<int16_t>(KRO_ERROR);
-    return static_cast<int16_t>(not_available_yet(KRO_ERROR));
+int16_t KroGet3DPoint(const char* prompt, KRO_DDD_POINT* point, int16_t* button_hit, int16_t* menu_hit) {
+    if (g_nesting >= 2 || !app->mode_3d || point == nullptr || button_hit == nullptr || menu_hit == nullptr)
+        return static_cast<int16_t>(KRO_ERROR);
+    pick3d_prompt asked{};
+    std::strncpy(asked.text, prompt != nullptr ? prompt : "", sizeof asked.text - 1);
+    pick3d_result result{};
+    ++g_nesting;
+    const int16_t got = gr_getpoint3d_snapped(&asked, &result);
+    --g_nesting;
+    switch (got) {
+        case kPick3dCommand:
+            *button_hit = 0;
+            *menu_hit = result.command;
+            break;
+        case kPick3dEsc:
+            *button_hit = 2;
+            *menu_hit = 3;
+            break;
+        case kPick3dPick:
+            *button_hit = 1;
+            *menu_hit = 3;
+            if (result.valid) *point = KRO_DDD_POINT{result.point[0], result.point[1], result.point[2]};
+            break;
+        default: return static_cast<int16_t>(KRO_ERROR);
+    }
+    return static_cast<int16_t>(KRO_OK);
 }
 
 int16_t KroGetString(const char* prompt, int16_t length, const char* default_text, char* text) {

@@ -52,12 +52,19 @@ enum class answer { point, esc, undo, other };
 
 // One 3D point request. Undo's pending menu selection is cleared here: the commands take
 // it as their own step back.
-answer ask(int16_t message, point3* p, pick3d* got = nullptr) {
+// With `from`, a rubber line runs from it to the cursor while the point is asked for.
+answer ask(int16_t message, point3* p, pick3d* got = nullptr, const point3* from = nullptr) {
     prompt3d prompt{};
     std::snprintf(prompt.text, sizeof prompt.text, "%s", get_string(message));
     prompt.lock = -1;
     pick3d pick{};
+    drag_cursor_mark(0);
+    if (from != nullptr) {
+        const int32_t at_cursor[3] = {0, 0, 0};
+        drag_cursor_add3d(1, from->data(), 0, at_cursor, 1);
+    }
     const int16_t r = gr_getpoint3d_snapped(&prompt, &pick);
+    drag_cursor_mark(1);
     if (r == 1) {
         if (app->current_command == kUndo3d) {
             KroClearMenuSelection();
@@ -204,7 +211,7 @@ step line_one_run(line_run& run) {
         bool restart = false;
         while (!restart) {
             point3 p{};
-            const answer a = ask(kMsgNext, &p);
+            const answer a = ask(kMsgNext, &p, nullptr, &run.last);
             if (a == answer::esc) {
                 if (end_line(run) == KRO_ERROR) return step::end_command;
                 cmd_pen_make_current(run.run_pen);
@@ -278,7 +285,7 @@ enum class face_step { again, restart_second, next_face, end_command };
 face_step face_vertices(face_run& f) {
     for (;;) {
         point3 p{};
-        const answer a = ask(kMsgNext, &p);
+        const answer a = ask(kMsgNext, &p, nullptr, &f.last);
         if (a == answer::esc) {
             if (f.n > 2) {
                 end_face(f);
@@ -377,7 +384,7 @@ int32_t cmd_draw_3dface(int16_t) {
         if (ask(kMsgStart, &f.first) != answer::point) return 0;
         for (;;) {
             point3 second{};
-            const answer a = ask(kMsgNext, &second);
+            const answer a = ask(kMsgNext, &second, nullptr, &f.first);
             if (a == answer::esc || a == answer::undo) break;
             if (a == answer::other) return 0;
             if (second == f.first) {

@@ -8,6 +8,7 @@
 #include "display/proj3d.h"
 #include "display/redraw.h"
 #include "display/view3d.h"
+#include "display/view3d_lock.h"
 #include "display/view3d_orient.h"
 #include "display/view_map.h"
 #include "display/view_state.h"
@@ -347,6 +348,7 @@ void view3d_dynamic() {
     const int16_t colour = static_cast<int16_t>(1024 + (cur_settings != nullptr ? cur_settings->cursor_color : 0));
     const int32_t extent[3] = {v->grid3d.extent.x, v->grid3d.extent.y, v->grid3d.extent.z};
     draw_grid_frame(&v->grid3d, extent, colour, 1);
+    view3d_switch_lock(true);
     int16_t key = 0;
     for (;;) {
         int32_t dx = 0, dy = 0;
@@ -395,6 +397,7 @@ void view3d_dynamic() {
         combine(v);
         draw_grid_frame(&v->grid3d, extent, colour, 1);
     }
+    view3d_switch_lock(false);
     if (key == 27) {
         view3d_params_set(saved);
     } else {

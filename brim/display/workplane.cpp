@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "display/least_frame_display.h"
+#include "display/view3d_lock.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
 #include "display/view_map.h"
@@ -280,6 +281,7 @@ void work_plane_move_dynamic() {
     int32_t position = saved;
     status_msg(get_string(13931));
     if (lock_mode() == 0) draw_work_plane(0);
+    view3d_switch_lock(true);
     for (;;) {
         int32_t dx = 0, dy = 0;
         const int16_t key = gr_wait_event(&dx, &dy);
@@ -297,6 +299,7 @@ void work_plane_move_dynamic() {
         draw_work_plane(1);
         break;
     }
+    view3d_switch_lock(false);
     status_msg("");
 }
 

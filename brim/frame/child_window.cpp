@@ -6,6 +6,7 @@
 
 #include "api/least_api_services.h"
 #include "display/least_display_commands.h"
+#include "display/view3d_lock.h"
 #include "display/least_display_services.h"
 #include "display/gdi_layer.h"
 #include "display/least_frame_display.h"
@@ -79,6 +80,9 @@ void pick(int16_t button, WPARAM keys, LPARAM at) {
     cursor_redraw();
 }
 
+// While a dynamic 3D command runs, the pointer in another drawing window is ignored.
+bool switch_locked_out(const krv* view) { return view3d_switch_locked() && view != nullptr && view != cur_krv; }
+
 void mouse_move(HWND window, krv* view, WPARAM keys, LPARAM at) {
     if (!(keys & (MK_RBUTTON | MK_MBUTTON))) app->button_state &= ~2;
     if (!(keys & MK_LBUTTON) && (app->button_state & 1)) {
@@ -91,7 +95,7 @@ void mouse_move(HWND window, krv* view, WPARAM keys, LPARAM at) {
         SetCursor(help_cursor());
         return;
     }
-    if (!app->view_has_focus) return;
+    if (!app->view_has_focus || switch_locked_out(view)) return;
     const int16_t x = static_cast<int16_t>(LOWORD(at)), y = static_cast<int16_t>(HIWORD(at));
     if (!app->view_tracking) {
         if (view == cur_krv && cur_krd != nullptr) screen_to_world(x, y, &cur_krd->last_cursor_x, &cur_krd->last_cursor_y);
@@ -110,7 +114,8 @@ void mouse_move(HWND window, krv* view, WPARAM keys, LPARAM at) {
     (void)window;
 }
 
-void button_down(int16_t button, WPARAM keys, LPARAM at) {
+void button_down(krv* view, int16_t button, WPARAM keys, LPARAM at) {
+    if (switch_locked_out(view)) return;
     app->button_state |= button == 1 ? 1 : 2;
     if (app->help_mode) {
         app->event_kind = kEventPick;
@@ -121,7 +126,7 @@ void button_down(int16_t button, WPARAM keys, LPARAM at) {
     if (app->view_tracking && !app->pick_on_release) pick(button, keys, at);
 }
 
-void button_up(int16_t button, WPARAM keys, LPARAM at) {
+void button_up(krv* view, int16_t button, WPARAM keys, LPARAM at) {
     if (button == 1) {
         app->button_state &= ~1;
         if (app->button_state & 8) app->button_state |= 4;
@@ -129,7 +134,7 @@ void button_up(int16_t button, WPARAM keys, LPARAM at) {
         app->button_state &= ~2;
     }
     if (app->help_mode) SetCursor(help_cursor());
-    if (app->pick_on_release && app->view_tracking) pick(button, keys, at);
+    if (app->pick_on_release && app->view_tracking && !switch_locked_out(view)) pick(button, keys, at);
 }
 
 bool double_click(int16_t button) {
@@ -219,6 +224,12 @@ bool set_cursor(HWND window, krv* view, HWND over, UINT hit) {
 
 void mdi_activate(HWND window, krv* view, HWND gaining) {
     if (gaining != window || view == nullptr) return;
+    if (switch_locked_out(view)) {
+        // The current view's window is made active again; the command keeps its view.
+        if (app->mdi_client && cur_krv->window)
+            PostMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(cur_krv->window.v), 0);
+        return;
+    }
     if (view != cur_krv) contextswitch_post(view, 0);
     if (view == cur_krv) {
         if (!view->macro_window) {
@@ -437,18 +448,18 @@ extern "C" LRESULT CALLBACK kr_childwnd_proc(HWND window, UINT message, WPARAM w
             if (!macro) mouse_move(window, view, wparam, lparam);
             break;
         case WM_LBUTTONDOWN:
-            if (!macro) button_down(1, wparam, lparam);
+            if (!macro) button_down(view, 1, wparam, lparam);
             break;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            if (!macro) button_down(2, wparam, lparam);
+            if (!macro) button_down(view, 2, wparam, lparam);
             break;
         case WM_LBUTTONUP:
-            if (!macro) button_up(1, wparam, lparam);
+            if (!macro) button_up(view, 1, wparam, lparam);
             break;
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
-            if (!macro) button_up(2, wparam, lparam);
+            if (!macro) button_up(view, 2, wparam, lparam);
             break;
         case WM_LBUTTONDBLCLK:
             if (!macro && double_click(1)) return 0;

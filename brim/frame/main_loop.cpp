@@ -32,6 +32,7 @@
 #include "input/cursor_step.h"
 #include "input/least_frame_input.h"
 #include "input/least_input_services.h"
+#include "input/point3d_drag.h"
 #include "kr/clock.h"
 #include "kro_constants.h"
 #include "quillan.h"
@@ -209,6 +210,7 @@ int32_t app_run(const char* command_line) {
         seltool_enable(0);
         process_command();
         rband_clear();
+        drag_cursor_clear();
         if (cur_krd != nullptr && cur_krd->drawing_full) dwg_full_warn();
         // A command that ended because another arrived leaves that one pending.
         if (app->last_event_kind != 4) app->current_command = 0;

@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int kDragEntries = 20;
-
-rband_least::entry3d g_drag[kDragEntries];
-int g_drag_count = 0;
-
 // The objects of a list (the drawing's selection for NULL) in the colour; the scan
 // position of the list is kept.
 void draw_list(osl* list, int colour, bool three_d) {
@@ -39,21 +34,6 @@ void draw_list(osl* list, int colour, bool three_d) {
 
 }  // namespace
 
-// least form: the drag cursor is not drawn with the 3D cursor yet; its entries are kept.
-[[gnu::weak]] int drag_cursor_add3d(int16_t kind, const int32_t p1[3], int16_t relative1, const int32_t p2[3],
-                                    int16_t relative2) {
-    if (g_drag_count >= kDragEntries) return -99;
-    rband_least::entry3d& e = g_drag[g_drag_count++];
-    e.kind = kind;
-    for (int i = 0; i < 3; ++i) {
-        e.p1[i] = p1[i];
-        e.p2[i] = p2[i];
-    }
-    e.relative1 = relative1;
-    e.relative2 = relative2;
-    return 0;
-}
-
 // least form: entries with selected vertices are not drawn (the segments next to them
 // come with the selection engine); whole objects are drawn in the colour.
 [[gnu::weak]] void osl_draw3d(osl* list, int colour) { draw_list(list, colour, true); }
@@ -67,10 +47,10 @@ const segment& at(int i) {
     copy = segment{s.x1, s.y1, s.x2, s.y2, s.code, s.mode1, s.mode2};
     return copy;
 }
-int count3d() { return g_drag_count; }
-const entry3d& at3d(int i) { return g_drag[i]; }
+int count3d() { return drag_cursor_count(); }
+const entry3d& at3d(int i) { return drag_cursor_at(i); }
 void reset() {
     rband_clear();
-    g_drag_count = 0;
+    drag_cursor_clear();
 }
 }  // namespace rband_least

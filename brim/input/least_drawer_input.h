@@ -9,8 +9,7 @@ struct osl;
 
 #include "input/osl_ops.h"  // osl_draw_vertex_marks
 #include "input/rubber_band.h"
-// The 3D drag-cursor table: 0, -99 when its 20 entries are taken.
-int drag_cursor_add3d(int16_t kind, const int32_t p1[3], int16_t relative1, const int32_t p2[3], int16_t relative2);
+#include "input/point3d_drag.h"  // drag_cursor_add3d
 // Draws every object of a list in the colour (-1 their own colours): 2D and 3D.
 void osl_draw3d(osl* list, int colour);
 
@@ -20,11 +19,7 @@ struct segment {
     int32_t x1, y1, x2, y2;
     int16_t code, mode1, mode2;
 };
-struct entry3d {
-    int16_t kind;
-    int32_t p1[3], p2[3];
-    int16_t relative1, relative2;
-};
+using entry3d = drag_cursor_entry;
 int count();
 bool overflow();
 const segment& at(int i);

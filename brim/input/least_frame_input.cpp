@@ -18,9 +18,6 @@
 // least form: vertex selection comes with the selection loop; there is no state yet.
 [[gnu::weak]] void sel_pick_state_clear() {}
 
-// least form: the 3D read-out comes with the 3D point input; the pane is not written.
-[[gnu::weak]] void coord_readout_3d() {}
-
 // least form: selection by key, key file and SQL is not built yet.
 [[gnu::weak]] void seltool_db_run(int16_t) { not_available_yet(-99); }
 

@@ -19,10 +19,6 @@
 #include "win32.h"
 
 
-// least form: the drag cursor's marks come with the 3D cursor; nothing is kept.
-[[gnu::weak]] void drag_cursor_mark(int16_t) {}
-// least form: the drag cursor's 2D entries come with the 3D cursor; the entry is taken.
-[[gnu::weak]] int drag_cursor_add2d(int16_t, int32_t, int32_t, int16_t, int32_t, int32_t, int16_t) { return 0; }
 
 // least form: picks in another window than the current one come with the point input;
 // none is pending.

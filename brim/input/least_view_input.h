@@ -13,10 +13,7 @@
 using prompt3d = pick3d_prompt;
 using pick3d = pick3d_result;
 
-// The 3D drag cursor's marks (flag 0 saves, 1 restores) and a 2D entry of it (kind -1 a
-// line in pixels, -2 a box).
-void drag_cursor_mark(int16_t restore);
-int drag_cursor_add2d(int16_t kind, int32_t x1, int32_t y1, int16_t kind1, int32_t x2, int32_t y2, int16_t kind2);
+#include "input/point3d_drag.h"  // the drag cursor's marks and entries
 
 // The view a pick landed in while another was current; taken (and cleared) once.
 struct krv;

@@ -26,9 +26,12 @@
 #include "input/coord_entry.h"
 #include "input/cursor_step.h"
 #include "input/least_frame_input.h"
-#include "input/least_point3d.h"
+#include "display/least_file_display.h"
+#include "display/workplane.h"
+#include "input/snap3d.h"
 #include "input/nested.h"
 #include "input/number_entry.h"
+#include "input/point3d_drag.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "lumerk.h"
@@ -39,6 +42,8 @@ constexpr int16_t kMsgNotSnapped = 2201;
 constexpr int16_t kMsgPlaneOptionsOff = 6321;
 constexpr int16_t kNestedClass = 200;
 constexpr int kCursorPixels = 12;  // the arm of the floating cross
+constexpr int16_t kMacroRunCommand = 672;
+constexpr int16_t kMsgOffsetBase = 3630;
 
 struct cursor3d_state {
     int32_t point[3] = {0, 0, 0};
@@ -269,6 +274,7 @@ void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind,
                 line(a, int64_t{point[a]} + aperture, hi);
             }
         }
+        drag_cursor_draw(sx, sy, point, true);
     } else if (kind == kCursorOffPlane) {
         const int32_t h = arm / 2;
         draw_line_temp_style(x - h, y, x, y + arm, colour, 0, 0);
@@ -294,6 +300,7 @@ void cursor3d_draw(int16_t sx, int16_t sy, const int32_t point[3], int16_t kind,
             draw_line_temp_style(x - arm, y, x + arm, y, colour, 0, 0);
             draw_line_temp_style(x, y - arm, x, y + arm, colour, 0, 0);
         }
+        drag_cursor_draw(sx, sy, point, false);
     }
     set_xor_mode(0);
 }
@@ -402,6 +409,107 @@ void cursor3d_arrow(int16_t key) {
     cursor3d_set(p);
 }
 
+// ---- The F2 offset and the read-out -----------------------------------------------------------
+
+namespace {
+
+int32_t g_offset3d[3] = {0, 0, 0};  // the last offset typed, the dialog's start
+int32_t g_offset3d_start[3] = {0, 0, 0};
+bool g_offset_running = false;
+
+INT_PTR CALLBACK coord_3doffset_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            std::memcpy(g_offset3d_start, g_offset3d, sizeof g_offset3d);
+            for (int i = 0; i < 3; ++i) {
+                char text[64];
+                format_length(g_offset3d[i], text);
+                SetDlgItemText(dialog, 101 + i, text);
+            }
+            center_dialog(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDOK) {
+                const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
+                const int32_t span[3] = {d->max_x - d->min_x, d->max_y - d->min_y, d->max_x - d->min_x};
+                int32_t o[3];
+                for (int i = 0; i < 3; ++i)
+                    if (!dlg_get_length(dialog, 101 + i, -span[i], span[i], &o[i], get_string(static_cast<int16_t>(4508 + i))))
+                        return TRUE;
+                std::memcpy(g_offset3d, o, sizeof o);
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (LOWORD(wparam) == IDCANCEL) {
+                std::memcpy(g_offset3d, g_offset3d_start, sizeof g_offset3d);
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        default: return FALSE;
+    }
+}
+
+// F2: a base point, then an offset from it; the input ends with a pick at their sum.
+void offset_point_3d() {
+    const int16_t code = offset_entry_3d();
+    if (code == kPick3dPick) {
+        g_cur.typed = 1;
+        g_cur.result = kPick3dPick;
+    }
+}
+
+}  // namespace
+
+int16_t offset_entry_3d() {
+    if (g_offset_running) return 0;
+    g_offset_running = true;
+    // The base point is read by an input of its own; the waiting one goes on afterwards.
+    const cursor3d_state outer = g_cur;
+    pick3d_prompt prompt{};
+    std::snprintf(prompt.text, sizeof prompt.text, "%s", get_string(kMsgOffsetBase));
+    prompt.lock = outer.forced_lock;
+    pick3d_result base{};
+    const int16_t got = gr_getpoint3d_snapped(&prompt, &base);
+    g_cur = outer;
+    g_offset_running = false;
+    if (got == kPick3dCommand) {
+        g_cur.result = kPick3dCommand;
+        g_cur.command = base.command;
+        return kPick3dCommand;
+    }
+    if (got != kPick3dPick) return 0;
+    cursor3d_set(base.point);
+    cursor3d_update(false);  // shown at the base point while the offset is asked for
+    HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
+    const bool ok = DialogBoxParam(app->host_instance, "COORDINATE_3DOFFSET", owner, coord_3doffset_Dlg, 0) == IDOK;
+    cursor3d_erase();
+    if (!ok) return 0;
+    int32_t p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{base.point[i]} + g_offset3d[i], INT32_MIN, INT32_MAX));
+    std::memcpy(g_cur.point, p, sizeof p);
+    int16_t sx, sy;
+    if (project_to_screen(p, &sx, &sy)) g_cur.sx = sx, g_cur.sy = sy;
+    g_cur.program_set = 1;
+    status_coords(" ");
+    return kPick3dPick;
+}
+
+void coord_readout_3d() {
+    if (cur_settings == nullptr) return;
+    const int16_t mode = cur_settings->coord_system;
+    const bool relative = mode == 1 || mode == 2;
+    char part[3][64];
+    for (int i = 0; i < 3; ++i) {
+        const int64_t v = relative ? int64_t{g_cur.point[i]} - cur_settings->last_3d_point[i] : g_cur.point[i];
+        format_length(static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)), part[i]);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12s   %.12s   %.12s", part[0], part[1], part[2]);
+    status_coords(text);
+}
+
 // ---- The input loop ---------------------------------------------------------------------
 
 int16_t key3d_dispatch(int16_t key, int16_t command) {
@@ -419,10 +527,15 @@ int16_t key3d_dispatch(int16_t key, int16_t command) {
             case 91: status_pane_popup(PanePopup::CoordinateMode); break;
             case 93: coord_entry_3d(); break;
             case 315: break;  // help: the drawing keeps the focus
+            case 316: offset_point_3d(); break;
             case 317: trap_distance_3d(); break;
             case 318: next_plane_orientation(); break;
             case 321: cursor_step_dialog_command(); break;
             case 322: cursor_shape_next(); break;
+            case 323:  // F9: a macro, run as a nested command
+                g_cur.result = kPick3dCommand;
+                g_cur.command = kMacroRunCommand;
+                break;
             case 327: home_key_command(); break;
             case 328:
             case 331:
@@ -492,7 +605,11 @@ int16_t pick3d_input(const pick3d_prompt* prompt, pick3d_result* result) {
             case kEventKey: key3d_dispatch(key, 0); break;
             case kEventCommand: key3d_dispatch(0, command); break;
             case kEventDigitizer:
+                // The tablet's pick gives the point under it, as a pick there would.
+                g_cur.sx = static_cast<int16_t>(sx), g_cur.sy = static_cast<int16_t>(sy);
+                g_placed = true;
                 g_cur.program_set = 0;
+                cursor3d_update(true);
                 g_cur.result = kPick3dTablet;
                 cursor3d_erase();
                 fill_result(result);

@@ -87,6 +87,13 @@ void home_key_command();
 void input3d_post_typed(const int32_t point[3], int16_t relative);
 // The "]" key in 3D: the 3D coordinate dialog of the coordinate mode. 0, -99 cancelled.
 int16_t coord_entry_3d();
+// F2 in the 3D input: a base point, then the COORDINATE_3DOFFSET dialog. 32 when the
+// input ends with a pick at base plus offset, 1 when a command came instead, 0 when the
+// input goes on (Esc, Cancel, or an offset already being asked for).
+int16_t offset_entry_3d();
+// The status bar's coordinate pane: the 3D cursor's point, or its distance from the 3D
+// reference point in the relative coordinate modes.
+void coord_readout_3d();
 
 // The 3D start-up of a view (grids from the 2D grids when none are stored, the view's
 // projection, the cursor and the work plane).

@@ -15,6 +15,7 @@
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
 #include "input/osl_ops.h"
+#include "input/point3d_drag.h"
 #include "input/snap.h"
 #include "kro_constants.h"
 
@@ -362,9 +363,9 @@ int16_t KroMakeCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1
     return static_cast<int16_t>(KRO_OK);
 }
 
-// The 3D drag cursor keeps its own table: only the 2D band is marked and cleared here.
-void KroSaveCursor() { rband_mark(); }
-void KroRestoreCursor() { rband_restore(); }
-void KroDeleteCursor() { rband_clear(); }
+// In 3D mode the cursor shapes are the drag cursor's; in 2D the rubber band's.
+void KroSaveCursor() { app->mode_3d ? drag_cursor_mark(0) : rband_mark(); }
+void KroRestoreCursor() { app->mode_3d ? drag_cursor_mark(1) : rband_restore(); }
+void KroDeleteCursor() { app->mode_3d ? drag_cursor_clear() : rband_clear(); }
 
 }  // extern "C"

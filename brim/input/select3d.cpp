@@ -296,8 +296,10 @@ int16_t select_by_box3d(bool volume, osl* list, const pick3d_prompt* prompt, int
                 std::memcpy(a, first.point, sizeof a);
             else
                 a[0] = first.view_x, a[1] = first.view_y, a[2] = 0;
+            // The window or box runs from the first corner to the cursor.
             drag_cursor_mark(0);
-            drag_cursor_add3d(volume ? 3 : 2, first.point, 0, first.point, 0);
+            const int32_t at_cursor[3] = {0, 0, 0};
+            drag_cursor_add3d(volume ? 3 : 2, volume ? first.point : a, 0, at_cursor, 1);
             pick3d_prompt p2 = p1;
             std::strncpy(p2.text, prompt2 != nullptr ? prompt2 : "", sizeof p2.text - 1);
             pick3d_result second{};

@@ -136,7 +136,7 @@ bool page_holds_seq(const page_entry* page, int seq) {
 
 page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq) {
     page_class_index* ix = index_of(drawing);
-    page_pick pick{-1, -1, ix->first_unused >= kMaxPages, ix->first_unused};
+    page_pick pick{-1, -1, ix->first_unused >= kMaxPages, ix->first_unused, false};
     // The scan sees only the entries before the first never-used one.
     const int limit = ix->first_unused;
     auto usable = [&](int page) {
@@ -144,6 +144,7 @@ page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, in
     };
     auto it = ix->classes.find(class_key(page_kind, layer));
     if (it != ix->classes.end()) {
+        pick.class_has_pages = !it->second.empty();
         // Smallest free room that holds the record, lowest page among equals; a room of
         // the whole page size is never a best fit.
         for (auto c = it->second.lower_bound({length, -1}); c != it->second.end(); ++c) {

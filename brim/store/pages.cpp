@@ -1,4 +1,5 @@
 // Object pages, open-object slots and the build-and-commit protocol.
+#include <algorithm>
 #include <cstring>
 
 #include "frame/drawing_records.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int kBuildGrowStep = 2048;
+constexpr int kLargePageRequest = 12288;  // reserves a page of 28,672 bytes
 
 int max_record_bytes() { return app->small_records ? 2048 : kPageMaxBytes; }
 
@@ -387,7 +389,14 @@ int page_choose(int length, int page_kind, int layer, uint8_t** destination, int
             d->drawing_full = 1;
             return 0;
         } else {
-            if (!page_reserve(pick.first_unused, length)) return 0;
+            // A page is never grown in place (callers hold pointers into their pages), so a
+            // page sized for its first record fills after a few dozen records: all entries
+            // would be in use at about 17 MB of records. The first page of a class is sized
+            // for its record; once that class has filled a page, its next pages are made
+            // large (28,672 bytes: the largest size below the whole page, whose room, once
+            // the page is empty again, still counts as a best fit).
+            const int size = pick.class_has_pages && !app->small_records ? std::max(length, kLargePageRequest) : length;
+            if (!page_reserve(pick.first_unused, size)) return 0;
             chosen = pick.first_unused;
         }
     }

@@ -57,12 +57,14 @@ void page_index_update(krd* drawing, int page);
 void page_index_rebuild(krd* drawing);
 void page_index_free(krd* drawing);
 // The best page for a record as the page choice rule picks it, or -1; the first
-// emptied page in scan order (or -1); whether every entry is in use.
+// emptied page in scan order (or -1); whether every entry is in use; whether the
+// record's class already has pages (all of them too full for it).
 struct page_pick {
     int best;
     int emptied;
     bool all_scanned;
     int first_unused;
+    bool class_has_pages;
 };
 page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq);
 // The record of an id in its page through the map of sequence numbers, or null when

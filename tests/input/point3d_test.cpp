@@ -5,12 +5,17 @@
 #include <climits>
 
 #include "../display/display_fixture.h"
+#include "display/proj3d.h"
 #include "display/view3d_orient.h"
 #include "frame/context_fields.h"
 #include "frame/settings_record.h"
 #include "input/number_entry.h"
 #include "input/least_frame_input.h"
 #include "input/point3d.h"
+#include "input/point3d_drag.h"
+#include "input/rubber_band.h"
+#include "api/api_prompted.h"
+#include "kro_constants.h"
 #include "kr/script.h"
 
 namespace {
@@ -251,3 +256,133 @@ TEST_F(Point3d, HomeKeyResetsTheViewByTheDrawingUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a pixel within one of the screen point differs from the picture before.
+bool drawn_near(const Canvas& c, const std::vector<uint32_t>& before, int sx, int sy) {
+    const std::vector<uint32_t> now = c.pixels();
+    for (int y = sy - 1; y <= sy + 1; ++y)
+        for (int x = sx - 1; x <= sx + 1; ++x) {
+            const auto i = static_cast<size_t>(y * c.w + x);
+            if (x >= 0 && y >= 0 && x < c.w && y < c.h && now[i] != before[i]) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// The drag cursor follows the 3D cursor in XOR: a line from a fixed point to the cursor,
+// a view-plane window, pixel shapes about the cursor and a box drawn only on the work
+// plane; erasing the cursor takes them all off again.
+TEST_F(Point3d, DragCursorShapesFollowTheCursor) {
+    cur_settings->cursor_color = 4;
+    const std::vector<uint32_t> before = window().pixels();
+    int16_t cx, cy;
+    screen_of(80, 60, &cx, &cy);
+    const int32_t zero[3] = {0, 0, 0}, corner[3] = {20, 20, 0}, up[3] = {0, 0, 10};
+    struct drag_case {
+        const char* what;
+        int16_t lock;
+        int16_t kind;
+        const int32_t* p1;
+        int16_t rel1;
+        const int32_t* p2;
+        int16_t rel2;
+        int32_t at_x, at_y;  // a point of the view plane the shape passes through
+        bool shown;
+        bool pixels = false;  // at_x, at_y are pixels from the cursor
+    };
+    // Clear of the cursor's own cross, which would XOR it away.
+    const int32_t left[3] = {-10, -6, 0}, right[3] = {-4, -6, 0};
+    const drag_case cases[] = {
+        {"line from the origin to the cursor", 0, 1, zero, 0, zero, 1, 40, 30, true},
+        {"window from a corner to the cursor", 0, 2, corner, 0, zero, 1, 20, 40, true},
+        {"pixel line beside the cursor", 0, -1, left, 1, right, 1, -7, -6, true, true},
+    };
+    for (const drag_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cur_settings->cursor_lock = c.lock;
+        cursor3d_reset();
+        drag_cursor_clear();
+        ASSERT_EQ(drag_cursor_add3d(c.kind, c.p1, c.rel1, c.p2, c.rel2), 0);
+        cursor3d_move_to(cx, cy);
+        int16_t sx = static_cast<int16_t>(cx + c.at_x), sy = static_cast<int16_t>(cy + c.at_y);
+        if (!c.pixels) screen_of(c.at_x, c.at_y, &sx, &sy);
+        EXPECT_EQ(drawn_near(window(), before, sx, sy), c.shown);
+        cursor3d_erase();
+        EXPECT_EQ(window().pixels(), before);
+    }
+    // A box from the origin to 10 above the cursor, seen obliquely (from above its top and
+    // bottom would cover each other and cancel in XOR): shown only on the work plane.
+    const int32_t station[3] = {400, -300, 500}, focal[3] = {0, 0, 0};
+    const double z_up[3] = {0, 0, 1};
+    ASSERT_EQ(view_look_at(station, focal, z_up, 1), 0);
+    auto screen3d = [&](std::array<int32_t, 3> p, int16_t* sx, int16_t* sy) {
+        int32_t x = 0, y = 0;
+        ASSERT_EQ(view_project_3d_point(p.data(), &x, &y), 0);
+        screen_of(x, y, sx, sy);
+    };
+    int16_t bx, by, ex, ey;
+    screen3d({50, 50, 0}, &bx, &by);
+    screen3d({0, 25, 0}, &ex, &ey);  // on the box's bottom edge along y
+    const std::vector<uint32_t> oblique = window().pixels();
+    for (const int16_t lock : {0, 1}) {
+        SCOPED_TRACE(lock);
+        cur_settings->cursor_lock = lock;
+        cursor3d_reset();
+        drag_cursor_clear();
+        ASSERT_EQ(drag_cursor_add3d(3, zero, 0, up, 1), 0);
+        cursor3d_move_to(bx, by);
+        EXPECT_EQ(drawn_near(window(), oblique, ex, ey), lock == 1);
+        cursor3d_erase();
+        EXPECT_EQ(window().pixels(), oblique);
+    }
+    cur_settings->cursor_lock = 0;
+    drag_cursor_clear();
+}
+
+// The table holds 20 entries; a mark hides the entries before it until it is restored,
+// and the interface's cursor calls act on it in 3D mode.
+TEST_F(Point3d, DragCursorTableMarksAndLimit) {
+    drag_cursor_clear();
+    const int32_t p[3] = {1, 2, 3};
+    for (int i = 0; i < kDragCursorEntries; ++i) ASSERT_EQ(drag_cursor_add3d(1, p, 0, p, 1), 0) << i;
+    EXPECT_EQ(drag_cursor_add3d(1, p, 0, p, 1), -99);
+    drag_cursor_clear();
+    drag_cursor_add2d(-1, -8, 0, -1, 8, 0, -1);
+    KroSaveCursor();
+    EXPECT_EQ(drag_cursor_mark_index(), 1);
+    drag_cursor_add3d(2, p, 0, p, 1);
+    EXPECT_EQ(drag_cursor_count(), 2);
+    EXPECT_EQ(drag_cursor_at(0).relative2, 1);  // any flag but 0 is cursor-relative
+    KroRestoreCursor();
+    EXPECT_EQ(drag_cursor_count(), 1);
+    EXPECT_EQ(drag_cursor_mark_index(), 0);
+    KroDeleteCursor();
+    EXPECT_EQ(drag_cursor_count(), 0);
+    // The interface's 3D shapes: a line and a box; other types and flags are refused.
+    EXPECT_EQ(KroMake3DCursor(nullptr, 1, p, 0, p, 1), KRO_OK);
+    EXPECT_EQ(KroMake3DCursor(nullptr, 6, p, 0, p, 1), KRO_OK);
+    EXPECT_EQ(KroMake3DCursor(nullptr, 4, p, 0, p, 1), KRO_ERROR);
+    EXPECT_EQ(KroMake3DCursor(nullptr, 1, p, 2, p, 1), KRO_ERROR);
+    ASSERT_EQ(drag_cursor_count(), 2);
+    EXPECT_EQ(drag_cursor_at(1).kind, 3);
+    drag_cursor_clear();
+}
+
+// The interface's 3D point getter reads through the 3D input: a typed point comes back
+// as a pick with its coordinates; in 2D mode the call is refused without asking.
+TEST_F(Point3d, InterfaceGetterReadsThe3dInput) {
+    const int32_t typed[3] = {120, -40, 75};
+    input3d_post_typed(typed, 0);
+    KRO_DDD_POINT p{0, 0, 0};
+    int16_t button = -1, menu = -1;
+    ASSERT_EQ(KroGet3DPoint("Pick a corner", &p, &button, &menu), KRO_OK);
+    EXPECT_EQ(button, 1);
+    EXPECT_EQ(menu, 3);
+    EXPECT_EQ((std::array<int32_t, 3>{p.x, p.y, p.z}), (std::array<int32_t, 3>{120, -40, 75}));
+    app->mode_3d = 0;
+    EXPECT_EQ(KroGet3DPoint("Pick a corner", &p, &button, &menu), KRO_ERROR);
+    app->mode_3d = 1;
+}

@@ -12,6 +12,7 @@
 #include "display/proj3d.h"
 #include "display/scan3d.h"
 #include "display/view3d_orient.h"
+#include "input/snap3d.h"
 #include "frame/settings_record.h"
 #include "scene.h"
 #include "store/store.h"
@@ -224,6 +225,44 @@ TEST_F(Scan3d, ViewExtentsOfAFace) {
     EXPECT_EQ(lo[1], 30);
     EXPECT_EQ(hi[0], 80);
     EXPECT_EQ(hi[1], 90);
+}
+
+}  // namespace
+
+namespace {
+
+class Snap3dIntersection : public Scan3d {};
+
+// The INTR snap moves a pick near where two segments cross in the view to the crossing:
+// two line sets crossing in space, one crossing another only as seen (the point is then
+// halfway between them), and a pick beside every crossing, which finds nothing.
+TEST_F(Snap3dIntersection, PicksSnapToTheCrossingSeenInTheView) {
+    look_from({0, 0, 1000}, {0, 1, 0});
+    cur_settings->snap3d_mode = 3;
+    scene::lineset3d(pen{}, {{0, 50, 10}, {100, 50, 10}});
+    scene::lineset3d(pen{}, {{50, 0, 10}, {50, 100, 10}});
+    scene::lineset3d(pen{}, {{200, 0, 0}, {200, 100, 0}});
+    scene::lineset3d(pen{}, {{150, 50, 40}, {250, 50, 40}});  // above the other, crossing it only as seen
+    struct snap_case {
+        std::array<int32_t, 3> near;  // picked a pixel beside where this shows
+        int16_t answer;
+        std::array<int32_t, 3> snapped;
+    };
+    const snap_case cases[] = {
+        {{50, 50, 10}, 0, {50, 50, 10}},
+        {{200, 50, 20}, 0, {200, 50, 20}},
+        {{120, 50, 10}, -99, {0, 0, 0}},
+    };
+    for (const snap_case& c : cases) {
+        pick3d_result r{};
+        const auto at = project(c.near);
+        r.view_x = at[0] + 1;
+        r.view_y = at[1] + 1;
+        EXPECT_EQ(obj_snap3d(&r), c.answer) << c.near[0];
+        if (c.answer != 0) continue;
+        EXPECT_EQ(r.valid, 1);
+        EXPECT_EQ((std::array<int32_t, 3>{r.point[0], r.point[1], r.point[2]}), c.snapped);
+    }
 }
 
 }  // namespace

@@ -87,9 +87,9 @@ TEST_F(Pages, BestFitEmptiedPageAndNewPage) {
     const int pc = objid_page(c);
     EXPECT_NE(pc, pa);
     EXPECT_NE(pc, pb);
-    EXPECT_EQ(cur_krd->pages[pc].capacity, 6144);
-    EXPECT_EQ(objid_page(add_sized(1, 400)), pa);   // A (408) is a tighter fit than C (5120)
-    EXPECT_EQ(objid_page(add_sized(1, 5120)), pc);  // exactly C's room
+    EXPECT_EQ(cur_krd->pages[pc].capacity, 28672);  // layer 1 filled a page: a large one
+    EXPECT_EQ(objid_page(add_sized(1, 400)), pa);    // A (408) is a tighter fit than C
+    EXPECT_EQ(objid_page(add_sized(1, 27648)), pc);  // exactly C's room
 
     // An emptied page takes a record of any class, grown for its used size plus it.
     ASSERT_EQ(obj_remove(b), 0);
@@ -101,6 +101,48 @@ TEST_F(Pages, BestFitEmptiedPageAndNewPage) {
     EXPECT_EQ(cur_krd->pages[pb].layer, 9);
     EXPECT_EQ(cur_krd->pages[pb].capacity, 2048 * (6144 / 1024 + 2));
     EXPECT_EQ(cur_settings->highest_page, pc);
+}
+
+// Records of one class committed one by one, as the builders do: the first page of the
+// class is sized for its record, the next ones are large, so the page table holds far
+// more than the pages' first sizes would allow (about 84,000 such faces).
+TEST_F(Pages, OneClassCommittedOneByOneFillsLargePages) {
+    constexpr int kLargePage = 28672;
+    struct Case {
+        int layer;
+        int page_kind;
+        int kind;
+        int size;
+        int count;
+    };
+    const Case cases[] = {{5, PAGE_LAYER_3D, KIND_FACE_3D, 128, 160000}, {6, 0, 8, 96, 200000}};
+    // A four-vertex face: count, pad, then the vertices' offsets.
+    std::vector<uint8_t> face(8 + 48, 0);
+    const int16_t four = 4;
+    std::memcpy(face.data(), &four, 2);
+    const int32_t offsets[12] = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
+    std::memcpy(face.data() + 8, offsets, sizeof offsets);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        for (int i = 0; i < c.count; ++i) {
+            const object_id id = c.kind == KIND_FACE_3D
+                                     ? add_object(c.kind, c.layer, c.page_kind, i, 0, face.data(), 56)
+                                     : add_sized(c.layer, c.size, c.page_kind, c.kind);
+            ASSERT_GT(id, 0) << i;
+        }
+        EXPECT_EQ(cur_krd->drawing_full, 0);
+        int pages = 0, records = 0, small = 0;
+        for (int p = 0; p < kMaxPages && cur_krd->pages[p].layer != -1; ++p) {
+            const page_entry& pe = cur_krd->pages[p];
+            if (pe.layer != c.layer) continue;
+            ++pages;
+            records += pe.count;
+            if (pe.capacity < kLargePage) ++small;
+        }
+        EXPECT_EQ(records, c.count);
+        EXPECT_EQ(small, 1);  // only the first page of the class
+        EXPECT_LE(pages, 2 + c.count / (kLargePage / c.size));
+    }
 }
 
 TEST_F(Pages, AWholeEmptyPageIsNeverTheBestFit) {

@@ -249,3 +249,32 @@ TEST_F(ZrdRoundTrip, UnboundAuxDataSurvivesTheNextSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faces committed one by one past what pages sized for their first record hold: the
+// file keeps every one and reads back with the same pages.
+TEST_F(ZrdRoundTrip, ManyCommittedFacesSaveAndReadBack) {
+    bytes face(8 + 48, 0);
+    put16(face, 0, 4);
+    const int32_t offsets[12] = {0, 0, 0, 100, 0, 0, 100, 100, 0, 0, 100, 0};
+    std::memcpy(face.data() + 8, offsets, sizeof offsets);
+    constexpr int kFaces = 160000;  // more than pages sized for their first record hold
+    for (int i = 0; i < kFaces; ++i) ASSERT_GT(add(KIND_FACE_3D, 5, PAGE_LAYER_3D, i, 0, face), 0) << i;
+    krd* a = cur_krd;
+    const std::string path = at("FACES.ZRD");
+    ASSERT_EQ(zrd_write(path.c_str(), "SITE"), 0);
+    ASSERT_EQ(load_new(path, 0x400), 0);
+    krd* b = cur_krd;
+    ASSERT_NE(a, b);
+    int records = 0;
+    for (int p = 0; p <= cur_settings->highest_page; ++p) {
+        EXPECT_EQ(a->pages[p].used, b->pages[p].used) << p;
+        if (b->pages[p].layer == 5) records += b->pages[p].count;
+        if (a->pages[p].used > 0)
+            EXPECT_EQ(std::memcmp(a->pages[p].buffer, b->pages[p].buffer, static_cast<size_t>(a->pages[p].used)), 0) << p;
+    }
+    EXPECT_EQ(records, kFaces);
+}
+
+}  // namespace
