@@ -14,7 +14,6 @@
 #include "frame/drawing_records.h"
 #include "frame/file_dialogs.h"
 #include "frame/file_layer.h"
-#include "frame/not_available.h"
 #include "frame/windows.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
@@ -23,6 +22,7 @@
 #include "store/store.h"
 #include "kro_constants.h"
 #include "win32.h"
+#include "win/folder_browse.h"
 
 namespace {
 
@@ -31,9 +31,23 @@ constexpr int kChooseFolderBox = 1041;
 
 int16_t choose_folder = 0;  // the dialog's check box, cleared before each dialog
 
-// least form: a folder browser is not built; choosing another target folder says so and
-// ends the batch as a cancelled browser would.
-bool choose_target_folder(std::string*) { return not_available_yet(0) != 0; }
+// The target folder from the folder browser, which opens at the source folder; false when
+// it was cancelled.
+bool choose_target_folder(std::string* folder) {
+    BROWSEINFO bi{};
+    bi.hwndOwner = app->frame_window;
+    LPITEMIDLIST root = ILCreateFromPath(folder->c_str());
+    bi.pidlRoot = root;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolder(&bi);
+    CoTaskMemFree(root);
+    if (chosen == nullptr) return false;
+    char path[MAX_PATH];
+    const bool ok = SHGetPathFromIDList(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    if (ok) *folder = path;
+    return ok;
+}
 
 void log_line(bool failed, int message, const std::string& name) {
     const std::string line = failed ? std::string("** ") + get_string(message) + " " + name + " **\n"

@@ -116,3 +116,34 @@ TEST_F(DxfStoreTest, ExportLeavesTheDrawingItsOwn) {
 }
 
 }  // namespace
+
+// Texts read from a file take their whole box, so that the drawing's extents (and a view
+// fitted to them) hold all of each text, whatever its justification.
+TEST_F(DxfStoreTest, TextsTakeTheirWholeBox) {
+    const std::string in = temp_path("texts.dxf");
+    write_file(in, "0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n"
+                   "0\nMTEXT\n10\n50\n20\n0\n40\n4\n71\n5\n1\n100\n"
+                   "0\nTEXT\n10\n0\n20\n10\n40\n3\n50\n90\n1\nHall\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+    const int32_t ppu = cur_settings->points_per_unit;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    int texts = 0;
+    while (obj_walk_next(&r, 0) == 0) {
+        if (r->type != KIND_TEXT) continue;
+        ++texts;
+        // The box holds the insertion point and is as tall (or, turned, as wide) as the text.
+        EXPECT_LE(r->x1, r->pos_x);
+        EXPECT_GE(r->x2, r->pos_x);
+        EXPECT_LE(r->y1, r->pos_y);
+        EXPECT_GE(r->y2, r->pos_y);
+        EXPECT_GT(std::max(r->x2 - r->x1, r->y2 - r->y1), 2 * ppu) << r->x1 << " " << r->y1 << " " << r->x2 << " " << r->y2;
+    }
+    walk_filter_all(0);
+    EXPECT_EQ(texts, 2);
+    // The middle-centred text hangs below the line, and the drawing's extents hold it.
+    EXPECT_LT(cur_settings->extents[1], -ppu) << cur_settings->extents[1];
+}
