@@ -7,6 +7,8 @@
 // unsaved changes stay, since the exchange file may not hold everything of it.
 #include "exchange/trans_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,7 +17,9 @@
 #include "exchange/least_exchange_commands.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_options.h"
+#include "display/redraw.h"
 #include "display/view_commands.h"
+#include "display/view_map.h"
 #include "frame/defdwg.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
@@ -62,6 +66,21 @@ void set_sys_path(char* field, size_t size) {
     if (n == 0) return;
     const char last = app->program_folder[n - 1];
     std::snprintf(field, size, "%s%s", app->program_folder, last == '/' || last == '\\' || last == ':' ? "" : "/");
+}
+
+// The view shows the whole imported drawing with a narrow margin, so that nothing drawn
+// near its edges (a text below the lowest line) is cut by the view's border.
+void fit_imported_view() {
+    if (drawing_recalc_extents() != 0) {
+        view_fit_extents();
+        return;
+    }
+    const int32_t* e = cur_settings->extents;
+    const int64_t margin = std::max(int64_t{e[2]} - e[0], int64_t{e[3]} - e[1]) / 40 + 1;
+    auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    view_set_window(cut(e[0] - margin), cut(e[1] - margin), cut(e[2] + margin), cut(e[3] + margin));
+    redraw_views(0);
+    view_set_scroll(3, -1);
 }
 
 // The message of an analysis or load result other than success; false when it failed.
@@ -137,7 +156,7 @@ int32_t import_file(const char* name, bool dwg) {
         return -99;
     }
     cur_krd->modified = 0;
-    view_fit_extents();
+    fit_imported_view();
     char listed[kPathSize];
     std::snprintf(listed, sizeof listed, "%s", name);
     defdwg_add(listed, 0);
