@@ -3,16 +3,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../store/drawing_fixture.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
+#include "kro_constants.h"
+#include "store/file_commands.h"
+#include "store/ref_records.h"
 
 namespace {
 
@@ -146,4 +151,55 @@ TEST_F(DxfStoreTest, TextsTakeTheirWholeBox) {
     EXPECT_EQ(texts, 2);
     // The middle-centred text hangs below the line, and the drawing's extents hold it.
     EXPECT_LT(cur_settings->extents[1], -ppu) << cur_settings->extents[1];
+}
+
+// An export asked to take the attached reference drawings along writes each of them as a
+// file of its own beside the target, one log line each; a reference that cannot be read
+// is logged and the others still go.
+TEST_F(DxfStoreTest, ExportTakesTheReferenceDrawingsAlong) {
+    const std::string dir = ::testing::TempDir() + "refs/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "out");
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", dir.c_str());
+    write_file(dir + "cad.trn", "[DXF Save Option]\nXrefObject=1\n");
+    const std::string log_path = dir + "log.txt";
+    app->error_log = std::fopen(log_path.c_str(), "w");
+    // A reference drawing of two line sets, saved beside the drawing.
+    ASSERT_EQ(kr_tempload(""), KRO_OK);
+    add_lineset(1, {{0, 0}, {1000, 0}});
+    add_lineset(1, {{0, 0}, {0, 1000}});
+    const KRO_FILE_ZRD_SAVE_CONFIG replace{KRO_TRUE, KRO_FALSE};
+    ASSERT_EQ(drawing_save_file((dir + "site.zrd").c_str(), 0, &replace), 0);
+    kr_tempdelete();
+    // The drawing, in that folder, with the reference and a missing one attached.
+    add_lineset(1, {{0, 0}, {500, 500}});
+    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir.c_str());
+    ASSERT_EQ(ref_table_init(2), 0);
+    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "gone.zrd");
+    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "site.zrd");
+    cur_settings->ref_count = 2;
+    EXPECT_EQ(trans_dxf_file(1, (dir + "out/plan.dxf").c_str()), 0);
+    std::fclose(static_cast<FILE*>(app->error_log));
+    app->error_log = nullptr;
+    std::ifstream in(log_path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" save to ") != std::string::npos || line.find(" open of ") != std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Successful save to " + dir + "out/plan.dxf",
+                                               "** Failed ZRD open of " + dir + "gone.zrd **",
+                                               "Successful save to " + dir + "out/site.dxf"}));
+    // The reference's file holds its two lines, and the drawing is its own again.
+    const std::string site = [&] {
+        std::ifstream f(dir + "out/site.dxf");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }();
+    size_t lines_written = 0;
+    for (size_t at = site.find("\nLINE\n"); at != std::string::npos; at = site.find("\nLINE\n", at + 1)) ++lines_written;
+    EXPECT_EQ(lines_written, 2u);
+    EXPECT_EQ(cur_settings->ref_count, 2);
+    EXPECT_EQ(std::string(cur_krd->file_name), dir + "plan.zrd");
+    ref_table_init(-1);
 }
