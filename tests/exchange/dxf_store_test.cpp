@@ -161,6 +161,8 @@ TEST_F(DxfStoreTest, ExportTakesTheReferenceDrawingsAlong) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "out");
     std::snprintf(app->program_folder, sizeof app->program_folder, "%s", dir.c_str());
+    // The temporary drawing's work files in this process's own folder.
+    std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
     write_file(dir + "cad.trn", "[DXF Save Option]\nXrefObject=1\n");
     const std::string log_path = dir + "log.txt";
     app->error_log = std::fopen(log_path.c_str(), "w");

@@ -51,6 +51,9 @@ protected:
         fs::create_directories(program);
         std::snprintf(app->program_folder, sizeof app->program_folder, "%s", program.c_str());
         write_file(program + "cad.trn", "[DXF Load Option]\n[DXF Save Option]\n");
+        // The temporary drawings' work files in this process's own folder: the system's
+        // temporary folder is shared with test processes running beside this one.
+        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", ::testing::TempDir().c_str());
         log_path_ = ::testing::TempDir() + "batch.log";
         app->error_log = std::fopen(log_path_.c_str(), "w");
     }
