@@ -4,6 +4,8 @@
 // - BM_ImportDxf: the import into a new drawing of this process.
 // - BM_FirstImportDxf: the import in a fresh process (a child per run), whose peak
 //   resident memory is the operating system's account of that process.
+// - BM_ImportAndPrintDxf: the import into a new drawing with a view, then the whole
+//   drawing printed to the PDF printer on one page, as the Print command prints it.
 // Every import is checked: the drawing must hold every entity of the file, on its layers.
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -22,10 +24,12 @@
 #include <vector>
 
 #include "common/bench_check.h"
+#include "common/bench_view.h"
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "exchange/dxf_translator.h"
 #include "frame/drawing_records.h"
+#include "plot/plot_state.h"
 #include "store/drawing_files.h"
 #include "store/store.h"
 
@@ -134,6 +138,53 @@ void BM_ImportDxf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * f.entities);
 }
 BENCHMARK(BM_ImportDxf)->Unit(benchmark::kMillisecond);
+
+// Prints the current drawing to the PDF printer on one page, the window its extents and
+// the scale fitted to the paper; "" when the job ended well and left its file.
+std::string print_to_pdf(const std::string& home) {
+    plot_state.paper_unit = 0;
+    plot_set_paper_units(7);  // inches
+    plot_printer_select("PDF");
+    plot_read_printer_caps();
+    plot_state.units_per_unit = 1024;
+    plot_state.mosaic_mode = 3;  // one page
+    plot_scale_set(1.0);
+    plot_scale_fit_extents();
+    std::snprintf(plot_job.name, sizeof plot_job.name, "Bench");
+    std::snprintf(plot_job.number_text, sizeof plot_job.number_text, "1");
+    plot_job.number = 1;
+    const int32_t result = plot_run(0);
+    plot_free_printer();
+    if (result != 0) return "the print job answered " + std::to_string(result);
+    std::error_code e;
+    const std::string pdf = home + "/print/Bench #1.pdf";
+    if (std::filesystem::file_size(pdf, e) < 1000 || e) return "no PDF was written at " + pdf;
+    return "";
+}
+
+void BM_ImportAndPrintDxf(benchmark::State& state) {
+    const dxf_file& f = mix_file();
+    const std::string home = bench_scratch_folder() + "/print_home";
+    std::filesystem::create_directories(home);
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    std::string why;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(home + "/print");
+        bench_view view = bench_view_open(1280, 1024);
+        state.ResumeTiming();
+        why = import_checked(f);
+        if (why.empty()) why = print_to_pdf(home);
+        state.PauseTiming();
+        bench_view_close(view);
+        state.ResumeTiming();
+        if (!why.empty()) break;
+    }
+    bench_check(state, why.empty(), why);
+    state.counters["entities"] = static_cast<double>(f.entities);
+    state.SetItemsProcessed(state.iterations() * f.entities);
+}
+BENCHMARK(BM_ImportAndPrintDxf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string self_path() {
     std::error_code e;

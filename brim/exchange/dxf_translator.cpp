@@ -41,6 +41,17 @@ void report_to_error_log(const dxf_translation_report& r) {
     std::fflush(f);
 }
 
+// The whole file in one read; false when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& text) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    if (!f) return false;
+    const std::streamoff size = f.tellg();
+    if (size < 0) return false;
+    text.resize(static_cast<size_t>(size));
+    f.seekg(0);
+    return static_cast<bool>(f.read(text.data(), size)) || size == 0;
+}
+
 // ---- Colours ------------------------------------------------------------------------------
 // The file's colour numbers name colours of its own table; the drawing's numbers name
 // entries of its palette. Each is taken to the nearest colour of the other side. The
@@ -155,8 +166,16 @@ private:
     // names them, from 1. A name longer than the drawing's names is cut, made unique, and
     // said in the log.
     int layer_number(const std::string& name) {
+        // Entities of one layer tend to come together.
+        if (last_layer_ > 0 && name == last_layer_name_) return last_layer_;
         const auto it = layers_.find(name);
-        if (it != layers_.end()) return it->second;
+        if (it != layers_.end()) {
+            if (it->second > 0) {
+                last_layer_name_ = name;
+                last_layer_ = it->second;
+            }
+            return it->second;
+        }
         if (next_layer_ > 255) return layers_[name] = -1;
         const int n = next_layer_++;
         const size_t room = static_cast<size_t>(cur_krd->layer_names.stride - 1);
@@ -193,7 +212,8 @@ private:
     // A 2D line set; bulged segments are drawn as short segments along their arcs.
     bool polyline(const std::vector<dxf::point>& pts, const std::vector<double>& bulges, bool closed, int layer,
                   const char* kind) {
-        std::vector<dxf::point> path;
+        std::vector<dxf::point>& path = path_;
+        path.clear();
         const size_t n = pts.size();
         const size_t segments = closed ? n : n - 1;
         path.push_back(pts[0]);
@@ -223,6 +243,62 @@ private:
             path.push_back(b);
         }
         if (bulged) ++notes_["polyline arcs drawn as segments"];
+        return stored_lineset(path, layer, kind);
+    }
+
+    // The line set's record written in its stored form: the first vertex is the reference
+    // point, the others follow as offsets from it; a vertex equal to the one before is
+    // dropped, as the line-set builder drops it. A path longer than one record takes
+    // the builder, which splits it.
+    bool stored_lineset(const std::vector<dxf::point>& path, int layer, const char* kind) {
+        int32_t first[3];
+        if (!world(path[0], first, kind)) return true;
+        std::vector<uint8_t>& d = record_;
+        d.assign(4, 0);
+        int32_t last[3] = {first[0], first[1], 0};
+        int32_t x1 = first[0], y1 = first[1], x2 = first[0], y2 = first[1];
+        int n = 0;
+        for (size_t i = 1; i < path.size(); ++i) {
+            int32_t p[3];
+            if (!world(path[i], p, kind)) return true;
+            if (p[0] == last[0] && p[1] == last[1]) continue;
+            const size_t at = d.size();
+            d.resize(at + 12);
+            vertex_offset_write({static_cast<int32_t>(int64_t{p[0]} - first[0]), static_cast<int32_t>(int64_t{p[1]} - first[1]), 0},
+                                d.data() + at);
+            last[0] = p[0];
+            last[1] = p[1];
+            x1 = std::min(x1, p[0]);
+            y1 = std::min(y1, p[1]);
+            x2 = std::max(x2, p[0]);
+            y2 = std::max(y2, p[1]);
+            ++n;
+        }
+        if (n == 0) {
+            ++left_[std::string(kind) + " of zero length"];
+            return true;
+        }
+        if (n >= max_vertices_) return built_lineset(path, layer, kind);
+        lineset_data_write({static_cast<int16_t>(n), 0}, d.data());
+        const int32_t at[3] = {first[0], first[1], 0};
+        int32_t temp = 0;
+        object_header* h = begin(KIND_LINESET, layer, at, &temp);
+        if (h == nullptr) return false;
+        if (obj_add_data(temp, d.data(), static_cast<int>(d.size())) != static_cast<int>(d.size())) return false;
+        open_slot* slot = nullptr;
+        if (obj_slot_find(temp, 0, &slot) != 0) return false;
+        h = reinterpret_cast<object_header*>(slot->record);
+        h->x1 = x1;
+        h->y1 = y1;
+        h->x2 = x2;
+        h->y2 = y2;
+        if (obj_end(temp, 1, 0, 0) <= 0) return false;
+        ++made;
+        return true;
+    }
+
+    // A long path through the line-set builder, which commits it in parts.
+    bool built_lineset(const std::vector<dxf::point>& path, int layer, const char* kind) {
         int32_t p[3];
         if (!world(path[0], p, kind)) return true;
         if (lineset_begin(p[0], p[1], static_cast<int16_t>(layer), 0, 0, "") != 0) return false;
@@ -386,11 +462,16 @@ private:
     }
 
     dxf_translation_report& rep_;
+    std::vector<uint8_t> record_;  // the data of the record being written
+    std::vector<dxf::point> path_;  // the points of the line set being written
+    const int max_vertices_ = lineset_max_vertices();
     const double ppu_;
     const std::array<int16_t, 256> colours_;  // the drawing's colour of each file colour
     std::map<std::string, int> layers_;
     std::map<std::string, int> taken_;
     int next_layer_ = 1;
+    std::string last_layer_name_;
+    int last_layer_ = 0;
 };
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -573,9 +654,8 @@ int32_t xzrdLoadDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
     // Names are the system's; the file is found as the platform finds every file.
-    std::ifstream f(kr::path_resolve(last_report.file).path, std::ios::binary);
-    if (!f) return kTransNoAccess;
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!read_whole_file(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
     const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
                   weight = cur_settings->current_weight;
     store_sink sink(last_report);
@@ -584,7 +664,7 @@ int32_t xzrdLoadDXF(const char* name) {
     cur_settings->current_style = style;
     cur_settings->current_weight = weight;
     if (!r.ok) {
-        last_report.error = "line " + std::to_string(r.line) + ": " + r.message;
+        last_report.error = (r.binary ? "byte " + std::to_string(r.byte) : "line " + std::to_string(r.line)) + ": " + r.message;
         log_line(last_report, "** DXF " + last_report.file + " " + last_report.error + " **");
         report_to_error_log(last_report);
         return kTransError;

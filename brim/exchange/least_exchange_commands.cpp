@@ -10,9 +10,6 @@ int32_t mail_send(int16_t) { return not_available_yet(-99); }
 // least form: HPGL import: not built yet.
 int32_t hpgl_get() { return not_available_yet(-24); }
 
-// least form: DWG batch translation: not built yet.
-int32_t trans_dwg_batch() { return not_available_yet(-99); }
-
 // least form: the 3D Tarnet add-on: not built yet.
 int32_t tarnet_start() { return not_available_yet(-24); }
 

@@ -5,7 +5,6 @@
 
 int32_t mail_send(int16_t id);
 int32_t hpgl_get();
-int32_t trans_dwg_batch();
 int32_t tarnet_start();
 int32_t tarnet_export();
 int32_t tarnet_import();

@@ -1,4 +1,5 @@
-// Batch translation of DXF files. Each file is read into a temporary drawing context, so
+// Batch translation of DXF and DWG files (the DWG library is missing here, so DWG files
+// take its "Unable to load" path and are logged as failed). Each file is read into a temporary drawing context, so
 // the open drawings are never touched; each is reported by one line of the error log and
 // a file that cannot be read or written is skipped. Only a file that was really written is
 // logged as saved. Names keep their case: the file system here tells cases apart.
@@ -14,7 +15,6 @@
 #include "frame/drawing_records.h"
 #include "frame/file_dialogs.h"
 #include "frame/file_layer.h"
-#include "frame/not_available.h"
 #include "frame/windows.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
@@ -23,6 +23,7 @@
 #include "store/store.h"
 #include "kro_constants.h"
 #include "win32.h"
+#include "win/folder_browse.h"
 
 namespace {
 
@@ -31,9 +32,23 @@ constexpr int kChooseFolderBox = 1041;
 
 int16_t choose_folder = 0;  // the dialog's check box, cleared before each dialog
 
-// least form: a folder browser is not built; choosing another target folder says so and
-// ends the batch as a cancelled browser would.
-bool choose_target_folder(std::string*) { return not_available_yet(0) != 0; }
+// The target folder from the folder browser, which opens at the source folder; false when
+// it was cancelled.
+bool choose_target_folder(std::string* folder) {
+    BROWSEINFO bi{};
+    bi.hwndOwner = app->frame_window;
+    LPITEMIDLIST root = ILCreateFromPath(folder->c_str());
+    bi.pidlRoot = root;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolder(&bi);
+    CoTaskMemFree(root);
+    if (chosen == nullptr) return false;
+    char path[MAX_PATH];
+    const bool ok = SHGetPathFromIDList(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    if (ok) *folder = path;
+    return ok;
+}
 
 void log_line(bool failed, int message, const std::string& name) {
     const std::string line = failed ? std::string("** ") + get_string(message) + " " + name + " **\n"
@@ -57,12 +72,17 @@ std::string cut(int id, size_t n) { return std::string(get_string(id)).substr(0,
 
 }  // namespace
 
-int32_t trans_dxf_load(const char* name) {
+namespace {
+
+// One file of the format read into the current (temporary) drawing.
+int32_t load_one(const char* name, bool dwg) {
     if (name == nullptr || !file_exists(name)) return kTransError;
     int32_t rec = 0, max = 0, paper = 0, prec = 0, pmax = 0;
-    if (xzrdAnalyzeDXF(name, &rec, &max, &paper, &prec, &pmax) != kTransOk) return kTransError;
-    trans_load_options* o = &trans_dxf_load_options;
-    if (trans_options_first_use(false, false)) {
+    const int32_t analysed = dwg ? xzrdAnalyzeDWG(name, &rec, &max, &paper, &prec, &pmax)
+                                 : xzrdAnalyzeDXF(name, &rec, &max, &paper, &prec, &pmax);
+    if (analysed != kTransOk) return kTransError;
+    trans_load_options* o = dwg ? &trans_dwg_load_options : &trans_dxf_load_options;
+    if (trans_options_first_use(dwg, false)) {
         o->rec_smu = rec;
         o->max_smu = max;
         std::snprintf(o->szSysPath, sizeof o->szSysPath, "BATCH");
@@ -70,32 +90,46 @@ int32_t trans_dxf_load(const char* name) {
         // least form: the import setup dialog is not built; the options of the file apply.
     }
     xzrdSetLoadOptions(o);
-    const int32_t r = xzrdLoadDXF(name);
+    const int32_t r = dwg ? xzrdLoadDWG(name) : xzrdLoadDXF(name);
     if (r == kTransOk) return KRO_OK;
     if (r == kTransWarning || r == kTransError) return r;
     return 0;
 }
 
-int32_t trans_dxf_save(const char* name) {
+// The current (temporary) drawing written to one file of the format.
+int32_t save_one(const char* name, bool dwg) {
     if (name == nullptr || name[0] == '\0') return kTransError;
     int16_t has_aux = 0, styles = 0;
     if (xzrdAnalyzeSave(&has_aux, &styles) == kTransError) return kTransError;
-    trans_save_options* o = &trans_dxf_save_options;
-    if (trans_options_first_use(false, true)) {
+    trans_save_options* o = dwg ? &trans_dwg_save_options : &trans_dxf_save_options;
+    if (trans_options_first_use(dwg, true)) {
         o->batch = KRO_TRUE;
         std::snprintf(o->szSysPath, sizeof o->szSysPath, "BATCH");
         // least form: the export setup dialog is not built; the options of the file apply.
     }
     xzrdSetSaveOptions(o);
-    const int32_t r = xzrdSaveDXF(name);
+    const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);
     // Only a written file counts as saved; every other failure stops the batch.
     if (r == kTransOk) return KRO_OK;
     if (r == kTransWarning || r == kTransError) return r;
     return 0;
 }
 
+}  // namespace
+
+int32_t trans_dxf_load(const char* name) { return load_one(name, false); }
+int32_t trans_dxf_save(const char* name) { return save_one(name, false); }
+int32_t trans_dwg_load(const char* name) { return load_one(name, true); }
+int32_t trans_dwg_save(const char* name) { return save_one(name, true); }
+
 int32_t dxf_batch_translate(const std::string& source_folder, const std::string& target_folder,
                             const std::vector<std::string>& names, bool to_dxf) {
+    return batch_translate(source_folder, target_folder, names, to_dxf, false);
+}
+
+int32_t batch_translate(const std::string& source_folder, const std::string& target_folder,
+                        const std::vector<std::string>& names, bool to_exchange, bool dwg) {
+    const bool to_dxf = to_exchange;
     const int16_t mode = app->mode_3d;
     const int16_t max_def = app->max_def_dwg;
     app->max_def_dwg = 0;  // no translated file enters the recent-drawings list
@@ -103,7 +137,7 @@ int32_t dxf_batch_translate(const std::string& source_folder, const std::string&
     bool stopped = false;
     for (const std::string& name : names) {
         const std::string source = joined(source_folder, name);
-        const std::string target = joined(target_folder, target_name(name, to_dxf ? ".dxf" : ".zrd"));
+        const std::string target = joined(target_folder, target_name(name, to_dxf ? (dwg ? ".dwg" : ".dxf") : ".zrd"));
         if (to_dxf) {
             if (kr_tempload(source.c_str()) != KRO_OK) {
                 kr_tempdelete();
@@ -112,7 +146,7 @@ int32_t dxf_batch_translate(const std::string& source_folder, const std::string&
                 break;
             }
             ref_attach(0);
-            const int32_t r = trans_dxf_save(target.c_str());
+            const int32_t r = dwg ? trans_dwg_save(target.c_str()) : trans_dxf_save(target.c_str());
             kr_tempdelete();
             if (r == -1) {
                 stopped = true;
@@ -129,7 +163,7 @@ int32_t dxf_batch_translate(const std::string& source_folder, const std::string&
                 stopped = true;
                 break;
             }
-            const int32_t r = trans_dxf_load(source.c_str());
+            const int32_t r = dwg ? trans_dwg_load(source.c_str()) : trans_dxf_load(source.c_str());
             if (r == kTransError || r == 0) {
                 kr_tempdelete();
                 log_line(true, 8111, source);
@@ -195,14 +229,22 @@ extern "C" UINT_PTR CALLBACK TranslateDXFHook(HWND dialog, UINT message, WPARAM 
     return FALSE;
 }
 
-int32_t trans_dxf_batch() {
+// The DWG batch's hook does what the DXF batch's does.
+extern "C" UINT_PTR CALLBACK TranslateDWGHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    return TranslateDXFHook(dialog, message, wparam, lparam);
+}
+
+namespace {
+
+// The files chosen in the open dialog of the format, then the batch.
+int32_t batch_command(bool dwg) {
     std::string filter = cut(1700, 40);
     filter.push_back('\0');
     filter += cut(1800, 40);
     filter.push_back('\0');
-    filter += cut(1702, 40);
+    filter += cut(dwg ? 1701 : 1702, 40);
     filter.push_back('\0');
-    filter += cut(1802, 40);
+    filter += cut(dwg ? 1801 : 1802, 40);
     filter.push_back('\0');
     filter.push_back('\0');
     const std::string title = cut(2127, 50);
@@ -224,7 +266,7 @@ int32_t trans_dxf_batch() {
     ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                 OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
     ofn.lpTemplateName = "TRANSLATEEX";
-    ofn.lpfnHook = TranslateDXFHook;
+    ofn.lpfnHook = dwg ? TranslateDWGHook : TranslateDXFHook;
     choose_folder = 0;
     if (!GetOpenFileName(&ofn)) return -99;
     std::string source;
@@ -232,5 +274,10 @@ int32_t trans_dxf_batch() {
     batch_split_selection(buffer.data(), buffer.size(), ofn.nFileOffset, &source, &names);
     std::string target = source;
     if (choose_folder && !choose_target_folder(&target)) return -99;
-    return dxf_batch_translate(source, target, names, ofn.nFilterIndex == 1);
+    return batch_translate(source, target, names, ofn.nFilterIndex == 1, dwg);
 }
+
+}  // namespace
+
+int32_t trans_dxf_batch() { return batch_command(false); }
+int32_t trans_dwg_batch() { return batch_command(true); }

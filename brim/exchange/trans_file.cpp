@@ -7,15 +7,20 @@
 // unsaved changes stay, since the exchange file may not hold everything of it.
 #include "exchange/trans_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exchange/dxf_translator.h"
 #include "exchange/least_exchange_commands.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_options.h"
+#include "display/redraw.h"
 #include "display/view_commands.h"
+#include "display/view_map.h"
 #include "frame/defdwg.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
@@ -23,7 +28,9 @@
 #include "frame/windows.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
+#include "store/ref_records.h"
 #include "store/store.h"
+#include "kro_constants.h"
 #include "win32.h"
 
 namespace {
@@ -62,6 +69,21 @@ void set_sys_path(char* field, size_t size) {
     if (n == 0) return;
     const char last = app->program_folder[n - 1];
     std::snprintf(field, size, "%s%s", app->program_folder, last == '/' || last == '\\' || last == ':' ? "" : "/");
+}
+
+// The view shows the whole imported drawing with a narrow margin, so that nothing drawn
+// near its edges (a text below the lowest line) is cut by the view's border.
+void fit_imported_view() {
+    if (drawing_recalc_extents() != 0) {
+        view_fit_extents();
+        return;
+    }
+    const int32_t* e = cur_settings->extents;
+    const int64_t margin = std::max(int64_t{e[2]} - e[0], int64_t{e[3]} - e[1]) / 40 + 1;
+    auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    view_set_window(cut(e[0] - margin), cut(e[1] - margin), cut(e[2] + margin), cut(e[3] + margin));
+    redraw_views(0);
+    view_set_scroll(3, -1);
 }
 
 // The message of an analysis or load result other than success; false when it failed.
@@ -137,11 +159,64 @@ int32_t import_file(const char* name, bool dwg) {
         return -99;
     }
     cur_krd->modified = 0;
-    view_fit_extents();
+    fit_imported_view();
     char listed[kPathSize];
     std::snprintf(listed, sizeof listed, "%s", name);
     defdwg_add(listed, 0);
     return 0;
+}
+
+std::string folder_part(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string name_part(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string joined_path(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// The drawing's attached reference drawings exported beside the target: each one read into
+// a temporary drawing (from its own path when it has a folder, else from the drawing's
+// folder) and written under its own name with the target's extension, one log line each.
+// The options already handed to the translator apply; a failure that is not a refusal
+// ends the reference export.
+void export_references(const std::string& target, bool dwg) {
+    const int count = cur_settings->ref_count;
+    if (count <= 0 || cur_krd->ref_table == nullptr) return;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        const ref_entry& e = cur_krd->ref_table[i];
+        if (dwg && e.active != 1) continue;
+        const std::string file(e.file_name, strnlen(e.file_name, sizeof e.file_name));
+        if (!file.empty()) names.push_back(file);
+    }
+    const std::string from = folder_part(cur_krd->file_name);
+    const std::string to = folder_part(target);
+    for (const std::string& file : names) {
+        const std::string source = folder_part(file).empty() ? joined_path(from, file) : file;
+        std::string stem = name_part(file);
+        const size_t dot = stem.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) stem.resize(dot);
+        const std::string written = joined_path(to, stem + (dwg ? ".dwg" : ".dxf"));
+        if (kr_tempload(source.c_str()) != KRO_OK) {
+            kr_tempdelete();
+            log_error_line(std::string("** ") + get_string(8108) + " " + source + " **\n");
+            continue;
+        }
+        int16_t has_aux = 0, styles = 0;
+        int32_t r = xzrdAnalyzeSave(&has_aux, &styles);
+        if (r != kTransError) r = dwg ? xzrdSaveDWG(written.c_str()) : xzrdSaveDXF(written.c_str());
+        kr_tempdelete();
+        const bool saved = r == kTransOk || r == kTransWarning;
+        log_error_line(saved ? std::string(get_string(8109)) + " " + written + "\n"
+                             : std::string("** ") + get_string(8110) + " " + written + " **\n");
+        if (!saved && r != kTransError) return;
+    }
 }
 
 int32_t export_file(const char* name, bool dwg) {
@@ -177,6 +252,8 @@ int32_t export_file(const char* name, bool dwg) {
     // Only a written file is logged as saved.
     log_error_line(ok ? std::string(get_string(8109)) + " " + name + "\n"
                       : std::string("** ") + get_string(8110) + " " + name + " **\n");
+    // The options file gives its flags as 1; a caller's record may give KRO_TRUE.
+    if (ok && (o->references == 1 || o->references == KRO_TRUE)) export_references(name, dwg);
     return ok ? 0 : -99;
 }
 

@@ -9,6 +9,7 @@
 #include "display/least_display_commands.h"
 #include "display/least_display_services.h"
 #include "exchange/least_exchange_commands.h"
+#include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"
 #include "frame/defdwg.h"
 #include "frame/drawing_records.h"

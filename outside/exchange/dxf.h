@@ -1,4 +1,4 @@
-// DXF exchange: reading ASCII DXF files in one pass and writing them.
+// DXF exchange: reading DXF files (text or binary) in one pass and writing them.
 //
 // The reader scans group-code pairs and hands every drawable entity to a sink as soon as
 // it is complete: layers first (from the table section), then entities. Block
@@ -56,6 +56,8 @@ public:
 struct read_report {
     bool ok = false;
     int line = 0;             // where the error lies (1-based), 0 when none
+    long byte = -1;           // binary files: the offset of the group where it lies, else -1
+    bool binary = false;      // the file was binary DXF
     std::string message;      // the error, "" when ok
     std::string version;      // $ACADVER, "" when the file has none
     int units = 0;            // $INSUNITS, 0 when absent
@@ -65,8 +67,8 @@ struct read_report {
     std::map<std::string, long> notes;    // simplifications made (e.g. "MTEXT as plain text")
 };
 
-// Reads the text of a whole DXF file. An error stops at once; what the sink got before
-// is the caller's to discard.
+// Reads a whole DXF file, text or binary. An error stops at once; what the sink got
+// before is the caller's to discard.
 read_report read(const char* data, size_t size, sink& out);
 
 // ---- Writing --------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 // The DXF reader: a group-code scanner over the file's text and the interpretation of
 // the header, layer table, blocks and entities in one pass.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "exchange/dxf.h"
+#include "exchange/dxf_binary.h"
 #include "exchange/dxf_curves.h"
 
 namespace dxf {
@@ -72,12 +74,44 @@ private:
     int line_no_ = 0;
 };
 
+// Most numbers of a file are plain decimals ("-12.375"). With at most 15 digits their
+// digits make an exact whole number and their scale an exact power of ten, so one
+// division gives the correctly rounded value; anything else is left to the full parser.
+bool plain_decimal(std::string_view s, double& v) {
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double d = static_cast<double>(digits) / kTens[decimals];
+    if (d > kMaxCoordinate) return false;
+    v = negative ? -d : d;
+    return true;
+}
+
 // The pairs of one record (from its code 0 to the next code 0).
 struct record {
     std::string type;
     int line = 0;
     std::vector<pair_t> pairs;
 };
+
+void reset(entity& e);
 
 struct insert_ref {
     std::string block;
@@ -113,6 +147,7 @@ private:
         while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
         while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+        if (plain_decimal(s, v)) return true;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) ||
             std::fabs(v) > kMaxCoordinate)
@@ -158,6 +193,7 @@ private:
     sink& out_;
     read_report rep_;
     record cur_;
+    record held_;  // the record of the entity being read
     bool at_end_ = false;
     std::map<std::string, block_def> blocks_;
     long placed_ = 0;
@@ -303,11 +339,14 @@ bool reader::section_blocks() {
 bool reader::section_entities() {
     if (!next_record()) return false;
     static const double identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    // One entity is reused for all, so that its buffers are not made anew each time.
+    entity e;
+    insert_ref ins;
     for (;;) {
         if (cur_.type == "ENDSEC") return true;
         if (at_end_) return fail(cur_.line, "the file ends inside a section");
-        entity e;
-        insert_ref ins;
+        reset(e);
+        ins = insert_ref{};
         int what = 0;
         if (!entity_from(e, ins, what)) return false;
         if (what == 1 && !deliver(e)) return false;
@@ -319,6 +358,22 @@ bool reader::section_entities() {
 }
 
 // ---- Entities ---------------------------------------------------------------------------
+
+// An entity as new, its buffers kept.
+void reset(entity& e) {
+    e.what = kind::line;
+    e.layer.assign(1, '0');
+    e.colour = 256;
+    e.pts.clear();
+    e.bulges.clear();
+    e.closed = e.is_3d = false;
+    e.radius = e.start_angle = e.end_angle = 0;
+    e.text.clear();
+    e.height = e.rotation = 0;
+    e.width_factor = 1;
+    e.halign = e.valign = 0;
+    e.from_block = false;
+}
 
 // MTEXT's formatting reduced to its plain text: paragraph breaks and hard spaces become
 // blanks, escaped characters stay, other format codes and grouping braces go.
@@ -348,8 +403,11 @@ std::string plain_mtext(const std::string& s) {
 
 bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     what = 0;
-    const std::string type = cur_.type;
-    const record r = cur_;  // the pairs stay valid: they point into the file's text
+    // The entity's record moves aside (its pairs point into the file's text), so that
+    // what follows it can be read into cur_; the two buffers take turns.
+    std::swap(held_, cur_);
+    const record& r = held_;
+    const std::string& type = r.type;
     double x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0};
     double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v50 = 0, v51 = 0, elevation = 0;
     int v70 = 0, v71 = 0, v72 = 0, v73 = 0;
@@ -358,6 +416,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     std::vector<point> lw;
     std::vector<double> lw_bulge;
     const bool curve = type == "ELLIPSE" || type == "SPLINE" || type == "HATCH";
+    const bool lwpolyline = type == "LWPOLYLINE";
     curves::numbers nums;
     for (const pair_t& p : r.pairs) {
         const int c = p.code;
@@ -374,14 +433,14 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         else if (c >= 10 && c <= 13) {
             if (!number(p, d)) return false;
             x[c - 10] = d;
-            if (c == 10 && type == "LWPOLYLINE") {
+            if (c == 10 && lwpolyline) {
                 lw.push_back(point{d, 0, 0});
                 lw_bulge.push_back(0);
             }
         } else if (c >= 20 && c <= 23) {
             if (!number(p, d)) return false;
             y[c - 20] = d;
-            if (c == 20 && type == "LWPOLYLINE" && !lw.empty()) lw.back().y = d;
+            if (c == 20 && lwpolyline && !lw.empty()) lw.back().y = d;
         } else if (c >= 30 && c <= 33) {
             if (!number(p, d)) return false;
             z[c - 30] = d;
@@ -390,7 +449,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         else if (c == 41) { if (!number(p, v41)) return false; }
         else if (c == 42) {
             if (!number(p, v42)) return false;
-            if (type == "LWPOLYLINE" && !lw_bulge.empty()) lw_bulge.back() = v42;
+            if (lwpolyline && !lw_bulge.empty()) lw_bulge.back() = v42;
         } else if (c == 43) { if (!number(p, v43)) return false; }
         else if (c == 50) { if (!number(p, v50)) return false; }
         else if (c == 51) { if (!number(p, v51)) return false; }
@@ -679,15 +738,31 @@ read_report reader::run() {
 }  // namespace
 
 read_report read(const char* data, size_t size, sink& out) {
-    static const char kBinary[] = "AutoCAD Binary DXF";
-    if (size >= sizeof kBinary - 1 && std::memcmp(data, kBinary, sizeof kBinary - 1) == 0) {
-        read_report r;
-        r.line = 1;
-        r.message = "binary DXF files are not read; save the file as ASCII DXF";
-        return r;
+    if (!is_binary(data, size)) {
+        reader r(data, size, out);
+        return r.run();
     }
-    reader r(data, size, out);
-    return r.run();
+    std::string text;
+    std::vector<uint32_t> offsets;
+    std::string error;
+    size_t error_at = 0;
+    read_report rep;
+    if (!binary_to_text(data, size, text, offsets, error, error_at)) {
+        rep.binary = true;
+        rep.byte = static_cast<long>(error_at);
+        rep.message = error;
+        return rep;
+    }
+    reader r(text.data(), text.size(), out);
+    rep = r.run();
+    rep.binary = true;
+    if (!rep.ok) {
+        // The line of the text form names the group in the file.
+        const size_t line = rep.line > 0 ? static_cast<size_t>(rep.line - 1) : 0;
+        rep.byte = offsets.empty() ? 0 : static_cast<long>(offsets[std::min(line, offsets.size() - 1)]);
+        rep.line = 0;
+    }
+    return rep;
 }
 
 }  // namespace dxf

@@ -3,6 +3,9 @@
 // hook's messages and the controls it reads work as the caller expects. Nobody browses
 // folders here: the script's `file` line answers with a path, which the dialog checks as
 // Win32 would (a missing file or folder, a file to replace) before the hook's CDN_FILEOK.
+// With OFN_ALLOWMULTISELECT an open dialog takes several names of one folder typed as
+// "a.dxf" "b.dxf": lpstrFile then holds the folder, each name and an empty name, ended by
+// NULs, and nFileOffset the first name.
 #include <algorithm>
 #include <cstring>
 
@@ -77,10 +80,77 @@ void finish(FileDialog* fd, BOOL result, DWORD error) {
     g_last_error = error;
 }
 
+// The names of a multiple selection typed as "a.dxf" "b.dxf"; empty when `typed` is not
+// in that form.
+std::vector<std::string> quoted_names(const std::string& typed) {
+    std::vector<std::string> names;
+    size_t at = typed.find_first_not_of(' ');
+    while (at != std::string::npos) {
+        if (typed[at] != '"') return {};
+        const size_t close = typed.find('"', at + 1);
+        if (close == std::string::npos || close == at + 1) return {};
+        names.push_back(typed.substr(at + 1, close - at - 1));
+        at = typed.find_first_not_of(' ', close + 1);
+    }
+    return names;
+}
+
+// Several files chosen at once: each is checked as one would be, then the buffer gets the
+// folder, each name and an empty name, all ended by NULs, with nFileOffset at the first name.
+void choose_several(FileDialog* fd, const std::vector<std::string>& names) {
+    OPENFILENAME* ofn = fd->ofn;
+    const std::string base = folder_of(joined(fd->folder, names.front()));
+    std::string list = base;
+    list.push_back('\0');
+    for (const std::string& typed : names) {
+        std::string path = joined(fd->folder, typed);
+        if (!fd->def_ext.empty() && !has_extension(path)) path += "." + fd->def_ext;
+        transcript_file(path.c_str());
+        if (folder_of(path) != base) {
+            MessageBox(fd->main, (path + "\nFiles chosen together must lie in one folder.").c_str(), fd->title.c_str(),
+                       MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((ofn->Flags & OFN_FILEMUSTEXIST) && !(ofn->Flags & OFN_NOVALIDATE) && !exists(path, false)) {
+            MessageBox(fd->main, (path + "\nFile not found.\nCheck the file name and try again.").c_str(),
+                       fd->title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        list += path.substr(name_offset(path));
+        list.push_back('\0');
+    }
+    list.push_back('\0');
+    fd->path = joined(fd->folder, names.front());
+    if (notify_hook(fd, CDN_FILEOK) != 0 || fd->done) return;
+    if (list.size() > ofn->nMaxFile) {
+        if (ofn->nMaxFile >= 2) {
+            WORD need = static_cast<WORD>(std::min<size_t>(list.size(), 0xFFFF));
+            std::memcpy(ofn->lpstrFile, &need, sizeof need);
+        }
+        finish(fd, FALSE, FNERR_BUFFERTOOSMALL);
+        return;
+    }
+    std::memcpy(ofn->lpstrFile, list.data(), list.size());
+    ofn->nFileOffset = static_cast<WORD>(base.size() + 1);
+    ofn->nFileExtension = 0;
+    finish(fd, TRUE, 0);
+}
+
 // The dialog was answered `typed`: the checks the flags ask for, the hook's CDN_FILEOK,
 // then the caller's buffers. A check that fails leaves the dialog open.
 void choose(FileDialog* fd, const std::string& typed) {
     OPENFILENAME* ofn = fd->ofn;
+    if ((ofn->Flags & OFN_ALLOWMULTISELECT) && !fd->save) {
+        const std::vector<std::string> names = quoted_names(typed);
+        if (names.size() > 1) {
+            choose_several(fd, names);
+            return;
+        }
+        if (names.size() == 1) {
+            choose(fd, names.front());
+            return;
+        }
+    }
     std::string path = joined(fd->folder, typed);
     if (!fd->def_ext.empty() && !has_extension(path)) path += "." + fd->def_ext;
     transcript_file(path.c_str());

@@ -208,7 +208,7 @@ TEST(DxfRead, DamagedFilesNameTheLine) {
         {entities("0\nLINE\n10\nnan\n"), 8, "bad number"},
         {"999\ncomment\n0\nEOF\n", 1, "group code 0"},
         {"0\nLINE\n0\nEOF\n", 1, "outside a section"},
-        {"AutoCAD Binary DXF\r\n\x1a", 1, "binary"},
+        {"AutoCAD Binary DXF\r\n\x1a", 0, "ends inside its first line"},  // binary, cut short
     };
     for (const damaged& d : cases) {
         collect c;

@@ -3,16 +3,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../store/drawing_fixture.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
+#include "kro_constants.h"
+#include "store/file_commands.h"
+#include "store/ref_records.h"
 
 namespace {
 
@@ -116,3 +121,87 @@ TEST_F(DxfStoreTest, ExportLeavesTheDrawingItsOwn) {
 }
 
 }  // namespace
+
+// Texts read from a file take their whole box, so that the drawing's extents (and a view
+// fitted to them) hold all of each text, whatever its justification.
+TEST_F(DxfStoreTest, TextsTakeTheirWholeBox) {
+    const std::string in = temp_path("texts.dxf");
+    write_file(in, "0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n"
+                   "0\nMTEXT\n10\n50\n20\n0\n40\n4\n71\n5\n1\n100\n"
+                   "0\nTEXT\n10\n0\n20\n10\n40\n3\n50\n90\n1\nHall\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+    const int32_t ppu = cur_settings->points_per_unit;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    int texts = 0;
+    while (obj_walk_next(&r, 0) == 0) {
+        if (r->type != KIND_TEXT) continue;
+        ++texts;
+        // The box holds the insertion point and is as tall (or, turned, as wide) as the text.
+        EXPECT_LE(r->x1, r->pos_x);
+        EXPECT_GE(r->x2, r->pos_x);
+        EXPECT_LE(r->y1, r->pos_y);
+        EXPECT_GE(r->y2, r->pos_y);
+        EXPECT_GT(std::max(r->x2 - r->x1, r->y2 - r->y1), 2 * ppu) << r->x1 << " " << r->y1 << " " << r->x2 << " " << r->y2;
+    }
+    walk_filter_all(0);
+    EXPECT_EQ(texts, 2);
+    // The middle-centred text hangs below the line, and the drawing's extents hold it.
+    EXPECT_LT(cur_settings->extents[1], -ppu) << cur_settings->extents[1];
+}
+
+// An export asked to take the attached reference drawings along writes each of them as a
+// file of its own beside the target, one log line each; a reference that cannot be read
+// is logged and the others still go.
+TEST_F(DxfStoreTest, ExportTakesTheReferenceDrawingsAlong) {
+    const std::string dir = ::testing::TempDir() + "refs/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "out");
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", dir.c_str());
+    // The temporary drawing's work files in this process's own folder.
+    std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
+    write_file(dir + "cad.trn", "[DXF Save Option]\nXrefObject=1\n");
+    const std::string log_path = dir + "log.txt";
+    app->error_log = std::fopen(log_path.c_str(), "w");
+    // A reference drawing of two line sets, saved beside the drawing.
+    ASSERT_EQ(kr_tempload(""), KRO_OK);
+    add_lineset(1, {{0, 0}, {1000, 0}});
+    add_lineset(1, {{0, 0}, {0, 1000}});
+    const KRO_FILE_ZRD_SAVE_CONFIG replace{KRO_TRUE, KRO_FALSE};
+    ASSERT_EQ(drawing_save_file((dir + "site.zrd").c_str(), 0, &replace), 0);
+    kr_tempdelete();
+    // The drawing, in that folder, with the reference and a missing one attached.
+    add_lineset(1, {{0, 0}, {500, 500}});
+    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir.c_str());
+    ASSERT_EQ(ref_table_init(2), 0);
+    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "gone.zrd");
+    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "site.zrd");
+    cur_settings->ref_count = 2;
+    EXPECT_EQ(trans_dxf_file(1, (dir + "out/plan.dxf").c_str()), 0);
+    std::fclose(static_cast<FILE*>(app->error_log));
+    app->error_log = nullptr;
+    std::ifstream in(log_path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" save to ") != std::string::npos || line.find(" open of ") != std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Successful save to " + dir + "out/plan.dxf",
+                                               "** Failed ZRD open of " + dir + "gone.zrd **",
+                                               "Successful save to " + dir + "out/site.dxf"}));
+    // The reference's file holds its two lines, and the drawing is its own again.
+    const std::string site = [&] {
+        std::ifstream f(dir + "out/site.dxf");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }();
+    size_t lines_written = 0;
+    for (size_t at = site.find("\nLINE\n"); at != std::string::npos; at = site.find("\nLINE\n", at + 1)) ++lines_written;
+    EXPECT_EQ(lines_written, 2u);
+    EXPECT_EQ(cur_settings->ref_count, 2);
+    EXPECT_EQ(std::string(cur_krd->file_name), dir + "plan.zrd");
+    ref_table_init(-1);
+}

@@ -51,6 +51,9 @@ protected:
         fs::create_directories(program);
         std::snprintf(app->program_folder, sizeof app->program_folder, "%s", program.c_str());
         write_file(program + "cad.trn", "[DXF Load Option]\n[DXF Save Option]\n");
+        // The temporary drawings' work files in this process's own folder: the system's
+        // temporary folder is shared with test processes running beside this one.
+        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", ::testing::TempDir().c_str());
         log_path_ = ::testing::TempDir() + "batch.log";
         app->error_log = std::fopen(log_path_.c_str(), "w");
     }
@@ -135,6 +138,26 @@ TEST_F(DxfBatch, UnreadableDrawingStopsTheBatch) {
     EXPECT_EQ(log_lines().back(), "** Failed ZRD open of " + dir_ + "/gone.zrd **");
     EXPECT_FALSE(fs::exists(out_ + "/a.dxf"));
     EXPECT_NE(cur_krd, nullptr);
+}
+
+// DWG files have no library here: each one is said to be unloadable and logged as failed,
+// and the batch goes on with the next file, in both directions.
+TEST_F(DxfBatch, DwgFilesTakeTheMissingLibraryPath) {
+    write_file(dir_ + "/plan.dwg", "AC1015 not readable here");
+    write_file(dir_ + "/a.dxf", lines_dxf(2, 0));
+    ASSERT_EQ(dxf_batch_translate(dir_, dir_, {"a.dxf"}, false), 0);
+    EXPECT_EQ(batch_translate(dir_, out_, {"plan.dwg", "gone.dwg"}, false, true), 0);
+    EXPECT_EQ(batch_translate(dir_, out_, {"a.zrd"}, true, true), 0);
+    const std::vector<std::string> all = log_lines();
+    const std::vector<std::string> tail(all.begin() + 1, all.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"** Failed open of " + dir_ + "/plan.dwg **",
+                                              "** Failed open of " + dir_ + "/gone.dwg **",
+                                              "** Failed save to " + out_ + "/a.dwg **"}));
+    ASSERT_EQ(shown_boxes().size(), 2u);
+    EXPECT_NE(shown_boxes()[0].find("DWGXZRD.DLL"), std::string::npos) << shown_boxes()[0];
+    EXPECT_NE(shown_boxes()[1].find("ZRDXDWG.DLL"), std::string::npos) << shown_boxes()[1];
+    EXPECT_FALSE(fs::exists(out_ + "/plan.zrd"));
+    EXPECT_FALSE(fs::exists(out_ + "/a.dwg"));
 }
 
 // What the open dialog hands back: one full path, or a folder and names; a target name

@@ -1,0 +1,21 @@
+// Binary DXF files: the same groups as the text form, each a group code (one byte, or two
+// bytes in the files of later releases) and a value in the width its code calls for. They
+// are turned into the text form and read by the one reader.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dxf {
+
+// True when the data begins with the binary form's sentinel.
+bool is_binary(const char* data, size_t size);
+
+// The text form of a binary file, and for each of its lines the byte offset of the group
+// it came from (so that a fault found in the text names the place in the file). False
+// with `error` and `error_at` (a byte offset) when the groups cannot be read.
+bool binary_to_text(const char* data, size_t size, std::string& text, std::vector<uint32_t>& line_offsets,
+                    std::string& error, size_t& error_at);
+
+}  // namespace dxf
