@@ -445,3 +445,5 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
 BOOL GetOpenFileName(LPOPENFILENAME ofn) { return kr::file_dialog(ofn, false); }
 BOOL GetSaveFileName(LPOPENFILENAME ofn) { return kr::file_dialog(ofn, true); }
 DWORD CommDlgExtendedError() { return kr::g_last_error; }
+
+void kr::comdlg_set_error(DWORD error) { kr::g_last_error = error; }
