@@ -23,6 +23,13 @@ bool same_rects(const RectList& a, const RectList& b) {
     return true;
 }
 
+// cairo works out where each stroke reaches on the page by stroking it into a polygon
+// before it writes the path: paths of a few thousand shapes keep that polygon small.
+constexpr int kShapesPerPath = 2000;
+// That polygon is only a bound: a coarse tolerance suffices for it. The path's curves
+// were made with the page's own tolerance when they were added.
+constexpr double kStrokeBoundTolerance = 1.0;
+
 // How a pen strokes on the page: dots and dashes keep their length on paper, a wide pen
 // draws solid, as on the screen.
 int dash_of(const Dc& dc) {
@@ -57,13 +64,14 @@ bool pen_draws(const Dc& dc) { return dc.pen_style != PS_NULL; }
 // pen; anything else (another pen, a fill, no pen) has what waits stroked first.
 void shape_begin(Dc& dc, PrinterDevice& p, bool joins) {
     if (!p.pending) return;
-    if (joins && p.pending_px == dc.pen_px && p.pending_width == dc.pen_width && p.pending_dash == dash_of(dc))
+    if (joins && p.pending_shapes < kShapesPerPath && p.pending_px == dc.pen_px && p.pending_width == dc.pen_width && p.pending_dash == dash_of(dc))
         return;
     printer_flush(p);
 }
 
 // After a shape's path is built: it waits for the pen's stroke.
 void stroke_later(Dc& dc, PrinterDevice& p) {
+    p.pending_shapes = p.pending ? p.pending_shapes + 1 : 1;
     p.pending = true;
     p.pending_px = dc.pen_px;
     p.pending_width = dc.pen_width;
@@ -117,7 +125,10 @@ void printer_flush(PrinterDevice& p) {
         cairo_set_dash(cr, nullptr, 0, 0);
     else
         cairo_set_dash(cr, p.pending_dash == 1 ? dot : dash, 2, 0);
+    const double tolerance = cairo_get_tolerance(cr);
+    cairo_set_tolerance(cr, kStrokeBoundTolerance);
     cairo_stroke(cr);
+    cairo_set_tolerance(cr, tolerance);
 }
 
 bool printer_line(Dc& dc, DPoint a, DPoint b) {

@@ -43,6 +43,7 @@ struct PrinterDevice {
     uint32_t pending_px = 0;
     int pending_width = 0;
     int pending_dash = 0;  // 0 solid, 1 dots, 2 dashes
+    int pending_shapes = 0;
 };
 
 // Strokes the pen's waiting path, if there is one.
