@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "api/api_edit.h"
-#include "api/api_flash.h"  // KroObjFlash
 #include "api/api_osl.h"
 
 #include "api/least_edit.h"
@@ -21,6 +20,7 @@ void macro_rec_set_window(HWND window);
 // Boxes and macros.
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);
 extern "C" int32_t KroRunMacro(const char* path);
+extern "C" int32_t KroObjFlash(int32_t on, void* list, int32_t period, int32_t colour);
 extern "C" int32_t KroModifyMeasure();
 extern "C" int32_t KroModifyTextOfAssocObjects();
 

@@ -10,6 +10,7 @@
 #include "lumerk.h"
 #include "plot/least_plot_commands.h"
 #include "plot/plot_state.h"
+#include "win/print_dialog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "user/dialog.h"
 #include "win/comdlg.h"
 #include "win/kernel.h"
-#include "win/print.h"
+#include "win/print_dialog.h"
 
 namespace kr {
 namespace {

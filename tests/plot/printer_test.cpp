@@ -11,6 +11,7 @@
 #include "kr/printers.h"
 #include "plot_test_util.h"
 #include "win32.h"
+#include "win/print_dialog.h"
 
 namespace {
 

@@ -121,8 +121,3 @@ BOOL GetSaveFileName(LPOPENFILENAME ofn);
 #define FNERR_INVALIDFILENAME 0x3002
 #define FNERR_BUFFERTOOSMALL 0x3003
 DWORD CommDlgExtendedError();
-
-namespace kr {
-// The other common dialogs report their failures through the same CommDlgExtendedError.
-void comdlg_set_error(DWORD error);
-}
