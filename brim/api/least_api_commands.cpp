@@ -15,9 +15,6 @@
 #include "win32.h"
 
 
-// least form: the selection flash comes with the display; nothing flashes.
-extern "C" int32_t KroObjFlash(int32_t, void*, int32_t, int32_t) { return KRO_ERROR; }
-
 // least form: editing associative dimensions comes with the associative library.
 extern "C" int32_t KroModifyMeasure() { return not_available_yet(KRO_ERROR); }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "api/api_flash.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
 #include "frame/memory.h"
@@ -265,6 +266,7 @@ osl* osl_new(int32_t flags) {
 
 void osl_delete(osl* list) {
     if (list == nullptr) return;
+    flash_list_freed(list);
     delete list->index;
     mem_free(list->entries);
     mem_free(list->vertices);

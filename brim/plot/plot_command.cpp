@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
@@ -498,6 +500,18 @@ INT_PTR CALLBACK plotproc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     }
 }
 
+// The command prints text, not the drawing, when given from the macro bar (id 0), in a
+// macro editor window, or when the keyboard focus is in an edit control of its own.
+bool prints_text(int16_t id) {
+    if (id == 0) return true;
+    if (cur_krv != nullptr && cur_krv->macro_window) return true;
+    const HWND focus = GetFocus();
+    if (!IsWindow(focus) || (cur_krv != nullptr && focus == cur_krv->window)) return false;
+    char name[16] = "";
+    GetClassName(focus, name, sizeof name);
+    return strcasecmp(name, "edit") == 0;
+}
+
 }  // namespace
 
 int32_t plot_command(int16_t id) {
@@ -505,11 +519,15 @@ int32_t plot_command(int16_t id) {
     plot_state.flags = 0;
     plot_window_from_extents_switch = 0;
     plot_set_paper_units(cur_settings->unit_type);
-    (void)id;
+    const bool text = prints_text(id);
     if (!(plot_state.printer_flags & kPrinterCapsRead)) {
         if (plot_read_printer_caps() != 0) return -99;
     } else if (!(plot_state.printer_flags & kPrinterCustomPens)) {
         plot_pens_from_palette();
+    }
+    if (text) {
+        print_text_window(id);
+        return 0;
     }
     if (plot_scale_get() == 0) plot_scale_from_string();
     plot_state.units_per_unit = cur_settings->points_per_unit;

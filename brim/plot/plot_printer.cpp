@@ -59,6 +59,9 @@ void plot_free_printer() {
     plot_printer.devmode = nullptr;
     if (plot_printer.dc) DeleteDC(plot_printer.dc);
     plot_printer.dc = HDC();
+    if (plot_printer.mode_block) GlobalFree(plot_printer.mode_block);
+    if (plot_printer.names_block) GlobalFree(plot_printer.names_block);
+    plot_printer.mode_block = plot_printer.names_block = HGLOBAL();
 }
 
 int32_t plot_printer_select(const char* device) {

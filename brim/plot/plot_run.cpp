@@ -60,6 +60,8 @@ BOOL abort_pro(HDC, int) {
     return plot_abort_flag ? FALSE : TRUE;
 }
 
+}  // namespace
+
 HWND abort_dlg_create(const char* doc) {
     str_copy_n(g_doc_name, doc, sizeof g_doc_name);
     SetAbortProc(plot_printer.dc, abort_pro);
@@ -75,6 +77,8 @@ void abort_dlg_close() {
     key_poll_set_abort_dialog(HWND());
     key_poll_set_abort_cancel(0);
 }
+
+namespace {
 
 INT_PTR CALLBACK size_question_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {

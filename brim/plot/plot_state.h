@@ -65,6 +65,8 @@ struct plot_printer_rec {
     char driver[260], device[260], port[260];
     DEVMODEA* devmode;  // one block at a time; the old one is freed when replaced
     HDC dc;
+    // The printer setup dialog's blocks, handed back to it each time, freed at the end.
+    HGLOBAL mode_block, names_block;
     plot_caps_rec caps;
 };
 extern plot_printer_rec plot_printer;
@@ -78,6 +80,10 @@ extern plot_job_rec plot_job;
 
 extern int16_t plot_abort_flag;
 extern HWND plot_abort_window;
+// The abort dialog of a job on the printer's device context: made (its window, or null
+// when it could not be) and closed.
+HWND abort_dlg_create(const char* doc);
+void abort_dlg_close();
 extern int16_t plot_window_from_extents_switch;
 
 // ---- The settings' plot fields -------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "user/dialog.h"
 #include "win/comdlg.h"
 #include "win/kernel.h"
+#include "win/print_dialog.h"
 
 namespace kr {
 namespace {
@@ -515,3 +516,5 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
 BOOL GetOpenFileName(LPOPENFILENAME ofn) { return kr::file_dialog(ofn, false); }
 BOOL GetSaveFileName(LPOPENFILENAME ofn) { return kr::file_dialog(ofn, true); }
 DWORD CommDlgExtendedError() { return kr::g_last_error; }
+
+void kr::comdlg_set_error(DWORD error) { kr::g_last_error = error; }

@@ -56,6 +56,15 @@ DEVMODEA printer_default_mode(const PrinterInfo& printer) {
     return m;
 }
 
+const std::vector<PaperInfo>& paper_list() {
+    static const std::vector<PaperInfo> list = {
+        {DMPAPER_LETTER, "Letter 8 1/2 x 11 in"}, {DMPAPER_LEGAL, "Legal 8 1/2 x 14 in"},
+        {DMPAPER_TABLOID, "Tabloid 11 x 17 in"},  {DMPAPER_A3, "A3 297 x 420 mm"},
+        {DMPAPER_A4, "A4 210 x 297 mm"},          {DMPAPER_A5, "A5 148 x 210 mm"},
+    };
+    return list;
+}
+
 bool paper_size_tenth_mm(int paper, int* width, int* height) {
     struct Paper {
         int id, w, h;
@@ -119,6 +128,7 @@ void drop_cairo(PrinterDevice& p) {
     p.cr = nullptr;
     p.surface = nullptr;
     p.clip_applied = false;
+    p.pending = false;
 }
 
 // Abandons every file of the document: none of them appears.
@@ -149,6 +159,7 @@ void setup_context(PrinterDevice& p) {
     // Raster pages follow the screen's rule: no smoothing.
     if (!p.vector) cairo_set_antialias(p.cr, CAIRO_ANTIALIAS_NONE);
     p.clip_applied = false;
+    p.pending = false;
 }
 
 bool doc_failed(PrinterDevice& p) {
@@ -320,6 +331,7 @@ int EndPage(HDC h) {
     if (dc == nullptr || dc->printer == nullptr) return SP_ERROR;
     PrinterDevice& p = *dc->printer;
     if (!p.in_page) return SP_ERROR;
+    if (!p.failed) printer_flush(p);
     p.in_page = false;
     ++p.pages;
     if (kr::g_fail_after_pages > 0 && p.pages > kr::g_fail_after_pages) p.failed = true;

@@ -23,6 +23,20 @@ bool same_rects(const RectList& a, const RectList& b) {
     return true;
 }
 
+// cairo works out where each stroke reaches on the page by stroking it into a polygon
+// before it writes the path: paths of a few thousand shapes keep that polygon small.
+constexpr int kShapesPerPath = 2000;
+// That polygon is only a bound: a coarse tolerance suffices for it. The path's curves
+// were made with the page's own tolerance when they were added.
+constexpr double kStrokeBoundTolerance = 1.0;
+
+// How a pen strokes on the page: dots and dashes keep their length on paper, a wide pen
+// draws solid, as on the screen.
+int dash_of(const Dc& dc) {
+    if (dc.pen_width > 1) return 0;
+    return dc.pen_style == PS_DOT ? 1 : dc.pen_style == PS_DASH ? 2 : 0;
+}
+
 // The page is not open, or the raster operation draws nothing: no shape at all.
 PrinterDevice* page_of(Dc& dc) {
     PrinterDevice* p = dc.printer;
@@ -30,8 +44,10 @@ PrinterDevice* page_of(Dc& dc) {
     if (dc.s.rop2 == R2_NOP) return nullptr;
     dc_check_colours(dc);
     // The clip only changes between pages and objects now and then: give it to cairo when
-    // it differs from what cairo has.
+    // it differs from what cairo has. What waits was drawn inside the old clip, and
+    // cairo clips by the current path, so it is stroked first.
     if (!p->clip_applied || !same_rects(p->clip, dc.clip_rects)) {
+        printer_flush(*p);
         cairo_reset_clip(p->cr);
         for (const RECT& r : dc.clip_rects)
             cairo_rectangle(p->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -44,24 +60,29 @@ PrinterDevice* page_of(Dc& dc) {
 
 bool pen_draws(const Dc& dc) { return dc.pen_style != PS_NULL; }
 
-void stroke(Dc& dc, PrinterDevice& p) {
-    cairo_t* cr = p.cr;
-    set_colour(cr, dc.pen_px);
-    cairo_set_line_width(cr, dc.pen_width);
-    // Dots and dashes keep their length on paper: a point and a gap of a point, or
-    // dashes of six points. A wide pen draws solid, as on the screen.
-    const double pt = p.vector ? p.dpi / 72.0 : 1.0;
-    if (dc.pen_width <= 1 && (dc.pen_style == PS_DOT || dc.pen_style == PS_DASH)) {
-        const double dot[2] = {pt, pt * 2}, dash[2] = {pt * 6, pt * 3};
-        cairo_set_dash(cr, dc.pen_style == PS_DOT ? dot : dash, 2, 0);
-    } else {
-        cairo_set_dash(cr, nullptr, 0, 0);
-    }
-    cairo_stroke(cr);
+// Before a shape's path is built: a shape that only strokes joins what waits in the same
+// pen; anything else (another pen, a fill, no pen) has what waits stroked first.
+void shape_begin(Dc& dc, PrinterDevice& p, bool joins) {
+    if (!p.pending) return;
+    if (joins && p.pending_shapes < kShapesPerPath && p.pending_px == dc.pen_px && p.pending_width == dc.pen_width && p.pending_dash == dash_of(dc))
+        return;
+    printer_flush(p);
 }
 
+// After a shape's path is built: it waits for the pen's stroke.
+void stroke_later(Dc& dc, PrinterDevice& p) {
+    p.pending_shapes = p.pending ? p.pending_shapes + 1 : 1;
+    p.pending = true;
+    p.pending_px = dc.pen_px;
+    p.pending_width = dc.pen_width;
+    p.pending_dash = dash_of(dc);
+}
+
+// Whether a shape fills in the DC's brush, and whether it then only strokes.
+bool fills(Dc& dc, bool fill) { return fill && !brush_is_null(dc); }
+
 void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill) {
-    if (fill && !brush_is_null(dc)) {
+    if (fills(dc, fill)) {
         set_colour(p.cr, dc.brush_px);
         if (pen_draws(dc))
             cairo_fill_preserve(p.cr);
@@ -69,7 +90,7 @@ void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill) {
             cairo_fill(p.cr);
     }
     if (pen_draws(dc))
-        stroke(dc, p);
+        stroke_later(dc, p);
     else
         cairo_new_path(p.cr);
 }
@@ -80,6 +101,8 @@ void ellipse_path(cairo_t* cr, DPoint a, DPoint b, double from, double to, bool 
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
+    // A shape of its own, not joined by a line to what waits before it.
+    cairo_new_sub_path(cr);
     if (whole)
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     else
@@ -89,18 +112,39 @@ void ellipse_path(cairo_t* cr, DPoint a, DPoint b, double from, double to, bool 
 
 }  // namespace
 
+void printer_flush(PrinterDevice& p) {
+    if (!p.pending) return;
+    p.pending = false;
+    cairo_t* cr = p.cr;
+    set_colour(cr, p.pending_px);
+    cairo_set_line_width(cr, p.pending_width);
+    // Dots of a point with gaps of a point, or dashes of six points.
+    const double pt = p.vector ? p.dpi / 72.0 : 1.0;
+    const double dot[2] = {pt, pt * 2}, dash[2] = {pt * 6, pt * 3};
+    if (p.pending_dash == 0)
+        cairo_set_dash(cr, nullptr, 0, 0);
+    else
+        cairo_set_dash(cr, p.pending_dash == 1 ? dot : dash, 2, 0);
+    const double tolerance = cairo_get_tolerance(cr);
+    cairo_set_tolerance(cr, kStrokeBoundTolerance);
+    cairo_stroke(cr);
+    cairo_set_tolerance(cr, tolerance);
+}
+
 bool printer_line(Dc& dc, DPoint a, DPoint b) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || !pen_draws(dc)) return true;
+    shape_begin(dc, *p, true);
     cairo_move_to(p->cr, a.x, a.y);
     cairo_line_to(p->cr, b.x, b.y);
-    stroke(dc, *p);
+    stroke_later(dc, *p);
     return true;
 }
 
 bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || count < 2) return true;
+    shape_begin(dc, *p, pen_draws(dc) && !fills(dc, fill));
     cairo_move_to(p->cr, points[0].x, points[0].y);
     for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);
     if (closed) cairo_close_path(p->cr);
@@ -112,6 +156,7 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
 bool printer_ellipse(Dc& dc, DPoint a, DPoint b, bool fill) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr) return true;
+    shape_begin(dc, *p, pen_draws(dc) && !fills(dc, fill));
     ellipse_path(p->cr, a, b, 0, 0, true);
     fill_then_stroke(dc, *p, fill);
     return true;
@@ -127,14 +172,16 @@ bool printer_arc(Dc& dc, DPoint a, DPoint b, DPoint start, DPoint end) {
     // The same direction twice is the whole ellipse.
     const bool whole = std::fabs(from - to) < 1e-12;
     if (!whole && to >= from) to -= 2 * M_PI;
+    shape_begin(dc, *p, true);
     ellipse_path(p->cr, a, b, from, to, whole);
-    stroke(dc, *p);
+    stroke_later(dc, *p);
     return true;
 }
 
 bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr) return true;
+    printer_flush(*p);
     set_colour(p->cr, resolve_colour(dc, colour));
     cairo_rectangle(p->cr, std::min(a.x, b.x), std::min(a.y, b.y), std::llabs(b.x - a.x), std::llabs(b.y - a.y));
     cairo_fill(p->cr);
@@ -144,6 +191,7 @@ bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
 bool printer_text(Dc& dc, int x, int y, const char* text, int length) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || length <= 0) return true;
+    printer_flush(*p);
     cairo_t* cr = p->cr;
     const Font* f = object<Font>(dc.s.font);
     const LOGFONTA lf = f ? f->lf : LOGFONTA{};

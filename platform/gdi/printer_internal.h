@@ -35,7 +35,19 @@ struct PrinterDevice {
     cairo_t* cr = nullptr;
     bool clip_applied = false;
     RectList clip;  // the clip last given to cairo
+
+    // Strokes in one pen, one after the other, wait in cairo's path and are stroked as one
+    // path when the pen changes, something else is drawn, the clip changes or the page ends:
+    // a page of many objects is then a few long paths, not one path per segment.
+    bool pending = false;
+    uint32_t pending_px = 0;
+    int pending_width = 0;
+    int pending_dash = 0;  // 0 solid, 1 dots, 2 dashes
+    int pending_shapes = 0;
 };
+
+// Strokes the pen's waiting path, if there is one.
+void printer_flush(PrinterDevice& p);
 
 void printer_release(Dc& dc);
 int printer_caps(const Dc& dc, int index);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kr/printers.h"
 #include "plot_test_util.h"
 #include "win32.h"
+#include "win/print_dialog.h"
 
 namespace {
 
@@ -158,6 +160,118 @@ TEST(Printers, AbortedOrFailedDocumentsLeaveNoFile) {
     DOCINFOA info{sizeof(DOCINFOA), "Doc", bad.c_str(), nullptr, 0};
     EXPECT_LT(StartDocA(dc, &info), 1);
     DeleteDC(dc);
+}
+
+// Strokes in one pen are stroked together, yet the page shows every shape in the order it
+// was drawn: a later pen lies on an earlier one, a fill on the strokes before it, a clip
+// set after a stroke does not cut it, and a circle is not joined to the line before it.
+TEST(Printers, StrokesOfOnePenKeepTheirPlaceAmongOtherShapes) {
+    const std::string dir = plot_test::fresh_dir("printer_order");
+    HDC dc = CreateDCA("KRPNG", "PNG", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    const std::string out = dir + "/order.png";
+    DOCINFOA info{sizeof(DOCINFOA), "Order", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HPEN red = CreatePen(PS_SOLID, 20, RGB(255, 0, 0));
+    HPEN blue = CreatePen(PS_SOLID, 20, RGB(0, 0, 255));
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    HGDIOBJ old_pen = SelectObject(dc, red);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        MoveToEx(dc, x1, y1, nullptr);
+        LineTo(dc, x2, y2);
+    };
+    line(100, 200, 900, 200);  // red, then blue across it, then red again
+    SelectObject(dc, blue);
+    line(500, 100, 500, 300);
+    SelectObject(dc, red);
+    line(100, 600, 900, 600);
+    line(100, 1000, 900, 1000);  // a green box without a pen over the red line
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, green);
+    Rectangle(dc, 400, 950, 600, 1050);
+    SelectObject(dc, red);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    line(900, 1200, 100, 1200);  // a line, then a circle of the same pen elsewhere
+    Ellipse(dc, 1000, 1300, 1200, 1500);
+    line(100, 800, 900, 800);  // a line, then a clip, then a line cut by it
+    IntersectClipRect(dc, 0, 0, 400, 1600);
+    line(100, 900, 900, 900);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(green);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const plot_test::Picture pic = plot_test::read_png(dir + "/order-1.png");
+    auto at = [&](int x, int y) { return pic.at(37 + x, 37 + y); };
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } expected[] = {
+        {500, 200, 0x0000FFu},   // blue over the first red line
+        {300, 200, 0xFF0000u},   // the first red line
+        {500, 600, 0xFF0000u},   // the red line after the blue
+        {500, 1000, 0x00A000u},  // the box over the red line
+        {300, 1000, 0xFF0000u},
+        {650, 1300, 0xFFFFFFu},  // nothing between the line's end and the circle
+        {1100, 1300, 0xFF0000u}, // the circle
+        {700, 800, 0xFF0000u},   // drawn before the clip: whole
+        {200, 900, 0xFF0000u},   // after it: cut at 400
+        {700, 900, 0xFFFFFFu},
+    };
+    for (const auto& e : expected) EXPECT_EQ(at(e.x, e.y), e.colour) << e.x << "," << e.y;
+}
+
+// The printer setup dialog's answers without the dialog: the default printer, and the
+// blocks it refuses.
+TEST(Printers, PrintSetupReturnsTheDefaultPrinterAndRefusesBadBlocks) {
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd - 1;
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+    ASSERT_TRUE(PrintDlgA(&pd));
+    ASSERT_TRUE(pd.hDevNames);
+    ASSERT_TRUE(pd.hDevMode);
+    ASSERT_TRUE(pd.hDC);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, LOGPIXELSX), 600);
+    DeleteDC(pd.hDC);
+    const auto* names = static_cast<const char*>(GlobalLock(pd.hDevNames));
+    DEVNAMES header;
+    std::memcpy(&header, names, sizeof header);
+    EXPECT_STREQ(names + header.wDeviceOffset, "PDF");
+    EXPECT_STREQ(names + header.wDriverOffset, "KRPDF");
+    EXPECT_STREQ(names + header.wOutputOffset, "FILE:");
+    EXPECT_EQ(header.wDefault, DN_DEFAULTPRN);
+    GlobalUnlock(pd.hDevNames);
+    const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode));
+    EXPECT_EQ(mode->dmPaperSize, DMPAPER_LETTER);
+    GlobalUnlock(pd.hDevMode);
+
+    // Blocks handed in with the default asked for: refused.
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_RETDEFFAILURE));
+
+    // Names of a printer the system does not have: not found, before any dialog shows.
+    HGLOBAL gone = GlobalAlloc(GHND, sizeof(DEVNAMES) + 16);
+    char* bytes = static_cast<char*>(GlobalLock(gone));
+    const DEVNAMES gone_header{8, 9, 15, 0};
+    std::memcpy(bytes, &gone_header, sizeof gone_header);
+    std::memcpy(bytes + 8, "\0Laser\0LPT1", 12);
+    GlobalUnlock(gone);
+    GlobalFree(pd.hDevNames);
+    pd.hDevNames = gone;
+    pd.Flags = PD_PRINTSETUP | PD_RETURNDC;
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_PRINTERNOTFOUND));
+    GlobalFree(pd.hDevNames);
+    GlobalFree(pd.hDevMode);
 }
 
 }  // namespace

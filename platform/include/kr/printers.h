@@ -26,6 +26,12 @@ const PrinterInfo* printer_find(const std::string& device);  // ignoring case; N
 const PrinterInfo& printer_default();
 // A device mode record of a printer with its defaults (Letter, portrait, one copy).
 DEVMODEA printer_default_mode(const PrinterInfo& printer);
+// The paper sizes the printers take, in the order a list shows them.
+struct PaperInfo {
+    int id;            // DMPAPER_
+    const char* name;  // as a list shows it
+};
+const std::vector<PaperInfo>& paper_list();
 // Paper size in tenths of a millimetre of a DMPAPER_ value (false when unknown).
 bool paper_size_tenth_mm(int paper, int* width, int* height);
 // The output file of the last document a printer DC ended (for callers that report it).

@@ -1,10 +1,12 @@
 // The drawing of the drawer scenario and the check of its picture:
 //
-//   drawers_scenario_tool make FILE         builds a drawing of most 2D kinds on layers
+//   drawers_scenario_tool make FILE [UNITS]  builds a drawing of most 2D kinds on layers
 //                                           with their own colours, styles and weights,
 //                                           with a nested symbol, through the builders and
 //                                           the store, and writes it to FILE with the
-//                                           program's drawing-file writer
+//                                           program's drawing-file writer; UNITS sets
+//                                           its drawing units per inch (a plan of feet
+//                                           and inches for a print at 1:50, say)
 //   drawers_scenario_tool compare PNG REF   PNG is pixel for pixel the reference picture
 //                                           REF (KORVELIN_UPDATE_REFS=1 rewrites REF)
 //
@@ -66,7 +68,7 @@ void build_plan() {
     scene::instance(pen{1, 0, 0, 0}, KIND_SYMBOL, pair, 450, 150, 1, 1, 20);
 }
 
-int make(const char* path) {
+int make(const char* path, int units_per_inch) {
     char folder[] = "/tmp/krdrawtoolXXXXXX";
     if (mkdtemp(folder) == nullptr) return fail("no scratch folder");
     app_alloc_buffers();
@@ -82,6 +84,7 @@ int make(const char* path) {
     cur_settings->symbol_save = 1;  // the masters go with the drawing
     cur_settings->symbols_exist = 1;
     cur_settings->active_layer = 1;
+    if (units_per_inch > 0) cur_settings->points_per_unit = units_per_inch;
     cur_krv->centre_x = 400;
     cur_krv->centre_y = 300;
     cur_krv->int_scale = 1;
@@ -107,7 +110,8 @@ int compare(const char* png, const char* ref) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], 0);
+    if (argc == 4 && std::strcmp(argv[1], "make") == 0) return make(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
-    return fail("make FILE | compare PNG REF");
+    return fail("make FILE [UNITS] | compare PNG REF");
 }
