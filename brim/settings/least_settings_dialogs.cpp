@@ -3,12 +3,6 @@
 
 #include "frame/not_available.h"
 
-// least form: the cursor dialog: not built yet.
-int32_t cursor_dialog_command() { return not_available_yet(-99); }
-
-// least form: the 3D cursor dialog: not built yet.
-int32_t cursor3d_dialog_command() { return not_available_yet(-99); }
-
 // least form: the 3D grid dialog: not built yet.
 int32_t grid3d_dialog_command() { return not_available_yet(-99); }
 

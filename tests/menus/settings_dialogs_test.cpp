@@ -1,7 +1,7 @@
 // The settings dialogs run as a user runs them: the grid dialog's one spacing limit (2
 // drawing units to the world's maximum x) on OK and Cancel putting back what its boxes
 // changed at once; the trap distance factor; the options dialog applying its edits on OK
-// only, also when a macro opens it by number.
+// only, also when a macro opens it by number; the cursor dialogs undoing their clicks on Cancel.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -96,6 +96,35 @@ TEST_F(SettingsDialogs, OptionsApplyTheirEditsOnOkOnly) {
     EXPECT_EQ(KroLaunchDialogBox(38), 1);
     EXPECT_EQ(cur_settings->node_size, 9);
     EXPECT_EQ(app->autosave_period, 25);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsDialogs, CursorCancelPutsBackColourAndShapesOkKeepsThem) {
+    cur_settings->cursor_color = 2;
+    app->cursor_type = 0;
+    answers("dialog CURSOR\n click 505\n click 509\n check 519 1\n expect text 516 9\n press 2\nend\n");
+    cursor_dialog_command();
+    EXPECT_EQ(cur_settings->cursor_color, 2);
+    EXPECT_EQ(app->cursor_type, 0);
+    answers("dialog CURSOR\n click 507\n check 518 1\n press 1\nend\n");
+    cursor_dialog_command();
+    EXPECT_EQ(cur_settings->cursor_color, 7);
+    EXPECT_EQ(app->cursor_type, 1);
+    // The 3D cursor: both shapes, undone together by Cancel; a macro opens it by number.
+    app->cursor3d_unlock_type = 0;
+    app->cursor3d_lock_type = 0;
+    answers("dialog CURSOR3D\n check 519 1\n check 572 1\n click 501\n press 2\nend\n");
+    cursor3d_dialog_command();
+    EXPECT_EQ(app->cursor3d_unlock_type, 0);
+    EXPECT_EQ(app->cursor3d_lock_type, 0);
+    EXPECT_EQ(cur_settings->cursor_color, 7);
+    answers("dialog CURSOR3D\n check 518 1\n check 571 1\n press 1\nend\n");
+    EXPECT_EQ(KroLaunchDialogBox(19), 0);
+    EXPECT_EQ(app->cursor3d_unlock_type, 1);
+    EXPECT_EQ(app->cursor3d_lock_type, 1);
 }
 
 }  // namespace
