@@ -6,10 +6,12 @@
 #include <cstdlib>
 
 #include "kr/modules.h"
+#include "paths_sheet.h"
 
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
 
 KR_ORDINAL_EXPORTS(ostrel) = {
+    {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},
     {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},
     {0, nullptr, nullptr},
 };

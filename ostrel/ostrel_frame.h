@@ -9,6 +9,10 @@ inline constexpr int32_t DLG_OK = 1;
 inline constexpr int32_t DLG_CANCEL = 2;
 inline constexpr int32_t DLG_FAILED = 3;
 inline constexpr int32_t DLG_SKIPPED = 119;
+// Private end codes that hand a row action to the caller.
+inline constexpr int32_t DLG_ROW_BUTTON = 901;
+inline constexpr int32_t DLG_ROW_DELETE = 902;
+inline constexpr int32_t DLG_ROW_NEW = 903;
 inline constexpr int32_t DLG_NEXT = 906;
 inline constexpr int32_t DLG_PREVIOUS = 907;
 inline constexpr int16_t DLG_FIRST_CALL = 16;

@@ -29,6 +29,7 @@
 #include "settings/layer_dialogs.h"
 #include "settings/least_settings_dialogs.h"
 #include "settings/settings_dialogs.h"
+#include "settings/settings_options.h"
 #include "store/least_file_commands.h"
 #include "store/least_store_services.h"
 #include "store/undo.h"

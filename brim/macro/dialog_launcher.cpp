@@ -22,6 +22,8 @@
 #include "macro/dialog_journal.h"
 #include "macro/recording.h"
 #include "settings/layer_dialogs.h"
+#include "settings/settings_dialogs.h"
+#include "settings/settings_options.h"
 #include "strings_lib.h"
 #include "symbols/symbol_attr_list.h"
 #include "win32.h"
@@ -51,7 +53,7 @@ constexpr launcher_row kRows[] = {
     {16, 634, "COORDINATE_POLARXY", kr_coordxy_pabs_Dlg, Owner::Frame},
     {17, 635, "COORDINATE_ABSXY", kr_coordxy_abs_Dlg, Owner::Frame},
     {18, 636, "COORDINATE_RELXY", kr_coordxy_rel_Dlg, Owner::Frame},
-    {19, 637, "CURSOR3D", nullptr, Owner::Frame},
+    {19, 637, "CURSOR3D", i_curs3ddlg, Owner::Frame},
     {20, 0, "DIMT", nullptr, Owner::Frame},
     {21, 639, "DIMB2", nullptr, Owner::Frame},
     {22, 640, "DIMS", nullptr, Owner::Frame},
@@ -64,13 +66,13 @@ constexpr launcher_row kRows[] = {
     {30, 648, "ABOUTBOX", hlp_about_proc, Owner::View},
     {31, 649, "TITLE", TitleScreenDlg, Owner::Frame},
     {32, 650, "COLORS", info_colors_dlg, Owner::Frame},
-    {33, 651, "CURSOR", nullptr, Owner::Frame},
+    {33, 651, "CURSOR", i_cursordlg, Owner::Frame},
     {34, 652, "DRAWING", nullptr, Owner::Frame},
-    {35, 653, "GRID", nullptr, Owner::Frame},
+    {35, 653, "GRID", i_griddlg, Owner::Frame},
     {36, 654, "GRID3D", nullptr, Owner::Frame},
-    {37, 655, "LINE_STYLE", nullptr, Owner::Frame},
+    {37, 655, "LINE_STYLE", i_linesdlg, Owner::Frame},
     {38, 656, nullptr, nullptr, Owner::Frame},
-    {39, 657, "SELECT", nullptr, Owner::Frame},
+    {39, 657, "SELECT", i_selectdlg, Owner::Frame},
     {41, 659, "UNIT", nullptr, Owner::Frame},
     {42, 660, "RASTER", nullptr, Owner::Frame},
     {47, 665, "PLOT", nullptr, Owner::Frame},
@@ -124,9 +126,10 @@ extern "C" int32_t KroLaunchDialogBox(int32_t number) {
     const launcher_row* row = find_row(number);
     // A number no dialog has opens nothing and records nothing.
     if (row == nullptr) return number;
+    // The options dialog (38) is run by its own procedure, which fills its blocks.
+    if (row->dialog == nullptr) return i_miscdlg(0, 0, 0, 0);
     if (row->procedure == nullptr) {
-        // least form: this dialog's own command is not built yet (nor the options dialog
-        // of 38).
+        // least form: this dialog's own command is not built yet.
         return not_available_yet(KRO_ERROR);
     }
     char name[64];

@@ -3,29 +3,11 @@
 
 #include "frame/not_available.h"
 
-// least form: the cursor dialog: not built yet.
-int32_t cursor_dialog_command() { return not_available_yet(-99); }
-
-// least form: the 3D cursor dialog: not built yet.
-int32_t cursor3d_dialog_command() { return not_available_yet(-99); }
-
 // least form: the 3D grid dialog: not built yet.
 int32_t grid3d_dialog_command() { return not_available_yet(-99); }
 
-// least form: the search paths dialog: not built yet.
-int32_t paths_dialog_command() { return not_available_yet(-99); }
-
-// least form: the selection options dialog: not built yet.
-int32_t select_dialog_command() { return not_available_yet(-99); }
-
 // least form: the unit dialog: not built yet.
 int32_t unit_dialog_command() { return not_available_yet(-99); }
-
-// least form: the miscellaneous options dialog: not built yet.
-int32_t misc_dialog_command() { return not_available_yet(-99); }
-
-// least form: the line style dialog: not built yet.
-int32_t linestyle_dialog_command() { return not_available_yet(-99); }
 
 // least form: the drawing information dialog: not built yet.
 int32_t drawing_dialog_command() { return not_available_yet(-99); }

@@ -2,12 +2,6 @@
 #pragma once
 #include <cstdint>
 
-int32_t cursor_dialog_command();
-int32_t cursor3d_dialog_command();
 int32_t grid3d_dialog_command();
-int32_t paths_dialog_command();
-int32_t select_dialog_command();
 int32_t unit_dialog_command();
-int32_t misc_dialog_command();
-int32_t linestyle_dialog_command();
 int32_t drawing_dialog_command();

@@ -426,15 +426,21 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
                    a.number("a row", 0, 65535, &c->x) && a.number("a column", 0, 65535, &c->y) &&
                    a.word("a text", &c->text) && a.end();
         }
+        if (what != nullptr && is_keyword(*what, "text")) {
+            c->op = ScriptOp::ExpectText;
+            a.name = "expect text";
+            return a.number("a control id", kControlMin, kControlMax, &c->control) && a.word("a text", &c->text) &&
+                   a.end();
+        }
         if (what == nullptr || !is_keyword(*what, "dialog")) {
-            return a.fail("inside a dialog only expect dialog or expect cell");
+            return a.fail("inside a dialog only expect dialog, expect cell or expect text");
         }
         c->op = ScriptOp::ExpectDialog;
         a.name = "expect dialog";
         return parse_template(a, c);
     }
     return a.fail("not a line of a dialog block (set, check, select, click, press, cell, cellclick, cellbutton, "
-                  "celldrag, key, type, wait, expect dialog, expect cell, "
+                  "celldrag, key, type, wait, expect dialog, expect cell, expect text, "
                   "answer, menu, file, dialog, end)");
 }
 
@@ -614,6 +620,7 @@ const char* script_op_name(ScriptOp op) {
         case ScriptOp::CellButton: return "cellbutton";
         case ScriptOp::CellDrag: return "celldrag";
         case ScriptOp::ExpectCell: return "expect cell";
+        case ScriptOp::ExpectText: return "expect text";
     }
     return "?";
 }

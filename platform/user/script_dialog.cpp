@@ -9,6 +9,7 @@
 #include "kr/user_state.h"
 #include "user/controls.h"
 #include "user/dialog.h"
+#include "user/window.h"
 
 namespace kr {
 namespace {
@@ -23,9 +24,26 @@ bool names_match(const std::string& name, int number, const ScriptCommand& c) {
     return !name.empty() && strcasecmp(name.c_str(), c.text.c_str()) == 0;
 }
 
+// A control of a visible child dialog (a page of a property sheet) counts as one of
+// the dialog's own, as a user sees it there.
+HWND find_in_child_dialogs(HWND parent, int id) {
+    Window* w = window_of(parent);
+    if (w == nullptr) return HWND();
+    for (HWND child : w->children) {
+        Window* c = window_of(child);
+        if (c == nullptr || !(c->ex_style & WS_EX_CONTROLPARENT) || !IsWindowVisible(child)) continue;
+        if (HWND found = GetDlgItem(child, id)) return found;
+        if (HWND found = find_in_child_dialogs(child, id)) return found;
+    }
+    return HWND();
+}
+
 HWND find_control(const ScriptedDialog& d, int id) {
     for (HWND root : d.roots) {
         if (HWND c = GetDlgItem(root, id)) return c;
+    }
+    for (HWND root : d.roots) {
+        if (HWND c = find_in_child_dialogs(root, id)) return c;
     }
     return HWND();
 }
@@ -163,6 +181,16 @@ int dialog_script_line(const ScriptCommand& c, std::string* error) {
             if (c.op == ScriptOp::ExpectCell && r.text != c.text) {
                 *error = "cell " + std::to_string(c.x) + " " + std::to_string(c.y) + " of " + named + " shows \"" +
                          r.text + "\", not \"" + c.text + "\"";
+                return kRunExitExpect;
+            }
+            return 0;
+        }
+        case ScriptOp::ExpectText: {
+            // Reading a control's text is no user action: the focus stays where it is.
+            char text[1024] = {};
+            GetWindowText(control, text, sizeof text);
+            if (c.text != text) {
+                *error = named + " shows \"" + text + "\", not \"" + c.text + "\"";
                 return kRunExitExpect;
             }
             return 0;

@@ -9,26 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "../settings/settings_fixture.h"
+#include "dialog_frame_fixture.h"
 #include "layer_setup.h"
 #include "settings/layer_dialogs.h"
 #include "store/layer_entry.h"
 
 namespace {
 
-class LayerGrid : public SettingsTest {
+class LayerGrid : public DialogFrameTest {
 protected:
     void SetUp() override {
-        SettingsTest::SetUp();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "TestLayerGridFrame";
-        RegisterClass(&wc);
-        frame_ = CreateWindow("TestLayerGridFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 800, HWND(), HMENU(),
-                              HINSTANCE(), nullptr);
-        ASSERT_TRUE(frame_);
-        app->frame_window = frame_;
-        app->host_instance = HINSTANCE(GetModuleHandle(nullptr).v);
+        DialogFrameTest::SetUp();
         ASSERT_NE(open_new_drawing(), nullptr);
         entries_.assign(kCount, layer_entry{});
         names_.assign(kCount * kLayerNameSize, 0);
@@ -37,19 +28,6 @@ protected:
             std::snprintf(&names_[n * kLayerNameSize], kLayerNameSize, "L%d", n);
         }
     }
-    void TearDown() override {
-        DestroyWindow(frame_);
-        UnregisterClass("TestLayerGridFrame", HINSTANCE());
-        app->frame_window = HWND();
-        app->host_instance = HINSTANCE();
-        SettingsTest::TearDown();
-    }
-    static void answers(const std::string& text) {
-        std::vector<kr::ScriptCommand> commands;
-        std::string error;
-        ASSERT_TRUE(kr::script_parse(text, &commands, &error)) << error;
-        for (kr::ScriptCommand& c : commands) kr::script_queue_answer(c);
-    }
     int32_t call(int16_t flag, HWND parent) {
         return CDlgViewLayerSetup(header_, entries_.data(), names_.data(), flag, parent) & 0xFFFF;
     }
@@ -57,7 +35,6 @@ protected:
     int16_t header_[4] = {kCount, 1, -1, kLayerNameSize};
     std::vector<layer_entry> entries_;
     std::vector<char> names_;
-    HWND frame_;
 };
 
 TEST_F(LayerGrid, CancelAfterOpenRestoresTheFirstCallsTables) {

@@ -200,13 +200,15 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirNumber) {
         {"dialog A\n dialog B\n end", "line 1: dialog A has no end"},
         {"dialog A\n move 1 2\nend", "line 2: move: not a line of a dialog block (set, check, select, click, "
                                      "press, cell, cellclick, cellbutton, celldrag, key, type, wait, expect dialog, "
-                                     "expect cell, answer, menu, file, dialog, end)"},
+                                     "expect cell, expect text, answer, menu, file, dialog, end)"},
         {"dialog A\n cell 1001 2\nend", "line 2: cell: needs a column"},
         {"dialog A\n cell 1001 2 x\nend", "line 2: cell: a column must be a number from 0 to 65535, not \"x\""},
         {"dialog A\n celldrag 1001 2 1 3\nend", "line 2: celldrag: needs a column"},
         {"dialog A\n expect cell 1001 2 1\nend", "line 2: expect cell: needs a text"},
+        {"dialog A\n expect text 2000\nend", "line 2: expect text: needs a text"},
         {"dialog A\n check 5 2\nend", "line 2: check: the state must be a number from 0 to 1, not \"2\""},
-        {"dialog A\n expect status 1 x\nend", "line 2: expect: inside a dialog only expect dialog or expect cell"},
+        {"dialog A\n expect status 1 x\nend",
+         "line 2: expect: inside a dialog only expect dialog, expect cell or expect text"},
         {"dialog A\nend x", "line 2: end: unexpected \"x\""},
         {"dialog", "line 1: dialog: needs a dialog name or number"},
     };

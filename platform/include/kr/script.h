@@ -46,6 +46,7 @@ enum class ScriptOp : uint8_t {
     CellButton,  // `cellbutton ID ROW COL`
     CellDrag,    // `celldrag ID ROW COL ROW2 COL2`
     ExpectCell,  // `expect cell ID ROW COL TEXT`
+    ExpectText,  // `expect text ID TEXT` inside a dialog block
 };
 
 enum class ScriptButton : uint8_t { Left, Right, Middle };
@@ -66,6 +67,7 @@ enum class ShotArea : uint8_t { Screen, Frame, View };
 //   select: control, number when by_number (an index), text otherwise
 //   click ID, press ID: control
 //   cell, cellclick, cellbutton, expect cell: control, x (row), y (column), text
+//   expect text: control, text
 //   celldrag: control, x, y (where the button goes down), x2, y2 (where it comes up)
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Wait;
