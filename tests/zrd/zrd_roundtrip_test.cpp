@@ -271,8 +271,9 @@ TEST_F(ZrdRoundTrip, ManyCommittedFacesSaveAndReadBack) {
     for (int p = 0; p <= cur_settings->highest_page; ++p) {
         EXPECT_EQ(a->pages[p].used, b->pages[p].used) << p;
         if (b->pages[p].layer == 5) records += b->pages[p].count;
-        if (a->pages[p].used > 0)
+        if (a->pages[p].used > 0) {
             EXPECT_EQ(std::memcmp(a->pages[p].buffer, b->pages[p].buffer, static_cast<size_t>(a->pages[p].used)), 0) << p;
+        }
     }
     EXPECT_EQ(records, kFaces);
 }
