@@ -329,6 +329,12 @@ KRO_DD_POINT dim_text_position(KRO_DD_POINT d1, KRO_DD_POINT d2, double a, int16
     return out;
 }
 
+int32_t dim_chain_flush() {
+    const int32_t before = cur_krd->dim_chain.x_sgid;
+    flush_pending();
+    return cur_krd->dim_chain.x_sgid != before ? cur_krd->dim_chain.x_sgid : 0;
+}
+
 int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim) {
     const dim_setup_record* s = dim_setup_current();
     KRO_LINEAR_INFO& info = dim->info;
