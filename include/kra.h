@@ -27,6 +27,31 @@ int16_t KraAddTextPrimitive(const KRO_DD_POINT* position, const char* text, int3
                             int16_t spacing, int32_t unused3, int32_t unused4, int32_t unused5, int16_t flags);
 int16_t KraAddTTTextPrimitive(const KRO_DD_POINT* position, const char* text, double rotation, const char* font,
                               int16_t size, int16_t style, int16_t flags);
+
+// Makes the "kr_assoc" record of a new object of the type from the current primitive
+// list, the drawing's dimension setup and the references (a selection list, or null),
+// and fills the 14-byte body of its kind-14 object. `generation` is the dimension-line
+// location (chains; an ordinate chain gives its origin first). 2, or 3 with no record made.
+int32_t KraCreate(void* body, int16_t type, void* references, const void* generation);
+// Draws an associative object from its stored primitives in a colour (0 erases, -3 its
+// own), line style and weight (-1 their own): 2 done, 3 failed.
+int32_t KraDraw(void* body, int16_t colour, int16_t style, int16_t weight);
+// Releases the reference list of an object whose drawing is released.
+int32_t KraClear(void* body);
+// Makes an object read from a drawing file usable again (2), or refuses it (3).
+int32_t KraLoad(void* body);
+// What the library keeps for a deleted object stays until the drawing is released.
+int32_t KraDelete(void* body);
+// The stored extents: left, top, right, bottom.
+int32_t KraExtents(void* body, int32_t box[4]);
+// The record's size in bytes.
+int32_t KraSize(void* body, int32_t* size);
+// Applies a dimension setup to the object (direction 0) or reads the object's own into
+// the buffer (non-zero).
+int32_t KraEditProperties(void* body, void* setup, int16_t direction);
+// Moves, or mirrors about the line through two points (x, y each): 2 done, 3 failed.
+int32_t KraMove(void* body, int32_t dx, int32_t dy);
+int32_t KraMirror(void* body, const int32_t first[2], const int32_t second[2]);
 }
 
 // For tests and the library itself: the current primitive list as stored in a record's

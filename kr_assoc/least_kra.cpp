@@ -1,23 +1,8 @@
-// The associative dimensioning library's exports that the core library calls, in their
-// least forms: no associative object can exist until the library is built.
+// What the associative library still answers in least forms.
 #include "least_kra.h"
 
-// least form: local reference lists come with the library; there is nothing to free.
-extern "C" int32_t KraClear(void*) { return 2; }
+#include "frame/not_available.h"
 
-// least form: stored extents come with the library; none is known.
-extern "C" int32_t KraExtents(void*, int32_t*) { return 3; }
-
-// least form: associative objects come with the library; none has properties to edit.
-extern "C" int32_t KraEditProperties(void*, void*, int16_t) { return 3; }
-
-// least form: associative objects are rebuilt with the library; until then every one
-// read from a file is kept as it was read, never refused.
-extern "C" int32_t KraLoad(void*) { return 2; }
-
-// least form: the library keeps nothing for an object yet; there is nothing to free.
-extern "C" int32_t KraDelete(void*) { return 2; }
-
-// least form: associative objects are mirrored with the library; until then none is,
-// and the caller reports the failure.
-extern "C" int32_t KraMirror(void*, const int32_t*, const int32_t*) { return 3; }
+// least form: angular, radial, diametric and texture objects are made with their type
+// handlers; until then they are refused and the caller reports the failure.
+int32_t kra_create_other(void*, int16_t, void*, const void*) { return not_available_yet(3); }

@@ -64,6 +64,13 @@ bool merging(const linear_parts& p) {
 void flush_pending() {
     KRO_CONTINUOUS_INFO& c = cur_krd->dim_chain;
     if (c.mode != 2) return;
+    if (cur_krd->dim_chain_shown > 0) {
+        // Already on screen: that line is the merged line.
+        c.x_sgid = cur_krd->dim_chain_shown;
+        cur_krd->dim_chain_shown = 0;
+        c.mode = 1;
+        return;
+    }
     c.x_sgid = dim_line_emit(c.start_pt, c.end_pt);
     c.mode = 1;
 }
@@ -329,6 +336,12 @@ KRO_DD_POINT dim_text_position(KRO_DD_POINT d1, KRO_DD_POINT d2, double a, int16
     return out;
 }
 
+int32_t dim_chain_flush() {
+    const int32_t before = cur_krd->dim_chain.x_sgid;
+    flush_pending();
+    return cur_krd->dim_chain.x_sgid != before ? cur_krd->dim_chain.x_sgid : 0;
+}
+
 int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim) {
     const dim_setup_record* s = dim_setup_current();
     KRO_LINEAR_INFO& info = dim->info;
@@ -377,6 +390,12 @@ int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim) {
     info.suppress = s->suppress_extens;
     info.ext_deleted = 0;
     undo_begin_group();
+    // The pending merged line of a running chain is shown between dimensions (a chain that
+    // nobody ends, as a macro's, is then whole on screen and in the file); it goes again,
+    // in this dimension's undo step, before the chain draws it longer.
+    if (type == 2 && !first && !dim_assoc_mode())
+        dim_part_delete(cur_krd->dim_chain_shown, true);
+    cur_krd->dim_chain_shown = 0;
     if (!first) {
         const KRO_DD_POINT e = info.switched ? info.dline_a : info.dline;
         const KRO_DD_POINT m = info.switched ? dim->dim_pts_a : dim->dim_pts;
@@ -414,6 +433,9 @@ int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim) {
     p.block = &info.text;
     p.objects = &dim->objects;
     linear_emit(p);
+    KRO_CONTINUOUS_INFO& chain = cur_krd->dim_chain;
+    if (type == 2 && chain.mode == 2 && !dim_assoc_mode())
+        cur_krd->dim_chain_shown = dim_line_emit(chain.start_pt, chain.end_pt);
     undo_end_group();
     return KRO_OK;
 }

@@ -190,7 +190,8 @@ int32_t dim_arc_emit(KRO_DD_POINT c, KRO_DD_POINT a, KRO_DD_POINT b, int32_t rad
 void dim_part_delete(int32_t id, bool erase) {
     if (id <= 0) return;
     if (erase) KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    undo_log_delete(id);
+    // Setting the flag logs the deletion for undo: logged a second time, Redo would meet
+    // an object already deleted and refuse the rest of the step.
     obj_set_flag(id, OBJ_DELETED, 1);
 }
 

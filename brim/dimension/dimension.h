@@ -67,6 +67,9 @@ void dim_text_fit(KRO_DD_POINT d1, KRO_DD_POINT d2, const KRO_DIM_LTEXT* block, 
                   int16_t* text_type);
 KRO_DD_POINT dim_text_position(KRO_DD_POINT d1, KRO_DD_POINT d2, double a, int16_t text_type,
                                const KRO_DIM_LTEXT* block, int32_t stagger);
+// Draws the chain's pending merged dimension line now: its id (0 when none was pending,
+// or in associative mode).
+int32_t dim_chain_flush();
 // Types 1, 2 and 5 after the common preparation: KRO_OK or KRO_ERROR.
 int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim);
 

@@ -161,6 +161,7 @@ struct krd {
     // marker symbol cache (dimension/).
     dim_setup_record dim_setup;
     KRO_CONTINUOUS_INFO dim_chain;
+    int32_t dim_chain_shown;     // the pending merged line of a chain, drawn until the chain goes on
     int32_t dim_marker_master;   // 0 not loaded, -990 not found
     int16_t dim_marker_flip;     // the marker's insertion point is its left edge
     KRO_SYMSAVE dim_last_symbol; // the last marker placed while a chain merges

@@ -181,6 +181,65 @@ TEST_F(DimLinear, AContinuousChainSharesExtensionLinesAndMergesItsLine) {
     EXPECT_EQ(objects_of_kind(KIND_TEXT).size(), 3u);
 }
 
+// A chain that nobody ends (a macro's) shows its whole merged line after every
+// dimension: one line from the chain's start to its end, redrawn longer by the next
+// dimension in that dimension's undo step; Undo and Redo of that step swap the two
+// lines without complaint.
+TEST_F(DimLinear, AChainNobodyEndsShowsItsWholeMergedLine) {
+    auto merged_lines = [] {
+        std::vector<object_id> out;
+        for (object_id id : objects_of_kind(KIND_LINESET)) {
+            object_header* h = nullptr;
+            if (obj_get(id, &h) == 0 && (h->flags & OBJ_DELETED) == 0 && h->y1 == 30 * U && h->y2 == 30 * U)
+                out.push_back(id);
+        }
+        return out;
+    };
+    KRO_LINEAR_DIMENSION d = linear({0, 0}, {100 * U, 0}, {0, 30 * U});
+    ASSERT_EQ(KroGenerateDimension(KRO_CONTINUOUS, &d, nullptr, nullptr), KRO_OK);
+    const int32_t ext = setup().extens_length;
+    for (int32_t next : {200 * U, 300 * U, 0}) {
+        const std::vector<object_id> lines = merged_lines();
+        ASSERT_EQ(lines.size(), 1u);
+        object_header* h = nullptr;
+        ASSERT_EQ(obj_get(lines[0], &h), 0);
+        EXPECT_EQ(val(h->x1), -ext);
+        EXPECT_EQ(val(h->x2), d.dim_pts_a.x + ext);
+        if (next == 0) break;
+        d.info.last_switched = d.info.switched;
+        d.info.prevdline = d.info.lastdline;
+        d.info.lastdline = d.info.last_switched ? d.info.dline : d.info.dline_a;
+        d.info.first_dim = 0;
+        d.info.lastext_sid = d.objects.extent_line2;
+        d.dim_pts = d.dim_pts_a;
+        d.dim_pts_a = {next, 0};
+        ASSERT_EQ(KroGenerateDimension(KRO_CONTINUOUS, &d, nullptr, nullptr), KRO_OK);
+    }
+    // Undo of the last dimension brings the shorter line back; Redo the longer one.
+    auto merged_end = [&] {
+        const std::vector<object_id> lines = merged_lines();
+        EXPECT_EQ(lines.size(), 1u);
+        object_header* h = nullptr;
+        return lines.size() == 1 && obj_get(lines[0], &h) == 0 ? val(h->x2) : 0;
+    };
+    const size_t texts = objects_of_kind(KIND_TEXT).size();
+    shown_boxes().clear();
+    undo_apply();
+    EXPECT_EQ(merged_end(), 200 * U + ext);
+    EXPECT_EQ(objects_of_kind(KIND_TEXT).size(), texts - 1);
+    redo_apply();
+    EXPECT_EQ(merged_end(), 300 * U + ext);
+    EXPECT_EQ(objects_of_kind(KIND_TEXT).size(), texts);
+    EXPECT_TRUE(shown_boxes().empty());
+    undo_apply();
+    undo_apply();
+    EXPECT_EQ(merged_end(), 100 * U + ext);
+    redo_apply();
+    redo_apply();
+    EXPECT_EQ(merged_end(), 300 * U + ext);
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
 TEST_F(DimLinear, ABaselineChainStaggersAwayFromThePoints) {
     KRO_LINEAR_DIMENSION d = linear({0, 0}, {40 * U, 0}, {0, 30 * U});
     ASSERT_EQ(KroGenerateDimension(KRO_BASELINE, &d, nullptr, nullptr), KRO_OK);

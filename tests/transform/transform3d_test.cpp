@@ -148,7 +148,9 @@ TEST_F(Transform3D, AnAxisThroughTwoPointsAlongZTurnsAsTheZAxisDoes) {
 }
 
 TEST_F(Transform3D, AnAssociativeObjectTheLibraryCannotMirrorIsReportedNotPassedOver) {
-    const uint8_t body[16] = {};
+    // A chain dimension whose record is gone: the library answers that it failed.
+    uint8_t body[16] = {};
+    body[12] = 2;
     const object_id id = add_object(KIND_ASSOC, 1, 0, 0, 0, body, sizeof body);
     const auto before = bytes_of(id);
     shown_boxes().clear();

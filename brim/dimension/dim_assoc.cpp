@@ -1,0 +1,240 @@
+// Associative dimensions on the core side: switches, the setup's exchange with the
+// associative library, the kind-14 object of a chain, and KroObjDimension.
+#include "dimension/dim_assoc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "api/api_create.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "dimension/dimension.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/not_available.h"
+#include "frame/settings_record.h"
+#include "frame/status_bar.h"
+#include "kra.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "macro/recording.h"
+#include "store/store.h"
+#include "store/undo.h"
+#include "strings_lib.h"
+
+namespace {
+
+constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
+constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
+constexpr int kMaxChainPoints = 50;
+constexpr int kMsgCannotCreate = 3000, kMsgCannotWrite = 3001, kMsgCannotClose = 3002, kMsgText = 308;
+constexpr int kTemplateObjDimension = 375;
+
+int16_t assoc_update = 1;
+
+void report(int first, int second) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s%s\n", get_string(first), second ? get_string(second) : "");
+    status_msg(text);
+}
+
+struct recording_pause {
+    int16_t saved = 0;
+    recording_pause() { macro_record_pause(&saved); }
+    ~recording_pause() { macro_record_resume(saved); }
+};
+
+// The measurable points of a list: line-set vertices, and the reference points of
+// circles, arcs, nodes and ellipses. False when an object cannot be read or the count is
+// out of range.
+bool collect_points(osl* list, std::vector<KRO_DD_POINT>* out) {
+    KroOslScanInit(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (KroOslScan(list, &id, &vcount) == kOk) {
+        object_header* h = nullptr;
+        if (obj_get(id, &h) != 0) return false;
+        if (h->type == KIND_LINESET) {
+            KRO_DD_POINT p{};
+            int16_t flag = 0;
+            for (int16_t n = 0; KroGetLinexy(id, n, &p, &flag) == kOk; ++n) out->push_back(p);
+        } else if (h->type == KIND_CIRCLE || h->type == KIND_ARC || h->type == KIND_NODE || h->type == KIND_ELLIPSE) {
+            out->push_back({h->pos_x, h->pos_y});
+        }
+        if (out->size() >= kMaxChainPoints) return false;
+    }
+    return out->size() >= 2;
+}
+
+void add_created(osl* created, int32_t id) {
+    if (id <= 0) return;
+    KRO_OSL_OBJECT item{id, 0, 0};
+    KroOslAdd(created, &item, 0);
+}
+
+void add_parts(osl* created, const KRO_LINEAR_OBJS& o) {
+    for (int32_t id : {o.extent_line1, o.extent_line2, o.dimension_line1, o.dimension_line2, o.symbol_1, o.symbol_2,
+                       o.text, o.text_a, o.text_b, o.text_c})
+        add_created(created, id);
+}
+
+}  // namespace
+
+bool dim_assoc_update() { return assoc_update == 1; }
+
+int32_t dim_assoc_object(int16_t type, osl* references, const void* generation, KRO_DD_POINT position) {
+    const dim_setup_record* s = dim_setup_current();
+    const kro_pen kept = kro_pen_current();
+    kro_pen_apply(s->dimens_layer, s->dim_line_style, s->dim_line_width, s->dimens_color);
+    uint8_t body[14] = {};
+    // The record first: making its aux object moves the store's position of the next object.
+    if (KraCreate(body, type, references, generation) != 2) {
+        report(kMsgCannotWrite, kMsgText);
+        kro_pen_restore(kept);
+        return KRO_ERROR;
+    }
+    app->current_point[0] = position.x;
+    app->current_point[1] = position.y;
+    app->current_point[2] = 0;
+    int32_t t = 0;
+    object_id id = 0;
+    int32_t aux = 0;
+    std::memcpy(&aux, body + 4, sizeof aux);
+    if (obj_begin_checked(KIND_ASSOC, s->dimens_layer, PAGE_LAYER, &t) != 0) {
+        report(kMsgCannotCreate, kMsgText);
+        KraClear(body);
+        obj_remove(aux);
+        kro_pen_restore(kept);
+        return KRO_ERROR;
+    }
+    if (obj_append_data(t, body, sizeof body) != 0) {
+        report(kMsgCannotWrite, kMsgText);
+        obj_end(t, 0, 0, 0);
+        KraClear(body);
+        obj_remove(aux);
+        kro_pen_restore(kept);
+        return KRO_ERROR;
+    }
+    if (obj_end_and_draw(t, &id, 1, 0) != 0 || id <= 0) {
+        report(kMsgCannotClose, 0);
+        kro_pen_restore(kept);
+        return KRO_ERROR;
+    }
+    undo_log_create(id);
+    kro_pen_restore(kept);
+    return id;
+}
+
+extern "C" {
+
+int16_t KroSetAssocMode(int16_t mode) {
+    if (cur_settings == nullptr || (mode != 0 && mode != 1)) return kError;
+    cur_settings->assoc_mode = mode;
+    return kOk;
+}
+
+int16_t KroGetAssocMode() { return cur_settings != nullptr ? cur_settings->assoc_mode : kError; }
+
+int16_t KroSetAssocUpdate(int16_t on) {
+    if (on != 0 && on != 1) return kError;
+    assoc_update = on;
+    return kOk;
+}
+
+int16_t KroGetDimSetup(void* setup) {
+    if (setup == nullptr || cur_krd == nullptr) return kError;
+    std::memcpy(setup, dim_setup_current(), sizeof(dim_setup_record));
+    return kOk;
+}
+
+int16_t KroSetDimSetup(const void* setup) {
+    if (setup == nullptr || cur_krd == nullptr) return kError;
+    dim_setup_record copy;
+    std::memcpy(&copy, setup, sizeof copy);
+    // A setup from outside may name anything as its marker: only a plain file name stays.
+    char name[13];
+    dim_marker_name_clean(copy.marker_symbol, name);
+    std::memcpy(copy.marker_symbol, name, sizeof name);
+    *dim_setup_current() = copy;
+    return kOk;
+}
+
+int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
+    if (cur_krd == nullptr || record == nullptr) return kError;
+    const bool assoc = dim_assoc_mode();
+    if (assoc) KraInit();
+    int16_t recorded = 0;
+    int16_t result = kError;
+    {
+        recording_pause pause;
+        recorded = pause.saved;
+        dim_marker_load();
+        if (created == nullptr) return kError;
+        if (type == 9) return static_cast<int16_t>(not_available_yet(kError));
+        if (type != 2 && type != 5) return kError;
+        osl* from = list != nullptr ? list : cur_krd->selection;
+        std::vector<KRO_DD_POINT> pts;
+        if (from == nullptr || KroOslCount(from) <= 0 || !collect_points(from, &pts)) return kError;
+        auto* dim = static_cast<KRO_LINEAR_DIMENSION*>(record);
+        const KRO_DD_POINT location = dim->dim_pts;
+        const dim_setup_record* s = dim_setup_current();
+        const double direction = s->orientation == 5 ? 0 : s->orientation == 6 ? 90 : s->rotation_angle;
+        int16_t switched = 0;
+        const int n = dim_chain_order(pts.data(), static_cast<int>(pts.size()), direction, location, true, &switched);
+        if (n < 2) return kError;
+
+        undo_begin_group();
+        bool ok = true;
+        for (int i = 1; i < n && ok; ++i) {
+            KRO_LINEAR_INFO& info = dim->info;
+            const bool first = i == 1;
+            if (first) {
+                info.angle = direction;
+                info.first_dim = 1;
+            } else {
+                info.first_dim = 0;
+                info.last_switched = info.switched;
+                info.prevdline = info.lastdline;
+                if (type == 2) info.lastdline = info.last_switched ? info.dline : info.dline_a;
+                info.lastext_sid = type == 2 ? dim->objects.extent_line2 : dim->objects.extent_line1;
+                if (type == 5) info.lastdline = info.dline;
+            }
+            dim->dim_pts = type == 5 ? pts[0] : pts[static_cast<size_t>(i - 1)];
+            dim->dim_pts_a = pts[static_cast<size_t>(i)];
+            if (first || type == 5) dim->dim_pts_b = type == 5 && !first ? info.dline : location;
+            ok = dim_generate_linear(type, dim) == KRO_OK;
+            if (ok && assoc && KraAddGeometryPrimitive(&info.dline, &info.dline_a) != 2) ok = false;
+            if (ok && !assoc) add_parts(created, dim->objects);
+        }
+        // The chain ends here: its pending merged line is drawn now, not by a later call.
+        if (ok && type == 2) {
+            const int32_t last = dim_chain_flush();
+            add_created(created, last);
+            if (last > 0) dim->objects.lastext_sid = last;
+        }
+        cur_krd->dim_chain.mode = 0;
+        undo_end_group();
+        dim->dim_pts = location;
+        if (!ok) return kError;
+        if (assoc && dim_assoc_update()) {
+            const int32_t id = dim_assoc_object(type, from, &location, location);
+            if (id == KRO_ERROR) return kError;
+            add_created(created, id);
+        }
+        result = kOk;
+    }
+    if (recorded) {
+        if (macro_rec.verbose)
+            macro_write_comment(
+                "Creating a dimension via a call to KroObjGenerateDimension(osl, type, dimension info, created objects)");
+        char line[200];
+        std::snprintf(line, sizeof line, get_macro_string(kTemplateObjDimension),
+                      type == 2 ? "KRO_CONTINUOUS" : "KRO_BASELINE",
+                      type == 2 ? "dimension_auto_cont.dim_pts.x" : "dimension_auto_base.dim_pts.x");
+        macro_write_line(line);
+    }
+    return result;
+}
+
+}  // extern "C"

@@ -1,0 +1,222 @@
+// The exports that act on one stored associative object: extents and size, load and
+// release of its reference list, deletion, move, rotation, mirror and its setup.
+#include <cmath>
+#include <vector>
+
+#include "api/api_osl.h"
+#include "api/least_edit.h"
+#include "kra.h"
+#include "kra_prims.h"
+#include "kra_record.h"
+#include "kro_constants.h"
+#include "least_kra.h"
+
+namespace kra {
+KRO_DD_POINT chain_anchor(const std::vector<int32_t>& refs, KRO_DD_POINT location, double direction);
+}
+
+using namespace kra;
+
+namespace {
+
+constexpr int kSetupBytes = 318;
+
+// The record's primitives, and where their block lies.
+bool read_prims(const std::vector<uint8_t>& r, std::vector<prim>* list, size_t* at, size_t* bytes) {
+    *at = prims_at(r);
+    if (*at == 0) return false;
+    *bytes = static_cast<size_t>(get<int32_t>(r, *at));
+    return decode(r.data() + *at, r.size() - *at, list);
+}
+
+// The record with its primitive list replaced and its extents renewed.
+bool replace_prims(std::vector<uint8_t>& r, const std::vector<prim>& list, size_t at, size_t bytes) {
+    KRO_WORLD_RECT box{};
+    if (!extents(list, nullptr, &box)) return false;
+    const std::vector<uint8_t> block = encode(list);
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+    put<int32_t>(r, kRecExtents, box.left);
+    put<int32_t>(r, kRecExtents + 4, box.top);
+    put<int32_t>(r, kRecExtents + 8, box.right);
+    put<int32_t>(r, kRecExtents + 12, box.bottom);
+    return true;
+}
+
+double fold(double degrees, double low) {
+    double d = std::fmod(degrees - low, 180.0);
+    if (d < 0) d += 180.0;
+    return d + low;
+}
+
+KRO_DD_POINT location_of(const std::vector<uint8_t>& r) {
+    const double f = paper_factor();
+    return {get<int32_t>(r, kChainAnchor) + static_cast<int32_t>(std::lround(get<double>(r, kChainOffsetX) * f)),
+            get<int32_t>(r, kChainAnchor + 4) + static_cast<int32_t>(std::lround(get<double>(r, kChainOffsetY) * f))};
+}
+
+void set_location(std::vector<uint8_t>& r, KRO_DD_POINT anchor, KRO_DD_POINT location) {
+    const double f = paper_factor();
+    put<int32_t>(r, kChainAnchor, anchor.x);
+    put<int32_t>(r, kChainAnchor + 4, anchor.y);
+    put<double>(r, kChainOffsetX, (location.x - anchor.x) / f);
+    put<double>(r, kChainOffsetY, (location.y - anchor.y) / f);
+}
+
+struct shift final : point_map {
+    int32_t dx, dy;
+    shift(int32_t x, int32_t y) : dx(x), dy(y) {}
+    KRO_DD_POINT at(KRO_DD_POINT p) const override { return {p.x + dx, p.y + dy}; }
+    double turn(double d) const override { return d; }
+    bool mirrors() const override { return false; }
+};
+
+struct reflect final : point_map {
+    double px, py, ux, uy, line_deg;
+    reflect(const int32_t* p, const int32_t* q) : px(p[0]), py(p[1]) {
+        const double vx = q[0] - px, vy = q[1] - py, n = std::hypot(vx, vy);
+        ux = vx / n;
+        uy = vy / n;
+        line_deg = std::atan2(vy, vx) * 180.0 / M_PI;
+    }
+    KRO_DD_POINT at(KRO_DD_POINT p) const override {
+        const double x = p.x - px, y = p.y - py, t = x * ux + y * uy;
+        return {static_cast<int32_t>(std::lround(px + 2 * t * ux - x)),
+                static_cast<int32_t>(std::lround(py + 2 * t * uy - y))};
+    }
+    double turn(double d) const override {
+        double r = std::fmod(2 * line_deg - d, 360.0);
+        return r < 0 ? r + 360.0 : r;
+    }
+    bool mirrors() const override { return true; }
+};
+
+// Maps the whole object: its primitives now, and its chain header for later regeneration.
+int32_t map_object(void* body, const point_map& map, const int32_t* p, const int32_t* q) {
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (!read(h, &r)) return kFailed;
+    const int16_t type = get<int16_t>(r, kRecType);
+    if (type == 4 || type == 8) return kDone;  // radial and diametric: regenerated from their circle alone
+    if (!chain_type(type)) return kFailed;
+    std::vector<prim> list;
+    size_t at = 0, bytes = 0;
+    if (!read_prims(r, &list, &at, &bytes)) return kFailed;
+    const std::vector<int32_t> refs = refs_ids(r);
+    if (q == nullptr) {
+        const KRO_DD_POINT a{get<int32_t>(r, kChainAnchor), get<int32_t>(r, kChainAnchor + 4)};
+        const KRO_DD_POINT l = location_of(r);
+        set_location(r, map.at(a), map.at(l));
+    } else {
+        // The dimension line's location mirrored; the direction reflected in the line PQ.
+        const KRO_DD_POINT l = map.at(location_of(r));
+        const double a = fold(std::atan2(q[1] - p[1], q[0] - p[0]) * 180.0 / M_PI, 0.0);
+        const double d = fold(get<double>(r, kChainDirection), 0.0);
+        const double direction = fold(2 * a - d, -90.0);
+        put<double>(r, kChainDirection, direction);
+        set_location(r, chain_anchor(refs, l, direction), l);
+    }
+    apply(list, map);
+    if (!replace_prims(r, list, at, bytes) || !write(body, &h, &r)) return kFailed;
+    return kDone;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t KraExtents(void* body, int32_t* box) {
+    std::vector<uint8_t> r;
+    if (body == nullptr || box == nullptr || !read(handle_of(body), &r)) return kFailed;
+    for (int i = 0; i < 4; ++i) box[i] = get<int32_t>(r, kRecExtents + 4 * static_cast<size_t>(i));
+    return kDone;
+}
+
+int32_t KraSize(void* body, int32_t* size) {
+    std::vector<uint8_t> r;
+    if (body == nullptr || size == nullptr || !read(handle_of(body), &r)) return kFailed;
+    *size = get<int32_t>(r, kRecTotal);
+    return kDone;
+}
+
+int32_t KraLoad(void* body) {
+    if (body == nullptr) return kFailed;
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    std::vector<prim> list;
+    size_t at = 0, bytes = 0;
+    // A record that cannot be read whole, or whose primitives cannot be read, is refused.
+    if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || !read_prims(r, &list, &at, &bytes) ||
+        refs_at(r) == 0)
+        return kFailed;
+    const int32_t number = refs_new();
+    if (number == 0) return kFailed;
+    auto* l = static_cast<osl*>(refs_list(number));
+    for (int32_t id : refs_ids(r)) {
+        KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(l, &item, 0);  // references deleted since are left out
+    }
+    h.refs = number;
+    handle_put(body, h);
+    return kDone;
+}
+
+int32_t KraClear(void* body) {
+    if (body == nullptr) return kDone;
+    handle h = handle_of(body);
+    refs_free(h.refs);
+    h.refs = 0;
+    handle_put(body, h);
+    return kDone;
+}
+
+int32_t KraDelete(void*) { return kDone; }
+
+int32_t KraMove(void* body, int32_t dx, int32_t dy) {
+    if (body == nullptr) return kFailed;
+    const int16_t type = handle_of(body).type;
+    if (!chain_type(type) && type != 4 && type != 8) {
+        KroPutErrorMsg("Error: KraMove(). Wrong DimType to move");
+        return kFailed;
+    }
+    return map_object(body, shift(dx, dy), nullptr, nullptr);
+}
+
+int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
+    if (body == nullptr || p == nullptr || q == nullptr || (p[0] == q[0] && p[1] == q[1])) return kFailed;
+    const int16_t type = handle_of(body).type;
+    if (!chain_type(type) && type != 4 && type != 8) {
+        KroPutErrorMsg("Error: KraMirror(). Wrong DimType to mirror");
+        return kFailed;
+    }
+    return map_object(body, reflect(p, q), p, q);
+}
+
+int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
+    if (body == nullptr || setup == nullptr) return kFailed;
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (!read(h, &r)) return kFailed;
+    const int16_t type = get<int16_t>(r, kRecType);
+    if (type < 2 || type > 9 || type == 6 || type == 7) return kFailed;
+    const size_t at = setup_at(r);
+    if (at == 0 || !(get<int16_t>(r, kRecFlags) & kFlagSetup)) return kFailed;
+    const auto size = static_cast<size_t>(get<int32_t>(r, at));
+    if (size < 4 || at + size > r.size()) return kFailed;
+    if (direction != 0) {
+        // Read out into a copy first: the caller's setup changes only when all of it was read.
+        uint8_t copy[kSetupBytes];
+        std::memcpy(copy, setup, kSetupBytes);
+        if (!setup_from_block(type, r.data() + at, size, get<int32_t>(r, 0), copy)) return kFailed;
+        std::memcpy(setup, copy, kSetupBytes);
+        return kDone;
+    }
+    const double marker = get<double>(r, at + 163);
+    const std::vector<uint8_t> block = setup_block(type, static_cast<const uint8_t*>(setup), marker);
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + size));
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+    put<int32_t>(r, 0, kVersion);
+    return write(body, &h, &r) ? kDone : kFailed;
+}
+
+}  // extern "C"

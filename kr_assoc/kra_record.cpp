@@ -1,0 +1,289 @@
+// The associative record: layout, reading and rewriting through the aux data object,
+// setup blocks and reference lists.
+#include "kra_record.h"
+
+#include <algorithm>
+#include <map>
+
+#include "api/api_osl.h"
+#include "api/api_settings.h"
+#include "kro_constants.h"
+#include "store/aux_records.h"
+
+namespace kra {
+
+int header_bytes(int16_t type) {
+    switch (type) {
+        case 2:
+        case 5:
+        case 9: return 40;
+        case 3: return 16;
+        case 4:
+        case 8: return 8;
+        case 10: return 43;
+        default: return -1;
+    }
+}
+
+bool chain_type(int16_t type) { return type == 2 || type == 5 || type == 9; }
+
+bool read(const handle& h, std::vector<uint8_t>* record) {
+    if (h.size < kRecHeader || h.aux_id <= 0) return false;
+    record->assign(static_cast<size_t>(h.size), 0);
+    char name[12] = {};
+    if (KroGetAuxData(h.aux_id, name, record->data(), h.size) != h.size) return false;
+    return get<int32_t>(*record, kRecTotal) == h.size && header_bytes(get<int16_t>(*record, kRecType)) >= 0;
+}
+
+bool write(void* body, handle* h, std::vector<uint8_t>* record) {
+    const auto size = static_cast<int32_t>(record->size());
+    put<int32_t>(*record, kRecTotal, size);
+    if (KroEditAuxData(h->aux_id, record->data(), size) < size) return false;
+    h->size = size;
+    handle_put(body, *h);
+    return true;
+}
+
+size_t setup_at(const std::vector<uint8_t>& r) {
+    const int n = header_bytes(get<int16_t>(r, kRecType));
+    if (n < 0 || r.size() < static_cast<size_t>(kRecHeader + n)) return 0;
+    return static_cast<size_t>(kRecHeader + n);
+}
+
+size_t prims_at(const std::vector<uint8_t>& r) {
+    size_t at = setup_at(r);
+    if (at == 0) return 0;
+    if (get<int16_t>(r, kRecFlags) & kFlagSetup) {
+        const int32_t n = get<int32_t>(r, at);
+        if (n < 4 || at + static_cast<size_t>(n) > r.size()) return 0;
+        at += static_cast<size_t>(n);
+    }
+    return at + 8 <= r.size() ? at : 0;
+}
+
+size_t refs_at(const std::vector<uint8_t>& r) {
+    const size_t at = prims_at(r);
+    if (at == 0) return 0;
+    const int32_t n = get<int32_t>(r, at);
+    if (n < 8 || at + static_cast<size_t>(n) + 8 > r.size()) return 0;
+    return at + static_cast<size_t>(n);
+}
+
+// ---- Setup blocks ---------------------------------------------------------------------
+
+namespace {
+
+enum field_kind { I16, I32, F64, PAPER, STR13, STR21, CHAR, ZERO };
+struct field {
+    int block;  // offset in the block (or in the type's extra part)
+    field_kind kind;
+    int setup;  // offset in the dimension setup
+};
+
+// The fixed part, offsets 4 to 173.
+constexpr field kFixed[] = {
+    {4, STR13, 0},    {17, F64, 36},    {25, I16, 84},   {27, I16, 86},     {29, I16, 88},   {31, I16, 90},
+    {33, F64, 92},    {41, PAPER, 80},  {49, PAPER, 128}, {57, I16, 100},   {59, STR21, 104}, {80, F64, 132},
+    {88, I32, 140},   {92, I32, 144},   {96, I16, 148},  {98, F64, 152},    {106, I32, 160}, {110, I32, 164},
+    {114, I16, 168},  {116, I16, 170},  {118, F64, 172}, {126, I32, 180},   {130, I32, 184}, {134, STR21, 188},
+    {155, PAPER, 248}, {171, I16, 294}, {173, ZERO, 0},
+};
+constexpr field kChain[] = {
+    {0, I32, 44},    {4, PAPER, 48},  {12, PAPER, 52}, {20, I16, 56},  {22, I16, 58},  {24, PAPER, 60},
+    {32, PAPER, 64}, {40, PAPER, 68}, {48, I16, 72},   {50, I16, 74},  {52, I16, 76},  {54, PAPER, 288},
+    {62, I16, 292},  {64, I16, 296},  {66, I16, 298},
+};
+constexpr field kOrdinate[] = {{68, I16, 236}, {70, I16, 238}};
+constexpr field kRadial[] = {{0, CHAR, 209}, {1, I16, 232}, {3, I16, 242}, {5, PAPER, 244}, {13, ZERO, 0}};
+constexpr field kAngular[] = {{0, STR21, 211}, {21, I16, 234}, {23, I16, 240}, {25, ZERO, 0}};
+
+int field_bytes(field_kind k) {
+    switch (k) {
+        case I16: return 2;
+        case I32: return 4;
+        case F64:
+        case PAPER: return 8;
+        case STR13: return 13;
+        case STR21: return 21;
+        case CHAR:
+        case ZERO: return 1;
+    }
+    return 0;
+}
+
+template <size_t N>
+void to_block(const field (&table)[N], std::vector<uint8_t>& b, size_t base, const uint8_t* s, double f) {
+    for (const field& x : table) {
+        const size_t at = base + static_cast<size_t>(x.block);
+        if (b.size() < at + static_cast<size_t>(field_bytes(x.kind))) b.resize(at + static_cast<size_t>(field_bytes(x.kind)));
+        switch (x.kind) {
+            case PAPER: {
+                int32_t v;
+                std::memcpy(&v, s + x.setup, 4);
+                put<double>(b, at, v / f);
+                break;
+            }
+            case ZERO: b[at] = 0; break;
+            case STR13:
+            case STR21: {
+                const size_t n = static_cast<size_t>(field_bytes(x.kind));
+                std::memcpy(b.data() + at, s + x.setup, n);
+                b[at + n - 1] = 0;
+                break;
+            }
+            default: std::memcpy(b.data() + at, s + x.setup, static_cast<size_t>(field_bytes(x.kind)));
+        }
+    }
+}
+
+template <size_t N>
+bool from_block(const field (&table)[N], const uint8_t* b, size_t size, size_t base, uint8_t* s, double f) {
+    for (const field& x : table) {
+        const size_t at = base + static_cast<size_t>(x.block);
+        if (at + static_cast<size_t>(field_bytes(x.kind)) > size) return false;
+        switch (x.kind) {
+            case PAPER: {
+                double v;
+                std::memcpy(&v, b + at, 8);
+                const auto w = static_cast<int32_t>(v * f);
+                std::memcpy(s + x.setup, &w, 4);
+                break;
+            }
+            case ZERO: break;
+            case STR13:
+            case STR21: {
+                const size_t n = static_cast<size_t>(field_bytes(x.kind));
+                std::memcpy(s + x.setup, b + at, n);
+                s[x.setup + n - 1] = 0;
+                break;
+            }
+            default: std::memcpy(s + x.setup, b + at, static_cast<size_t>(field_bytes(x.kind)));
+        }
+    }
+    return true;
+}
+
+constexpr int kSetupTextType = 252, kSetupFaceName = 254, kSetupFaceStyle = 286, kFaceNameBytes = 32;
+
+}  // namespace
+
+double paper_factor() {
+    double scale = 1.0;
+    KroGetDwgScale(&scale);
+    const int32_t ppu = KroGetPntsPerUnit();
+    const double f = (scale > 0 ? scale : 1.0) * (ppu > 0 ? ppu : 1);
+    return f;
+}
+
+std::vector<uint8_t> setup_block(int16_t type, const uint8_t* s, double marker_size) {
+    const double f = paper_factor();
+    std::vector<uint8_t> b(4, 0);
+    to_block(kFixed, b, 0, s, f);
+    put<double>(b, 163, marker_size);
+    put<int16_t>(b, 174, *reinterpret_cast<const int16_t*>(s + kSetupTextType));
+    const size_t name = strnlen(reinterpret_cast<const char*>(s + kSetupFaceName), kFaceNameBytes);
+    append<int16_t>(b, static_cast<int16_t>(name));
+    b.insert(b.end(), s + kSetupFaceName, s + kSetupFaceName + name);
+    int16_t style;
+    std::memcpy(&style, s + kSetupFaceStyle, 2);
+    append<int16_t>(b, style);
+    const size_t extra = b.size();
+    if (chain_type(type)) to_block(kChain, b, extra, s, f);
+    if (type == 9) to_block(kOrdinate, b, extra, s, f);
+    if (type == 4 || type == 8) to_block(kRadial, b, extra, s, f);
+    if (type == 3) to_block(kAngular, b, extra, s, f);
+    put<int32_t>(b, 0, static_cast<int32_t>(b.size()));
+    return b;
+}
+
+bool setup_from_block(int16_t type, const uint8_t* b, size_t size, int32_t version, uint8_t* s) {
+    const double f = paper_factor();
+    if (size < 174 || !from_block(kFixed, b, size, 0, s, f)) return false;
+    size_t extra = 174;
+    if (version >= kVersion) {
+        if (size < 178) return false;
+        std::memcpy(s + kSetupTextType, b + 174, 2);
+        int16_t n;
+        std::memcpy(&n, b + 176, 2);
+        if (n < 0 || 178 + static_cast<size_t>(n) + 2 > size) return false;
+        std::memset(s + kSetupFaceName, 0, kFaceNameBytes);
+        std::memcpy(s + kSetupFaceName, b + 178, std::min<size_t>(static_cast<size_t>(n), kFaceNameBytes - 1));
+        std::memcpy(s + kSetupFaceStyle, b + 178 + n, 2);
+        extra = 180 + static_cast<size_t>(n);
+    }
+    if (chain_type(type) && !from_block(kChain, b, size, extra, s, f)) return false;
+    if (type == 9 && !from_block(kOrdinate, b, size, extra, s, f)) return false;
+    if ((type == 4 || type == 8) && !from_block(kRadial, b, size, extra, s, f)) return false;
+    if (type == 3 && !from_block(kAngular, b, size, extra, s, f)) return false;
+    return true;
+}
+
+std::string marker_name(const std::vector<uint8_t>& r) {
+    if (!(get<int16_t>(r, kRecFlags) & kFlagSetup)) return {};
+    const size_t at = setup_at(r);
+    if (at == 0 || at + 17 > r.size()) return {};
+    const char* p = reinterpret_cast<const char*>(r.data() + at + 4);
+    std::string name(p, strnlen(p, 13));
+    return name == "NULL" || name == "__-1__" ? std::string() : name;
+}
+
+// ---- Reference lists --------------------------------------------------------------------
+
+namespace {
+std::map<int32_t, osl*> lists;
+int32_t next_number = 1;
+}  // namespace
+
+int32_t refs_new() {
+    osl* l = KroCreateLocalOsl(0, nullptr, 0);
+    if (l == nullptr) return 0;
+    const int32_t n = next_number++;
+    lists[n] = l;
+    return n;
+}
+
+void* refs_list(int32_t number) {
+    auto it = lists.find(number);
+    return it == lists.end() ? nullptr : it->second;
+}
+
+void refs_free(int32_t number) {
+    auto it = lists.find(number);
+    if (it == lists.end()) return;
+    KroFreeLocalOsl(it->second);
+    lists.erase(it);
+}
+
+std::vector<uint8_t> refs_block(int32_t number) {
+    std::vector<int32_t> ids;
+    if (auto* l = static_cast<osl*>(refs_list(number))) {
+        KroOslScanInit(l);
+        int32_t id = 0;
+        int16_t vcount = 0;
+        while (KroOslScan(l, &id, &vcount) == KRO_OK) ids.push_back(id);
+    }
+    std::vector<uint8_t> b;
+    append<int32_t>(b, static_cast<int32_t>(8 + 6 * ids.size()));
+    append<int32_t>(b, static_cast<int32_t>(ids.size()));
+    for (int32_t id : ids) {
+        append<int32_t>(b, id);
+        append<int16_t>(b, 0);
+    }
+    return b;
+}
+
+std::vector<int32_t> refs_ids(const std::vector<uint8_t>& r) {
+    std::vector<int32_t> ids;
+    size_t at = refs_at(r);
+    if (at == 0) return ids;
+    const int32_t count = get<int32_t>(r, at + 4);
+    at += 8;
+    for (int32_t i = 0; i < count && at + 6 <= r.size(); ++i) {
+        ids.push_back(get<int32_t>(r, at));
+        const int16_t v = get<int16_t>(r, at + 4);
+        at += 6 + 2 * static_cast<size_t>(v > 0 ? v : 0);
+    }
+    return ids;
+}
+
+}  // namespace kra

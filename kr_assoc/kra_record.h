@@ -1,0 +1,111 @@
+// The stored record of an associative object ("kr_assoc" aux data) and the 14-byte handle
+// that is the body of its kind-14 object: byte layout, reading and rewriting, and the
+// local reference lists that handles name by number.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kro_records.h"
+
+namespace kra {
+
+inline constexpr int16_t kDone = 2;
+inline constexpr int16_t kFailed = 3;
+inline constexpr int32_t kVersion = 701;
+
+// Record offsets.
+inline constexpr int kRecType = 4;
+inline constexpr int kRecExtents = 6;  // left, top, right, bottom
+inline constexpr int kRecTotal = 22;
+inline constexpr int kRecRefCount = 26;
+inline constexpr int kRecFlags = 30;
+inline constexpr int kRecHeader = 32;
+inline constexpr int16_t kFlagSetup = 1;
+inline constexpr int16_t kFlagModelSpace = 2;
+
+// Chain header fields (record offsets).
+inline constexpr int kChainOffsetX = 32;
+inline constexpr int kChainOffsetY = 40;
+inline constexpr int kChainAnchor = 48;
+inline constexpr int kChainOrigin = 56;
+inline constexpr int kChainDirection = 64;
+
+// The body of a kind-14 object. Its reference list is a number that the library maps to
+// a local selection list while the drawing is open.
+#pragma pack(push, 1)
+struct handle {
+    int32_t size;
+    int32_t aux_id;
+    int32_t refs;
+    int16_t type;
+};
+#pragma pack(pop)
+static_assert(sizeof(handle) == 14);
+
+inline handle handle_of(const void* body) {
+    handle h;
+    std::memcpy(&h, body, sizeof h);
+    return h;
+}
+inline void handle_put(void* body, const handle& h) { std::memcpy(body, &h, sizeof h); }
+
+// Little-endian fields of a byte block (the machines we build for are little-endian; the
+// store checks it at start).
+template <class T>
+T get(const std::vector<uint8_t>& b, size_t at) {
+    T v{};
+    if (at + sizeof v <= b.size()) std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+}
+template <class T>
+void put(std::vector<uint8_t>& b, size_t at, T v) {
+    if (at + sizeof v > b.size()) b.resize(at + sizeof v);
+    std::memcpy(b.data() + at, &v, sizeof v);
+}
+template <class T>
+void append(std::vector<uint8_t>& b, T v) {
+    put(b, b.size(), v);
+}
+
+// Bytes of the type header that follows the fixed head: -1 for a type without one.
+int header_bytes(int16_t type);
+bool chain_type(int16_t type);
+
+// The record of a handle, read whole: false when the aux data cannot be read or its size
+// differs from the handle's.
+bool read(const handle& h, std::vector<uint8_t>* record);
+// Rewrites the record (its total-size field set first) and the handle's size.
+bool write(void* body, handle* h, std::vector<uint8_t>* record);
+
+// Where the setup block, the primitive list and the reference list begin; 0 when the
+// record is too short for what its fields claim.
+size_t setup_at(const std::vector<uint8_t>& r);
+size_t prims_at(const std::vector<uint8_t>& r);
+size_t refs_at(const std::vector<uint8_t>& r);
+
+// ---- Setup blocks -------------------------------------------------------------------
+// The stored setup block of a type made from a 318-byte dimension setup (lengths kept in
+// paper units); `marker_size` in paper units.
+std::vector<uint8_t> setup_block(int16_t type, const uint8_t* dim_setup, double marker_size);
+// Copies a stored block back into a dimension setup (lengths in drawing units): false
+// when the block cannot be read.
+bool setup_from_block(int16_t type, const uint8_t* block, size_t size, int32_t version, uint8_t* dim_setup);
+// The marker symbol named by a record's setup block ("" when none).
+std::string marker_name(const std::vector<uint8_t>& r);
+// Drawing units per paper unit at the current drawing scale.
+double paper_factor();
+
+// ---- Reference lists ----------------------------------------------------------------
+// A new local list (its number, 0 when none can be made), the list a number names, and
+// its release.
+int32_t refs_new();
+void* refs_list(int32_t number);
+void refs_free(int32_t number);
+// The stored reference list block of a list (whole objects).
+std::vector<uint8_t> refs_block(int32_t number);
+// The ids of a stored reference list block.
+std::vector<int32_t> refs_ids(const std::vector<uint8_t>& r);
+
+}  // namespace kra

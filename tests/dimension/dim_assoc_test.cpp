@@ -1,0 +1,229 @@
+// Associative chain dimensions: KroObjDimension over a selection makes one kind-14 object
+// whose "kr_assoc" record holds the primitives, the setup and the references; it is drawn,
+// measured, mirrored, and undone and redone in one step. The static chain ends with its
+// last merged piece.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../builders/builders_fixture.h"
+#include "../undo/undo_fixture.h"
+#include "api/api_builders.h"
+#include "api/api_osl.h"
+#include "dimension/dim_assoc.h"
+#include "dimension/dimension.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "kra.h"
+#include "kro_constants.h"
+#include "store/aux_records.h"
+#include "store/undo.h"
+
+namespace {
+
+template <class T>
+T val(T v) {
+    return v;
+}
+
+constexpr int32_t U = 1024;
+
+template <class T>
+T field(const std::vector<uint8_t>& r, size_t at) {
+    T v{};
+    std::memcpy(&v, r.data() + at, sizeof v);
+    return v;
+}
+
+class DimAssoc : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        obj_build_reset();
+        cur_settings->points_per_unit = U;
+        cur_settings->scaled_units = 2;
+        cur_settings->unit_type = 7;
+        cur_settings->unit_display = 0;
+        cur_krd->dim_setup.text_decimals = 0;
+        std::strcpy(cur_krd->dim_setup.marker_symbol, "NULL");
+        cur_krd->dim_setup.orientation = 5;
+        list_ = KroCreateLocalOsl(0, nullptr, 0);
+        created_ = KroCreateLocalOsl(0, nullptr, 0);
+        // Three vertical lines at x 0, 100 and 250 units: a chain of two measures.
+        for (int32_t x : {0, 100, 250}) {
+            const object_id id = create_line(1, x * U, 0, x * U, 50 * U);
+            KRO_OSL_OBJECT item{id, 0, 0};
+            KroOslAdd(list_, &item, 0);
+        }
+    }
+    void TearDown() override {
+        KroSetAssocMode(0);
+        KroFreeLocalOsl(list_);
+        KroFreeLocalOsl(created_);
+        obj_build_reset();
+        UndoTest::TearDown();
+    }
+    int16_t chain(int16_t type) {
+        KRO_LINEAR_DIMENSION d{};
+        d.dim_pts = {0, 80 * U};
+        return KroObjDimension(list_, type, &d, created_);
+    }
+    static std::vector<uint8_t> record_of_body(const object_id id) {
+        const std::vector<uint8_t> body = data_of(id);
+        int32_t size = 0, aux = 0;
+        std::memcpy(&size, body.data(), 4);
+        std::memcpy(&aux, body.data() + 4, 4);
+        std::vector<uint8_t> r(static_cast<size_t>(size));
+        char name[12] = {};
+        EXPECT_EQ(KroGetAuxData(aux, name, r.data(), size), size);
+        EXPECT_STREQ(name, "kr_assoc");
+        return r;
+    }
+    osl* list_ = nullptr;
+    osl* created_ = nullptr;
+};
+
+// The chain becomes one kind-14 object and no plain parts; its record is version 701,
+// type 2, with a chain setup block (248 bytes with no face name), the chain's primitives
+// and the three lines as references; its extents cover the dimension line.
+TEST_F(DimAssoc, AnAssociativeChainIsOneStoredObject) {
+    std::strcpy(cur_krd->dim_setup.truetype_name, "");
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    const size_t lines_before = objects_of_kind(KIND_LINESET).size();
+    ASSERT_EQ(chain(KRO_CONTINUOUS), KRO_OK);
+    EXPECT_EQ(objects_of_kind(KIND_LINESET).size(), lines_before);
+    EXPECT_TRUE(objects_of_kind(KIND_TEXT).empty());
+    const std::vector<object_id> assoc = objects_of_kind(KIND_ASSOC);
+    ASSERT_EQ(assoc.size(), 1u);
+    EXPECT_EQ(KroOslCount(created_), 1);
+
+    const std::vector<uint8_t> r = record_of_body(assoc[0]);
+    EXPECT_EQ(field<int32_t>(r, 0), 701);
+    EXPECT_EQ(field<int16_t>(r, 4), 2);
+    EXPECT_EQ(field<int32_t>(r, 22), static_cast<int32_t>(r.size()));
+    EXPECT_EQ(field<int32_t>(r, 26), 3);
+    EXPECT_EQ(field<int16_t>(r, 30) & 1, 1);
+    EXPECT_DOUBLE_EQ(field<double>(r, 64), 0.0);
+    EXPECT_EQ(field<int32_t>(r, 72), 248);
+    const size_t prims = 72 + 248;
+    const int32_t prim_bytes = field<int32_t>(r, prims);
+    // Two extension lines, a dimension line and a text per measure, two measures, and a
+    // geometry primitive each.
+    EXPECT_GE(field<int32_t>(r, prims + 4), 8);
+    const size_t refs = prims + static_cast<size_t>(prim_bytes);
+    EXPECT_EQ(field<int32_t>(r, refs), 8 + 3 * 6);
+    EXPECT_EQ(field<int32_t>(r, refs + 4), 3);
+    EXPECT_EQ(refs + 8 + 18, r.size());
+
+    object_header* h = record_of(assoc[0]);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(val(h->layer), val(cur_krd->dim_setup.dimens_layer));
+    EXPECT_LE(val(h->x1), 0);
+    EXPECT_GE(val(h->x2), 250 * U);
+    EXPECT_GE(val(h->y2), 80 * U);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(h), sizeof body);
+    EXPECT_EQ(KraDraw(body, -3, -1, -1), 2);
+    int32_t size = 0;
+    EXPECT_EQ(KraSize(body, &size), 2);
+    EXPECT_EQ(size, static_cast<int32_t>(r.size()));
+
+    // The object's setup reads back as the drawing's, lengths and all.
+    dim_setup_record read{};
+    EXPECT_EQ(KraEditProperties(body, &read, 1), 2);
+    EXPECT_EQ(read.text_size, cur_krd->dim_setup.text_size);
+    EXPECT_EQ(read.extens_offset, cur_krd->dim_setup.extens_offset);
+    EXPECT_STREQ(read.text_suffix, cur_krd->dim_setup.text_suffix);
+}
+
+// One Undo takes the whole associative chain away, and Redo brings it back drawable.
+TEST_F(DimAssoc, UndoAndRedoTakeTheChainInOneStep) {
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    ASSERT_EQ(chain(KRO_BASELINE), KRO_OK);
+    ASSERT_EQ(objects_of_kind(KIND_ASSOC).size(), 1u);
+    undo_apply();
+    EXPECT_TRUE(objects_of_kind(KIND_ASSOC).empty());
+    EXPECT_EQ(objects_of_kind(KIND_LINESET).size(), 3u);
+    redo_apply();
+    const std::vector<object_id> assoc = objects_of_kind(KIND_ASSOC);
+    ASSERT_EQ(assoc.size(), 1u);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc[0])), sizeof body);
+    EXPECT_EQ(KraDraw(body, -3, -1, -1), 2);
+}
+
+// Mirrored about the x axis, the stored primitives and extents follow; mirrored back they
+// are where they were. A refused mirror line changes nothing.
+TEST_F(DimAssoc, MirrorMapsTheStoredObject) {
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    ASSERT_EQ(chain(KRO_CONTINUOUS), KRO_OK);
+    const object_id id = objects_of_kind(KIND_ASSOC).at(0);
+    uint8_t* body = obj_data(record_of(id));
+    int32_t before[4], after[4], back[4];
+    ASSERT_EQ(KraExtents(body, before), 2);
+    const int32_t p[2] = {0, 0}, q[2] = {100 * U, 0};
+    ASSERT_EQ(KraMirror(body, p, q), 2);
+    ASSERT_EQ(KraExtents(body, after), 2);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], -before[3]);  // top becomes minus the bottom
+    EXPECT_EQ(after[3], -before[1]);
+    const std::vector<uint8_t> r = record_of_body(id);
+    EXPECT_DOUBLE_EQ(field<double>(r, 64), 0.0);
+    ASSERT_EQ(KraMirror(body, p, q), 2);
+    ASSERT_EQ(KraExtents(body, back), 2);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], before[i], 2) << i;
+    EXPECT_EQ(KraMirror(body, p, p), 3);
+    EXPECT_EQ(KraMove(body, 10 * U, 0), 2);
+    ASSERT_EQ(KraExtents(body, after), 2);
+    EXPECT_EQ(after[0], back[0] + 10 * U);
+}
+
+// A record that cannot be read whole is refused at load; a readable one gets its
+// references back.
+TEST_F(DimAssoc, LoadRefusesAnUnreadableRecord) {
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    ASSERT_EQ(chain(KRO_CONTINUOUS), KRO_OK);
+    const object_id id = objects_of_kind(KIND_ASSOC).at(0);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(id)), sizeof body);
+    EXPECT_EQ(KraLoad(body), 2);
+    EXPECT_EQ(KraClear(body), 2);
+    uint8_t bad[14];
+    std::memcpy(bad, body, sizeof bad);
+    const int32_t wrong_size = 12;
+    std::memcpy(bad, &wrong_size, 4);
+    EXPECT_EQ(KraLoad(bad), 3);
+    EXPECT_EQ(KraDraw(bad, -3, -1, -1), 3);
+}
+
+// Types the library does not make are refused with its message; ordinates wait for
+// their geometry.
+TEST_F(DimAssoc, WrongTypesAreRefused) {
+    uint8_t body[14] = {};
+    KRO_DD_POINT at{0, 0};
+    for (int16_t type : {1, 6, 7}) EXPECT_EQ(KraCreate(body, type, nullptr, &at), 3) << type;
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    KRO_LINEAR_DIMENSION d{};
+    EXPECT_EQ(KroObjDimension(list_, 1, &d, created_), KRO_ERROR);
+    EXPECT_EQ(KroObjDimension(list_, 2, &d, nullptr), KRO_ERROR);
+    EXPECT_TRUE(objects_of_kind(KIND_ASSOC).empty());
+}
+
+// In static mode the chain is made of plain parts, every one handed back, and its
+// merged dimension line reaches the last measured point when the call ends.
+TEST_F(DimAssoc, AStaticChainEndsWithItsLastPiece) {
+    cur_krd->dim_setup.internal_pos = 2;  // text above the line: the line merges whole
+    ASSERT_EQ(chain(KRO_CONTINUOUS), KRO_OK);
+    EXPECT_TRUE(objects_of_kind(KIND_ASSOC).empty());
+    EXPECT_GE(KroOslCount(created_), 6);
+    int32_t right = INT32_MIN;
+    for (object_id id : objects_of_kind(KIND_LINESET)) {
+        const object_header* h = record_of(id);
+        if (h->y1 == h->y2 && h->y1 == 80 * U) right = std::max(right, val(h->x2));
+    }
+    EXPECT_GE(right, 250 * U);
+    EXPECT_EQ(cur_krd->dim_chain.mode, 0);
+}
+
+}  // namespace
