@@ -54,15 +54,19 @@ void record_template(int32_t templ) {
 constexpr int32_t kOslItemLine = 101;  // "i_ret = KroOslItem(kr_osl, 0, object1)"
 
 // One object picked by point (one-by-point selection) with the kinds of the mask: 0 with
-// its id and the pick point, kEnd when the user ends the pick. With `keep` the picked
-// object is left alone in the drawing's selection.
-int16_t pick_object(const char* prompt, int16_t mask, int32_t* id, KRO_DD_POINT* at, bool keep = false) {
+// its id and the pick point, kEnd when the user ends the pick (or, with `empty_ends`, picks
+// nothing). With `keep` the picked object is left alone in the drawing's selection.
+int16_t pick_object(const char* prompt, int16_t mask, int32_t* id, KRO_DD_POINT* at, bool keep = false,
+                    bool empty_ends = false) {
     app->selection_tool = kOneByPoint;
     for (;;) {
         KroOslClear(nullptr);
         const int16_t got = KroSelectbyPoint(nullptr, prompt, static_cast<int16_t>(KRO_OBJECT_SELECTION),
                                              static_cast<int16_t>(KRO_FALSE), static_cast<int16_t>(KRO_TRUE), at, mask);
-        if (got == static_cast<int16_t>(KRO_WARNING)) continue;
+        if (got == static_cast<int16_t>(KRO_WARNING)) {
+            if (empty_ends) return kEnd;
+            continue;
+        }
         if (got != static_cast<int16_t>(KRO_OK)) return kEnd;
         KRO_OSL_OBJECT item{};
         const bool ok = KroOslItem(nullptr, 0, &item) == KRO_OK;
@@ -110,7 +114,7 @@ int16_t const_pick_mask(KRO_CONSTRUCTION* c) {
     for (;;) {
         int32_t id = 0;
         KRO_DD_POINT at{};
-        if (pick_object("Select mask line", static_cast<int16_t>(KRO_SEL2D_LINESETS), &id, &at, true) != 0) break;
+        if (pick_object("Select mask line", static_cast<int16_t>(KRO_SEL2D_LINESETS), &id, &at, true, true) != 0) break;
         if (id != s.mask_h && id != s.mask_v) {
             KroOslClear(nullptr);
             error_box("Mask line not selected");
