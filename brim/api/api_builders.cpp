@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "api/api_create.h"
 #include "api/api_settings.h"
 #include "api/least_edit.h"
 #include "frame/app_record.h"
@@ -57,12 +58,9 @@ void save_current_pen() {
     obj_build.saved_color = KroGetCurColor();
 }
 
-void make_current(const pen& p) {
-    KroSetActLayer(p.layer);
-    KroSetStyle(p.style);
-    KroSetWeight(p.weight);
-    KroSetCurColor(p.colour);
-}
+// Straight into the settings: the pen is given back at the end call, so the status bar
+// needs no refresh for it (a pen left different is shown when the program next waits).
+void make_current(const pen& p) { kro_pen_apply(p.layer, p.style, p.weight, p.colour); }
 
 void restore_saved_pen() {
     make_current({obj_build.saved_layer, obj_build.saved_style, obj_build.saved_weight, obj_build.saved_color});
@@ -106,19 +104,19 @@ const char* flag_word(int16_t f) { return f == KRO_TRUE ? "KRO_TRUE" : "KRO_FALS
 void reassert_line_pen() {
     if (KroGetActLayer() != obj_build.line_layer) {
         obj_build.saved_layer = KroGetActLayer();
-        KroSetActLayer(obj_build.line_layer);
+        kro_pen_apply(obj_build.line_layer, -1, -1, -1);
     }
     if (KroGetStyle() != obj_build.line_style) {
         obj_build.saved_style = KroGetStyle();
-        KroSetStyle(obj_build.line_style);
+        kro_pen_apply(-1, obj_build.line_style, -1, -1);
     }
     if (KroGetWeight() != obj_build.line_weight) {
         obj_build.saved_weight = KroGetWeight();
-        KroSetWeight(obj_build.line_weight);
+        kro_pen_apply(-1, -1, obj_build.line_weight, -1);
     }
     if (KroGetCurColor() != obj_build.line_color) {
         obj_build.saved_color = KroGetCurColor();
-        KroSetCurColor(obj_build.line_color);
+        kro_pen_apply(-1, -1, -1, obj_build.line_color);
     }
 }
 

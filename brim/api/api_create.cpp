@@ -29,9 +29,11 @@
 
 kro_pen kro_pen_current() { return {KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()}; }
 
-// The pen is written straight into the settings with the setters' ranges: it is given back
-// before the creation call returns, so the status bar, which the setters refresh, shows the
-// same pen before and after (refreshing it twice per object cost more than the object).
+// The pen is written straight into the settings with the setters' ranges and their effects
+// on the settings (a layer made current brings its assignments and is made visible and
+// selectable), but without showing it: a creation call or a builder gives it back before
+// the user can look, and refreshing the status bar twice per object cost more than the
+// object. A pen left different is shown when the program next waits for the user.
 void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour) {
     settings_record* st = cur_settings;
     if (st == nullptr || cur_krd == nullptr) {
@@ -41,10 +43,14 @@ void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour)
         KroSetCurColor(colour);
         return;
     }
-    if (layer >= 1 && layer < cur_krd->layer_count) st->active_layer = layer;
+    if (layer >= 1 && layer < cur_krd->layer_count) {
+        st->active_layer = layer;
+        layer_assignments_apply(st);
+    }
     if (style >= 0 && style <= 15) st->current_style = style;
     if (weight >= 0 && weight <= 127) st->current_weight = weight;
     if (colour >= 1 && colour <= 255) st->current_color = colour;
+    status_pen_touched();
 }
 
 void kro_pen_restore(const kro_pen& p) { kro_pen_apply(p.layer, p.style, p.weight, p.colour); }

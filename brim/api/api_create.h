@@ -13,8 +13,9 @@ struct kro_pen {
 };
 kro_pen kro_pen_current();
 void kro_pen_restore(const kro_pen& p);
-// Makes layer, style, weight and colour current; each setter keeps its old value when it
-// refuses the new one.
+// Makes layer, style, weight and colour current as the settings' setters do, each keeping
+// its old value when it refuses the new one (so -1 leaves a value as it is), without
+// refreshing the status bar (status_pen_sync shows it later).
 void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour);
 
 // The vertex indices (of n points spaced 360 / (n - 1) degrees apart) an ellipse from

@@ -135,6 +135,9 @@ int16_t generate(int16_t type, const KRO_CONSTRUCTION& c) {
         }
         case 4:
         case 5: {
+            // The point is marked while its distance is worked out, and the mark erased
+            // before the line is drawn.
+            draw_node_mark(c.point1.x, c.point1.y, app->highlight_color, 1);
             const double base = cline_base_distance(state.base, c.point1.x, c.point1.y);
             double offset;
             if (type == 4) {
@@ -144,6 +147,7 @@ int16_t generate(int16_t type, const KRO_CONSTRUCTION& c) {
                 state.factor = c.offset_factor;
                 offset = geo_round(std::trunc(base) * c.offset_factor);
             }
+            draw_node_mark(c.point1.x, c.point1.y, 0, 1);
             return make_parallel(offset, c.point1.x, c.point1.y);
         }
         case 6: {
@@ -247,6 +251,22 @@ void const_boundary_clear() {
     for (int i = 0; i < 4; ++i)
         if (const_boundary_edges()[i] == 0) return;
     const_lines_remove(1);
+}
+
+void const_boundary_restore(const int32_t ids[4]) {
+    if (cur_krd == nullptr) return;
+    for (int i = 0; i < 4; ++i) {
+        object_header* h = nullptr;
+        if (ids[i] <= 0 || obj_lookup(ids[i], &h) != 0 || h == nullptr || h->type != KIND_LINESET) return;
+    }
+    int32_t* edges = const_boundary_edges();
+    undo_off();
+    for (int i = 0; i < 4; ++i) {
+        obj_set_flag(ids[i], OBJ_DELETED, 0);
+        edges[i] = ids[i];
+        KroEditDraw(ids[i], static_cast<int16_t>(KRO_OBJECT_COLOR));
+    }
+    undo_on();
 }
 
 extern "C" int16_t KroGenerateConstruction(int16_t type, const KRO_CONSTRUCTION* given) {

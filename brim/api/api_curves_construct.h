@@ -29,6 +29,9 @@ int32_t const_line_create(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void const_lines_remove(int which);
 // The undo of a use of the command: the boundary lines go when all four are set.
 void const_boundary_clear();
+// The redo of that use: the four boundary lines (ids as logged) are brought back, drawn,
+// and become the drawing's boundary again; nothing when one of them is gone for good.
+void const_boundary_restore(const int32_t ids[4]);
 // Vertices n and n + 1 (from 0) of a line set; -99 for an unknown object, another kind or
 // a missing vertex.
 int16_t lineset_segment_points(int32_t id, int16_t vertex, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);

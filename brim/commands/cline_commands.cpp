@@ -8,6 +8,7 @@
 
 #include "api/api_curves_construct.h"
 #include "api/api_edit.h"
+#include "api/api_list_ops.h"
 #include "api/api_osl.h"
 #include "api/api_select.h"
 #include "commands/command_ask.h"
@@ -18,6 +19,8 @@
 #include "geometry/curve_gen_construct.h"
 #include "geometry/geo2d.h"
 #include "input/number_entry.h"
+#include "input/osl.h"
+#include "input/osl_ops.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -30,6 +33,14 @@
 namespace {
 
 constexpr int16_t kEnd = -99, kOther = 99;
+constexpr int16_t kOneByPoint = 16;  // the selection mode of the picks
+constexpr int kMoveCommand = 1120;   // the drag image of a move
+
+// The selection mode, put back when the command ends.
+struct selection_mode_keep {
+    int16_t tool = app->selection_tool;
+    ~selection_mode_keep() { app->selection_tool = tool; }
+};
 
 bool alive(int32_t id) {
     object_header* h = nullptr;
@@ -40,18 +51,26 @@ void record_template(int32_t templ) {
     if (macro_rec.recording != 0) macro_write_line(get_macro_string(templ));
 }
 
-// One object picked by point with the kinds of the mask: 0 with its id and the pick
-// point, kEnd when the user ends the pick.
-int16_t pick_object(const char* prompt, int16_t mask, int32_t* id, KRO_DD_POINT* at) {
+constexpr int32_t kOslItemLine = 101;  // "i_ret = KroOslItem(kr_osl, 0, object1)"
+
+// One object picked by point (one-by-point selection) with the kinds of the mask: 0 with
+// its id and the pick point, kEnd when the user ends the pick (or, with `empty_ends`, picks
+// nothing). With `keep` the picked object is left alone in the drawing's selection.
+int16_t pick_object(const char* prompt, int16_t mask, int32_t* id, KRO_DD_POINT* at, bool keep = false,
+                    bool empty_ends = false) {
+    app->selection_tool = kOneByPoint;
     for (;;) {
         KroOslClear(nullptr);
         const int16_t got = KroSelectbyPoint(nullptr, prompt, static_cast<int16_t>(KRO_OBJECT_SELECTION),
                                              static_cast<int16_t>(KRO_FALSE), static_cast<int16_t>(KRO_TRUE), at, mask);
-        if (got == static_cast<int16_t>(KRO_WARNING)) continue;
+        if (got == static_cast<int16_t>(KRO_WARNING)) {
+            if (empty_ends) return kEnd;
+            continue;
+        }
         if (got != static_cast<int16_t>(KRO_OK)) return kEnd;
         KRO_OSL_OBJECT item{};
         const bool ok = KroOslItem(nullptr, 0, &item) == KRO_OK;
-        KroOslClear(nullptr);
+        if (!ok || !keep) KroOslClear(nullptr);
         if (!ok) continue;
         *id = item.sid;
         return 0;
@@ -95,20 +114,24 @@ int16_t const_pick_mask(KRO_CONSTRUCTION* c) {
     for (;;) {
         int32_t id = 0;
         KRO_DD_POINT at{};
-        if (pick_object("Select mask line", static_cast<int16_t>(KRO_SEL2D_LINESETS), &id, &at) != 0) break;
+        if (pick_object("Select mask line", static_cast<int16_t>(KRO_SEL2D_LINESETS), &id, &at, true, true) != 0) break;
         if (id != s.mask_h && id != s.mask_v) {
+            KroOslClear(nullptr);
             error_box("Mask line not selected");
             if (id == s.base_id) KroEditDraw(s.base_id, static_cast<int16_t>(KRO_HIGHLIGHT));
             continue;
         }
-        KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-        int32_t x1, y1, x2, y2;
-        lineset_segment_points(id, 0, &x1, &y1, &x2, &y2);
+        // The line leaves its place and follows the cursor as the move command's drag
+        // image, from the pick point.
+        osl* picked = cur_krd->selection;
+        KroObjDraw(picked, static_cast<int16_t>(KRO_ERASE));
         rband_clear();
-        rband_add(kBandPlainLine, x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2, 0, 0, 0, 1);
+        osl_move_vertices(picked, kMoveCommand, at.x, at.y);
         KRO_DD_POINT to{};
         const cmd_answer a = cmd_ask_msg(3031, &to.x, &to.y);
         rband_clear();
+        osl_clear(picked);
+        app->selection_changed = 1;
         if (a != cmd_answer::point) {
             KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
             break;
@@ -116,7 +139,8 @@ int16_t const_pick_mask(KRO_CONSTRUCTION* c) {
         c->new_maskline = id;
         c->delta_x = to.x - at.x;
         c->delta_y = to.y - at.y;
-        if (macro_rec.recording != 0) record_template(433);
+        record_template(kOslItemLine);
+        record_template(433);
         result = 0;
         break;
     }
@@ -219,6 +243,7 @@ int32_t cmd_construction() {
         s.base_id = edges[0];
         KroEditDraw(s.base_id, static_cast<int16_t>(KRO_HIGHLIGHT));
     }
+    const selection_mode_keep mode_kept;
     undo_begin_group();
     for (;;) {
         const int16_t type = const_dialog(&s.distance, &s.factor, &s.angle);
@@ -236,7 +261,8 @@ int32_t cmd_construction() {
                 if (got == 0 && (id == s.mask_h || id == s.mask_v)) got = kEnd;
                 c.new_baseline = id;
                 c.angle = s.angle;
-                if (got == 0 && macro_rec.recording != 0) {
+                if (got == 0) {
+                    record_template(kOslItemLine);
                     record_template(432);
                 }
                 break;

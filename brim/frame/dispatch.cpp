@@ -311,6 +311,7 @@ bool selection_empty() { return cur_krd == nullptr || cur_krd->selection == null
 
 // After a command: the selection menus follow the selection, pane 9907 is emptied.
 void after_command() {
+    status_pen_sync();
     sel_menu_refresh();
     status_command_name(0, "");
 }

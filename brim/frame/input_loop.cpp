@@ -5,6 +5,7 @@
 #include "display/view_map.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/status_bar.h"
 #include "frame/windows.h"
 #include "input/least_frame_input.h"
 #include "kr/input.h"
@@ -91,6 +92,7 @@ int16_t msg_loop_wait(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int
     app->event_command = 0;
     app->event_key = 0;
     app->event_button = 0;
+    status_pen_sync();  // the user is about to look: the bar shows the pen in force
     MSG msg;
     for (;;) {
         name_driver_view();

@@ -25,6 +25,13 @@ char coordmode_names[4][kNameSize];
 bool names_loaded = false;
 int32_t last_color_value = -1;  // the value last sent to the colour pane
 
+// The pen the layer, colour, style and weight panes last showed, and whether the pen was
+// written into the settings without showing it since.
+struct {
+    int16_t layer = -1, colour = -1, style = -1, weight = -1;
+} shown_pen;
+bool pen_touched = false;
+
 void load_names() {
     for (int i = 0; i < 17; ++i) snap2d_codes[i] = get_string(470 + i)[0];
     for (int i = 0; i < 7; ++i) snap3d_codes[i] = get_string(490 + i)[0];
@@ -115,6 +122,7 @@ void status_linestyle() {
     char text[64];
     std::snprintf(text, sizeof text, "%hd:%s", style, name);
     send(kPaneLineStyle, text);
+    shown_pen.style = style;
 }
 
 void status_angle() {
@@ -135,8 +143,10 @@ void status_angle() {
 
 void status_weight() {
     char text[64];
-    std::snprintf(text, sizeof text, "%s %hd", get_string(3641), shown_settings()->current_weight);
+    const int16_t weight = shown_settings()->current_weight;
+    std::snprintf(text, sizeof text, "%s %hd", get_string(3641), weight);
     send(kPaneWeight, text);
+    shown_pen.weight = weight;
 }
 
 void status_snap() {
@@ -170,34 +180,58 @@ void status_color() {
     HDC screen = GetDC(NULL);
     const COLORREF nearest = screen ? GetNearestColor(screen, value) : value;
     if (screen) ReleaseDC(NULL, screen);
+    shown_pen.colour = color;
     if (static_cast<int32_t>(nearest) == last_color_value) return;
     last_color_value = static_cast<int32_t>(nearest);
     CTbrUpdateStatusColor(color, static_cast<int32_t>(nearest));
 }
 
-void status_layer() {
-    settings_record* s = changed_settings();
+void layer_assignments_apply(settings_record* s) {
     const int16_t layer = s->active_layer;
+    if (cur_krd == nullptr || cur_krd->layers == nullptr || layer < 0 || layer >= kLayerCount) return;
+    layer_entry& e = cur_krd->layers[layer];
+    // The layer's own assignments first; the INI defaults where it assigns nothing.
+    if (e.color != 0) s->current_color = e.color;
+    else if (app->default_layer_color >= 0) s->current_color = app->default_layer_color;
+    if (e.style >= 0) s->current_style = e.style;
+    else if (app->default_layer_style >= 0) s->current_style = app->default_layer_style;
+    if (e.weight >= 0) s->current_weight = e.weight;
+    else if (app->default_layer_weight >= 0) s->current_weight = app->default_layer_weight;
+    e.visible = 1;
+    e.selectable = 1;
+}
+
+namespace {
+void send_layer_pane() {
+    const int16_t layer = shown_settings()->active_layer;
     char name[kLayerNameSize] = "";
-    if (cur_krd && cur_krd->layers && layer >= 0 && layer < kLayerCount) {
-        layer_entry& e = cur_krd->layers[layer];
-        // The layer's own assignments first; the INI defaults where it assigns nothing.
-        if (e.color != 0) s->current_color = e.color;
-        else if (app->default_layer_color >= 0) s->current_color = app->default_layer_color;
-        if (e.style >= 0) s->current_style = e.style;
-        else if (app->default_layer_style >= 0) s->current_style = app->default_layer_style;
-        if (e.weight >= 0) s->current_weight = e.weight;
-        else if (app->default_layer_weight >= 0) s->current_weight = app->default_layer_weight;
-        e.visible = 1;
-        e.selectable = 1;
-        if (cur_krd->layer_names) str_copy_n(name, cur_krd->layer_names[layer], sizeof name);
-    }
+    if (cur_krd && cur_krd->layers && cur_krd->layer_names && layer >= 0 && layer < kLayerCount)
+        str_copy_n(name, cur_krd->layer_names[layer], sizeof name);
     char text[32];
     std::snprintf(text, sizeof text, "%3d:%-16.16s", layer, name);
     send(kPaneLayer, text);
+    shown_pen.layer = layer;
+}
+}  // namespace
+
+void status_layer() {
+    layer_assignments_apply(changed_settings());
+    send_layer_pane();
     status_color();
     status_linestyle();
     status_weight();
+}
+
+void status_pen_touched() { pen_touched = true; }
+
+void status_pen_sync() {
+    if (!pen_touched) return;
+    pen_touched = false;
+    const settings_record* s = shown_settings();
+    if (s->active_layer != shown_pen.layer) send_layer_pane();
+    if (s->current_color != shown_pen.colour) status_color();
+    if (s->current_style != shown_pen.style) status_linestyle();
+    if (s->current_weight != shown_pen.weight) status_weight();
 }
 
 void status_refresh_all() {

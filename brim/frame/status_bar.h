@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+struct settings_record;
+
 inline constexpr int kPaneMessage = 9901;
 inline constexpr int kPaneSelMode = 9902;
 inline constexpr int kPaneJustify = 9903;
@@ -64,6 +66,17 @@ void status_color();
 // Makes the current layer's colour, style and weight (or the INI defaults) current,
 // makes the layer visible and selectable, shows it and refreshes 9915, 9910 and 9912.
 void status_layer();
+// The part of status_layer that changes settings, showing nothing: the active layer's
+// colour, style and weight (or the INI defaults) made current in `s`, the layer made
+// visible and selectable.
+void layer_assignments_apply(settings_record* s);
+// The pen written straight into the settings (a builder's pen, given back when it ends)
+// is shown lazily: status_pen_touched notes the write, status_pen_sync refreshes the
+// layer, colour, style and weight panes whose pen differs from the one they show. It runs
+// when the program waits for the user and when a command ends, so a pen given back
+// unchanged costs no refresh.
+void status_pen_touched();
+void status_pen_sync();
 
 // The status-bar and macro-bar tools that the toolbar library hands over: KRO_OK, or -99
 // when the current layer's assignment refuses the change.

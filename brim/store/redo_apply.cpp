@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "api/api_curves_construct.h"
 #include "api/least_api_services.h"
 #include "api/least_edit.h"
 #include "commands/least_bgrid.h"
@@ -126,6 +127,14 @@ void reapply_settings(const undo_record* u, const int32_t* d) {
         obj_mark_modified(h);
         // Logged again, so that the redone step can be undone.
         undo_log_settings(UNDO_MASTER, d, nullptr);
+        return;
+    }
+    if (u->sub_kind == UNDO_CONSTRUCTION) {
+        // The boundary lines the undo took away come back, and the redone use can be
+        // undone again.
+        if (d == nullptr) return;
+        const_boundary_restore(d);
+        undo_log_settings(UNDO_CONSTRUCTION, d, nullptr);
         return;
     }
     if (u->sub_kind != UNDO_BUBBLE_GRID || generator == nullptr) return;

@@ -172,6 +172,10 @@ void redo_log_settings(const undo_record* u) {
         if (undo_record* r = redo_begin(u, nullptr)) fill(r, u, 3);
         return;
     }
+    if (u->sub_kind == UNDO_CONSTRUCTION) {
+        if (undo_record* r = redo_begin(u, nullptr)) fill(r, u, 4);
+        return;
+    }
     if (u->sub_kind != UNDO_BUBBLE_GRID) {
         redo_begin(u, nullptr);
         return;

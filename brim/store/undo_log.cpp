@@ -167,6 +167,7 @@ int undo_words_for(int type, int sub_kind, const int32_t* first) {
     }
     if (type == UNDO_SETTINGS) {
         if (sub_kind == UNDO_MASTER) return 3;
+        if (sub_kind == UNDO_CONSTRUCTION) return 4;  // the four boundary line ids
         if (sub_kind != UNDO_BUBBLE_GRID) return 0;
         const int variant = first != nullptr ? first[0] : 0;
         if (variant == 1) return 318;
@@ -508,6 +509,8 @@ void undo_log_settings(int sub_kind, const int32_t* record, const void*) {
     auto* bytes = reinterpret_cast<uint8_t*>(undo_record_data(log, r));
     if (sub_kind == UNDO_MASTER) {
         copy_words(log, r, 0, record, 3);
+    } else if (sub_kind == UNDO_CONSTRUCTION) {
+        copy_words(log, r, 0, record, 4);
     } else if (sub_kind == UNDO_BUBBLE_GRID && bytes != nullptr) {
         const int variant = record[0];
         if (variant == 1) {

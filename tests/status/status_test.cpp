@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
+#include "api/api_builders.h"
+#include "api/api_create.h"
 #include "frame/status_bar.h"
 #include "frame/status_popups.h"
 #include "kro_constants.h"
@@ -140,6 +142,54 @@ TEST_F(Status, ColourPaneOnlyOnChange) {
     cur_settings->current_color = 3;
     status_color();
     EXPECT_EQ(pane(9915), "2");
+}
+
+// A builder's pen goes straight into the settings, with the setters' effects on them but
+// without refreshing the bar: a line set built on another layer leaves the panes alone,
+// and a pen left different is shown when the program next waits for the user.
+TEST_F(Status, ABuildersPenIsShownOnlyWhenItStaysDifferent) {
+    status_init();
+    obj_build_reset();
+    app->default_layer_color = app->default_layer_style = app->default_layer_weight = -1;
+    for (int layer : {1, 3, 5}) {
+        layer_entry& e = cur_krd->layers[layer];
+        e.color = 0;
+        e.style = e.weight = -1;
+    }
+    settings_record* s = cur_settings;
+    s->active_layer = 1;
+    s->current_style = 0;
+    s->current_weight = 0;
+    s->current_color = 1;
+    status_layer();
+    cur_krd->layers[3].visible = 0;
+    for (int pane_id : {9910, 9912, 9915, 9916}) CTbrUpdateStatusBar(static_cast<int16_t>(pane_id), "unchanged");
+    const KRO_DD_POINT a{0, 0}, b{100, 0};
+    ASSERT_EQ(KroObjStartline(&a, 3, 2, 4, 7), KRO_OK);
+    EXPECT_EQ(s->active_layer, 3);
+    EXPECT_EQ(s->current_style, 2);
+    EXPECT_EQ(s->current_weight, 4);
+    EXPECT_EQ(s->current_color, 7);
+    EXPECT_EQ(cur_krd->layers[3].visible, 1);  // as making the layer current always did
+    ASSERT_EQ(KroObjAddtoline(&b, 2), KRO_OK);
+    EXPECT_GT(KroObjEndline(static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_FALSE),
+                            static_cast<int16_t>(KRO_OBJECT_COLOR)),
+              0);
+    EXPECT_EQ(s->active_layer, 1);
+    EXPECT_EQ(s->current_color, 1);
+    status_pen_sync();
+    for (int pane_id : {9910, 9912, 9915, 9916}) EXPECT_EQ(pane(pane_id), "unchanged") << pane_id;
+    // A pen left different: the panes that differ are refreshed, and only once.
+    kro_pen_apply(5, 1, 3, -1);
+    std::strcpy(cur_krd->layer_names[5], "walls");
+    status_pen_sync();
+    EXPECT_EQ(pane(9916), "  5:walls           ");
+    EXPECT_EQ(pane(9910), "1:DOT");
+    EXPECT_EQ(pane(9912), "Wgt: 3");
+    EXPECT_EQ(pane(9915), "unchanged");
+    CTbrUpdateStatusBar(9916, "unchanged");
+    status_pen_sync();
+    EXPECT_EQ(pane(9916), "unchanged");
 }
 
 TEST_F(Status, Init) {
