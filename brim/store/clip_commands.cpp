@@ -194,10 +194,14 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
             const double side = std::fabs(static_cast<double>(c2[a]) - c1[a]);
             if (size[a] != 0 && side != 0) scales[a] = side / size[a];
         }
-    } else if (paste_place(origin, size, scales) != KRO_OK) {
+    } else {
+        // The user places the block with the ordinary cursor.
         cursor_wait_end();
-        status_msg("");
-        return KRO_ABORT;
+        if (paste_place(origin, size, scales) != KRO_OK) {
+            status_msg("");
+            return KRO_ABORT;
+        }
+        cursor_wait_begin();
     }
     int16_t recording = 0;
     macro_record_pause(&recording);
