@@ -38,6 +38,7 @@
 #include "store/reference.h"
 #include "store/store.h"
 #include "store/undo.h"
+#include "strings_lib.h"
 #include "win32.h"
 
 namespace {
@@ -153,6 +154,37 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
     }
 }
 
+// The constant a recorded load names its file type by; 0 for types whose loaders record
+// nothing (drawings record their own open, DXF runs unrecorded, colour maps have no name).
+int32_t load_type_word(int16_t type) {
+    switch (type) {
+        case KRO_FILE_DWG: return 850;
+        case KRO_FILE_REF: return 852;
+        case KRO_FILE_DIB: return 854;
+        case KRO_FILE_RFS: return 855;
+        case KRO_FILE_LYR: return 856;
+        case KRO_FILE_INI:
+        case KRO_FILE_APPINI: return 857;
+        case KRO_FILE_DIM: return 858;
+        case KRO_FILE_DTF: return 859;
+        case KRO_FILE_SEL: return 860;
+        case KRO_FILE_HPG: return 1105;
+        default: return type >= KRO_FILE_BMP && type <= KRO_FILE_RLC ? 853 : 0;
+    }
+}
+
+// The line that replays a load: the file, its type and no options.
+void record_load(int16_t type, const char* name) {
+    const int32_t word = load_type_word(type);
+    if (!macro_rec.recording || word == 0) return;
+    char quoted[2 * kPath], line[3 * kPath], type_name[32], options[16];
+    str_copy_n(type_name, get_macro_string(word), sizeof type_name);
+    str_copy_n(options, get_macro_string(533), sizeof options);
+    if (macro_quote_text(name, quoted, sizeof quoted) >= 0 &&
+        kr::format_macro_line(line, sizeof line, get_macro_string(861), {quoted, type_name, options}) > 0)
+        macro_write_line(line);
+}
+
 int32_t save_one(int16_t type, const char* name, int16_t interactive, void* options) {
     switch (type) {
         case KRO_FILE_ZRD: {
@@ -235,6 +267,7 @@ int32_t file_load_by_type(int16_t interactive, int16_t type, const char* name, v
     const int16_t undo_was = cur_krd != nullptr && cur_krd->undo != nullptr ? 1 : 0;
     if (undo_was) undo_off();
     const int32_t result = load_one(type, file, attach, reload, settings_option);
+    if (result == 0) record_load(type, file);
     if (type == KRO_FILE_APPINI) state->load_type = app->open_file_type >= 0 ? app->open_file_type : 0;
     if (undo_was) undo_on();
     cursor_wait_end();

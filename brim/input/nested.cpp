@@ -6,6 +6,7 @@
 #include "display/redraw.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "frame/status_bar.h"
 #include "input/osl.h"
@@ -25,6 +26,18 @@ void record_nested(const char* name) {
     if (!macro_rec.recording) return;
     char line[320];
     if (kr::format_macro_line(line, sizeof line, get_macro_string(697), {name}) > 0) macro_write_line(line);
+}
+
+// The four lines of a layer switched on or off: read the layer, set both states, write it.
+void record_layer_switch(int16_t layer, bool on) {
+    if (!macro_rec.recording) return;
+    char line[320];
+    char state[16];
+    str_copy_n(state, get_macro_string(on ? 1034 : 1035), sizeof state);
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(837), {layer}) > 0) macro_write_line(line);
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(838), {state}) > 0) macro_write_line(line);
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(839), {state}) > 0) macro_write_line(line);
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(840), {layer}) > 0) macro_write_line(line);
 }
 
 // Layers 1 to the count - 1 all shown and selectable, or all hidden (the active layer
@@ -67,6 +80,7 @@ void layer_number_command(int16_t id) {
         cur_krd->layers[chosen].selectable = on ? 1 : 0;
         if (!on) osl_remove_hidden_layers();
         redraw_views(1);
+        record_layer_switch(static_cast<int16_t>(chosen), on);
         return;
     }
 }

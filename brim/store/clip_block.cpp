@@ -32,7 +32,19 @@ constexpr int kMasterHeadBytes = 8;
 constexpr int kMaxDepth = 32;
 constexpr int kWorldLimit = 0x7FFFFFFF;
 
-bool is_instance(int kind) { return kind == KIND_SYMBOL || kind == KIND_GROUP; }
+bool is_instance(int kind) {
+    return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
+}
+bool is_3d_instance(int kind) { return kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D; }
+bool is_symbol_page(int page) { return page == PAGE_SYMBOLS || page == PAGE_SYMBOLS_3D; }
+
+// The page a definition is made on: symbols on their own page, groups on the group page at
+// the top and on the symbol-group page inside another definition.
+int definition_page(int kind, int depth) {
+    if (is_3d_instance(kind))
+        return kind == KIND_SYMBOL_3D ? PAGE_SYMBOLS_3D : (depth == 0 ? PAGE_GROUPS_3D : PAGE_SYMBOL_GROUPS_3D);
+    return kind == KIND_SYMBOL ? PAGE_SYMBOLS : (depth == 0 ? PAGE_GROUPS : PAGE_SYMBOL_GROUPS);
+}
 bool has_definition(int kind) {
     return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_AUX || kind == KIND_ASSOC ||
            kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D || kind == KIND_AUX_3D;
@@ -94,8 +106,8 @@ bool write_record(writer& w, const object_header* r, int depth) {
         w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
         return true;
     }
-    // least form: aux instances, associative objects and 3D instances carry definitions
-    // of their own parts, not built for the clipboard yet; they are left out of the copy.
+    // least form: aux instances and associative objects carry definitions of their own
+    // parts, not built for the clipboard yet; they are left out of the copy.
     if (!is_instance(r->type)) return depth == 0;
     const size_t at = w.out->size();
     w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
@@ -191,14 +203,13 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
     if (name_length > 0 && !rd.take(name.data(), static_cast<size_t>(name_length))) return -990;
     name[static_cast<size_t>(name_length)] = '\0';
     object_header* existing = nullptr;
-    const bool named = page_kind == PAGE_SYMBOLS;
-    const bool reuse = create && named && sym_find_master(PAGE_SYMBOLS, 0, name.data(), &existing) == 0 && existing;
+    const bool named = is_symbol_page(page_kind);
+    const bool reuse = create && named && sym_find_master(page_kind, 0, name.data(), &existing) == 0 && existing;
     const bool make = create && !reuse;
-    const int member_page = named ? PAGE_SYMBOL_GROUPS : page_kind;
     std::vector<int32_t> members;
     for (int i = 0; i < count && rd.ok; ++i) {
         int32_t old = 0;
-        const int32_t made = read_object(rd, page_kind == PAGE_SYMBOLS ? PAGE_SYMBOLS : member_page, make, depth + 1, &old);
+        const int32_t made = read_object(rd, page_kind, make, depth + 1, &old);
         if (make && !objid_is_stored(made)) rd.ok = false;
         if (make) members.push_back(made);
     }
@@ -242,8 +253,7 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
         bytes.assign(source, source + data);
         source = bytes.data();
         if (!is_instance(head.type)) return rd.ok = false, -990;
-        const int def_page = head.type == KIND_SYMBOL ? PAGE_SYMBOLS : (depth == 0 ? PAGE_GROUPS : PAGE_SYMBOL_GROUPS);
-        const int32_t master = read_definition(rd, def_page, create, depth);
+        const int32_t master = read_definition(rd, definition_page(head.type, depth), create, depth);
         if (!rd.ok) return -990;
         if (create && (!objid_is_stored(master) || data < 52)) return rd.ok = false, -990;
         if (create) std::memcpy(bytes.data() + 48, &master, 4);

@@ -23,14 +23,18 @@
 #include "lumerk.h"
 #include "macro/recording.h"
 #include "quillan.h"
+#include "store/clip_api.h"
 #include "store/clip_block.h"
 #include "store/least_file_commands.h"
 #include "store/least_frame_store.h"
+#include "strings_lib.h"
 #include "win32.h"
 
 namespace {
 
 constexpr int kFormatNative = 0;
+// The word that ends the verbose comment of a recorded paste, naming the recorded call.
+constexpr const char* kPasteWord = "PasteSpecial";
 constexpr int kFormatVectors = 1;
 
 UINT native_format() { return static_cast<UINT>(app->clipboard_formats[kFormatNative]); }
@@ -99,8 +103,6 @@ void clip_update_paste_menu() {
     CTbrUpdateMenuBarEnabled(ids, flags);
 }
 
-// Puts the objects of a list (null: the drawing's selection) on the clipboard. KRO_OK,
-// or KRO_ERROR when there is nothing to copy or the clipboard refused it.
 int32_t clip_copy_osl(int16_t id, osl* list) {
     (void)id;
     int32_t extents[6];
@@ -124,39 +126,83 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
 int32_t edit_copy_cut_cmd(int16_t id) {
     status_msg(get_string(3176));
     cursor_wait_begin();
-    osl* selection = cur_krd->selection;
-    osl_drop_locked(selection);
-    int32_t result = clip_copy_osl(id, selection);
-    if (result == KRO_OK && id == IDM_CLIP_CUT) {
-        osl_delete_objects(selection);
-        redraw_views(1);
-    }
+    osl_drop_locked(cur_krd->selection);
+    const int16_t result = id == IDM_CLIP_CUT ? KroEditCut(nullptr) : KroEditCopy(nullptr);
+    if (result == KRO_OK && id == IDM_CLIP_CUT) redraw_views(1);
     cursor_wait_end();
     if (result != KRO_OK) error_box(get_string(3178));
     status_msg("");
     return result == KRO_OK ? 0 : -99;
 }
 
-int32_t edit_paste_cmd(int16_t id) {
-    if (id != IDM_CLIP_PASTE) {
-        // least form: Paste Link and Paste Special come with OLE objects, not built yet.
-        return not_available_yet(-99);
+UINT clip_best_format() {
+    if (app->mode_3d) return IsClipboardFormatAvailable(native_format()) ? native_format() : 0;
+    // The formats this program pastes, best first.
+    const UINT order[] = {static_cast<UINT>(app->clipboard_formats[kFormatVectors]), native_format()};
+    for (UINT f : order)
+        if (f != 0 && IsClipboardFormatAvailable(f)) return f;
+    return 0;
+}
+
+void clip_record_paste_macro(int32_t templ, const char* format_name, bool mode3d, const int32_t c1[3],
+                             const int32_t c2[3]) {
+    if (!macro_rec.recording) return;
+    char line[320];
+    if (macro_rec.verbose) {
+        std::snprintf(line, sizeof line, "%s %s %ss()", get_string(12288), format_name, kPasteWord);
+        macro_write_comment(line);
+        macro_write_comment(get_macro_string(macro_rec.relative ? 69 : 70));
     }
-    const std::vector<uint8_t> block = clipboard_native();
-    if (block.empty()) {
-        error_box(get_string(1150));
-        return -99;
+    int32_t start[3] = {0, 0, 0};
+    if (macro_rec.relative) {
+        start[0] = macro_rec.start_x;
+        start[1] = macro_rec.start_y;
+        start[2] = macro_rec.start_z;
     }
+    const int32_t base = macro_rec.relative ? 80 : 71;
+    const int32_t* points[2] = {c1, c2};
+    for (int which = 0; which < 2; ++which)
+        for (int a = 0; a < (mode3d ? 3 : 2); ++a)
+            if (kr::format_macro_line(line, sizeof line, get_macro_string(base + which * 3 + a),
+                                      {points[which][a] - start[a]}) > 0)
+                macro_write_line(line);
+    char quoted[160];
+    if (macro_quote_text(format_name, quoted, sizeof quoted) >= 0 &&
+        kr::format_macro_line(line, sizeof line, get_macro_string(templ), {quoted}) > 0)
+        macro_write_line(line);
+}
+
+int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int32_t c2[3]) {
+    if (format == 0 || format != native_format()) return kPasteFailed;
+    cursor_wait_begin();
     status_msg(get_string(1172));
+    const std::vector<uint8_t> block = clipboard_native();
     double size[3] = {0, 0, 0};
-    if (clip_native_size(block.data(), block.size(), size) != 0) {
-        error_box(get_string(1150));
-        return -99;
+    if (block.empty() || clip_native_size(block.data(), block.size(), size) != 0) {
+        cursor_wait_end();
+        status_msg("");
+        return kPasteFailed;
     }
     status_msg(get_string(1158));
+    const bool mode3d = app->mode_3d != 0;
     int32_t origin[3] = {0, 0, 0};
-    double scales[3];
-    if (paste_place(origin, size, scales) != KRO_OK) return -99;
+    double scales[3] = {1.0, 1.0, 1.0};
+    if (given) {
+        for (int a = 0; a < (mode3d ? 3 : 2); ++a) {
+            origin[a] = c1[a];
+            // An empty side of the box keeps the block's own size rather than flattening it.
+            const double side = std::fabs(static_cast<double>(c2[a]) - c1[a]);
+            if (size[a] != 0 && side != 0) scales[a] = side / size[a];
+        }
+    } else {
+        // The user places the block with the ordinary cursor.
+        cursor_wait_end();
+        if (paste_place(origin, size, scales) != KRO_OK) {
+            status_msg("");
+            return KRO_ABORT;
+        }
+        cursor_wait_begin();
+    }
     int16_t recording = 0;
     macro_record_pause(&recording);
     std::vector<int32_t> made;
@@ -167,8 +213,25 @@ int32_t edit_paste_cmd(int16_t id) {
         const KRO_OSL_OBJECT item{m, 0, 0};
         osl_add(selection, &item, 0);
     }
+    app->selection_changed = 1;
     redraw_views(1);
-    if (!pasted) error_box(get_string(1150));
+    if (pasted) {
+        int32_t corner[3] = {origin[0], origin[1], origin[2]};
+        for (int a = 0; a < (mode3d ? 3 : 2); ++a)
+            corner[a] = static_cast<int32_t>(std::lround(origin[a] + size[a] * scales[a]));
+        clip_record_paste_macro(601, "", mode3d, origin, corner);
+    }
+    cursor_wait_end();
     status_msg("");
-    return pasted ? 0 : -99;
+    return pasted ? KRO_OK : kPasteFailed;
+}
+
+int32_t edit_paste_cmd(int16_t id) {
+    if (id != IDM_CLIP_PASTE) {
+        // least form: Paste Link and Paste Special come with OLE objects, not built yet.
+        return not_available_yet(-99);
+    }
+    const int32_t result = clip_paste_data(clip_best_format(), false, nullptr, nullptr);
+    if (result == kPasteFailed) error_box(get_string(1150));
+    return result == KRO_OK ? 0 : -99;
 }

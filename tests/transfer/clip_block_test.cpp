@@ -142,4 +142,67 @@ TEST_F(ClipBlock, DamagedOrForeignBlocksAreRefusedWhole) {
     }
 }
 
+TEST_F(ClipBlock, ThreeDimensionalInstancesCarryTheirDefinitions) {
+    app->mode_3d = 1;
+    // A master: head (name area 16, member count), the name, the member ids.
+    auto master = [](int page, const char* name, object_id member) {
+        std::vector<uint8_t> d(8 + 16 + 4, 0);
+        const int16_t area = 16, count = 1;
+        std::memcpy(d.data() + 4, &area, 2);
+        std::memcpy(d.data() + 6, &count, 2);
+        std::memcpy(d.data() + 8, name, std::strlen(name));
+        std::memcpy(d.data() + 24, &member, 4);
+        return add_object(KIND_MASTER, 0, page, 0, 0, d.data(), static_cast<int>(d.size()));
+    };
+    // An instance: unit scales, no rotation, the master at byte 48.
+    auto instance = [](int kind, object_id of, int32_t x, int32_t z) {
+        std::vector<uint8_t> d(64, 0);
+        const double values[3] = {1.0, 1.0, 1.0};
+        std::memcpy(d.data(), values, sizeof values);
+        std::memcpy(d.data() + 48, &of, 4);
+        return add_object(kind, 1, 0, x, 10, d.data(), static_cast<int>(d.size()), z);
+    };
+    const object_id chair = master(PAGE_SYMBOLS_3D, "CHAIR", add_object(KIND_NODE, 1, PAGE_SYMBOLS_3D, 0, 0));
+    const object_id group = master(PAGE_GROUPS_3D, "", add_object(KIND_NODE, 1, PAGE_GROUPS_3D, 0, 0));
+    const std::vector<int32_t> ids = {instance(KIND_SYMBOL_3D, chair, 10, 5), instance(KIND_GROUP_3D, group, 30, 7),
+                                      instance(KIND_SYMBOL_3D, chair, 50, 9)};
+    for (int32_t id : ids) ASSERT_GT(id, 0);
+    const std::vector<uint8_t> block = copy(ids);
+    EXPECT_EQ(clip_native_mode(block.data(), block.size()), 1);
+
+    ASSERT_NE(open_drawing(0x200), nullptr);
+    app->mode_3d = 1;
+    double size[3];
+    ASSERT_EQ(clip_native_size(block.data(), block.size(), size), 0);
+    const int32_t origin[3] = {1000, 2000, 3000};
+    const double scales[3] = {1, 1, 1};
+    std::vector<int32_t> made;
+    ASSERT_EQ(clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made), 1);
+    ASSERT_EQ(made.size(), 3u);
+    std::vector<int32_t> masters;
+    for (int32_t id : made) {
+        object_header* r = nullptr;
+        ASSERT_EQ(obj_get(id, &r), 0);
+        int32_t m;
+        std::memcpy(&m, obj_data(r) + 48, 4);
+        object_header* def = nullptr;
+        ASSERT_EQ(obj_get(m, &def), 0) << id;
+        EXPECT_EQ(+def->type, KIND_MASTER);
+        EXPECT_EQ(+def->page_kind, r->type == KIND_SYMBOL_3D ? PAGE_SYMBOLS_3D : PAGE_GROUPS_3D);
+        EXPECT_GE(+r->pos_z, 3000);
+        masters.push_back(m);
+    }
+    EXPECT_EQ(masters[0], masters[2]);  // one definition for both chairs
+    EXPECT_NE(masters[0], masters[1]);
+    // Pasted again, the chair's definition is found by its name and reused.
+    made.clear();
+    ASSERT_EQ(clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made), 1);
+    object_header* again = nullptr;
+    ASSERT_EQ(obj_get(made[0], &again), 0);
+    int32_t m;
+    std::memcpy(&m, obj_data(again) + 48, 4);
+    EXPECT_EQ(m, masters[0]);
+    app->mode_3d = 0;
+}
+
 }  // namespace
