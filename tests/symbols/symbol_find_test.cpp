@@ -46,7 +46,7 @@ TEST_F(SymbolFind, ListsMatchingFilesBelowTheStartsWithinItsBounds) {
         {"*.s3d", 8, 100, SYM_FIND_DONE, {"lib/arrow.S3D"}},
         {"*.sym;*.s3d", 8, 100, SYM_FIND_DONE, {"DOOR.SYM", "lib/arrow.S3D", "lib/window.sym", "a/b/c/deep.sym"}},
         {"*.sym *.s3d", 1, 100, SYM_FIND_DONE, {"DOOR.SYM", "lib/arrow.S3D", "lib/window.sym"}},
-        {"*.sym", 0, 100, SYM_FIND_DONE, {"DOOR.SYM"}},
+        {"*.sym", 0, 100, SYM_FIND_DONE, {"DOOR.SYM", "lib/window.sym"}},  // lib is a start of its own
         {"*.sym", 8, 2, SYM_FIND_FULL, {"DOOR.SYM", "lib/window.sym"}},
         {"d?or.*", 8, 100, SYM_FIND_DONE, {"DOOR.SYM"}},
         {"", 8, 100, SYM_FIND_DONE, {}},
