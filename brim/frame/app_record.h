@@ -200,6 +200,12 @@ struct app_record {
     int16_t full_redraw;
     int16_t vertex_display;
     int32_t* invalidate_list;
+    // Version numbers the interface answers: the program's, and the attribute database's
+    // (0 while no database is attached); the text of the last area query (the query
+    // commands fill it).
+    int16_t program_version = 2000;
+    int16_t db_version;
+    char last_area_result[60];
 };
 
 extern app_record* const app;

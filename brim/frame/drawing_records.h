@@ -136,6 +136,8 @@ struct krd {
     char db_user[31];              // the database login of the drawing (never written out)
     char db_password[31];
     int32_t minutes_carried;       // editing minutes carried over into the next save
+    int16_t rel_key_rec;           // relation key record number of the attribute database
+    int16_t temporary_load;        // set while a symbol is placed only for a preview
     // A user library's handler of clicks on pane 9907, cleared after each user menu item.
     int32_t (*status_hook)(int16_t tool);
 

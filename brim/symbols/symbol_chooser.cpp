@@ -19,6 +19,8 @@
 #include "lumerk.h"
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"
+#include "symbols/symbol_find.h"
+#include "symbols/least_symbol_preview.h"
 #include "win32.h"
 
 namespace {
@@ -28,6 +30,8 @@ constexpr int kFolderCombo = 1138;
 constexpr int kReturnBox = 1041;
 constexpr int kNewFlagBox = 144;
 constexpr int kAdjustBox = 145;
+constexpr int kFindButton = 1039;
+constexpr int kPreview = 1080;
 constexpr int kSymbolFolders = 16;
 // The placement fields: 2D scale and angle; 3D x, y, z scales and rotations.
 constexpr int kFields2[2] = {136, 137};
@@ -57,6 +61,25 @@ struct field_rule {
 field_rule rule_of(int dims, int i) {
     if (dims == 2) return i == 0 ? field_rule{3059, 0.001, 1000} : field_rule{3057, 0, 359.9};
     return i < 3 ? field_rule{6405 + i, 0.001, 1000} : field_rule{6415 + i - 3, 0, 360};
+}
+
+// Previews the file selected in the open dialog in control 1080 when its base name is a
+// symbol name (at most 8 characters). The drawing's temporary-load switch is set while
+// the symbol is placed for the preview, so that nothing of it stays in the drawing.
+void sym_chooser_preview(HWND dialog, int dims) {
+    char path[kPathSize] = {};
+    SendMessage(GetParent(dialog), CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
+    const char* base = std::strrchr(path, '/');
+    base = base != nullptr ? base + 1 : path;
+    const char* dot = std::strrchr(base, '.');
+    const size_t len = dot != nullptr ? static_cast<size_t>(dot - base) : std::strlen(base);
+    if (len == 0 || len > 8) return;
+    if (cur_krd != nullptr) cur_krd->temporary_load = 1;
+    if (dims == 3)
+        preview_symbol_3d(dialog, kPreview, path);
+    else
+        preview_symbol_2d(dialog, kPreview, path);
+    if (cur_krd != nullptr) cur_krd->temporary_load = 0;
 }
 
 }  // namespace
@@ -120,6 +143,18 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
                 }
                 return TRUE;
             }
+            if (LOWORD(wparam) == kFindButton && HIWORD(wparam) == BN_CLICKED) {
+                // A path found by the search is typed into the name field and taken as on OK,
+                // so the placement fields are checked as usual.
+                std::string filter, pattern, def_ext;
+                sym_dialog_filter(dims, &filter, &pattern, &def_ext);
+                char found[kPathSize];
+                if (sym_find_dialog(dialog, pattern.c_str(), found) == 1) {
+                    SendMessage(GetParent(dialog), CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(found));
+                    PostMessage(GetParent(dialog), WM_COMMAND, IDOK, 0);
+                }
+                return TRUE;
+            }
             if (LOWORD(wparam) == kNamesList && (HIWORD(wparam) == LBN_SELCHANGE || HIWORD(wparam) == LBN_DBLCLK)) {
                 const LRESULT sel = SendDlgItemMessage(dialog, kNamesList, LB_GETCURSEL, 0, 0);
                 if (sel >= 0) {
@@ -132,6 +167,10 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
             return FALSE;
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFY*>(lparam);
+            if (n->hdr.code == CDN_SELCHANGE) {
+                sym_chooser_preview(dialog, dims);
+                return FALSE;
+            }
             if (n->hdr.code != CDN_FILEOK) return FALSE;
             char typed_name[kPathSize] = {};
             SendMessage(GetParent(dialog), CDM_GETSPEC, sizeof typed_name, reinterpret_cast<LPARAM>(typed_name));

@@ -1,0 +1,8 @@
+#include "symbols/least_symbol_preview.h"
+
+#include "frame/not_available.h"
+
+// least form: the symbol preview is not drawn yet; the control keeps its background.
+int32_t preview_symbol_2d(HWND, int, const char*) { return not_available_yet(-99); }
+// least form: as preview_symbol_2d.
+int32_t preview_symbol_3d(HWND, int, const char*) { return not_available_yet(-99); }
