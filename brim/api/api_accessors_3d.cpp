@@ -12,7 +12,7 @@
 #include "display/view_state.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
-#include "input/least_point3d.h"
+#include "input/snap3d.h"
 #include "kro_constants.h"
 
 namespace {
