@@ -46,9 +46,8 @@ struct dxf_file {
 dxf_file make_file() {
     dxf_file f;
     f.path = bench_scratch_folder() + "/MIX.DXF";
-    // A drawing holds about 96,000 entities of this mix (its page table is full then), so
-    // the full run reads 90,000.
-    f.entities = bench_small() ? 2000 : 90000;
+    // The full run reads the 100,000 entities the goal names.
+    f.entities = bench_small() ? 2000 : 100000;
     std::string s;
     s.reserve(static_cast<size_t>(f.entities) * 80 + 4096);
     s += "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n8\n";
