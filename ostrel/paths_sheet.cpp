@@ -7,6 +7,7 @@
 
 #include "ostrel_frame.h"
 #include "ostrel_sheet.h"
+#include "win/folder_browse.h"
 
 namespace {
 
@@ -127,12 +128,20 @@ void box_left(HWND page, path_page& p, int row) {
     check_box(page, p, row);
 }
 
-// least form: the folder browser of the platform is not part of this tree yet; Browse
-// only puts the focus back on the current row's box, whose text the user edits.
+// Browse: the platform's folder browser, owned by the page, fills the current row's box;
+// the folder check runs when the box is left, as for a typed folder.
 void browse(HWND page, path_page& p) {
     const int row = current_row(p);
     if (row < 0) return;
+    BROWSEINFO info{};
+    info.hwndOwner = page;
+    info.pszDisplayName = path_spec;
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
     HWND box = GetDlgItem(page, p.box_id + row);
+    if (LPITEMIDLIST pick = SHBrowseForFolder(&info)) {
+        if (SHGetPathFromIDList(pick, path_spec)) SetWindowText(box, path_spec);
+        CoTaskMemFree(pick);
+    }
     SetFocus(box);
     SendMessage(box, EM_SETSEL, 0, -1);
 }

@@ -94,6 +94,19 @@ TEST_F(PathsSheet, CancelWritesNothingAndLeavingForCancelChecksNothing) {
     EXPECT_EQ(call(HWND(0x7FFFFF)), 3);
 }
 
+TEST_F(PathsSheet, BrowseFillsTheCurrentRowsBoxAndCancelledChangesNothing) {
+    answers("dialog PATHS\n"
+            " click 1011\n"
+            " file -\n"
+            " click 1011\n"
+            " file \"" + folder("MixedCase") + "\"\n"
+            " press 1\n"
+            "end\n");
+    EXPECT_EQ(call(frame_), 1);
+    EXPECT_EQ(std::string(slot(0)), folder("MixedCase"));
+    EXPECT_EQ(std::string(slot(1)), folder("Symbols"));
+}
+
 TEST_F(PathsSheet, IndexesOutOfRangeStartAtTheFirstFolder) {
     symbol_index_ = 40;
     macro_index_ = -3;
