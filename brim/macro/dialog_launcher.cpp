@@ -69,7 +69,7 @@ constexpr launcher_row kRows[] = {
     {33, 651, "CURSOR", i_cursordlg, Owner::Frame},
     {34, 652, "DRAWING", nullptr, Owner::Frame},
     {35, 653, "GRID", i_griddlg, Owner::Frame},
-    {36, 654, "GRID3D", nullptr, Owner::Frame},
+    {36, 654, "GRID3D", i_grid3ddlg, Owner::Frame},
     {37, 655, "LINE_STYLE", i_linesdlg, Owner::Frame},
     {38, 656, nullptr, nullptr, Owner::Frame},
     {39, 657, "SELECT", i_selectdlg, Owner::Frame},

@@ -3,9 +3,6 @@
 
 #include "frame/not_available.h"
 
-// least form: the 3D grid dialog: not built yet.
-int32_t grid3d_dialog_command() { return not_available_yet(-99); }
-
 // least form: the unit dialog: not built yet.
 int32_t unit_dialog_command() { return not_available_yet(-99); }
 

@@ -2,6 +2,5 @@
 #pragma once
 #include <cstdint>
 
-int32_t grid3d_dialog_command();
 int32_t unit_dialog_command();
 int32_t drawing_dialog_command();

@@ -1,7 +1,8 @@
 // The settings dialogs run as a user runs them: the grid dialog's one spacing limit (2
 // drawing units to the world's maximum x) on OK and Cancel putting back what its boxes
 // changed at once; the trap distance factor; the options dialog applying its edits on OK
-// only, also when a macro opens it by number; the cursor dialogs undoing their clicks on Cancel.
+// only, also when a macro opens it by number; the cursor dialogs undoing their clicks on Cancel;
+// the 3D grid dialog holding each field to its range and applying only through its command.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -125,6 +126,82 @@ TEST_F(SettingsDialogs, CursorCancelPutsBackColourAndShapesOkKeepsThem) {
     EXPECT_EQ(KroLaunchDialogBox(19), 0);
     EXPECT_EQ(app->cursor3d_unlock_type, 1);
     EXPECT_EQ(app->cursor3d_lock_type, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The field of a 3D grid record an item of the 3D grid dialog shows (581 + n active,
+// 592 + n stored): origin x y z, spacing x y z, extents x y z.
+int32_t* grid3d_field(KRO_3DGRID* g, int n) {
+    KRO_DDD_POINT* p = n < 3 ? &g->origin : n < 6 ? &g->spacing : &g->extent;
+    return n % 3 == 0 ? &p->x : n % 3 == 1 ? &p->y : &p->z;
+}
+
+TEST_F(SettingsDialogs, Grid3dFieldsAreHeldToTheirRangesAndOnlyOkAppliesThem) {
+    KRO_3DGRID g{};
+    g.origin = {0, 0, 0};
+    g.spacing = {100, 100, 100};
+    g.extent = {1000, 1000, 1000};
+    g.minor_axis = 5;
+    for (KRO_3DGRID& r : cur_settings->grids3d) r = g;
+    cur_krv->grid3d = g;
+    cur_settings->grid3d_color = 3;
+    cur_settings->grid3d_display = cur_krv->grid3d_display = 1;
+    const int16_t lock = cur_settings->grid_lock;
+
+    // Cancel keeps nothing; opened by number from a macro, OK applies nothing either.
+    answers("dialog GRID3D\n set 584 " + length(200) + "\n click 507\n check 545 " + std::to_string(1 - lock) +
+            "\n check 605 1\n press 2\nend\n");
+    grid3d_dialog_command();
+    answers("dialog GRID3D\n set 584 " + length(200) + "\n click 507\n press 1\nend\n");
+    KroLaunchDialogBox(36);
+    EXPECT_EQ(cur_settings->grids3d[10].spacing.x, 100);
+    EXPECT_EQ(cur_krv->grid3d.spacing.x, 100);
+    EXPECT_EQ(cur_settings->grid3d_color, 3);
+    EXPECT_EQ(cur_settings->grid_lock, lock);
+    EXPECT_EQ(cur_settings->grid3d_display, 1);
+
+    // Each field is held to its range with a message, and the held value is what OK keeps.
+    const int32_t max_x = cur_krd->max_x;
+    struct Case {
+        int item;
+        int32_t typed, kept;
+    };
+    const Case cases[] = {
+        {581, -max_x, -max_x},        {583, max_x + 1, max_x},         {584, 1, 2},
+        {585, max_x / 5, max_x / 5},  {586, max_x / 5 + 1, max_x / 5}, {587, 0, 0},
+        {589, -1, 0},                 {588, max_x, max_x},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const bool refused = c.typed != c.kept;
+        answers("dialog GRID3D\n set " + std::to_string(c.item) + " " + length(c.typed) + "\n" +
+                (refused ? " answer ok \"must be\"\n press 1\n" : "") + " press 1\nend\n");
+        grid3d_dialog_command();
+        EXPECT_EQ(*grid3d_field(&cur_settings->grids3d[10], c.item - 581), c.kept);
+        EXPECT_EQ(*grid3d_field(&cur_krv->grid3d, c.item - 581), c.kept);
+    }
+
+    // The major separation takes 1-5000 only; a grid number above 9 is refused. A stored
+    // grid edited and copied into the active one lands in both, with colour and mode.
+    answers("dialog GRID3D\n set 590 0\n answer ok \"Out of range\"\n press 1\n press 2\nend\n");
+    grid3d_dialog_command();
+    EXPECT_EQ(cur_settings->grids3d[10].minor_axis, 5);
+    answers("dialog GRID3D\n set 580 10\n answer ok \"Out of range\"\n click 602\n set 580 3\n set 595 " +
+            length(300) + "\n click 591\n set 590 12\n click 602\n expect text 580 4\n click 509\n check 605 1\n"
+            " press 1\nend\n");
+    grid3d_dialog_command();
+    EXPECT_EQ(cur_settings->grids3d[3].spacing.x, 300);
+    EXPECT_EQ(cur_settings->grids3d[4].spacing.x, 100);
+    EXPECT_EQ(cur_settings->grids3d[10].spacing.x, 300);
+    EXPECT_EQ(cur_krv->grid3d.spacing.x, 300);
+    EXPECT_EQ(cur_settings->grids3d[10].minor_axis, 12);
+    EXPECT_EQ(cur_settings->grids3d[3].minor_axis, 5);
+    EXPECT_EQ(cur_settings->grid3d_color, 9);
+    EXPECT_EQ(cur_settings->grid3d_display, 2);
+    EXPECT_EQ(cur_krv->grid3d_display, 2);
 }
 
 }  // namespace
