@@ -14,6 +14,7 @@
 #include "kr/run.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
+#include "comdlg_layout.h"
 #include "user/dialog.h"
 #include "win/comdlg.h"
 #include "win/kernel.h"
@@ -293,42 +294,21 @@ INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-ControlLayout control(const char* class_name, const char* text, uint32_t id, int16_t x, int16_t y, int16_t cx,
-                    int16_t cy, DWORD style) {
-    ControlLayout c;
-    c.class_name = class_name;
-    c.text = text;
-    c.id = id;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    return c;
-}
-
 // The standard controls, laid out in dialog units.
 DialogLayout main_layout(const FileDialog& fd) {
-    DialogLayout s;
-    s.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
-    s.cx = 280;
-    s.cy = 164;
-    s.caption = fd.title;
-    s.has_font = true;
-    s.font_face = "MS Sans Serif";
-    s.font_size = 8;
-    s.controls.push_back(control("LISTBOX", "", lst1, 6, 6, 268, 96, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
-    s.controls.push_back(control("STATIC", "File &name:", stc3, 6, 110, 56, 9, 0));
-    s.controls.push_back(control("EDIT", "", edt1, 66, 108, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
-    s.controls.push_back(control("BUTTON", fd.save ? "&Save" : "&Open", IDOK, 224, 107, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
-    s.controls.push_back(control("STATIC", "Files of &type:", stc2, 6, 128, 56, 9, 0));
-    s.controls.push_back(control("COMBOBOX", "", cmb1, 66, 126, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
-    s.controls.push_back(control("BUTTON", "Cancel", IDCANCEL, 224, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
+    DialogLayout s = comdlg_shell(fd.title.c_str(), 280, 164);
+    s.controls.push_back(comdlg_control("LISTBOX", "", lst1, 6, 6, 268, 96, LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("STATIC", "File &name:", stc3, 6, 110, 56, 9, 0));
+    s.controls.push_back(comdlg_control("EDIT", "", edt1, 66, 108, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", fd.save ? "&Save" : "&Open", IDOK, 224, 107, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("STATIC", "Files of &type:", stc2, 6, 128, 56, 9, 0));
+    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb1, 66, 126, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "Cancel", IDCANCEL, 224, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
     if (!(fd.ofn->Flags & OFN_HIDEREADONLY)) {
-        s.controls.push_back(control("BUTTON", "Open as &read-only", chx1, 66, 144, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP));
+        s.controls.push_back(comdlg_control("BUTTON", "Open as &read-only", chx1, 66, 144, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP));
     }
     if (fd.ofn->Flags & OFN_SHOWHELP) {
-        s.controls.push_back(control("BUTTON", "&Help", pshHelp, 224, 143, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
+        s.controls.push_back(comdlg_control("BUTTON", "&Help", pshHelp, 224, 143, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
     }
     return s;
 }

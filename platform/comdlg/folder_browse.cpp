@@ -15,6 +15,7 @@
 #include "kr/paths.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
+#include "comdlg_layout.h"
 #include "user/dialog.h"
 #include "win/comdlg.h"
 #include "win/folder_browse.h"
@@ -155,34 +156,13 @@ INT_PTR CALLBACK browser_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     }
 }
 
-ControlLayout control(const char* class_name, const char* text, uint32_t id, int16_t x, int16_t y, int16_t cx,
-                      int16_t cy, DWORD style) {
-    ControlLayout c;
-    c.class_name = class_name;
-    c.text = text;
-    c.id = id;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    return c;
-}
-
 DialogLayout browser_layout(const BROWSEINFO& bi) {
-    DialogLayout s;
-    s.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
-    s.cx = 212;
-    s.cy = 190;
-    s.caption = "Browse for Folder";
-    s.has_font = true;
-    s.font_face = "MS Sans Serif";
-    s.font_size = 8;
-    s.controls.push_back(control("STATIC", bi.lpszTitle ? bi.lpszTitle : "", kTitle, 6, 6, 200, 18, 0));
-    s.controls.push_back(control("LISTBOX", "", lst1, 6, 28, 200, 118, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
-    s.controls.push_back(control("EDIT", "", edt1, 6, 152, 200, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
-    s.controls.push_back(control("BUTTON", "OK", IDOK, 100, 170, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
-    s.controls.push_back(control("BUTTON", "Cancel", IDCANCEL, 156, 170, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
+    DialogLayout s = comdlg_shell("Browse for Folder", 212, 190);
+    s.controls.push_back(comdlg_control("STATIC", bi.lpszTitle ? bi.lpszTitle : "", kTitle, 6, 6, 200, 18, 0));
+    s.controls.push_back(comdlg_control("LISTBOX", "", lst1, 6, 28, 200, 118, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("EDIT", "", edt1, 6, 152, 200, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "OK", IDOK, 100, 170, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "Cancel", IDCANCEL, 156, 170, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
     return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include "kr/codepage.h"
 #include "kr/printers.h"
+#include "comdlg_layout.h"
 #include "user/dialog.h"
 #include "win/comdlg.h"
 #include "win/kernel.h"
@@ -22,41 +23,20 @@ struct SetupChoice {
     DEVMODEA mode{};
 };
 
-ControlLayout control(const char* class_name, const char* text, uint32_t id, int16_t x, int16_t y, int16_t cx,
-                      int16_t cy, DWORD style) {
-    ControlLayout c;
-    c.class_name = class_name;
-    c.text = text;
-    c.id = id;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    return c;
-}
-
 DialogLayout setup_layout() {
-    DialogLayout s;
-    s.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
-    s.cx = 260;
-    s.cy = 132;
-    s.caption = "Print Setup";
-    s.has_font = true;
-    s.font_face = "MS Sans Serif";
-    s.font_size = 8;
-    s.controls.push_back(control("BUTTON", "Printer", 0xFFFF, 6, 4, 248, 46, BS_GROUPBOX));
-    s.controls.push_back(control("STATIC", "&Name:", 0xFFFF, 14, 18, 36, 9, 0));
-    s.controls.push_back(control("COMBOBOX", "", cmb4, 54, 16, 192, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
-    s.controls.push_back(control("STATIC", "", stc12, 54, 34, 192, 9, 0));
-    s.controls.push_back(control("BUTTON", "Paper", 0xFFFF, 6, 54, 150, 46, BS_GROUPBOX));
-    s.controls.push_back(control("STATIC", "Si&ze:", 0xFFFF, 14, 70, 28, 9, 0));
-    s.controls.push_back(control("COMBOBOX", "", cmb2, 44, 68, 106, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
-    s.controls.push_back(control("BUTTON", "Orientation", 0xFFFF, 162, 54, 92, 46, BS_GROUPBOX));
-    s.controls.push_back(control("BUTTON", "P&ortrait", rad1, 170, 66, 76, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP));
-    s.controls.push_back(control("BUTTON", "L&andscape", rad2, 170, 80, 76, 10, BS_AUTORADIOBUTTON));
-    s.controls.push_back(control("BUTTON", "OK", IDOK, 146, 110, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP));
-    s.controls.push_back(control("BUTTON", "Cancel", IDCANCEL, 204, 110, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
+    DialogLayout s = comdlg_shell("Print Setup", 260, 132);
+    s.controls.push_back(comdlg_control("BUTTON", "Printer", 0xFFFF, 6, 4, 248, 46, BS_GROUPBOX));
+    s.controls.push_back(comdlg_control("STATIC", "&Name:", 0xFFFF, 14, 18, 36, 9, 0));
+    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb4, 54, 16, 192, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("STATIC", "", stc12, 54, 34, 192, 9, 0));
+    s.controls.push_back(comdlg_control("BUTTON", "Paper", 0xFFFF, 6, 54, 150, 46, BS_GROUPBOX));
+    s.controls.push_back(comdlg_control("STATIC", "Si&ze:", 0xFFFF, 14, 70, 28, 9, 0));
+    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb2, 44, 68, 106, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "Orientation", 0xFFFF, 162, 54, 92, 46, BS_GROUPBOX));
+    s.controls.push_back(comdlg_control("BUTTON", "P&ortrait", rad1, 170, 66, 76, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "L&andscape", rad2, 170, 80, 76, 10, BS_AUTORADIOBUTTON));
+    s.controls.push_back(comdlg_control("BUTTON", "OK", IDOK, 146, 110, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP));
+    s.controls.push_back(comdlg_control("BUTTON", "Cancel", IDCANCEL, 204, 110, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
     return s;
 }
 
