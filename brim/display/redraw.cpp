@@ -13,6 +13,7 @@
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "input/least_drawer_input.h"
+#include "input/point3d.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -154,7 +155,12 @@ void show_copy(bool erased) {
         // cursor shown is the one the cursor code believes is shown.
         cursor_redraw();
     } else if (erased) {
-        cursor_redraw();
+        // The erased picture took the XOR 3D cursor with it: drawing it "off" now would
+        // put it back as a stray mark. It is drawn again by the next input.
+        if (app->mode_3d)
+            cursor3d_forget();
+        else
+            cursor_redraw();
     }
 }
 
