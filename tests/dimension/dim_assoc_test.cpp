@@ -132,8 +132,8 @@ TEST_F(DimAssoc, AnAssociativeChainIsOneStoredObject) {
     // The object's setup reads back as the drawing's, lengths and all.
     dim_setup_record read{};
     EXPECT_EQ(KraEditProperties(body, &read, 1), 2);
-    EXPECT_EQ(read.text_size, cur_krd->dim_setup.text_size);
-    EXPECT_EQ(read.extens_offset, cur_krd->dim_setup.extens_offset);
+    EXPECT_EQ(+read.text_size, +cur_krd->dim_setup.text_size);
+    EXPECT_EQ(+read.extens_offset, +cur_krd->dim_setup.extens_offset);
     EXPECT_STREQ(read.text_suffix, cur_krd->dim_setup.text_suffix);
 }
 
