@@ -211,6 +211,24 @@ void run_nested(int16_t id) {
     app->current_command = id;
 }
 
+// The three length boxes (101-103: x, y, z) of the 3D point dialogs, shown and read.
+void show_xyz(HWND dialog, const int32_t v[3]) {
+    for (int i = 0; i < 3; ++i) {
+        char text[64];
+        format_length(v[i], text);
+        SetDlgItemText(dialog, 101 + i, text);
+    }
+    center_dialog(dialog);
+}
+
+// False, with the box's message shown, when a value lies outside lo..hi.
+bool read_xyz(HWND dialog, const int32_t lo[3], const int32_t hi[3], int32_t out[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (!dlg_get_length(dialog, 101 + i, lo[i], hi[i], &out[i], get_string(static_cast<int16_t>(4508 + i))))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // ---- The cursor -------------------------------------------------------------------------
@@ -421,21 +439,15 @@ INT_PTR CALLBACK coord_3doffset_Dlg(HWND dialog, UINT message, WPARAM wparam, LP
     switch (message) {
         case WM_INITDIALOG:
             std::memcpy(g_offset3d_start, g_offset3d, sizeof g_offset3d);
-            for (int i = 0; i < 3; ++i) {
-                char text[64];
-                format_length(g_offset3d[i], text);
-                SetDlgItemText(dialog, 101 + i, text);
-            }
-            center_dialog(dialog);
+            show_xyz(dialog, g_offset3d);
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDOK) {
                 const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
                 const int32_t span[3] = {d->max_x - d->min_x, d->max_y - d->min_y, d->max_x - d->min_x};
+                const int32_t low[3] = {-span[0], -span[1], -span[2]};
                 int32_t o[3];
-                for (int i = 0; i < 3; ++i)
-                    if (!dlg_get_length(dialog, 101 + i, -span[i], span[i], &o[i], get_string(static_cast<int16_t>(4508 + i))))
-                        return TRUE;
+                if (!read_xyz(dialog, low, span, o)) return TRUE;
                 std::memcpy(g_offset3d, o, sizeof o);
                 EndDialog(dialog, IDOK);
                 return TRUE;
@@ -704,12 +716,7 @@ INT_PTR CALLBACK coord_xyz_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM)
         case WM_INITDIALOG: {
             int32_t p[3] = {0, 0, 0};
             if (!g_relative_dialog && cur_settings != nullptr) std::memcpy(p, cur_settings->last_3d_point, sizeof p);
-            for (int i = 0; i < 3; ++i) {
-                char text[64];
-                format_length(p[i], text);
-                SetDlgItemText(dialog, 101 + i, text);
-            }
-            center_dialog(dialog);
+            show_xyz(dialog, p);
             return TRUE;
         }
         case WM_COMMAND:
@@ -717,12 +724,13 @@ INT_PTR CALLBACK coord_xyz_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM)
                 const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
                 int32_t p[3];
                 const int32_t lo[3] = {d->min_x, d->min_y, d->min_x}, hi[3] = {d->max_x, d->max_y, d->max_x};
+                int32_t low[3], high[3];
                 for (int i = 0; i < 3; ++i) {
                     const int32_t span = hi[i] - lo[i];
-                    const int32_t low = g_relative_dialog ? -span : lo[i], high = g_relative_dialog ? span : hi[i];
-                    if (!dlg_get_length(dialog, 101 + i, low, high, &p[i], get_string(static_cast<int16_t>(4508 + i))))
-                        return TRUE;
+                    low[i] = g_relative_dialog ? -span : lo[i];
+                    high[i] = g_relative_dialog ? span : hi[i];
                 }
+                if (!read_xyz(dialog, low, high, p)) return TRUE;
                 input3d_post_typed(p, g_relative_dialog ? 1 : 0);
                 EndDialog(dialog, IDOK);
                 return TRUE;
@@ -765,22 +773,15 @@ INT_PTR CALLBACK cursor_step_3d_Dlg(HWND dialog, UINT message, WPARAM wparam, LP
     switch (message) {
         case WM_INITDIALOG:
             cursor_step_3d_get(g_dialog_start);
-            for (int i = 0; i < 3; ++i) {
-                char text[64];
-                format_length(g_dialog_start[i], text);
-                SetDlgItemText(dialog, 101 + i, text);
-            }
-            center_dialog(dialog);
+            show_xyz(dialog, g_dialog_start);
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDOK) {
                 const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
                 int32_t s[3];
                 // A step beyond a fifth of the world would leave the view at once.
-                const int32_t high[3] = {d->max_x / 5, d->max_y / 5, d->max_x / 5};
-                for (int i = 0; i < 3; ++i)
-                    if (!dlg_get_length(dialog, 101 + i, 0, high[i], &s[i], get_string(static_cast<int16_t>(4508 + i))))
-                        return TRUE;
+                const int32_t high[3] = {d->max_x / 5, d->max_y / 5, d->max_x / 5}, zero[3] = {0, 0, 0};
+                if (!read_xyz(dialog, zero, high, s)) return TRUE;
                 cursor_step_3d_set(s);
                 EndDialog(dialog, IDOK);
                 return TRUE;
