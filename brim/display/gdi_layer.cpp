@@ -230,6 +230,10 @@ void view_offscreen_delete(krv* view) {
     }
 }
 
+void drawing_pens_release(krd* drawing) {
+    if (drawing != nullptr) pens_delete(drawing);
+}
+
 void view_dc_release(krv* view, krd* drawing) {
     if (view == nullptr) return;
     shade_palette_restore(view);

@@ -28,6 +28,9 @@ void view_dc_setup();
 // background go into the device context.
 void view_dc_attach(HDC dc, int16_t width, int16_t height);
 void view_dc_release(krv* view, krd* drawing);
+// Deletes the pens a drawing keeps; a drawing that never had a view (a temporary one)
+// can still have drawn, so its record is not freed with them.
+void drawing_pens_release(krd* drawing);
 // Makes the view's off-screen copy anew (when back-buffered drawing is on and the view is
 // not minimised); the drawing's pen is rebuilt at the next colour selection.
 void view_offscreen_create(krv* view);

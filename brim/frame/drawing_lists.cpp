@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "api/least_api_services.h"
+#include "display/gdi_layer.h"
 #include "frame/drawing_records.h"
 #include "frame/least_frame_services.h"
 #include "frame/message_boxes.h"
@@ -223,6 +224,7 @@ int dwg_remove(krdlist* entry) {
         mem_free(v);
         v = next;
     }
+    drawing_pens_release(e->drawing);
     dwg_free(e->drawing);
     mem_free(e->settings);
     mem_free(e);
