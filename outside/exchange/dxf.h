@@ -87,6 +87,7 @@ public:
 private:
     void pair(int code, const std::string& v, std::string& to) const;
     void num(int code, double v, std::string& to) const;
+    void size(int code, double v, std::string& to) const;
     int precision_;
     point lo_{}, hi_{};
     std::string layers_;

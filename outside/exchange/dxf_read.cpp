@@ -184,6 +184,11 @@ private:
             ++rep_.skipped["objects placed beyond the coordinate range"];
             return true;
         }
+        // A block scaled to nothing on one axis leaves its circles without a size.
+        if ((e.what == kind::circle || e.what == kind::arc) && !(e.radius > 0)) {
+            ++rep_.skipped[e.what == kind::arc ? "ARC (radius not positive)" : "CIRCLE (radius not positive)"];
+            return true;
+        }
         ++rep_.entities;
         return out_.add(e) ? true : fail(cur_.line, "the drawing cannot take more objects");
     }

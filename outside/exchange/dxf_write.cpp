@@ -38,6 +38,18 @@ void writer::num(int code, double v, std::string& to) const {
     pair(code, b, to);
 }
 
+// A size too small for the fixed decimals keeps its value in exponent form, so that a
+// reader does not take a tiny circle for one without a radius.
+void writer::size(int code, double v, std::string& to) const {
+    if (v > 0 && v < 0.5 * std::pow(10.0, -precision_)) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.*e", precision_ > 0 ? precision_ : 1, v);
+        pair(code, b, to);
+        return;
+    }
+    num(code, v, to);
+}
+
 void writer::header_extents(const point& lo, const point& hi) {
     lo_ = lo;
     hi_ = hi;
@@ -90,12 +102,12 @@ void writer::add(const entity& e) {
         case kind::circle:
             common("CIRCLE");
             xyz(10, e.pts[0]);
-            num(40, e.radius, o);
+            size(40, e.radius, o);
             break;
         case kind::arc:
             common("ARC");
             xyz(10, e.pts[0]);
-            num(40, e.radius, o);
+            size(40, e.radius, o);
             num(50, e.start_angle, o);
             num(51, e.end_angle, o);
             break;

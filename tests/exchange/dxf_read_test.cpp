@@ -255,6 +255,29 @@ TEST(DxfWrite, WhatIsWrittenReadsBack) {
     EXPECT_EQ(c.entities[1].halign, 1);
 }
 
+// A circle smaller than the written decimals, and one that a block scaled to nothing
+// leaves without a size: what is read is written so that it reads back the same.
+TEST(DxfWrite, TinyCirclesKeepTheirRadiusAndFlatBlocksDropTheirs) {
+    const std::string text = dxf_of({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"},
+                                     {0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "2"}, {0, "ENDBLK"},
+                                     {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                                     {0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "0.000000001"},
+                                     {0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "0"},
+                                     {0, "ENDSEC"}, {0, "EOF"}});
+    collect first;
+    const dxf::read_report r = read(text, first);
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(first.entities.size(), 1u);
+    EXPECT_EQ(r.skipped.at("CIRCLE (radius not positive)"), 1);
+    dxf::writer w(8);
+    w.add(first.entities[0]);
+    collect again;
+    const std::string written = w.text();
+    ASSERT_TRUE(read(written, again).ok);
+    ASSERT_EQ(again.entities.size(), 1u);
+    EXPECT_DOUBLE_EQ(again.entities[0].radius, 1e-9);
+}
+
 TEST(DxfWrite, NamesTheFormatCannotHold) {
     EXPECT_EQ(dxf::clean_name("a/b:c", "L1"), "a_b_c");
     EXPECT_EQ(dxf::clean_name("", "L1"), "L1");
