@@ -11,6 +11,7 @@
 #include "display/palette.h"
 #include "display/redraw.h"
 #include "dimension/dim_setup.h"
+#include "exchange/binder.h"
 #include "exchange/trans_file.h"
 #include "frame/app_record.h"
 #include "frame/cmdline.h"
@@ -147,6 +148,12 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
             return 0;
         }
         case KRO_FILE_APPINI: return ini_switch(name);
+        case KRO_FILE_HPG: {
+            // The import library answers KRO_ERROR for a failed import; when it is
+            // missing, its stub has said so and answers the missing value.
+            const int32_t result = optlib_ImportHpgl(name);
+            return result == KRO_ERROR || result == kOptlibMissing ? -99 : 0;
+        }
         default:
             // least form: raster images and plotter files are placed by their own parts,
             // not built yet.
