@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 #include "display/dib_files.h"
 #include "display/redraw.h"
@@ -13,6 +15,7 @@
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "frame/settings_record.h"
+#include "kr/paths.h"
 #include "store/store.h"
 
 namespace {
@@ -24,9 +27,9 @@ const char* name_part(const char* path) {
     return name;
 }
 
-bool ends_with(const char* text, const char* tail) {
+bool ends_with_any_case(const char* text, const char* tail) {
     const size_t n = std::strlen(text), m = std::strlen(tail);
-    return n >= m && std::strcmp(text + n - m, tail) == 0;
+    return n >= m && strcasecmp(text + n - m, tail) == 0;
 }
 
 bool copy_with(const char* base, size_t base_length, const char* tail, char* out, int size) {
@@ -52,21 +55,38 @@ void forget_pen(krd* d) {
     d->pen_made_width = -1;
 }
 
+// How a preview is shrunk: its lines are what is not the background, so the background's
+// lightness (at a corner, which the margin leaves empty) says which to keep.
+int shrink_mode(const BITMAPINFOHEADER& header, const BITMAPINFO* info, const uint8_t* bits) {
+    if (header.biBitCount != 8 || header.biCompression != BI_RGB || header.biWidth <= 0) return HALFTONE;
+    const uint8_t index = bits[0];
+    if (index >= dib_num_colors(info)) return HALFTONE;
+    // A colour table entry is blue, green, red and a spare byte.
+    const uint8_t* c = reinterpret_cast<const uint8_t*>(info) + header.biSize + 4 * index;
+    const int light = c[2] * 30 + c[1] * 59 + c[0] * 11;
+    return light >= 128 * 100 ? BLACKONWHITE : WHITEONBLACK;
+}
+
 }  // namespace
 
 void preview_file_name(const char* drawing, int16_t mode_3d, char* out, int size) {
     out[0] = '\0';
     if (drawing == nullptr) return;
     const char* name = name_part(drawing);
-    if (std::strlen(name) <= 4 || !(ends_with(name, ".zrd") || ends_with(name, ".dwg"))) return;
-    if (!copy_with(drawing, std::strlen(drawing), mode_3d ? ".d3b" : ".dib", out, size)) out[0] = '\0';
+    if (std::strlen(name) <= 4 || !(ends_with_any_case(name, ".zrd") || ends_with_any_case(name, ".dwg"))) return;
+    // Files are found whatever the case of their names: the preview follows the name the
+    // drawing has on the disk, so that one drawing never gets two previews.
+    const kr::NativePath found = kr::path_resolve(drawing);
+    const std::string spelled = found.exists ? kr::path_from_native(found.path) : std::string(drawing);
+    if (!copy_with(spelled.c_str(), spelled.size(), mode_3d ? ".d3b" : ".dib", out, size)) out[0] = '\0';
 }
 
 void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int size) {
     preview_file_name(drawing, mode_3d, out, size);
     if (out[0] != '\0' && GetFileAttributes(out) != INVALID_FILE_ATTRIBUTES) return;
     out[0] = '\0';
-    if (drawing == nullptr || !ends_with(name_part(drawing), ".zrd") || std::strlen(name_part(drawing)) <= 4) return;
+    if (drawing == nullptr || !ends_with_any_case(name_part(drawing), ".zrd") || std::strlen(name_part(drawing)) <= 4)
+        return;
     if (copy_with(drawing, std::strlen(drawing) - 4, mode_3d ? ".d3b" : ".dib", out, size) &&
         GetFileAttributes(out) != INVALID_FILE_ATTRIBUTES)
         return;
@@ -173,7 +193,9 @@ int32_t preview_file_in_dialog(HWND dialog, int control, const char* file) {
                 const int dw = std::max(1, static_cast<int>(iw * k)), dh = std::max(1, static_cast<int>(ih * k));
                 RECT all{0, 0, w, h};
                 FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-                SetStretchBltMode(memory, COLORONCOLOR);
+                // Shrunk so that thin lines stay: kept by their colour against a light
+                // background (the corner pixel's), by their light against a dark one.
+                SetStretchBltMode(memory, shrink_mode(header, info, bits));
                 StretchDIBits(memory, (w - dw) / 2, (h - dh) / 2, dw, dh, 0, 0, iw, ih, bits, info, DIB_RGB_COLORS,
                               SRCCOPY);
                 GlobalUnlock(dib);

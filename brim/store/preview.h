@@ -14,7 +14,8 @@ inline constexpr int kPreviewWidth = 228;
 inline constexpr int kPreviewHeight = 170;
 
 // The preview file of a drawing ("" when the name is not a drawing that gets one: the name
-// part must be longer than four characters and end in ".zrd" or ".dwg").
+// part must be longer than four characters and end in ".zrd" or ".dwg", in any case). An
+// existing drawing's preview takes the name as the disk spells it.
 void preview_file_name(const char* drawing, int16_t mode_3d, char* out, int size);
 // The preview a drawing shows in the Load File dialog: its own preview file, or for a
 // ".zrd" drawing saved before previews were named after the whole name, the file of its

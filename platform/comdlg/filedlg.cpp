@@ -346,7 +346,9 @@ DialogLayout main_layout(const FileDialog& fd) {
     s.controls.push_back(comdlg_control("EDIT", "", edt1, 66, 108, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
     s.controls.push_back(comdlg_control("BUTTON", fd.save ? "&Save" : "&Open", IDOK, 224, 107, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
     s.controls.push_back(comdlg_control("STATIC", "Files of &type:", stc2, 6, 128, 56, 9, 0));
-    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb1, 66, 126, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+    // The type list drops within the standard part: below it lies the caller's template,
+    // which a taller closed combo box would paint over.
+    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb1, 66, 126, 150, 36, CBS_DROPDOWNLIST | WS_TABSTOP));
     s.controls.push_back(comdlg_control("BUTTON", "Cancel", IDCANCEL, 224, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
     if (!(fd.ofn->Flags & OFN_HIDEREADONLY)) {
         s.controls.push_back(comdlg_control("BUTTON", "Open as &read-only", chx1, 66, 144, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP));

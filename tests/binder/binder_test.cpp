@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,14 @@ TEST_F(Binder, ExitAsksTheTarnetAddOnOnlyWhenItWasStarted) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST_F(Binder, AnExistingDrawingsPreviewFollowsItsNameOnTheDisk) {
+    // The save names the drawing plan.ZRD; the file on the disk is plan.zrd.
+    std::ofstream(work_ + "/plan.zrd") << "x";
+    char out[260];
+    preview_file_name((work_ + "/plan.ZRD").c_str(), 0, out, sizeof out);
+    EXPECT_EQ(std::string(out), work_ + "/plan.zrd.dib");
+}
+
 TEST(Preview, EachDrawingNameHasAPreviewOfItsOwn) {
     struct Case {
         const char* drawing;
@@ -157,8 +166,8 @@ TEST(Preview, EachDrawingNameHasAPreviewOfItsOwn) {
         {"/plans/plan.zrd", 0, "/plans/plan.zrd.dib"},
         {"/plans/plan.dwg", 0, "/plans/plan.dwg.dib"},  // not the same file as plan.zrd's
         {"/plans/plan.zrd", 1, "/plans/plan.zrd.d3b"},
-        {"/plans/plan.ZRD", 0, ""},  // only the extensions previews are written for
-        {"/plans/plan.dxf", 0, ""},
+        {"/plans/plan.ZRD", 0, "/plans/plan.ZRD.dib"},
+        {"/plans/plan.dxf", 0, ""},  // only drawings get previews
         {"/plans/.zrd", 0, ""},
         {"/plans.zrd/plan", 0, ""},
         {"", 0, ""},
