@@ -28,6 +28,7 @@
 #include "frame/status_bar.h"
 #include "frame/windows.h"
 #include "attributes/least_attribute_commands.h"
+#include "attributes/propfilter_file.h"
 #include "kro_constants.h"
 #include "kro_record_types.h"
 #include "lumerk.h"
@@ -228,9 +229,12 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
         case KRO_FILE_LYR: return layer_file_write(name);
         case KRO_FILE_INI: return ini_write_settings(name);
         case KRO_FILE_DIM: return dim_setup_write(name);
+        case KRO_FILE_SEL:
+            if (propfilter_write_keys(name) == 0) return 0;
+            error_box(get_string(3016));
+            return -99;
         default:
-            // least form: digitizer and selection files are written by their own parts,
-            // not built yet.
+            // least form: digitizer files are written by the digitizer driver, not built yet.
             return not_available_yet(-99);
     }
 }
