@@ -139,6 +139,12 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
         case KRO_FILE_DIM: return dim_setup_read(name);
         case KRO_FILE_DTF: return digt_load(name, 0);
         case KRO_FILE_SEL: return propfilter_load(name);
+        case KRO_FILE_HPG: {
+            // The import library answers KRO_ERROR for a failed import; when it is
+            // missing, its stub has said so and answers the missing value.
+            const int32_t result = optlib_ImportHpgl(name);
+            return result == KRO_ERROR || result == kOptlibMissing ? -99 : 0;
+        }
         case 11: {
             uint8_t table[256][3];
             if (read_color_file(name, table) != 0) return -99;
@@ -149,12 +155,6 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
             return 0;
         }
         case KRO_FILE_APPINI: return ini_switch(name);
-        case KRO_FILE_HPG: {
-            // The import library answers KRO_ERROR for a failed import; when it is
-            // missing, its stub has said so and answers the missing value.
-            const int32_t result = optlib_ImportHpgl(name);
-            return result == KRO_ERROR || result == kOptlibMissing ? -99 : 0;
-        }
         default:
             // least form: raster images and plotter files are placed by their own parts,
             // not built yet.
