@@ -132,9 +132,14 @@ int32_t preview_save_for_drawing(const char* path) {
         if (app->mode_3d) {
             extents_of_shown_objects(&x1, &y1, &x2, &y2);
         } else {
+            // The extents are measured afresh; the drawing keeps the ones it holds (they
+            // are saved with it, and the preview changes nothing of the drawing).
+            int32_t held[4];
+            std::memcpy(held, cur_settings->extents, sizeof held);
             drawing_recalc_extents();
             x1 = cur_settings->extents[0], y1 = cur_settings->extents[1];
             x2 = cur_settings->extents[2], y2 = cur_settings->extents[3];
+            std::memcpy(cur_settings->extents, held, sizeof held);
         }
         // A margin of a fortieth on each side, so that nothing touches the edge.
         const int64_t mx = (int64_t{x2} - x1) / 40, my = (int64_t{y2} - y1) / 40;
