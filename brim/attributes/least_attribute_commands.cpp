@@ -23,8 +23,5 @@ int32_t dbe_extract_command(int16_t) { return not_available_yet(-99); }
 // least form: indexing an attribute database (the attribute library's KroDbCreateIndex): not built yet.
 int32_t attrdb_create_index(const char*) { return not_available_yet(KRO_ERROR); }
 
-// least form: filter files are not read yet.
-int32_t propfilter_load(const char*) { return -99; }
-
 // least form: the attribute library is not built; SQL is not available.
 int32_t attrdb_can_sql() { return -953; }

@@ -10,7 +10,7 @@ int32_t attr_command_3d(int16_t id);
 int32_t dbe_extract_command(int16_t id);
 int32_t attrdb_create_index(const char* database);
 
-// Loads the property filter from a filter file: 0, or -99.
-int32_t propfilter_load(const char* path);
+// Built since: filter files of the property filter.
+#include "attributes/propfilter_file.h"
 // The attribute library's KroDbCanISql: KRO_OK when SQL is available, else -953.
 int32_t attrdb_can_sql();

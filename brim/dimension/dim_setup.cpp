@@ -16,6 +16,7 @@
 
 #include "api/least_edit.h"
 #include "frame/drawing_records.h"
+#include "frame/file_dialogs.h"
 #include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "kr/files.h"
@@ -383,31 +384,19 @@ namespace {
 
 // The file dialog of dimension setup files: true with the chosen name in `name`.
 bool dim_file_dialog(char* name, int size, bool save) {
-    static const char filter[] = "Dimension setup (*.dim)\0*.dim\0";
-    name[0] = '\0';
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = app ? app->frame_window : HWND();
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = static_cast<DWORD>(size);
-    ofn.lpstrDefExt = "dim";
-    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
-                (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    return (save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)) != 0 && name[0] != '\0';
+    return (save ? dimfile_save_dialog(name, size) : dimfile_open_dialog(name, size)) != 0 && name[0] != '\0';
 }
 
 }  // namespace
 
 int32_t dimfile_choose_and_load() {
-    char name[64];
+    char name[260];
     if (!dim_file_dialog(name, sizeof name, false)) return 0;
     return dimfile_load_as_dim(name, sizeof name);
 }
 
 int32_t dimfile_choose_and_save() {
-    char name[64];
+    char name[260];
     if (!dim_file_dialog(name, sizeof name, true)) return 0;
     dim_file_name_as_dim(name, sizeof name);
     return dim_setup_write(name);

@@ -451,7 +451,6 @@ int16_t read_dib_or_icon(const char* file_name, HDC dc, int16_t stretch) {
     return 1;
 }
 
-namespace {
 // The palette a saved view is written with: the drawing's own 256 colours, so that
 // everything drawn in them is saved exactly.
 HPALETTE view_palette() {
@@ -466,7 +465,6 @@ HPALETTE view_palette() {
     }
     return CreatePalette(lp);
 }
-}  // namespace
 
 int16_t view_image_file(const char* file_name, int16_t read) {
     krv* v = cur_krv;

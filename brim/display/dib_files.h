@@ -62,6 +62,9 @@ HGLOBAL bitmap_to_dib(HBITMAP bitmap, DWORD compression, WORD bit_count, HPALETT
 // view's client area with `stretch` 1, else at its own size at (0, 0).
 HBITMAP dib_to_bitmap(HGLOBAL dib, HPALETTE palette, HDC dc, int16_t stretch);
 
+// The current drawing's 256 colours as a palette (NULL without a drawing); the caller
+// deletes it.
+HPALETTE view_palette();
 // Loads a BMP or ICO file as the display image and paints it. 1 done, 0 failed (after a
 // message box saying why).
 int16_t read_dib_or_icon(const char* file_name, HDC dc, int16_t stretch);

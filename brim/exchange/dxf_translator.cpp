@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "exchange/binder.h"
 #include "exchange/dxf.h"
 #include "exchange/trans_options.h"
 #include "frame/drawing_records.h"
@@ -735,19 +736,11 @@ int32_t xzrdSaveDXF(const char* name) {
     return s.left.empty() ? kTransOk : kTransWarning;
 }
 
-// The DWG library does not exist here: every entry answers as a missing library does.
-namespace {
-int32_t dwg_missing(const char* library) {
-    std::string text = std::string(get_string(1001)) + library;
-    error_box(text.c_str());
-    return kTransError;
+// The DWG entries are those of the DWG libraries, bound by name when first called.
+int32_t xzrdAnalyzeDWG(const char* n, int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e) {
+    return optlib_xzrdAnalyzeDWG(n, a, b, c, d, e);
 }
-}  // namespace
-
-int32_t xzrdAnalyzeDWG(const char*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) {
-    return dwg_missing("DWGXZRD.DLL");
-}
-int32_t xzrdLoadDWG(const char*) { return dwg_missing("DWGXZRD.DLL"); }
-int32_t xzrdSaveDWG(const char*) { return dwg_missing("ZRDXDWG.DLL"); }
+int32_t xzrdLoadDWG(const char* name) { return optlib_xzrdLoadDWG(name); }
+int32_t xzrdSaveDWG(const char* name) { return optlib_xzrdSaveDWG(name); }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
-// The optional libraries bound by name, in their least forms.
+// The optional libraries of the program's end.
 #pragma once
 
-// Frees the optional libraries at the program's end.
-void optlib_free_all();
+// Built since: the optional libraries bound by name (optlib_free_all).
+#include "exchange/binder.h"

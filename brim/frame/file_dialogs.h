@@ -4,6 +4,8 @@
 // shows it again in the new type's folder with the new default extension.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -31,9 +33,20 @@ void file_load_folder_remember(int16_t type, const char* path);
 int16_t file_save_dialog(char* file, const char* initial_folder);
 int16_t file_open_dialog(char* file, const char* initial_folder);
 
+// The open and save dialogs of dimension setup files (".dim"), each starting in the folder
+// it last chose a file in, else the program folder: 1 with the chosen path in `file`, 0
+// when cancelled (which forgets the folder).
+int16_t dimfile_open_dialog(char* file, int size);
+int16_t dimfile_save_dialog(char* file, int size);
+
+// Find (dialog FILE_FIND): lists in `list` the files below the start folders that match
+// up to ten patterns separated by blanks or semicolons. A search from the root would walk
+// the whole file system here, so it starts from the given folders, bounded in depth and
+// count, never following links to folders. 1 done; 0 stopped ("Too many files" shown, or
+// Esc answered Yes).
+int16_t file_find_tree(const std::vector<std::string>& starts, const char* patterns, HWND list);
+extern "C" INT_PTR CALLBACK find_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
 // The hooks of the two dialogs.
 extern "C" UINT_PTR CALLBACK SaveAsHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 extern "C" UINT_PTR CALLBACK OpenHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
-// The preview file beside a drawing: its extension replaced by ".dib" (2D) or ".d3b" (3D).
-void file_preview_name(const char* path, int16_t mode_3d, char* out, int size);

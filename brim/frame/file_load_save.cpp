@@ -11,6 +11,7 @@
 #include "display/palette.h"
 #include "display/redraw.h"
 #include "dimension/dim_setup.h"
+#include "exchange/binder.h"
 #include "exchange/trans_file.h"
 #include "frame/app_record.h"
 #include "frame/cmdline.h"
@@ -27,6 +28,7 @@
 #include "frame/status_bar.h"
 #include "frame/windows.h"
 #include "attributes/least_attribute_commands.h"
+#include "attributes/propfilter_file.h"
 #include "kro_constants.h"
 #include "kro_record_types.h"
 #include "lumerk.h"
@@ -137,6 +139,12 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
         case KRO_FILE_DIM: return dim_setup_read(name);
         case KRO_FILE_DTF: return digt_load(name, 0);
         case KRO_FILE_SEL: return propfilter_load(name);
+        case KRO_FILE_HPG: {
+            // The import library answers KRO_ERROR for a failed import; when it is
+            // missing, its stub has said so and answers the missing value.
+            const int32_t result = optlib_ImportHpgl(name);
+            return result == KRO_ERROR || result == kOptlibMissing ? -99 : 0;
+        }
         case 11: {
             uint8_t table[256][3];
             if (read_color_file(name, table) != 0) return -99;
@@ -221,9 +229,12 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
         case KRO_FILE_LYR: return layer_file_write(name);
         case KRO_FILE_INI: return ini_write_settings(name);
         case KRO_FILE_DIM: return dim_setup_write(name);
+        case KRO_FILE_SEL:
+            if (propfilter_write_keys(name) == 0) return 0;
+            error_box(get_string(3016));
+            return -99;
         default:
-            // least form: digitizer and selection files are written by their own parts,
-            // not built yet.
+            // least form: digitizer files are written by the digitizer driver, not built yet.
             return not_available_yet(-99);
     }
 }

@@ -16,10 +16,3 @@ int32_t olesrv_close_doc_and_drawing(int16_t) {
 
 // least form: server documents come with OLE; there is no document to close.
 int32_t olesrv_close_doc(int16_t) { return 1; }
-
-// least form: drawing previews come with printing; no preview file is written.
-void preview_save_for_drawing(const char*) {}
-
-// least form: the 3D Tarnet add-on is an optional library not present here; it is never
-// loaded, so it never refuses Exit.
-int32_t tarnet_exit() { return 0; }

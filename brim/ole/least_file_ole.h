@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// Built since: drawing previews; the optional libraries bound by name.
+#include "exchange/binder.h"
+#include "store/preview.h"
+
 // The server document of a drawing served to an OLE container: asks "Update" for a
 // changed document (2 on Cancel); closes the document and the drawing (2 on Cancel, -98
 // when the drawing closed was the last one, else 1); closes the document only (2 on
@@ -10,7 +14,3 @@
 int32_t olesrv_ask_update();
 int32_t olesrv_close_doc_and_drawing(int16_t id);
 int32_t olesrv_close_doc(int16_t id);
-// Writes the preview file of a saved drawing beside it.
-void preview_save_for_drawing(const char* file_name);
-// The exit entry of the 3D Tarnet add-on when it is loaded: non-zero refuses Exit.
-int32_t tarnet_exit();

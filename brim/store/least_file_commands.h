@@ -9,6 +9,8 @@
 // Built since: Load File, Save File and dropped files.
 #include "frame/file_load_save.h"
 
-int32_t font_load_command();
+// Built since: the font slot dialog.
+#include "frame/font_slots.h"
+
 int32_t edit_paste_cmd(int16_t id);
 int32_t edit_copy_cut_cmd(int16_t id);

@@ -3,6 +3,8 @@
 // hook's messages and the controls it reads work as the caller expects. Nobody browses
 // folders here: the script's `file` line answers with a path, which the dialog checks as
 // Win32 would (a missing file or folder, a file to replace) before the hook's CDN_FILEOK.
+// The file list holds the files of the folder that the chosen type matches; selecting one
+// makes it the current choice and tells the hook (CDN_SELCHANGE), as a click in it would.
 // With OFN_ALLOWMULTISELECT an open dialog takes several names of one folder typed as
 // "a.dxf" "b.dxf": lpstrFile then holds the folder, each name and an empty name, ended by
 // NULs, and nFileOffset the first name.
@@ -35,6 +37,7 @@ struct FileDialog {
     std::string path;            // the current choice, for CDM_GETFILEPATH
     std::string def_ext;
     std::vector<std::string> filter_names;
+    std::vector<std::string> filter_patterns;  // "*.zrd" or "*.bmp;*.dib", one per name
     HWND main;
     HWND hook;                   // the child dialog of the template and hook, if any
     bool done = false;
@@ -65,6 +68,35 @@ bool exists(const std::string& path, bool folder) {
     DWORD a = GetFileAttributes(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return false;
     return folder ? (a & FILE_ATTRIBUTE_DIRECTORY) != 0 : (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The file list shows the files of the folder that the chosen type's patterns match, so
+// that a file can be selected (and the hook told) before the dialog is answered.
+void fill_files(FileDialog* fd) {
+    HWND list = GetDlgItem(fd->main, lst1);
+    if (!list) return;
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    const DWORD index = fd->ofn->nFilterIndex ? fd->ofn->nFilterIndex - 1 : 0;
+    if (index >= fd->filter_patterns.size()) return;
+    const std::string& patterns = fd->filter_patterns[index];
+    size_t at = 0;
+    while (at <= patterns.size()) {
+        size_t end = patterns.find(';', at);
+        if (end == std::string::npos) end = patterns.size();
+        const std::string pattern = patterns.substr(at, end - at);
+        at = end + 1;
+        if (pattern.empty() || pattern.find_first_of("/\\") != std::string::npos) continue;
+        WIN32_FIND_DATA found;
+        HANDLE find = FindFirstFile(joined(fd->folder, pattern).c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(found.cFileName)) ==
+                    LB_ERR)
+                SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
+        } while (FindNextFile(find, &found));
+        FindClose(find);
+    }
 }
 
 // Tells the hook dialog a CDN_ code; answers what it set in DWLP_MSGRESULT (0 when it
@@ -236,6 +268,7 @@ INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             }
             DWORD index = fd->ofn->nFilterIndex ? fd->ofn->nFilterIndex - 1 : 0;
             SendMessage(types, CB_SETCURSEL, index, 0);
+            fill_files(fd);
             if (fd->ofn->lpstrFile != nullptr) {
                 // The initial name is read within the caller's nMaxFile bytes, terminated or not.
                 const std::string initial(fd->ofn->lpstrFile, strnlen(fd->ofn->lpstrFile, fd->ofn->nMaxFile));
@@ -263,10 +296,21 @@ INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                         LRESULT sel = SendDlgItemMessage(hwnd, cmb1, CB_GETCURSEL, 0, 0);
                         fd->ofn->nFilterIndex = sel >= 0 ? static_cast<DWORD>(sel) + 1 : 1;
                         notify_hook(fd, CDN_TYPECHANGE);
+                        if (!fd->done) fill_files(fd);
                     }
                     return TRUE;
                 case lst1:
-                    if (HIWORD(wparam) == LBN_SELCHANGE) notify_hook(fd, CDN_SELCHANGE);
+                    if (HIWORD(wparam) == LBN_SELCHANGE) {
+                        // The selected file becomes the current choice, as the name box shows.
+                        const LRESULT sel = SendDlgItemMessage(hwnd, lst1, LB_GETCURSEL, 0, 0);
+                        char name[MAX_PATH * 2] = {};
+                        if (sel >= 0 && SendDlgItemMessage(hwnd, lst1, LB_GETTEXTLEN, sel, 0) < MAX_PATH * 2 &&
+                            SendDlgItemMessage(hwnd, lst1, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(name)) > 0) {
+                            fd->path = joined(fd->folder, name);
+                            SetDlgItemText(hwnd, edt1, name);
+                        }
+                        notify_hook(fd, CDN_SELCHANGE);
+                    }
                     return TRUE;
                 default:
                     return FALSE;
@@ -302,7 +346,9 @@ DialogLayout main_layout(const FileDialog& fd) {
     s.controls.push_back(comdlg_control("EDIT", "", edt1, 66, 108, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
     s.controls.push_back(comdlg_control("BUTTON", fd.save ? "&Save" : "&Open", IDOK, 224, 107, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
     s.controls.push_back(comdlg_control("STATIC", "Files of &type:", stc2, 6, 128, 56, 9, 0));
-    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb1, 66, 126, 150, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
+    // The type list drops within the standard part: below it lies the caller's template,
+    // which a taller closed combo box would paint over.
+    s.controls.push_back(comdlg_control("COMBOBOX", "", cmb1, 66, 126, 150, 36, CBS_DROPDOWNLIST | WS_TABSTOP));
     s.controls.push_back(comdlg_control("BUTTON", "Cancel", IDCANCEL, 224, 125, 50, 14, BS_PUSHBUTTON | WS_TABSTOP));
     if (!(fd.ofn->Flags & OFN_HIDEREADONLY)) {
         s.controls.push_back(comdlg_control("BUTTON", "Open as &read-only", chx1, 66, 144, 150, 10, BS_AUTOCHECKBOX | WS_TABSTOP));
@@ -438,6 +484,7 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
         fd.filter_names.push_back(p);
         p += std::strlen(p) + 1;
         if (*p == '\0') break;
+        fd.filter_patterns.push_back(p);
         p += std::strlen(p) + 1;
     }
     bool hooked = (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) != 0;

@@ -439,8 +439,13 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         a.name = "expect dialog";
         return parse_template(a, c);
     }
+    // A picture of the screen with the dialog open.
+    if (name == "shot") {
+        c->op = ScriptOp::Shot;
+        return parse_shot(a, c);
+    }
     return a.fail("not a line of a dialog block (set, check, select, click, press, cell, cellclick, cellbutton, "
-                  "celldrag, key, type, wait, expect dialog, expect cell, expect text, "
+                  "celldrag, key, type, wait, expect dialog, expect cell, expect text, shot, "
                   "answer, menu, file, dialog, end)");
 }
 

@@ -175,7 +175,21 @@ void paint_static(HWND hwnd, Window* w, HDC dc) {
         if (icon) DrawIcon(dc, r.left, r.top, icon);
         return;
     }
-    if (type == SS_BITMAP || type == SS_OWNERDRAW || type == SS_USERITEM) return;
+    if (type == SS_BITMAP) {
+        // The image at the top left, cut to the control.
+        HBITMAP image(static_cast<uint32_t>(ask(hwnd, STM_GETIMAGE)));
+        BITMAP info{};
+        if (image && GetObject(image, sizeof info, &info) != 0) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, image);
+            BitBlt(dc, r.left, r.top, std::min<int>(info.bmWidth, r.right - r.left),
+                   std::min<int>(info.bmHeight, r.bottom - r.top), memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        return;
+    }
+    if (type == SS_OWNERDRAW || type == SS_USERITEM) return;
     UINT format = DT_EXPANDTABS;
     if (type == SS_CENTER) format |= DT_CENTER | DT_WORDBREAK;
     else if (type == SS_RIGHT) format |= DT_RIGHT | DT_WORDBREAK;

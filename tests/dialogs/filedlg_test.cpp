@@ -134,6 +134,26 @@ TEST_F(FileDialogs, ABlockWorksTheTemplatesControlsAndEndsWithItsFile) {
     EXPECT_EQ(transcript(), "file \"" + path("plan.zrd") + "\"\n");
 }
 
+TEST_F(FileDialogs, TheListHoldsTheTypesFilesAndSelectingOneTellsTheHook) {
+    write("other.zrd", "drawing");
+    ASSERT_EQ(start("dialog FILEOPENEX\n select 1120 \"other.zrd\"\n select 1120 1\n file -\nend\n"), 0);
+    make_frame();
+    BOOL result = TRUE;
+    ASSERT_EQ(open(&result), 0);
+    EXPECT_FALSE(result);
+    // Sorted, other.zrd before plan.zrd; each selection tells the hook without answering.
+    EXPECT_EQ(g_hook, (std::vector<std::string>{"init type 1", "initdone from parent yes", "selchange /other.zrd",
+                                                "selchange /plan.zrd"}));
+}
+
+TEST_F(FileDialogs, FilesOfAnotherTypeAreNotListed) {
+    write("notes.txt", "text");
+    ASSERT_EQ(start("dialog FILEOPENEX\n select 1120 \"notes.txt\"\n file -\nend\n"), 0);
+    make_frame();
+    BOOL result = TRUE;
+    EXPECT_EQ(open(&result), 2);
+}
+
 TEST_F(FileDialogs, AMissingFileIsRefusedAndTheDialogWaitsForAnother) {
     g_refuse_once = false;
     ASSERT_EQ(start("file nothing.zrd\nanswer ok \"File not found\"\nfile plan.zrd\n"), 0);

@@ -74,7 +74,6 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
         {1, 1801, 0, false, false},
         {1, 2207, 0, false, true},     // the units dialog in 3D
-        {1, 2125, 0, false, true},     // the 3D tools library
         {0, 999, -99, false, false},   // no handler
         {0, 1203, -99, false, false},  // Exit is the main loop's
         {0, 3004, -99, false, false},
@@ -96,6 +95,17 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         }
         EXPECT_EQ(has(lines, std::string("status 9901 \"") + kNotAvailable + "\""), c.not_available);
     }
+}
+
+TEST_F(Dispatch, ACommandOfAMissingLibrarySaysItCannotBeLoaded) {
+    app->mode_3d = 1;
+    events();
+    const size_t boxes = box_count();
+    answer(IDOK);
+    EXPECT_EQ(run(2125), 0);  // the 3D tools library's AddVertex
+    EXPECT_EQ(box_count(), boxes + 1);
+    EXPECT_EQ(last_box().text, "Unable to load,KR_3D.DLL");
+    EXPECT_FALSE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
 }
 
 TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {

@@ -1,0 +1,222 @@
+// Drawing previews written on save and shown in the Load File dialog.
+#include "store/preview.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "display/dib_files.h"
+#include "display/redraw.h"
+#include "display/view_map.h"
+#include "frame/app_record.h"
+#include "frame/drawing_records.h"
+#include "frame/memory.h"
+#include "frame/message_boxes.h"
+#include "frame/settings_record.h"
+#include "kr/paths.h"
+#include "store/store.h"
+
+namespace {
+
+const char* name_part(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+    return name;
+}
+
+bool ends_with_any_case(const char* text, const char* tail) {
+    const size_t n = std::strlen(text), m = std::strlen(tail);
+    return n >= m && strcasecmp(text + n - m, tail) == 0;
+}
+
+bool copy_with(const char* base, size_t base_length, const char* tail, char* out, int size) {
+    if (base_length + std::strlen(tail) + 1 > static_cast<size_t>(size)) return false;
+    std::memcpy(out, base, base_length);
+    std::strcpy(out + base_length, tail);
+    return true;
+}
+
+// The pieces of the view and drawing a preview borrows, put back when it is done.
+struct borrowed_view {
+    krv view;
+    int16_t pen_color, pen_style;
+    int32_t pen_made_width;
+    int16_t draw_all_views, redraw_to_copy;
+};
+
+void forget_pen(krd* d) {
+    // The device contexts hold another pen than the drawing believes: the next object
+    // drawn selects its own again.
+    d->pen_color = -1;
+    d->pen_style = -1;
+    d->pen_made_width = -1;
+}
+
+// How a preview is shrunk: its lines are what is not the background, so the background's
+// lightness (at a corner, which the margin leaves empty) says which to keep.
+int shrink_mode(const BITMAPINFOHEADER& header, const BITMAPINFO* info, const uint8_t* bits) {
+    if (header.biBitCount != 8 || header.biCompression != BI_RGB || header.biWidth <= 0) return HALFTONE;
+    const uint8_t index = bits[0];
+    if (index >= dib_num_colors(info)) return HALFTONE;
+    // A colour table entry is blue, green, red and a spare byte.
+    const uint8_t* c = reinterpret_cast<const uint8_t*>(info) + header.biSize + 4 * index;
+    const int light = c[2] * 30 + c[1] * 59 + c[0] * 11;
+    return light >= 128 * 100 ? BLACKONWHITE : WHITEONBLACK;
+}
+
+}  // namespace
+
+void preview_file_name(const char* drawing, int16_t mode_3d, char* out, int size) {
+    out[0] = '\0';
+    if (drawing == nullptr) return;
+    const char* name = name_part(drawing);
+    if (std::strlen(name) <= 4 || !(ends_with_any_case(name, ".zrd") || ends_with_any_case(name, ".dwg"))) return;
+    // Files are found whatever the case of their names: the preview follows the name the
+    // drawing has on the disk, so that one drawing never gets two previews.
+    const kr::NativePath found = kr::path_resolve(drawing);
+    const std::string spelled = found.exists ? kr::path_from_native(found.path) : std::string(drawing);
+    if (!copy_with(spelled.c_str(), spelled.size(), mode_3d ? ".d3b" : ".dib", out, size)) out[0] = '\0';
+}
+
+void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int size) {
+    preview_file_name(drawing, mode_3d, out, size);
+    if (out[0] != '\0' && GetFileAttributes(out) != INVALID_FILE_ATTRIBUTES) return;
+    out[0] = '\0';
+    if (drawing == nullptr || !ends_with_any_case(name_part(drawing), ".zrd") || std::strlen(name_part(drawing)) <= 4)
+        return;
+    if (copy_with(drawing, std::strlen(drawing) - 4, mode_3d ? ".d3b" : ".dib", out, size) &&
+        GetFileAttributes(out) != INVALID_FILE_ATTRIBUTES)
+        return;
+    out[0] = '\0';
+}
+
+int32_t preview_save_for_drawing(const char* path) {
+    char target[260];
+    preview_file_name(path, app->mode_3d, target, sizeof target);
+    krv* v = cur_krv;
+    krd* d = cur_krd;
+    if (target[0] == '\0' || v == nullptr || d == nullptr || cur_settings == nullptr || !v->dc) return -99;
+
+    // The drawing is drawn into the preview bitmap as a redraw draws into a view's
+    // off-screen copy; the view's window context becomes a scratch one, so that what a
+    // redraw puts over its copy on the screen (the cursor) stays out of the picture.
+    HDC picture_dc = CreateCompatibleDC(v->dc);
+    HDC scratch_dc = CreateCompatibleDC(v->dc);
+    HBITMAP picture = picture_dc ? CreateCompatibleBitmap(v->dc, kPreviewWidth, kPreviewHeight) : HBITMAP();
+    HBITMAP scratch = scratch_dc ? CreateCompatibleBitmap(v->dc, kPreviewWidth, kPreviewHeight) : HBITMAP();
+    int32_t result = -99;
+    if (picture && scratch) {
+        const borrowed_view kept{*v, d->pen_color, d->pen_style, d->pen_made_width, d->draw_all_views,
+                                 app->redraw_to_copy};
+        const HGDIOBJ old_picture = SelectObject(picture_dc, picture);
+        const HGDIOBJ old_scratch = SelectObject(scratch_dc, scratch);
+        SelectObject(picture_dc, GetStockObject(NULL_BRUSH));
+        SetBkMode(picture_dc, TRANSPARENT);
+        SetBkColor(picture_dc, d->colors[0]);
+
+        v->dc = scratch_dc;
+        v->dc2 = picture_dc;
+        v->offscreen = picture;
+        v->minimised = 0;
+        v->width = kPreviewWidth;
+        v->height = kPreviewHeight;
+        v->rop_dc = v->rop_dc2 = HDC();
+        // The largest scale follows the size, as on a resize.
+        v->scale_max = (static_cast<double>(d->max_x) - d->min_x) / kPreviewWidth;
+        if (v->scale_max < v->scale_min) v->scale_max = v->scale_min;
+        forget_pen(d);
+        int32_t x1, y1, x2, y2;
+        if (app->mode_3d) {
+            extents_of_shown_objects(&x1, &y1, &x2, &y2);
+        } else {
+            // The extents are measured afresh; the drawing keeps the ones it holds (they
+            // are saved with it, and the preview changes nothing of the drawing).
+            int32_t held[4];
+            std::memcpy(held, cur_settings->extents, sizeof held);
+            drawing_recalc_extents();
+            x1 = cur_settings->extents[0], y1 = cur_settings->extents[1];
+            x2 = cur_settings->extents[2], y2 = cur_settings->extents[3];
+            std::memcpy(cur_settings->extents, held, sizeof held);
+        }
+        // A margin of a fortieth on each side, so that nothing touches the edge.
+        const int64_t mx = (int64_t{x2} - x1) / 40, my = (int64_t{y2} - y1) / 40;
+        view_set_window(static_cast<int32_t>(std::max<int64_t>(INT32_MIN, x1 - mx)),
+                        static_cast<int32_t>(std::max<int64_t>(INT32_MIN, y1 - my)),
+                        static_cast<int32_t>(std::min<int64_t>(INT32_MAX, x2 + mx)),
+                        static_cast<int32_t>(std::min<int64_t>(INT32_MAX, y2 + my)));
+        d->draw_all_views = 0;
+        redraw_views(0);
+
+        SelectObject(picture_dc, old_picture);
+        SelectObject(scratch_dc, old_scratch);
+        *v = kept.view;
+        d->draw_all_views = kept.draw_all_views;
+        app->redraw_to_copy = kept.redraw_to_copy;
+        forget_pen(d);
+
+        HPALETTE palette = view_palette();
+        HGLOBAL dib = bitmap_to_dib(picture, BI_RGB, 8, palette);
+        if (dib != HGLOBAL() && dib_write_file(target, dib) == 1) result = 0;
+        if (dib != HGLOBAL()) GlobalFree(dib);
+        if (palette) DeleteObject(palette);
+    }
+    if (picture) DeleteObject(picture);
+    if (scratch) DeleteObject(scratch);
+    if (picture_dc) DeleteDC(picture_dc);
+    if (scratch_dc) DeleteDC(scratch_dc);
+    if (result != 0) msg_box_printf("%s", "Unable to save the specified file");
+    return result;
+}
+
+int32_t preview_file_in_dialog(HWND dialog, int control, const char* file) {
+    HWND target = GetDlgItem(dialog, control);
+    if (!target) return -99;
+    HBITMAP shown = HBITMAP();
+    int32_t result = 0;
+    if (file != nullptr && file[0] != '\0') {
+        result = -99;
+        HGLOBAL dib = read_dib_file(file);
+        RECT r{};
+        GetClientRect(target, &r);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (dib != HGLOBAL() && w > 0 && h > 0) {
+            HDC control_dc = GetDC(target);
+            HDC memory = CreateCompatibleDC(control_dc);
+            shown = memory ? CreateCompatibleBitmap(control_dc, w, h) : HBITMAP();
+            if (shown) {
+                const HGDIOBJ old = SelectObject(memory, shown);
+                const auto* info = static_cast<const BITMAPINFO*>(GlobalLock(dib));
+                BITMAPINFOHEADER header{};
+                dib_info(dib, &header);
+                const uint8_t* bits = reinterpret_cast<const uint8_t*>(info) + header.biSize + dib_palette_size(info);
+                const int iw = header.biWidth, ih = std::abs(header.biHeight);
+                // Scaled to fit the control whole, keeping its proportions, centred.
+                const double k = std::min(static_cast<double>(w) / std::max(iw, 1), static_cast<double>(h) / std::max(ih, 1));
+                const int dw = std::max(1, static_cast<int>(iw * k)), dh = std::max(1, static_cast<int>(ih * k));
+                RECT all{0, 0, w, h};
+                FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                // Shrunk so that thin lines stay: kept by their colour against a light
+                // background (the corner pixel's), by their light against a dark one.
+                SetStretchBltMode(memory, shrink_mode(header, info, bits));
+                StretchDIBits(memory, (w - dw) / 2, (h - dh) / 2, dw, dh, 0, 0, iw, ih, bits, info, DIB_RGB_COLORS,
+                              SRCCOPY);
+                GlobalUnlock(dib);
+                SelectObject(memory, old);
+                result = 0;
+            }
+            if (memory) DeleteDC(memory);
+            ReleaseDC(target, control_dc);
+        }
+        if (dib != HGLOBAL()) GlobalFree(dib);
+    }
+    // The control shows the picture as a bitmap static while it has one, else its text.
+    const LONG style = GetWindowLong(target, GWL_STYLE);
+    SetWindowLong(target, GWL_STYLE, (style & ~SS_TYPEMASK) | (shown ? SS_BITMAP : SS_CENTER));
+    const HBITMAP old_image(static_cast<uint32_t>(SendMessage(target, STM_SETIMAGE, 0 /* a bitmap */, static_cast<LPARAM>(shown.v))));
+    if (old_image) DeleteObject(old_image);
+    InvalidateRect(target, nullptr, TRUE);
+    return result;
+}

@@ -1,0 +1,34 @@
+// Drawing previews: a 228 x 170 picture of the whole drawing written as an 8-bit BMP file
+// beside the drawing whenever it is saved, and shown by the Load File dialog when a
+// drawing is selected in it.
+//
+// A preview is named after the drawing's whole file name, so that drawings of one name
+// with different extensions (plan.zrd, plan.dwg) each keep their own: "plan.zrd.dib" in
+// 2D mode, "plan.zrd.d3b" in 3D mode.
+#pragma once
+#include <cstdint>
+
+#include "win32.h"
+
+inline constexpr int kPreviewWidth = 228;
+inline constexpr int kPreviewHeight = 170;
+
+// The preview file of a drawing ("" when the name is not a drawing that gets one: the name
+// part must be longer than four characters and end in ".zrd" or ".dwg", in any case). An
+// existing drawing's preview takes the name as the disk spells it.
+void preview_file_name(const char* drawing, int16_t mode_3d, char* out, int size);
+// The preview a drawing shows in the Load File dialog: its own preview file, or for a
+// ".zrd" drawing saved before previews were named after the whole name, the file of its
+// name with the extension replaced. "" when there is none.
+void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int size);
+
+// Writes the current drawing's preview beside the saved drawing `path`, drawn through the
+// current view fitted to the drawing's extents. 0; -99 when the name gets no preview or it
+// cannot be written (after the warning "Unable to save the specified file"). The view,
+// its pens and the drawing are left as they were.
+int32_t preview_save_for_drawing(const char* path);
+
+// Shows a preview file in a dialog's control (a static), scaled to the control and kept
+// there until replaced: 0, or -99 when the file cannot be read (the control is then
+// emptied). An empty name empties the control.
+int32_t preview_file_in_dialog(HWND dialog, int control, const char* file);
