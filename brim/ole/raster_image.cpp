@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -557,8 +558,10 @@ int32_t cadaux_image_load(uint8_t* data, int16_t ask) {
         KroPutErrorMsg(text);
         return KRO_ERROR;
     }
-    if (f64(data + kImageResX) == 0) put_f64(data + kImageResX, image->res_x);
-    if (f64(data + kImageResY) == 0) put_f64(data + kImageResY, image->res_y);
+    // A file that gives no resolution is taken at the screen's 96 dots per inch, so that
+    // the image has a size to measure and draw.
+    if (f64(data + kImageResX) == 0) put_f64(data + kImageResX, image->res_x > 0 ? image->res_x : 96.0);
+    if (f64(data + kImageResY) == 0) put_f64(data + kImageResY, image->res_y > 0 ? image->res_y : 96.0);
     put_i16(data + kImageWidth, static_cast<int16_t>(image->width));
     put_i16(data + kImageHeight, static_cast<int16_t>(image->height));
     const uint32_t h = kr::handle_new(kLinkedImage, image.get());
@@ -611,6 +614,19 @@ void cadaux_raster_rotate(int32_t aux_id, double angle) {
     if (r < 0) r += 360.0;
     put_f64(data + kImageRotation, r);
     KroEditAuxData(aux_id, data, kImageBytes);
+}
+
+bool raster_instance_rotate(const object_header* instance, double angle) {
+    if (instance == nullptr || instance->type != KIND_AUX || instance->bytecn < kObjHeaderBytes + kInstanceDataBytes)
+        return false;
+    const auto* body = reinterpret_cast<const uint8_t*>(instance) + kObjHeaderBytes;
+    const int32_t aux = read_i32(body + kInstanceMasterId);
+    char name[12] = {};
+    uint8_t head[2] = {};
+    if (KroGetAuxData(aux, name, head, 2) != 2 || read_i16(head) != kCadauxRasterImage) return false;
+    if (strcasecmp(name, "CADAUX") != 0) return false;
+    cadaux_raster_rotate(aux, angle);
+    return true;
 }
 
 // ---- The entries -----------------------------------------------------------------------

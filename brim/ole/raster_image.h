@@ -27,6 +27,11 @@ int32_t cadaux_raster_load(uint8_t* data, int16_t ask);
 // total, kept in 0..360.
 void cadaux_raster_rotate(int32_t aux_id, double angle);
 
+// The rotate engine's turn of an aux instance (kind 12): when it shows a scanned raster
+// image the image's data is turned (cadaux_raster_rotate) and true comes back, so that the
+// instance's own angle is left alone; false for every other instance.
+bool raster_instance_rotate(const struct object_header* instance, double angle);
+
 // The entries of the CADAUX type for subtypes 1 and 6.
 int32_t image_notify(int16_t event, int32_t id, uint8_t* data);
 int32_t image_draw(int32_t instance_id, uint8_t* data, int16_t colour);

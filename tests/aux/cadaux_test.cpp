@@ -9,6 +9,7 @@
 #include "exchange/aux_draw.h"
 #include "frame/app_record.h"
 #include "frame/settings_record.h"
+#include "geometry/transform.h"
 #include "kro_record_types.h"
 #include "ole/cadaux.h"
 #include "ole/raster_image.h"
@@ -333,9 +334,19 @@ TEST_F(Cadaux, SharedRasterImagesAreNeverTurnedForAnother) {
     ASSERT_EQ(cadaux_extent(0, second.data(), lo, hi), KRO_OK);
     EXPECT_EQ(lo[1], -2000);
     EXPECT_EQ(hi[0], 4000);
+    // The rotate engine turns the picture of an instance showing it, not the placement.
+    const object_id instance = add_aux_instance(12, 500, 500, 0, aux_instance(first));
+    ASSERT_GT(instance, 0);
+    ASSERT_GT(obj_rotate_2d(instance, 500, 500, 90.0), 0);
+    double r;
+    std::memcpy(&r, data_of(first).data() + kImageRotation, 8);
+    EXPECT_DOUBLE_EQ(r, 180.0);
+    double placed_angle;
+    std::memcpy(&placed_angle, obj_data(record_of(instance)) + kInstanceRotation, 8);
+    EXPECT_EQ(placed_angle, 0.0);
+    cadaux_raster_rotate(first, -90.0);
     // Turns add up within 0..360.
     cadaux_raster_rotate(first, 300.0);
-    double r;
     std::memcpy(&r, data_of(first).data() + kImageRotation, 8);
     EXPECT_DOUBLE_EQ(r, 30.0);
     // Released by the first object, the picture stays for the second.
