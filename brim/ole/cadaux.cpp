@@ -122,7 +122,9 @@ int32_t draw_bitmap(const uint8_t* data) {
     bm.bmBitsPixel = data[21];
     const int64_t bits = static_cast<int64_t>(bm.bmPlanes) * bm.bmHeight * bm.bmWidthBytes;
     if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || bm.bmWidthBytes <= 0 || bits <= 0) return KRO_ERROR;
-    if (length >= 0 && bits > length - kBitmapHead) return KRO_ERROR;  // bits cut short
+    // The bits must lie inside the object's data; without the object to measure, nothing
+    // is read.
+    if (length < 0 || bits > length - kBitmapHead) return KRO_ERROR;
     bm.bmBits = const_cast<uint8_t*>(data + kBitmapHead);
     HBITMAP bitmap = CreateBitmapIndirect(&bm);
     if (!bitmap) return KRO_ERROR;
@@ -144,7 +146,7 @@ void picture_release(HMETAFILE) {}
 int32_t draw_picture(const uint8_t* data) {
     const int32_t length = data_length();
     const int32_t count = read_i32(data + 18);
-    if (count <= 0 || (length >= 0 && count > length - kPictureHead)) return KRO_ERROR;
+    if (length < 0 || count <= 0 || count > length - kPictureHead) return KRO_ERROR;
     aux_picture picture{read_i16(data + 12), read_i16(data + 14), read_i16(data + 16),
                         picture_from_bits(data + kPictureHead, count)};
     if (!picture.metafile) return KRO_ERROR;
