@@ -287,6 +287,20 @@ TEST_F(Cadaux, AnImageWhoseFileIsGoneStaysWithItsName) {
         EXPECT_EQ(name_of(back), tif) << answer;
         EXPECT_EQ(get32(back, kImageHandle), 0);
     }
+    // Yes, and another file chosen: the image is shown from there under its new name.
+    const std::string moved = at("site2.tif");
+    write_file(moved, tiff_bilevel(8, 8, 100, [](int, int) { return true; }));
+    answer_box(IDYES);
+    kr::ScriptCommand chosen;
+    chosen.op = kr::ScriptOp::File;
+    chosen.text = moved;
+    kr::script_queue_answer(chosen);
+    ASSERT_NE(open_drawing(0x980), nullptr);
+    ASSERT_EQ(drawing_load(file.c_str(), 0), 0);
+    EXPECT_EQ(name_of(data_of(id)), moved);
+    EXPECT_NE(get32(data_of(id), kImageHandle), 0);
+    std::filesystem::remove(moved);
+
     // The file back in its folder: the next load finds it.
     write_file(tif, tiff_bilevel(8, 8, 100, [](int, int) { return true; }));
     ASSERT_NE(open_drawing(0x990), nullptr);
