@@ -290,7 +290,6 @@ std::string resolve_name(uint8_t* data, bool linked) {
         return name;
     } else {
         const std::string file = file_part(name);
-        const std::string drawing = kr::path_from_native(kr::path_native(cur_krd ? cur_krd->file_name : ""));
         std::string dir = cur_krd != nullptr ? cur_krd->file_name : "";
         const size_t cut = dir.find_last_of("\\/");
         dir = cut == std::string::npos ? "" : dir.substr(0, cut);
@@ -303,7 +302,6 @@ std::string resolve_name(uint8_t* data, bool linked) {
             if (folder.empty()) break;
             if (is_file(join(folder, file))) found = join(folder, file);
         }
-        (void)drawing;
     }
     if (found.empty()) return name;
     if (found.size() < kImageNameSize - 1) put_name(data, found);
