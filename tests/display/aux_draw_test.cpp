@@ -1,13 +1,17 @@
 // The drawing calls of aux types in views that draw into memory: bitmaps between corners
 // given in any order, the background fill, frames, screen lines into the context of an
 // aux draw, every view of a drawing, and a device bitmap object drawn through CADAUX.
+#include <cstdio>
 #include <cstring>
 
 #include "display_fixture.h"
 #include "exchange/aux_draw.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
+#include "frame/settings_record.h"
+#include "geometry/xform_stack.h"
 #include "ole/cadaux.h"
+#include "ole/raster_image.h"
 
 namespace {
 
@@ -114,6 +118,75 @@ TEST_F(AuxDraw, ADeviceBitmapObjectDrawsItsBits) {
     std::memcpy(d.data() + 12, bad, 8);
     EXPECT_EQ(cadaux_draw(0, d.data(), 1), KRO_ERROR);
     cadaux_set_call_context(0, nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A scanned raster image turned a quarter: its picture stands on its left edge, hanging
+// below and to the right of its reference point, each pixel where the turn puts it.
+TEST_F(AuxDraw, ARasterImageDrawsTurnedByItsStoredRotation) {
+    // 4 x 2 pixels of 24 bits: the left half red, the right half blue.
+    std::vector<uint8_t> f = {'B', 'M'};
+    auto add32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto add16 = [&](uint16_t v) {
+        f.push_back(static_cast<uint8_t>(v));
+        f.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    add32(54 + 24), add32(0), add32(54), add32(40), add32(4), add32(2), add16(1), add16(24);
+    for (int i = 0; i < 6; ++i) add32(0);
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < 4; ++x) {
+            const bool red = x < 2;
+            f.push_back(red ? 0 : 255), f.push_back(0), f.push_back(red ? 255 : 0);  // blue, green, red
+        }
+    const std::string path = testing::TempDir() + "/turned_raster.bmp";
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(f.data(), 1, f.size(), out);
+        std::fclose(out);
+    }
+    cur_settings->unit_type = 7;
+    cur_settings->points_per_unit = 10;  // at 1 dpi and scale 1 a pixel is 10 units
+    cur_settings->drawing_scale = 1.0;
+    std::vector<uint8_t> d(kImageBytes, 0);
+    const int16_t head[] = {kCadauxRasterImage, 1};
+    std::memcpy(d.data(), head, 4);
+    const double one = 1.0;
+    for (int at : {kImageScaleX, kImageScaleY, kImageResX, kImageResY}) std::memcpy(d.data() + at, &one, 8);
+    std::memcpy(d.data() + kImageName, path.c_str(), std::min<size_t>(path.size(), 63));
+    ASSERT_LT(path.size(), 63u);
+    const object_id id = aux_create_object("CADAUX", d.data(), kImageBytes, AUX_NOCOLORS, 10);
+    ASSERT_GT(id, 0);
+    cadaux_raster_rotate(id, 90.0);
+    ASSERT_EQ(KroGetAuxData(id, nullptr, d.data(), kImageBytes), kImageBytes);
+
+    if (xf2_stack_top() == nullptr) xf2_stack_init();
+    const xform2d_placement at{1.0, 1.0, 0.0, 50, 100};
+    ASSERT_EQ(xf2_stack_push_instance(&at), 0);
+    window().fill(background());
+    EXPECT_EQ(cadaux_draw(0, d.data(), 1), KRO_OK);
+    xf2_stack_pop();
+    // The box: 20 wide, 40 high, from (50,60) to (70,100) in the world.
+    int32_t sx, sy;
+    world_to_screen(60, 70, &sx, &sy);
+    EXPECT_EQ(window().at(sx, sy), RGB(255, 0, 0));  // the picture's left half, now below
+    world_to_screen(60, 90, &sx, &sy);
+    EXPECT_EQ(window().at(sx, sy), RGB(0, 0, 255));  // its right half, now above
+    const auto box = window().ink_box(background());
+    int32_t left, top, right, bottom;
+    world_to_screen(50, 100, &left, &top);
+    world_to_screen(70, 60, &right, &bottom);
+    EXPECT_EQ(box[0], left);
+    EXPECT_EQ(box[1], top);
+    EXPECT_NEAR(box[2], right, 1);
+    EXPECT_NEAR(box[3], bottom, 1);
+    cadaux_notify(AUX_EVENT_DELETED, id, d.data(), nullptr);
+    std::remove(path.c_str());
 }
 
 }  // namespace
