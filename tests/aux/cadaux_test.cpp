@@ -372,6 +372,27 @@ TEST_F(Cadaux, SharedRasterImagesAreNeverTurnedForAnother) {
     EXPECT_EQ(raster_images_loaded(), 0);
 }
 
+TEST_F(Cadaux, ARasterImageOfAnotherMakersFileIsBoundAsALinkedImage) {
+    const std::string tif = at("other.tif");
+    write_file(tif, tiff_bilevel(8, 8, 100, [](int, int) { return true; }));
+    const bytes d = image_data(kCadauxRasterImage, tif, 1.0, 300.0);
+    const object_id id = aux_create_object("CADAUX", d.data(), kImageBytes, AUX_NOCOLORS, 10);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    for (const char* mark : {"M Q R", "OTHER"}) {
+        const std::string file = at(std::string(mark[0] == 'M' ? "OWN" : "OTHER") + ".ZRD");
+        ASSERT_EQ(zrd_write(file.c_str(), "IMG"), 0);
+        bytes b = file_bytes(file);
+        std::memcpy(b.data(), mark, 5);
+        write_file(file, b);
+        ASSERT_NE(open_drawing(mark[0] == 'M' ? 0xA00 : 0xA01), nullptr);
+        ASSERT_EQ(drawing_load(file.c_str(), 0), 0);
+        const bytes back = data_of(id);
+        EXPECT_EQ(get32(back, 0) & 0xFFFF, mark[0] == 'M' ? kCadauxRasterImage : kCadauxLinkedImage) << mark;
+        ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    }
+}
+
 TEST_F(Cadaux, AFailedSearchKeepsTheStoredName) {
     std::filesystem::create_directory(at("scans"));
     std::snprintf(app->scanned_image_folder, sizeof app->scanned_image_folder, "%s", at("scans").c_str());
