@@ -40,6 +40,7 @@
 #include "store/reference.h"
 #include "store/store.h"
 #include "store/undo.h"
+#include "ole/raster_image_place.h"
 #include "strings_lib.h"
 #include "win32.h"
 
@@ -155,9 +156,10 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
             return 0;
         }
         case KRO_FILE_APPINI: return ini_switch(name);
+        case KRO_FILE_RLC: return raster_image_place(type, name);
         default:
-            // least form: raster images and plotter files are placed by their own parts,
-            // not built yet.
+            if (type >= KRO_FILE_BMP && type <= KRO_FILE_WPG) return raster_image_place(type, name);
+            // least form: plotter files are placed by their own part, not built yet.
             return not_available_yet(-99);
     }
 }

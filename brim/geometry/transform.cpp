@@ -16,6 +16,7 @@
 #include "kro_constants.h"
 #include "least_kra.h"
 #include "lumerk.h"
+#include "ole/raster_image.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -465,7 +466,8 @@ object_id obj_rotate_2d(object_id id, int32_t cx, int32_t cy, double angle) {
         const int64_t a = (int64_t{half(c, kTextAngle)} + static_cast<int64_t>(std::trunc(angle * 10))) % 3600;
         set_half(c, kTextAngle, static_cast<int16_t>(a));
     }
-    if (is_instance(kind)) compose_instance(c, angle, 1.0, 1.0);
+    // A scanned raster image turns its picture, not its instance's placement.
+    if (is_instance(kind) && !raster_instance_rotate(c, angle)) compose_instance(c, angle, 1.0, 1.0);
     if (!is_instance(kind)) recompute(c);
     return commit(id, rec);
 }

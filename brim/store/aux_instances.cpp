@@ -241,7 +241,7 @@ void aux_draw_object(const object_header* instance, int transform, int colour, i
     if (aux_type_is_cadaux(found.type)) cadaux_set_call_context(1, instance, found.record);
     const object_id instance_id = instance->segid;
     if (no_colours) {
-        if (!is_3d && !clip_rendering_active()) KroDrawBitmap(box_min, box_max, HBITMAP());
+        if (!is_3d && !clip_rendering_active()) KroDrawBitmap(box_min, box_max, HBITMAP(), 0, 0, SRCCOPY);
         if (resolved_colour != 0) found.type->draw(instance_id, found.data, code);
         if (!is_3d && (code == -2 || code == -4)) KroDrawFrame(box_min, box_max, code);
     } else {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/least_api_address.h"
+#include "api/api_address.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
 #include "kro_constants.h"
@@ -629,9 +629,14 @@ object_id aux_create_object(const char* name, const void* data, int32_t count, i
 
 extern "C" int32_t KroObjCreateAux(const KRO_AUX_DEFN* definition) {
     if (definition == nullptr) return KRO_ERROR;
-    const auto* name = static_cast<const char*>(api_address_resolve(definition->name));
-    const void* data = api_address_resolve(definition->dataptr);
-    if (name == nullptr) return KRO_ERROR;
+    // The name and the data are global memory blocks named by their handles; a number
+    // that names none, or a block shorter than the count, is refused.
+    if (definition->cnt < 0) return KRO_ERROR;
+    const char* name = api_address_text(definition->name);
+    const void* data = definition->cnt == 0 && definition->dataptr == 0
+                           ? nullptr
+                           : api_address_resolve(definition->dataptr, static_cast<uint32_t>(definition->cnt));
+    if (name == nullptr || (definition->cnt > 0 && data == nullptr)) return KRO_ERROR;
     return aux_create_object(name, data, definition->cnt, definition->flags, definition->type);
 }
 

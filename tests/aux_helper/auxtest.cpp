@@ -4,11 +4,16 @@
 // byte, the low byte of the id, "!") and reads them back on load. The core library's
 // stream functions are found in the process that loads it.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "kro_record_types.h"
+#include "win32.h"
+
 struct aux_stream;
+extern "C" int32_t KroObjCreateAux(const KRO_AUX_DEFN* definition);
 extern "C" int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count);
 extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count);
 
@@ -78,6 +83,28 @@ int32_t AuxExtent(int32_t, void* data, int32_t* minimum, int32_t* maximum) {
     maximum[0] = box[2];
     maximum[1] = box[3];
     return 0;
+}
+
+// Makes an aux data object as an add-on does: the type name and the data go into global
+// memory blocks whose handles fill the record's 32-bit fields; the blocks are freed after
+// the call. `name_room` is the name block's size (the name is cut to it, without a zero
+// when it does not fit); `data_room` the data block's (0: no block, the field 0).
+int32_t auxtest_create_through_interface(const char* type, const void* data, int32_t count, int32_t name_room,
+                                         int32_t data_room) {
+    HGLOBAL name = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(name_room));
+    std::memcpy(GlobalLock(name), type, std::min<size_t>(std::strlen(type) + 1, static_cast<size_t>(name_room)));
+    GlobalUnlock(name);
+    HGLOBAL block{};
+    if (data_room > 0) {
+        block = GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(data_room));
+        std::memcpy(GlobalLock(block), data, std::min(count, data_room));
+        GlobalUnlock(block);
+    }
+    KRO_AUX_DEFN defn{count, 0, static_cast<int32_t>(name.v), static_cast<int32_t>(block.v), 10};
+    const int32_t id = KroObjCreateAux(&defn);
+    GlobalFree(name);
+    if (block) GlobalFree(block);
+    return id;
 }
 
 }  // extern "C"

@@ -1,0 +1,39 @@
+// Addresses kept in 32-bit record fields: handles of global memory blocks.
+#include "api/api_address.h"
+
+#include <cstring>
+
+#include "kr/handles.h"
+#include "win32.h"
+
+namespace {
+
+// The block's memory and size, or null for anything but a live block with memory. The
+// lock is taken and given back at once: our blocks never move while they live, and the
+// caller copies what it needs before it returns to the add-on.
+const uint8_t* block_bytes(int32_t value, size_t* size) {
+    const auto h = static_cast<uint32_t>(value);
+    if (h == 0 || kr::handle_kind(h) != HandleKind::Global) return nullptr;
+    HGLOBAL block{};
+    block.v = h;
+    *size = GlobalSize(block);
+    if (*size == 0) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block));
+    GlobalUnlock(block);
+    return bytes;
+}
+
+}  // namespace
+
+const void* api_address_resolve(int32_t value, uint32_t length) {
+    size_t size = 0;
+    const uint8_t* bytes = block_bytes(value, &size);
+    return bytes != nullptr && length <= size ? bytes : nullptr;
+}
+
+const char* api_address_text(int32_t value) {
+    size_t size = 0;
+    const uint8_t* bytes = block_bytes(value, &size);
+    if (bytes == nullptr || std::memchr(bytes, 0, size) == nullptr) return nullptr;
+    return reinterpret_cast<const char*>(bytes);
+}
