@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "gdi_internal.h"
+#include "metafile_internal.h"
 
 namespace kr::gdi {
 namespace {
@@ -486,6 +487,8 @@ int StretchDIBits(HDC h, int x, int y, int width, int height, int xs, int ys, in
     std::vector<uint32_t> store;
     kr::Surface src;
     int32_t top, bottom;
+    if (dc && dc->meta)
+        return meta_stretch_dib(*dc, x, y, width, height, xs, ys, ws, hs, bits, info, usage, rop) ? hs : 0;
     if (dc == nullptr || !decode_for(*dc, info, usage, bits, 0, -1, d, store, src, top, bottom)) return 0;
     // The source rectangle of a bottom-up DIB is measured from its bottom row.
     int64_t sy0 = d.bottom_up ? static_cast<int64_t>(d.height) - ys - hs : ys;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "metafile_internal.h"
 
 namespace kr::gdi {
 namespace {
@@ -200,6 +201,7 @@ using namespace kr::gdi;
 BOOL PatBlt(HDC h, int x, int y, int width, int height, DWORD rop) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || dc->printer) return FALSE;  // a page takes shapes, not pixels
+    if (dc->meta) return meta_blit(*dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop) ? TRUE : FALSE;
     DPoint d0 = dc_map(*dc, x, y), d1 = dc_map(*dc, x + width, y + height);
     return stretch_blit(*dc, d0, d1, nullptr, nullptr, DPoint{0, 0}, DPoint{0, 0}, rop) ? TRUE : FALSE;
 }
@@ -208,6 +210,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, 
     Dc* d = dc_of(dest);
     if (d == nullptr || d->printer) return FALSE;  // a page takes shapes, not pixels
     Dc* s = dc_of(src);
+    if (d->meta) return meta_blit(*d, x, y, width, height, s, xs, ys, ws, hs, rop) ? TRUE : FALSE;
     DPoint d0 = dc_map(*d, x, y), d1 = dc_map(*d, x + width, y + height);
     DPoint s0{0, 0}, s1{0, 0};
     if (s) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gdi_internal.h"
+#include "metafile_internal.h"
 #include "printer_internal.h"
 
 namespace kr::gdi {
@@ -211,6 +212,7 @@ BOOL DeleteDC(HDC h) {
     if (dc == nullptr) return FALSE;
     if (!dc->memory) screen_dc_forget(dc);
     printer_release(*dc);
+    meta_release(*dc);
     if (Bitmap* b = object<Bitmap>(dc->s.bitmap)) b->in_dc = false;
     for (const DcState& s : dc->saved) release_state(s);
     release_state(dc->s);
@@ -229,6 +231,7 @@ int SaveDC(HDC h) {
     if (dc == nullptr) return 0;
     dc->saved.push_back(dc->s);
     hold_state(dc->s);
+    if (dc->meta) meta_save(*dc);
     return static_cast<int>(dc->saved.size());
 }
 
@@ -238,6 +241,7 @@ BOOL RestoreDC(HDC h, int level) {
     int count = static_cast<int>(dc->saved.size());
     int target = level < 0 ? count + level + 1 : level;  // the level SaveDC answered
     if (target < 1 || target > count) return FALSE;
+    if (dc->meta) meta_restore(*dc, count - target + 1);
     DcState s = dc->saved[static_cast<size_t>(target - 1)];
     // The restored state's holds move to the DC; the states above it are dropped.
     for (int i = count - 1; i >= target; --i) release_state(dc->saved[static_cast<size_t>(i)]);
@@ -341,7 +345,11 @@ HGDIOBJ select_pen(Dc& dc, HPEN pen, Pen& p) {
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return HGDIOBJ();
-    if (Pen* p = kr::gdi::object<Pen>(HPEN(object))) return select_pen(*dc, HPEN(object), *p);
+    if (Pen* p = kr::gdi::object<Pen>(HPEN(object))) {
+        HGDIOBJ old = select_pen(*dc, HPEN(object), *p);
+        if (dc->meta && old) meta_select(*dc, *p);
+        return old;
+    }
     ObjectHead* o = object_of(object.v);
     if (o == nullptr || o->delete_pending) return HGDIOBJ();
     HGDIOBJ old;
@@ -364,6 +372,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
         default: return HGDIOBJ();  // palettes go through SelectPalette
     }
     dc_update_colours(*dc);
+    if (dc->meta) meta_select(*dc, *o);
     return old;
 }
 
@@ -387,6 +396,7 @@ int SetROP2(HDC h, int mode) {
     if (dc == nullptr || mode < R2_BLACK || mode > R2_WHITE) return 0;
     int old = dc->s.rop2;
     dc->s.rop2 = mode;
+    if (dc->meta) meta_record(*dc, kMetaSetRop2, {mode});
     return old;
 }
 
@@ -400,6 +410,7 @@ int SetBkMode(HDC h, int mode) {
     if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     int old = dc->s.bk_mode;
     dc->s.bk_mode = mode;
+    if (dc->meta) meta_record(*dc, kMetaSetBkMode, {mode});
     return old;
 }
 
@@ -414,6 +425,7 @@ COLORREF SetBkColor(HDC h, COLORREF colour) {
     COLORREF old = dc->s.bk;
     dc->s.bk = colour;
     dc->bk_px = resolve_colour(*dc, colour);
+    if (dc->meta) meta_record_colour(*dc, kMetaSetBkColor, colour);
     return old;
 }
 
@@ -428,6 +440,7 @@ COLORREF SetTextColor(HDC h, COLORREF colour) {
     COLORREF old = dc->s.text;
     dc->s.text = colour;
     dc->text_px = resolve_colour(*dc, colour);
+    if (dc->meta) meta_record_colour(*dc, kMetaSetTextColor, colour);
     return old;
 }
 
@@ -441,6 +454,7 @@ UINT SetTextAlign(HDC h, UINT align) {
     if (dc == nullptr) return GDI_ERROR;
     UINT old = dc->s.align;
     dc->s.align = align;
+    if (dc->meta) meta_record(*dc, kMetaSetTextAlign, {static_cast<int32_t>(align)});
     return old;
 }
 
@@ -454,6 +468,7 @@ int SetPolyFillMode(HDC h, int mode) {
     if (dc == nullptr || (mode != ALTERNATE && mode != WINDING)) return 0;
     int old = dc->s.poly_fill;
     dc->s.poly_fill = mode;
+    if (dc->meta) meta_record(*dc, kMetaSetPolyFillMode, {mode});
     return old;
 }
 
@@ -467,6 +482,7 @@ int SetStretchBltMode(HDC h, int mode) {
     if (dc == nullptr || mode < BLACKONWHITE || mode > HALFTONE) return 0;
     int old = dc->s.stretch_mode;
     dc->s.stretch_mode = mode;
+    if (dc->meta) meta_record(*dc, kMetaSetStretchBltMode, {mode});
     return old;
 }
 
@@ -503,6 +519,7 @@ int SetMapMode(HDC h, int mode) {
     DcState& s = dc->s;
     int old = s.map_mode;
     s.map_mode = mode;
+    if (dc->meta) meta_record(*dc, kMetaSetMapMode, {mode});
     LONG dpi = kr::screen_dpi();
     LONG per_inch = 0;  // logical units per inch of the fixed metric modes
     switch (mode) {
@@ -532,6 +549,12 @@ int GetMapMode(HDC h) {
 static BOOL set_point(HDC h, POINT DcState::*field, int x, int y, bool relative, LPPOINT old) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
+    if (dc->meta) {
+        const bool window = field == &DcState::win_org;
+        meta_record(*dc, relative ? (window ? kMetaOffsetWindowOrg : kMetaOffsetViewportOrg)
+                                  : (window ? kMetaSetWindowOrg : kMetaSetViewportOrg),
+                    {y, x});
+    }
     POINT& p = dc->s.*field;
     if (old) *old = p;
     p = relative ? POINT{p.x + x, p.y + y} : POINT{x, y};
@@ -553,6 +576,8 @@ static BOOL set_extent(HDC h, SIZE DcState::*field, int x, int y, LPSIZE old) {
     if (dc == nullptr) return FALSE;
     SIZE& e = dc->s.*field;
     if (old) *old = e;
+    // A metafile keeps the extents for the mapping it is played under.
+    if (dc->meta) meta_record(*dc, field == &DcState::win_ext ? kMetaSetWindowExt : kMetaSetViewportExt, {y, x});
     // Extents mean something only in the two scalable modes; elsewhere they are ignored.
     if (dc->s.map_mode != MM_ISOTROPIC && dc->s.map_mode != MM_ANISOTROPIC) return TRUE;
     if (x == 0 || y == 0) return FALSE;
@@ -660,6 +685,7 @@ int ExtSelectClipRgn(HDC h, HRGN region, int mode) {
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return RGN_ERROR;
+    if (dc->meta) meta_record(*dc, kMetaIntersectClipRect, {bottom, right, top, left});
     RECT r = device_rect(*dc, left, top, right, bottom);
     RectList current = dc->s.has_clip ? dc->s.clip : device_area(*dc);
     dc->s.clip = rects_intersect(current, rect_empty(r) ? RectList{} : RectList{r});
@@ -670,6 +696,7 @@ int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return RGN_ERROR;
+    if (dc->meta) meta_record(*dc, kMetaExcludeClipRect, {bottom, right, top, left});
     RECT r = device_rect(*dc, left, top, right, bottom);
     RectList current = dc->s.has_clip ? dc->s.clip : device_area(*dc);
     dc->s.clip = rect_empty(r) ? current : rects_subtract(current, RectList{r});

@@ -104,10 +104,12 @@ struct DcState {
 };
 
 struct PrinterDevice;  // printer_internal.h
+struct MetaRecorder;   // metafile.cpp
 
 struct Dc {
     bool memory = false;
     PrinterDevice* printer = nullptr;  // a printer's DC: drawing goes to its pages
+    MetaRecorder* meta = nullptr;      // a metafile DC: drawing becomes records
     DcState s;
     std::vector<DcState> saved;
     Surface* surf = nullptr;

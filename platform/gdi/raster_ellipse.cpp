@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gdi_internal.h"
+#include "metafile_internal.h"
 #include "printer_internal.h"
 #include "raster_line.h"
 
@@ -516,6 +517,10 @@ using namespace kr::gdi;
 BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
+    if (dc->meta) {
+        meta_record(*dc, kMetaEllipse, {bottom, right, top, left});
+        return TRUE;
+    }
     dc_check_colours(*dc);
     if (dc->printer) return printer_ellipse(*dc, dc_map(*dc, left, top), dc_map(*dc, right, bottom), true);
     EllipseBox e = make_ellipse(dc_map(*dc, left, top), dc_map(*dc, right, bottom));
@@ -527,6 +532,10 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
 BOOL Arc(HDC h, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
+    if (dc->meta) {
+        meta_record(*dc, kMetaArc, {ye, xe, ys, xs, bottom, right, top, left});
+        return TRUE;
+    }
     dc_check_colours(*dc);
     if (dc->printer)
         return printer_arc(*dc, dc_map(*dc, left, top), dc_map(*dc, right, bottom), dc_map(*dc, xs, ys),

@@ -1,5 +1,6 @@
 // One-pixel lines (solid and styled), MoveToEx/LineTo and polylines.
 #include "raster_line.h"
+#include "metafile_internal.h"
 #include "printer_internal.h"
 
 #include <algorithm>
@@ -650,6 +651,7 @@ BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
     if (dc == nullptr) return FALSE;
     if (old) *old = dc->s.cur;
     dc->s.cur = POINT{x, y};
+    if (dc->meta) meta_record(*dc, kMetaMoveTo, {y, x});
     dc->style_phase = 0;
     return TRUE;
 }
@@ -664,6 +666,11 @@ BOOL GetCurrentPositionEx(HDC h, LPPOINT out) {
 BOOL LineTo(HDC h, int x, int y) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
+    if (dc->meta) {
+        dc->s.cur = POINT{x, y};
+        meta_record(*dc, kMetaLineTo, {y, x});
+        return TRUE;
+    }
     dc_check_colours(*dc);
     DPoint a = dc_map(*dc, dc->s.cur.x, dc->s.cur.y);
     DPoint b = dc_map(*dc, x, y);
@@ -719,6 +726,7 @@ inline void polyline_from(Dc& dc, POINT first, const POINT* rest, int segments) 
 BOOL Polyline(HDC h, const POINT* points, int count) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    if (dc->meta) return meta_points(*dc, kMetaPolyline, points, count) ? TRUE : FALSE;
     dc_check_colours(*dc);
     dc->style_phase = 0;
     if (dc->printer) return printer_points(*dc, points[0], points + 1, count - 1) ? TRUE : FALSE;
@@ -730,6 +738,12 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
 BOOL PolylineTo(HDC h, const POINT* points, int count) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || points == nullptr || count < 1) return FALSE;
+    if (dc->meta) {
+        // A metafile has no polyline from the current position: its segments are lines.
+        for (int i = 0; i < count; ++i) meta_record(*dc, kMetaLineTo, {points[i].y, points[i].x});
+        dc->s.cur = points[count - 1];
+        return TRUE;
+    }
     dc_check_colours(*dc);
     if (dc->printer) {
         const POINT first = dc->s.cur;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gdi_internal.h"
+#include "metafile_internal.h"
 #include "printer_internal.h"
 #include "raster_line.h"
 
@@ -55,6 +56,10 @@ using namespace kr::gdi;
 BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return FALSE;
+    if (dc->meta) {
+        meta_record(*dc, kMetaRectangle, {bottom, right, top, left});
+        return TRUE;
+    }
     dc_check_colours(*dc);
     DPoint a, b;
     surface_rect(*dc, left, top, right, bottom, a, b);
@@ -79,6 +84,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
 BOOL Polygon(HDC h, const POINT* points, int count) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    if (dc->meta) return meta_points(*dc, kMetaPolygon, points, count) ? TRUE : FALSE;
     dc_check_colours(*dc);
     std::vector<DPoint> pts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) pts[static_cast<size_t>(i)] = dc_map(*dc, points[i].x, points[i].y);
@@ -102,6 +108,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     Brush* b = live_brush(brush);
     if (dc == nullptr || rect == nullptr || b == nullptr) return 0;
     if (b->lb.lbStyle == BS_NULL) return 1;
+    if (dc->meta) return meta_fill_rect(*dc, *rect, *b) ? 1 : 0;
     DPoint p = dc_map(*dc, rect->left, rect->top), q = dc_map(*dc, rect->right, rect->bottom);
     if (dc->printer) return printer_rect_fill(*dc, p, q, b->lb.lbColor) ? 1 : 0;
     Fill f{resolve_colour(*dc, b->lb.lbColor), R2_COPYPEN};
@@ -141,6 +148,11 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
 BOOL InvertRect(HDC h, const RECT* rect) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || rect == nullptr) return FALSE;
+    if (dc->meta)
+        return meta_blit(*dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, nullptr, 0, 0,
+                         0, 0, DSTINVERT)
+                   ? TRUE
+                   : FALSE;
     DPoint p = dc_map(*dc, rect->left, rect->top), q = dc_map(*dc, rect->right, rect->bottom);
     paint_rect(*dc, clamp_rect(p, q), Fill{0, R2_NOT});
     return TRUE;
@@ -155,6 +167,11 @@ static bool visible_pixel(const Dc& dc, DPoint p) {
 COLORREF SetPixel(HDC h, int x, int y, COLORREF colour) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return CLR_INVALID;
+    if (dc->meta) {
+        meta_record(*dc, kMetaSetPixel,
+                    {meta_lo(colour), meta_hi(colour), y, x});
+        return colour & 0xFFFFFF;
+    }
     DPoint p = dc_map(*dc, x, y);
     if (!visible_pixel(*dc, p)) return CLR_INVALID;
     if (dc->printer) {

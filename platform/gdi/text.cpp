@@ -7,6 +7,7 @@
 #include <string>
 
 #include "font_internal.h"
+#include "metafile_internal.h"
 #include "printer_internal.h"
 
 namespace kr::gdi {
@@ -169,6 +170,7 @@ using namespace kr::gdi;
 BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int length) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || length < 0 || (text == nullptr && length > 0)) return FALSE;
+    if (dc->meta) return meta_text(*dc, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr) ? TRUE : FALSE;
     if (dc->printer) return printer_text(*dc, x, y, text, length) ? TRUE : FALSE;
     return text_out(*dc, x, y, text, length, nullptr) ? TRUE : FALSE;
 }
@@ -176,6 +178,7 @@ BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int length) {
 BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT* dx) {
     Dc* dc = dc_of(h);
     if (dc == nullptr || (text == nullptr && length > 0)) return FALSE;
+    if (dc->meta) return meta_text(*dc, x, y, options, rect, text, length, dx) ? TRUE : FALSE;
     dc_check_colours(*dc);
     if (dc->printer) return printer_text(*dc, x, y, text, static_cast<int>(length)) ? TRUE : FALSE;
     RECT area{0, 0, 0, 0};

@@ -126,3 +126,20 @@ TEST(Picture, EveryKindOfDrawing) {
     std::string message;
     EXPECT_TRUE(kr::matches_reference(c.surface(), gdi_test::ref_path("picture.png"), &message)) << message;
 }
+
+// The same picture recorded into a metafile and played: every call the drawers make
+// survives the metafile's records unchanged.
+TEST(Picture, EveryKindOfDrawingThroughAMetafile) {
+    HDC meta = CreateMetaFile(nullptr);
+    ASSERT_TRUE(meta);
+    pen_lines(meta);
+    shapes(meta);
+    texts(meta);
+    HMETAFILE mf = CloseMetaFile(meta);
+    ASSERT_TRUE(mf);
+    Canvas c(540, 300);
+    EXPECT_TRUE(PlayMetaFile(c.dc, mf));
+    DeleteMetaFile(mf);
+    std::string message;
+    EXPECT_TRUE(kr::matches_reference(c.surface(), gdi_test::ref_path("picture.png"), &message)) << message;
+}

@@ -307,7 +307,27 @@ typedef PALETTEENTRY* LPPALETTEENTRY;
 typedef LOGPALETTE* LPLOGPALETTE;
 
 // ---- Metafiles -------------------------------------------------------------------------
-// Plays a Windows metafile's records into a device context under its mapping.
+// Windows metafiles in memory. A metafile DC (CreateMetaFile with no file name) draws
+// nothing: what is drawn into it is recorded in logical coordinates, and CloseMetaFile
+// gives the metafile (null when the recording failed). The bytes are the Windows
+// metafile format; SetMetaFileBitsEx takes them back (null unless they begin with a
+// metafile header). PlayMetaFile draws the records into a DC under the DC's mapping,
+// leaving the DC's state as it was; records it does not draw are skipped, and FALSE
+// tells that a record was damaged (what came before it is drawn).
+struct METAFILEPICT {
+    LONG mm;    // mapping mode
+    LONG xExt;  // MM_ANISOTROPIC / MM_ISOTROPIC: the picture's size in 0.01 mm
+    LONG yExt;
+    HMETAFILE hMF;
+};
+typedef METAFILEPICT* LPMETAFILEPICT;
+
+HDC CreateMetaFileA(LPCSTR file);
+inline HDC CreateMetaFile(LPCSTR file) { return CreateMetaFileA(file); }
+HMETAFILE CloseMetaFile(HDC dc);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID bits);  // bits NULL: the size
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* bits);
 BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
 
 // ---- Fonts and text ------------------------------------------------------------------
