@@ -182,7 +182,9 @@ void write_font(PdfWriter& w, const PdfFont& f) {
 
 // The largest angle of one Bézier segment of a unit circle whose error stays within
 // `tolerance`; the same steps as cairo takes, so that curves keep their former shape.
-double arc_error(double angle) { return 2.0 / 27.0 * std::pow(std::sin(angle / 4), 6) / std::pow(std::cos(angle / 4), 2); }
+double arc_error(double angle) {
+    return 2.0 / 27.0 * std::pow(std::sin(angle / 4), 6) / std::pow(std::cos(angle / 4), 2);
+}
 
 double arc_max_angle(double tolerance) {
     static const double errors[] = {0.0185185185185185036127,   0.000272567143730179811158, 2.38647043651461047433e-05,

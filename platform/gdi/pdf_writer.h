@@ -18,9 +18,9 @@ namespace kr::gdi {
 struct PdfFont {
     std::string family;  // as asked for: the key of the cache
     bool italic = false, bold = false;
-    int object = 0;           // the font dictionary's object number
-    std::string resource;     // F1, F2, ...
-    double widths[256] = {};  // advance of each code, in thousandths of the size
+    int object = 0;                      // the font dictionary's object number
+    std::string resource;                // F1, F2, ...
+    double widths[256] = {};             // advance of each code, in thousandths of the size
     double ascent = 0.8, descent = 0.2;  // of the size
     double bbox[4] = {0, -200, 1000, 800};
     std::string base_name;  // the PostScript name
@@ -40,7 +40,7 @@ struct PdfWriter {
     // is written plain: compressing a page of many shapes took longer than drawing it.
     int level = 0, font_level = 1;
     uint64_t written = 0;
-    std::string buffer;            // bytes waiting for the file
+    std::string buffer;             // bytes waiting for the file
     std::vector<uint64_t> offsets;  // of each object, [0] unused
     std::vector<int> pages;         // page object numbers
     std::vector<PdfFont> fonts;
@@ -54,7 +54,7 @@ struct PdfWriter {
     uint64_t stream_start = 0;              // where the stream's bytes begin in the file
     void* deflater = nullptr;               // a z_stream while compressing
     std::string content;
-    std::string shape;  // a shape's path, before it is filled or stroked
+    std::string shape;            // a shape's path, before it is filled or stroked
     std::vector<int> page_fonts;  // indexes into fonts
     bool clipped = false;         // a clip's graphics state is open
     // The graphics state the content has set (-1: not known, after a clip change).
