@@ -95,7 +95,7 @@ int dash_lengths(const PrinterDevice& p, int dash, double lengths[2]) {
 void stroke_later(Dc& dc, PrinterDevice& p) {
     if (p.pdf) {
         if (!p.pending) {
-            double lengths[2];
+            double lengths[2] = {};
             const int dash = dash_of(dc);
             pdf_stroke_state(*p.pdf, dc.pen_px, dc.pen_width, dash, lengths, dash_lengths(p, dash, lengths));
         }
@@ -216,7 +216,7 @@ void printer_flush(PrinterDevice& p) {
     cairo_t* cr = p.cr;
     set_colour(cr, p.pending_px);
     cairo_set_line_width(cr, p.pending_width);
-    double lengths[2];
+    double lengths[2] = {};
     cairo_set_dash(cr, lengths, dash_lengths(p, p.pending_dash, lengths), 0);
     const double tolerance = cairo_get_tolerance(cr);
     cairo_set_tolerance(cr, kStrokeBoundTolerance);
