@@ -1,7 +1,6 @@
 // Printer device contexts: the printers there are, their page geometry, and documents
-// and pages written through cairo. The drawing calls of a printer DC are in
-// printer_draw.cpp.
-#include <cairo-pdf.h>
+// and pages: PDF through our own writer (pdf_writer.h), PNG and PostScript through
+// cairo. The drawing calls of a printer DC are in printer_draw.cpp.
 #include <cairo-ps.h>
 #include <cairo.h>
 
@@ -122,6 +121,13 @@ void close_page_file(PrinterDevice& p) {
     p.stream = nullptr;
 }
 
+void drop_pdf(PrinterDevice& p) {
+    delete p.pdf;
+    p.pdf = nullptr;
+    p.clip_applied = false;
+    p.pending = false;
+}
+
 void drop_cairo(PrinterDevice& p) {
     if (p.cr) cairo_destroy(p.cr);
     if (p.surface) cairo_surface_destroy(p.surface);
@@ -134,6 +140,7 @@ void drop_cairo(PrinterDevice& p) {
 // Abandons every file of the document: none of them appears.
 void abandon(PrinterDevice& p) {
     drop_cairo(p);
+    drop_pdf(p);
     close_page_file(p);
     if (p.rewrite != INVALID_HANDLE_VALUE) CloseHandle(p.rewrite);
     p.rewrite = INVALID_HANDLE_VALUE;
@@ -287,13 +294,16 @@ int StartDocA(HDC h, const DOCINFOA* info) {
     if (p.vector) {
         if (!open_rewrite(p, target)) return SP_ERROR;
         if (std::strcmp(p.info->extension, "pdf") == 0) {
-            p.surface = cairo_pdf_surface_create_for_stream(write_stream, &p, wpt, hpt);
+            p.pdf = new PdfWriter;
             const std::string title = kr::cp1252_to_utf8(info->lpszDocName ? info->lpszDocName : "");
-            cairo_pdf_surface_set_metadata(p.surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-            cairo_pdf_surface_set_metadata(p.surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
-        } else {
-            p.surface = cairo_ps_surface_create_for_stream(write_stream, &p, wpt, hpt);
+            if (!pdf_begin(*p.pdf, p.rewrite, title)) {
+                abandon(p);
+                return SP_ERROR;
+            }
+            p.in_doc = true;
+            return 1;
         }
+        p.surface = cairo_ps_surface_create_for_stream(write_stream, &p, wpt, hpt);
         if (doc_failed(p)) {
             abandon(p);
             return SP_ERROR;
@@ -309,7 +319,11 @@ int StartPage(HDC h) {
     if (dc == nullptr || dc->printer == nullptr) return SP_ERROR;
     PrinterDevice& p = *dc->printer;
     if (!p.in_doc || p.in_page || p.failed) return SP_ERROR;
-    if (!p.vector) {
+    if (p.pdf) {
+        pdf_page_begin(*p.pdf, p.phys_w * 72.0 / p.dpi, p.phys_h * 72.0 / p.dpi, p.dpi, p.offset_x, p.offset_y);
+        p.clip_applied = false;
+        p.pending = false;
+    } else if (!p.vector) {
         p.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.phys_w, p.phys_h);
         if (doc_failed(p)) {
             drop_cairo(p);
@@ -335,7 +349,10 @@ int EndPage(HDC h) {
     p.in_page = false;
     ++p.pages;
     if (kr::g_fail_after_pages > 0 && p.pages > kr::g_fail_after_pages) p.failed = true;
-    if (!p.failed && p.vector) {
+    if (!p.failed && p.pdf) {
+        p.failed = !pdf_page_end(*p.pdf);
+        p.clip_applied = false;
+    } else if (!p.failed && p.vector) {
         cairo_show_page(p.cr);
         p.clip_applied = false;
         p.failed = doc_failed(p);
@@ -366,14 +383,19 @@ int EndDoc(HDC h) {
         return SP_ERROR;
     }
     if (p.vector) {
-        cairo_surface_finish(p.surface);
-        const bool ok = !doc_failed(p);
-        drop_cairo(p);
-        const bool flushed = true;
+        bool ok;
+        if (p.pdf) {
+            ok = pdf_end(*p.pdf);
+            drop_pdf(p);
+        } else {
+            cairo_surface_finish(p.surface);
+            ok = !doc_failed(p);
+            drop_cairo(p);
+        }
         const HANDLE rewrite = p.rewrite;
         p.rewrite = INVALID_HANDLE_VALUE;
         p.in_doc = false;
-        if (!ok || !flushed) {
+        if (!ok) {
             CloseHandle(rewrite);
             return SP_ERROR;
         }

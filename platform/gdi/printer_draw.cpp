@@ -1,8 +1,11 @@
-// The drawing calls of a printer DC: each GDI shape becomes a cairo path, stroked in the
-// DC's pen (colour, width, dots and dashes) and filled in its brush, inside its clip.
-// Nothing is rasterised here: a PDF or PostScript page holds the shapes themselves.
+// The drawing calls of a printer DC: each GDI shape becomes a path, stroked in the DC's
+// pen (colour, width, dots and dashes) and filled in its brush, inside its clip: on a PDF
+// page through our writer (pdf_writer.h), on others through cairo. Nothing is rasterised
+// here: a PDF or PostScript page holds the shapes themselves.
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kr/codepage.h"
 #include "printer_internal.h"
@@ -40,18 +43,27 @@ int dash_of(const Dc& dc) {
 // The page is not open, or the raster operation draws nothing: no shape at all.
 PrinterDevice* page_of(Dc& dc) {
     PrinterDevice* p = dc.printer;
-    if (p == nullptr || !p->in_page || p->cr == nullptr || p->failed) return nullptr;
+    if (p == nullptr || !printer_drawing(*p)) return nullptr;
     if (dc.s.rop2 == R2_NOP) return nullptr;
     dc_check_colours(dc);
+    // Between shapes: the PDF page's content gathered so far may go out.
+    if (p->pdf) pdf_pump(*p->pdf);
     // The clip only changes between pages and objects now and then: give it to cairo when
     // it differs from what cairo has. What waits was drawn inside the old clip, and
     // cairo clips by the current path, so it is stroked first.
     if (!p->clip_applied || !same_rects(p->clip, dc.clip_rects)) {
         printer_flush(*p);
-        cairo_reset_clip(p->cr);
-        for (const RECT& r : dc.clip_rects)
-            cairo_rectangle(p->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        cairo_clip(p->cr);
+        if (p->pdf) {
+            std::vector<int64_t> rects;
+            rects.reserve(dc.clip_rects.size() * 4);
+            for (const RECT& r : dc.clip_rects) rects.insert(rects.end(), {r.left, r.top, r.right, r.bottom});
+            pdf_clip(*p->pdf, rects.data(), dc.clip_rects.size());
+        } else {
+            cairo_reset_clip(p->cr);
+            for (const RECT& r : dc.clip_rects)
+                cairo_rectangle(p->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_clip(p->cr);
+        }
         p->clip = dc.clip_rects;
         p->clip_applied = true;
     }
@@ -69,8 +81,27 @@ void shape_begin(Dc& dc, PrinterDevice& p, bool joins) {
     printer_flush(p);
 }
 
-// After a shape's path is built: it waits for the pen's stroke.
+// Dots of a point with gaps of a point, or dashes of six points, in pixels of the page.
+int dash_lengths(const PrinterDevice& p, int dash, double lengths[2]) {
+    const double pt = p.vector ? p.dpi / 72.0 : 1.0;
+    if (dash == 0) return 0;
+    lengths[0] = dash == 1 ? pt : pt * 6;
+    lengths[1] = dash == 1 ? pt * 2 : pt * 3;
+    return 2;
+}
+
+// After a shape's path is built: it waits for the pen's stroke. On a PDF page the pen is
+// set before the first path of a run, as a path cannot change it.
 void stroke_later(Dc& dc, PrinterDevice& p) {
+    if (p.pdf) {
+        if (!p.pending) {
+            double lengths[2] = {};
+            const int dash = dash_of(dc);
+            pdf_stroke_state(*p.pdf, dc.pen_px, dc.pen_width, dash, lengths, dash_lengths(p, dash, lengths));
+        }
+        p.pdf->content += p.pdf->shape;
+        p.pdf->shape.clear();
+    }
     p.pending_shapes = p.pending ? p.pending_shapes + 1 : 1;
     p.pending = true;
     p.pending_px = dc.pen_px;
@@ -81,7 +112,20 @@ void stroke_later(Dc& dc, PrinterDevice& p) {
 // Whether a shape fills in the DC's brush, and whether it then only strokes.
 bool fills(Dc& dc, bool fill) { return fill && !brush_is_null(dc); }
 
-void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill) {
+void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill, bool even_odd) {
+    if (p.pdf) {
+        PdfWriter& w = *p.pdf;
+        if (fills(dc, fill)) {
+            pdf_fill_colour(w, dc.brush_px);
+            w.content += w.shape;
+            w.content += even_odd ? "f*\n" : "f\n";
+        }
+        if (pen_draws(dc))
+            stroke_later(dc, p);
+        else
+            w.shape.clear();
+        return;
+    }
     if (fills(dc, fill)) {
         set_colour(p.cr, dc.brush_px);
         if (pen_draws(dc))
@@ -95,9 +139,18 @@ void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill) {
         cairo_new_path(p.cr);
 }
 
-void ellipse_path(cairo_t* cr, DPoint a, DPoint b, double from, double to, bool whole) {
+// cairo's tolerance, in points: PDF curves are cut as cairo cut them.
+constexpr double kCurveTolerance = 0.1;
+
+void ellipse_path(PrinterDevice& p, DPoint a, DPoint b, double from, double to, bool whole) {
     const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
     const double rx = std::fabs(b.x - a.x) / 2.0, ry = std::fabs(b.y - a.y) / 2.0;
+    if (p.pdf) {
+        pdf_arc(p.pdf->shape, cx, cy, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5, whole ? 0 : from, whole ? 2 * M_PI : to,
+                72.0 / p.dpi, kCurveTolerance);
+        return;
+    }
+    cairo_t* cr = p.cr;
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
@@ -110,21 +163,61 @@ void ellipse_path(cairo_t* cr, DPoint a, DPoint b, double from, double to, bool 
     cairo_restore(cr);
 }
 
+// Text on a PDF page, placed as cairo placed it: the advances are the font's unhinted
+// ones, without kerning.
+bool pdf_page_text(Dc& dc, PrinterDevice& p, const LOGFONTA& lf, const std::string& face, int x, int y,
+                   std::string_view text) {
+    PdfWriter& w = *p.pdf;
+    PdfFont& font = pdf_font(w, face, lf.lfItalic != 0, lf.lfWeight >= 600);
+    const double height = lf.lfHeight != 0 ? std::fabs(lf.lfHeight * dc.scale_y) : p.dpi * 10.0 / 72.0;
+    double advance = 0;
+    for (char c : text) advance += font.widths[static_cast<unsigned char>(c)];
+    advance *= height / 1000.0;
+    const double ascent = font.ascent * height, descent = font.descent * height;
+    const DPoint at = dc_map(dc, x, y);
+    double px = static_cast<double>(at.x), py = static_cast<double>(at.y);
+    const UINT align = dc.s.align;
+    if ((align & TA_CENTER) == TA_CENTER)
+        px -= advance / 2;
+    else if (align & TA_RIGHT)
+        px -= advance;
+    if ((align & TA_BASELINE) == TA_BASELINE) {
+    } else if (align & TA_BOTTOM) {
+        py -= descent;
+    } else {
+        py += ascent;
+    }
+    if (dc.s.bk_mode == OPAQUE) {
+        pdf_fill_colour(w, dc.bk_px);
+        std::string& s = w.content;
+        pdf_put(s, px);
+        s += ' ';
+        pdf_put(s, py - ascent);
+        s += ' ';
+        pdf_put(s, advance);
+        s += ' ';
+        pdf_put(s, ascent + descent);
+        s += " re f\n";
+    }
+    pdf_fill_colour(w, dc.text_px);
+    pdf_text(w, font, height, px, py, text);
+    return true;
+}
+
 }  // namespace
 
 void printer_flush(PrinterDevice& p) {
     if (!p.pending) return;
     p.pending = false;
+    if (p.pdf) {
+        p.pdf->content += "S\n";
+        return;
+    }
     cairo_t* cr = p.cr;
     set_colour(cr, p.pending_px);
     cairo_set_line_width(cr, p.pending_width);
-    // Dots of a point with gaps of a point, or dashes of six points.
-    const double pt = p.vector ? p.dpi / 72.0 : 1.0;
-    const double dot[2] = {pt, pt * 2}, dash[2] = {pt * 6, pt * 3};
-    if (p.pending_dash == 0)
-        cairo_set_dash(cr, nullptr, 0, 0);
-    else
-        cairo_set_dash(cr, p.pending_dash == 1 ? dot : dash, 2, 0);
+    double lengths[2] = {};
+    cairo_set_dash(cr, lengths, dash_lengths(p, p.pending_dash, lengths), 0);
     const double tolerance = cairo_get_tolerance(cr);
     cairo_set_tolerance(cr, kStrokeBoundTolerance);
     cairo_stroke(cr);
@@ -135,8 +228,13 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || !pen_draws(dc)) return true;
     shape_begin(dc, *p, true);
-    cairo_move_to(p->cr, a.x, a.y);
-    cairo_line_to(p->cr, b.x, b.y);
+    if (p->pdf) {
+        pdf_move(p->pdf->shape, a.x, a.y);
+        pdf_line(p->pdf->shape, b.x, b.y);
+    } else {
+        cairo_move_to(p->cr, a.x, a.y);
+        cairo_line_to(p->cr, b.x, b.y);
+    }
     stroke_later(dc, *p);
     return true;
 }
@@ -145,11 +243,18 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || count < 2) return true;
     shape_begin(dc, *p, pen_draws(dc) && !fills(dc, fill));
-    cairo_move_to(p->cr, points[0].x, points[0].y);
-    for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);
-    if (closed) cairo_close_path(p->cr);
-    cairo_set_fill_rule(p->cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    fill_then_stroke(dc, *p, fill);
+    if (p->pdf) {
+        std::string& s = p->pdf->shape;
+        pdf_move(s, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i) pdf_line(s, points[i].x, points[i].y);
+        if (closed) s += "h\n";
+    } else {
+        cairo_move_to(p->cr, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);
+        if (closed) cairo_close_path(p->cr);
+        cairo_set_fill_rule(p->cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    }
+    fill_then_stroke(dc, *p, fill, dc.s.poly_fill != WINDING);
     return true;
 }
 
@@ -157,8 +262,8 @@ bool printer_ellipse(Dc& dc, DPoint a, DPoint b, bool fill) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr) return true;
     shape_begin(dc, *p, pen_draws(dc) && !fills(dc, fill));
-    ellipse_path(p->cr, a, b, 0, 0, true);
-    fill_then_stroke(dc, *p, fill);
+    ellipse_path(*p, a, b, 0, 0, true);
+    fill_then_stroke(dc, *p, fill, false);
     return true;
 }
 
@@ -173,7 +278,7 @@ bool printer_arc(Dc& dc, DPoint a, DPoint b, DPoint start, DPoint end) {
     const bool whole = std::fabs(from - to) < 1e-12;
     if (!whole && to >= from) to -= 2 * M_PI;
     shape_begin(dc, *p, true);
-    ellipse_path(p->cr, a, b, from, to, whole);
+    ellipse_path(*p, a, b, from, to, whole);
     stroke_later(dc, *p);
     return true;
 }
@@ -182,6 +287,19 @@ bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr) return true;
     printer_flush(*p);
+    if (p->pdf) {
+        std::string& s = p->pdf->content;
+        pdf_fill_colour(*p->pdf, resolve_colour(dc, colour));
+        pdf_put(s, std::min(a.x, b.x));
+        s += ' ';
+        pdf_put(s, std::min(a.y, b.y));
+        s += ' ';
+        pdf_put(s, static_cast<int64_t>(std::llabs(b.x - a.x)));
+        s += ' ';
+        pdf_put(s, static_cast<int64_t>(std::llabs(b.y - a.y)));
+        s += " re f\n";
+        return true;
+    }
     set_colour(p->cr, resolve_colour(dc, colour));
     cairo_rectangle(p->cr, std::min(a.x, b.x), std::min(a.y, b.y), std::llabs(b.x - a.x), std::llabs(b.y - a.y));
     cairo_fill(p->cr);
@@ -192,10 +310,11 @@ bool printer_text(Dc& dc, int x, int y, const char* text, int length) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || length <= 0) return true;
     printer_flush(*p);
-    cairo_t* cr = p->cr;
     const Font* f = object<Font>(dc.s.font);
     const LOGFONTA lf = f ? f->lf : LOGFONTA{};
     const std::string face = lf.lfFaceName[0] ? lf.lfFaceName : "Liberation Sans";
+    if (p->pdf) return pdf_page_text(dc, *p, lf, face, x, y, std::string_view(text, static_cast<size_t>(length)));
+    cairo_t* cr = p->cr;
     cairo_select_font_face(cr, face.c_str(), lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            lf.lfWeight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     // The height in logical units; a font of no height prints at ten points.

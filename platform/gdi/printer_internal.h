@@ -9,6 +9,7 @@
 
 #include "gdi_internal.h"
 #include "kr/printers.h"
+#include "pdf_writer.h"
 
 namespace kr::gdi {
 
@@ -31,10 +32,12 @@ struct PrinterDevice {
     HANDLE rewrite = INVALID_HANDLE_VALUE;
     FILE* stream = nullptr;
     std::vector<std::string> page_files;  // raster pages written, not yet in place
+    // The PDF printer writes its pages itself; PNG and PostScript pages go through cairo.
+    PdfWriter* pdf = nullptr;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     bool clip_applied = false;
-    RectList clip;  // the clip last given to cairo
+    RectList clip;  // the clip last given to cairo or the PDF page
 
     // Strokes in one pen, one after the other, wait in cairo's path and are stroked as one
     // path when the pen changes, something else is drawn, the clip changes or the page ends:
@@ -45,6 +48,9 @@ struct PrinterDevice {
     int pending_dash = 0;  // 0 solid, 1 dots, 2 dashes
     int pending_shapes = 0;
 };
+
+// Whether the page takes shapes: a document is open, a page started, nothing failed.
+inline bool printer_drawing(const PrinterDevice& p) { return p.in_page && !p.failed && (p.pdf || p.cr); }
 
 // Strokes the pen's waiting path, if there is one.
 void printer_flush(PrinterDevice& p);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,56 @@ inline std::string pdf_page_size(const std::string& pdf) {
     return s.substr(0, s.find(" pts"));
 }
 inline std::string pdf_text(const std::string& pdf) { return run("pdftotext '" + pdf + "' - 2>/dev/null"); }
+
+// Whether a PDF reads without a complaint: pdfinfo says nothing on its error stream, each
+// xref entry points at its object, and qpdf, where installed, finds nothing wrong.
+inline bool pdf_is_clean(const std::string& pdf, std::string* why) {
+    const std::string errors = run("pdfinfo '" + pdf + "' 2>&1 >/dev/null");
+    if (!errors.empty()) {
+        *why = "pdfinfo: " + errors;
+        return false;
+    }
+    std::FILE* f = std::fopen(pdf.c_str(), "rb");
+    if (f == nullptr) {
+        *why = "cannot open " + pdf;
+        return false;
+    }
+    std::string data;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    std::fclose(f);
+    const size_t start = data.rfind("startxref\n");
+    if (start == std::string::npos) {
+        *why = "no startxref";
+        return false;
+    }
+    const size_t xref = std::strtoull(data.c_str() + start + 10, nullptr, 10);
+    if (xref >= data.size() || data.compare(xref, 5, "xref\n") != 0) {
+        *why = "startxref does not point at the xref table";
+        return false;
+    }
+    size_t at = data.find('\n', xref + 5) + 1;
+    const int count = std::atoi(data.c_str() + data.find(' ', xref + 5) + 1);
+    for (int id = 0; id < count; ++id, at += 20) {
+        if (id == 0) continue;
+        const size_t offset = std::strtoull(data.c_str() + at, nullptr, 10);
+        const std::string head = std::to_string(id) + " 0 obj";
+        if (offset >= data.size() || data.compare(offset, head.size(), head) != 0) {
+            *why = "xref entry " + std::to_string(id) + " misses its object";
+            return false;
+        }
+    }
+    if (std::system("command -v qpdf >/dev/null") == 0) {
+        const std::string out = run("qpdf --check '" + pdf + "' 2>&1; echo rc=$?");
+        if (out.find("rc=0") == std::string::npos) {
+            *why = "qpdf: " + out;
+            return false;
+        }
+    }
+    return true;
+}
+
 
 struct Picture {
     int width = 0, height = 0;

@@ -1,4 +1,5 @@
-// The printers: their pages' geometry, and documents written as vectors through cairo.
+// The printers: their pages' geometry, and documents written as vectors (PDF through our
+// writer, PostScript through cairo) or pictures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,6 +92,8 @@ TEST(Printers, PdfPagesHoldTheShapesInTheirPensAndColours) {
     EXPECT_EQ(kr::printer_last_output(dc), out);
     DeleteDC(dc);
 
+    std::string why;
+    EXPECT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
     EXPECT_EQ(plot_test::pdf_pages(out), 2);
     EXPECT_EQ(plot_test::pdf_page_size(out), "612 x 792");
     // Rendered at 60 dpi: a device pixel is a tenth of a picture pixel; the page starts
@@ -166,64 +169,78 @@ TEST(Printers, AbortedOrFailedDocumentsLeaveNoFile) {
 // was drawn: a later pen lies on an earlier one, a fill on the strokes before it, a clip
 // set after a stroke does not cut it, and a circle is not joined to the line before it.
 TEST(Printers, StrokesOfOnePenKeepTheirPlaceAmongOtherShapes) {
-    const std::string dir = plot_test::fresh_dir("printer_order");
-    HDC dc = CreateDCA("KRPNG", "PNG", "FILE:", nullptr);
-    ASSERT_TRUE(dc);
-    const std::string out = dir + "/order.png";
-    DOCINFOA info{sizeof(DOCINFOA), "Order", out.c_str(), nullptr, 0};
-    ASSERT_GT(StartDocA(dc, &info), 0);
-    ASSERT_GT(StartPage(dc), 0);
-    HPEN red = CreatePen(PS_SOLID, 20, RGB(255, 0, 0));
-    HPEN blue = CreatePen(PS_SOLID, 20, RGB(0, 0, 255));
-    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
-    HGDIOBJ old_pen = SelectObject(dc, red);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    auto line = [&](int x1, int y1, int x2, int y2) {
-        MoveToEx(dc, x1, y1, nullptr);
-        LineTo(dc, x2, y2);
-    };
-    line(100, 200, 900, 200);  // red, then blue across it, then red again
-    SelectObject(dc, blue);
-    line(500, 100, 500, 300);
-    SelectObject(dc, red);
-    line(100, 600, 900, 600);
-    line(100, 1000, 900, 1000);  // a green box without a pen over the red line
-    SelectObject(dc, GetStockObject(NULL_PEN));
-    SelectObject(dc, green);
-    Rectangle(dc, 400, 950, 600, 1050);
-    SelectObject(dc, red);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    line(900, 1200, 100, 1200);  // a line, then a circle of the same pen elsewhere
-    Ellipse(dc, 1000, 1300, 1200, 1500);
-    line(100, 800, 900, 800);  // a line, then a clip, then a line cut by it
-    IntersectClipRect(dc, 0, 0, 400, 1600);
-    line(100, 900, 900, 900);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    DeleteObject(red);
-    DeleteObject(blue);
-    DeleteObject(green);
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    const plot_test::Picture pic = plot_test::read_png(dir + "/order-1.png");
-    auto at = [&](int x, int y) { return pic.at(37 + x, 37 + y); };
-    const struct {
-        int x, y;
-        uint32_t colour;
-    } expected[] = {
-        {500, 200, 0x0000FFu},   // blue over the first red line
-        {300, 200, 0xFF0000u},   // the first red line
-        {500, 600, 0xFF0000u},   // the red line after the blue
-        {500, 1000, 0x00A000u},  // the box over the red line
-        {300, 1000, 0xFF0000u},
-        {650, 1300, 0xFFFFFFu},  // nothing between the line's end and the circle
-        {1100, 1300, 0xFF0000u}, // the circle
-        {700, 800, 0xFF0000u},   // drawn before the clip: whole
-        {200, 900, 0xFF0000u},   // after it: cut at 400
-        {700, 900, 0xFFFFFFu},
-    };
-    for (const auto& e : expected) EXPECT_EQ(at(e.x, e.y), e.colour) << e.x << "," << e.y;
+    for (const bool pdf : {false, true}) {
+        if (pdf && !plot_test::have_poppler()) continue;
+        const std::string dir = plot_test::fresh_dir(pdf ? "printer_order_pdf" : "printer_order");
+        HDC dc = pdf ? CreateDCA("KRPDF", "PDF", "FILE:", nullptr) : CreateDCA("KRPNG", "PNG", "FILE:", nullptr);
+        ASSERT_TRUE(dc);
+        const std::string out = dir + (pdf ? "/order.pdf" : "/order.png");
+        DOCINFOA info{sizeof(DOCINFOA), "Order", out.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        HPEN red = CreatePen(PS_SOLID, 20, RGB(255, 0, 0));
+        HPEN blue = CreatePen(PS_SOLID, 20, RGB(0, 0, 255));
+        HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+        HGDIOBJ old_pen = SelectObject(dc, red);
+        HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        auto line = [&](int x1, int y1, int x2, int y2) {
+            MoveToEx(dc, x1, y1, nullptr);
+            LineTo(dc, x2, y2);
+        };
+        line(100, 200, 900, 200);  // red, then blue across it, then red again
+        SelectObject(dc, blue);
+        line(500, 100, 500, 300);
+        SelectObject(dc, red);
+        line(100, 600, 900, 600);
+        line(100, 1000, 900, 1000);  // a green box without a pen over the red line
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, green);
+        Rectangle(dc, 400, 950, 600, 1050);
+        SelectObject(dc, red);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        line(900, 1200, 100, 1200);  // a line, then a circle of the same pen elsewhere
+        Ellipse(dc, 1000, 1300, 1200, 1500);
+        line(100, 800, 900, 800);  // a line, then a clip, then a line cut by it
+        IntersectClipRect(dc, 0, 0, 400, 1600);
+        line(100, 900, 900, 900);
+        SelectObject(dc, old_pen);
+        SelectObject(dc, old_brush);
+        DeleteObject(red);
+        DeleteObject(blue);
+        DeleteObject(green);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        // The PDF page (600 dpi) is rendered at 150 dpi: a device pixel is a quarter of a
+        // picture pixel there.
+        const plot_test::Picture pic =
+            pdf ? plot_test::render_page(out, 1, 150) : plot_test::read_png(dir + "/order-1.png");
+        auto at = [&](int x, int y) {
+            if (!pdf) return pic.at(37 + x, 37 + y);
+            return pic.at(static_cast<int>(37.5 + x / 4.0), static_cast<int>(37.5 + y / 4.0));
+        };
+        const struct {
+            int x, y;
+            uint32_t colour;
+        } expected[] = {
+            {500, 200, 0x0000FFu},   // blue over the first red line
+            {300, 200, 0xFF0000u},   // the first red line
+            {500, 600, 0xFF0000u},   // the red line after the blue
+            {500, 1000, 0x00A000u},  // the box over the red line
+            {300, 1000, 0xFF0000u},
+            {650, 1300, 0xFFFFFFu},  // nothing between the line's end and the circle
+            {1100, 1300, 0xFF0000u}, // the circle
+            {700, 800, 0xFF0000u},   // drawn before the clip: whole
+            {200, 900, 0xFF0000u},   // after it: cut at 400
+            {700, 900, 0xFFFFFFu},
+        };
+        for (const auto& e : expected)
+            EXPECT_EQ(at(e.x, e.y), e.colour) << (pdf ? "PDF " : "PNG ") << e.x << "," << e.y;
+        if (pdf) {
+            std::string why;
+            EXPECT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+        }
+    }
 }
 
 // The printer setup dialog's answers without the dialog: the default printer, and the

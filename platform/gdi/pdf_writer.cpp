@@ -1,0 +1,588 @@
+// The PDF document writer (pdf_writer.h). Objects 1 to 3 are the catalog, the page tree
+// and the document information; the others are numbered as they come: each page's
+// content stream and page object when the page ends, fonts when a page first uses them
+// (their objects are written with the document's end).
+#include "pdf_writer.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kr::gdi {
+
+namespace {
+
+constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
+constexpr size_t kWriteChunk = 1 << 18;
+
+void flush_out(PdfWriter& w) {
+    if (w.buffer.empty() || w.failed) {
+        w.buffer.clear();
+        return;
+    }
+    size_t at = 0;
+    while (at < w.buffer.size()) {
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(w.buffer.size() - at, 1u << 30));
+        DWORD done = 0;
+        if (!WriteFile(w.out, w.buffer.data() + at, part, &done, nullptr) || done == 0) {
+            w.failed = true;
+            break;
+        }
+        at += done;
+    }
+    w.written += w.buffer.size();
+    w.buffer.clear();
+}
+
+void emit(PdfWriter& w, std::string_view bytes) {
+    if (w.failed) return;
+    w.buffer.append(bytes);
+    if (w.buffer.size() >= kWriteChunk) flush_out(w);
+}
+
+int new_object(PdfWriter& w) {
+    w.offsets.push_back(0);
+    return static_cast<int>(w.offsets.size() - 1);
+}
+
+void object_begin(PdfWriter& w, int id) {
+    w.offsets[static_cast<size_t>(id)] = w.written + w.buffer.size();
+    emit(w, std::to_string(id) + " 0 obj\n");
+}
+
+// A stream object of `data`, compressed at `level` (0: plain).
+void stream_object(PdfWriter& w, int id, std::string_view data, int level, const std::string& extra = {}) {
+    object_begin(w, id);
+    std::string packed;
+    bool deflated = false;
+    if (level > 0 && !data.empty()) {
+        uLongf size = compressBound(static_cast<uLong>(data.size()));
+        packed.resize(size);
+        if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                      static_cast<uLong>(data.size()), level) == Z_OK) {
+            packed.resize(size);
+            deflated = true;
+        }
+    }
+    const std::string_view body = deflated ? std::string_view(packed) : data;
+    emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") + extra +
+                " >>\nstream\n");
+    emit(w, body);
+    emit(w, "\nendstream\nendobj\n");
+}
+
+// Digits of a non-negative integer.
+void put_uint(std::string& s, uint64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+// A number at six decimals at most, for matrices.
+void put_fine(std::string& s, double v) {
+    char buf[64];
+    if (std::fabs(v) < 5e-7) v = 0;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    char* end = r.ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    s.append(buf, end);
+}
+
+// A PDF text string: plain ASCII as a literal, anything else as UTF-16 with its mark.
+std::string text_string(const std::string& utf8) {
+    bool ascii = true;
+    for (unsigned char c : utf8)
+        if (c < 0x20 || c >= 0x7F) ascii = false;
+    if (ascii) {
+        std::string s = "(";
+        for (char c : utf8) {
+            if (c == '(' || c == ')' || c == '\\') s += '\\';
+            s += c;
+        }
+        return s + ")";
+    }
+    std::string s = "<FEFF";
+    auto hex4 = [&](unsigned v) {
+        static const char digits[] = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0; shift -= 4) s += digits[(v >> shift) & 0xF];
+    };
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        unsigned cp = 0xFFFD;
+        int len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0 && i + 3 < utf8.size()) {
+            cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
+                 (utf8[i + 3] & 0x3Fu);
+            len = 4;
+        }
+        i += static_cast<size_t>(len);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            hex4(0xD800 + (cp >> 10));
+            hex4(0xDC00 + (cp & 0x3FF));
+        } else {
+            hex4(cp);
+        }
+    }
+    return s + ">";
+}
+
+// A PDF name of a font's PostScript name: only regular characters kept.
+std::string name_of(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s)
+        if (c > 0x20 && c < 0x7F && !std::strchr("()<>[]{}/%#", c)) out += static_cast<char>(c);
+    return out.empty() ? "Font" : out;
+}
+
+void write_font(PdfWriter& w, const PdfFont& f) {
+    std::string widths;
+    for (int c = 32; c < 256; ++c) {
+        pdf_put(widths, f.widths[c]);
+        widths += c % 16 == 15 ? '\n' : ' ';
+    }
+    const std::string name = name_of(f.base_name);
+    std::string bbox;
+    for (double v : f.bbox) {
+        pdf_put(bbox, std::round(v));
+        bbox += ' ';
+    }
+    const int descriptor = new_object(w);
+    object_begin(w, f.object);
+    emit(w, "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+                " /FirstChar 32 /LastChar 255 /Encoding /WinAnsiEncoding /FontDescriptor " +
+                std::to_string(descriptor) + " 0 R\n/Widths [" + widths + "] >>\nendobj\n");
+    const int file = f.file.empty() ? 0 : new_object(w);
+    // Nonsymbolic: the codes are WinAnsi's, found in the font by their Unicode values.
+    const int flags = 32 | (f.fixed_pitch ? 1 : 0) | (f.is_italic ? 64 : 0);
+    std::string d = "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags) +
+                    " /FontBBox [" + bbox + "] /ItalicAngle " + (f.is_italic ? "-12" : "0") + " /Ascent ";
+    pdf_put(d, std::round(f.ascent * 1000));
+    d += " /Descent ";
+    pdf_put(d, -std::round(f.descent * 1000));
+    d += " /CapHeight ";
+    pdf_put(d, std::round(f.ascent * 1000));
+    d += " /StemV 80";
+    if (file) d += " /FontFile2 " + std::to_string(file) + " 0 R";
+    object_begin(w, descriptor);
+    emit(w, d + " >>\nendobj\n");
+    if (file) stream_object(w, file, f.file, w.font_level, " /Length1 " + std::to_string(f.file.size()));
+}
+
+// The largest angle of one Bézier segment of a unit circle whose error stays within
+// `tolerance`; the same steps as cairo takes, so that curves keep their former shape.
+double arc_error(double angle) {
+    return 2.0 / 27.0 * std::pow(std::sin(angle / 4), 6) / std::pow(std::cos(angle / 4), 2);
+}
+
+double arc_max_angle(double tolerance) {
+    static const double errors[] = {0.0185185185185185036127,   0.000272567143730179811158, 2.38647043651461047433e-05,
+                                    4.2455377443222443279e-06,  1.11281001494389081528e-06, 3.72662093969716794705e-07,
+                                    1.47783685574284411325e-07, 6.63240432022601149057e-08, 3.2715520137536980553e-08,
+                                    1.73863223499021216974e-08, 9.81410988043554039085e-09};
+    int i = 0;
+    for (; i < 11; ++i)
+        if (errors[i] < tolerance) return M_PI / (i + 1);
+    ++i;
+    double angle;
+    do {
+        angle = M_PI / i++;
+    } while (arc_error(angle) > tolerance && i < 1000);
+    return angle;
+}
+
+struct ArcPath {
+    std::string& s;
+    double cx, cy, rx, ry, major, tolerance;
+    bool started = false;
+    double at_x = 0, at_y = 0;
+
+    void to(double x, double y) {
+        if (!started) {
+            pdf_move(s, x, y);
+            started = true;
+        } else if (x != at_x || y != at_y) {
+            pdf_line(s, x, y);
+        }
+        at_x = x;
+        at_y = y;
+    }
+    void point(double angle) { to(cx + rx * std::cos(angle), cy + ry * std::sin(angle)); }
+    void segment(double a, double b) {
+        const double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
+        const double h = 4.0 / 3.0 * std::tan((b - a) / 4.0);
+        pdf_put(s, cx + rx * (ca - h * sa));
+        s += ' ';
+        pdf_put(s, cy + ry * (sa + h * ca));
+        s += ' ';
+        pdf_put(s, cx + rx * (cb + h * sb));
+        s += ' ';
+        pdf_put(s, cy + ry * (sb - h * cb));
+        s += ' ';
+        at_x = cx + rx * cb;
+        at_y = cy + ry * sb;
+        pdf_put(s, at_x);
+        s += ' ';
+        pdf_put(s, at_y);
+        s += " c\n";
+    }
+    void run(double lo, double hi, bool forward) {
+        if (hi - lo > M_PI) {
+            const double mid = lo + (hi - lo) / 2.0;
+            if (forward) {
+                run(lo, mid, forward);
+                run(mid, hi, forward);
+            } else {
+                run(mid, hi, forward);
+                run(lo, mid, forward);
+            }
+        } else if (hi != lo) {
+            int segments = static_cast<int>(std::ceil((hi - lo) / arc_max_angle(tolerance / major)));
+            if (segments < 1) segments = 1;
+            double step = (hi - lo) / segments;
+            if (!forward) {
+                std::swap(lo, hi);
+                step = -step;
+            }
+            point(lo);
+            for (int i = 0; i < segments - 1; ++i, lo += step) segment(lo, lo + step);
+            segment(lo, hi);
+        } else {
+            point(lo);
+        }
+    }
+};
+
+}  // namespace
+
+void pdf_put(std::string& s, int64_t v) {
+    if (v < 0) {
+        s += '-';
+        put_uint(s, static_cast<uint64_t>(-(v + 1)) + 1);
+    } else {
+        put_uint(s, static_cast<uint64_t>(v));
+    }
+}
+
+void pdf_put(std::string& s, double v) {
+    const double hundredths = std::nearbyint(v * 100.0);
+    if (!(std::fabs(hundredths) < 9e15)) {  // out of range, or not a number
+        pdf_put(s, static_cast<int64_t>(std::isfinite(v) ? (v < 0 ? -9e15 : 9e15) : 0));
+        return;
+    }
+    int64_t h = static_cast<int64_t>(hundredths);
+    if (h < 0) {
+        s += '-';
+        h = -h;
+    }
+    put_uint(s, static_cast<uint64_t>(h / 100));
+    const int frac = static_cast<int>(h % 100);
+    if (frac != 0) {
+        s += '.';
+        s += static_cast<char>('0' + frac / 10);
+        if (frac % 10) s += static_cast<char>('0' + frac % 10);
+    }
+}
+
+void pdf_move(std::string& s, double x, double y) {
+    pdf_put(s, x);
+    s += ' ';
+    pdf_put(s, y);
+    s += " m\n";
+}
+
+void pdf_line(std::string& s, double x, double y) {
+    pdf_put(s, x);
+    s += ' ';
+    pdf_put(s, y);
+    s += " l\n";
+}
+
+void pdf_arc(std::string& s, double cx, double cy, double rx, double ry, double from, double to, double scale,
+             double tolerance) {
+    ArcPath arc{s, cx, cy, rx, ry, std::max(rx, ry) * scale, tolerance};
+    if (to >= from)
+        arc.run(from, to, true);
+    else
+        arc.run(to, from, false);
+}
+
+bool pdf_begin(PdfWriter& w, HANDLE out, const std::string& title_utf8) {
+    w.out = out;
+    w.failed = false;
+    w.written = 0;
+    w.buffer.clear();
+    w.offsets.assign(4, 0);
+    w.pages.clear();
+    w.fonts.clear();
+    w.title = title_utf8;
+    // A binary comment tells transfer programs that the file is not text.
+    emit(w, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    flush_out(w);
+    return !w.failed;
+}
+
+void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, int origin_x, int origin_y) {
+    w.in_page = true;
+    w.width_pt = width_pt;
+    w.height_pt = height_pt;
+    w.content.clear();
+    w.content.reserve(1 << 17);
+    w.shape.clear();
+    w.page_fonts.clear();
+    if (w.level > 0) {
+        if (w.deflater == nullptr) {
+            auto* z = new z_stream{};
+            if (deflateInit(z, w.level) == Z_OK) {
+                w.deflater = z;
+            } else {
+                delete z;
+                w.level = 0;  // written plain then; the dictionary below says so
+            }
+        } else {
+            deflateReset(static_cast<z_stream*>(w.deflater));
+        }
+    }
+    // The content stream's object begins now; its length follows it.
+    w.contents = new_object(w);
+    w.contents_length = new_object(w);
+    object_begin(w, w.contents);
+    emit(w, "<< /Length " + std::to_string(w.contents_length) + " 0 R" + (w.level > 0 ? " /Filter /FlateDecode" : "") +
+                " >>\nstream\n");
+    w.stream_start = w.written + w.buffer.size();
+    w.clipped = false;
+    w.stroke_rgb = w.fill_rgb = -1;
+    w.line_width = -1;
+    w.dash = -1;
+    const double s = 72.0 / dpi;
+    w.content += "q ";
+    put_fine(w.content, s);
+    w.content += " 0 0 ";
+    put_fine(w.content, -s);
+    w.content += ' ';
+    put_fine(w.content, s * origin_x);
+    w.content += ' ';
+    put_fine(w.content, height_pt - s * origin_y);
+    w.content += " cm\n1 J 1 j\n";
+}
+
+PdfWriter::~PdfWriter() {
+    if (deflater) {
+        deflateEnd(static_cast<z_stream*>(deflater));
+        delete static_cast<z_stream*>(deflater);
+    }
+}
+
+namespace {
+
+// Compresses what `z` holds in, until it has taken it all (or, finishing, until the end).
+void deflate_out(PdfWriter& w, z_stream& z, int flush) {
+    char out[1 << 16];
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = sizeof out;
+        const int r = deflate(&z, flush);
+        emit(w, std::string_view(out, sizeof out - z.avail_out));
+        if (r == Z_STREAM_END || r == Z_STREAM_ERROR) break;
+        if (flush != Z_FINISH && z.avail_in == 0 && z.avail_out != 0) break;
+    }
+}
+
+void content_out(PdfWriter& w, bool finish) {
+    if (w.level > 0 && w.deflater) {
+        z_stream& z = *static_cast<z_stream*>(w.deflater);
+        z.next_in = reinterpret_cast<Bytef*>(w.content.data());
+        z.avail_in = static_cast<uInt>(w.content.size());
+        deflate_out(w, z, finish ? Z_FINISH : Z_NO_FLUSH);
+    } else {
+        emit(w, w.content);
+    }
+    w.content.clear();
+}
+
+}  // namespace
+
+void pdf_pump_content(PdfWriter& w) {
+    if (w.in_page) content_out(w, false);
+}
+
+bool pdf_page_end(PdfWriter& w) {
+    if (!w.in_page) return false;
+    if (w.clipped) w.content += "Q\n";
+    w.content += "Q\n";
+    content_out(w, true);
+    w.in_page = false;
+    const uint64_t length = w.written + w.buffer.size() - w.stream_start;
+    emit(w, "\nendstream\nendobj\n");
+    object_begin(w, w.contents_length);
+    emit(w, std::to_string(length) + "\nendobj\n");
+    const int contents = w.contents;
+    const int page = new_object(w);
+    object_begin(w, page);
+    std::string d = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    put_fine(d, w.width_pt);
+    d += ' ';
+    put_fine(d, w.height_pt);
+    d += "] /Contents " + std::to_string(contents) + " 0 R\n/Resources << ";
+    if (!w.page_fonts.empty()) {
+        d += "/Font <<";
+        for (int i : w.page_fonts) {
+            const PdfFont& f = w.fonts[static_cast<size_t>(i)];
+            d += " /" + f.resource + " " + std::to_string(f.object) + " 0 R";
+        }
+        d += " >> ";
+    }
+    emit(w, d + ">> >>\nendobj\n");
+    w.pages.push_back(page);
+    flush_out(w);
+    return !w.failed;
+}
+
+bool pdf_end(PdfWriter& w) {
+    if (w.in_page) pdf_page_end(w);
+    for (const PdfFont& f : w.fonts) write_font(w, f);
+    object_begin(w, kCatalog);
+    emit(w, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    object_begin(w, kPageTree);
+    std::string kids;
+    for (size_t i = 0; i < w.pages.size(); ++i) {
+        kids += std::to_string(w.pages[i]) + " 0 R";
+        kids += i % 8 == 7 ? '\n' : ' ';
+    }
+    emit(w, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(w.pages.size()) + " >>\nendobj\n");
+    object_begin(w, kInfo);
+    emit(w, "<< /Title " + text_string(w.title) + " /Producer (Korvelin) >>\nendobj\n");
+    const uint64_t xref = w.written + w.buffer.size();
+    std::string table = "xref\n0 " + std::to_string(w.offsets.size()) + "\n0000000000 65535 f \n";
+    for (size_t i = 1; i < w.offsets.size(); ++i) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(w.offsets[i]));
+        table += line;
+    }
+    emit(w, table);
+    emit(w, "trailer\n<< /Size " + std::to_string(w.offsets.size()) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+                std::to_string(xref) + "\n%%EOF\n");
+    flush_out(w);
+    return !w.failed;
+}
+
+void pdf_stroke_state(PdfWriter& w, uint32_t rgb, double width, int dash, const double* pattern, int count) {
+    std::string& s = w.content;
+    if (w.stroke_rgb != static_cast<int64_t>(rgb)) {
+        w.stroke_rgb = rgb;
+        for (int shift = 16; shift >= 0; shift -= 8) {
+            put_fine(s, ((rgb >> shift) & 0xFF) / 255.0);
+            s += ' ';
+        }
+        s += "RG\n";
+    }
+    if (w.line_width != width) {
+        w.line_width = width;
+        pdf_put(s, width);
+        s += " w\n";
+    }
+    if (w.dash != dash) {
+        w.dash = dash;
+        s += '[';
+        for (int i = 0; i < count; ++i) {
+            if (i) s += ' ';
+            pdf_put(s, pattern[i]);
+        }
+        s += "] 0 d\n";
+    }
+}
+
+void pdf_fill_colour(PdfWriter& w, uint32_t rgb) {
+    if (w.fill_rgb == static_cast<int64_t>(rgb)) return;
+    w.fill_rgb = rgb;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+        put_fine(w.content, ((rgb >> shift) & 0xFF) / 255.0);
+        w.content += ' ';
+    }
+    w.content += "rg\n";
+}
+
+void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count) {
+    std::string& s = w.content;
+    // Only restoring the state ends a clip: what the state held must be set again.
+    if (w.clipped) s += "Q\n";
+    s += "q\n";
+    w.clipped = true;
+    w.stroke_rgb = w.fill_rgb = -1;
+    w.line_width = -1;
+    w.dash = -1;
+    if (count == 0) s += "0 0 0 0 re\n";
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t* r = rects + 4 * i;
+        pdf_put(s, r[0]);
+        s += ' ';
+        pdf_put(s, r[1]);
+        s += ' ';
+        pdf_put(s, r[2] - r[0]);
+        s += ' ';
+        pdf_put(s, r[3] - r[1]);
+        s += " re\n";
+    }
+    s += "W n\n";
+}
+
+PdfFont& pdf_font(PdfWriter& w, const std::string& family, bool italic, bool bold) {
+    size_t index = 0;
+    for (; index < w.fonts.size(); ++index) {
+        const PdfFont& f = w.fonts[index];
+        if (f.family == family && f.italic == italic && f.bold == bold) break;
+    }
+    if (index == w.fonts.size()) {
+        PdfFont f;
+        f.family = family;
+        f.italic = italic;
+        f.bold = bold;
+        f.object = new_object(w);
+        f.resource = "F" + std::to_string(index + 1);
+        f.base_name = family;
+        pdf_font_load(f);
+        w.fonts.push_back(std::move(f));
+    }
+    bool listed = false;
+    for (int i : w.page_fonts) listed = listed || i == static_cast<int>(index);
+    if (!listed) w.page_fonts.push_back(static_cast<int>(index));
+    return w.fonts[index];
+}
+
+void pdf_text(PdfWriter& w, PdfFont& font, double size, double x, double y, std::string_view text) {
+    std::string& s = w.content;
+    s += "BT /" + font.resource + ' ';
+    pdf_put(s, size);
+    s += " Tf 1 0 0 -1 ";
+    pdf_put(s, x);
+    s += ' ';
+    pdf_put(s, y);
+    s += " Tm (";
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (u < 0x20) {
+            const char oct[5] = {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + ((u >> 3) & 7)),
+                                 static_cast<char>('0' + (u & 7)), 0};
+            s += oct;
+        } else {
+            s += c;
+        }
+    }
+    s += ") Tj ET\n";
+}
+
+}  // namespace kr::gdi

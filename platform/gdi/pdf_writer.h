@@ -1,0 +1,111 @@
+// A PDF document written page by page: vector content streams (paths, fills, clips,
+// text in TrueType fonts embedded whole), a page tree, an xref table. The PDF printer
+// (printer_dc.cpp, printer_draw.cpp) draws through it; cairo's PDF surface spent most of
+// a large page's time in its own bookkeeping, this writer only formats numbers.
+//
+// Content coordinates are device pixels of the printer, y downwards: each page starts
+// with a matrix that maps them onto the page in points.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/kernel.h"
+
+namespace kr::gdi {
+
+struct PdfFont {
+    std::string family;  // as asked for: the key of the cache
+    bool italic = false, bold = false;
+    int object = 0;                      // the font dictionary's object number
+    std::string resource;                // F1, F2, ...
+    double widths[256] = {};             // advance of each code, in thousandths of the size
+    double ascent = 0.8, descent = 0.2;  // of the size
+    double bbox[4] = {0, -200, 1000, 800};
+    std::string base_name;  // the PostScript name
+    bool fixed_pitch = false, is_italic = false;
+    std::string file;  // the whole TrueType file, empty when it cannot be embedded
+};
+
+struct PdfWriter {
+    PdfWriter() = default;
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+    ~PdfWriter();
+
+    HANDLE out = INVALID_HANDLE_VALUE;  // written through, never closed here
+    bool failed = false;
+    // zlib levels of content streams and of embedded fonts; 0 writes them plain. Content
+    // is written plain: compressing a page of many shapes took longer than drawing it.
+    int level = 0, font_level = 1;
+    uint64_t written = 0;
+    std::string buffer;             // bytes waiting for the file
+    std::vector<uint64_t> offsets;  // of each object, [0] unused
+    std::vector<int> pages;         // page object numbers
+    std::vector<PdfFont> fonts;
+    std::string title;  // UTF-8
+
+    // The page being written. Its content goes out as it grows (pdf_pump): a page of many
+    // shapes never lies whole in memory, and no large buffer is made anew for each page.
+    bool in_page = false;
+    double width_pt = 0, height_pt = 0;
+    int contents = 0, contents_length = 0;  // object numbers of the stream and its length
+    uint64_t stream_start = 0;              // where the stream's bytes begin in the file
+    void* deflater = nullptr;               // a z_stream while compressing
+    std::string content;
+    std::string shape;            // a shape's path, before it is filled or stroked
+    std::vector<int> page_fonts;  // indexes into fonts
+    bool clipped = false;         // a clip's graphics state is open
+    // The graphics state the content has set (-1: not known, after a clip change).
+    int64_t stroke_rgb = -1, fill_rgb = -1;
+    double line_width = -1;
+    int dash = -1;
+};
+
+// Starts a document written to `out`. False when the first bytes cannot be written.
+bool pdf_begin(PdfWriter& w, HANDLE out, const std::string& title_utf8);
+// Starts a page of `width_pt` x `height_pt` points whose device pixels are `dpi` to the
+// inch, the pixel (0, 0) lying `origin_x`, `origin_y` pixels from the paper's top left.
+void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, int origin_x, int origin_y);
+// Sends the content gathered so far on to the file once there is enough of it.
+void pdf_pump_content(PdfWriter& w);
+inline void pdf_pump(PdfWriter& w) {
+    if (w.content.size() >= (1u << 16)) pdf_pump_content(w);
+}
+// Ends the page: its content stream and page object are written.
+bool pdf_page_end(PdfWriter& w);
+// Writes the page tree, fonts, info, xref table and trailer. The file is then complete.
+bool pdf_end(PdfWriter& w);
+
+// Numbers as content streams want them: integers plain, others to two decimals.
+void pdf_put(std::string& s, double v);
+void pdf_put(std::string& s, int64_t v);
+
+// Path pieces, added to `s` (usually w.shape).
+void pdf_move(std::string& s, double x, double y);
+void pdf_line(std::string& s, double x, double y);
+// An elliptic arc about (cx, cy), radii rx and ry, from angle `from` to `to` (radians,
+// y downwards), as Bézier curves close enough at `tolerance` points when one pixel is
+// `scale` points. It starts a new sub-path at its first point.
+void pdf_arc(std::string& s, double cx, double cy, double rx, double ry, double from, double to, double scale,
+             double tolerance);
+
+// The stroking state: colour 0xRRGGBB, width in pixels, dash pattern `dash` (0 solid, or
+// a key of `pattern`, `count` lengths in pixels).
+void pdf_stroke_state(PdfWriter& w, uint32_t rgb, double width, int dash, const double* pattern, int count);
+void pdf_fill_colour(PdfWriter& w, uint32_t rgb);
+// Clips to the union of rectangles (left, top, right, bottom in pixels) in place of the
+// clip before; no rectangle clips everything.
+void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count);
+
+// The font of a family, slant and weight, measured and loaded once per document.
+PdfFont& pdf_font(PdfWriter& w, const std::string& family, bool italic, bool bold);
+// Text in single-byte codes (cp1252) with its baseline's left end at (x, y), `size`
+// pixels high, in the fill colour.
+void pdf_text(PdfWriter& w, PdfFont& font, double size, double x, double y, std::string_view text);
+
+// Loads the measures and file of a font (pdf_font.cpp); false leaves the defaults.
+bool pdf_font_load(PdfFont& font);
+
+}  // namespace kr::gdi

@@ -1,0 +1,362 @@
+// The PDF writer behind the PDF printer: numbers and content streams as written, shapes
+// through a printer DC read back by pdftoppm, pages of each paper size and orientation,
+// and a write that fails leaving no file.
+#include "gdi/pdf_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "kr/files.h"
+#include "kr/printers.h"
+#include "plot_test_util.h"
+#include "win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kr::gdi::PdfWriter;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST(PdfWriter, NumbersAreWrittenAsContentStreamsWantThem) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},       {-0.001, "0"},    {12.5, "12.5"},          {-3.14159, "-3.14"}, {0.999, "1"},
+        {2.05, "2.05"}, {-0.07, "-0.07"}, {1e12, "1000000000000"}, {4800, "4800"},      {1e300, "9000000000000000"},
+    };
+    for (const auto& c : cases) {
+        std::string s;
+        kr::gdi::pdf_put(s, c.value);
+        EXPECT_EQ(s, c.text) << c.value;
+    }
+    std::string s;
+    kr::gdi::pdf_put(s, static_cast<int64_t>(INT64_MIN));
+    EXPECT_EQ(s, "-9223372036854775808");
+}
+
+// The content stream holds each shape as the operators it takes; curves are cut in as
+// many pieces as their size needs; a new clip sets the pen again.
+TEST(PdfWriter, ContentStreamsHoldTheShapes) {
+    const std::string dir = plot_test::fresh_dir("pdf_writer");
+    const std::string out = dir + "/plain.pdf";
+    HANDLE h = kr::rewrite_begin(out.c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    PdfWriter w;
+    w.level = 0;
+    ASSERT_TRUE(pdf_begin(w, h, "Plain (one)"));
+    pdf_page_begin(w, 612, 792, 600, 150, 150);
+    const double dash[2] = {50, 25};
+    pdf_stroke_state(w, 0xFF0000, 3, 2, dash, 2);
+    kr::gdi::pdf_move(w.content, 10, 20);
+    kr::gdi::pdf_line(w.content, 30.5, -40);
+    w.content += "S\n";
+    const int64_t rects[] = {0, 0, 100, 200, 300, 300, 400, 400};
+    pdf_clip(w, rects, 2);
+    pdf_stroke_state(w, 0xFF0000, 3, 2, dash, 2);  // after the clip: set again
+    pdf_stroke_state(w, 0xFF0000, 3, 2, dash, 2);  // unchanged: nothing
+    pdf_clip(w, nullptr, 0);
+    // Circles of 10, 1,000 and 100,000 pixels take 2, 4 and 8 curves.
+    for (double r : {10.0, 1000.0, 100000.0}) {
+        std::string arc;
+        kr::gdi::pdf_arc(arc, 0, 0, r, r, 0, 2 * M_PI, 72.0 / 600, 0.1);
+        EXPECT_EQ(count_of(arc, " c\n"), r < 100 ? 2u : r < 10000 ? 4u : 8u) << r;
+        EXPECT_EQ(count_of(arc, " m\n"), 1u);
+        EXPECT_EQ(count_of(arc, " l\n"), 0u);
+    }
+    // A quarter from 0 to -pi/2 (upwards on the page), drawn backwards.
+    std::string quarter;
+    kr::gdi::pdf_arc(quarter, 100, 100, 50, 50, 0, -M_PI / 2, 72.0 / 600, 0.1);
+    EXPECT_EQ(quarter.substr(0, 10), "150 100 m\n");
+    EXPECT_NE(quarter.find(" 100 50 c\n"), std::string::npos) << quarter;
+    kr::gdi::PdfFont& font = pdf_font(w, "Liberation Sans", false, false);
+    pdf_text(w, font, 100, 10, 20, "a(b)\\\x01");
+    ASSERT_TRUE(pdf_page_end(w));
+    ASSERT_TRUE(pdf_end(w));
+    ASSERT_TRUE(kr::rewrite_commit(h));
+
+    const std::string pdf = read_file(out);
+    const std::string expected =
+        "q 0.12 0 0 -0.12 18 774 cm\n1 J 1 j\n"
+        "1 0 0 RG\n3 w\n[50 25] 0 d\n10 20 m\n30.5 -40 l\nS\n"
+        "q\n0 0 100 200 re\n300 300 100 100 re\nW n\n"
+        "1 0 0 RG\n3 w\n[50 25] 0 d\n"
+        "Q\nq\n0 0 0 0 re\nW n\n"
+        "BT /F1 100 Tf 1 0 0 -1 10 20 Tm (a\\(b\\)\\\\\\001) Tj ET\nQ\nQ\n";
+    EXPECT_NE(pdf.find("stream\n" + expected + "\nendstream"), std::string::npos) << pdf.substr(0, 800);
+    EXPECT_NE(pdf.find("/Subtype /TrueType"), std::string::npos);
+    EXPECT_NE(pdf.find("/FontFile2"), std::string::npos);  // the font travels with the file
+    std::string why;
+    EXPECT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+    if (plot_test::have_poppler()) EXPECT_EQ(plot_test::pdfinfo_field(out, "Title"), "Plain (one)");
+}
+
+// Shapes drawn through a PDF printer DC, one page each, rendered back at 60 dpi: a
+// device pixel is a tenth of a picture pixel, the page starting 15 picture pixels in.
+TEST(PdfWriter, ShapesThroughThePrinterRenderInTheirPens) {
+    if (!plot_test::have_poppler()) GTEST_SKIP() << "poppler-utils missing";
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> draw;
+        std::vector<Probe> probes;
+    };
+    auto with_pen = [](HDC dc, int style, int width, COLORREF colour, const std::function<void()>& f) {
+        HPEN pen = CreatePen(style, width, colour);
+        HGDIOBJ old = SelectObject(dc, pen);
+        f();
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    };
+    auto with_brush = [](HDC dc, COLORREF colour, const std::function<void()>& f) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        HGDIOBJ old = SelectObject(dc, brush);
+        f();
+        SelectObject(dc, old);
+        DeleteObject(brush);
+    };
+    const std::vector<Case> cases = {
+        {"line",
+         [&](HDC dc) {
+             with_pen(dc, PS_SOLID, 60, RGB(255, 0, 0), [&] {
+                 MoveToEx(dc, 300, 300, nullptr);
+                 LineTo(dc, 3000, 300);
+             });
+         },
+         {{1500, 300, 0xFF0000}, {1500, 400, 0xFFFFFF}, {3200, 300, 0xFFFFFF}}},
+        {"polyline",
+         [&](HDC dc) {
+             with_pen(dc, PS_SOLID, 40, RGB(0, 160, 0), [&] {
+                 const POINT pts[] = {{300, 300}, {2000, 300}, {2000, 2000}};
+                 Polyline(dc, pts, 3);
+             });
+         },
+         {{1000, 300, 0x00A000}, {2000, 1000, 0x00A000}, {1000, 1000, 0xFFFFFF}}},
+        {"box filled and outlined",
+         [&](HDC dc) {
+             with_pen(dc, PS_SOLID, 40, RGB(0, 0, 0),
+                      [&] { with_brush(dc, RGB(0, 0, 255), [&] { Rectangle(dc, 600, 1200, 1800, 2400); }); });
+         },
+         {{1200, 1800, 0x0000FF}, {600, 1800, 0x000000}, {1200, 1200, 0x000000}, {2000, 1800, 0xFFFFFF}}},
+        {"circle outlined only",
+         [&](HDC dc) {
+             SelectObject(dc, GetStockObject(NULL_BRUSH));
+             with_pen(dc, PS_SOLID, 40, RGB(128, 0, 128), [&] { Ellipse(dc, 1000, 1000, 3000, 3000); });
+         },
+         {{2000, 1000, 0x800080}, {1000, 2000, 0x800080}, {2000, 2000, 0xFFFFFF}, {1100, 1100, 0xFFFFFF}}},
+        {"ellipse filled",
+         [&](HDC dc) {
+             SelectObject(dc, GetStockObject(NULL_PEN));
+             with_brush(dc, RGB(0, 128, 128), [&] { Ellipse(dc, 1000, 1000, 3000, 2000); });
+         },
+         {{2000, 1500, 0x008080}, {1100, 1100, 0xFFFFFF}, {2000, 2100, 0xFFFFFF}}},
+        {"arc, the upper half",
+         [&](HDC dc) {
+             with_pen(dc, PS_SOLID, 40, RGB(0, 160, 0),
+                      [&] { Arc(dc, 2400, 1200, 3600, 2400, 3600, 1800, 2400, 1800); });
+         },
+         {{3000, 1200, 0x00A000}, {3000, 2400, 0xFFFFFF}}},
+        {"clip cuts what follows it",
+         [&](HDC dc) {
+             IntersectClipRect(dc, 0, 0, 1000, 5000);
+             with_pen(dc, PS_SOLID, 60, RGB(255, 0, 0), [&] {
+                 MoveToEx(dc, 300, 300, nullptr);
+                 LineTo(dc, 3000, 300);
+             });
+         },
+         {{600, 300, 0xFF0000}, {1500, 300, 0xFFFFFF}}},
+        {"filled rectangle",
+         [&](HDC dc) {
+             HBRUSH brush = CreateSolidBrush(RGB(255, 128, 0));
+             const RECT r{500, 500, 1500, 900};
+             FillRect(dc, &r, brush);
+             DeleteObject(brush);
+         },
+         {{1000, 700, 0xFF8000}, {1000, 1000, 0xFFFFFF}}},
+        {"text",
+         [&](HDC dc) {
+             HFONT font = CreateFontA(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+             HGDIOBJ old = SelectObject(dc, font);
+             TextOutA(dc, 300, 3000, "Korvelin", 8);
+             SelectObject(dc, old);
+             DeleteObject(font);
+         },
+         {}},
+    };
+    const std::string dir = plot_test::fresh_dir("pdf_shapes");
+    const std::string out = dir + "/shapes.pdf";
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    DOCINFOA info{sizeof(DOCINFOA), "Shapes", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    for (const Case& c : cases) {
+        ASSERT_GT(StartPage(dc), 0);
+        const int saved = SaveDC(dc);
+        c.draw(dc);
+        RestoreDC(dc, saved);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string why;
+    ASSERT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+    ASSERT_EQ(plot_test::pdf_pages(out), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const plot_test::Picture pic = plot_test::render_page(out, static_cast<int>(i) + 1, 60);
+        ASSERT_EQ(pic.width, 510) << cases[i].name;
+        for (const Probe& p : cases[i].probes)
+            EXPECT_EQ(pic.at(15 + p.x / 10, 15 + p.y / 10), p.colour) << cases[i].name << " at " << p.x << "," << p.y;
+    }
+    // The text: extracted as text, and inked in the 200 pixels below its top where it starts.
+    const int text_page = static_cast<int>(cases.size());
+    EXPECT_NE(plot_test::run("pdftotext -f " + std::to_string(text_page) + " -l " + std::to_string(text_page) + " '" +
+                             out + "' -")
+                  .find("Korvelin"),
+              std::string::npos);
+    const plot_test::Picture text = plot_test::render_page(out, text_page, 60);
+    int ink = 0;
+    for (int y = 15 + 300; y < 15 + 320; ++y)
+        for (int x = 15 + 30; x < 15 + 90; ++x) ink += text.at(x, y) != 0xFFFFFFu;
+    EXPECT_GT(ink, 100);
+}
+
+// Dots and dashes leave gaps along a thin pen's line; a solid pen leaves none.
+TEST(PdfWriter, DashedPensLeaveGaps) {
+    if (!plot_test::have_poppler()) GTEST_SKIP() << "poppler-utils missing";
+    const std::string dir = plot_test::fresh_dir("pdf_dash");
+    const std::string out = dir + "/dash.pdf";
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    DOCINFOA info{sizeof(DOCINFOA), "Dash", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    const int styles[] = {PS_SOLID, PS_DOT, PS_DASH};
+    for (int i = 0; i < 3; ++i) {
+        HPEN pen = CreatePen(styles[i], 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 300, 600 + 600 * i, nullptr);
+        LineTo(dc, 3300, 600 + 600 * i);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string why;
+    ASSERT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+    // At 150 dpi: a device pixel is a quarter of a picture pixel.
+    const plot_test::Picture pic = plot_test::render_page(out, 1, 150);
+    for (int i = 0; i < 3; ++i) {
+        const int y = static_cast<int>(37.5 + (600 + 600 * i) / 4.0);
+        int gaps = 0, inked = 0;
+        for (int x = 37 + 100; x < 37 + 800; ++x) {
+            bool any = false;
+            for (int dy = -1; dy <= 1; ++dy) any = any || pic.at(x, y + dy) != 0xFFFFFFu;
+            (any ? inked : gaps) += 1;
+        }
+        EXPECT_GT(inked, 100) << i;
+        if (i == 0)
+            EXPECT_EQ(gaps, 0);
+        else
+            EXPECT_GT(gaps, 100) << i;
+    }
+}
+
+// Each paper size and orientation gives pages of its size in points.
+TEST(PdfWriter, PagesHaveThePaperSizeAndOrientation) {
+    if (!plot_test::have_poppler()) GTEST_SKIP() << "poppler-utils missing";
+    const struct {
+        short paper, orientation;
+        const char* size;
+    } cases[] = {
+        {DMPAPER_LETTER, DMORIENT_PORTRAIT, "612 x 792"},   {DMPAPER_LETTER, DMORIENT_LANDSCAPE, "792 x 612"},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, "595.32 x 841.92"}, {DMPAPER_A3, DMORIENT_LANDSCAPE, "1190.52 x 841.92"},
+        {DMPAPER_LEGAL, DMORIENT_PORTRAIT, "612 x 1008"},
+    };
+    const std::string dir = plot_test::fresh_dir("pdf_paper");
+    const kr::PrinterInfo& printer = *kr::printer_find("PDF");
+    int n = 0;
+    for (const auto& c : cases) {
+        DEVMODEA m = kr::printer_default_mode(printer);
+        m.dmPaperSize = c.paper;
+        m.dmOrientation = c.orientation;
+        HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", &m);
+        ASSERT_TRUE(dc);
+        const std::string out = dir + "/paper" + std::to_string(++n) + ".pdf";
+        DOCINFOA info{sizeof(DOCINFOA), "Paper", out.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_GT(StartPage(dc), 0);
+            MoveToEx(dc, 0, 0, nullptr);
+            LineTo(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        std::string why;
+        EXPECT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+        EXPECT_EQ(plot_test::pdf_page_size(out), c.size) << c.paper << " " << c.orientation;
+        EXPECT_EQ(plot_test::pdf_pages(out), 2);
+    }
+}
+
+// A file system that refuses the document's bytes part-way: EndDoc fails and neither the
+// document nor a temporary file is left. (A child process, limited in the size of the
+// files it may write.)
+TEST(PdfWriter, AWriteThatFailsLeavesNoFile) {
+    const std::string dir = plot_test::fresh_dir("pdf_full");
+    const std::string out = dir + "/big.pdf";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+        DOCINFOA info{sizeof(DOCINFOA), "Big", out.c_str(), nullptr, 0};
+        if (StartDocA(dc, &info) <= 0) _exit(2);
+        StartPage(dc);
+        for (int i = 0; i < 20000; ++i) {
+            MoveToEx(dc, i % 4000, i / 7, nullptr);
+            LineTo(dc, 4000 - i % 3000, i / 5);
+        }
+        EndPage(dc);
+        const int ended = EndDoc(dc);
+        _exit(ended == SP_ERROR ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "EndDoc should have failed";
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+}  // namespace
