@@ -417,6 +417,11 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         c->op = ScriptOp::Wait;
         return a.number("milliseconds", 0, kMaxMs, &c->number) && a.end();
     }
+    // A picture of the screen with the dialog open.
+    if (name == "shot") {
+        c->op = ScriptOp::Shot;
+        return parse_shot(a, c);
+    }
     if (name == "expect") {
         const Word* what = a.take();
         if (what != nullptr && is_keyword(*what, "cell")) {
@@ -440,7 +445,7 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         return parse_template(a, c);
     }
     return a.fail("not a line of a dialog block (set, check, select, click, press, cell, cellclick, cellbutton, "
-                  "celldrag, key, type, wait, expect dialog, expect cell, expect text, "
+                  "celldrag, key, type, wait, shot, expect dialog, expect cell, expect text, "
                   "answer, menu, file, dialog, end)");
 }
 
