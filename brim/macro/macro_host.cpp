@@ -14,6 +14,7 @@
 #include "macro/breakpoints.h"
 #include "macro/least_frame_macro.h"
 #include "macro/macro_bar.h"
+#include "macro/macro_lists.h"
 #include "macro/macro_variables.h"
 #include "macro/macro_windows.h"
 #include "frame/windows.h"
@@ -68,6 +69,8 @@ void macro_engine_start() {
     const int folder = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
     entry<int32_t (*)(uint32_t, const char*)>(ZML_ORD_SET_FOLDER)(g_engine, app->macro_folders[folder]);
     entry<int32_t (*)(uint32_t, ZmlOutputProc, void*)>(ZML_ORD_SET_OUTPUT)(g_engine, &on_print, nullptr);
+    // Selection lists reach macros as handles.
+    entry<int32_t (*)(uint32_t, ZmlResolveProc)>(ZML_ORD_SET_RESOLVER)(g_engine, &macro_list_function);
     // The macro language: constants, then record types, then the functions.
     WNDCLASS wc{};
     wc.lpfnWndProc = &ZMLtxtproc;

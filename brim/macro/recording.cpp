@@ -88,7 +88,9 @@ void macro_record_pause(int16_t* saved) {
     macro_rec.recording = 0;
 }
 
-void macro_record_resume(int16_t) { macro_rec.recording = macro_rec.recording_on; }
+// The state the matching pause saw comes back, so a pause inside a paused call leaves
+// recording off until the outer one resumes; a recording that ended meanwhile stays off.
+void macro_record_resume(int16_t saved) { macro_rec.recording = macro_rec.recording_on ? saved : 0; }
 
 void macro_verbose_toggle() {
     macro_rec.verbose = macro_rec.verbose == 0 ? 1 : 0;

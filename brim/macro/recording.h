@@ -34,7 +34,8 @@ bool macro_record_relative(int32_t start[3]);
 // characters and the like are written so that the macro gives back exactly the text.
 // Returns out (empty when the text does not fit).
 const char* macro_record_text(const char* text, char* out, int size);
-// Switch recording off around nested recorded work and back on.
+// Switch recording off around nested recorded work, and back to the state the pause
+// saved (off again when the recording has ended since).
 void macro_record_pause(int16_t* saved);
 void macro_record_resume(int16_t saved);
 // 1 when recording has started, 0 when the user cancelled or a file cannot be opened.

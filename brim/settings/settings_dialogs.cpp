@@ -3,12 +3,14 @@
 #include "settings/settings_dialogs.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
 #include "api/api_settings.h"
 #include "api/api_text_settings.h"
 #include "display/grid_draw.h"
+#include "display/primitives_internal.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
 #include "frame/app_record.h"
@@ -37,24 +39,11 @@ grid_dialog_state g_grid;
 // world's maximum x (the same bounds as the grid size command).
 int32_t largest_spacing() { return cur_krd->max_x; }
 
-void show_length(HWND dialog, int id, int32_t v) {
-    char text[64];
-    format_length(v, text);
-    SetDlgItemText(dialog, id, text);
-}
-
 bool is_spacing_field(int id) { return id == kSpacingX || id == kSpacingY || (id >= kFirstPreset && id <= kLastPreset); }
 
 void restore_precision() {
     cur_settings->display_precision = g_grid.precision;
     cur_settings->display_denominator = g_grid.denominator;
-}
-
-HBRUSH swatch_brush(int16_t colour) {
-    static HBRUSH brush = HBRUSH();
-    if (brush) DeleteObject(brush);
-    brush = CreateSolidBrush(cur_krd->colors[colour > 0 && colour <= 255 ? colour : 0]);
-    return brush;
 }
 
 void trap_from_factor(int16_t factor) { set_pick_aperture_pixels(static_cast<int16_t>(factor * 5)); }
@@ -80,6 +69,19 @@ bool load_style(HWND dialog, int slot) {
 
 }  // namespace
 
+void settings_show_length(HWND dialog, int id, int32_t v) {
+    char text[64];
+    format_length(v, text);
+    SetDlgItemText(dialog, id, text);
+}
+
+HBRUSH settings_swatch_brush(int16_t colour) {
+    static HBRUSH brush = HBRUSH();
+    if (brush) DeleteObject(brush);
+    brush = CreateSolidBrush(cur_krd->colors[colour > 0 && colour <= 255 ? colour : 0]);
+    return brush;
+}
+
 extern "C" INT_PTR CALLBACK i_griddlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -97,13 +99,13 @@ extern "C" INT_PTR CALLBACK i_griddlg(HWND dialog, UINT message, WPARAM wparam, 
             g_grid.spacing_x = g_grid.out_x = cur_krv->grid_x;
             g_grid.spacing_y = g_grid.out_y = cur_krv->grid_y;
             for (int n = 0; n < 10; ++n) {
-                show_length(dialog, kFirstPreset + 2 * n, cur_settings->grid2d_presets[n][0]);
-                show_length(dialog, kFirstPreset + 2 * n + 1, cur_settings->grid2d_presets[n][1]);
+                settings_show_length(dialog, kFirstPreset + 2 * n, cur_settings->grid2d_presets[n][0]);
+                settings_show_length(dialog, kFirstPreset + 2 * n + 1, cur_settings->grid2d_presets[n][1]);
             }
-            show_length(dialog, kSpacingX, g_grid.spacing_x);
-            show_length(dialog, kSpacingY, g_grid.spacing_y);
-            show_length(dialog, kSmallest, kSmallestSpacing);
-            show_length(dialog, kLargest, largest_spacing());
+            settings_show_length(dialog, kSpacingX, g_grid.spacing_x);
+            settings_show_length(dialog, kSpacingY, g_grid.spacing_y);
+            settings_show_length(dialog, kSmallest, kSmallestSpacing);
+            settings_show_length(dialog, kLargest, largest_spacing());
             CheckDlgButton(dialog, kDisplay, g_grid.display ? BST_CHECKED : BST_UNCHECKED);
             CheckDlgButton(dialog, kLock, g_grid.lock ? BST_CHECKED : BST_UNCHECKED);
             SetDlgItemInt(dialog, kColour, static_cast<UINT>(g_grid.colour), TRUE);
@@ -114,7 +116,7 @@ extern "C" INT_PTR CALLBACK i_griddlg(HWND dialog, UINT message, WPARAM wparam, 
         }
         case WM_CTLCOLORSTATIC:
             if (GetDlgCtrlID(HWND(static_cast<uint32_t>(lparam))) == kSwatch)
-                return static_cast<INT_PTR>(swatch_brush(cur_settings->grid_color).v);
+                return static_cast<INT_PTR>(settings_swatch_brush(cur_settings->grid_color).v);
             return FALSE;
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);
@@ -137,7 +139,7 @@ extern "C" INT_PTR CALLBACK i_griddlg(HWND dialog, UINT message, WPARAM wparam, 
                 GetDlgItemText(dialog, id, text, sizeof text);
                 int32_t v = 0;
                 if (parse_length(text, &v) == 0 && v >= kSmallestSpacing && v <= largest_spacing())
-                    show_length(dialog, id, v);
+                    settings_show_length(dialog, id, v);
                 return TRUE;
             }
             if (id == IDOK) {
@@ -278,4 +280,82 @@ int32_t linestyle_dialog_command() {
     if (cur_settings == nullptr) return -99;
     DialogBox(app->host_instance, "LINE_STYLE", app->frame_window, i_linesdlg);
     return 0;
+}
+
+namespace {
+
+// The current colour, unless it is none (0) or would not show on the background; then
+// the palette entry farthest from the background.
+int16_t sample_colour(const krd* d, int16_t current) {
+    const COLORREF background = d->colors[0];
+    if (current >= 1 && current <= 255 && d->colors[current] != background) return current;
+    auto distance = [&](COLORREF c) {
+        return std::abs(GetRValue(c) - GetRValue(background)) + std::abs(GetGValue(c) - GetGValue(background)) +
+               std::abs(GetBValue(c) - GetBValue(background));
+    };
+    int16_t best = 1;
+    for (int16_t c = 2; c <= 255; ++c)
+        if (distance(d->colors[c]) > distance(d->colors[best])) best = c;
+    return best;
+}
+
+}  // namespace
+
+// The samples are drawn by the view's own line drawing, so they show each style as the
+// drawing does: the current view is borrowed for the control, at 512 drawing units a
+// pixel and in one-pixel lines, and put back as it was.
+void dlg_paint_linestyle_samples(HWND dialog, HDC dc, int item) {
+    RECT r{};
+    GetClientRect(GetDlgItem(dialog, item), &r);
+    krd* d = cur_krd;
+    krv* v = cur_krv;
+    const COLORREF background = d != nullptr ? d->colors[0] : GetSysColor(COLOR_WINDOW);
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(dc, &r, fill);
+    DeleteObject(fill);
+    SetBkColor(dc, background);
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    if (d == nullptr || v == nullptr || cur_settings == nullptr || d->output_mode || w < 2 || h < 2) return;
+
+    constexpr int32_t kUnitsPerPixel = 512;
+    const krv saved_view = *v;
+    const int16_t saved_weights = cur_settings->show_weights, saved_preview = d->preview;
+    v->int_scale = kUnitsPerPixel;
+    v->scale = kUnitsPerPixel;
+    v->world[kWorldLeft] = v->world[kWorldBottom] = 0;
+    v->world[kWorldRight] = w * kUnitsPerPixel;
+    v->world[kWorldTop] = h * kUnitsPerPixel;
+    v->width = static_cast<int16_t>(w);
+    v->height = static_cast<int16_t>(h);
+    v->dc = dc;
+    v->dc2 = HDC();
+    v->offscreen = HBITMAP();
+    cur_settings->show_weights = 0;
+    d->preview = 1;  // every pen is made afresh and selected into the borrowed context
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+
+    const int16_t colour = sample_colour(d, cur_settings->current_color);
+    const int32_t height = h * kUnitsPerPixel, step = height * 2 / 31;
+    for (int16_t n = 0; n < 16; ++n) {
+        const int32_t y = height - step / 5 - n * step;
+        display::line_in_view(2, y, (w - 1) * kUnitsPerPixel, y, colour, n, 1);
+    }
+
+    SelectObject(dc, old_pen);
+    v->int_scale = saved_view.int_scale;
+    v->scale = saved_view.scale;
+    std::memcpy(v->world, saved_view.world, sizeof v->world);
+    v->width = saved_view.width;
+    v->height = saved_view.height;
+    v->dc = saved_view.dc;
+    v->dc2 = saved_view.dc2;
+    v->offscreen = saved_view.offscreen;
+    v->rop_xor = saved_view.rop_xor;
+    v->rop_dc = saved_view.rop_dc;
+    v->rop_dc2 = saved_view.rop_dc2;
+    cur_settings->show_weights = saved_weights;
+    d->preview = saved_preview;
+    // The view's own contexts still hold the pen they had: the next drawing makes its pen anew.
+    d->pen_color = d->pen_style = -1;
+    d->pen_made_width = -1;
 }

@@ -32,3 +32,13 @@ extern "C" INT_PTR CALLBACK i_curs3ddlg(HWND dialog, UINT message, WPARAM wparam
 // is told the range, the value is held to it and written back, the item is selected and
 // 0 returned.
 int dlg_get_length_clamped(HWND dialog, const char* caption, int item, int32_t low, int32_t high, int32_t* value);
+
+// Shared by the settings dialogs: an item showing a length in the current units, and
+// the brush of a colour swatch (one brush, replaced at each call; colours outside 1-255
+// show palette entry 0).
+void settings_show_length(HWND dialog, int id, int32_t v);
+HBRUSH settings_swatch_brush(int16_t colour);
+// Paints the 16 line styles as horizontal samples, style 0 at the top, into the static
+// control `item` over palette colour 0, in the current colour; for a WM_CTLCOLORSTATIC
+// handler, which then answers with a hollow brush.
+void dlg_paint_linestyle_samples(HWND dialog, HDC dc, int item);

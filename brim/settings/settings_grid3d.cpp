@@ -42,14 +42,8 @@ int32_t* coordinate(KRO_3DGRID* g, int field) {
     return axis == 0 ? &p->x : axis == 1 ? &p->y : &p->z;
 }
 
-void show_length(HWND dialog, int id, int32_t v) {
-    char text[64];
-    format_length(v, text);
-    SetDlgItemText(dialog, id, text);
-}
-
 void show_grid(HWND dialog, int first, KRO_3DGRID* g) {
-    for (int f = 0; f < 9; ++f) show_length(dialog, first + f, *coordinate(g, f));
+    for (int f = 0; f < 9; ++f) settings_show_length(dialog, first + f, *coordinate(g, f));
     char text[16];
     std::snprintf(text, sizeof text, "%-4hd", g->minor_axis);
     SetDlgItemText(dialog, first + 9, text);
@@ -113,13 +107,6 @@ void restore_precision() {
     cur_settings->display_denominator = g_g3.denominator;
 }
 
-HBRUSH swatch_brush(int16_t colour) {
-    static HBRUSH brush = HBRUSH();
-    if (brush) DeleteObject(brush);
-    brush = CreateSolidBrush(cur_krd->colors[colour > 0 && colour <= 255 ? colour : 0]);
-    return brush;
-}
-
 }  // namespace
 
 int dlg_get_length_clamped(HWND dialog, const char* caption, int item, int32_t low, int32_t high, int32_t* value) {
@@ -129,7 +116,7 @@ int dlg_get_length_clamped(HWND dialog, const char* caption, int item, int32_t l
     const int16_t read = parse_length(text, &v);
     if ((read == 0 || read == -99) && (low == high || (v >= low && v <= high))) {
         *value = v;
-        show_length(dialog, item, v);
+        settings_show_length(dialog, item, v);
         return 1;
     }
     // A text that is no length leaves the value it had; one out of range is held to it.
@@ -141,7 +128,7 @@ int dlg_get_length_clamped(HWND dialog, const char* caption, int item, int32_t l
     std::snprintf(message, sizeof message, " %s, must be %s through %s", get_string(9060), lo, hi);
     MessageBox(dialog, message, caption ? caption : "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
     *value = v;
-    show_length(dialog, item, v);
+    settings_show_length(dialog, item, v);
     select_field(dialog, item);
     return 0;
 }
@@ -175,7 +162,7 @@ extern "C" INT_PTR CALLBACK i_grid3ddlg(HWND dialog, UINT message, WPARAM wparam
         }
         case WM_CTLCOLORSTATIC:
             if (GetDlgCtrlID(HWND(static_cast<uint32_t>(lparam))) == kSwatch)
-                return static_cast<INT_PTR>(swatch_brush(g_g3.colour).v);
+                return static_cast<INT_PTR>(settings_swatch_brush(g_g3.colour).v);
             return FALSE;
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);

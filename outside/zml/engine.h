@@ -54,6 +54,7 @@ struct Engine {
     ZmlOutputProc output = nullptr;
     void* output_user = nullptr;
     NativeResolver resolver = nullptr;  // finds registered functions; null: by library
+    ZmlResolveProc host_resolve = nullptr;  // the host's resolver, asked before the library
 };
 
 struct Cell {

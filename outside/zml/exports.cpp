@@ -466,6 +466,13 @@ extern "C" int32_t ZmlSetOutput(uint32_t handle, ZmlOutputProc output, void* use
     return 0;
 }
 
+extern "C" int32_t ZmlSetResolver(uint32_t handle, ZmlResolveProc resolve) {
+    Engine* e = find_engine(handle);
+    if (!e) return ERR_HANDLE;
+    e->host_resolve = resolve;
+    return 0;
+}
+
 KR_ORDINAL_EXPORTS(zml) = {
     {ZML_ORD_CREATE, "ZmlCreate", reinterpret_cast<void*>(&ZmlCreate)},
     {ZML_ORD_DESTROY, "ZmlDestroy", reinterpret_cast<void*>(&ZmlDestroy)},
@@ -491,6 +498,7 @@ KR_ORDINAL_EXPORTS(zml) = {
     {ZML_ORD_SET_LIMITS, "ZmlSetLimits", reinterpret_cast<void*>(&ZmlSetLimits)},
     {ZML_ORD_ABORT, "ZmlAbort", reinterpret_cast<void*>(&ZmlAbort)},
     {ZML_ORD_SET_OUTPUT, "ZmlSetOutput", reinterpret_cast<void*>(&ZmlSetOutput)},
+    {ZML_ORD_SET_RESOLVER, "ZmlSetResolver", reinterpret_cast<void*>(&ZmlSetResolver)},
     {ZML_ORD_DEFINE_FUNCTION, "ZmlDefineFunction", reinterpret_cast<void*>(&ZmlDefineFunction)},
     {ZML_ORD_DEFINE_TYPE, "ZmlDefineType", reinterpret_cast<void*>(&ZmlDefineType)},
     {ZML_ORD_DEFINE_CONSTANT, "ZmlDefineConstant", reinterpret_cast<void*>(&ZmlDefineConstant)},

@@ -69,7 +69,12 @@ int32_t call_native(Context& c, uint32_t k, Cell*& sp, std::string*& ss) {
     std::unique_ptr<NativeBinding>& b = c.natives[k];
     if (!b) b = std::make_unique<NativeBinding>();
     if (!b->ready && !b->missing) {
-        b->code = c.engine->resolver ? c.engine->resolver(f) : resolve_native(f);
+        if (c.engine->resolver) {
+            b->code = c.engine->resolver(f);
+        } else {
+            if (c.engine->host_resolve) b->code = c.engine->host_resolve(f.library.c_str(), f.name.c_str(), f.ordinal);
+            if (!b->code) b->code = resolve_native(f);
+        }
         if (!b->code) {
             b->missing = true;
         } else {

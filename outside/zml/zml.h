@@ -96,6 +96,7 @@ enum : uint16_t {
     ZML_ORD_SET_LIMITS = 156,
     ZML_ORD_ABORT = 157,
     ZML_ORD_SET_OUTPUT = 158,
+    ZML_ORD_SET_RESOLVER = 159,
 };
 
 // The run-time callback: code 0 for a periodic call, ZML_BREAK at a breakpoint.
@@ -106,6 +107,10 @@ typedef int32_t (*ZmlErrProc)(int16_t type, int32_t unused1, int16_t line, int32
 typedef int32_t (*ZmlImplProc)(int32_t value);
 // A line of output of the print statement.
 typedef void (*ZmlOutputProc)(const char* line, void* user);
+// Finds the code a registered function runs, before the engine looks for it in its
+// library: a host that passes some values in another form than the function takes them
+// answers with its own routine of the prototype's form; null leaves it to the library.
+typedef void* (*ZmlResolveProc)(const char* library, const char* name, int32_t ordinal);
 // One variable of ZmlVariables: name, type and value as texts.
 typedef void (*ZmlVariableProc)(const char* name, const char* type, const char* value, void* user);
 
@@ -173,4 +178,7 @@ int32_t ZmlSetLimits(uint32_t handle, uint32_t max_statements, uint32_t max_mill
 // Stops the run of `context` at its next statement; callable from any thread.
 int32_t ZmlAbort(uint32_t context);
 int32_t ZmlSetOutput(uint32_t handle, ZmlOutputProc output, void* user);
+// Installs the host's resolver of registered functions (null removes it); functions
+// already bound in a run keep their code.
+int32_t ZmlSetResolver(uint32_t handle, ZmlResolveProc resolve);
 }

@@ -417,6 +417,11 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         c->op = ScriptOp::Wait;
         return a.number("milliseconds", 0, kMaxMs, &c->number) && a.end();
     }
+    // A picture of the screen with the dialog open.
+    if (name == "shot") {
+        c->op = ScriptOp::Shot;
+        return parse_shot(a, c);
+    }
     if (name == "expect") {
         const Word* what = a.take();
         if (what != nullptr && is_keyword(*what, "cell")) {
@@ -438,11 +443,6 @@ bool parse_block_line(Args& a, const std::string& name, ScriptCommand* c) {
         c->op = ScriptOp::ExpectDialog;
         a.name = "expect dialog";
         return parse_template(a, c);
-    }
-    // A picture of the screen with the dialog open.
-    if (name == "shot") {
-        c->op = ScriptOp::Shot;
-        return parse_shot(a, c);
     }
     return a.fail("not a line of a dialog block (set, check, select, click, press, cell, cellclick, cellbutton, "
                   "celldrag, key, type, wait, expect dialog, expect cell, expect text, shot, "

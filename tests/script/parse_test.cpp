@@ -202,6 +202,7 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirNumber) {
                                      "press, cell, cellclick, cellbutton, celldrag, key, type, wait, expect dialog, "
                                      "expect cell, expect text, shot, answer, menu, file, dialog, end)"},
         {"dialog A\n cell 1001 2\nend", "line 2: cell: needs a column"},
+        {"dialog A\n shot open.bmp\nend", "line 2: shot: the file must end in .png"},
         {"dialog A\n cell 1001 2 x\nend", "line 2: cell: a column must be a number from 0 to 65535, not \"x\""},
         {"dialog A\n celldrag 1001 2 1 3\nend", "line 2: celldrag: needs a column"},
         {"dialog A\n expect cell 1001 2 1\nend", "line 2: expect cell: needs a text"},
