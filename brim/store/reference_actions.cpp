@@ -159,9 +159,14 @@ int32_t ref_window(int16_t index) {
     text_with_name(kMsgLoadingFile, file.c_str(), text, sizeof text);
     status_msg(text);
     const HWND home = cur_krv != nullptr ? cur_krv->window : HWND();
-    const krd* home_drawing = cur_krd;
+    krd* const home_drawing = cur_krd;
+    // An untouched Untitled drawing would give its window to the drawing opened: it
+    // counts as changed until the reference drawing is closed again.
+    const int16_t home_modified = home_drawing->modified;
+    home_drawing->modified = 1;
     // Opened as any drawing is: its password is asked, it is not changed.
     if (!file_exists(file.c_str()) || drawing_open_file(file.c_str(), 0, 1) != 0) {
+        home_drawing->modified = home_modified;
         text_with_name(kMsgCannotOpen, file.c_str(), text, sizeof text);
         error_box(text);
         return -99;
@@ -169,15 +174,23 @@ int32_t ref_window(int16_t index) {
     int32_t a[2] = {0, 0}, b[2] = {0, 0};
     int16_t response = 0;
     rband_clear();
-    bool got = picked(gr_getpoint(get_string(kMsgCorner1), &a[0], &a[1], &response), response);
+    int16_t result = gr_getpoint(get_string(kMsgCorner1), &a[0], &a[1], &response);
+    bool got = picked(result, response);
     if (got) {
         rband_add(kBandRect, a[0], a[1], 0, 0, 0, 1);
-        got = picked(gr_getpoint(get_string(kMsgCorner2), &b[0], &b[1], &response), response);
+        result = gr_getpoint(get_string(kMsgCorner2), &b[0], &b[1], &response);
+        got = picked(result, response);
         rband_clear();
     }
     cur_krd->modified = 0;
     file_close_cmd(IDM_FILE_CLOSE, "");
-    if (cur_krd != home_drawing && home) SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(home.v), 0);
+    if (cur_krd != home_drawing && home) {
+        // The drawing the manager works for is made current again now, not when the queue
+        // gets to it.
+        SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(home.v), 0);
+        if (app->context_switch_pending) kr_contextswitch();
+    }
+    home_drawing->modified = home_modified;
     e = entry_at(index);
     if (e == nullptr || !got || a[0] == b[0] || a[1] == b[1]) return nothing_selected();
     e->window_left = std::min(a[0], b[0]);

@@ -10,6 +10,7 @@
 #include "display/view_map.h"
 #include "geometry/xform_stack.h"
 #include "input/osl.h"
+#include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "frame/settings_io.h"
 #include "kro_constants.h"
@@ -256,12 +257,10 @@ TEST_F(References, AuxInstancesCarryTheirDataAndOnlyCadaux) {
         bytes broken = stream;
         if (damage == 0) std::memcpy(broken.data() + name, "AUXTES", 6);
         if (damage == 1) put32(broken, static_cast<int>(name) - 24 + 12, 1 << 30);  // the head's length
-        HANDLE h = CreateFile(stream_path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, HANDLE());
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD n = 0;
-        WriteFile(h, broken.data(), static_cast<DWORD>(broken.size()), &n, nullptr);
-        CloseHandle(h);
+        // Written through the drawing's own handle: the stream is not shared.
+        ASSERT_EQ(file_seek(cur_krd->ref_stream_file, 0, 0), 0u);
+        ASSERT_EQ(file_write(cur_krd->ref_stream_file, broken.data(), static_cast<uint32_t>(broken.size())),
+                  static_cast<int32_t>(broken.size()));
         ref_release_images();
         EXPECT_TRUE(walk(0).empty()) << damage;
     }
@@ -292,7 +291,7 @@ TEST_F(References, MoveByTwoPointsAndPickAWindow) {
 
     krd* const home = cur_krd;
     script("click 300 200\nclick 200 100\n");
-    ASSERT_EQ(ref_window(0), 0);
+    ASSERT_EQ(ref_window(0), 0) << (shown_boxes().empty() ? "" : shown_boxes().back());
     EXPECT_EQ(cur_krd, home);
     EXPECT_EQ(drawings(), 1);
     const ref_entry& w = cur_krd->ref_table[0];
@@ -324,8 +323,8 @@ TEST_F(References, ThreeDimensionalInstancesArePlacedByTheirOwnTransform) {
         const int32_t group = KroMakeGroup(nullptr, KRO_3D_GROUP, &base);
         ASSERT_GT(group, 0);
         const KRO_DDD_POINT at{place.insert_x, place.insert_y, place.insert_z};
-        ASSERT_GT(KroPutInstance(group, &at, place.scale_x, place.scale_y, place.scale_z, place.angle_x, place.angle_y,
-                                 place.angle_z, KRO_FALSE),
+        ASSERT_GT(KroPutInstance1(group, &at, place.scale_x, place.scale_y, place.scale_z, place.angle_x, place.angle_y,
+                                  place.angle_z, KRO_FALSE, 1),
                   0);
         const std::vector<uint8_t> loose = lineset_bytes({{0, 50, 0}});
         add_object(KIND_LINESET_3D, 1, PAGE_LAYER_3D, 7, 8, loose.data(), static_cast<int>(loose.size()), 9);
