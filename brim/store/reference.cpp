@@ -976,14 +976,11 @@ int32_t ref_attach(int16_t redraw) {
         if (e->active != 1 || e->file_name[0] == '\0') continue;
         std::string file = locate_file(e->file_name);
         const std::string source = file;
+        // A DWG or DXF file is read through its drawing-file copy, made when needed.
         char copy[kPath];
-        if (ref_converted_copy_of(e->file_name, copy, sizeof copy)) {
-            // A DWG or DXF file is read through its drawing-file copy, made when missing.
-            if ((GetFileAttributes(copy) == INVALID_FILE_ATTRIBUTES || !ref_converted_copy_known(copy)) &&
-                ref_convert_file(source.c_str(), copy) != 0)
-                continue;
-            file = copy;
-        }
+        const int converted = ref_converted_ready(e->file_name, copy, sizeof copy);
+        if (converted < 0) continue;
+        if (converted == 0) file = copy;
         show_adding(source);
         if (!temp_context_new()) {
             failed = true;

@@ -53,10 +53,14 @@ int32_t ref_move(int16_t index);
 int32_t ref_window(int16_t index);
 
 // DWG and DXF references: every active entry naming such a file gets a drawing-file copy
-// made through the translator (ref_convert_file), which the attach reads in its place.
-// The copy lives in the program's temporary folder, never beside the source. 0, or -99
-// when a conversion failed (shown and logged).
+// made through the translator (ref_convert_file), which the attach reads in its place
+// (the attach makes what is missing itself). The copy lives in the program's temporary
+// folder, never beside the source. 0, or -99 when a conversion failed (shown and logged).
 int32_t ref_check_files();
+// The copy of one stored name made ready: 0 with its path (made now when missing, left by
+// an earlier run or older than its source), 1 for a name of another type, -99 when the
+// conversion failed.
+int ref_converted_ready(const char* stored, char* copy, size_t size);
 int32_t ref_convert_file(const char* file_name, const char* new_name);
 // The copy of a DWG or DXF reference (`source` as stored in an entry) in the temporary
 // folder: false for a name of another type.

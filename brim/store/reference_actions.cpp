@@ -151,8 +151,8 @@ int32_t ref_window(int16_t index) {
     std::string file = ref_locate(e->file_name);
     char copy[kPath];
     if (ref_converted_copy_of(e->file_name, copy, sizeof copy)) {
-        // A DWG or DXF reference is shown through its drawing-file copy.
-        if (GetFileAttributes(copy) == INVALID_FILE_ATTRIBUTES && ref_check_files() != 0) return -99;
+        // A DWG or DXF reference is picked in its drawing-file copy.
+        if (ref_converted_ready(e->file_name, copy, sizeof copy) != 0) return -99;
         file = copy;
     }
     char text[kPath + 64];
@@ -210,7 +210,9 @@ bool ref_converted_copy_of(const char* source, char* out, size_t size) {
     uint64_t hash = 1469598103934665603ull;
     for (unsigned char ch : key) hash = (hash ^ ch) * 1099511628211ull;
     std::string folder = app->temp_folder;
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    out[0] = '\0';
+    if (folder.empty()) return true;  // no temporary folder: no copy, never the current folder
+    if (folder.back() != '/' && folder.back() != '\\') folder += '/';
     std::snprintf(out, size, "%s^R%016llX.ZRD", folder.c_str(), static_cast<unsigned long long>(hash));
     return true;
 }
@@ -243,18 +245,29 @@ int32_t ref_convert_file(const char* file_name, const char* new_name) {
     return 0;
 }
 
+int ref_converted_ready(const char* stored, char* copy, size_t size) {
+    if (!ref_converted_copy_of(stored, copy, size)) return 1;
+    const std::string source = ref_locate(stored);
+    if (copy[0] == '\0') {
+        char text[kPath + 64];
+        std::snprintf(text, sizeof text, "%s: %s.", get_string(kMsgCannotLoadReference), source.c_str());
+        error_box(text);
+        return -99;
+    }
+    // A copy this run made from the file as it is now is used again; one left by an
+    // earlier run, or older than its source, is made anew.
+    const int64_t made = modified_at(copy);
+    if (ref_converted_copy_known(copy) && made >= 0 && made >= modified_at(source)) return 0;
+    return ref_convert_file(source.c_str(), copy) == 0 ? 0 : -99;
+}
+
 int32_t ref_check_files() {
     if (cur_krd == nullptr || cur_settings == nullptr || cur_krd->ref_table == nullptr) return 0;
     int32_t result = 0;
     for (int i = 0; i < cur_settings->ref_count && i < cur_krd->ref_table_size; ++i) {
         const ref_entry* e = &cur_krd->ref_table[i];
         char copy[kPath];
-        if (e->active != 1 || !ref_converted_copy_of(e->file_name, copy, sizeof copy)) continue;
-        const std::string source = ref_locate(e->file_name);
-        // A copy this run made from the file as it is now is used again.
-        const int64_t made = modified_at(copy);
-        if (ref_converted_copy_known(copy) && made >= 0 && made >= modified_at(source)) continue;
-        if (ref_convert_file(source.c_str(), copy) != 0) result = -99;
+        if (e->active == 1 && ref_converted_ready(e->file_name, copy, sizeof copy) < 0) result = -99;
     }
     return result;
 }

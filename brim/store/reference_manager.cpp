@@ -132,8 +132,8 @@ int32_t ref_manager_dialog() {
         g_marked = -1;
         const INT_PTR answer = DialogBox(app->host_instance, "REFERENCE_FILES", app->frame_window, manager_proc);
         if (answer == IDOK) {
+            // The attach converts DWG and DXF references itself (once each).
             obj_mark_modified(nullptr);
-            ref_check_files();
             return ref_attach(1);
         }
         if (answer != kAnswerMove && answer != kAnswerWindow) break;
