@@ -3,6 +3,7 @@
 // instances), and the manager's row actions, moving a reference and picking its window.
 #include <strings.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -210,6 +211,13 @@ TEST_F(References, DxfThroughACopyInTheTemporaryFolderAndDwgRefused) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"PLANT.DWG", "SITE.DXF"}));
     EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("dxf/SITE.DXF"));
+    // A DXF file changed since its copy was made is converted again.
+    std::ofstream(at("dxf/SITE.DXF")) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n5.0\n"
+                                          "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n0.0\n21\n5.0\n0\nENDSEC\n0\nEOF\n";
+    std::filesystem::last_write_time(at("dxf/SITE.DXF"),
+                                     std::filesystem::last_write_time(copy) + std::chrono::seconds(10));
+    EXPECT_EQ(ref_attach(0), 0);
+    EXPECT_EQ(walk().size(), 2u);
     // The copy goes with the drawing.
     ASSERT_TRUE(ref_converted_copy_of(cur_krd->ref_table[0].file_name, copy, sizeof copy));
     file_close_cmd(IDM_FILE_CLOSE, "");
