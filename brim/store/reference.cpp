@@ -875,7 +875,7 @@ int ref_walk_next(object_header** record, int skip_aux) {
                 return -990;
             }
             c->position += trailing;
-            if (!due) continue;
+            if (!due || skip_aux) continue;
             *record = h;
             return 0;
         }
@@ -884,10 +884,9 @@ int ref_walk_next(object_header** record, int skip_aux) {
             object_header* a = record_at(part, c->length, c->position);
             const int32_t trailing = a != nullptr ? aux_trailing(a, c->position + a->bytecn, c->length) : -1;
             if (trailing < 0) continue;
-            if (skip_aux)
-                c->position += a->bytecn + trailing;
-            else
-                c->aux_due = 1;
+            // The next call may be the drawing of this instance asking for its data
+            // record (without skip_aux) or the walk going on (which passes it over).
+            c->aux_due = 1;
         }
         *record = h;
         return 0;

@@ -255,6 +255,14 @@ TEST_F(References, AuxInstancesCarryTheirDataAndOnlyCadaux) {
     EXPECT_EQ(head(records[1]).type, KIND_AUX_DATA);
     EXPECT_EQ(head(records[1]).segid, 40);
     EXPECT_EQ(walk(1).size(), 1u);
+    // Drawing an instance met in a walk that passes data records over asks for its data
+    // record next, as the aux drawing does.
+    object_header* r = nullptr;
+    ASSERT_EQ(ref_walk_next(&r, 1), 0);
+    EXPECT_EQ(r->type, KIND_AUX);
+    ASSERT_EQ(ref_walk_next(&r, 0), 0);
+    EXPECT_EQ(r->type, KIND_AUX_DATA);
+    EXPECT_EQ(ref_walk_next(&r, 1), -990);
 
     // The stream renamed to another type, or its length word broken: nothing of it shows.
     const bytes stream = file_bytes(stream_path());
