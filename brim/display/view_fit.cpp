@@ -178,7 +178,7 @@ void view_reference_command(int16_t id) {
                 // Only a stream an attach has written is taken: none is made here.
                 if (file_exists(path)) file = kropen(path, kOpenReadWrite, kShareDenyAll, 1);
             }
-            if (file < 0) {
+            if (file == kNoFile) {
                 error_box(get_string(5209));
             } else {
                 d->ref_stream_file = file;
@@ -195,11 +195,11 @@ void view_reference_command(int16_t id) {
     view_record_menu_entry(id);
     if (s->ref_mode != 0) {
         ref_release_images();
-        if (d->ref_stream_file >= 0) file_close(d->ref_stream_file);
+        if (d->ref_stream_file != kNoFile) file_close(d->ref_stream_file);
         d->ref_stream_file = -1;
         s->ref_mode = 0;
         redraw_views(1);
-    } else if (d->ref_stream_file < 0) {
+    } else if (d->ref_stream_file == kNoFile) {
         error_box(get_string(5209));
     }
 }

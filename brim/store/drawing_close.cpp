@@ -17,6 +17,7 @@
 #include "input/osl.h"
 #include "store/drawing_files.h"
 #include "store/ref_records.h"
+#include "store/reference.h"
 #include "store/store.h"
 #include "win32.h"
 
@@ -54,22 +55,15 @@ int count_views(const krdlist* e) {
     return n;
 }
 
-bool ends_with(const char* text, const char* tail) {
-    const size_t n = std::strlen(text), m = std::strlen(tail);
-    return n >= m && strcasecmp(text + n - m, tail) == 0;
-}
-
-// The ZRD copies of the drawing's references to DWG and DXF files, where this run made
-// them.
+// The drawing-file copies of the drawing's references to DWG and DXF files, where this
+// run made them.
 void delete_converted_copies(const krd* d) {
     if (d->ref_table == nullptr) return;
     for (int i = 0; i < d->ref_table_size; ++i) {
         const ref_entry& e = d->ref_table[i];
         if (e.active != 1) continue;
-        char name[kRefNameSize + 1];
-        str_copy_n(name, e.file_name, sizeof name);
-        if (!ends_with(name, "DWG") && !ends_with(name, "DXF")) continue;
-        std::memcpy(name + std::strlen(name) - 3, "ZRD", 3);
+        char name[kPathSize];
+        if (!ref_converted_copy_of(e.file_name, name, sizeof name)) continue;
         if (ref_converted_copy_known(name) && file_exists(name)) {
             DeleteFile(name);
             converted_copies().erase(path_key(name));

@@ -18,11 +18,13 @@
 #include "frame/status_bar.h"
 #include "frame/windows.h"
 #include "geometry/data_records.h"
+#include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
 #include "store/object_header.h"
+#include "store/aux_records.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
@@ -40,7 +42,7 @@ struct ref_cache {
     int32_t length;
     int32_t position;
     int16_t mode_3d;
-    int16_t spare;
+    int16_t aux_due;  // the aux data record of the instance returned last comes next
 };
 
 ref_cache* cache_of(krd* d) { return static_cast<ref_cache*>(d->ref_stream_buffer); }
@@ -99,6 +101,7 @@ struct converter {
     bool transform;      // a placement or an instance transform is in force
     bool window;         // the window counts
     int depth = 0;
+    int depth3 = 0;      // expanded 3D instances around the object
     bool stopped = false;
 };
 
@@ -115,17 +118,18 @@ void top_scales(double* sx, double* sy, double* rot) {
 }
 
 void mark_layer(converter& c, const object_header* r) {
-    // Layers past the mask's 256 bits are not marked.
+    // The stream's mask has room for 256 layers only; ref_layer_mask answers for the rest.
     const int n = r->layer;
     if (n >= 0 && n < kRefLayerMaskBytes * 8) c.mask[n / 8] |= static_cast<uint8_t>(1 << (n % 8));
 }
 
-void emit(converter& c, std::vector<uint8_t>& rec, bool is_3d) {
+// marker: the node that stands for an instance, which marks no layer.
+void emit(converter& c, std::vector<uint8_t>& rec, bool is_3d, bool marker = false) {
     auto* h = reinterpret_cast<object_header*>(rec.data());
     h->segid = 0;
     h->bytecn = static_cast<int16_t>(rec.size());
     if (layer_state(c.entry, h->layer) == kRefLayerShown) h->flags |= OBJ_REF_NOSELECT;
-    if (h->type != KIND_NODE && h->type != KIND_NODE_3D) mark_layer(c, h);
+    if (!is_3d && !marker) mark_layer(c, h);
     std::vector<uint8_t>& out = is_3d ? *c.part3d : *c.part2d;
     out.insert(out.end(), rec.begin(), rec.end());
 }
@@ -315,7 +319,7 @@ void convert_instance(converter& c, const object_header* r) {
     n->y1 = n->y2 = n->pos_y;
     n->flags = static_cast<int16_t>(0x12 | (layer_state(c.entry, r->layer) != kRefLayerSelectable ? 4 : 0));
     n->color = cur_settings->current_color;
-    emit(c, node, false);
+    emit(c, node, false, true);
     const xform2d_placement place{sx, sy, rot, r->pos_x, r->pos_y};
     if (xf2_stack_push_instance(&place) != 0) return;
     const bool was = c.transform;
@@ -335,11 +339,182 @@ void convert_instance(converter& c, const object_header* r) {
     xf2_stack_pop();
 }
 
+// ---- 3D instances and aux instances --------------------------------------------------------
+
+void pt3(const converter& c, int32_t* x, int32_t* y, int32_t* z) {
+    if (c.depth3 == 0) return;
+    const int32_t in[3] = {*x, *y, *z};
+    int32_t out[3];
+    xf3_transform_point(in, out);
+    *x = out[0];
+    *y = out[1];
+    *z = out[2];
+}
+
+// A 3D line set or face whose points go through the 3D stack: the reference point and
+// every stored vertex, the offsets written again from the new reference point.
+bool place_vertices_3d(const converter& c, std::vector<uint8_t>& rec) {
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    vertex_layout v;
+    if (!(h->type == KIND_FACE_3D ? face3d_layout_of(h, &v) : lineset_layout_of(h, &v))) return false;
+    const int32_t ref[3] = {h->pos_x, h->pos_y, h->pos_z};
+    int32_t base[3] = {ref[0], ref[1], ref[2]};
+    pt3(c, &base[0], &base[1], &base[2]);
+    int32_t lo[3] = {base[0], base[1], base[2]}, hi[3] = {base[0], base[1], base[2]};
+    auto* entries = const_cast<uint8_t*>(v.entries);
+    for (int i = 0; i < v.count; ++i) {
+        int32_t d[3];
+        vertex_offsets(v, i, &d[0], &d[1], &d[2]);
+        int32_t p[3];
+        for (int k = 0; k < 3; ++k) p[k] = geo::clamp32(int64_t{ref[k]} + d[k]);
+        pt3(c, &p[0], &p[1], &p[2]);
+        uint8_t* e = entries + i * v.stride + (v.stride == 14 ? 2 : 0);
+        for (int k = 0; k < 3; ++k) {
+            put_le32(e + 4 * k, geo::clamp32(int64_t{p[k]} - base[k]));
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    h->pos_x = base[0];
+    h->pos_y = base[1];
+    h->pos_z = base[2];
+    h->x1 = lo[0];
+    h->y1 = lo[1];
+    h->z1 = lo[2];
+    h->x2 = hi[0];
+    h->y2 = hi[1];
+    h->z2 = hi[2];
+    return true;
+}
+
+// A 3D symbol or group instance: a node of kind 108 at its placed insertion point, then
+// its members placed by its own transform (the reference's 2D placement does not apply).
+void convert_instance_3d(converter& c, const object_header* r) {
+    if (c.depth >= kNestingLimit || r->bytecn < kObjHeaderBytes + 52) return;
+    const int32_t master_id = instance_master(r);
+    object_header* master = nullptr;
+    if (!objid_is_stored(master_id) || obj_get(master_id, &master) != 0 || master == nullptr) return;
+    const uint8_t* d = obj_data(r);
+    double v[6];
+    std::memcpy(v, d, sizeof v);
+    std::vector<uint8_t> node(kObjHeaderBytes, 0);
+    auto* n = reinterpret_cast<object_header*>(node.data());
+    std::memcpy(n, r, kObjHeaderBytes);
+    n->type = KIND_NODE_3D;
+    pt3(c, &n->pos_x, &n->pos_y, &n->pos_z);
+    n->x1 = n->x2 = n->pos_x;
+    n->y1 = n->y2 = n->pos_y;
+    n->z1 = n->z2 = n->pos_z;
+    n->flags = static_cast<int16_t>(0x12 | (layer_state(c.entry, r->layer) != kRefLayerSelectable ? 4 : 0));
+    n->color = cur_settings->current_color;
+    emit(c, node, true, true);
+    const xform3d_placement place{v[0], v[1], v[2], v[3], v[4], v[5], r->pos_x, r->pos_y, r->pos_z};
+    if (xf3_stack_push_instance(&place) != 0) return;
+    ++c.depth3;
+    ++c.depth;
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    for (int i = 0; i < count && !c.stopped; ++i) {
+        object_header* m = nullptr;
+        if (obj_get(ids[i], &m) != 0 || m == nullptr) continue;
+        const bool instance = m->type == KIND_SYMBOL_3D || m->type == KIND_GROUP_3D;
+        if (!instance && layer_state(c.entry, m->layer) == kRefLayerHidden) continue;
+        convert_object(c, m, true);
+    }
+    --c.depth;
+    --c.depth3;
+    xf3_stack_pop();
+}
+
+void convert_3d(converter& c, const object_header* r) {
+    if (r->type == KIND_SYMBOL_3D || r->type == KIND_GROUP_3D) {
+        convert_instance_3d(c, r);
+        return;
+    }
+    std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    if (c.depth3 > 0) {
+        if (r->type == KIND_LINESET_3D || r->type == KIND_FACE_3D) {
+            if (!place_vertices_3d(c, rec)) return;
+        } else if (r->type == KIND_NODE_3D) {
+            pt3(c, &h->pos_x, &h->pos_y, &h->pos_z);
+            h->x1 = h->x2 = h->pos_x;
+            h->y1 = h->y2 = h->pos_y;
+            h->z1 = h->z2 = h->pos_z;
+        }
+    }
+    emit(c, rec, true);
+}
+
+double below_360(double degrees) {
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) a += 360.0;
+    return a;
+}
+
+// An aux instance of "CADAUX" subtype 1 (linked image), 5 (text frame) or 6 (scanned
+// image): the placed instance, then its aux data record whose id field holds the data
+// length, then the data when the record does not hold it. Other types and subtypes are
+// not shown from references.
+void convert_aux(converter& c, const object_header* r, bool in_instance) {
+    const uint8_t* place = nullptr;
+    object_header* aux = nullptr;
+    const int subtype = aux_instance_subtype(r, &place, &aux);
+    if ((subtype != 1 && subtype != 5 && subtype != 6) || aux == nullptr) return;
+    const aux_record* head = aux_head(aux);
+    uint8_t* bytes = nullptr;
+    if (head == nullptr || head->length < 0 || aux_load_data(aux, &bytes) != 0) return;
+    if (!in_instance && !inside_window(c, r)) return;
+    std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
+    auto* h = reinterpret_cast<object_header*>(rec.data());
+    uint8_t* d = obj_data(h);
+    double rot = 0;
+    const bool is_3d = r->type == KIND_AUX_3D;
+    if (!is_3d && c.transform) {
+        double sx, sy;
+        top_scales(&sx, &sy, &rot);
+        pt(c, &h->pos_x, &h->pos_y);
+        double v[2], angle;
+        std::memcpy(v, d + kInstanceScaleX, 16);
+        std::memcpy(&angle, d + kInstanceRotation, 8);
+        v[0] *= sx;
+        v[1] *= sy;
+        angle = below_360(angle + rot);
+        std::memcpy(d + kInstanceScaleX, v, 16);
+        std::memcpy(d + kInstanceRotation, &angle, 8);
+        transform_box(c, h);
+    } else if (is_3d && c.depth3 > 0) {
+        pt3(c, &h->pos_x, &h->pos_y, &h->pos_z);
+    }
+    // The data record and its data, the raster rotation of a scanned image turned too.
+    const bool held = (head->flags & AUX_DWGPAGE) != 0;
+    std::vector<uint8_t> data_rec(reinterpret_cast<const uint8_t*>(aux),
+                                  reinterpret_cast<const uint8_t*>(aux) + aux->bytecn);
+    std::vector<uint8_t> data;
+    if (!held) data.assign(bytes, bytes + head->length);
+    uint8_t* block = held ? data_rec.data() + kObjHeaderBytes + kAuxHeadBytes : data.data();
+    const int32_t room = held ? aux->bytecn - kObjHeaderBytes - kAuxHeadBytes : head->length;
+    if (subtype == 6 && rot != 0 && room >= 28) {
+        double raster;
+        std::memcpy(&raster, block + 20, 8);
+        raster = below_360(raster + rot);
+        std::memcpy(block + 20, &raster, 8);
+    }
+    auto* dh = reinterpret_cast<object_header*>(data_rec.data());
+    dh->segid = head->length;
+    emit(c, rec, is_3d);
+    std::vector<uint8_t>& out = is_3d ? *c.part3d : *c.part2d;
+    out.insert(out.end(), data_rec.begin(), data_rec.end());
+    out.insert(out.end(), data.begin(), data.end());
+}
+
 void convert_object(converter& c, const object_header* r, bool in_instance) {
+    if (r->type == KIND_AUX || r->type == KIND_AUX_3D) {
+        convert_aux(c, r, in_instance);
+        return;
+    }
     if (kind_is_3d(r->type)) {
-        // 3D objects keep their own coordinates.
-        std::vector<uint8_t> rec(reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r) + r->bytecn);
-        emit(c, rec, true);
+        convert_3d(c, r);
         return;
     }
     if (r->type == KIND_LINESET) {
@@ -436,7 +611,7 @@ std::string joined(const std::string& folder, const std::string& name) {
 // The file of an entry: a name with a folder as it is when it exists, else its last part
 // in the current drawing's folder, the drawing folder, the reference-drawing folder and
 // the reference-file folder.
-std::string locate(const char* stored) {
+std::string locate_file(const char* stored) {
     char expanded[kPath];
     str_copy_n(expanded, stored, kPath);
     const std::string folder = folder_of(expanded);
@@ -470,16 +645,17 @@ void show_adding(const std::string& path) {
     status_msg(text);
 }
 
-bool ends_with_ci(const std::string& s, const char* tail) {
-    const size_t n = std::strlen(tail);
-    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
-}
-
 // Reads a reference drawing into the temporary context (which is current): the password
 // is asked as for any open. 0 or -99.
 int load_reference(const std::string& path) {
     char name[kPath];
     str_copy_n(name, path.c_str(), kPath);
+    if (!exists(path)) {
+        char text[kPath + 64];
+        std::snprintf(text, sizeof text, "%s: %s.", get_string(5213), path.c_str());
+        error_box(text);
+        return -99;
+    }
     if (zrd_check_version(name, kZrdVersionBase, 200, kZrdVersion) != 0) return -99;
     const int32_t head = drawing_head_read(name);
     if (head < kZrdDirectoryOffset) return -99;
@@ -494,6 +670,8 @@ int load_reference(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ref_locate(const char* stored) { return locate_file(stored); }
 
 // ---- Units ---------------------------------------------------------------------------------
 
@@ -604,57 +782,142 @@ void ref_stream_delete() {
     krd* d = cur_krd;
     if (d == nullptr) return;
     cache_drop(d);
-    if (d->ref_stream_file >= 0) file_close(d->ref_stream_file);
+    if (d->ref_stream_file != kNoFile) file_close(d->ref_stream_file);
     d->ref_stream_file = -1;
     const std::string path = stream_path();
     if (ref_stream_name()[0] != '\0') DeleteFile(path.c_str());
 }
 
+namespace {
+
+// The whole stream file with the bounds of its parts: the 2D part from begin2d to
+// offset3d, the 3D part from offset3d to end_all (the layer mask follows). False when the
+// file is short or its offsets do not fit it.
+bool stream_read_all(krd* d, std::vector<uint8_t>* all, size_t* begin2d, size_t* offset3d, size_t* end_all) {
+    const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
+    if (file_seek(d->ref_stream_file, 0, 0) != 0 || size < 8) return false;
+    all->resize(size);
+    if (!read_exactly(d->ref_stream_file, all->data(), static_cast<int32_t>(size))) return false;
+    size_t at = 4;
+    const int n = read_i16(all->data() + 2);
+    for (int i = 0; i < n && at + kRefEntryBytes <= size; ++i)
+        at += kRefEntryBytes + 2 * static_cast<size_t>(std::max<int16_t>(0, read_i16(all->data() + at + 54)));
+    if (at + 4 > size) return false;
+    *offset3d = static_cast<uint32_t>(read_i32(all->data() + at));
+    *begin2d = at + 4;
+    *end_all = size >= kRefLayerMaskBytes ? size - kRefLayerMaskBytes : size;
+    return *offset3d >= *begin2d && *offset3d <= *end_all;
+}
+
+// The whole record at `at` of a part, or null.
+object_header* record_at(uint8_t* part, int32_t length, int32_t at) {
+    if (at < 0 || at + kObjHeaderBytes > length) return nullptr;
+    auto* h = reinterpret_cast<object_header*>(part + at);
+    if (h->bytecn < kObjHeaderBytes || at + h->bytecn > length) return nullptr;
+    return h;
+}
+
+// The bytes of aux data that follow an aux data record of the stream (0 when the record
+// holds them), or -1 when the record is not one the stream may carry: a "CADAUX" record
+// whose id field gives its data length, the data inside the part. Only that type is
+// bound from a stream, so a stream never makes the program load a type's library.
+int32_t aux_trailing(const object_header* h, int32_t after, int32_t length) {
+    if (h == nullptr || h->type != KIND_AUX_DATA) return -1;
+    const aux_record* head = aux_head(h);
+    if (head == nullptr || head->length < 0 || h->segid != head->length) return -1;
+    char name[kAuxTypeNameMax + 1];
+    aux_type_name_cut(head->name, name);
+    if (strcasecmp(name, "CADAUX") != 0) return -1;
+    const int32_t trailing = (head->flags & AUX_DWGPAGE) ? 0 : head->length;
+    return int64_t{after} + trailing <= length ? trailing : -1;
+}
+
+}  // namespace
+
 int ref_walk_next(object_header** record, int skip_aux) {
     *record = nullptr;
     krd* d = cur_krd;
-    if (d == nullptr || cur_settings == nullptr || cur_settings->ref_mode == 0 || d->ref_stream_file < 0) return -990;
+    if (d == nullptr || cur_settings == nullptr || cur_settings->ref_mode == 0 || d->ref_stream_file == kNoFile) return -990;
     const int16_t mode = app->mode_3d ? 1 : 0;
     ref_cache* c = cache_of(d);
     if (c == nullptr || c->mode_3d != mode) {
         cache_drop(d);
         // Read the part of this mode from the stream.
-        const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
-        if (file_seek(d->ref_stream_file, 0, 0) != 0 || size < 8) return -990;
-        std::vector<uint8_t> all(size);
-        if (!read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size))) return -990;
-        size_t at = 4;
-        const int n = read_i16(all.data() + 2);
-        for (int i = 0; i < n && at + kRefEntryBytes <= size; ++i)
-            at += kRefEntryBytes + 2 * static_cast<size_t>(std::max<int16_t>(0, read_i16(all.data() + at + 54)));
-        if (at + 4 > size) return -990;
-        const uint32_t offset3d = static_cast<uint32_t>(read_i32(all.data() + at));
-        const size_t begin2d = at + 4, end_all = size >= kRefLayerMaskBytes ? size - kRefLayerMaskBytes : size;
-        if (offset3d < begin2d || offset3d > end_all) return -990;
+        std::vector<uint8_t> all;
+        size_t begin2d = 0, offset3d = 0, end_all = 0;
+        if (!stream_read_all(d, &all, &begin2d, &offset3d, &end_all)) return -990;
         const size_t from = mode ? offset3d : begin2d, to = mode ? end_all : offset3d;
         c = static_cast<ref_cache*>(mem_alloc(static_cast<uint32_t>(sizeof(ref_cache) + (to - from))));
         if (c == nullptr) return -990;
         c->length = static_cast<int32_t>(to - from);
         c->position = 0;
         c->mode_3d = mode;
+        c->aux_due = 0;
         std::memcpy(cache_bytes(c), all.data() + from, to - from);
         d->ref_stream_buffer = c;
     }
+    uint8_t* part = cache_bytes(c);
     for (;;) {
-        if (c->position + kObjHeaderBytes > c->length) {
+        object_header* h = record_at(part, c->length, c->position);
+        if (h == nullptr) {
             c->position = 0;
-            return -990;
-        }
-        auto* h = reinterpret_cast<object_header*>(cache_bytes(c) + c->position);
-        if (h->bytecn < kObjHeaderBytes || c->position + h->bytecn > c->length) {
-            c->position = 0;
+            c->aux_due = 0;
             return -990;
         }
         c->position += h->bytecn;
-        if (skip_aux && h->type == KIND_AUX_DATA) continue;
+        if (h->type == KIND_AUX_DATA) {
+            // Returned only right after its instance; its data is stepped over.
+            const int32_t trailing = aux_trailing(h, c->position, c->length);
+            const bool due = c->aux_due != 0;
+            c->aux_due = 0;
+            if (trailing < 0) {
+                c->position = 0;
+                return -990;
+            }
+            c->position += trailing;
+            if (!due || skip_aux) continue;
+            *record = h;
+            return 0;
+        }
+        if (h->type == KIND_AUX || h->type == KIND_AUX_3D) {
+            // An aux instance comes only with a data record the stream may carry.
+            object_header* a = record_at(part, c->length, c->position);
+            const int32_t trailing = a != nullptr ? aux_trailing(a, c->position + a->bytecn, c->length) : -1;
+            if (trailing < 0) continue;
+            // The next call may be the drawing of this instance asking for its data
+            // record (without skip_aux) or the walk going on (which passes it over).
+            c->aux_due = 1;
+        }
         *record = h;
         return 0;
     }
+}
+
+int ref_layer_mask(uint8_t* mask, int layers) {
+    if (mask == nullptr || layers <= 0) return -99;
+    std::memset(mask, 0, (static_cast<size_t>(layers) + 7) / 8);
+    krd* d = cur_krd;
+    if (d == nullptr || d->ref_stream_file == kNoFile) return -99;
+    std::vector<uint8_t> all;
+    size_t begin2d = 0, offset3d = 0, end_all = 0;
+    if (!stream_read_all(d, &all, &begin2d, &offset3d, &end_all)) return -99;
+    uint8_t* part = all.data() + begin2d;
+    const auto length = static_cast<int32_t>(offset3d - begin2d);
+    for (int32_t at = 0;;) {
+        const object_header* h = record_at(part, length, at);
+        if (h == nullptr) break;
+        at += h->bytecn;
+        if (h->type == KIND_AUX_DATA) {
+            const int32_t trailing = aux_trailing(h, at, length);
+            if (trailing < 0) break;
+            at += trailing;
+            continue;
+        }
+        // The nodes that stand for instances mark no layer.
+        if (h->type == KIND_NODE && (h->flags & 0x12) == 0x12) continue;
+        if (h->layer >= 0 && h->layer < layers) mask[h->layer / 8] |= static_cast<uint8_t>(1 << (h->layer % 8));
+    }
+    return 0;
 }
 
 // ---- Attaching -----------------------------------------------------------------------------
@@ -710,13 +973,14 @@ int32_t ref_attach(int16_t redraw) {
     for (int i = 0; i < s->ref_count && !failed; ++i) {
         ref_entry* e = &d->ref_table[i];
         if (e->active != 1 || e->file_name[0] == '\0') continue;
-        const std::string file = locate(e->file_name);
-        if (ends_with_ci(file, ".dwg") || ends_with_ci(file, ".dxf")) {
-            // least form: DWG and DXF references are converted by the exchange part, not
-            // built yet; the entry is skipped.
-            continue;
-        }
-        show_adding(file);
+        std::string file = locate_file(e->file_name);
+        const std::string source = file;
+        // A DWG or DXF file is read through its drawing-file copy, made when needed.
+        char copy[kPath];
+        const int converted = ref_converted_ready(e->file_name, copy, sizeof copy);
+        if (converted < 0) continue;
+        if (converted == 0) file = copy;
+        show_adding(source);
         if (!temp_context_new()) {
             failed = true;
             break;
@@ -743,7 +1007,7 @@ int32_t ref_attach(int16_t redraw) {
             if (ref_copy_objects(e, &part2d, &part3d, mask, ratio) != 0) failed = true;
         }
         kr_tempdelete();
-        if (result == 0) str_copy_n(e->file_name, kept_name(file).c_str(), kRefNameSize);
+        if (result == 0) str_copy_n(e->file_name, kept_name(source).c_str(), kRefNameSize);
     }
     d->symbol_reload = saved_reload;
     cursor_wait_end();
@@ -757,9 +1021,9 @@ int32_t ref_attach(int16_t redraw) {
         char name[kPath * 2];
         str_copy_n(name, path.c_str(), sizeof name);
         const int32_t file = kropen(name, kOpenCreate, kShareDenyAll, 0);
-        if (file < 0 || file_write(file, stream.data(), static_cast<uint32_t>(stream.size())) !=
+        if (file == kNoFile || file_write(file, stream.data(), static_cast<uint32_t>(stream.size())) !=
                             static_cast<int32_t>(stream.size())) {
-            if (file >= 0) file_close_remove(file, name);
+            if (file != kNoFile) file_close_remove(file, name);
             error_box(get_string(5210));
             failed = true;
         } else {
@@ -779,7 +1043,7 @@ void ref_list_load() {
 
 int32_t ref_list_save_as(const char* file_name) {
     krd* d = cur_krd;
-    if (d->ref_stream_file < 0) return -99;
+    if (d->ref_stream_file == kNoFile) return -99;
     const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
     std::vector<uint8_t> all(size);
     if (file_seek(d->ref_stream_file, 0, 0) != 0 || !read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size)))
@@ -802,7 +1066,7 @@ int32_t ref_list_update(const char* file_name) {
     char name[kPath];
     str_copy_n(name, file_name, kPath);
     const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 1);
-    if (file < 0) return -99;
+    if (file == kNoFile) return -99;
     const int32_t result = ref_stream_header_read(file);
     if (result != 0) {
         file_close(file);
@@ -818,8 +1082,8 @@ int32_t ref_list_update(const char* file_name) {
     char path[kPath * 2];
     str_copy_n(path, stream_path().c_str(), sizeof path);
     const int32_t stream = kropen(path, kOpenCreate, kShareDenyAll, 0);
-    if (stream < 0 || file_write(stream, all.data(), size) != static_cast<int32_t>(size)) {
-        if (stream >= 0) file_close_remove(stream, path);
+    if (stream == kNoFile || file_write(stream, all.data(), size) != static_cast<int32_t>(size)) {
+        if (stream != kNoFile) file_close_remove(stream, path);
         error_box(get_string(5210));
         return -99;
     }
@@ -833,7 +1097,7 @@ int32_t ref_layer_file_read(const char* file_name, ref_entry* entry) {
     char name[kPath];
     str_copy_n(name, file_name, kPath);
     const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 0);
-    if (file < 0) return -99;
+    if (file == kNoFile) return -99;
     int32_t version = 0;
     int16_t head[2] = {};
     int32_t result = -99;

@@ -22,12 +22,17 @@ constexpr int kList = 1120;
 constexpr int kAdd = 1121;
 constexpr int kRemove = 1122;
 constexpr int kActive = 1123;
+constexpr int kMove = 1124;
+constexpr int kWindow = 1125;
 
-struct kept_entry {
-    int16_t active;
-    char file_name[kRefNameSize];
-};
-std::vector<kept_entry> g_kept;
+// The dialog's answers for the row actions.
+constexpr INT_PTR kAnswerMove = 901;
+constexpr INT_PTR kAnswerWindow = 902;
+
+// The fixed part of each entry as it was before the dialog (the layer states are not
+// edited here).
+std::vector<std::vector<uint8_t>> g_kept;
+int g_marked = -1;  // the entry a row action is for
 
 void fill_list(HWND dialog) {
     const HWND list = GetDlgItem(dialog, kList);
@@ -53,7 +58,7 @@ int selected_entry(HWND dialog) {
 
 void add_file(HWND dialog) {
     char file[kRefNameSize] = {};
-    static const char filter[] = "Drawings (*.zrd)\0*.zrd\0";
+    static const char filter[] = "Drawings (*.zrd)\0*.zrd\0DXF files (*.dxf)\0*.dxf\0DWG files (*.dwg)\0*.dwg\0";
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = dialog;
@@ -101,6 +106,10 @@ INT_PTR CALLBACK manager_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) 
                 e.active = e.active == 1 ? 0 : 1;
                 fill_list(dialog);
             }
+            if ((id == kMove || id == kWindow) && entry >= 0 && cur_krd->ref_table[entry].file_name[0] != '\0') {
+                g_marked = entry;
+                EndDialog(dialog, id == kMove ? kAnswerMove : kAnswerWindow);
+            }
             if (id == IDOK || id == IDCANCEL) EndDialog(dialog, id);
             return TRUE;
         }
@@ -115,21 +124,35 @@ int32_t ref_manager_dialog() {
     if (cur_krd->ref_table == nullptr && ref_table_init(kRefTableMinimum) != 0) return -99;
     g_kept.clear();
     for (int i = 0; i < s->ref_count; ++i) {
-        kept_entry k{cur_krd->ref_table[i].active, {}};
-        std::memcpy(k.file_name, cur_krd->ref_table[i].file_name, kRefNameSize);
-        g_kept.push_back(k);
+        const auto* fixed = reinterpret_cast<const uint8_t*>(&cur_krd->ref_table[i]);
+        g_kept.emplace_back(fixed, fixed + kRefEntryBytes);
     }
     const int16_t kept_count = s->ref_count;
-    const INT_PTR answer = DialogBox(app->host_instance, "REFERENCE_FILES", app->frame_window, manager_proc);
-    if (answer != IDOK) {
-        for (int i = 0; i < kept_count; ++i) {
-            cur_krd->ref_table[i].active = g_kept[static_cast<size_t>(i)].active;
-            std::memcpy(cur_krd->ref_table[i].file_name, g_kept[static_cast<size_t>(i)].file_name, kRefNameSize);
+    for (;;) {
+        g_marked = -1;
+        const INT_PTR answer = DialogBox(app->host_instance, "REFERENCE_FILES", app->frame_window, manager_proc);
+        if (answer == IDOK) {
+            // The attach converts DWG and DXF references itself (once each).
+            obj_mark_modified(nullptr);
+            return ref_attach(1);
         }
-        for (int i = kept_count; i < s->ref_count; ++i) cur_krd->ref_table[i].file_name[0] = '\0';
-        s->ref_count = kept_count;
-        return -99;
+        if (answer != kAnswerMove && answer != kAnswerWindow) break;
+        const int32_t moved = answer == kAnswerMove ? ref_move(static_cast<int16_t>(g_marked))
+                                                    : ref_window(static_cast<int16_t>(g_marked));
+        if (moved == 0) {
+            // A changed table no longer matches the reference list file.
+            s->ref_path[0] = '\0';
+            obj_mark_modified(nullptr);
+        }
     }
-    obj_mark_modified(nullptr);
-    return ref_attach(1);
+    // Cancel: the table as it was.
+    for (int i = 0; i < kept_count; ++i) {
+        ref_entry* e = &cur_krd->ref_table[i];
+        const uint32_t states_word = e->layer_states_word;
+        std::memcpy(e, g_kept[static_cast<size_t>(i)].data(), kRefEntryBytes);
+        e->layer_states_word = states_word;
+    }
+    for (int i = kept_count; i < s->ref_count; ++i) cur_krd->ref_table[i].file_name[0] = '\0';
+    s->ref_count = kept_count;
+    return -99;
 }

@@ -15,6 +15,7 @@
 #include "openclose_fixture.h"
 #include "store/file_commands.h"
 #include "store/ref_records.h"
+#include "store/reference.h"
 #include "store/store.h"
 #include "store/undo_internal.h"
 #include "frame/defdwg.h"
@@ -427,22 +428,27 @@ TEST_F(FileCommands, PackRemovesDeletedObjects) {
     EXPECT_EQ(kr::transcript_pane_text(9901), "Packed OK");
 }
 
-// Closing a drawing deletes the ZRD copy of a DWG reference only when this run made it:
-// a drawing file cannot name a file for deletion.
+// Closing a drawing deletes the drawing-file copy of a DWG reference only when this run
+// made it: a drawing file cannot name a file for deletion. A file beside the DWG file is
+// never the copy.
 TEST_F(FileCommands, OnlyConvertedCopiesOfThisRunAreDeleted) {
     make_drawing("PLAN.ZRD");
+    write_file(at("SITE.ZRD"), bytes(100, 1));
     for (bool made_here : {false, true}) {
         SCOPED_TRACE(made_here);
-        write_file(at("SITE.ZRD"), bytes(100, 1));
         ASSERT_EQ(open("PLAN.ZRD"), 0);
         ASSERT_EQ(ref_table_init(1), 0);
         ref_entry& e = cur_krd->ref_table[0];
         e.active = 1;
         std::snprintf(e.file_name, sizeof e.file_name, "%s", at("SITE.DWG").c_str());
         cur_settings->ref_count = 1;
-        if (made_here) ref_converted_copy_made(at("site.zrd").c_str());
+        char copy[kPathSize];
+        ASSERT_TRUE(ref_converted_copy_of(e.file_name, copy, sizeof copy));
+        write_file(copy, bytes(100, 1));
+        if (made_here) ref_converted_copy_made(copy);
         file_close_cmd(IDM_FILE_CLOSE, "");
-        EXPECT_EQ(file_present(at("SITE.ZRD")), !made_here);
+        EXPECT_EQ(file_present(copy), !made_here);
+        EXPECT_TRUE(file_present(at("SITE.ZRD")));
     }
 }
 

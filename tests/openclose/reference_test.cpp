@@ -1,0 +1,390 @@
+// Reference drawings in a started program: attaching (layers past the stream's mask, a
+// drawing with a password, missing files, DWG and DXF files through their copies, aux
+// instances), and the manager's row actions, moving a reference and picking its window.
+#include <strings.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "api/api_symbols.h"
+#include "display/view_map.h"
+#include "geometry/xform_stack.h"
+#include "input/osl.h"
+#include "frame/file_layer.h"
+#include "frame/memory.h"
+#include "frame/settings_io.h"
+#include "kro_constants.h"
+#include "openclose_fixture.h"
+#include "store/aux_records.h"
+#include "store/file_commands.h"
+#include "store/layer_file.h"
+#include "store/least_store_services.h"
+#include "store/reference.h"
+#include "store/store.h"
+#include "store/vertex_layout.h"
+
+namespace {
+
+using record_bytes = std::vector<uint8_t>;
+
+class References : public FrameRun {
+protected:
+    void SetUp() override {
+        FrameRun::SetUp();
+        shown_boxes().clear();
+        start();
+        ASSERT_EQ(ref_table_init(-1), 0);
+    }
+    void TearDown() override {
+        for (krdlist* e = dwg_list_head; e != nullptr; e = e->next) e->drawing->modified = 0;
+        FrameRun::TearDown();
+    }
+    std::string at(const std::string& name) const { return home_ + "/" + name; }
+
+    // A drawing file made in a temporary context; `fill` adds its objects.
+    template <typename Fill>
+    std::string make_drawing(const std::string& name, Fill fill) {
+        EXPECT_EQ(kr_tempload(""), KRO_OK);
+        fill();
+        const std::string path = at(name);
+        EXPECT_EQ(zrd_write(path.c_str(), name.c_str()), 0);
+        kr_tempdelete();
+        return path;
+    }
+    std::string make_drawing(const std::string& name) {
+        return make_drawing(name, [] { add_line(1, 0, 0, 1000, 500); });
+    }
+    // Entry i of the current drawing's table names `file`, the count covering it.
+    static ref_entry& entry(int i, const std::string& file) {
+        EXPECT_EQ(ref_table_init(i + 1), 0);
+        if (cur_settings->ref_count < i + 1) cur_settings->ref_count = static_cast<int16_t>(i + 1);
+        ref_entry& e = cur_krd->ref_table[i];
+        str_copy_n(e.file_name, file.c_str(), kRefNameSize);
+        e.active = 1;
+        return e;
+    }
+    // The records a walk of the stream gives, whole.
+    static std::vector<record_bytes> walk(int skip_aux = 1) {
+        std::vector<record_bytes> out;
+        object_header* r = nullptr;
+        while (ref_walk_next(&r, skip_aux) == 0) {
+            const auto* p = reinterpret_cast<const uint8_t*>(r);
+            out.emplace_back(p, p + r->bytecn);
+        }
+        return out;
+    }
+    static const object_header& head(const record_bytes& r) { return *reinterpret_cast<const object_header*>(r.data()); }
+    static std::string stream_path() { return std::string(app->work_folder) + "/" + ref_stream_name(); }
+    static bool box_shown(const std::string& part) {
+        for (const std::string& b : shown_boxes())
+            if (b.find(part) != std::string::npos) return true;
+        for (const kr::MessageBoxRecord& r : kr::message_box_log())
+            if (r.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static int drawings() {
+        int n = 0;
+        for (const krdlist* e = dwg_list_head; e != nullptr; e = e->next) ++n;
+        return n;
+    }
+};
+
+// Objects on layers 300 and 999 come through, the full mask answers for them, and the
+// stream's own 32-byte mask is never written past its end; a hidden layer past 256 stays
+// out.
+TEST_F(References, LayersAboveTheMaskAreShownAndMarked) {
+    make_drawing("MANY.ZRD", [] {
+        ASSERT_TRUE(layer_tables_grow(cur_krd, 1000, cur_krd->layer_name_size));
+        add_line(5, 0, 0, 100, 0);
+        add_line(300, 0, 100, 100, 100);
+        add_line(999, 0, 200, 100, 200);
+    });
+    struct layer_case {
+        const char* what;
+        int16_t states;  // the entry's layer-state array
+        int hidden;      // a layer set to 0, or -1
+        std::vector<int> layers;
+    } cases[] = {
+        {"states of this drawing's 256 layers", 0, -1, {5, 300, 999}},
+        {"1000 states, layer 999 hidden", 1000, 999, {5, 300}},
+        {"1000 states, layer 300 hidden", 1000, 300, {5, 999}},
+    };
+    for (const layer_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ref_entry& e = entry(0, at("MANY.ZRD"));
+        if (c.states > 0) {
+            ASSERT_EQ(ref_entry_states_reserve(&e, c.states), 0);
+            e.number_layers = c.states;
+            for (int l = 0; l < c.states; ++l) e.layer_states[l] = kRefLayerSelectable;
+            e.layer_states[c.hidden] = kRefLayerHidden;
+        }
+        ASSERT_EQ(ref_attach(0), 0);
+        std::vector<int> seen;
+        for (const record_bytes& r : walk()) seen.push_back(head(r).layer);
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, c.layers);
+        std::vector<uint8_t> mask(125, 0xFF);
+        ASSERT_EQ(ref_layer_mask(mask.data(), 1000), 0);
+        for (int l = 0; l < 1000; ++l) {
+            const bool set = (mask[l / 8] >> (l % 8)) & 1;
+            EXPECT_EQ(set, std::count(c.layers.begin(), c.layers.end(), l) == 1) << l;
+        }
+        // The tail of the stream: only layer 5 fits it.
+        const bytes stream = file_bytes(stream_path());
+        ASSERT_GE(stream.size(), 32u);
+        std::vector<uint8_t> tail(stream.end() - 32, stream.end());
+        std::vector<uint8_t> want(32, 0);
+        want[0] = 1 << 5;
+        EXPECT_EQ(tail, want);
+        ASSERT_EQ(ref_table_init(-1), 0);
+    }
+}
+
+// A reference with a password is loaded only with its password: a cancelled question
+// leaves it out, the right password (after a wrong one) lets it in.
+TEST_F(References, APasswordIsAskedAndCancelRefuses) {
+    make_drawing("LOCKED.ZRD", [] {
+        add_line(1, 0, 0, 1000, 500);
+        cur_settings->password_flag = 1;
+        password_stored_form("secret", cur_settings->password_hash);
+    });
+    struct password_case {
+        const char* what;
+        const char* answers;
+        size_t records;
+    } cases[] = {
+        {"cancelled", "dialog PASSWORD\n press 2\nend\n", 0},
+        {"wrong, then right",
+         "dialog PASSWORD\n set 1152 wrong\n press 1\nend\n"
+         "dialog PASSWORD\n set 1152 secret\n press 1\nend\n",
+         1},
+    };
+    for (const password_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        entry(0, at("LOCKED.ZRD"));
+        queue_answers(c.answers);
+        ref_attach(0);
+        EXPECT_EQ(kr::script_answers_queued(), 0u);
+        EXPECT_EQ(walk().size(), c.records);
+        ASSERT_EQ(ref_table_init(-1), 0);
+    }
+}
+
+// A missing reference is reported by name and the others still attach.
+TEST_F(References, AMissingFileIsReportedAndTheRestAttach) {
+    make_drawing("SITE.ZRD");
+    entry(0, at("GONE.ZRD"));
+    entry(1, at("SITE.ZRD"));
+    EXPECT_EQ(ref_attach(0), 0);
+    EXPECT_TRUE(box_shown("Cannot load reference drawing: ")) << (shown_boxes().empty() ? "" : shown_boxes()[0]);
+    EXPECT_TRUE(box_shown("GONE.ZRD"));
+    EXPECT_EQ(walk().size(), 1u);
+    EXPECT_EQ(cur_settings->ref_mode, 1);
+}
+
+// A DXF reference is read through a drawing-file copy in the temporary folder, never
+// beside the file the drawing names; a DWG one cannot be loaded and says so.
+TEST_F(References, DxfThroughACopyInTheTemporaryFolderAndDwgRefused) {
+    std::filesystem::create_directory(at("dxf"));
+    std::ofstream(at("dxf/SITE.DXF")) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+                                          "11\n10.0\n21\n5.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(at("dxf/PLANT.DWG")) << "AC1015 not really";
+    entry(0, at("dxf/SITE.DXF"));
+    entry(1, at("dxf/PLANT.DWG"));
+    ASSERT_EQ(ref_check_files(), -99);  // the DWG file
+    EXPECT_TRUE(box_shown("Unable to load,"));
+    EXPECT_TRUE(box_shown("Cannot load reference drawing: " + at("dxf/PLANT.DWG")));
+    char copy[260];
+    ASSERT_TRUE(ref_converted_copy_of(cur_krd->ref_table[0].file_name, copy, sizeof copy));
+    EXPECT_EQ(std::string(copy).rfind(app->temp_folder, 0), 0u) << copy;
+    EXPECT_TRUE(file_present(copy));
+    EXPECT_FALSE(ref_converted_copy_of("PLAN.ZRD", copy, sizeof copy));
+    shown_boxes().clear();
+    EXPECT_EQ(ref_attach(0), 0);
+    const std::vector<record_bytes> records = walk();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(head(records[0]).type, KIND_LINESET);
+    // Nothing was written beside the DXF file, and the entry keeps its name.
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(at("dxf"))) names.push_back(f.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PLANT.DWG", "SITE.DXF"}));
+    EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("dxf/SITE.DXF"));
+    // A DXF file changed since its copy was made is converted again.
+    std::ofstream(at("dxf/SITE.DXF")) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n5.0\n"
+                                          "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n0.0\n21\n5.0\n0\nENDSEC\n0\nEOF\n";
+    std::filesystem::last_write_time(at("dxf/SITE.DXF"),
+                                     std::filesystem::last_write_time(copy) + std::chrono::seconds(10));
+    EXPECT_EQ(ref_attach(0), 0);
+    EXPECT_EQ(walk().size(), 2u);
+    // The copy goes with the drawing.
+    ASSERT_TRUE(ref_converted_copy_of(cur_krd->ref_table[0].file_name, copy, sizeof copy));
+    file_close_cmd(IDM_FILE_CLOSE, "");
+    EXPECT_FALSE(file_present(copy));
+}
+
+// A "CADAUX" text frame comes through placed, followed by its data record; the walk takes
+// no other type from a stream, and a damaged data record takes its instance with it.
+TEST_F(References, AuxInstancesCarryTheirDataAndOnlyCadaux) {
+    make_drawing("AUX.ZRD", [] {
+        bytes frame(40, 0);
+        put16(frame, 0, 5);
+        const object_id aux = aux_create_object("CADAUX", frame.data(), static_cast<int32_t>(frame.size()), 0, 10);
+        ASSERT_GT(aux, 0);
+        bytes place(64, 0);
+        const double v[6] = {1.0, 1.0, 1.0, 30.0, 0.0, 0.0};
+        std::memcpy(place.data(), v, sizeof v);
+        put32(place, 48, aux);
+        add_object(KIND_AUX, 1, 0, 100, 200, place.data(), static_cast<int>(place.size()));
+    });
+    ref_entry& e = entry(0, at("AUX.ZRD"));
+    e.position[0] = 1000;
+    e.scale = 2.0;
+    e.rotation = 350.0;
+    ASSERT_EQ(ref_attach(0), 0);
+    std::vector<record_bytes> records = walk(0);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(head(records[0]).type, KIND_AUX);
+    EXPECT_EQ(head(records[0]).segid, 0);
+    double v[6];
+    std::memcpy(v, obj_data(&head(records[0])), sizeof v);
+    EXPECT_DOUBLE_EQ(v[0], 2.0);
+    EXPECT_DOUBLE_EQ(v[1], 2.0);
+    EXPECT_NEAR(v[3], 20.0, 1e-9);  // 30 + 350, below 360
+    EXPECT_EQ(head(records[1]).type, KIND_AUX_DATA);
+    EXPECT_EQ(head(records[1]).segid, 40);
+    EXPECT_EQ(walk(1).size(), 1u);
+    // Drawing an instance met in a walk that passes data records over asks for its data
+    // record next, as the aux drawing does.
+    object_header* r = nullptr;
+    ASSERT_EQ(ref_walk_next(&r, 1), 0);
+    EXPECT_EQ(r->type, KIND_AUX);
+    ASSERT_EQ(ref_walk_next(&r, 0), 0);
+    EXPECT_EQ(r->type, KIND_AUX_DATA);
+    EXPECT_EQ(ref_walk_next(&r, 1), -990);
+
+    // The stream renamed to another type, or its length word broken: nothing of it shows.
+    const bytes stream = file_bytes(stream_path());
+    const std::string text(stream.begin(), stream.end());
+    const size_t name = text.find("CADAUX");
+    ASSERT_NE(name, std::string::npos);
+    for (int damage = 0; damage < 2; ++damage) {
+        bytes broken = stream;
+        if (damage == 0) std::memcpy(broken.data() + name, "AUXTES", 6);
+        if (damage == 1) put32(broken, static_cast<int>(name) - 24 + 12, 1 << 30);  // the head's length
+        // Written through the drawing's own handle: the stream is not shared.
+        ASSERT_EQ(file_seek(cur_krd->ref_stream_file, 0, 0), 0u);
+        ASSERT_EQ(file_write(cur_krd->ref_stream_file, broken.data(), static_cast<uint32_t>(broken.size())),
+                  static_cast<int32_t>(broken.size()));
+        ref_release_images();
+        EXPECT_TRUE(walk(0).empty()) << damage;
+    }
+}
+
+// Move: two points shift the reference by their difference; Esc at the first point moves
+// nothing. Window: two corners picked in the reference drawing's own window, which closes
+// again.
+TEST_F(References, MoveByTwoPointsAndPickAWindow) {
+    make_drawing("SITE.ZRD");
+    ref_entry& e = entry(0, at("SITE.ZRD"));
+    e.position[0] = 10;
+    script("click 100 100\nclick 160 130\n");
+    ASSERT_EQ(ref_move(0), 0);
+    int32_t ax, ay, bx, by;
+    screen_to_world(100, 100, &ax, &ay);
+    screen_to_world(160, 130, &bx, &by);
+    EXPECT_EQ(cur_krd->ref_table[0].position[0], 10 + bx - ax);
+    EXPECT_EQ(cur_krd->ref_table[0].position[1], by - ay);
+
+    script("key ESC\n");
+    shown_boxes().clear();
+    const int32_t kept[2] = {cur_krd->ref_table[0].position[0], cur_krd->ref_table[0].position[1]};
+    EXPECT_EQ(ref_move(0), -99);
+    EXPECT_TRUE(box_shown("Nothing selected"));
+    EXPECT_EQ(cur_krd->ref_table[0].position[0], kept[0]);
+    EXPECT_EQ(cur_krd->ref_table[0].position[1], kept[1]);
+
+    krd* const home = cur_krd;
+    script("click 300 200\nclick 200 100\n");
+    ASSERT_EQ(ref_window(0), 0) << (shown_boxes().empty() ? "" : shown_boxes().back());
+    EXPECT_EQ(cur_krd, home);
+    EXPECT_EQ(drawings(), 1);
+    const ref_entry& w = cur_krd->ref_table[0];
+    EXPECT_LT(w.window_left, w.window_right);
+    EXPECT_LT(w.window_bottom, w.window_top);
+
+    // A reference file that cannot be opened.
+    entry(1, at("GONE.ZRD"));
+    shown_boxes().clear();
+    EXPECT_EQ(ref_window(1), -99);
+    EXPECT_TRUE(box_shown("Cannot open file:"));
+    EXPECT_EQ(cur_krd, home);
+}
+
+// 3D objects keep their coordinates whatever the reference's 2D placement; a 3D group
+// instance becomes a node at its insertion point followed by its members placed by the
+// instance's own transform.
+TEST_F(References, ThreeDimensionalInstancesArePlacedByTheirOwnTransform) {
+    const xform3d_placement place{2, 2, 2, 0, 0, 90, 1000, 2000, 300};
+    make_drawing("SOLID.ZRD", [&] {
+        const int16_t mode = app->mode_3d;
+        app->mode_3d = 1;
+        const std::vector<uint8_t> one = lineset_bytes({{100, 0, 0}});
+        const object_id member = add_object(KIND_LINESET_3D, 1, PAGE_LAYER_3D, 0, 0, one.data(),
+                                            static_cast<int>(one.size()), 0);
+        const KRO_OSL_OBJECT item{member, 0, 0};
+        osl_add(cur_krd->selection, &item, 1);
+        const KRO_DDD_POINT base{0, 0, 0};
+        const int32_t group = KroMakeGroup(nullptr, KRO_3D_GROUP, &base);
+        ASSERT_GT(group, 0);
+        const KRO_DDD_POINT at{place.insert_x, place.insert_y, place.insert_z};
+        ASSERT_GT(KroPutInstance1(group, &at, place.scale_x, place.scale_y, place.scale_z, place.angle_x, place.angle_y,
+                                  place.angle_z, KRO_FALSE, 1),
+                  0);
+        const std::vector<uint8_t> loose = lineset_bytes({{0, 50, 0}});
+        add_object(KIND_LINESET_3D, 1, PAGE_LAYER_3D, 7, 8, loose.data(), static_cast<int>(loose.size()), 9);
+        app->mode_3d = mode;
+    });
+    ref_entry& e = entry(0, at("SOLID.ZRD"));
+    e.position[0] = 5000;
+    e.scale = 3;
+    ASSERT_EQ(ref_attach(0), 0);
+    EXPECT_TRUE(walk().empty());  // nothing in 2D
+    app->mode_3d = 1;
+    const std::vector<record_bytes> records = walk();
+    app->mode_3d = 0;
+    ASSERT_EQ(records.size(), 3u);
+    // The member's end where the instance puts it.
+    ASSERT_EQ(xf3_stack_push_instance(&place), 0);
+    int32_t end[3];
+    const int32_t far[3] = {100, 0, 0};
+    xf3_transform_point(far, end);
+    xf3_stack_pop();
+    int found = 0;
+    for (const record_bytes& r : records) {
+        const object_header& h = head(r);
+        if (h.type == KIND_NODE_3D) {
+            EXPECT_EQ((std::array<int32_t, 3>{h.pos_x, h.pos_y, h.pos_z}), (std::array<int32_t, 3>{1000, 2000, 300}));
+            ++found;
+        } else if (h.pos_x == 7) {
+            EXPECT_EQ((std::array<int32_t, 6>{h.pos_y, h.pos_z, h.x1, h.x2, h.y1, h.y2}),
+                      (std::array<int32_t, 6>{8, 9, 7, 7, 8, 58}));
+            ++found;
+        } else {
+            vertex_layout v;
+            ASSERT_TRUE(lineset_layout_of(&h, &v));
+            ASSERT_EQ(v.count, 1);
+            int32_t d[3];
+            vertex_offsets(v, 0, &d[0], &d[1], &d[2]);
+            EXPECT_EQ((std::array<int32_t, 3>{h.pos_x, h.pos_y, h.pos_z}), (std::array<int32_t, 3>{1000, 2000, 300}));
+            EXPECT_EQ((std::array<int32_t, 3>{h.pos_x + d[0], h.pos_y + d[1], h.pos_z + d[2]}),
+                      (std::array<int32_t, 3>{end[0], end[1], end[2]}));
+            EXPECT_EQ(h.x2, std::max(1000, end[0]));
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 3);
+}
+
+}  // namespace
