@@ -604,7 +604,7 @@ void ref_stream_delete() {
     krd* d = cur_krd;
     if (d == nullptr) return;
     cache_drop(d);
-    if (d->ref_stream_file >= 0) file_close(d->ref_stream_file);
+    if (d->ref_stream_file != kNoFile) file_close(d->ref_stream_file);
     d->ref_stream_file = -1;
     const std::string path = stream_path();
     if (ref_stream_name()[0] != '\0') DeleteFile(path.c_str());
@@ -613,7 +613,7 @@ void ref_stream_delete() {
 int ref_walk_next(object_header** record, int skip_aux) {
     *record = nullptr;
     krd* d = cur_krd;
-    if (d == nullptr || cur_settings == nullptr || cur_settings->ref_mode == 0 || d->ref_stream_file < 0) return -990;
+    if (d == nullptr || cur_settings == nullptr || cur_settings->ref_mode == 0 || d->ref_stream_file == kNoFile) return -990;
     const int16_t mode = app->mode_3d ? 1 : 0;
     ref_cache* c = cache_of(d);
     if (c == nullptr || c->mode_3d != mode) {
@@ -757,9 +757,9 @@ int32_t ref_attach(int16_t redraw) {
         char name[kPath * 2];
         str_copy_n(name, path.c_str(), sizeof name);
         const int32_t file = kropen(name, kOpenCreate, kShareDenyAll, 0);
-        if (file < 0 || file_write(file, stream.data(), static_cast<uint32_t>(stream.size())) !=
+        if (file == kNoFile || file_write(file, stream.data(), static_cast<uint32_t>(stream.size())) !=
                             static_cast<int32_t>(stream.size())) {
-            if (file >= 0) file_close_remove(file, name);
+            if (file != kNoFile) file_close_remove(file, name);
             error_box(get_string(5210));
             failed = true;
         } else {
@@ -779,7 +779,7 @@ void ref_list_load() {
 
 int32_t ref_list_save_as(const char* file_name) {
     krd* d = cur_krd;
-    if (d->ref_stream_file < 0) return -99;
+    if (d->ref_stream_file == kNoFile) return -99;
     const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
     std::vector<uint8_t> all(size);
     if (file_seek(d->ref_stream_file, 0, 0) != 0 || !read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size)))
@@ -802,7 +802,7 @@ int32_t ref_list_update(const char* file_name) {
     char name[kPath];
     str_copy_n(name, file_name, kPath);
     const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 1);
-    if (file < 0) return -99;
+    if (file == kNoFile) return -99;
     const int32_t result = ref_stream_header_read(file);
     if (result != 0) {
         file_close(file);
@@ -833,7 +833,7 @@ int32_t ref_layer_file_read(const char* file_name, ref_entry* entry) {
     char name[kPath];
     str_copy_n(name, file_name, kPath);
     const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 0);
-    if (file < 0) return -99;
+    if (file == kNoFile) return -99;
     int32_t version = 0;
     int16_t head[2] = {};
     int32_t result = -99;
