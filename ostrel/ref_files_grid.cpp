@@ -208,6 +208,9 @@ void RefFilesGrid::fill() {
             style(r + 1, c).align = krgrid::Align::Right;
         }
         style(r, kAct).kind = krgrid::CellKind::CheckBox;
+        // A line under each reference's second row, across the columns of its own fields.
+        style(r, kNum).line_below = true;
+        for (int c = kFile; c <= kLyr; ++c) style(r + 1, c).line_below = true;
         for (int c = kAll; c < kFirstLayer + layers; ++c) {
             for (int k : {r, r + 1}) {
                 style(k, c).kind = krgrid::CellKind::PushButton;

@@ -39,6 +39,7 @@ struct CellStyle {
     std::string tip;
     std::vector<std::string> choices;   // ComboBox
     int max_length = 0;                 // 0: no limit
+    bool line_below = false;            // a dark line under the cell (groups rows)
 };
 
 class GridWnd {

@@ -137,6 +137,12 @@ void GridWnd::paint(HDC dc) const {
         MoveToEx(dc, rc.left, rc.bottom - 1, nullptr);
         LineTo(dc, rc.right - 1, rc.bottom - 1);
         LineTo(dc, rc.right - 1, rc.top - 1);
+        if (s.line_below) {
+            HGDIOBJ grey = SelectObject(dc, GetStockObject(BLACK_PEN));
+            MoveToEx(dc, rc.left, rc.bottom - 1, nullptr);
+            LineTo(dc, rc.right, rc.bottom - 1);
+            SelectObject(dc, grey);
+        }
         if (row == cur_row_ && col == cur_col_) {
             RECT frame = rc;
             InflateRect(&frame, -1, -1);

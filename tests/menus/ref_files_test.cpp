@@ -158,6 +158,31 @@ const grid_case kCases[] = {
          EXPECT_STREQ(e[3].file, "");
          EXPECT_NE(std::strstr(e[0].file, "a.zrd"), nullptr);
      }},
+    {"picking a layer column twice cycles every reference on from the first one's state",
+     " cellclick 1000 0 10\n expect cell 1000 4 10 ..\n cellclick 1000 1 10\n expect cell 1000 2 10 V\n"
+     " expect cell 1000 3 10 ..\n press 1\n",
+     1,
+     [](const ref_dlg_entry* e, const int16_t* m, int16_t) {
+         EXPECT_EQ(e[0].states[2], 1);
+         EXPECT_EQ(e[1].states[2], 1);
+         EXPECT_EQ(e[0].states[1], 2);
+         EXPECT_EQ(m[0], 1);
+         EXPECT_EQ(m[1], 1);
+     }},
+    {"picking the active column turns every reference off and marks each one",
+     " cellclick 1000 0 6\n expect cell 1000 4 6 0\n press 1\n", 1,
+     [](const ref_dlg_entry* e, const int16_t* m, int16_t) {
+         EXPECT_EQ(e[0].active, 0);
+         EXPECT_EQ(e[1].active, 0);
+         EXPECT_EQ(m[0], 1);
+         EXPECT_EQ(m[1], 1);
+     }},
+    {"a name typed without an extension keeps the current one, and the cell shows it",
+     " cell 1000 4 1 b\n cell 1000 2 3 30\n expect cell 1000 4 1 b.zrd\n press 1\n", 1,
+     [](const ref_dlg_entry* e, const int16_t* m, int16_t) {
+         EXPECT_NE(std::strstr(e[1].file, "/b.zrd"), nullptr);
+         EXPECT_EQ(m[1], 1);
+     }},
     {"the layer buttons cycle a layer's state and the All pair follows",
      " expect cell 1000 4 8 \"\"\n expect cell 1000 2 8 V\n cellbutton 1000 3 9\n expect cell 1000 3 8 \" \"\n"
      " cellbutton 1000 5 10\n expect cell 1000 5 8 S\n cellbutton 1000 2 8\n expect cell 1000 3 8 ..\n press 1\n",
