@@ -90,6 +90,14 @@ bool read_length(const std::string& text, int32_t* value) {
     return KroStringtoDbu(buffer.data(), value) == -998;  // KRO_OK
 }
 
+// Why a path is refused that would not fit the caller's field with its zero.
+const char* too_long(int name_size) {
+    static char message[96];
+    std::snprintf(message, sizeof message, "The path is longer than %d characters, please enter a shorter one",
+                  name_size - 1);
+    return message;
+}
+
 const char* kCoordinateRange = "Coordinate value is out of range, please reenteer";
 const char* kNoReference = "This row has no reference file: choose its file first";
 
@@ -275,12 +283,7 @@ bool RefFilesGrid::check_path(int r, int col, std::string text) {
         wanted = now.folder + text + (text.find('.') == std::string::npos ? now.ext : std::string());
         if (!is_file(wanted)) return refuse("Entered file does not exist please reenteer");
     }
-    if (static_cast<int>(wanted.size()) >= name_size) {
-        static char message[96];
-        std::snprintf(message, sizeof message, "The path is longer than %d characters, please enter a shorter one",
-                      name_size - 1);
-        return refuse(message);
-    }
+    if (static_cast<int>(wanted.size()) >= name_size) return refuse(too_long(name_size));
     path = wanted;
     const path_parts parts = split(path);
     set_value(r - (first ? 0 : 1), col, parts.name + parts.ext);
@@ -452,10 +455,7 @@ bool RefFilesGrid::choose_ref_file(int i, int col) {
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileName(&ofn)) return false;
     if (static_cast<int>(std::strlen(file)) >= name_size) {
-        char message[96];
-        std::snprintf(message, sizeof message, "The path is longer than %d characters, please enter a shorter one",
-                      name_size - 1);
-        KroPutErrorMsg(message);
+        KroPutErrorMsg(too_long(name_size));
         return false;
     }
     path = file;
