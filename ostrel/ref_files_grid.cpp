@@ -452,7 +452,8 @@ bool RefFilesGrid::choose_ref_file(int i, int col) {
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrTitle = col == kFile ? "Reference Drawing" : "Layer File";
     ofn.lpstrDefExt = default_ext.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    // The program's current folder stays: relative paths elsewhere keep their meaning.
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileName(&ofn)) return false;
     if (static_cast<int>(std::strlen(file)) >= name_size) {
         KroPutErrorMsg(too_long(name_size));

@@ -183,6 +183,17 @@ const grid_case kCases[] = {
          EXPECT_NE(std::strstr(e[1].file, "/b.zrd"), nullptr);
          EXPECT_EQ(m[1], 1);
      }},
+    {"files chosen in the open dialog: a drawing for the first empty row, a layer file (903)",
+     " file <dir>/c.zrd\n cellbutton 1000 6 1\n expect cell 1000 6 1 c.zrd\n"
+     " file <dir>/walls.lyr\n cellbutton 1000 2 7\n",
+     903,
+     [](const ref_dlg_entry* e, const int16_t* m, int16_t n) {
+         EXPECT_EQ(n, 3);
+         EXPECT_NE(std::strstr(e[2].file, "/c.zrd"), nullptr);
+         EXPECT_NE(std::strstr(e[0].layer_file, "/walls.lyr"), nullptr);
+         EXPECT_EQ(m[0], -903);
+         EXPECT_EQ(m[2], 1);
+     }},
     {"the layer buttons cycle a layer's state and the All pair follows",
      " expect cell 1000 4 8 \"\"\n expect cell 1000 2 8 V\n cellbutton 1000 3 9\n expect cell 1000 3 8 \" \"\n"
      " cellbutton 1000 5 10\n expect cell 1000 5 8 S\n cellbutton 1000 2 8\n expect cell 1000 3 8 ..\n press 1\n",
