@@ -7,11 +7,13 @@
 
 #include "kr/modules.h"
 #include "paths_sheet.h"
+#include "ref_files_dialog.h"
 
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
 
 KR_ORDINAL_EXPORTS(ostrel) = {
     {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},
+    {6, "CDlgReferenceFiles", reinterpret_cast<void*>(&CDlgReferenceFiles)},
     {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},
     {0, nullptr, nullptr},
 };

@@ -7,6 +7,10 @@
 void ref_list_load();
 // The reference manager dialog.
 int32_t ref_manager_dialog();
+// Row actions of the reference manager on entry `entry`: placing it by two points, picking
+// its window. 0, or -99.
+int32_t ref_move(int16_t entry);
+int32_t ref_window(int16_t entry);
 // Regenerates the reference stream from the table (redraw: redraw the views after).
 int32_t ref_attach(int16_t redraw);
 // Reference settings files: the two old layouts converted from their bytes, and the

@@ -116,6 +116,7 @@ const CellStyle& GridWnd::style(int row, int col) const {
 void GridWnd::set_value(int row, int col, const std::string& text) {
     if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return;
     style(row, col).value = text;
+    if (row == cur_row_ && col == cur_col_ && in_check_) written_in_check_ = true;
     if (row == cur_row_ && col == cur_col_ && editing_ && !in_check_) editing_ = false;
     redraw();
 }
@@ -208,6 +209,7 @@ bool GridWnd::end_edit() {
     const std::string text = edit_;
     const std::string before = value(row, col);
     warning_shown_ = false;
+    written_in_check_ = false;
     in_check_ = true;
     const bool ok = check_cell(row, col, text);
     in_check_ = false;
@@ -216,8 +218,9 @@ bool GridWnd::end_edit() {
         return false;
     }
     editing_ = false;
-    // The hook may have written the cell itself (a cut name, a reformatted number).
-    if (value(row, col) == before) style(row, col).value = text;
+    // The hook may have written the cell itself (a cut name, a reformatted number), even
+    // with the text it had before.
+    if (!written_in_check_ && value(row, col) == before) style(row, col).value = text;
     redraw();
     return true;
 }
@@ -232,7 +235,7 @@ int GridWnd::visible_rows() const {
     if (!hwnd_) return std::max(0, rows_ - header_rows_);
     RECT rc;
     GetClientRect(hwnd_, &rc);
-    int body = (rc.bottom - rc.top) - header_rows_ * row_height_;
+    int body = (rc.bottom - rc.top) - header_rows_ * header_height();
     return std::max(1, body / std::max(1, row_height_));
 }
 
@@ -263,8 +266,8 @@ int GridWnd::col_x(int col) const {
 }
 
 int GridWnd::row_y(int row) const {
-    if (row < header_rows_) return row * row_height_;
-    return (row - top_row_) * row_height_;
+    if (row < header_rows_) return row * header_height();
+    return header_rows_ * header_height() + (row - header_rows_ - top_row_) * row_height_;
 }
 
 RECT GridWnd::cell_rect(int row, int col) const {
@@ -279,7 +282,8 @@ RECT GridWnd::cell_rect(int row, int col) const {
     rc.top = row_y(row);
     rc.right = rc.left;
     for (int c = col; c < col + cols && c < cols_; ++c) rc.right += widths_[c];
-    rc.bottom = rc.top + rows * row_height_;
+    rc.bottom = rc.top;
+    for (int r = row; r < row + rows; ++r) rc.bottom += r < header_rows_ ? header_height() : row_height_;
     return rc;
 }
 
@@ -292,8 +296,8 @@ RECT GridWnd::button_rect(int row, int col) const {
 
 bool GridWnd::hit(int x, int y, int* row, int* col) const {
     int r = -1, c = -1;
-    if (y < header_rows_ * row_height_) r = y / row_height_;
-    else r = (y - header_rows_ * row_height_) / row_height_ + header_rows_ + top_row_;
+    if (y < header_rows_ * header_height()) r = y / header_height();
+    else r = (y - header_rows_ * header_height()) / row_height_ + header_rows_ + top_row_;
     int hx = 0;
     for (int i = 0; i < header_cols_ && i < cols_; ++i) {
         if (x >= hx && x < hx + widths_[i]) c = i;
@@ -329,12 +333,17 @@ void GridWnd::click_cell(int row, int col) {
         s.value = s.value == "1" ? "0" : "1";
         redraw();
     }
+    if (s.kind == CellKind::PushButton && !s.read_only) {
+        cell_button(row, col);
+        return;
+    }
     cell_click(row, col);
 }
 
 void GridWnd::press_button(int row, int col) {
     span_origin(row, col, &row, &col);
-    if (style(row, col).kind != CellKind::EditButton) return;
+    const CellKind kind = style(row, col).kind;
+    if (kind != CellKind::EditButton && kind != CellKind::PushButton) return;
     if (!move_to(row, col) && !(row == cur_row_ && col == cur_col_)) return;
     if (row != cur_row_ || col != cur_col_) return;
     if (!end_edit()) return;

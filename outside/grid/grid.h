@@ -24,6 +24,7 @@ enum class CellKind : uint8_t {
     CheckBox,    // "1" checked, "0" clear; a click or Space turns it over
     ComboBox,    // the value is the zero-based index of a choice, shown as its text
     Header,      // a header cell: bold text on the header face
+    PushButton,  // a raised button whose caption is the value; a click presses it
 };
 
 enum class Align : uint8_t { Left, Center, Right };
@@ -38,6 +39,7 @@ struct CellStyle {
     std::string tip;
     std::vector<std::string> choices;   // ComboBox
     int max_length = 0;                 // 0: no limit
+    bool line_below = false;            // a dark line under the cell (groups rows)
 };
 
 class GridWnd {
@@ -66,6 +68,9 @@ public:
     int col_width(int col) const;
     void set_row_height(int pixels) { row_height_ = pixels; }
     int row_height() const { return row_height_; }
+    // The height of each header row (0: the row height), for headers of several lines.
+    void set_header_height(int pixels) { header_height_ = pixels; }
+    int header_height() const { return header_height_ > 0 ? header_height_ : row_height_; }
 
     // Cells. Out-of-range cells read as an empty static cell and ignore writes.
     CellStyle& style(int row, int col);
@@ -138,7 +143,7 @@ protected:
     virtual bool check_cell(int row, int col, const std::string& text);
     // A click on a cell that is not the start of a drag.
     virtual void cell_click(int row, int col);
-    // The button of an EditButton cell was pressed.
+    // The button of an EditButton cell, or a PushButton cell, was pressed.
     virtual void cell_button(int row, int col);
     // A whole column was picked through its header; answer true when handled (the grid
     // then does not select it).
@@ -166,6 +171,7 @@ private:
     int rows_ = 0, cols_ = 0;
     int header_rows_ = 1, header_cols_ = 1;
     int row_height_ = 18;
+    int header_height_ = 0;
     std::vector<int> widths_;
     std::vector<CellStyle> cells_;
     struct Span {
@@ -181,6 +187,7 @@ private:
     int batch_ = 0;
     bool dirty_ = false;
     bool in_check_ = false;
+    bool written_in_check_ = false;  // the check wrote the cell it checked
 };
 
 }  // namespace krgrid

@@ -1,6 +1,8 @@
 // Painting the grid: header faces, cell backgrounds, texts, check boxes, cell buttons,
 // grid lines and the current cell's frame, through GDI.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "grid.h"
 #include "win/gdi.h"
@@ -22,6 +24,34 @@ void fill(HDC dc, const RECT& rc, COLORREF colour) {
     DeleteObject(brush);
 }
 
+// A text of several lines ('\n' between them), centred: stacked when they fit the cell's
+// height, else on one line with blanks between them.
+void draw_lines(HDC dc, const std::string& text, RECT rc, bool bold) {
+    SelectObject(dc, grid_font(bold));
+    SetTextColor(dc, RGB(0, 0, 0));
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    lines.push_back(text.substr(from));
+    constexpr int kLine = 12;
+    const int height = rc.bottom - rc.top;
+    if (static_cast<int>(lines.size()) * kLine > height) {
+        std::string joined;
+        for (const std::string& l : lines) joined += (joined.empty() ? "" : " ") + l;
+        DrawTextA(dc, joined.c_str(), static_cast<int>(joined.size()), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    } else {
+        RECT line = rc;
+        line.top = rc.top + (height - static_cast<int>(lines.size()) * kLine) / 2;
+        for (const std::string& l : lines) {
+            line.bottom = line.top + kLine;
+            DrawTextA(dc, l.c_str(), static_cast<int>(l.size()), &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            line.top = line.bottom;
+        }
+    }
+    SelectObject(dc, grid_font(false));
+}
+
 }  // namespace
 
 void GridWnd::paint(HDC dc) const {
@@ -34,7 +64,7 @@ void GridWnd::paint(HDC dc) const {
     HPEN line = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
     HGDIOBJ old_pen = SelectObject(dc, line);
     HGDIOBJ old_font = SelectObject(dc, grid_font(false));
-    const int body_top = header_rows_ * row_height_;
+    const int body_top = header_rows_ * header_height();
     int header_right = 0;
     for (int c = 0; c < header_cols_ && c < cols_; ++c) header_right += widths_[c];
     const int last_row = std::min(rows_, header_rows_ + top_row_ + visible_rows() + 1);
@@ -68,10 +98,24 @@ void GridWnd::paint(HDC dc) const {
             fill(dc, box, window);
             FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             if (s.value == "1") {
+                // The tick in black, not in the grey of the grid lines.
+                HGDIOBJ grey = SelectObject(dc, GetStockObject(BLACK_PEN));
                 MoveToEx(dc, box.left + 2, box.top + size / 2, nullptr);
                 LineTo(dc, box.left + size / 2 - 1, box.bottom - 3);
                 LineTo(dc, box.right - 2, box.top + 2);
+                SelectObject(dc, grey);
             }
+        } else if (s.kind == CellKind::PushButton) {
+            RECT b = rc;
+            InflateRect(&b, -1, -1);
+            fill(dc, b, face);
+            DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
+            SelectObject(dc, grid_font(s.bold));
+            SetTextColor(dc, RGB(0, 0, 0));
+            DrawTextA(dc, s.value.c_str(), static_cast<int>(s.value.size()), &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            SelectObject(dc, grid_font(false));
+        } else if (shown_text(row, col).find('\n') != std::string::npos) {
+            draw_lines(dc, shown_text(row, col), text, s.bold || header);
         } else {
             const std::string shown = shown_text(row, col);
             SelectObject(dc, grid_font(s.bold || header));
@@ -93,6 +137,12 @@ void GridWnd::paint(HDC dc) const {
         MoveToEx(dc, rc.left, rc.bottom - 1, nullptr);
         LineTo(dc, rc.right - 1, rc.bottom - 1);
         LineTo(dc, rc.right - 1, rc.top - 1);
+        if (s.line_below) {
+            HGDIOBJ grey = SelectObject(dc, GetStockObject(BLACK_PEN));
+            MoveToEx(dc, rc.left, rc.bottom - 1, nullptr);
+            LineTo(dc, rc.right, rc.bottom - 1);
+            SelectObject(dc, grey);
+        }
         if (row == cur_row_ && col == cur_col_) {
             RECT frame = rc;
             InflateRect(&frame, -1, -1);

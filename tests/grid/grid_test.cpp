@@ -243,3 +243,25 @@ TEST_F(GridWindow, ScriptsSetAndReadCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridKit, PushButtonsPressAndTallHeadersKeepTheBodyInPlace) {
+    TestGrid g(5);
+    g.style(2, 1).kind = CellKind::PushButton;
+    g.style(2, 1).value = "V";
+    g.click_cell(2, 1);
+    g.press_button(2, 1);
+    EXPECT_EQ(g.log, (std::vector<std::string>{"button 2 1", "button 2 1"}));
+    // A header of 40 pixels: the first body row starts below it.
+    g.set_header_height(40);
+    int r, c;
+    ASSERT_TRUE(g.hit(70, 39, &r, &c));
+    EXPECT_EQ(r, 0);
+    ASSERT_TRUE(g.hit(70, 40, &r, &c));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g.cell_rect(1, 1).top, 40);
+    EXPECT_EQ(g.cell_rect(0, 1).bottom, 40);
+}
+
+}  // namespace
