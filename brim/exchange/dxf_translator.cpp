@@ -166,13 +166,20 @@ private:
     // names them, from 1. A name longer than the drawing's names is cut, made unique, and
     // said in the log.
     int layer_number(const std::string& name) {
-        // Entities of one layer tend to come together.
-        if (last_layer_ > 0 && name == last_layer_name_) return last_layer_;
+        // A name seen before is found with one comparison in most files: a small table
+        // by a hash of the name remembers the layer it gave last.
+        const size_t size = name.size();
+        const size_t slot = size == 0 ? 0
+                                      : (size * 31 + static_cast<unsigned char>(name[0]) * 7 +
+                                         static_cast<unsigned char>(name[size - 1]) * 131 +
+                                         static_cast<unsigned char>(name[size / 2])) % kRecentLayers;
+        recent_layer& r = recent_[slot];
+        if (r.layer > 0 && r.name == name) return r.layer;
         const auto it = layers_.find(name);
         if (it != layers_.end()) {
             if (it->second > 0) {
-                last_layer_name_ = name;
-                last_layer_ = it->second;
+                r.name = name;
+                r.layer = it->second;
             }
             return it->second;
         }
@@ -470,8 +477,12 @@ private:
     std::map<std::string, int> layers_;
     std::map<std::string, int> taken_;
     int next_layer_ = 1;
-    std::string last_layer_name_;
-    int last_layer_ = 0;
+    struct recent_layer {
+        std::string name;
+        int layer = 0;
+    };
+    static constexpr size_t kRecentLayers = 64;
+    std::array<recent_layer, kRecentLayers> recent_{};
 };
 
 // ---- Writing ------------------------------------------------------------------------------
