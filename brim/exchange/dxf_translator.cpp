@@ -118,6 +118,12 @@ public:
           colours_(palette_of_file_colours()) {}
 
     void layer(const dxf::layer_def& l) override {
+        // The import options may leave out hidden (off) and frozen layers with their objects.
+        const int16_t which = trans_translator_load.layer;
+        if (((which & 1) != 0 && l.off) || ((which & 2) != 0 && l.frozen)) {
+            left_out_layers_[l.name] = l.frozen && (which & 2) != 0 ? "frozen" : "hidden";
+            return;
+        }
         const int n = layer_number(l.name);
         if (n <= 0) return;
         cur_krd->layers[n].color = colours_[l.colour >= 1 && l.colour <= 255 ? l.colour : 7];
@@ -125,6 +131,13 @@ public:
     }
 
     bool add(const dxf::entity& e) override {
+        if (!left_out_layers_.empty()) {
+            const auto it = left_out_layers_.find(e.layer);
+            if (it != left_out_layers_.end()) {
+                ++asked_[std::string("objects on ") + it->second + " layers"];
+                return true;
+            }
+        }
         const int n = layer_number(e.layer);
         if (n <= 0) {
             ++left_["objects on layers beyond the drawing's 255"];
@@ -154,6 +167,7 @@ public:
     }
 
     std::map<std::string, long> left_, notes_;
+    std::map<std::string, long> asked_;  // left out as the options ask
     long made = 0;
 
 private:
@@ -476,6 +490,7 @@ private:
     const std::array<int16_t, 256> colours_;  // the drawing's colour of each file colour
     std::map<std::string, int> layers_;
     std::map<std::string, int> taken_;
+    std::map<std::string, const char*> left_out_layers_;  // layer name: "hidden" or "frozen"
     int next_layer_ = 1;
     struct recent_layer {
         std::string name;
@@ -685,6 +700,7 @@ int32_t xzrdLoadDXF(const char* name) {
                               (r.inserts ? ", " + std::to_string(r.inserts) + " inserts exploded into their blocks' objects" : ""));
     add_counts(last_report, "left out", r.skipped);
     add_counts(last_report, "left out", sink.left_);
+    add_counts(last_report, "left out as the options ask:", sink.asked_);
     add_counts(last_report, "taken as", r.notes);
     add_counts(last_report, "taken as", sink.notes_);
     cur_krd->modified = 1;
