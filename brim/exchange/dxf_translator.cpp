@@ -509,7 +509,7 @@ struct export_state {
     bool any = false;
     dxf::point lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
     const std::array<int16_t, 256> colours = file_colours_of_palette();  // by the drawing's colour
-    explicit export_state(int precision, double p) : out(precision), ppu(p) {}
+    export_state(int precision, double p, int release) : out(precision, release), ppu(p) {}
 
     dxf::point at(int32_t x, int32_t y, int32_t z) {
         const dxf::point p{x / ppu, y / ppu, z / ppu};
@@ -734,8 +734,9 @@ int32_t xzrdSaveDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
     const trans_save_options& o = trans_translator_save;
+    // Release 15 is written as R2000; earlier releases as R12, which they all read.
     export_state s(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6,
-                   cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1);
+                   cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1, o.nVersion);
     // The layers that hold objects, and layer 0, which every file has.
     s.out.add_layer("0", 7, false);
     for (int n = 1; n < 256 && n < cur_krd->layer_count; ++n) {

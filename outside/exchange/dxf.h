@@ -72,22 +72,38 @@ struct read_report {
 read_report read(const char* data, size_t size, sink& out);
 
 // ---- Writing --------------------------------------------------------------------------
-// Builds an R12 ASCII DXF file in memory; `save` writes it through a temporary file and
-// a rename, so that a failed write leaves no half-written file.
+// Builds an ASCII DXF file in memory: release 15 as an R2000 file (AC1015, with handles,
+// owners and the tables, blocks and objects that release requires), earlier releases as
+// an R12 file (AC1009), which every reader takes. `save` writes it through a temporary
+// file and a rename, so that a failed write leaves no half-written file.
 class writer {
 public:
-    explicit writer(int precision = 6);
+    explicit writer(int precision = 6, int release = 12);
     void header_extents(const point& lo, const point& hi);
     void add_layer(const std::string& name, int colour, bool off);
     void add(const entity& e);
     std::string text() const;  // the whole file
     bool save(const std::string& path, std::string* error) const;
     long entity_count() const { return count_; }
+    const char* version() const { return r2000_ ? "AC1015" : "AC1009"; }
 
 private:
     void pair(int code, const std::string& v, std::string& to) const;
     void num(int code, double v, std::string& to) const;
+    // R2000: an entity's head (type, its handle, the model space as owner, layer, colour)
+    // and the next free handle as text.
+    void head2000(const char* type, const entity& e, std::string& to, const char* owner = nullptr);
+    std::string handle();
+    std::string text2000() const;
     int precision_;
+    bool r2000_ = false;
+    unsigned long next_handle_;
+    struct layer_rec {
+        std::string name;
+        int colour;
+        bool off;
+    };
+    std::vector<layer_rec> layer_list_;
     point lo_{}, hi_{};
     std::string layers_;
     std::string entities_;
