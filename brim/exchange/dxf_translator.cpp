@@ -737,6 +737,7 @@ int32_t xzrdSaveDXF(const char* name) {
     // Release 15 is written as R2000; earlier releases as R12, which they all read.
     export_state s(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6,
                    cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1, o.nVersion);
+    s.out.set_binary(o.nType == 1);
     // The layers that hold objects, and layer 0, which every file has.
     s.out.add_layer("0", 7, false);
     for (int n = 1; n < 256 && n < cur_krd->layer_count; ++n) {

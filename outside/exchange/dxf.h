@@ -83,6 +83,9 @@ public:
     void add_layer(const std::string& name, int colour, bool off);
     void add(const entity& e);
     std::string text() const;  // the whole file
+    // Binary files hold each number in full: the text they are made from is written with
+    // 16 decimals, whatever the precision asked for.
+    void set_binary(bool binary);
     bool save(const std::string& path, std::string* error) const;
     long entity_count() const { return count_; }
     const char* version() const { return r2000_ ? "AC1015" : "AC1009"; }
@@ -97,6 +100,7 @@ private:
     std::string text2000() const;
     int precision_;
     bool r2000_ = false;
+    bool binary_ = false;
     unsigned long next_handle_;
     struct layer_rec {
         std::string name;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "exchange/dxf.h"
+#include "exchange/dxf_binary.h"
 
 namespace dxf {
 
@@ -478,9 +479,22 @@ std::string writer::text() const {
     return o;
 }
 
+void writer::set_binary(bool binary) {
+    binary_ = binary;
+    if (binary_) precision_ = 16;
+}
+
 bool writer::save(const std::string& path, std::string* error) const {
     const std::string tmp = path + ".tmp";
-    const std::string all = text();
+    std::string all = text();
+    if (binary_) {
+        std::string bytes;
+        if (!text_to_binary(all, r2000_, bytes)) {
+            if (error) *error = "cannot write " + path + " in binary form";
+            return false;
+        }
+        all.swap(bytes);
+    }
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         if (f) f.write(all.data(), static_cast<std::streamsize>(all.size()));

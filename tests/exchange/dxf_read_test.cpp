@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -256,8 +258,8 @@ TEST(DxfWrite, WhatIsWrittenReadsBack) {
     EXPECT_EQ(c.entities[1].halign, 1);
 }
 
-// Every kind written in each release the export offers reads back the same through this
-// reader, and an independent reader's audit finds nothing to mend.
+// Every kind written in each release the export offers, as text and as binary, reads back
+// the same through this reader, and an independent reader's audit finds nothing to mend.
 TEST(DxfWrite, EachReleaseReadsBackAndPassesAnIndependentAudit) {
     struct release_case {
         int release;
@@ -338,6 +340,28 @@ TEST(DxfWrite, EachReleaseReadsBackAndPassesAnIndependentAudit) {
             "sys.exit(1 if a.has_errors or a.fixes else 0)\" " +
             path + " " + rc.version + " " + std::to_string(all.size());
         EXPECT_EQ(std::system(audit.c_str()), 0) << path;
+
+        // The binary form of the same file: read the same here and by the independent reader.
+        w.set_binary(true);
+        const std::string binary_path = ::testing::TempDir() + "release" + std::to_string(rc.release) + "b.dxf";
+        ASSERT_TRUE(w.save(binary_path, nullptr));
+        std::ifstream f(binary_path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        collect cb;
+        const dxf::read_report rb = dxf::read(bytes.data(), bytes.size(), cb);
+        ASSERT_TRUE(rb.ok) << rb.message;
+        EXPECT_TRUE(rb.binary);
+        ASSERT_EQ(cb.entities.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(cb.entities[i].what, all[i].what);
+            EXPECT_DOUBLE_EQ(cb.entities[i].pts.back().y, all[i].pts.back().y);
+        }
+        const std::string binary_audit =
+            "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
+            "assert len(d.modelspace()) == int(sys.argv[2]), len(d.modelspace()); "
+            "sys.exit(1 if a.has_errors or a.fixes else 0)\" " +
+            binary_path + " " + std::to_string(all.size());
+        EXPECT_EQ(std::system(binary_audit.c_str()), 0) << binary_path;
     }
 }
 
