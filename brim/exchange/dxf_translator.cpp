@@ -23,6 +23,8 @@
 #include "kr/paths.h"
 #include "lumerk.h"
 #include "store/store.h"
+#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_files.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -166,8 +168,25 @@ public:
         return true;
     }
 
+    // An INSERT kept whole: its block becomes a group of the drawing (made at its first
+    // use) and the insert an instance of that group. A block the drawing cannot hold as a
+    // 2D group (objects in space, too many members, nested too deeply, or using itself)
+    // is left to the reader, which places its objects.
+    int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks) override {
+        const object_id master = group_of_block(ins, blocks, 0);
+        if (master == kBlockStop) return -1;
+        if (master <= 0) return 0;
+        const object_id id = place_group(master, ins);
+        if (id == kBlockStop) return -1;
+        if (id <= 0) return 0;
+        ++instances;
+        return 1;
+    }
+
     std::map<std::string, long> left_, notes_;
     std::map<std::string, long> asked_;  // left out as the options ask
+    long instances = 0;   // INSERTs made group instances
+    long groups = 0;      // blocks made groups
     long made = 0;
 
 private:
@@ -216,6 +235,113 @@ private:
         cur_krd->layers[n].visible = 1;
         cur_krd->layers[n].selectable = 1;
         return layers_[name] = n;
+    }
+
+    static constexpr object_id kBlockStop = -2;  // the drawing took no more objects
+
+    // Objects of a block on layer "0" take the layer of the insert that places them, and
+    // those coloured "by block" its colour: such a block makes one group for each layer and
+    // colour it is placed with.
+    static bool takes_insert_props(const dxf::block_def& b) {
+        for (const dxf::entity& e : b.entities)
+            if (e.layer == "0" || e.colour == 0) return true;
+        for (const dxf::insert_ref& i : b.inserts)
+            if (i.layer == "0" || i.colour == 0) return true;
+        return false;
+    }
+
+    // The group of the block an insert places: made once, or 0 when the block cannot be one.
+    object_id group_of_block(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks, int depth) {
+        const auto it = blocks.find(ins.block);
+        if (it == blocks.end() || depth >= 16) return 0;
+        const dxf::block_def& b = it->second;
+        const bool inherits = takes_insert_props(b);
+        const std::string key = inherits ? ins.block + '\x01' + ins.layer + '\x01' + std::to_string(ins.colour) : ins.block;
+        const auto known = groups_.find(key);
+        if (known != groups_.end()) return known->second;
+        const size_t members = b.entities.size() + b.inserts.size();
+        bool flat = members > 0 && static_cast<int>(members) <= group_max_members();
+        for (const dxf::entity& e : b.entities)
+            flat = flat && e.what != dxf::kind::face && !(e.what == dxf::kind::polyline && e.is_3d);
+        for (const dxf::insert_ref& i : b.inserts) flat = flat && !i.dimension;
+        groups_[key] = 0;  // while it is made, a block that uses itself is not a group
+        if (!flat) return 0;
+        auto inherit = [&](dxf::insert_ref i) {
+            if (i.layer == "0") i.layer = ins.layer;
+            if (i.colour == 0) i.colour = ins.colour;
+            return i;
+        };
+        // Groups of the blocks it holds first, so that their members are not taken as its own.
+        std::vector<object_id> inner_groups;
+        for (const dxf::insert_ref& i : b.inserts) {
+            const object_id inner = group_of_block(inherit(i), blocks, depth + 1);
+            if (inner == kBlockStop) return kBlockStop;
+            if (inner <= 0) return 0;
+            inner_groups.push_back(inner);
+        }
+        std::vector<object_id> made_ids;
+        std::vector<object_id>* const outer = capture_;
+        const long made_before = made;
+        const auto left_before = left_;
+        const auto notes_before = notes_;
+        capture_ = &made_ids;
+        bool ok = true;
+        for (const dxf::entity& e : b.entities) {
+            if (!ok) break;
+            if (e.layer != "0" && e.colour != 0) {
+                ok = add(e);
+                continue;
+            }
+            dxf::entity own = e;
+            if (own.layer == "0") own.layer = ins.layer.empty() ? std::string("0") : ins.layer;
+            if (own.colour == 0) own.colour = ins.colour;
+            ok = add(own);
+        }
+        for (size_t k = 0; ok && k < b.inserts.size(); ++k) ok = place_group(inner_groups[k], inherit(b.inserts[k])) != kBlockStop;
+        capture_ = outer;
+        // Every member must have been made (none left out), else the block is placed as
+        // objects where it is used.
+        const bool whole = ok && made_ids.size() == members && left_ == left_before;
+        object_id master = 0;
+        if (whole) {
+            int32_t base[3];
+            if (world(b.base, base, "BLOCK")) master = grp_make(made_ids, base[0], base[1]);
+        }
+        // The group holds copies: the objects made for it go, and count as read only
+        // through the instances.
+        for (const object_id id : made_ids) obj_remove(id);
+        made = made_before;
+        if (!ok) return kBlockStop;
+        if (master <= 0) {
+            // What the attempt counted is counted again where the block is placed.
+            left_ = left_before;
+            notes_ = notes_before;
+            return 0;
+        }
+        ++groups;
+        return groups_[key] = master;
+    }
+
+    // An instance of the group at the insert's point, on its layer in its colour: the
+    // instance's id, 0 when it cannot be placed, kBlockStop when the drawing is full.
+    object_id place_group(object_id master, const dxf::insert_ref& ins) {
+        const int n = layer_number(ins.layer.empty() ? std::string("0") : ins.layer);
+        int32_t at[3];
+        if (n <= 0 || master <= 0 || !world(ins.at, at, "INSERT")) return 0;
+        const int colour = ins.colour == 256 || ins.colour < 0 ? colour_of_layer(n) : ins.colour == 0 ? 7 : colours_[ins.colour & 255];
+        const int16_t layer = cur_settings->active_layer;
+        cur_settings->active_layer = static_cast<int16_t>(n);
+        cur_settings->current_color = static_cast<int16_t>(colour);
+        const object_id id = sym_insert_instance(master, at[0], at[1], ins.sx, ins.sy, ins.rotation, 0);
+        cur_settings->active_layer = layer;
+        if (id <= 0) return 0;
+        if (capture_ != nullptr) capture_->push_back(id);
+        return id;
+    }
+
+    void made_one(object_id id) {
+        ++made;
+        if (capture_ != nullptr) capture_->push_back(id);
     }
 
     bool world(const dxf::point& p, int32_t out[3], const char* kind) {
@@ -313,8 +439,9 @@ private:
         h->y1 = y1;
         h->x2 = x2;
         h->y2 = y2;
-        if (obj_end(temp, 1, 0, 0) <= 0) return false;
-        ++made;
+        const object_id id = obj_end(temp, 1, 0, 0);
+        if (id <= 0) return false;
+        made_one(id);
         return true;
     }
 
@@ -336,7 +463,7 @@ private:
             return true;
         }
         if (id <= 0) return false;
-        ++made;
+        made_one(id);
         return true;
     }
 
@@ -358,7 +485,7 @@ private:
             return true;
         }
         if (id <= 0) return false;
-        ++made;
+        made_one(id);
         return true;
     }
 
@@ -386,8 +513,9 @@ private:
         h->y1 = y1;
         h->x2 = x2;
         h->y2 = y2;
-        if (obj_end(temp, 1, 0, 0) <= 0) return false;
-        ++made;
+        const object_id id = obj_end(temp, 1, 0, 0);
+        if (id <= 0) return false;
+        made_one(id);
         return true;
     }
 
@@ -472,8 +600,8 @@ private:
             if (bad) {
                 face3d_end(0);
                 ++left_["3DFACE with its corners in a line"];
-            } else if (face3d_end(1) > 0) {
-                ++made;
+            } else if (const object_id id = face3d_end(1); id > 0) {
+                made_one(id);
             } else {
                 ++left_["3DFACE with its corners in a line"];
             }
@@ -492,6 +620,8 @@ private:
     std::map<std::string, int> taken_;
     std::map<std::string, const char*> left_out_layers_;  // layer name: "hidden" or "frozen"
     int next_layer_ = 1;
+    std::map<std::string, object_id> groups_;  // block (with the layer and colour it takes): its group, 0 none
+    std::vector<object_id>* capture_ = nullptr;  // while a block is made: its members
     struct recent_layer {
         std::string name;
         int layer = 0;
@@ -511,8 +641,14 @@ struct export_state {
     const std::array<int16_t, 256> colours = file_colours_of_palette();  // by the drawing's colour
     export_state(int precision, double p, int release) : out(precision, release), ppu(p) {}
 
+    std::map<object_id, std::string> blocks;  // master: the block written for it ("" while written)
+    std::map<std::string, int> block_names;   // names given, against doubles
+    int groups_named = 0;
+    bool in_block = false;  // members of a block are not in the drawing's extents
+
     dxf::point at(int32_t x, int32_t y, int32_t z) {
         const dxf::point p{x / ppu, y / ppu, z / ppu};
+        if (in_block) return p;
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
         hi.x = std::max(hi.x, p.x);
@@ -554,6 +690,43 @@ void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
         run.push_back(p);
     }
     flush();
+}
+
+void export_object(export_state& s, const object_header* h);
+
+// The block written for a group or symbol master (its members around the master's origin),
+// written at its first use: its name, or "" when the master cannot be read.
+std::string block_for(export_state& s, object_id master_id, int depth) {
+    const auto known = s.blocks.find(master_id);
+    if (known != s.blocks.end()) return known->second;
+    object_header* master = nullptr;
+    if (depth >= 16 || obj_get(master_id, &master) != 0 || master->type != KIND_MASTER) return "";
+    master_view v;
+    if (!master_of(master, &v)) return "";
+    const bool symbol = master->page_kind == PAGE_SYMBOLS;
+    std::string name = symbol ? dxf::clean_name(v.name, "") : "";
+    if (name.empty()) name = "GROUP" + std::to_string(++s.groups_named);
+    const int uses = s.block_names[name]++;
+    if (uses > 0) name += "~" + std::to_string(uses);
+    const int32_t* ids = nullptr;
+    const int n = obj_member_list(master, &ids);
+    const std::vector<object_id> members(ids, ids + n);
+    s.blocks[master_id] = "";  // a master holding itself is not followed
+    // Blocks of the instances among the members first: a block is written whole.
+    for (const object_id id : members) {
+        object_header* m = nullptr;
+        if (obj_get(id, &m) == 0 && (m->type == KIND_GROUP || m->type == KIND_SYMBOL)) block_for(s, instance_master(m), depth + 1);
+    }
+    const bool outer = s.in_block;
+    s.in_block = true;
+    s.out.begin_block(name, dxf::point{});
+    for (const object_id id : members) {
+        object_header* m = nullptr;
+        if (obj_get(id, &m) == 0) export_object(s, m);
+    }
+    s.out.end_block();
+    s.in_block = outer;
+    return s.blocks[master_id] = name;
 }
 
 void export_object(export_state& s, const object_header* h) {
@@ -619,6 +792,25 @@ void export_object(export_state& s, const object_header* h) {
             }
             if (e.pts.size() == 3) e.pts.push_back(e.pts.back());
             s.out.add(e);
+            return;
+        }
+        case KIND_GROUP:
+        case KIND_SYMBOL: {
+            // An instance becomes an INSERT of its master's block. The instance's values
+            // are read first: writing the block reads other records.
+            if (body < 52) break;
+            double scale[2], angle;
+            std::memcpy(scale, d, sizeof scale);
+            std::memcpy(&angle, d + 24, sizeof angle);
+            const dxf::point at = s.at(h->pos_x, h->pos_y, 0);
+            const object_id master = instance_master(h);
+            const int type = h->type;
+            const std::string block = block_for(s, master, 0);
+            if (block.empty()) {
+                ++s.left[type == KIND_SYMBOL ? "symbol instances" : "group instances"];
+                return;
+            }
+            s.out.add_insert(block, e.layer, e.colour, at, scale[0], scale[1], angle);
             return;
         }
         default:
@@ -697,6 +889,9 @@ int32_t xzrdLoadDXF(const char* name) {
     }
     last_report.objects = sink.made;
     log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(sink.made) + " objects read" +
+                              (sink.instances ? ", " + std::to_string(sink.instances) + " inserts as instances of " +
+                                                    std::to_string(sink.groups) + " groups made of their blocks"
+                                              : "") +
                               (r.inserts ? ", " + std::to_string(r.inserts) + " inserts exploded into their blocks' objects" : ""));
     add_counts(last_report, "left out", r.skipped);
     add_counts(last_report, "left out", sink.left_);

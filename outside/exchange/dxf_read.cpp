@@ -165,20 +165,6 @@ struct record {
 
 void reset(entity& e);
 
-struct insert_ref {
-    std::string block;
-    point at;
-    double sx = 1, sy = 1, sz = 1, rotation = 0;
-    std::string layer;
-    int colour = 256;
-};
-
-struct block_def {
-    point base;
-    std::vector<entity> entities;
-    std::vector<insert_ref> inserts;
-};
-
 class reader {
 public:
     reader(const char* data, size_t size, sink& out) : scan_(data, size), out_(out) {}
@@ -404,6 +390,16 @@ bool reader::section_entities() {
         if (!entity_from(e, ins, what)) return false;
         if (what == 1 && !deliver(e)) return false;
         if (what == 2) {
+            // The sink may keep an INSERT whole (its block made once); else, and for the
+            // pictures of dimensions, the block's objects are placed.
+            if (!ins.dimension && blocks_.count(ins.block) != 0) {
+                const int kept = out_.insert(ins, blocks_);
+                if (kept < 0) return fail(cur_.line, "the drawing cannot take more objects");
+                if (kept > 0) {
+                    ++rep_.inserts_kept;
+                    continue;
+                }
+            }
             ++rep_.inserts;
             if (!place_insert(ins, 0, identity)) return false;
         }
@@ -589,6 +585,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         ins.block = name2;
         ins.layer = e.layer;
         ins.colour = e.colour;
+        ins.dimension = true;
         ++rep_.notes["DIMENSION as its block"];
         what = 2;
         return true;

@@ -44,7 +44,7 @@ std::string writer::handle() { return hex(next_handle_++); }
 void writer::head2000(const char* type, const entity& e, std::string& to, const char* owner) {
     pair(0, type, to);
     pair(5, handle(), to);
-    pair(330, owner ? owner : kModelSpaceRecord, to);
+    pair(330, owner ? owner : this->owner(), to);
     pair(100, "AcDbEntity", to);
     pair(8, e.layer, to);
     if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), to);
@@ -82,8 +82,45 @@ void writer::add_layer(const std::string& name, int colour, bool off) {
     ++layer_count_;
 }
 
+void writer::begin_block(const std::string& name, const point& base) {
+    block_rec b;
+    b.name = name;
+    b.base = base;
+    b.record = handle();
+    b.begin = handle();
+    b.end = handle();
+    blocks_.push_back(std::move(b));
+    in_block_ = true;
+}
+
+void writer::end_block() { in_block_ = false; }
+
+void writer::add_insert(const std::string& block, const std::string& layer, int colour, const point& at, double sx,
+                        double sy, double rotation) {
+    std::string& o = target();
+    entity e;
+    e.layer = layer;
+    e.colour = colour;
+    if (r2000_) {
+        head2000("INSERT", e, o);
+        pair(100, "AcDbBlockReference", o);
+    } else {
+        pair(0, "INSERT", o);
+        pair(8, layer, o);
+        if (colour >= 1 && colour <= 255) pair(62, std::to_string(colour), o);
+    }
+    pair(2, block, o);
+    num(10, at.x, o);
+    num(20, at.y, o);
+    num(30, at.z, o);
+    if (sx != 1) num(41, sx, o);
+    if (sy != 1) num(42, sy, o);
+    if (rotation != 0) num(50, rotation, o);
+    ++count_;
+}
+
 void writer::add(const entity& e) {
-    std::string& o = entities_;
+    std::string& o = target();
     if (r2000_) {
         auto xyz = [&](int base, const point& p) {
             num(base, p.x, o);
@@ -360,34 +397,39 @@ std::string writer::text2000() const {
     fixed(2, "Standard");
     fixed(70, "0");
     fixed(0, "ENDTAB");
-    table("BLOCK_RECORD", "1", 2);
+    table("BLOCK_RECORD", "1", 2 + blocks_.size());
     record("BLOCK_RECORD", kModelSpaceRecord, "1", "AcDbBlockTableRecord");
     fixed(2, "*Model_Space");
     record("BLOCK_RECORD", "1B", "1", "AcDbBlockTableRecord");
     fixed(2, "*Paper_Space");
+    for (const block_rec& b : blocks_) {
+        record("BLOCK_RECORD", b.record, "1", "AcDbBlockTableRecord");
+        pair(2, b.name, o);
+    }
     fixed(0, "ENDTAB");
     fixed(0, "ENDSEC");
 
     fixed(0, "SECTION");
     fixed(2, "BLOCKS");
-    const struct {
-        const char *name, *record, *begin, *end;
-    } spaces[] = {{"*Model_Space", kModelSpaceRecord, "20", "21"}, {"*Paper_Space", "1B", "1C", "1D"}};
-    for (const auto& b : spaces) {
+    std::vector<block_rec> all = {block_rec{"*Model_Space", point{}, kModelSpaceRecord, "20", "21", ""},
+                                  block_rec{"*Paper_Space", point{}, "1B", "1C", "1D", ""}};
+    all.insert(all.end(), blocks_.begin(), blocks_.end());
+    for (const block_rec& b : all) {
         fixed(0, "BLOCK");
-        fixed(5, b.begin);
-        fixed(330, b.record);
+        pair(5, b.begin, o);
+        pair(330, b.record, o);
         fixed(100, "AcDbEntity");
         fixed(8, "0");
         fixed(100, "AcDbBlockBegin");
-        fixed(2, b.name);
+        pair(2, b.name, o);
         fixed(70, "0");
-        xyz(10, point{});
-        fixed(3, b.name);
+        xyz(10, b.base);
+        pair(3, b.name, o);
         fixed(1, "");
+        o += b.body;
         fixed(0, "ENDBLK");
-        fixed(5, b.end);
-        fixed(330, b.record);
+        pair(5, b.end, o);
+        pair(330, b.record, o);
         fixed(100, "AcDbEntity");
         fixed(8, "0");
         fixed(100, "AcDbBlockEnd");
@@ -470,6 +512,19 @@ std::string writer::text() const {
 
     pair(0, "SECTION", o);
     pair(2, "BLOCKS", o);
+    for (const block_rec& b : blocks_) {
+        pair(0, "BLOCK", o);
+        pair(8, "0", o);
+        pair(2, b.name, o);
+        pair(70, "0", o);
+        num(10, b.base.x, o);
+        num(20, b.base.y, o);
+        num(30, b.base.z, o);
+        pair(3, b.name, o);
+        o += b.body;
+        pair(0, "ENDBLK", o);
+        pair(8, "0", o);
+    }
     pair(0, "ENDSEC", o);
     pair(0, "SECTION", o);
     pair(2, "ENTITIES", o);

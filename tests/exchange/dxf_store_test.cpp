@@ -66,11 +66,12 @@ TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
     EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransWarning);  // the ellipse is left out
     const std::string log = dxf_last_report().lines;
     EXPECT_NE(log.find("left out 1 ELLIPSE"), std::string::npos) << log;
-    EXPECT_NE(log.find("1 inserts exploded"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 inserts as instances of 1 groups"), std::string::npos) << log;
     EXPECT_NE(log.find("renamed \"A very long la~2\""), std::string::npos) << log;
     const std::map<std::string, int> first = census();
-    EXPECT_EQ(first.at("1@WALLS"), 3);  // line, polyline, line of the door
-    EXPECT_EQ(first.at("4@WALLS"), 1);  // the door's arc
+    EXPECT_EQ(first.at("1@WALLS"), 2);  // line, polyline
+    EXPECT_EQ(first.at("7@WALLS"), 1);  // the door: an instance of the group of its block
+    EXPECT_EQ(first.count("4@WALLS"), 0u);
     EXPECT_EQ(first.at("3@A very long la~2"), 1);
     EXPECT_EQ(first.at("5@WALLS"), 1);
     EXPECT_EQ(first.at("8@WALLS"), 1);
@@ -84,6 +85,12 @@ TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
     const std::string audit = "/usr/bin/python3 -c \"import sys, ezdxf; a = ezdxf.readfile(sys.argv[1]).audit(); "
                               "sys.exit(1 if a.has_errors or a.fixes else 0)\" " + out;
     EXPECT_EQ(std::system(audit.c_str()), 0) << out;
+    // The door went out as an INSERT of a block holding its line and arc.
+    const std::string door = "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
+                             "i = d.modelspace().query('INSERT'); assert len(i) == 1 and i[0].dxf.layer == 'WALLS'; "
+                             "b = d.blocks.get(i[0].dxf.name); "
+                             "assert sorted(e.dxftype() for e in b) == ['ARC', 'LINE'], list(b)\" " + out;
+    EXPECT_EQ(std::system(door.c_str()), 0) << out;
     close_all_drawings();
     ASSERT_NE(open_drawing(0x200), nullptr);
     EXPECT_EQ(xzrdLoadDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
