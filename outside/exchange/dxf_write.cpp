@@ -54,8 +54,9 @@ void writer::pair(int code, const std::string& v, std::string& to) const {
     char c[16];
     std::snprintf(c, sizeof c, "%3d\n", code);
     to += c;
-    // A value is one line: line breaks inside it would end the pair.
-    for (const char ch : v) to += (ch == '\n' || ch == '\r') ? ' ' : ch;
+    // A value is one line: line breaks inside it would end the pair (and a NUL would end
+    // it in the binary form).
+    for (const char ch : v) to += (ch == '\n' || ch == '\r' || ch == '\0') ? ' ' : ch;
     to += '\n';
 }
 
