@@ -123,6 +123,7 @@ public:
 private:
     void pair(int code, const std::string& v, std::string& to) const;
     void num(int code, double v, std::string& to) const;
+    void point3(int base, const point& p, std::string& to) const;  // codes base, base+10, base+20
     // R2000: an entity's head (type, its handle, the model space as owner, layer, colour)
     // and the next free handle as text.
     void head2000(const char* type, const entity& e, std::string& to, const char* owner = nullptr);

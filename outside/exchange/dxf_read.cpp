@@ -33,15 +33,7 @@ public:
         int code = 0;
         if (fast_code(code)) {
             out.line = line_no_;
-            std::string_view value;
-            if (!line(value)) {
-                error = "the file ends after a group code";
-                error_line = line_no_;
-                return -1;
-            }
-            out.code = code;
-            out.value = value;
-            return 1;
+            return value_line(code, out, error, error_line);
         }
         return next_slow(out, error, error_line);
     }
@@ -77,6 +69,10 @@ private:
             error_line = line_no_;
             return -1;
         }
+        return value_line(code, out, error, error_line);
+    }
+    // The value line of the code just read.
+    int value_line(int code, pair_t& out, std::string& error, int& error_line) {
         std::string_view value;
         if (!line(value)) {
             error = "the file ends after a group code";

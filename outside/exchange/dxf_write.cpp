@@ -67,6 +67,12 @@ void writer::num(int code, double v, std::string& to) const {
     pair(code, b, to);
 }
 
+void writer::point3(int base, const point& p, std::string& to) const {
+    num(base, p.x, to);
+    num(base + 10, p.y, to);
+    num(base + 20, p.z, to);
+}
+
 void writer::header_extents(const point& lo, const point& hi) {
     lo_ = lo;
     hi_ = hi;
@@ -123,11 +129,7 @@ void writer::add_insert(const std::string& block, const std::string& layer, int 
 void writer::add(const entity& e) {
     std::string& o = target();
     if (r2000_) {
-        auto xyz = [&](int base, const point& p) {
-            num(base, p.x, o);
-            num(base + 10, p.y, o);
-            num(base + 20, p.z, o);
-        };
+        auto xyz = [&](int base, const point& p) { point3(base, p, o); };
         switch (e.what) {
             case kind::line:
                 head2000("LINE", e, o);
@@ -210,11 +212,7 @@ void writer::add(const entity& e) {
         pair(8, e.layer, o);
         if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), o);
     };
-    auto xyz = [&](int base, const point& p) {
-        num(base, p.x, o);
-        num(base + 10, p.y, o);
-        num(base + 20, p.z, o);
-    };
+    auto xyz = [&](int base, const point& p) { point3(base, p, o); };
     switch (e.what) {
         case kind::line:
             common("LINE");
@@ -278,11 +276,7 @@ void writer::add(const entity& e) {
 std::string writer::text2000() const {
     std::string o;
     auto fixed = [&](int code, const char* v) { pair(code, v, o); };
-    auto xyz = [&](int base, const point& p) {
-        num(base, p.x, o);
-        num(base + 10, p.y, o);
-        num(base + 20, p.z, o);
-    };
+    auto xyz = [&](int base, const point& p) { point3(base, p, o); };
     // Handles of the tables and of their fixed records.
     struct table_h {
         const char* name;
