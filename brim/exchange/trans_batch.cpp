@@ -92,7 +92,6 @@ int32_t load_one(const char* name, bool dwg) {
             const int32_t analysis[4] = {rec, max, prec, pmax};
             trans_setup_prepare_load(dwg ? kRunDwgBatch : kRunDxfBatch, static_cast<int16_t>(paper & 0xffff), analysis, *o);
             const int shown = trans_setup_run_load();
-            cursor_wait_begin();
             if (shown != 1) return -1;
             trans_setup_take_load(o);
         }
@@ -116,7 +115,6 @@ int32_t save_one(const char* name, bool dwg) {
         if (app->disp_trans_dialog) {
             trans_setup_prepare_save(dwg ? kRunDwg : kRunDxf, styles, *o);
             const int shown = trans_setup_run_save();
-            cursor_wait_begin();
             if (shown != 1) return -1;
             trans_setup_take_save(o);
         }

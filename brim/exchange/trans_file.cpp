@@ -36,9 +36,12 @@
 
 namespace {
 
-// First use of each direction and format reads its section of the options file; the batch
-// shares these with the single-file commands.
+// The single-file commands' first use of each direction and format reads its section of
+// the options file.
 bool first_dxf_load = true, first_dxf_save = true, first_dwg_load = true, first_dwg_save = true;
+// The batch keeps flags of its own: its first file of a format reads the options and shows
+// the setup even after single-file translations.
+bool batch_dxf_load = true, batch_dxf_save = true, batch_dwg_load = true, batch_dwg_save = true;
 
 constexpr int32_t kAbort = -960;  // KRO_ABORT
 constexpr int32_t kAllocation = 1000;
@@ -279,7 +282,7 @@ void trans_log_line(const char* line) {
 }
 
 bool trans_options_first_use(bool dwg, bool save) {
-    bool& first = dwg ? (save ? first_dwg_save : first_dwg_load) : (save ? first_dxf_save : first_dxf_load);
+    bool& first = dwg ? (save ? batch_dwg_save : batch_dwg_load) : (save ? batch_dxf_save : batch_dxf_load);
     const bool was_first = first;
     if (save)
         options_first_use(first, dwg ? kTrnDwgSave : kTrnDxfSave, dwg ? &trans_dwg_save_options : &trans_dxf_save_options,
