@@ -251,10 +251,11 @@ Vec advance(const stroke_font_state* s) {
         GlyphInk a = glyph_ink(glyph_of(s, kCodeA));
         return (a.right - a.left) * along(s) + (s->length - 1) * pitch(s);
     }
+    // The advance needs only each glyph's bounds, its first word.
     double units = 0;
     for (int i = 0; i < s->length; ++i) {
-        GlyphInk g = glyph_ink(glyph_of(s, t[i]));
-        units += g.right - g.left;
+        const uint16_t bounds = *glyph_of(s, t[i]);
+        units += (bounds & 0xFF) - (bounds >> 8);
     }
     return units * along(s);
 }

@@ -24,6 +24,8 @@
 #include "kr/paths.h"
 #include "lumerk.h"
 #include "store/store.h"
+#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_files.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -119,6 +121,12 @@ public:
           colours_(palette_of_file_colours()) {}
 
     void layer(const dxf::layer_def& l) override {
+        // The import options may leave out hidden (off) and frozen layers with their objects.
+        const int16_t which = trans_translator_load.layer;
+        if (((which & 1) != 0 && l.off) || ((which & 2) != 0 && l.frozen)) {
+            left_out_layers_[l.name] = l.frozen && (which & 2) != 0 ? "frozen" : "hidden";
+            return;
+        }
         const int n = layer_number(l.name);
         if (n <= 0) return;
         cur_krd->layers[n].color = colours_[l.colour >= 1 && l.colour <= 255 ? l.colour : 7];
@@ -126,6 +134,13 @@ public:
     }
 
     bool add(const dxf::entity& e) override {
+        if (!left_out_layers_.empty()) {
+            const auto it = left_out_layers_.find(e.layer);
+            if (it != left_out_layers_.end()) {
+                ++asked_[std::string("objects on ") + it->second + " layers"];
+                return true;
+            }
+        }
         const int n = layer_number(e.layer);
         if (n <= 0) {
             ++left_["objects on layers beyond the drawing's 255"];
@@ -154,7 +169,25 @@ public:
         return true;
     }
 
+    // An INSERT kept whole: its block becomes a group of the drawing (made at its first
+    // use) and the insert an instance of that group. A block the drawing cannot hold as a
+    // 2D group (objects in space, too many members, nested too deeply, or using itself)
+    // is left to the reader, which places its objects.
+    int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks) override {
+        const object_id master = group_of_block(ins, blocks, 0);
+        if (master == kBlockStop) return -1;
+        if (master <= 0) return 0;
+        const object_id id = place_group(master, ins);
+        if (id == kBlockStop) return -1;
+        if (id <= 0) return 0;
+        ++instances;
+        return 1;
+    }
+
     std::map<std::string, long> left_, notes_;
+    std::map<std::string, long> asked_;  // left out as the options ask
+    long instances = 0;   // INSERTs made group instances
+    long groups = 0;      // blocks made groups
     long made = 0;
 
 private:
@@ -167,13 +200,20 @@ private:
     // names them, from 1. A name longer than the drawing's names is cut, made unique, and
     // said in the log.
     int layer_number(const std::string& name) {
-        // Entities of one layer tend to come together.
-        if (last_layer_ > 0 && name == last_layer_name_) return last_layer_;
+        // A name seen before is found with one comparison in most files: a small table
+        // by a hash of the name remembers the layer it gave last.
+        const size_t size = name.size();
+        const size_t slot = size == 0 ? 0
+                                      : (size * 31 + static_cast<unsigned char>(name[0]) * 7 +
+                                         static_cast<unsigned char>(name[size - 1]) * 131 +
+                                         static_cast<unsigned char>(name[size / 2])) % kRecentLayers;
+        recent_layer& r = recent_[slot];
+        if (r.layer > 0 && r.name == name) return r.layer;
         const auto it = layers_.find(name);
         if (it != layers_.end()) {
             if (it->second > 0) {
-                last_layer_name_ = name;
-                last_layer_ = it->second;
+                r.name = name;
+                r.layer = it->second;
             }
             return it->second;
         }
@@ -196,6 +236,113 @@ private:
         cur_krd->layers[n].visible = 1;
         cur_krd->layers[n].selectable = 1;
         return layers_[name] = n;
+    }
+
+    static constexpr object_id kBlockStop = -2;  // the drawing took no more objects
+
+    // Objects of a block on layer "0" take the layer of the insert that places them, and
+    // those coloured "by block" its colour: such a block makes one group for each layer and
+    // colour it is placed with.
+    static bool takes_insert_props(const dxf::block_def& b) {
+        for (const dxf::entity& e : b.entities)
+            if (e.layer == "0" || e.colour == 0) return true;
+        for (const dxf::insert_ref& i : b.inserts)
+            if (i.layer == "0" || i.colour == 0) return true;
+        return false;
+    }
+
+    // The group of the block an insert places: made once, or 0 when the block cannot be one.
+    object_id group_of_block(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks, int depth) {
+        const auto it = blocks.find(ins.block);
+        if (it == blocks.end() || depth >= 16) return 0;
+        const dxf::block_def& b = it->second;
+        const bool inherits = takes_insert_props(b);
+        const std::string key = inherits ? ins.block + '\x01' + ins.layer + '\x01' + std::to_string(ins.colour) : ins.block;
+        const auto known = groups_.find(key);
+        if (known != groups_.end()) return known->second;
+        const size_t members = b.entities.size() + b.inserts.size();
+        bool flat = members > 0 && static_cast<int>(members) <= group_max_members();
+        for (const dxf::entity& e : b.entities)
+            flat = flat && e.what != dxf::kind::face && !(e.what == dxf::kind::polyline && e.is_3d);
+        for (const dxf::insert_ref& i : b.inserts) flat = flat && !i.dimension;
+        groups_[key] = 0;  // while it is made, a block that uses itself is not a group
+        if (!flat) return 0;
+        auto inherit = [&](dxf::insert_ref i) {
+            if (i.layer == "0") i.layer = ins.layer;
+            if (i.colour == 0) i.colour = ins.colour;
+            return i;
+        };
+        // Groups of the blocks it holds first, so that their members are not taken as its own.
+        std::vector<object_id> inner_groups;
+        for (const dxf::insert_ref& i : b.inserts) {
+            const object_id inner = group_of_block(inherit(i), blocks, depth + 1);
+            if (inner == kBlockStop) return kBlockStop;
+            if (inner <= 0) return 0;
+            inner_groups.push_back(inner);
+        }
+        std::vector<object_id> made_ids;
+        std::vector<object_id>* const outer = capture_;
+        const long made_before = made;
+        const auto left_before = left_;
+        const auto notes_before = notes_;
+        capture_ = &made_ids;
+        bool ok = true;
+        for (const dxf::entity& e : b.entities) {
+            if (!ok) break;
+            if (e.layer != "0" && e.colour != 0) {
+                ok = add(e);
+                continue;
+            }
+            dxf::entity own = e;
+            if (own.layer == "0") own.layer = ins.layer.empty() ? std::string("0") : ins.layer;
+            if (own.colour == 0) own.colour = ins.colour;
+            ok = add(own);
+        }
+        for (size_t k = 0; ok && k < b.inserts.size(); ++k) ok = place_group(inner_groups[k], inherit(b.inserts[k])) != kBlockStop;
+        capture_ = outer;
+        // Every member must have been made (none left out), else the block is placed as
+        // objects where it is used.
+        const bool whole = ok && made_ids.size() == members && left_ == left_before;
+        object_id master = 0;
+        if (whole) {
+            int32_t base[3];
+            if (world(b.base, base, "BLOCK")) master = grp_make(made_ids, base[0], base[1]);
+        }
+        // The group holds copies: the objects made for it go, and count as read only
+        // through the instances.
+        for (const object_id id : made_ids) obj_remove(id);
+        made = made_before;
+        if (!ok) return kBlockStop;
+        if (master <= 0) {
+            // What the attempt counted is counted again where the block is placed.
+            left_ = left_before;
+            notes_ = notes_before;
+            return 0;
+        }
+        ++groups;
+        return groups_[key] = master;
+    }
+
+    // An instance of the group at the insert's point, on its layer in its colour: the
+    // instance's id, 0 when it cannot be placed, kBlockStop when the drawing is full.
+    object_id place_group(object_id master, const dxf::insert_ref& ins) {
+        const int n = layer_number(ins.layer.empty() ? std::string("0") : ins.layer);
+        int32_t at[3];
+        if (n <= 0 || master <= 0 || !world(ins.at, at, "INSERT")) return 0;
+        const int colour = ins.colour == 256 || ins.colour < 0 ? colour_of_layer(n) : ins.colour == 0 ? 7 : colours_[ins.colour & 255];
+        const int16_t layer = cur_settings->active_layer;
+        cur_settings->active_layer = static_cast<int16_t>(n);
+        cur_settings->current_color = static_cast<int16_t>(colour);
+        const object_id id = sym_insert_instance(master, at[0], at[1], ins.sx, ins.sy, ins.rotation, 0);
+        cur_settings->active_layer = layer;
+        if (id <= 0) return 0;
+        if (capture_ != nullptr) capture_->push_back(id);
+        return id;
+    }
+
+    void made_one(object_id id) {
+        ++made;
+        if (capture_ != nullptr) capture_->push_back(id);
     }
 
     bool world(const dxf::point& p, int32_t out[3], const char* kind) {
@@ -293,8 +440,9 @@ private:
         h->y1 = y1;
         h->x2 = x2;
         h->y2 = y2;
-        if (obj_end(temp, 1, 0, 0) <= 0) return false;
-        ++made;
+        const object_id id = obj_end(temp, 1, 0, 0);
+        if (id <= 0) return false;
+        made_one(id);
         return true;
     }
 
@@ -316,7 +464,7 @@ private:
             return true;
         }
         if (id <= 0) return false;
-        ++made;
+        made_one(id);
         return true;
     }
 
@@ -338,7 +486,7 @@ private:
             return true;
         }
         if (id <= 0) return false;
-        ++made;
+        made_one(id);
         return true;
     }
 
@@ -366,8 +514,9 @@ private:
         h->y1 = y1;
         h->x2 = x2;
         h->y2 = y2;
-        if (obj_end(temp, 1, 0, 0) <= 0) return false;
-        ++made;
+        const object_id id = obj_end(temp, 1, 0, 0);
+        if (id <= 0) return false;
+        made_one(id);
         return true;
     }
 
@@ -452,8 +601,8 @@ private:
             if (bad) {
                 face3d_end(0);
                 ++left_["3DFACE with its corners in a line"];
-            } else if (face3d_end(1) > 0) {
-                ++made;
+            } else if (const object_id id = face3d_end(1); id > 0) {
+                made_one(id);
             } else {
                 ++left_["3DFACE with its corners in a line"];
             }
@@ -470,9 +619,16 @@ private:
     const std::array<int16_t, 256> colours_;  // the drawing's colour of each file colour
     std::map<std::string, int> layers_;
     std::map<std::string, int> taken_;
+    std::map<std::string, const char*> left_out_layers_;  // layer name: "hidden" or "frozen"
     int next_layer_ = 1;
-    std::string last_layer_name_;
-    int last_layer_ = 0;
+    std::map<std::string, object_id> groups_;  // block (with the layer and colour it takes): its group, 0 none
+    std::vector<object_id>* capture_ = nullptr;  // while a block is made: its members
+    struct recent_layer {
+        std::string name;
+        int layer = 0;
+    };
+    static constexpr size_t kRecentLayers = 64;
+    std::array<recent_layer, kRecentLayers> recent_{};
 };
 
 // ---- Writing ------------------------------------------------------------------------------
@@ -484,10 +640,16 @@ struct export_state {
     bool any = false;
     dxf::point lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
     const std::array<int16_t, 256> colours = file_colours_of_palette();  // by the drawing's colour
-    explicit export_state(int precision, double p) : out(precision), ppu(p) {}
+    export_state(int precision, double p, int release) : out(precision, release), ppu(p) {}
+
+    std::map<object_id, std::string> blocks;  // master: the block written for it ("" while written)
+    std::map<std::string, int> block_names;   // names given, against doubles
+    int groups_named = 0;
+    bool in_block = false;  // members of a block are not in the drawing's extents
 
     dxf::point at(int32_t x, int32_t y, int32_t z) {
         const dxf::point p{x / ppu, y / ppu, z / ppu};
+        if (in_block) return p;
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
         hi.x = std::max(hi.x, p.x);
@@ -529,6 +691,43 @@ void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
         run.push_back(p);
     }
     flush();
+}
+
+void export_object(export_state& s, const object_header* h);
+
+// The block written for a group or symbol master (its members around the master's origin),
+// written at its first use: its name, or "" when the master cannot be read.
+std::string block_for(export_state& s, object_id master_id, int depth) {
+    const auto known = s.blocks.find(master_id);
+    if (known != s.blocks.end()) return known->second;
+    object_header* master = nullptr;
+    if (depth >= 16 || obj_get(master_id, &master) != 0 || master->type != KIND_MASTER) return "";
+    master_view v;
+    if (!master_of(master, &v)) return "";
+    const bool symbol = master->page_kind == PAGE_SYMBOLS;
+    std::string name = symbol ? dxf::clean_name(v.name, "") : "";
+    if (name.empty()) name = "GROUP" + std::to_string(++s.groups_named);
+    const int uses = s.block_names[name]++;
+    if (uses > 0) name += "~" + std::to_string(uses);
+    const int32_t* ids = nullptr;
+    const int n = obj_member_list(master, &ids);
+    const std::vector<object_id> members(ids, ids + n);
+    s.blocks[master_id] = "";  // a master holding itself is not followed
+    // Blocks of the instances among the members first: a block is written whole.
+    for (const object_id id : members) {
+        object_header* m = nullptr;
+        if (obj_get(id, &m) == 0 && (m->type == KIND_GROUP || m->type == KIND_SYMBOL)) block_for(s, instance_master(m), depth + 1);
+    }
+    const bool outer = s.in_block;
+    s.in_block = true;
+    s.out.begin_block(name, dxf::point{});
+    for (const object_id id : members) {
+        object_header* m = nullptr;
+        if (obj_get(id, &m) == 0) export_object(s, m);
+    }
+    s.out.end_block();
+    s.in_block = outer;
+    return s.blocks[master_id] = name;
 }
 
 void export_object(export_state& s, const object_header* h) {
@@ -594,6 +793,25 @@ void export_object(export_state& s, const object_header* h) {
             }
             if (e.pts.size() == 3) e.pts.push_back(e.pts.back());
             s.out.add(e);
+            return;
+        }
+        case KIND_GROUP:
+        case KIND_SYMBOL: {
+            // An instance becomes an INSERT of its master's block. The instance's values
+            // are read first: writing the block reads other records.
+            if (body < 52) break;
+            double scale[2], angle;
+            std::memcpy(scale, d, sizeof scale);
+            std::memcpy(&angle, d + 24, sizeof angle);
+            const dxf::point at = s.at(h->pos_x, h->pos_y, 0);
+            const object_id master = instance_master(h);
+            const int type = h->type;
+            const std::string block = block_for(s, master, 0);
+            if (block.empty()) {
+                ++s.left[type == KIND_SYMBOL ? "symbol instances" : "group instances"];
+                return;
+            }
+            s.out.add_insert(block, e.layer, e.colour, at, scale[0], scale[1], angle);
             return;
         }
         default:
@@ -672,9 +890,13 @@ int32_t xzrdLoadDXF(const char* name) {
     }
     last_report.objects = sink.made;
     log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(sink.made) + " objects read" +
+                              (sink.instances ? ", " + std::to_string(sink.instances) + " inserts as instances of " +
+                                                    std::to_string(sink.groups) + " groups made of their blocks"
+                                              : "") +
                               (r.inserts ? ", " + std::to_string(r.inserts) + " inserts exploded into their blocks' objects" : ""));
     add_counts(last_report, "left out", r.skipped);
     add_counts(last_report, "left out", sink.left_);
+    add_counts(last_report, "left out as the options ask:", sink.asked_);
     add_counts(last_report, "taken as", r.notes);
     add_counts(last_report, "taken as", sink.notes_);
     cur_krd->modified = 1;
@@ -708,8 +930,10 @@ int32_t xzrdSaveDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
     const trans_save_options& o = trans_translator_save;
+    // Release 15 is written as R2000; earlier releases as R12, which they all read.
     export_state s(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6,
-                   cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1);
+                   cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1, o.nVersion);
+    s.out.set_binary(o.nType == 1);
     // The layers that hold objects, and layer 0, which every file has.
     s.out.add_layer("0", 7, false);
     for (int n = 1; n < 256 && n < cur_krd->layer_count; ++n) {

@@ -12,6 +12,7 @@
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
+#include "exchange/trans_setup.h"
 #include "frame/drawing_records.h"
 #include "frame/file_dialogs.h"
 #include "frame/file_layer.h"
@@ -87,7 +88,13 @@ int32_t load_one(const char* name, bool dwg) {
         o->max_smu = max;
         std::snprintf(o->szSysPath, sizeof o->szSysPath, "BATCH");
         o->batch = KRO_TRUE;
-        // least form: the import setup dialog is not built; the options of the file apply.
+        if (app->disp_trans_dialog) {
+            const int32_t analysis[4] = {rec, max, prec, pmax};
+            trans_setup_prepare_load(dwg ? kRunDwgBatch : kRunDxfBatch, static_cast<int16_t>(paper & 0xffff), analysis, *o);
+            const int shown = trans_setup_run_load();
+            if (shown != 1) return -1;
+            trans_setup_take_load(o);
+        }
     }
     xzrdSetLoadOptions(o);
     const int32_t r = dwg ? xzrdLoadDWG(name) : xzrdLoadDXF(name);
@@ -105,7 +112,12 @@ int32_t save_one(const char* name, bool dwg) {
     if (trans_options_first_use(dwg, true)) {
         o->batch = KRO_TRUE;
         std::snprintf(o->szSysPath, sizeof o->szSysPath, "BATCH");
-        // least form: the export setup dialog is not built; the options of the file apply.
+        if (app->disp_trans_dialog) {
+            trans_setup_prepare_save(dwg ? kRunDwg : kRunDxf, styles, *o);
+            const int shown = trans_setup_run_save();
+            if (shown != 1) return -1;
+            trans_setup_take_save(o);
+        }
     }
     xzrdSetSaveOptions(o);
     const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);

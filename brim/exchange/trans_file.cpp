@@ -18,6 +18,7 @@
 #include "exchange/least_exchange_commands.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_options.h"
+#include "exchange/trans_setup.h"
 #include "display/redraw.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
@@ -35,9 +36,12 @@
 
 namespace {
 
-// First use of each direction and format reads its section of the options file; the batch
-// shares these with the single-file commands.
+// The single-file commands' first use of each direction and format reads its section of
+// the options file.
 bool first_dxf_load = true, first_dxf_save = true, first_dwg_load = true, first_dwg_save = true;
+// The batch keeps flags of its own: its first file of a format reads the options and shows
+// the setup even after single-file translations.
+bool batch_dxf_load = true, batch_dxf_save = true, batch_dwg_load = true, batch_dwg_save = true;
 
 constexpr int32_t kAbort = -960;  // KRO_ABORT
 constexpr int32_t kAllocation = 1000;
@@ -134,9 +138,16 @@ int32_t import_file(const char* name, bool dwg) {
     o->rec_smu = o->nPaperSpace == 1 ? prec : rec;
     o->max_smu = o->nPaperSpace == 1 ? pmax : max;
     set_sys_path(o->szSysPath, sizeof o->szSysPath);
-    // least form: the import setup dialog is not built; the options of the file apply.
-    // The options are handed to the translator whether or not a dialog is shown.
-    xzrdSetLoadOptions(o);
+    // The options are handed to the translator whether or not the dialog is shown (its
+    // OK hands them itself).
+    if (app->disp_trans_dialog) {
+        const int32_t analysis[4] = {rec, max, prec, pmax};
+        trans_setup_prepare_load(dwg ? kRunDwg : kRunDxf, static_cast<int16_t>(paper & 0xffff), analysis, *o);
+        if (trans_setup_run_load() != 1) return -99;
+        trans_setup_take_load(o);
+    } else {
+        xzrdSetLoadOptions(o);
+    }
 
     cursor_wait_begin();
     if (!dwg_open_window(name)) {
@@ -235,8 +246,13 @@ int32_t export_file(const char* name, bool dwg) {
     trans_save_options* o = dwg ? &trans_dwg_save_options : &trans_dxf_save_options;
     options_first_use(dwg ? first_dwg_save : first_dxf_save, dwg ? kTrnDwgSave : kTrnDxfSave, o, trn_read_save);
     set_sys_path(o->szSysPath, sizeof o->szSysPath);
-    // least form: the export setup dialog is not built; the options of the file apply.
-    xzrdSetSaveOptions(o);
+    if (app->disp_trans_dialog) {
+        trans_setup_prepare_save(dwg ? kRunDwg : kRunDxf, styles, *o);
+        if (trans_setup_run_save() != 1) return -99;
+        trans_setup_take_save(o);
+    } else {
+        xzrdSetSaveOptions(o);
+    }
     cursor_wait_begin();
     const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);
     cursor_wait_end();
@@ -266,7 +282,7 @@ void trans_log_line(const char* line) {
 }
 
 bool trans_options_first_use(bool dwg, bool save) {
-    bool& first = dwg ? (save ? first_dwg_save : first_dwg_load) : (save ? first_dxf_save : first_dxf_load);
+    bool& first = dwg ? (save ? batch_dwg_save : batch_dwg_load) : (save ? batch_dxf_save : batch_dxf_load);
     const bool was_first = first;
     if (save)
         options_first_use(first, dwg ? kTrnDwgSave : kTrnDxfSave, dwg ? &trans_dwg_save_options : &trans_dxf_save_options,

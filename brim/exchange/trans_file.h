@@ -11,8 +11,9 @@ int32_t trans_dxf_file(int16_t mode, const char* name);
 int32_t trans_dwg_file(const char* name, int16_t mode, const void* options);
 
 // Shared by the single-file commands and the batch: a line of the error log as it stands;
-// the options section of a format and direction read on its first use in the run (true
-// when this was the first use); the program folder as a translator's system path.
+// the options section of a format and direction read on the batch's first use of it in
+// the run (true when this was the first use); the program folder as a translator's
+// system path.
 void trans_log_line(const char* line);
 bool trans_options_first_use(bool dwg, bool save);
 void trans_set_sys_path(char* field, size_t size);

@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "frame/drawing_records.h"
+#include "frame/file_layer.h"
+#include "kr/folders.h"
+#include "kr/paths.h"
 #include "win32.h"
 
 trans_load_options trans_dwg_load_options{}, trans_dxf_load_options{};
@@ -35,7 +40,22 @@ void put(const char* file, const char* section, const char* key, int v) {
 
 }  // namespace
 
-void trn_path(char* out, size_t size) { std::snprintf(out, size, "%s/%s", app->program_folder, "cad.trn"); }
+// The program folder may not be writable (and is shared by every user), so the options
+// a user saves go into the user's own folder, and a file there is read before the
+// program's.
+void trn_user_path(char* out, size_t size) {
+    const std::string home = kr::path_from_native(kr::home_dir());
+    if (home.empty()) {
+        std::snprintf(out, size, "%s/%s", app->program_folder, "cad.trn");
+        return;
+    }
+    std::snprintf(out, size, "%s/%s", home.c_str(), "cad.trn");
+}
+
+void trn_path(char* out, size_t size) {
+    trn_user_path(out, size);
+    if (!file_exists(out)) std::snprintf(out, size, "%s/%s", app->program_folder, "cad.trn");
+}
 
 void trn_read_load(const char* file, const char* section, trans_load_options* o) {
     auto v = [&](const char* key, long missing) { return value_of(file, section, key, missing); };

@@ -56,5 +56,8 @@ void trn_read_save(const char* file, const char* section, trans_save_options* ou
 // DecimalPlace too, so that those choices are kept).
 void trn_write_load(const char* file, const char* section, const trans_load_options& in);
 void trn_write_save(const char* file, const char* section, const trans_save_options& in);
-// The options file's path: the program folder and "cad.trn".
+// The options file's path: the user's "cad.trn" when there is one, else the program
+// folder's.
 void trn_path(char* out, size_t size);
+// The user's "cad.trn", which the setup dialogs' save buttons write.
+void trn_user_path(char* out, size_t size);

@@ -2,8 +2,9 @@
 //
 // The reader scans group-code pairs and hands every drawable entity to a sink as soon as
 // it is complete: layers first (from the table section), then entities. Block
-// definitions are kept in memory and every INSERT is handed on as the block's entities,
-// placed (exploded). Entity kinds the reader does not take are counted by name.
+// definitions are kept in memory; every INSERT is offered to the sink whole, and when the
+// sink does not take it, handed on as the block's entities, placed (exploded). Entity
+// kinds the reader does not take are counted by name.
 // Coordinates are the file's own numbers; units are the caller's business.
 #pragma once
 #include <cstddef>
@@ -45,12 +46,33 @@ struct entity {
     bool from_block = false;    // placed from a block by an INSERT
 };
 
+// A block placed: by an INSERT, or (`dimension`) as the picture of a dimension.
+struct insert_ref {
+    std::string block;
+    point at;
+    double sx = 1, sy = 1, sz = 1, rotation = 0;  // rotation in degrees
+    std::string layer;
+    int colour = 256;
+    bool dimension = false;
+};
+
+// A block definition: its entities in its own coordinates and the inserts it holds.
+struct block_def {
+    point base;
+    std::vector<entity> entities;
+    std::vector<insert_ref> inserts;
+};
+
 class sink {
 public:
     virtual ~sink() = default;
     virtual void layer(const layer_def& l) = 0;
     // false stops the reading (the sink could not take it; the reader reports it).
     virtual bool add(const entity& e) = 0;
+    // An INSERT of the drawing, whose block is among `blocks`: 1 when the sink took it
+    // whole, 0 when the reader is to place the block's objects instead (exploded), -1 when
+    // the reading must stop.
+    virtual int insert(const insert_ref&, const std::map<std::string, block_def>&) { return 0; }
 };
 
 struct read_report {
@@ -63,6 +85,7 @@ struct read_report {
     int units = 0;            // $INSUNITS, 0 when absent
     long entities = 0;        // entities handed to the sink
     long inserts = 0;         // INSERTs exploded
+    long inserts_kept = 0;    // INSERTs the sink took whole
     std::map<std::string, long> skipped;  // entity kinds not taken, by name
     std::map<std::string, long> notes;    // simplifications made (e.g. "MTEXT as plain text")
 };
@@ -72,23 +95,61 @@ struct read_report {
 read_report read(const char* data, size_t size, sink& out);
 
 // ---- Writing --------------------------------------------------------------------------
-// Builds an R12 ASCII DXF file in memory; `save` writes it through a temporary file and
-// a rename, so that a failed write leaves no half-written file.
+// Builds an ASCII DXF file in memory: release 15 as an R2000 file (AC1015, with handles,
+// owners and the tables, blocks and objects that release requires), earlier releases as
+// an R12 file (AC1009), which every reader takes. `save` writes it through a temporary
+// file and a rename, so that a failed write leaves no half-written file.
 class writer {
 public:
-    explicit writer(int precision = 6);
+    explicit writer(int precision = 6, int release = 12);
     void header_extents(const point& lo, const point& hi);
     void add_layer(const std::string& name, int colour, bool off);
     void add(const entity& e);
     std::string text() const;  // the whole file
+    // Binary files hold each number in full: the text they are made from is written with
+    // 16 decimals, whatever the precision asked for.
+    void set_binary(bool binary);
     bool save(const std::string& path, std::string* error) const;
     long entity_count() const { return count_; }
+    const char* version() const { return r2000_ ? "AC1015" : "AC1009"; }
+    // A block definition: what is added between these two goes into the block named
+    // `name` (a name the format can hold), in its coordinates around `base`.
+    void begin_block(const std::string& name, const point& base);
+    void end_block();
+    // The block placed (an INSERT) at the point, scaled along x and y and turned (degrees).
+    void add_insert(const std::string& block, const std::string& layer, int colour, const point& at, double sx,
+                    double sy, double rotation);
 
 private:
     void pair(int code, const std::string& v, std::string& to) const;
     void num(int code, double v, std::string& to) const;
     void size(int code, double v, std::string& to) const;
+    void point3(int base, const point& p, std::string& to) const;  // codes base, base+10, base+20
+    // R2000: an entity's head (type, its handle, the model space as owner, layer, colour)
+    // and the next free handle as text.
+    void head2000(const char* type, const entity& e, std::string& to, const char* owner = nullptr);
+    std::string handle();
+    std::string text2000() const;
     int precision_;
+    bool r2000_ = false;
+    bool binary_ = false;
+    unsigned long next_handle_;
+    struct layer_rec {
+        std::string name;
+        int colour;
+        bool off;
+    };
+    std::vector<layer_rec> layer_list_;
+    struct block_rec {
+        std::string name;
+        point base;
+        std::string record, begin, end;  // R2000 handles
+        std::string body;
+    };
+    std::vector<block_rec> blocks_;
+    bool in_block_ = false;
+    std::string& target() { return in_block_ ? blocks_.back().body : entities_; }
+    const char* owner() const { return in_block_ ? blocks_.back().record.c_str() : "1F"; }
     point lo_{}, hi_{};
     std::string layers_;
     std::string entities_;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace dxf {
 namespace {
@@ -184,6 +185,77 @@ private:
 };
 
 }  // namespace
+
+bool text_to_binary(const std::string& text, bool wide, std::string& out) {
+    out.assign(kSentinel, kSentinelBytes);
+    auto put = [&out](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    size_t at = 0;
+    auto next_line = [&](std::string_view& line) {
+        if (at >= text.size()) return false;
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        line = std::string_view(text).substr(at, nl - at);
+        at = nl + 1;
+        return true;
+    };
+    auto whole = [](std::string_view s, int64_t& v) {
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    std::string_view code_line, value;
+    while (next_line(code_line)) {
+        int64_t code = 0;
+        if (!whole(code_line, code) || code < 0 || code > 1071 || !next_line(value)) return false;
+        if (wide) {
+            put(static_cast<uint64_t>(code), 2);
+        } else if (code < 255) {
+            out += static_cast<char>(code);
+        } else {
+            out += static_cast<char>(255);
+            put(static_cast<uint64_t>(code), 2);
+        }
+        int64_t n = 0;
+        switch (kind_of(static_cast<int>(code))) {
+            case value_kind::text:
+                out.append(value);
+                out += '\0';
+                break;
+            case value_kind::real: {
+                double d = 0;
+                std::string_view s = value;
+                while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+                const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+                if (s.empty() || r.ec != std::errc()) return false;
+                uint64_t bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                put(bits, 8);
+                break;
+            }
+            case value_kind::int16:
+                if (!whole(value, n)) return false;
+                put(static_cast<uint64_t>(n), 2);
+                break;
+            case value_kind::int32:
+                if (!whole(value, n)) return false;
+                put(static_cast<uint64_t>(n), 4);
+                break;
+            case value_kind::int64:
+                if (!whole(value, n)) return false;
+                put(static_cast<uint64_t>(n), 8);
+                break;
+            case value_kind::boolean:
+                if (!whole(value, n)) return false;
+                out += static_cast<char>(n != 0 ? 1 : 0);
+                break;
+            case value_kind::chunk:
+            case value_kind::unknown: return false;
+        }
+    }
+    return true;
+}
 
 bool is_binary(const char* data, size_t size) {
     return size >= kSentinelBytes - 1 && std::memcmp(data, kSentinel, kSentinelBytes - 1) == 0;

@@ -18,4 +18,9 @@ bool is_binary(const char* data, size_t size);
 bool binary_to_text(const char* data, size_t size, std::string& text, std::vector<uint32_t>& line_offsets,
                     std::string& error, size_t& error_at);
 
+// The binary form of a text file written by this system's writer (well formed, as it is
+// made): two-byte codes when `wide` (R13 and later), else one byte with 255 announcing a
+// two-byte code. False when a line is not a group this form can hold.
+bool text_to_binary(const std::string& text, bool wide, std::string& out);
+
 }  // namespace dxf

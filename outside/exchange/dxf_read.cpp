@@ -29,6 +29,35 @@ public:
     scanner(const char* data, size_t size) : p_(data), end_(data + size) {}
     // 1 a pair, 0 the end of the text before a code, -1 an error (message set).
     int next(pair_t& out, std::string& error, int& error_line) {
+        // Most code lines are a few digits, perhaps padded by blanks: read them in place.
+        int code = 0;
+        if (fast_code(code)) {
+            out.line = line_no_;
+            return value_line(code, out, error, error_line);
+        }
+        return next_slow(out, error, error_line);
+    }
+    int line_no() const { return line_no_; }
+
+private:
+    // A code line of blanks, one to four digits and blanks read as the code; false (nothing
+    // consumed) for anything else, which the general path reads or refuses.
+    bool fast_code(int& code) {
+        const char* q = p_;
+        while (q < end_ && *q == ' ') ++q;
+        const char* digits = q;
+        int c = 0;
+        while (q < end_ && static_cast<unsigned>(*q - '0') < 10 && q - digits < 4) c = c * 10 + (*q++ - '0');
+        if (q == digits || c > 1071) return false;
+        while (q < end_ && (*q == ' ' || *q == '\t')) ++q;
+        if (q < end_ && *q == '\r') ++q;
+        if (q < end_ && *q != '\n') return false;
+        p_ = q < end_ ? q + 1 : end_;
+        ++line_no_;
+        code = c;
+        return true;
+    }
+    int next_slow(pair_t& out, std::string& error, int& error_line) {
         std::string_view code_line;
         if (!line(code_line)) return 0;
         out.line = line_no_;
@@ -40,6 +69,10 @@ public:
             error_line = line_no_;
             return -1;
         }
+        return value_line(code, out, error, error_line);
+    }
+    // The value line of the code just read.
+    int value_line(int code, pair_t& out, std::string& error, int& error_line) {
         std::string_view value;
         if (!line(value)) {
             error = "the file ends after a group code";
@@ -50,9 +83,6 @@ public:
         out.value = value;
         return 1;
     }
-    int line_no() const { return line_no_; }
-
-private:
     bool line(std::string_view& out) {
         if (p_ >= end_) return false;
         const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
@@ -79,53 +109,57 @@ private:
 // division gives the correctly rounded value; anything else is left to the full parser.
 bool plain_decimal(std::string_view s, double& v) {
     static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t i = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) ++i;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    // More than 19 digits wrap the sum, but such numbers are refused below anyway.
     uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            if (++count > 15) return false;
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            if (point) ++decimals;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    const char* whole = p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    const long whole_count = p - whole;
+    long decimals = 0;
+    if (p < end && *p == '.') {
+        const char* fraction = ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+        decimals = p - fraction;
     }
-    if (count == 0) return false;
+    const long count = whole_count + decimals;
+    if (p != end || count == 0 || count > 15) return false;
     const double d = static_cast<double>(digits) / kTens[decimals];
     if (d > kMaxCoordinate) return false;
     v = negative ? -d : d;
     return true;
 }
 
+// The record types the reader tells apart, so that each is compared by name only once.
+enum class tag : uint8_t {
+    other, eof, endsec, line, lwpolyline, polyline, vertex, seqend, circle, arc, text, mtext, insert, attrib,
+    dimension, hatch, ellipse, spline, point, face3d, solid
+};
+
+tag tag_of(std::string_view t) {
+    static const std::pair<std::string_view, tag> kTags[] = {
+        {"LINE", tag::line}, {"CIRCLE", tag::circle}, {"ARC", tag::arc}, {"TEXT", tag::text},
+        {"LWPOLYLINE", tag::lwpolyline}, {"POLYLINE", tag::polyline}, {"VERTEX", tag::vertex},
+        {"SEQEND", tag::seqend}, {"MTEXT", tag::mtext}, {"INSERT", tag::insert}, {"ATTRIB", tag::attrib},
+        {"DIMENSION", tag::dimension}, {"HATCH", tag::hatch}, {"ELLIPSE", tag::ellipse}, {"SPLINE", tag::spline},
+        {"POINT", tag::point}, {"3DFACE", tag::face3d}, {"SOLID", tag::solid}, {"ENDSEC", tag::endsec},
+        {"EOF", tag::eof}};
+    for (const auto& [name, t2] : kTags)
+        if (name == t) return t2;
+    return tag::other;
+}
+
 // The pairs of one record (from its code 0 to the next code 0).
 struct record {
     std::string type;
+    tag kind = tag::other;
     int line = 0;
     std::vector<pair_t> pairs;
 };
 
 void reset(entity& e);
-
-struct insert_ref {
-    std::string block;
-    point at;
-    double sx = 1, sy = 1, sz = 1, rotation = 0;
-    std::string layer;
-    int colour = 256;
-};
-
-struct block_def {
-    point base;
-    std::vector<entity> entities;
-    std::vector<insert_ref> inserts;
-};
 
 class reader {
 public:
@@ -223,13 +257,14 @@ bool reader::next_record() {
     }
     cur_.type.assign(p.value.begin(), p.value.end());
     while (!cur_.type.empty() && cur_.type.back() == ' ') cur_.type.pop_back();
+    cur_.kind = tag_of(cur_.type);
     cur_.line = p.line;
     cur_.pairs.clear();
     for (;;) {
         const int r = scan_.next(p, err, err_line);
         if (r < 0) return fail(err_line, err);
         if (r == 0) {
-            if (cur_.type == "EOF") {
+            if (cur_.kind == tag::eof) {
                 at_end_ = true;
                 return true;
             }
@@ -348,7 +383,7 @@ bool reader::section_entities() {
     entity e;
     insert_ref ins;
     for (;;) {
-        if (cur_.type == "ENDSEC") return true;
+        if (cur_.kind == tag::endsec) return true;
         if (at_end_) return fail(cur_.line, "the file ends inside a section");
         reset(e);
         ins = insert_ref{};
@@ -356,6 +391,16 @@ bool reader::section_entities() {
         if (!entity_from(e, ins, what)) return false;
         if (what == 1 && !deliver(e)) return false;
         if (what == 2) {
+            // The sink may keep an INSERT whole (its block made once); else, and for the
+            // pictures of dimensions, the block's objects are placed.
+            if (!ins.dimension && blocks_.count(ins.block) != 0) {
+                const int kept = out_.insert(ins, blocks_);
+                if (kept < 0) return fail(cur_.line, "the drawing cannot take more objects");
+                if (kept > 0) {
+                    ++rep_.inserts_kept;
+                    continue;
+                }
+            }
             ++rep_.inserts;
             if (!place_insert(ins, 0, identity)) return false;
         }
@@ -413,6 +458,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     std::swap(held_, cur_);
     const record& r = held_;
     const std::string& type = r.type;
+    const tag rt = r.kind;
     double x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0};
     double v40 = 0, v41 = 1, v42 = 1, v43 = 1, v50 = 0, v51 = 0, elevation = 0;
     int v70 = 0, v71 = 0, v72 = 0, v73 = 0;
@@ -420,8 +466,8 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     std::string t1, t3, name2;
     std::vector<point> lw;
     std::vector<double> lw_bulge;
-    const bool curve = type == "ELLIPSE" || type == "SPLINE" || type == "HATCH";
-    const bool lwpolyline = type == "LWPOLYLINE";
+    const bool curve = rt == tag::ellipse || rt == tag::spline || rt == tag::hatch;
+    const bool lwpolyline = rt == tag::lwpolyline;
     curves::numbers nums;
     for (const pair_t& p : r.pairs) {
         const int c = p.code;
@@ -467,7 +513,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     if (e.colour > 256) e.colour = 256;
     auto pt = [&](int i) { return point{x[i], y[i], has_elevation && i < 4 && z[i] == 0 ? elevation : z[i]}; };
 
-    if (type == "POLYLINE") {
+    if (rt == tag::polyline) {
         // Its vertices follow as records of their own, up to SEQEND.
         e.what = kind::polyline;
         e.closed = (v70 & 1) != 0;
@@ -476,7 +522,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         for (;;) {
             if (!next_record()) return false;
             if (at_end_) return fail(cur_.line, "a polyline without its end");
-            if (cur_.type != "VERTEX") break;
+            if (cur_.kind != tag::vertex) break;
             point v{0, 0, 0};
             double bulge = 0;
             int flags = 0;
@@ -492,7 +538,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             e.pts.push_back(v);
             e.bulges.push_back(bulge);
         }
-        if (cur_.type == "SEQEND" && !next_record()) return false;
+        if (cur_.kind == tag::seqend && !next_record()) return false;
         if (mesh) {
             ++rep_.skipped[(v70 & 64) ? "POLYLINE (polyface mesh)" : "POLYLINE (mesh)"];
             return true;
@@ -504,7 +550,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         what = 1;
         return true;
     }
-    if (type == "INSERT") {
+    if (rt == tag::insert) {
         ins.block = name2;
         ins.at = pt(0);
         ins.sx = v41;
@@ -520,17 +566,17 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             if (p.code == 66 && p.value.find('1') != std::string_view::npos) attributes = true;
         if (!next_record()) return false;
         if (attributes) {
-            while (cur_.type == "ATTRIB") {
+            while (cur_.kind == tag::attrib) {
                 ++rep_.skipped["ATTRIB"];
                 if (!next_record()) return false;
             }
-            if (cur_.type == "SEQEND" && !next_record()) return false;
+            if (cur_.kind == tag::seqend && !next_record()) return false;
         }
         what = 2;
         return true;
     }
 
-    if (type == "DIMENSION") {
+    if (rt == tag::dimension) {
         // Its picture is an anonymous block, placed as drawn.
         if (!next_record()) return false;
         if (name2.empty()) {
@@ -540,6 +586,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         ins.block = name2;
         ins.layer = e.layer;
         ins.colour = e.colour;
+        ins.dimension = true;
         ++rep_.notes["DIMENSION as its block"];
         what = 2;
         return true;
@@ -547,7 +594,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
 
     // Every other kind is one record.
     if (!next_record()) return false;
-    if (type == "HATCH") {
+    if (rt == tag::hatch) {
         std::vector<entity> paths;
         if (!curves::hatch(nums, e, paths)) {
             ++rep_.skipped["HATCH (boundary not read)"];
@@ -563,10 +610,10 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         what = 1;
         return true;
     }
-    if (type == "LINE") {
+    if (rt == tag::line) {
         e.what = kind::line;
         e.pts = {pt(0), pt(1)};
-    } else if (type == "LWPOLYLINE") {
+    } else if (rt == tag::lwpolyline) {
         e.what = kind::polyline;
         for (point& p : lw) p.z = elevation;
         e.pts = std::move(lw);
@@ -576,8 +623,8 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             ++rep_.skipped["LWPOLYLINE (fewer than two vertices)"];
             return true;
         }
-    } else if (type == "CIRCLE" || type == "ARC") {
-        e.what = type == "ARC" ? kind::arc : kind::circle;
+    } else if (rt == tag::circle || rt == tag::arc) {
+        e.what = rt == tag::arc ? kind::arc : kind::circle;
         e.pts = {pt(0)};
         e.radius = v40;
         e.start_angle = v50;
@@ -586,13 +633,13 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             ++rep_.skipped[type + " (radius not positive)"];
             return true;
         }
-    } else if (type == "TEXT" || type == "MTEXT") {
+    } else if (rt == tag::text || rt == tag::mtext) {
         e.what = kind::text;
-        const bool aligned = type == "TEXT" && (v72 != 0 || v73 != 0);
+        const bool aligned = rt == tag::text && (v72 != 0 || v73 != 0);
         e.pts = {aligned ? pt(1) : pt(0)};
         e.height = v40;
         e.rotation = v50;
-        if (type == "TEXT") {
+        if (rt == tag::text) {
             e.text = t1;
             e.width_factor = v41 > 0 ? v41 : 1;
             e.halign = v72;
@@ -606,23 +653,23 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             e.valign = 3 - (a - 1) / 3;
             ++rep_.notes["MTEXT as plain text"];
         }
-    } else if (type == "ELLIPSE") {
+    } else if (rt == tag::ellipse) {
         if (!curves::ellipse(nums, e)) {
             ++rep_.skipped["ELLIPSE (no size)"];
             return true;
         }
         ++rep_.notes["ELLIPSE as a polyline"];
-    } else if (type == "SPLINE") {
+    } else if (rt == tag::spline) {
         if (!curves::spline(nums, e)) {
             ++rep_.skipped["SPLINE (no points)"];
             return true;
         }
         ++rep_.notes["SPLINE as a polyline"];
-    } else if (type == "POINT") {
+    } else if (rt == tag::point) {
         e.what = kind::point;
         e.pts = {pt(0)};
-    } else if (type == "3DFACE" || type == "SOLID") {
-        e.what = type == "SOLID" ? kind::solid : kind::face;
+    } else if (rt == tag::face3d || rt == tag::solid) {
+        e.what = rt == tag::solid ? kind::solid : kind::face;
         e.pts = {pt(0), pt(1), pt(2), pt(3)};
     } else {
         ++rep_.skipped[type];

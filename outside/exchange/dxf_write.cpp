@@ -1,11 +1,14 @@
 // The DXF writer: an R12 ASCII file (header extents, line type, layer and text style
-// tables, entities), which every program that reads DXF takes.
+// tables, entities), which every program that reads DXF takes, or an R2000 one.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <unistd.h>
 
 #include "exchange/dxf.h"
+#include "exchange/dxf_binary.h"
 
 namespace dxf {
 
@@ -20,14 +23,40 @@ std::string clean_name(const std::string& name, const std::string& fallback) {
     return out.empty() ? fallback : out;
 }
 
-writer::writer(int precision) : precision_(precision < 0 ? 0 : precision > 16 ? 16 : precision) {}
+// R2000 handles: the tables, the two spaces and the dictionaries have fixed ones below
+// 0x40, layers take 0x40 onwards (at most 256 of them), entities 0x200 onwards.
+namespace {
+constexpr unsigned long kFirstLayerHandle = 0x40, kFirstEntityHandle = 0x200;
+constexpr const char* kModelSpaceRecord = "1F";
+std::string hex(unsigned long v) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%lX", v);
+    return b;
+}
+}  // namespace
+
+writer::writer(int precision, int release)
+    : precision_(precision < 0 ? 0 : precision > 16 ? 16 : precision), r2000_(release >= 15),
+      next_handle_(kFirstEntityHandle) {}
+
+std::string writer::handle() { return hex(next_handle_++); }
+
+void writer::head2000(const char* type, const entity& e, std::string& to, const char* owner) {
+    pair(0, type, to);
+    pair(5, handle(), to);
+    pair(330, owner ? owner : this->owner(), to);
+    pair(100, "AcDbEntity", to);
+    pair(8, e.layer, to);
+    if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), to);
+}
 
 void writer::pair(int code, const std::string& v, std::string& to) const {
     char c[16];
     std::snprintf(c, sizeof c, "%3d\n", code);
     to += c;
-    // A value is one line: line breaks inside it would end the pair.
-    for (const char ch : v) to += (ch == '\n' || ch == '\r') ? ' ' : ch;
+    // A value is one line: line breaks inside it would end the pair (and a NUL would end
+    // it in the binary form).
+    for (const char ch : v) to += (ch == '\n' || ch == '\r' || ch == '\0') ? ' ' : ch;
     to += '\n';
 }
 
@@ -48,6 +77,10 @@ void writer::size(int code, double v, std::string& to) const {
         return;
     }
     num(code, v, to);
+void writer::point3(int base, const point& p, std::string& to) const {
+    num(base, p.x, to);
+    num(base + 10, p.y, to);
+    num(base + 20, p.z, to);
 }
 
 void writer::header_extents(const point& lo, const point& hi) {
@@ -56,6 +89,7 @@ void writer::header_extents(const point& lo, const point& hi) {
 }
 
 void writer::add_layer(const std::string& name, int colour, bool off) {
+    layer_list_.push_back(layer_rec{name, colour, off});
     pair(0, "LAYER", layers_);
     pair(2, name, layers_);
     pair(70, "0", layers_);
@@ -65,18 +99,130 @@ void writer::add_layer(const std::string& name, int colour, bool off) {
     ++layer_count_;
 }
 
+void writer::begin_block(const std::string& name, const point& base) {
+    block_rec b;
+    b.name = name;
+    b.base = base;
+    b.record = handle();
+    b.begin = handle();
+    b.end = handle();
+    blocks_.push_back(std::move(b));
+    in_block_ = true;
+}
+
+void writer::end_block() { in_block_ = false; }
+
+void writer::add_insert(const std::string& block, const std::string& layer, int colour, const point& at, double sx,
+                        double sy, double rotation) {
+    std::string& o = target();
+    entity e;
+    e.layer = layer;
+    e.colour = colour;
+    if (r2000_) {
+        head2000("INSERT", e, o);
+        pair(100, "AcDbBlockReference", o);
+    } else {
+        pair(0, "INSERT", o);
+        pair(8, layer, o);
+        if (colour >= 1 && colour <= 255) pair(62, std::to_string(colour), o);
+    }
+    pair(2, block, o);
+    num(10, at.x, o);
+    num(20, at.y, o);
+    num(30, at.z, o);
+    if (sx != 1) num(41, sx, o);
+    if (sy != 1) num(42, sy, o);
+    if (rotation != 0) num(50, rotation, o);
+    ++count_;
+}
+
 void writer::add(const entity& e) {
-    std::string& o = entities_;
+    std::string& o = target();
+    if (r2000_) {
+        auto xyz = [&](int base, const point& p) { point3(base, p, o); };
+        switch (e.what) {
+            case kind::line:
+                head2000("LINE", e, o);
+                pair(100, "AcDbLine", o);
+                xyz(10, e.pts[0]);
+                xyz(11, e.pts[1]);
+                break;
+            case kind::polyline:
+                if (!e.is_3d) {
+                    // A flat polyline is one record; its height is the elevation.
+                    head2000("LWPOLYLINE", e, o);
+                    pair(100, "AcDbPolyline", o);
+                    pair(90, std::to_string(e.pts.size()), o);
+                    pair(70, e.closed ? "1" : "0", o);
+                    if (!e.pts.empty() && e.pts[0].z != 0) num(38, e.pts[0].z, o);
+                    for (size_t i = 0; i < e.pts.size(); ++i) {
+                        num(10, e.pts[i].x, o);
+                        num(20, e.pts[i].y, o);
+                        if (i < e.bulges.size() && e.bulges[i] != 0) num(42, e.bulges[i], o);
+                    }
+                } else {
+                    head2000("POLYLINE", e, o);
+                    const std::string own = hex(next_handle_ - 1);
+                    pair(100, "AcDb3dPolyline", o);
+                    pair(66, "1", o);
+                    xyz(10, point{0, 0, 0});
+                    pair(70, e.closed ? "9" : "8", o);
+                    for (const point& v : e.pts) {
+                        head2000("VERTEX", e, o, own.c_str());
+                        pair(100, "AcDbVertex", o);
+                        pair(100, "AcDb3dPolylineVertex", o);
+                        xyz(10, v);
+                        pair(70, "32", o);
+                    }
+                    head2000("SEQEND", e, o, own.c_str());
+                }
+                break;
+            case kind::circle:
+            case kind::arc:
+                head2000(e.what == kind::arc ? "ARC" : "CIRCLE", e, o);
+                pair(100, "AcDbCircle", o);
+                xyz(10, e.pts[0]);
+                size(40, e.radius, o);
+                if (e.what == kind::arc) {
+                    pair(100, "AcDbArc", o);
+                    num(50, e.start_angle, o);
+                    num(51, e.end_angle, o);
+                }
+                break;
+            case kind::text:
+                head2000("TEXT", e, o);
+                pair(100, "AcDbText", o);
+                xyz(10, e.pts[0]);
+                num(40, e.height, o);
+                pair(1, e.text, o);
+                if (e.rotation != 0) num(50, e.rotation, o);
+                if (e.width_factor != 1) num(41, e.width_factor, o);
+                if (e.halign != 0) pair(72, std::to_string(e.halign), o);
+                if (e.halign != 0 || e.valign != 0) xyz(11, e.pts[0]);
+                pair(100, "AcDbText", o);
+                if (e.valign != 0) pair(73, std::to_string(e.valign), o);
+                break;
+            case kind::point:
+                head2000("POINT", e, o);
+                pair(100, "AcDbPoint", o);
+                xyz(10, e.pts[0]);
+                break;
+            case kind::face:
+            case kind::solid:
+                head2000(e.what == kind::face ? "3DFACE" : "SOLID", e, o);
+                pair(100, e.what == kind::face ? "AcDbFace" : "AcDbTrace", o);
+                for (int i = 0; i < 4; ++i) xyz(10 + i, e.pts[static_cast<size_t>(i) < e.pts.size() ? i : e.pts.size() - 1]);
+                break;
+        }
+        ++count_;
+        return;
+    }
     auto common = [&](const char* type) {
         pair(0, type, o);
         pair(8, e.layer, o);
         if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), o);
     };
-    auto xyz = [&](int base, const point& p) {
-        num(base, p.x, o);
-        num(base + 10, p.y, o);
-        num(base + 20, p.z, o);
-    };
+    auto xyz = [&](int base, const point& p) { point3(base, p, o); };
     switch (e.what) {
         case kind::line:
             common("LINE");
@@ -137,7 +283,189 @@ void writer::add(const entity& e) {
     ++count_;
 }
 
+std::string writer::text2000() const {
+    std::string o;
+    auto fixed = [&](int code, const char* v) { pair(code, v, o); };
+    auto xyz = [&](int base, const point& p) { point3(base, p, o); };
+    // Handles of the tables and of their fixed records.
+    struct table_h {
+        const char* name;
+        const char* handle;
+    };
+    auto table = [&](const char* name, const char* h, size_t count) {
+        fixed(0, "TABLE");
+        fixed(2, name);
+        fixed(5, h);
+        fixed(330, "0");
+        fixed(100, "AcDbSymbolTable");
+        pair(70, std::to_string(count), o);
+    };
+    auto record = [&](const char* kind, const std::string& h, const char* table_handle, const char* sub) {
+        fixed(0, kind);
+        pair(5, h, o);
+        fixed(330, table_handle);
+        fixed(100, "AcDbSymbolTableRecord");
+        fixed(100, sub);
+    };
+    const unsigned long seed = next_handle_ + 1;
+
+    fixed(0, "SECTION");
+    fixed(2, "HEADER");
+    fixed(9, "$ACADVER");
+    fixed(1, "AC1015");
+    fixed(9, "$HANDSEED");
+    pair(5, hex(seed), o);
+    fixed(9, "$EXTMIN");
+    xyz(10, lo_);
+    fixed(9, "$EXTMAX");
+    xyz(10, hi_);
+    fixed(0, "ENDSEC");
+    fixed(0, "SECTION");
+    fixed(2, "CLASSES");
+    fixed(0, "ENDSEC");
+
+    fixed(0, "SECTION");
+    fixed(2, "TABLES");
+    table("VPORT", "8", 1);
+    record("VPORT", "29", "8", "AcDbViewportTableRecord");
+    fixed(2, "*Active");
+    fixed(70, "0");
+    const point centre{(lo_.x + hi_.x) / 2, (lo_.y + hi_.y) / 2, 0};
+    num(10, 0, o);
+    num(20, 0, o);
+    num(11, 1, o);
+    num(21, 1, o);
+    num(12, centre.x, o);
+    num(22, centre.y, o);
+    num(40, std::max(1.0, hi_.y - lo_.y), o);
+    num(41, 1.5, o);
+    fixed(0, "ENDTAB");
+    table("LTYPE", "5", 3);
+    const table_h ltypes[] = {{"ByBlock", "14"}, {"ByLayer", "15"}, {"Continuous", "16"}};
+    for (const table_h& l : ltypes) {
+        record("LTYPE", l.handle, "5", "AcDbLinetypeTableRecord");
+        fixed(2, l.name);
+        fixed(70, "0");
+        fixed(3, std::string_view(l.name) == "Continuous" ? "Solid line" : "");
+        fixed(72, "65");
+        fixed(73, "0");
+        num(40, 0, o);
+    }
+    fixed(0, "ENDTAB");
+    table("LAYER", "2", layer_list_.size());
+    for (size_t i = 0; i < layer_list_.size(); ++i) {
+        const layer_rec& l = layer_list_[i];
+        record("LAYER", hex(kFirstLayerHandle + i), "2", "AcDbLayerTableRecord");
+        pair(2, l.name, o);
+        fixed(70, "0");
+        const int c = l.colour < 1 || l.colour > 255 ? 7 : l.colour;
+        pair(62, std::to_string(l.off ? -c : c), o);
+        fixed(6, "Continuous");
+    }
+    fixed(0, "ENDTAB");
+    table("STYLE", "3", 1);
+    record("STYLE", "11", "3", "AcDbTextStyleTableRecord");
+    fixed(2, "Standard");
+    fixed(70, "0");
+    num(40, 0, o);
+    num(41, 1, o);
+    num(50, 0, o);
+    fixed(71, "0");
+    num(42, 2.5, o);
+    fixed(3, "txt");
+    fixed(4, "");
+    fixed(0, "ENDTAB");
+    table("VIEW", "6", 0);
+    fixed(0, "ENDTAB");
+    table("UCS", "7", 0);
+    fixed(0, "ENDTAB");
+    table("APPID", "9", 1);
+    record("APPID", "12", "9", "AcDbRegAppTableRecord");
+    fixed(2, "ACAD");
+    fixed(70, "0");
+    fixed(0, "ENDTAB");
+    // The dimension style table carries a subclass of its own and its records' handles
+    // under code 105.
+    fixed(0, "TABLE");
+    fixed(2, "DIMSTYLE");
+    fixed(5, "A");
+    fixed(330, "0");
+    fixed(100, "AcDbSymbolTable");
+    fixed(70, "1");
+    fixed(100, "AcDbDimStyleTable");
+    fixed(71, "0");
+    fixed(0, "DIMSTYLE");
+    fixed(105, "27");
+    fixed(330, "A");
+    fixed(100, "AcDbSymbolTableRecord");
+    fixed(100, "AcDbDimStyleTableRecord");
+    fixed(2, "Standard");
+    fixed(70, "0");
+    fixed(0, "ENDTAB");
+    table("BLOCK_RECORD", "1", 2 + blocks_.size());
+    record("BLOCK_RECORD", kModelSpaceRecord, "1", "AcDbBlockTableRecord");
+    fixed(2, "*Model_Space");
+    record("BLOCK_RECORD", "1B", "1", "AcDbBlockTableRecord");
+    fixed(2, "*Paper_Space");
+    for (const block_rec& b : blocks_) {
+        record("BLOCK_RECORD", b.record, "1", "AcDbBlockTableRecord");
+        pair(2, b.name, o);
+    }
+    fixed(0, "ENDTAB");
+    fixed(0, "ENDSEC");
+
+    fixed(0, "SECTION");
+    fixed(2, "BLOCKS");
+    std::vector<block_rec> all = {block_rec{"*Model_Space", point{}, kModelSpaceRecord, "20", "21", ""},
+                                  block_rec{"*Paper_Space", point{}, "1B", "1C", "1D", ""}};
+    all.insert(all.end(), blocks_.begin(), blocks_.end());
+    for (const block_rec& b : all) {
+        fixed(0, "BLOCK");
+        pair(5, b.begin, o);
+        pair(330, b.record, o);
+        fixed(100, "AcDbEntity");
+        fixed(8, "0");
+        fixed(100, "AcDbBlockBegin");
+        pair(2, b.name, o);
+        fixed(70, "0");
+        xyz(10, b.base);
+        pair(3, b.name, o);
+        fixed(1, "");
+        o += b.body;
+        fixed(0, "ENDBLK");
+        pair(5, b.end, o);
+        pair(330, b.record, o);
+        fixed(100, "AcDbEntity");
+        fixed(8, "0");
+        fixed(100, "AcDbBlockEnd");
+    }
+    fixed(0, "ENDSEC");
+
+    fixed(0, "SECTION");
+    fixed(2, "ENTITIES");
+    o += entities_;
+    fixed(0, "ENDSEC");
+    fixed(0, "SECTION");
+    fixed(2, "OBJECTS");
+    fixed(0, "DICTIONARY");
+    fixed(5, "C");
+    fixed(330, "0");
+    fixed(100, "AcDbDictionary");
+    fixed(281, "1");
+    fixed(3, "ACAD_GROUP");
+    fixed(350, "D");
+    fixed(0, "DICTIONARY");
+    fixed(5, "D");
+    fixed(330, "C");
+    fixed(100, "AcDbDictionary");
+    fixed(281, "1");
+    fixed(0, "ENDSEC");
+    fixed(0, "EOF");
+    return o;
+}
+
 std::string writer::text() const {
+    if (r2000_) return text2000();
     std::string o;
     pair(0, "SECTION", o);
     pair(2, "HEADER", o);
@@ -189,6 +517,19 @@ std::string writer::text() const {
 
     pair(0, "SECTION", o);
     pair(2, "BLOCKS", o);
+    for (const block_rec& b : blocks_) {
+        pair(0, "BLOCK", o);
+        pair(8, "0", o);
+        pair(2, b.name, o);
+        pair(70, "0", o);
+        num(10, b.base.x, o);
+        num(20, b.base.y, o);
+        num(30, b.base.z, o);
+        pair(3, b.name, o);
+        o += b.body;
+        pair(0, "ENDBLK", o);
+        pair(8, "0", o);
+    }
     pair(0, "ENDSEC", o);
     pair(0, "SECTION", o);
     pair(2, "ENTITIES", o);
@@ -198,9 +539,22 @@ std::string writer::text() const {
     return o;
 }
 
+void writer::set_binary(bool binary) {
+    binary_ = binary;
+    if (binary_) precision_ = 16;
+}
+
 bool writer::save(const std::string& path, std::string* error) const {
     const std::string tmp = path + ".tmp";
-    const std::string all = text();
+    std::string all = text();
+    if (binary_) {
+        std::string bytes;
+        if (!text_to_binary(all, r2000_, bytes)) {
+            if (error) *error = "cannot write " + path + " in binary form";
+            return false;
+        }
+        all.swap(bytes);
+    }
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         if (f) f.write(all.data(), static_cast<std::streamsize>(all.size()));

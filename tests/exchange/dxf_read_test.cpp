@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -276,6 +279,111 @@ TEST(DxfWrite, TinyCirclesKeepTheirRadiusAndFlatBlocksDropTheirs) {
     ASSERT_TRUE(read(written, again).ok);
     ASSERT_EQ(again.entities.size(), 1u);
     EXPECT_DOUBLE_EQ(again.entities[0].radius, 1e-9);
+// Every kind written in each release the export offers, as text and as binary, reads back
+// the same through this reader, and an independent reader's audit finds nothing to mend.
+TEST(DxfWrite, EachReleaseReadsBackAndPassesAnIndependentAudit) {
+    struct release_case {
+        int release;
+        const char* version;
+    };
+    const release_case cases[] = {{12, "AC1009"}, {14, "AC1009"}, {15, "AC1015"}};
+    for (const release_case& rc : cases) {
+        SCOPED_TRACE(rc.release);
+        dxf::writer w(6, rc.release);
+        w.add_layer("0", 7, false);
+        w.add_layer("Walls", 3, true);
+        std::vector<dxf::entity> all;
+        auto one = [&](dxf::kind k, std::vector<dxf::point> pts) {
+            dxf::entity e;
+            e.what = k;
+            e.layer = "Walls";
+            e.pts = std::move(pts);
+            all.push_back(e);
+            return &all.back();
+        };
+        one(dxf::kind::line, {{0, 0, 0}, {10, 5, 0}})->colour = 5;
+        dxf::entity* flat = one(dxf::kind::polyline, {{0, 0, 2}, {4, 0, 2}, {4, 3, 2}});
+        flat->bulges = {0, 0.5, 0};
+        flat->closed = true;
+        dxf::entity* space = one(dxf::kind::polyline, {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}});
+        space->is_3d = true;
+        space->bulges = {0, 0, 0};
+        one(dxf::kind::circle, {{5, 5, 0}})->radius = 2;
+        dxf::entity* arc = one(dxf::kind::arc, {{1, 1, 0}});
+        arc->radius = 3;
+        arc->start_angle = 10;
+        arc->end_angle = 200;
+        dxf::entity* text = one(dxf::kind::text, {{2, 3, 0}});
+        text->text = "Hall";
+        text->height = 2.5;
+        text->rotation = 90;
+        text->halign = 1;
+        text->valign = 2;
+        one(dxf::kind::point, {{7, 8, 0}});
+        one(dxf::kind::face, {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}});
+        one(dxf::kind::solid, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}});
+        for (const dxf::entity& e : all) w.add(e);
+        w.header_extents({0, 0, 0}, {10, 8, 0});
+
+        collect c;
+        const std::string written = w.text();
+        const dxf::read_report r = read(written, c);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.version, rc.version);
+        ASSERT_EQ(c.entities.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(i);
+            const dxf::entity &a = all[i], &b = c.entities[i];
+            EXPECT_EQ(a.what, b.what);
+            EXPECT_EQ(b.layer, "Walls");
+            ASSERT_EQ(a.pts.size(), b.pts.size());
+            for (size_t k = 0; k < a.pts.size(); ++k) {
+                EXPECT_DOUBLE_EQ(a.pts[k].x, b.pts[k].x);
+                EXPECT_DOUBLE_EQ(a.pts[k].y, b.pts[k].y);
+                EXPECT_DOUBLE_EQ(a.pts[k].z, b.pts[k].z);
+            }
+            EXPECT_EQ(a.closed, b.closed);
+            EXPECT_EQ(a.is_3d, b.is_3d);
+            EXPECT_DOUBLE_EQ(a.radius, b.radius);
+            EXPECT_EQ(a.text, b.text);
+            EXPECT_EQ(a.halign, b.halign);
+            EXPECT_EQ(a.valign, b.valign);
+        }
+        EXPECT_DOUBLE_EQ(c.entities[1].bulges[1], 0.5);
+        EXPECT_EQ(c.entities[0].colour, 5);
+
+        const std::string path = ::testing::TempDir() + "release" + std::to_string(rc.release) + ".dxf";
+        ASSERT_TRUE(w.save(path, nullptr));
+        const std::string audit =
+            "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
+            "assert d.dxfversion == sys.argv[2], d.dxfversion; "
+            "assert len(d.modelspace()) == int(sys.argv[3]), len(d.modelspace()); "
+            "sys.exit(1 if a.has_errors or a.fixes else 0)\" " +
+            path + " " + rc.version + " " + std::to_string(all.size());
+        EXPECT_EQ(std::system(audit.c_str()), 0) << path;
+
+        // The binary form of the same file: read the same here and by the independent reader.
+        w.set_binary(true);
+        const std::string binary_path = ::testing::TempDir() + "release" + std::to_string(rc.release) + "b.dxf";
+        ASSERT_TRUE(w.save(binary_path, nullptr));
+        std::ifstream f(binary_path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        collect cb;
+        const dxf::read_report rb = dxf::read(bytes.data(), bytes.size(), cb);
+        ASSERT_TRUE(rb.ok) << rb.message;
+        EXPECT_TRUE(rb.binary);
+        ASSERT_EQ(cb.entities.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(cb.entities[i].what, all[i].what);
+            EXPECT_DOUBLE_EQ(cb.entities[i].pts.back().y, all[i].pts.back().y);
+        }
+        const std::string binary_audit =
+            "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
+            "assert len(d.modelspace()) == int(sys.argv[2]), len(d.modelspace()); "
+            "sys.exit(1 if a.has_errors or a.fixes else 0)\" " +
+            binary_path + " " + std::to_string(all.size());
+        EXPECT_EQ(std::system(binary_audit.c_str()), 0) << binary_path;
+    }
 }
 
 TEST(DxfWrite, NamesTheFormatCannotHold) {

@@ -66,11 +66,12 @@ TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
     EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransWarning);  // the ellipse is left out
     const std::string log = dxf_last_report().lines;
     EXPECT_NE(log.find("left out 1 ELLIPSE"), std::string::npos) << log;
-    EXPECT_NE(log.find("1 inserts exploded"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 inserts as instances of 1 groups"), std::string::npos) << log;
     EXPECT_NE(log.find("renamed \"A very long la~2\""), std::string::npos) << log;
     const std::map<std::string, int> first = census();
-    EXPECT_EQ(first.at("1@WALLS"), 3);  // line, polyline, line of the door
-    EXPECT_EQ(first.at("4@WALLS"), 1);  // the door's arc
+    EXPECT_EQ(first.at("1@WALLS"), 2);  // line, polyline
+    EXPECT_EQ(first.at("7@WALLS"), 1);  // the door: an instance of the group of its block
+    EXPECT_EQ(first.count("4@WALLS"), 0u);
     EXPECT_EQ(first.at("3@A very long la~2"), 1);
     EXPECT_EQ(first.at("5@WALLS"), 1);
     EXPECT_EQ(first.at("8@WALLS"), 1);
@@ -84,6 +85,12 @@ TEST_F(DxfStoreTest, ImportExportAndImportAgainKeepTheCounts) {
     const std::string audit = "/usr/bin/python3 -c \"import sys, ezdxf; a = ezdxf.readfile(sys.argv[1]).audit(); "
                               "sys.exit(1 if a.has_errors or a.fixes else 0)\" " + out;
     EXPECT_EQ(std::system(audit.c_str()), 0) << out;
+    // The door went out as an INSERT of a block holding its line and arc.
+    const std::string door = "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
+                             "i = d.modelspace().query('INSERT'); assert len(i) == 1 and i[0].dxf.layer == 'WALLS'; "
+                             "b = d.blocks.get(i[0].dxf.name); "
+                             "assert sorted(e.dxftype() for e in b) == ['ARC', 'LINE'], list(b)\" " + out;
+    EXPECT_EQ(std::system(door.c_str()), 0) << out;
     close_all_drawings();
     ASSERT_NE(open_drawing(0x200), nullptr);
     EXPECT_EQ(xzrdLoadDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
@@ -204,4 +211,86 @@ TEST_F(DxfStoreTest, ExportTakesTheReferenceDrawingsAlong) {
     EXPECT_EQ(cur_settings->ref_count, 2);
     EXPECT_EQ(std::string(cur_krd->file_name), dir + "plan.zrd");
     ref_table_init(-1);
+}
+
+namespace {
+
+// Blocks from an independent library: a block whose objects lie on layer "0" (one "by
+// block" coloured) placed on two layers, a block holding another, and a block of a 3D face.
+const char* kBlocksScript = R"(
+import sys, ezdxf
+doc = ezdxf.new(sys.argv[2])
+doc.layers.add("A", color=1)
+doc.layers.add("B", color=3)
+doc.layers.add("FRAME", color=5)
+seat = doc.blocks.new("SEAT", base_point=(1, 1))
+seat.add_line((1, 1), (3, 1))
+seat.add_circle((2, 2), 1, dxfattribs={"color": 0})
+table = doc.blocks.new("TABLE")
+table.add_line((0, 0), (10, 0), dxfattribs={"layer": "FRAME"})
+table.add_blockref("SEAT", (5, 5))
+box = doc.blocks.new("BOX3D")
+box.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)])
+m = doc.modelspace()
+m.add_blockref("SEAT", (10, 10), dxfattribs={"layer": "A"})
+m.add_blockref("SEAT", (20, 10), dxfattribs={"layer": "A", "rotation": 30})
+m.add_blockref("SEAT", (30, 10), dxfattribs={"layer": "B", "xscale": 2, "yscale": 2})
+m.add_blockref("TABLE", (40, 10), dxfattribs={"layer": "A"})
+m.add_blockref("BOX3D", (50, 10))
+doc.saveas(sys.argv[1])
+)";
+
+}  // namespace
+
+// Each block becomes one group for each layer and colour its objects take from the inserts;
+// a block the drawing cannot hold as a 2D group is placed as objects. Written out (in each
+// release) the groups are blocks again, which read back the same.
+TEST_F(DxfStoreTest, BlocksBecomeGroupsAndGoOutAsBlocksAgain) {
+    for (const char* release : {"R12", "R2000"}) {
+        SCOPED_TRACE(release);
+        const std::string in = temp_path("blocks_in.dxf"), out = temp_path("blocks_out.dxf");
+        std::ofstream(temp_path("blocks.py")) << kBlocksScript;
+        ASSERT_EQ(std::system(("/usr/bin/python3 " + temp_path("blocks.py") + " " + in + " " + release).c_str()), 0);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x200), nullptr);
+        EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+        const std::string log = dxf_last_report().lines;
+        EXPECT_NE(log.find("4 inserts as instances of 3 groups"), std::string::npos) << log;
+        EXPECT_NE(log.find("1 inserts exploded"), std::string::npos) << log;
+        const std::map<std::string, int> first = census();
+        EXPECT_EQ(first.at("7@A"), 3);  // two seats and the table
+        EXPECT_EQ(first.at("7@B"), 1);
+        EXPECT_EQ(first.at("102@0"), 1);  // the 3D face, placed
+        EXPECT_EQ(first.count("1@A"), 0u);
+
+        for (const int version : {12, 15}) {
+            SCOPED_TRACE(version);
+            trans_translator_save.no_2d = 0;
+            trans_translator_save.no_3d = 0;
+            trans_translator_save.nVersion = static_cast<int16_t>(version);
+            EXPECT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+            const std::string audit = "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
+                                      "a = d.audit(); assert len(d.modelspace().query('INSERT')) == 4; "
+                                      "sys.exit(1 if a.has_errors or a.fixes else 0)\" " + out;
+            EXPECT_EQ(std::system(audit.c_str()), 0) << out;
+        }
+        trans_translator_save.nVersion = 14;
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x200), nullptr);
+        EXPECT_EQ(xzrdLoadDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+        EXPECT_EQ(census(), first);
+    }
+}
+
+// A block that places itself is neither a group nor placed without end.
+TEST_F(DxfStoreTest, ABlockThatPlacesItselfEnds) {
+    const std::string in = temp_path("loop.dxf");
+    write_file(in, "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLOOP\n10\n0\n20\n0\n"
+                   "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nINSERT\n8\n0\n2\nLOOP\n10\n1\n20\n0\n"
+                   "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nLOOP\n10\n0\n20\n0\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransWarning);
+    const std::string log = dxf_last_report().lines;
+    EXPECT_NE(log.find("INSERT (nested too deeply)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("groups made"), std::string::npos) << log;
 }

@@ -1,10 +1,15 @@
 // The translation options file: defaults, ranges, and what the save buttons keep.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "exchange/trans_options.h"
+#include "frame/drawing_records.h"
 
 namespace {
 
@@ -85,6 +90,44 @@ TEST(TranslationOptions, SavedChoicesReadBack) {
     EXPECT_EQ(lb.layer, 3);
     EXPECT_EQ(lb.symbol_lib, 4);
     EXPECT_EQ(lb.mode, 2);
+}
+
+
+// The options a user saved (in the user's folder) are read before the program's own file,
+// which stays as it was shipped.
+TEST(TranslationOptions, TheUsersFileComesBeforeTheProgramsFile) {
+    const std::string program = ::testing::TempDir() + "trn_program";
+    const std::string home = ::testing::TempDir() + "trn_home";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(home);
+    std::filesystem::remove(home + "/cad.trn");
+    std::ofstream(program + "/cad.trn") << "[DXF Save Option]\nDecimalPlace=2\n";
+    const char* kept_home = std::getenv("KORVELIN_HOME");
+    const std::string old_home = kept_home ? kept_home : "";
+    const std::string old_program = app->program_folder;
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", program.c_str());
+
+    char path[kPathSize];
+    trn_path(path, sizeof path);
+    EXPECT_EQ(std::string(path), program + "/cad.trn");
+    trans_save_options s{};
+    trn_read_save(path, kTrnDxfSave, &s);
+    s.nPrecision = 4;
+    trn_user_path(path, sizeof path);
+    trn_write_save(path, kTrnDxfSave, s);
+    trn_path(path, sizeof path);
+    EXPECT_EQ(std::string(path), home + "/cad.trn");
+    trans_save_options back{};
+    trn_read_save(path, kTrnDxfSave, &back);
+    EXPECT_EQ(back.nPrecision, 4);
+    std::ifstream shipped(program + "/cad.trn");
+    std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[DXF Save Option]\nDecimalPlace=2\n");
+
+    if (kept_home) setenv("KORVELIN_HOME", old_home.c_str(), 1);
+    else unsetenv("KORVELIN_HOME");
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", old_program.c_str());
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // DXF files come from other programs: whatever the bytes, the reader either refuses them
 // with a line number inside the file or hands over entities, and what it handed over,
-// written again, reads back as the same number of entities.
+// written again (in each release and form), reads back as the same number of entities.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "exchange/dxf.h"
+#include "exchange/dxf_binary.h"
 
 namespace {
 struct keep : dxf::sink {
@@ -26,11 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.message.empty() || r.line < 0) std::abort();
         return 0;
     }
-    dxf::writer w(8);
-    for (const dxf::entity& e : first.entities) w.add(e);
-    const std::string text = w.text();
-    keep second;
-    const dxf::read_report again = dxf::read(text.data(), text.size(), second);
-    if (!again.ok || second.entities.size() != first.entities.size()) std::abort();
+    // Each written form: R12 and R2000 text, and R2000 binary.
+    for (const int form : {0, 1, 2}) {
+        dxf::writer w(8, form == 0 ? 12 : 15);
+        w.set_binary(form == 2);
+        for (const dxf::entity& e : first.entities) w.add(e);
+        std::string text = w.text();
+        if (form == 2) {
+            const std::string plain = text;
+            if (!dxf::text_to_binary(plain, true, text)) std::abort();
+        }
+        keep second;
+        const dxf::read_report again = dxf::read(text.data(), text.size(), second);
+        if (!again.ok || second.entities.size() != first.entities.size()) std::abort();
+    }
     return 0;
 }
