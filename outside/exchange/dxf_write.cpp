@@ -77,6 +77,8 @@ void writer::size(int code, double v, std::string& to) const {
         return;
     }
     num(code, v, to);
+}
+
 void writer::point3(int base, const point& p, std::string& to) const {
     num(base, p.x, to);
     num(base + 10, p.y, to);

@@ -279,6 +279,8 @@ TEST(DxfWrite, TinyCirclesKeepTheirRadiusAndFlatBlocksDropTheirs) {
     ASSERT_TRUE(read(written, again).ok);
     ASSERT_EQ(again.entities.size(), 1u);
     EXPECT_DOUBLE_EQ(again.entities[0].radius, 1e-9);
+}
+
 // Every kind written in each release the export offers, as text and as binary, reads back
 // the same through this reader, and an independent reader's audit finds nothing to mend.
 TEST(DxfWrite, EachReleaseReadsBackAndPassesAnIndependentAudit) {
