@@ -59,7 +59,9 @@ protected:
     // The names in a folder, sorted.
     std::vector<std::string> names_in(const std::string& folder) const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(at(folder))) out.push_back(e.path().filename());
+        // The previews that saving writes beside a drawing are tested on their own.
+        for (const auto& e : std::filesystem::directory_iterator(at(folder)))
+            if (e.path().extension() != ".dib") out.push_back(e.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     }
