@@ -25,6 +25,7 @@
 #include "quillan.h"
 #include "store/clip_api.h"
 #include "store/clip_block.h"
+#include "store/clip_vectors.h"
 #include "store/least_file_commands.h"
 #include "store/least_frame_store.h"
 #include "strings_lib.h"
@@ -38,12 +39,13 @@ constexpr const char* kPasteWord = "PasteSpecial";
 constexpr int kFormatVectors = 1;
 
 UINT native_format() { return static_cast<UINT>(app->clipboard_formats[kFormatNative]); }
+UINT vectors_format() { return static_cast<UINT>(app->clipboard_formats[kFormatVectors]); }
 
-// The native block on the clipboard, copied out; empty when there is none.
-std::vector<uint8_t> clipboard_native() {
+// A block of one format on the clipboard, copied out; empty when there is none.
+std::vector<uint8_t> clipboard_block(UINT format) {
     std::vector<uint8_t> bytes;
-    if (native_format() == 0 || !OpenClipboard(app->frame_window)) return bytes;
-    const HGLOBAL mem = GetClipboardData(native_format());
+    if (format == 0 || !OpenClipboard(app->frame_window)) return bytes;
+    const HGLOBAL mem = GetClipboardData(format);
     if (mem) {
         const auto* p = static_cast<const uint8_t*>(GlobalLock(mem));
         if (p != nullptr) {
@@ -54,6 +56,8 @@ std::vector<uint8_t> clipboard_native() {
     CloseClipboard();
     return bytes;
 }
+
+std::vector<uint8_t> clipboard_native() { return clipboard_block(native_format()); }
 
 // Interactive placement: an insertion point and, dragged, a second corner that gives the
 // size. KRO_OK or KRO_ABORT.
@@ -98,6 +102,7 @@ void clip_update_paste_menu() {
         const std::vector<uint8_t> block = clipboard_native();
         paste = clip_native_mode(block.data(), block.size()) != 1;
     }
+    if (!paste && !app->mode_3d && vectors_format() != 0 && IsClipboardFormatAvailable(vectors_format())) paste = true;
     const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
     const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), 0, 0, 0};
     CTbrUpdateMenuBarEnabled(ids, flags);
@@ -114,6 +119,12 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
     }
     EmptyClipboard();
     const bool put = static_cast<bool>(SetClipboardData(native_format(), block));
+    if (put && app->mode_3d) {
+        // The selection as the current view shows it, for 2D drawings and other programs;
+        // a capture that fails leaves this format out.
+        const HGLOBAL vectors = clipvec_render(list);
+        if (vectors && !SetClipboardData(vectors_format(), vectors)) GlobalFree(vectors);
+    }
     CloseClipboard();
     if (!put) {
         GlobalFree(block);
@@ -173,12 +184,17 @@ void clip_record_paste_macro(int32_t templ, const char* format_name, bool mode3d
 }
 
 int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int32_t c2[3]) {
-    if (format == 0 || format != native_format()) return kPasteFailed;
+    const bool vectors = format != 0 && format == vectors_format();
+    if (format == 0 || (format != native_format() && !vectors)) return kPasteFailed;
+    if (vectors && app->mode_3d) return kPasteFailed;  // projected lines belong to 2D drawings
     cursor_wait_begin();
     status_msg(get_string(1172));
-    const std::vector<uint8_t> block = clipboard_native();
+    const std::vector<uint8_t> block = clipboard_block(format);
     double size[3] = {0, 0, 0};
-    if (block.empty() || clip_native_size(block.data(), block.size(), size) != 0) {
+    const int32_t sized = block.empty()  ? -99
+                          : vectors      ? clipvec_size(block.data(), block.size(), size)
+                                         : clip_native_size(block.data(), block.size(), size);
+    if (sized != 0) {
         cursor_wait_end();
         status_msg("");
         return kPasteFailed;
@@ -206,7 +222,9 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
     int16_t recording = 0;
     macro_record_pause(&recording);
     std::vector<int32_t> made;
-    const int32_t pasted = clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
+    const int32_t pasted =
+        vectors ? static_cast<int32_t>(clipvec_paste(block.data(), block.size(), origin, scales, &made) == KRO_OK)
+                : clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
     macro_record_resume(recording);
     osl* selection = cur_krd->selection;
     for (int32_t m : made) {
@@ -219,7 +237,7 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
         int32_t corner[3] = {origin[0], origin[1], origin[2]};
         for (int a = 0; a < (mode3d ? 3 : 2); ++a)
             corner[a] = static_cast<int32_t>(std::lround(origin[a] + size[a] * scales[a]));
-        clip_record_paste_macro(601, "", mode3d, origin, corner);
+        clip_record_paste_macro(601, vectors ? get_string(9082) : "", mode3d, origin, corner);
     }
     cursor_wait_end();
     status_msg("");

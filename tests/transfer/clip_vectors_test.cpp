@@ -1,0 +1,198 @@
+// 2D vectors on the clipboard: captured from a 3D view, pasted into a 2D drawing as line
+// sets through the clipboard, damaged blocks refused, and nothing half-pasted.
+#include <cstring>
+#include <functional>
+
+#include "../store/drawing_fixture.h"
+#include "api/api_builders.h"
+#include "frame/app_record.h"
+#include "input/osl.h"
+#include "kro_constants.h"
+#include "store/clip_api.h"
+#include "store/clip_vectors.h"
+#include "store/least_frame_store.h"
+
+namespace {
+
+class ClipVectors : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        clip_register_formats();
+    }
+    void TearDown() override {
+        app->mode_3d = 0;
+        DrawingTest::TearDown();
+    }
+    // Two segments as a 3D view would hand them over: (10, 20)-(30, 20) on layer 4 in
+    // colour 3, and (30, 20)-(30, 60) on layer 5 in colour 6, style 1, weight 2.
+    static std::vector<uint8_t> captured() {
+        app->mode_3d = 1;
+        EXPECT_EQ(clipvec_begin(), 1);
+        EXPECT_TRUE(clip_rendering_active());
+        clipvec_set_pen(4);
+        clipvec_add(10, 20, 30, 20, 3, 0, 0);
+        clipvec_set_pen(5);
+        clipvec_add(30, 20, 30, 60, 6, 1, 2);
+        const HGLOBAL mem = clipvec_end();
+        app->mode_3d = 0;
+        EXPECT_FALSE(clip_rendering_active());
+        std::vector<uint8_t> b;
+        if (const auto* p = static_cast<const uint8_t*>(GlobalLock(mem))) {
+            b.assign(p, p + GlobalSize(mem));
+            GlobalUnlock(mem);
+        }
+        GlobalFree(mem);
+        return b;
+    }
+    static void put_on_clipboard(const std::vector<uint8_t>& bytes, UINT format) {
+        const HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
+        GlobalUnlock(mem);
+        ASSERT_TRUE(OpenClipboard(HWND()));
+        EmptyClipboard();
+        ASSERT_TRUE(SetClipboardData(format, mem));
+        CloseClipboard();
+    }
+    static std::vector<object_header*> live() {
+        std::vector<object_header*> out;
+        app->walk_restart = 1;
+        object_header* r = nullptr;
+        while (obj_walk_next(&r, 0) == 0) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(ClipVectors, CaptureWritesTheBlockLayout) {
+    const std::vector<uint8_t> b = captured();
+    ASSERT_EQ(b.size(), kClipvecHeadBytes + 2 * 26);
+    int16_t version;
+    int32_t head[5];
+    std::memcpy(&version, b.data(), 2);
+    std::memcpy(head, b.data() + 2, sizeof head);
+    EXPECT_EQ(version, 500);
+    EXPECT_EQ(head[0], 10);  // minimum x, y, maximum x, y, count
+    EXPECT_EQ(head[1], 20);
+    EXPECT_EQ(head[2], 30);
+    EXPECT_EQ(head[3], 60);
+    EXPECT_EQ(head[4], 2);
+    int16_t words[5];
+    std::memcpy(words, b.data() + kClipvecHeadBytes + 26 + 8, sizeof words);
+    EXPECT_EQ(words[0], 5);  // layer, colour, style, weight, further points
+    EXPECT_EQ(words[1], 6);
+    EXPECT_EQ(words[2], 1);
+    EXPECT_EQ(words[3], 2);
+    EXPECT_EQ(words[4], 1);
+    // In 2D there is nothing to capture; nothing captured gives no block.
+    EXPECT_EQ(clipvec_begin(), 0);
+    app->mode_3d = 1;
+    ASSERT_EQ(clipvec_begin(), 1);
+    EXPECT_EQ(clipvec_begin(), -1);  // one at a time
+    EXPECT_FALSE(clipvec_end());
+}
+
+// Each format this program pastes, through the clipboard into a box twice as wide as it:
+// the objects arrive in place, stretched, selected.
+TEST_F(ClipVectors, EveryFormatRoundTripsThroughTheClipboard) {
+    struct Case {
+        const char* name;
+        std::function<void()> copy;
+        size_t objects;
+        int32_t width;  // of the pasted objects' extents
+    };
+    const Case cases[] = {
+        {"native objects",
+         [] {
+             const object_id id = add_lineset(2, {{100, 100}, {120, 100}, {120, 110}});
+             const KRO_OSL_OBJECT item{id, 0, 0};
+             osl_add(cur_krd->selection, &item, 0);
+             ASSERT_EQ(KroEditCopy(nullptr), KRO_OK);
+         },
+         1, 40},
+        {"2D vectors", [this] { put_on_clipboard(captured(), static_cast<UINT>(app->clipboard_formats[1])); }, 2, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        c.copy();
+        const size_t before = live().size();
+        osl_clear(cur_krd->selection);
+        const KRO_DDD_POINT c1{1000, 2000, 0};
+        const int32_t box_w = c.width;
+        const KRO_DDD_POINT c2{1000 + box_w, 2000, 0};  // an empty height keeps the content's own
+        ASSERT_EQ(KroEditPaste(&c1, &c2), KRO_OK);
+        ASSERT_EQ(live().size(), before + c.objects);
+        EXPECT_EQ(cur_krd->selection->count, static_cast<int32_t>(c.objects));
+        int32_t min_x = INT32_MAX, max_x = INT32_MIN, min_y = INT32_MAX;
+        for (const object_header* r : live()) {
+            if (r->x1 < 1000) continue;
+            min_x = std::min<int32_t>(min_x, r->x1);
+            max_x = std::max<int32_t>(max_x, r->x2);
+            min_y = std::min<int32_t>(min_y, r->y1);
+        }
+        EXPECT_EQ(min_x, 1000);
+        EXPECT_EQ(min_y, 2000);
+        EXPECT_EQ(max_x, 1000 + box_w);
+    }
+}
+
+TEST_F(ClipVectors, PastedVectorsKeepTheirPens) {
+    const std::vector<uint8_t> b = captured();
+    const int32_t origin[3] = {500, 700, 0};
+    const double scales[3] = {2.0, 1.0, 1.0};
+    std::vector<int32_t> made;
+    ASSERT_EQ(clipvec_paste(b.data(), b.size(), origin, scales, &made), KRO_OK);
+    ASSERT_EQ(made.size(), 2u);
+    object_header* r = nullptr;
+    ASSERT_EQ(obj_get(made[1], &r), 0);
+    EXPECT_EQ(+r->type, KIND_LINESET);
+    EXPECT_EQ(+r->layer, 5);
+    EXPECT_EQ(+r->color, 6);
+    EXPECT_EQ(+r->x1, 500 + 40);  // x doubled from the insertion point
+    EXPECT_EQ(+r->y1, 700);
+    EXPECT_EQ(+r->y2, 740);
+}
+
+// Damaged or newer blocks are refused whole, and a block whose last line cannot be made
+// leaves none of the others behind.
+TEST_F(ClipVectors, DamagedBlocksAreRefusedAndNothingIsHalfPasted) {
+    const std::vector<uint8_t> good = captured();
+    struct Bad {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+    };
+    const Bad cases[] = {
+        {"version above 500", [](std::vector<uint8_t>& b) { b[0] = 0xF5; b[1] = 0x01; }},  // 501
+        {"short head", [](std::vector<uint8_t>& b) { b.resize(21); }},
+        {"cut record", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
+        {"more records than bytes", [](std::vector<uint8_t>& b) { b[18] = 3; }},
+        {"negative point count", [](std::vector<uint8_t>& b) { b[kClipvecHeadBytes + 16] = 0xFF; b[kClipvecHeadBytes + 17] = 0xFF; }},
+        {"point count past the end", [](std::vector<uint8_t>& b) { b[kClipvecHeadBytes + 26 + 16] = 9; }},
+        {"inverted extents", [](std::vector<uint8_t>& b) { b[2] = 0x7F; }},
+    };
+    const int32_t origin[3] = {0, 0, 0};
+    const double scales[3] = {1, 1, 1};
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> b = good;
+        c.spoil(b);
+        double size[3];
+        EXPECT_EQ(clipvec_size(b.data(), b.size(), size), -99);
+        EXPECT_EQ(clipvec_paste(b.data(), b.size(), origin, scales, nullptr), KRO_ERROR);
+        EXPECT_TRUE(live().empty());
+    }
+    // The second line lands outside the world when stretched: the first goes again.
+    const double huge[3] = {1.0, 1e8, 1.0};
+    std::vector<int32_t> made;
+    EXPECT_EQ(clipvec_paste(good.data(), good.size(), origin, huge, &made), KRO_ERROR);
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(live().empty());
+    // Through the paste command the failure is a failure, not a half paste.
+    put_on_clipboard(std::vector<uint8_t>(good.begin(), good.end() - 3), static_cast<UINT>(app->clipboard_formats[1]));
+    const KRO_DDD_POINT c1{0, 0, 0}, c2{10, 10, 0};
+    EXPECT_EQ(KroEditPaste(&c1, &c2), KRO_ERROR);
+    EXPECT_TRUE(live().empty());
+}
+
+}  // namespace
