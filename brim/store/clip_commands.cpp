@@ -25,6 +25,7 @@
 #include "quillan.h"
 #include "store/clip_api.h"
 #include "store/clip_block.h"
+#include "store/clip_pictures.h"
 #include "store/clip_vectors.h"
 #include "store/least_file_commands.h"
 #include "store/least_frame_store.h"
@@ -58,6 +59,27 @@ std::vector<uint8_t> clipboard_block(UINT format) {
 }
 
 std::vector<uint8_t> clipboard_native() { return clipboard_block(native_format()); }
+
+// The picture on the clipboard with a metafile of its own, so that placing it does not
+// depend on the clipboard keeping it; a null metafile when there is none.
+METAFILEPICT clipboard_picture() {
+    METAFILEPICT pict{};
+    if (!OpenClipboard(app->frame_window)) return pict;
+    const HGLOBAL mem = GetClipboardData(CF_METAFILEPICT);
+    const auto* p = mem && GlobalSize(mem) >= sizeof(METAFILEPICT) ? static_cast<const METAFILEPICT*>(GlobalLock(mem))
+                                                                    : nullptr;
+    if (p != nullptr) {
+        pict = *p;
+        pict.hMF = HMETAFILE();
+        std::vector<uint8_t> bytes(GetMetaFileBitsEx(p->hMF, 0, nullptr));
+        const UINT size = static_cast<UINT>(bytes.size());
+        if (size != 0 && GetMetaFileBitsEx(p->hMF, size, bytes.data()) == size)
+            pict.hMF = SetMetaFileBitsEx(size, bytes.data());
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    return pict;
+}
 
 // Interactive placement: an insertion point and, dragged, a second corner that gives the
 // size. KRO_OK or KRO_ABORT.
@@ -102,7 +124,7 @@ void clip_update_paste_menu() {
         const std::vector<uint8_t> block = clipboard_native();
         paste = clip_native_mode(block.data(), block.size()) != 1;
     }
-    if (!paste && !app->mode_3d && vectors_format() != 0 && IsClipboardFormatAvailable(vectors_format())) paste = true;
+    if (!paste && !app->mode_3d && clip_best_format() != 0) paste = true;
     const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
     const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), 0, 0, 0};
     CTbrUpdateMenuBarEnabled(ids, flags);
@@ -149,7 +171,8 @@ int32_t edit_copy_cut_cmd(int16_t id) {
 UINT clip_best_format() {
     if (app->mode_3d) return IsClipboardFormatAvailable(native_format()) ? native_format() : 0;
     // The formats this program pastes, best first.
-    const UINT order[] = {static_cast<UINT>(app->clipboard_formats[kFormatVectors]), native_format()};
+    const UINT order[] = {static_cast<UINT>(app->clipboard_formats[kFormatVectors]), native_format(),
+                          static_cast<UINT>(CF_METAFILEPICT)};
     for (UINT f : order)
         if (f != 0 && IsClipboardFormatAvailable(f)) return f;
     return 0;
@@ -185,15 +208,34 @@ void clip_record_paste_macro(int32_t templ, const char* format_name, bool mode3d
 
 int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int32_t c2[3]) {
     const bool vectors = format != 0 && format == vectors_format();
-    if (format == 0 || (format != native_format() && !vectors)) return kPasteFailed;
-    if (vectors && app->mode_3d) return kPasteFailed;  // projected lines belong to 2D drawings
+    const bool picture = format == CF_METAFILEPICT;
+    if (format == 0 || (format != native_format() && !vectors && !picture)) return kPasteFailed;
+    if ((vectors || picture) && app->mode_3d) return kPasteFailed;  // these belong to 2D drawings
     cursor_wait_begin();
     status_msg(get_string(1172));
-    const std::vector<uint8_t> block = clipboard_block(format);
+    std::vector<uint8_t> block;
+    METAFILEPICT pict{};
     double size[3] = {0, 0, 0};
-    const int32_t sized = block.empty()  ? -99
-                          : vectors      ? clipvec_size(block.data(), block.size(), size)
-                                         : clip_native_size(block.data(), block.size(), size);
+    int32_t sized = -99;
+    if (picture) {
+        pict = clipboard_picture();
+        if (pict.hMF) {
+            clip_picture_size(pict, size);
+            sized = 0;
+        }
+    } else {
+        block = clipboard_block(format);
+        if (!block.empty())
+            sized = vectors ? clipvec_size(block.data(), block.size(), size)
+                            : clip_native_size(block.data(), block.size(), size);
+    }
+    // The picture's own metafile goes when the paste ends, however it ends.
+    struct PictureCopy {
+        HMETAFILE mf;
+        ~PictureCopy() {
+            if (mf) DeleteMetaFile(mf);
+        }
+    } picture_copy{pict.hMF};
     if (sized != 0) {
         cursor_wait_end();
         status_msg("");
@@ -222,9 +264,16 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
     int16_t recording = 0;
     macro_record_pause(&recording);
     std::vector<int32_t> made;
-    const int32_t pasted =
-        vectors ? static_cast<int32_t>(clipvec_paste(block.data(), block.size(), origin, scales, &made) == KRO_OK)
-                : clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
+    int32_t pasted = 0;
+    if (picture) {
+        const int32_t instance = aux_create_picture(pict, origin, size, scales);
+        pasted = instance != KRO_ERROR;
+        if (pasted) made.push_back(instance);
+    } else if (vectors) {
+        pasted = clipvec_paste(block.data(), block.size(), origin, scales, &made) == KRO_OK;
+    } else {
+        pasted = clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
+    }
     macro_record_resume(recording);
     osl* selection = cur_krd->selection;
     for (int32_t m : made) {
@@ -237,7 +286,8 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
         int32_t corner[3] = {origin[0], origin[1], origin[2]};
         for (int a = 0; a < (mode3d ? 3 : 2); ++a)
             corner[a] = static_cast<int32_t>(std::lround(origin[a] + size[a] * scales[a]));
-        clip_record_paste_macro(601, vectors ? get_string(9082) : "", mode3d, origin, corner);
+        clip_record_paste_macro(601, picture ? get_string(9083) : vectors ? get_string(9082) : "", mode3d, origin,
+                                corner);
     }
     cursor_wait_end();
     status_msg("");

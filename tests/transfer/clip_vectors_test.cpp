@@ -1,11 +1,15 @@
 // 2D vectors on the clipboard: captured from a 3D view, pasted into a 2D drawing as line
 // sets through the clipboard, damaged blocks refused, and nothing half-pasted.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
 #include "../store/drawing_fixture.h"
 #include "api/api_builders.h"
 #include "frame/app_record.h"
+#include "frame/settings_record.h"
+#include "store/aux_records.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "store/clip_api.h"
@@ -196,3 +200,71 @@ TEST_F(ClipVectors, DamagedBlocksAreRefusedAndNothingIsHalfPasted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture one inch by half an inch (a blue rectangle) on the clipboard.
+HMETAFILE put_picture() {
+    HDC meta = CreateMetaFile(nullptr);
+    SetWindowExtEx(meta, 2540, 1270, nullptr);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(meta, blue);
+    Rectangle(meta, 0, 0, 2540, 1270);
+    DeleteObject(blue);
+    const HMETAFILE mf = CloseMetaFile(meta);
+    const HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* pict = static_cast<METAFILEPICT*>(GlobalLock(mem));
+    *pict = METAFILEPICT{MM_ANISOTROPIC, 2540, 1270, mf};
+    GlobalUnlock(mem);
+    EXPECT_TRUE(OpenClipboard(HWND()));
+    EmptyClipboard();
+    EXPECT_TRUE(SetClipboardData(CF_METAFILEPICT, mem));
+    CloseClipboard();
+    return mf;
+}
+
+}  // namespace
+
+// A pasted picture becomes a CADAUX aux data object holding the picture's metafile and
+// one instance of it, selected; the clipboard keeps its own picture.
+TEST_F(ClipVectors, PastedPictureBecomesAnAuxObjectAndInstance) {
+    cur_settings->active_layer = 2;  // instances go on the active layer
+    const HMETAFILE mf = put_picture();
+    std::vector<uint8_t> bits(GetMetaFileBitsEx(mf, 0, nullptr));
+    GetMetaFileBitsEx(mf, static_cast<UINT>(bits.size()), bits.data());
+    EXPECT_EQ(clip_best_format(), static_cast<UINT>(CF_METAFILEPICT));
+    const double unit = cur_settings->points_per_unit * cur_settings->drawing_scale;  // one inch
+    const KRO_DDD_POINT c1{100, 200, 0}, c2{100, 200, 0};  // no box: the picture's own size
+    ASSERT_EQ(KroEditPaste(&c1, &c2), KRO_OK);
+    ASSERT_EQ(cur_krd->selection->count, 1);
+    object_header* instance = nullptr;
+    for (object_header* r : live())
+        if (r->type == KIND_AUX) instance = r;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(+instance->pos_x, 100);
+    EXPECT_EQ(+instance->pos_y, 200);
+    int32_t master;
+    std::memcpy(&master, obj_data(instance) + 48, 4);
+    char name[16] = {};
+    std::vector<uint8_t> data(22 + bits.size());
+    ASSERT_EQ(KroGetAuxData(master, name, data.data(), static_cast<int32_t>(data.size())),
+              static_cast<int32_t>(data.size()));
+    EXPECT_STREQ(name, "CADAUX");
+    int16_t words[2];
+    int32_t box[2], count;
+    int16_t mapping[3];
+    std::memcpy(words, data.data(), 4);
+    std::memcpy(box, data.data() + 4, 8);
+    std::memcpy(mapping, data.data() + 12, 6);
+    std::memcpy(&count, data.data() + 18, 4);
+    EXPECT_EQ(words[0], 3);
+    EXPECT_EQ(box[0], static_cast<int32_t>(std::lround(unit)));
+    EXPECT_EQ(box[1], static_cast<int32_t>(std::lround(unit / 2)));
+    EXPECT_EQ(mapping[0], MM_ANISOTROPIC);
+    EXPECT_EQ(mapping[1], 2540);
+    EXPECT_EQ(mapping[2], 1270);
+    EXPECT_EQ(count, static_cast<int32_t>(bits.size()));
+    EXPECT_TRUE(std::equal(bits.begin(), bits.end(), data.begin() + 22));
+    // The clipboard's picture is still whole: it pastes again.
+    ASSERT_EQ(KroEditPaste(&c1, &c2), KRO_OK);
+}
