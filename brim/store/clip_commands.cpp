@@ -146,6 +146,10 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
         // a capture that fails leaves this format out.
         const HGLOBAL vectors = clipvec_render(list);
         if (vectors && !SetClipboardData(vectors_format(), vectors)) GlobalFree(vectors);
+    } else if (put) {
+        // A picture of the selection for other programs (and Paste Special here).
+        const HGLOBAL picture = clip_render_picture(list, extents, extents + 3);
+        if (picture && !SetClipboardData(CF_METAFILEPICT, picture)) GlobalFree(picture);
     }
     CloseClipboard();
     if (!put) {

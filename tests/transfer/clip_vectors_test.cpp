@@ -13,6 +13,7 @@
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "store/clip_api.h"
+#include "store/clip_pictures.h"
 #include "store/clip_vectors.h"
 #include "store/least_frame_store.h"
 
@@ -267,4 +268,59 @@ TEST_F(ClipVectors, PastedPictureBecomesAnAuxObjectAndInstance) {
     EXPECT_TRUE(std::equal(bits.begin(), bits.end(), data.begin() + 22));
     // The clipboard's picture is still whole: it pastes again.
     ASSERT_EQ(KroEditPaste(&c1, &c2), KRO_OK);
+}
+
+// The picture size of a world rectangle: 600 x 300 at one unit per inch and scale 1 is
+// capped at 12 inches keeping its proportion; a single point still gives a picture.
+TEST_F(ClipVectors, PictureExtents) {
+    cur_settings->points_per_unit = 1;
+    cur_settings->drawing_scale = 1.0;
+    int32_t w = 0, h = 0;
+    clip_picture_extent(0, 0, 600, 300, &w, &h);
+    EXPECT_EQ(w, 30480);
+    EXPECT_EQ(h, 15240);
+    cur_settings->points_per_unit = 2540;  // a world unit of a hundredth of a millimetre
+    clip_picture_extent(10, 10, 2010, 1010, &w, &h);
+    EXPECT_EQ(w, 2000);
+    EXPECT_EQ(h, 1000);
+    clip_picture_extent(5, 5, 5, 5, &w, &h);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+}
+
+// Copy in 2D also puts a picture of the selection on the clipboard, which plays back the
+// objects' lines.
+TEST_F(ClipVectors, CopyInTwoDimensionsGivesAPicture) {
+    cur_settings->points_per_unit = 2540;
+    cur_settings->drawing_scale = 1.0;
+    const object_id id = add_lineset(2, {{100, 100}, {1100, 100}, {1100, 600}, {100, 600}, {100, 100}});
+    const KRO_OSL_OBJECT item{id, 0, 0};
+    osl_add(cur_krd->selection, &item, 0);
+    ASSERT_EQ(KroEditCopy(nullptr), KRO_OK);
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_METAFILEPICT));
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    const METAFILEPICT pict = *static_cast<const METAFILEPICT*>(GlobalLock(GetClipboardData(CF_METAFILEPICT)));
+    EXPECT_EQ(pict.mm, MM_ANISOTROPIC);
+    EXPECT_EQ(pict.xExt, 1000);
+    EXPECT_EQ(pict.yExt, 500);
+    HDC screen = GetDC(HWND());
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 120, 70);
+    ReleaseDC(HWND(), screen);
+    SelectObject(dc, bm);
+    RECT all{0, 0, 120, 70};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportOrgEx(dc, 10, 10, nullptr);
+    SetViewportExtEx(dc, 100, 50, nullptr);
+    EXPECT_TRUE(PlayMetaFile(dc, pict.hMF));
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    int drawn = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 120; ++x) drawn += GetPixel(dc, x, y) != RGB(255, 255, 255);
+    EXPECT_GT(drawn, 200);  // the outline of a 100 x 50 box
+    CloseClipboard();
+    DeleteDC(dc);
+    DeleteObject(bm);
 }
