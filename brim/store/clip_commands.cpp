@@ -297,13 +297,3 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
     status_msg("");
     return pasted ? KRO_OK : kPasteFailed;
 }
-
-int32_t edit_paste_cmd(int16_t id) {
-    if (id != IDM_CLIP_PASTE) {
-        // least form: Paste Link and Paste Special come with OLE objects, not built yet.
-        return not_available_yet(-99);
-    }
-    const int32_t result = clip_paste_data(clip_best_format(), false, nullptr, nullptr);
-    if (result == kPasteFailed) error_box(get_string(1150));
-    return result == KRO_OK ? 0 : -99;
-}
