@@ -7,12 +7,14 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_builders.h"
+#include "api/api_symbols.h"
 #include "frame/app_record.h"
 #include "frame/settings_record.h"
 #include "store/aux_records.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "store/clip_api.h"
+#include "store/clip_block.h"
 #include "store/clip_pictures.h"
 #include "store/clip_vectors.h"
 #include "store/least_frame_store.h"
@@ -323,4 +325,46 @@ TEST_F(ClipVectors, CopyInTwoDimensionsGivesAPicture) {
     CloseClipboard();
     DeleteDC(dc);
     DeleteObject(bm);
+}
+
+// Aux instances travel in the native block with their aux data: two instances of one
+// picture are pasted as two instances of one new aux data object holding the same bytes.
+TEST_F(ClipVectors, AuxInstancesAreCopiedWithTheirAuxData) {
+    cur_settings->active_layer = 2;
+    put_picture();
+    const KRO_DDD_POINT c1{100, 200, 0};
+    ASSERT_EQ(KroEditPaste(&c1, &c1), KRO_OK);
+    auto master_of = [](int32_t id) {
+        object_header* r = nullptr;
+        int32_t m = 0;
+        if (obj_get(id, &r) == 0) std::memcpy(&m, obj_data(r) + 48, 4);
+        return m;
+    };
+    std::vector<int32_t> instances;
+    for (object_header* r : live())
+        if (r->type == KIND_AUX) instances.push_back(r->segid);
+    ASSERT_EQ(instances.size(), 1u);
+    const KRO_DDD_POINT c2{300, 200, 0};
+    instances.push_back(KroPutInstance(master_of(instances[0]), &c2, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0,
+                                       static_cast<int16_t>(KRO_FALSE)));
+    ASSERT_TRUE(objid_is_stored(instances[1]));
+    std::vector<uint8_t> block;
+    int32_t ext[6];
+    ASSERT_TRUE(clip_native_bytes(nullptr, &instances, &block, ext));
+    const int32_t origin[3] = {1000, 1000, 0};
+    const double size[3] = {0, 0, 0}, scales[3] = {1, 1, 1};
+    std::vector<int32_t> made;
+    ASSERT_EQ(clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made), 1);
+    ASSERT_EQ(made.size(), 2u);
+    const int32_t copy = master_of(made[0]);
+    EXPECT_EQ(master_of(made[1]), copy);
+    EXPECT_NE(copy, master_of(instances[0]));
+    std::vector<uint8_t> a(4096), b(4096);
+    char na[16], nb[16];
+    const int32_t la = KroGetAuxData(master_of(instances[0]), na, a.data(), 4096);
+    const int32_t lb = KroGetAuxData(copy, nb, b.data(), 4096);
+    ASSERT_GT(la, 22);
+    EXPECT_EQ(la, lb);
+    EXPECT_STREQ(nb, "CADAUX");
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + la, b.begin()));
 }
