@@ -368,3 +368,23 @@ TEST_F(ClipVectors, AuxInstancesAreCopiedWithTheirAuxData) {
     EXPECT_STREQ(nb, "CADAUX");
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + la, b.begin()));
 }
+
+// A recorded paste replays by its format's name: the picture by "Picture", 2D vectors by
+// their format's name; a format that is not on the clipboard is refused.
+TEST_F(ClipVectors, RecordedPastesReplayByFormatName) {
+    cur_settings->active_layer = 2;
+    put_picture();
+    const KRO_DDD_POINT c1{100, 200, 0}, c2{100, 200, 0};
+    EXPECT_EQ(KroEditPasteSpecial("Korvelin 2D Vectors from 3D", &c1, &c2), KRO_ERROR);
+    EXPECT_EQ(KroEditPasteSpecial("Picture", &c1, &c2), KRO_OK);
+    put_on_clipboard(captured(), static_cast<UINT>(app->clipboard_formats[1]));
+    EXPECT_EQ(KroEditPasteSpecial("Korvelin 2D Vectors from 3D", &c1, &c2), KRO_OK);
+    EXPECT_EQ(KroEditPasteSpecial("Picture", &c1, &c2), KRO_ERROR);
+    size_t aux = 0, lines = 0;
+    for (const object_header* r : live()) {
+        aux += r->type == KIND_AUX;
+        lines += r->type == KIND_LINESET;
+    }
+    EXPECT_EQ(aux, 1u);
+    EXPECT_EQ(lines, 2u);
+}
