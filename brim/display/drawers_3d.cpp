@@ -13,7 +13,7 @@
 #include "geometry/xform_stack.h"
 #include "lumerk.h"
 #include "store/aux_records.h"
-#include "store/least_drawer_store.h"
+#include "store/clip_vectors.h"
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"
 

@@ -16,7 +16,7 @@
 #include "display/view_map.h"
 #include "frame/drawing_records.h"
 #include "geometry/geo2d.h"
-#include "store/least_clipboard.h"
+#include "store/clip_vectors.h"
 
 namespace display {
 

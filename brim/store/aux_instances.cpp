@@ -13,7 +13,7 @@
 #include "kro_constants.h"
 #include "ole/least_cadaux.h"
 #include "store/aux_records.h"
-#include "store/least_clipboard.h"
+#include "store/clip_vectors.h"
 #include "store/least_store_services.h"
 #include "store/record_read.h"
 #include "store/store.h"

@@ -2,6 +2,8 @@
 // through them, so a copy or cut records itself the same way from either side.
 #include "store/clip_api.h"
 
+#include <strings.h>
+
 #include "api/api_list_ops.h"
 #include "frame/app_record.h"
 #include "kro_constants.h"
@@ -70,11 +72,22 @@ extern "C" int16_t KroEditPasteLink(const KRO_DDD_POINT* c1, const KRO_DDD_POINT
     return kError16;
 }
 
+// A recorded paste names its format: "" the native objects, else the name its paste
+// recorded.
 extern "C" int16_t KroEditPasteSpecial(const char* format, const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2) {
-    (void)format;
-    (void)c1;
-    (void)c2;
-    return kError16;
+    if (format == nullptr) return kError16;
+    UINT chosen = 0;
+    if (*format == '\0')
+        chosen = static_cast<UINT>(app->clipboard_formats[0]);
+    else if (strcasecmp(format, get_string(9082)) == 0)
+        chosen = static_cast<UINT>(app->clipboard_formats[1]);
+    else if (strcasecmp(format, get_string(9083)) == 0)
+        chosen = CF_METAFILEPICT;
+    if (chosen == 0 || !IsClipboardFormatAvailable(chosen)) return kError16;
+    int32_t a[3], b[3];
+    corner(c1, a);
+    corner(c2, b);
+    return static_cast<int16_t>(clip_paste_data(chosen, true, a, b) == KRO_OK ? KRO_OK : KRO_ERROR);
 }
 
 extern "C" int16_t KroEditInsert(const char* name, const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2) {

@@ -15,6 +15,7 @@
 #include "geometry/transform.h"
 #include "input/osl.h"
 #include "kro_constants.h"
+#include "store/aux_records.h"
 #include "store/layer_entry.h"
 #include "store/layer_file.h"
 #include "store/object_header.h"
@@ -36,11 +37,15 @@ bool is_instance(int kind) {
     return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
 }
 bool is_3d_instance(int kind) { return kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D; }
+bool is_aux_instance(int kind) { return kind == KIND_AUX || kind == KIND_AUX_3D; }
 bool is_symbol_page(int page) { return page == PAGE_SYMBOLS || page == PAGE_SYMBOLS_3D; }
 
 // The page a definition is made on: symbols on their own page, groups on the group page at
 // the top and on the symbol-group page inside another definition.
 int definition_page(int kind, int depth) {
+    // Aux data: on the aux page at the top, on the page of aux data inside a symbol.
+    if (kind == KIND_AUX) return depth == 0 ? PAGE_AUX : PAGE_AUX_TYPED;
+    if (kind == KIND_AUX_3D) return depth == 0 ? PAGE_AUX_3D : PAGE_AUX_TYPED_3D;
     if (is_3d_instance(kind))
         return kind == KIND_SYMBOL_3D ? PAGE_SYMBOLS_3D : (depth == 0 ? PAGE_GROUPS_3D : PAGE_SYMBOL_GROUPS_3D);
     return kind == KIND_SYMBOL ? PAGE_SYMBOLS : (depth == 0 ? PAGE_GROUPS : PAGE_SYMBOL_GROUPS);
@@ -59,9 +64,36 @@ void put16(std::vector<uint8_t>& out, int16_t v) {
 
 struct writer {
     std::vector<uint8_t>* out;
-    std::map<int32_t, int16_t> written;  // master id -> definition index
+    std::map<int32_t, int16_t> written;  // master or aux data id -> definition index
     int16_t next_index = 0;
 };
+
+// The aux data object of an aux instance: the index of one written before, or -1 and its
+// aux block (the 36-byte head and the data). Types that keep extra data of their own
+// outside the block (dynamic types) are not copied: false.
+bool write_aux_definition(writer& w, int32_t aux_id) {
+    const auto found = w.written.find(aux_id);
+    if (found != w.written.end()) {
+        put16(*w.out, 0);
+        put16(*w.out, found->second);
+        return true;
+    }
+    object_header* record = nullptr;
+    if (obj_get(aux_id, &record) != 0 || record == nullptr) return false;
+    const aux_record* head = aux_head(record);
+    uint8_t* data = nullptr;
+    if (head == nullptr || (head->flags & AUX_DYNAMIC) || head->length < 0 || aux_load_data(record, &data) != 0)
+        return false;
+    aux_record out = *head;
+    out.type_word = out.data_word = 0;
+    out.position = -1;
+    w.written[aux_id] = ++w.next_index;
+    put16(*w.out, -1);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&out);
+    w.out->insert(w.out->end(), bytes, bytes + kAuxHeadBytes);
+    if (head->length > 0) w.out->insert(w.out->end(), data, data + head->length);
+    return true;
+}
 
 bool write_record(writer& w, const object_header* r, int depth);
 
@@ -106,10 +138,18 @@ bool write_record(writer& w, const object_header* r, int depth) {
         w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
         return true;
     }
-    // least form: aux instances and associative objects carry definitions of their own
-    // parts, not built for the clipboard yet; they are left out of the copy.
-    if (!is_instance(r->type)) return depth == 0;
     const size_t at = w.out->size();
+    if (is_aux_instance(r->type)) {
+        // An aux instance whose aux data cannot travel in a block is left out of the copy.
+        w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
+        if (r->bytecn < kObjHeaderBytes + kInstanceMasterId + 4 || !write_aux_definition(w, instance_master(r))) {
+            w.out->resize(at);
+            return depth == 0;
+        }
+        return true;
+    }
+    // Associative objects are left out: their regeneration on paste is not available.
+    if (!is_instance(r->type)) return depth == 0;
     w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
     if (!write_definition(w, instance_master(r), depth)) {
         w.out->resize(at);
@@ -166,7 +206,8 @@ struct reader {
     size_t length;
     size_t at;
     int16_t mode;
-    std::map<int16_t, int32_t> index_map;  // definition index -> new master id
+    std::map<int16_t, int32_t> index_map;  // definition index -> new master or aux data id
+    int16_t definitions = 0;                // definitions read so far
     bool ok = true;
 
     bool take(void* out, size_t n) {
@@ -194,11 +235,31 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
         const auto found = rd.index_map.find(index);
         return found == rd.index_map.end() ? -990 : found->second;
     }
-    if (first < 0) return rd.ok = false, -990;  // aux blocks are not written by this program's copy
+    if (first == -1) {
+        // An aux block: its head and data, made into an aux data object on the page.
+        aux_record head;
+        if (!rd.take(&head, kAuxHeadBytes)) return -990;
+        if (head.length < 0 || rd.length - rd.at < static_cast<size_t>(head.length)) return rd.ok = false, -990;
+        const int16_t index = ++rd.definitions;
+        int32_t made = -990;
+        if (create) {
+            std::vector<uint8_t> block(kAuxHeadBytes + static_cast<size_t>(head.length));
+            std::memcpy(block.data(), &head, kAuxHeadBytes);
+            std::memcpy(block.data() + kAuxHeadBytes, rd.p + rd.at, static_cast<size_t>(head.length));
+            aux_stream stream{0, 0, block.data(), block.data() + block.size()};
+            made = aux_read_block(&stream, page_kind);
+            if (!objid_is_stored(made)) return rd.ok = false, -990;
+        }
+        rd.at += static_cast<size_t>(head.length);
+        rd.index_map[index] = made;
+        return made;
+    }
+    if (first < 0) return rd.ok = false, -990;
     int16_t head[4];
     if (!rd.take(head, sizeof head)) return -990;
     const int16_t index = head[0], name_length = head[2], count = head[3];
     if (name_length < 0 || count != first) return rd.ok = false, -990;
+    ++rd.definitions;
     std::vector<char> name(static_cast<size_t>(name_length) + 1, 0);
     if (name_length > 0 && !rd.take(name.data(), static_cast<size_t>(name_length))) return -990;
     name[static_cast<size_t>(name_length)] = '\0';
@@ -252,7 +313,7 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
     if (has_definition(head.type)) {
         bytes.assign(source, source + data);
         source = bytes.data();
-        if (!is_instance(head.type)) return rd.ok = false, -990;
+        if (!is_instance(head.type) && !is_aux_instance(head.type)) return rd.ok = false, -990;
         const int32_t master = read_definition(rd, definition_page(head.type, depth), create, depth);
         if (!rd.ok) return -990;
         if (create && (!objid_is_stored(master) || data < 52)) return rd.ok = false, -990;
@@ -375,8 +436,9 @@ bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<u
     auto take = [&](int32_t id) {
         object_header* r = nullptr;
         if (obj_get(id, &r) != 0 || r == nullptr) return;
+        const size_t before = w.out->size();
         if (write_record(w, r, 0)) {
-            if (has_definition(r->type) && !is_instance(r->type)) return;  // left out
+            if (w.out->size() == before) return;  // left out
             widen(ext, r);
             ++count;
         }

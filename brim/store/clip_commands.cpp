@@ -25,6 +25,8 @@
 #include "quillan.h"
 #include "store/clip_api.h"
 #include "store/clip_block.h"
+#include "store/clip_pictures.h"
+#include "store/clip_vectors.h"
 #include "store/least_file_commands.h"
 #include "store/least_frame_store.h"
 #include "strings_lib.h"
@@ -38,12 +40,13 @@ constexpr const char* kPasteWord = "PasteSpecial";
 constexpr int kFormatVectors = 1;
 
 UINT native_format() { return static_cast<UINT>(app->clipboard_formats[kFormatNative]); }
+UINT vectors_format() { return static_cast<UINT>(app->clipboard_formats[kFormatVectors]); }
 
-// The native block on the clipboard, copied out; empty when there is none.
-std::vector<uint8_t> clipboard_native() {
+// A block of one format on the clipboard, copied out; empty when there is none.
+std::vector<uint8_t> clipboard_block(UINT format) {
     std::vector<uint8_t> bytes;
-    if (native_format() == 0 || !OpenClipboard(app->frame_window)) return bytes;
-    const HGLOBAL mem = GetClipboardData(native_format());
+    if (format == 0 || !OpenClipboard(app->frame_window)) return bytes;
+    const HGLOBAL mem = GetClipboardData(format);
     if (mem) {
         const auto* p = static_cast<const uint8_t*>(GlobalLock(mem));
         if (p != nullptr) {
@@ -53,6 +56,29 @@ std::vector<uint8_t> clipboard_native() {
     }
     CloseClipboard();
     return bytes;
+}
+
+std::vector<uint8_t> clipboard_native() { return clipboard_block(native_format()); }
+
+// The picture on the clipboard with a metafile of its own, so that placing it does not
+// depend on the clipboard keeping it; a null metafile when there is none.
+METAFILEPICT clipboard_picture() {
+    METAFILEPICT pict{};
+    if (!OpenClipboard(app->frame_window)) return pict;
+    const HGLOBAL mem = GetClipboardData(CF_METAFILEPICT);
+    const auto* p = mem && GlobalSize(mem) >= sizeof(METAFILEPICT) ? static_cast<const METAFILEPICT*>(GlobalLock(mem))
+                                                                    : nullptr;
+    if (p != nullptr) {
+        pict = *p;
+        pict.hMF = HMETAFILE();
+        std::vector<uint8_t> bytes(GetMetaFileBitsEx(p->hMF, 0, nullptr));
+        const UINT size = static_cast<UINT>(bytes.size());
+        if (size != 0 && GetMetaFileBitsEx(p->hMF, size, bytes.data()) == size)
+            pict.hMF = SetMetaFileBitsEx(size, bytes.data());
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    return pict;
 }
 
 // Interactive placement: an insertion point and, dragged, a second corner that gives the
@@ -98,6 +124,7 @@ void clip_update_paste_menu() {
         const std::vector<uint8_t> block = clipboard_native();
         paste = clip_native_mode(block.data(), block.size()) != 1;
     }
+    if (!paste && !app->mode_3d && clip_best_format() != 0) paste = true;
     const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
     const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), 0, 0, 0};
     CTbrUpdateMenuBarEnabled(ids, flags);
@@ -114,6 +141,16 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
     }
     EmptyClipboard();
     const bool put = static_cast<bool>(SetClipboardData(native_format(), block));
+    if (put && app->mode_3d) {
+        // The selection as the current view shows it, for 2D drawings and other programs;
+        // a capture that fails leaves this format out.
+        const HGLOBAL vectors = clipvec_render(list);
+        if (vectors && !SetClipboardData(vectors_format(), vectors)) GlobalFree(vectors);
+    } else if (put) {
+        // A picture of the selection for other programs (and Paste Special here).
+        const HGLOBAL picture = clip_render_picture(list, extents, extents + 3);
+        if (picture && !SetClipboardData(CF_METAFILEPICT, picture)) GlobalFree(picture);
+    }
     CloseClipboard();
     if (!put) {
         GlobalFree(block);
@@ -138,7 +175,8 @@ int32_t edit_copy_cut_cmd(int16_t id) {
 UINT clip_best_format() {
     if (app->mode_3d) return IsClipboardFormatAvailable(native_format()) ? native_format() : 0;
     // The formats this program pastes, best first.
-    const UINT order[] = {static_cast<UINT>(app->clipboard_formats[kFormatVectors]), native_format()};
+    const UINT order[] = {static_cast<UINT>(app->clipboard_formats[kFormatVectors]), native_format(),
+                          static_cast<UINT>(CF_METAFILEPICT)};
     for (UINT f : order)
         if (f != 0 && IsClipboardFormatAvailable(f)) return f;
     return 0;
@@ -173,12 +211,36 @@ void clip_record_paste_macro(int32_t templ, const char* format_name, bool mode3d
 }
 
 int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int32_t c2[3]) {
-    if (format == 0 || format != native_format()) return kPasteFailed;
+    const bool vectors = format != 0 && format == vectors_format();
+    const bool picture = format == CF_METAFILEPICT;
+    if (format == 0 || (format != native_format() && !vectors && !picture)) return kPasteFailed;
+    if ((vectors || picture) && app->mode_3d) return kPasteFailed;  // these belong to 2D drawings
     cursor_wait_begin();
     status_msg(get_string(1172));
-    const std::vector<uint8_t> block = clipboard_native();
+    std::vector<uint8_t> block;
+    METAFILEPICT pict{};
     double size[3] = {0, 0, 0};
-    if (block.empty() || clip_native_size(block.data(), block.size(), size) != 0) {
+    int32_t sized = -99;
+    if (picture) {
+        pict = clipboard_picture();
+        if (pict.hMF) {
+            clip_picture_size(pict, size);
+            sized = 0;
+        }
+    } else {
+        block = clipboard_block(format);
+        if (!block.empty())
+            sized = vectors ? clipvec_size(block.data(), block.size(), size)
+                            : clip_native_size(block.data(), block.size(), size);
+    }
+    // The picture's own metafile goes when the paste ends, however it ends.
+    struct PictureCopy {
+        HMETAFILE mf;
+        ~PictureCopy() {
+            if (mf) DeleteMetaFile(mf);
+        }
+    } picture_copy{pict.hMF};
+    if (sized != 0) {
         cursor_wait_end();
         status_msg("");
         return kPasteFailed;
@@ -206,7 +268,16 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
     int16_t recording = 0;
     macro_record_pause(&recording);
     std::vector<int32_t> made;
-    const int32_t pasted = clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
+    int32_t pasted = 0;
+    if (picture) {
+        const int32_t instance = aux_create_picture(pict, origin, size, scales);
+        pasted = instance != KRO_ERROR;
+        if (pasted) made.push_back(instance);
+    } else if (vectors) {
+        pasted = clipvec_paste(block.data(), block.size(), origin, scales, &made) == KRO_OK;
+    } else {
+        pasted = clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made);
+    }
     macro_record_resume(recording);
     osl* selection = cur_krd->selection;
     for (int32_t m : made) {
@@ -219,19 +290,10 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
         int32_t corner[3] = {origin[0], origin[1], origin[2]};
         for (int a = 0; a < (mode3d ? 3 : 2); ++a)
             corner[a] = static_cast<int32_t>(std::lround(origin[a] + size[a] * scales[a]));
-        clip_record_paste_macro(601, "", mode3d, origin, corner);
+        clip_record_paste_macro(601, picture ? get_string(9083) : vectors ? get_string(9082) : "", mode3d, origin,
+                                corner);
     }
     cursor_wait_end();
     status_msg("");
     return pasted ? KRO_OK : kPasteFailed;
-}
-
-int32_t edit_paste_cmd(int16_t id) {
-    if (id != IDM_CLIP_PASTE) {
-        // least form: Paste Link and Paste Special come with OLE objects, not built yet.
-        return not_available_yet(-99);
-    }
-    const int32_t result = clip_paste_data(clip_best_format(), false, nullptr, nullptr);
-    if (result == kPasteFailed) error_box(get_string(1150));
-    return result == KRO_OK ? 0 : -99;
 }

@@ -25,8 +25,19 @@ Clipboard& clip() {
     return c;
 }
 
+// Frees a block the clipboard owns; a picture's block takes its metafile with it.
+void release(UINT format, HGLOBAL mem) {
+    if (format == CF_METAFILEPICT && mem && GlobalSize(mem) >= sizeof(METAFILEPICT)) {
+        if (const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(mem))) {
+            DeleteMetaFile(pict->hMF);
+            GlobalUnlock(mem);
+        }
+    }
+    GlobalFree(mem);
+}
+
 void free_all() {
-    for (auto& [format, mem] : clip().data) GlobalFree(mem);
+    for (auto& [format, mem] : clip().data) release(format, mem);
     clip().data.clear();
 }
 
@@ -86,7 +97,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data) {
     kr::Clipboard& c = kr::clip();
     if (!c.open || format == 0) return HGLOBAL();
     auto found = c.data.find(format);
-    if (found != c.data.end() && found->second != data) GlobalFree(found->second);
+    if (found != c.data.end() && found->second != data) kr::release(format, found->second);
     c.data[format] = data;
     if (format == CF_TEXT && data) {
         const kr::DriverClipboard& d = kr::driver_clipboard();
