@@ -15,6 +15,7 @@
 #include "frame/status_bar.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"
+#include "ole/raster_image.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -195,6 +196,12 @@ int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int1
     object_header* h = live(id);
     if (h == nullptr || centre == nullptr) return KRO_ERROR;
     const int k = h->type;
+    // A scanned raster image turns its picture in its data (undo and redo come here).
+    if (k == KIND_AUX_DATA) {
+        if (!raster_image_turn(id, angle)) return KRO_ERROR;
+        obj_mark_modified(nullptr);
+        return id;
+    }
     if (k != KIND_NODE && k != KIND_CIRCLE && k != KIND_LINESET && k != KIND_ARC && k != KIND_ELLIPSE) {
         not_available();
         return KRO_ERROR;

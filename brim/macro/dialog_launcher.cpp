@@ -21,6 +21,7 @@
 #include "kro_constants.h"
 #include "macro/dialog_journal.h"
 #include "macro/recording.h"
+#include "ole/raster_image_place.h"
 #include "settings/layer_dialogs.h"
 #include "settings/settings_dialogs.h"
 #include "settings/settings_options.h"
@@ -74,7 +75,7 @@ constexpr launcher_row kRows[] = {
     {38, 656, nullptr, nullptr, Owner::Frame},
     {39, 657, "SELECT", i_selectdlg, Owner::Frame},
     {41, 659, "UNIT", nullptr, Owner::Frame},
-    {42, 660, "RASTER", nullptr, Owner::Frame},
+    {42, 660, "RASTER", r_options_proc, Owner::Frame},
     {47, 665, "PLOT", nullptr, Owner::Frame},
     {54, 673, "RENDER_LIGHT", nullptr, Owner::Frame},
     {55, 674, "RENDER", nullptr, Owner::Frame},

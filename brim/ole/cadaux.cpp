@@ -137,25 +137,19 @@ int32_t draw_bitmap(const uint8_t* data) {
     return KRO_OK;
 }
 
-// least form: metafiles are made from stored bits by the platform's metafiles, which
-// come with the metafile recorder and player; no picture is made yet.
-HMETAFILE picture_from_bits(const uint8_t*, int32_t) { return HMETAFILE(); }
-// least form: with no metafile made there is none to delete.
-void picture_release(HMETAFILE) {}
-
 int32_t draw_picture(const uint8_t* data) {
     const int32_t length = data_length();
     const int32_t count = read_i32(data + 18);
     if (length < 0 || count <= 0 || count > length - kPictureHead) return KRO_ERROR;
     aux_picture picture{read_i16(data + 12), read_i16(data + 14), read_i16(data + 16),
-                        picture_from_bits(data + kPictureHead, count)};
+                        SetMetaFileBitsEx(static_cast<UINT>(count), data + kPictureHead)};
     if (!picture.metafile) return KRO_ERROR;
     int32_t c1[3] = {0, 0, 0};
     int32_t c2[3] = {read_i32(data + kCadauxWidth), read_i32(data + kCadauxHeight), 0};
     KroTransformPoint(c1);
     KroTransformPoint(c2);
     KroDrawPicture(c1, c2, &picture);
-    picture_release(picture.metafile);
+    DeleteMetaFile(picture.metafile);
     return KRO_OK;
 }
 

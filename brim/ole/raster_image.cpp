@@ -34,6 +34,7 @@
 #include "ole/cadaux.h"
 #include "store/aux_records.h"
 #include "store/record_read.h"
+#include "store/undo.h"
 #include "zrd/zrd.h"
 
 namespace {
@@ -614,17 +615,27 @@ void cadaux_raster_rotate(int32_t aux_id, double angle) {
     KroEditAuxData(aux_id, data, kImageBytes);
 }
 
+bool raster_image_turn(int32_t aux_id, double angle) {
+    char name[12] = {};
+    uint8_t head[2] = {};
+    if (KroGetAuxData(aux_id, name, head, 2) != 2 || read_i16(head) != kCadauxRasterImage) return false;
+    if (strcasecmp(name, "CADAUX") != 0) return false;
+    if (angle == 0 || !std::isfinite(angle)) return true;
+    // The turn lives in the image's data, not in any instance record: undo turns it back
+    // by the logged angle, redo turns it again.
+    const int32_t at[2] = {0, 0};
+    int32_t turn[2];
+    std::memcpy(turn, &angle, sizeof turn);
+    undo_log_change(aux_id, UNDO_ROTATE_2D, at, turn);
+    cadaux_raster_rotate(aux_id, angle);
+    return true;
+}
+
 bool raster_instance_rotate(const object_header* instance, double angle) {
     if (instance == nullptr || instance->type != KIND_AUX || instance->bytecn < kObjHeaderBytes + kInstanceDataBytes)
         return false;
     const auto* body = reinterpret_cast<const uint8_t*>(instance) + kObjHeaderBytes;
-    const int32_t aux = read_i32(body + kInstanceMasterId);
-    char name[12] = {};
-    uint8_t head[2] = {};
-    if (KroGetAuxData(aux, name, head, 2) != 2 || read_i16(head) != kCadauxRasterImage) return false;
-    if (strcasecmp(name, "CADAUX") != 0) return false;
-    cadaux_raster_rotate(aux, angle);
-    return true;
+    return raster_image_turn(read_i32(body + kInstanceMasterId), angle);
 }
 
 // ---- The entries -----------------------------------------------------------------------

@@ -27,8 +27,13 @@ int32_t cadaux_raster_load(uint8_t* data, int16_t ask);
 // total, kept in 0..360.
 void cadaux_raster_rotate(int32_t aux_id, double angle);
 
+// Turns a scanned raster image object by `angle` degrees as an edit that undo and redo
+// replay (KroEditRotate of the object's id). False when the object is no CADAUX raster
+// image.
+bool raster_image_turn(int32_t aux_id, double angle);
+
 // The rotate engine's turn of an aux instance (kind 12): when it shows a scanned raster
-// image the image's data is turned (cadaux_raster_rotate) and true comes back, so that the
+// image the image's data is turned (raster_image_turn) and true comes back, so that the
 // instance's own angle is left alone; false for every other instance.
 bool raster_instance_rotate(const struct object_header* instance, double angle);
 

@@ -13,6 +13,8 @@
 #include "kro_record_types.h"
 #include "ole/cadaux.h"
 #include "ole/raster_image.h"
+#include "store/undo.h"
+#include "store/undo_internal.h"
 #include "win32.h"
 
 namespace {
@@ -370,6 +372,57 @@ TEST_F(Cadaux, SharedRasterImagesAreNeverTurnedForAnother) {
     EXPECT_EQ(cadaux_extent(0, second.data(), lo, hi), KRO_OK);
     EXPECT_EQ(cadaux_notify(AUX_EVENT_DELETED, -990, second.data(), nullptr), KRO_OK);
     EXPECT_EQ(raster_images_loaded(), 0);
+}
+
+// Undoing the turn of a scanned raster image's instance turns its picture back with the
+// instance; redo turns it again.
+TEST_F(Cadaux, UndoTurnsARasterImageBack) {
+    app->undo_switch = 1;
+    app->redo_switch = 1;
+    undo_state_reset_for_apply();
+    ASSERT_NE(open_drawing(0xA00), nullptr);
+    ASSERT_NE(cur_krd->undo, nullptr);
+    const std::string bmp = at("undo.bmp");
+    bytes b;
+    add_bytes(b, "BM", 2);
+    add32(b, 54 + 2 * 12);
+    add32(b, 0);
+    add32(b, 54);
+    add32(b, 40);
+    add32(b, 4);
+    add32(b, 2);
+    add16(b, 1);
+    add16(b, 24);
+    for (int i = 0; i < 6; ++i) add32(b, 0);
+    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i));
+    write_file(bmp, b);
+    const bytes d = image_data(kCadauxRasterImage, bmp, 1.0, 1.0);
+    const object_id aux = aux_create_object("CADAUX", d.data(), kImageBytes, AUX_NOCOLORS, 10);
+    ASSERT_GT(aux, 0);
+    const object_id instance = add_aux_instance(12, 500, 500, 0, aux_instance(aux));
+    ASSERT_GT(instance, 0);
+    auto rotation = [&] {
+        double r;
+        std::memcpy(&r, data_of(aux).data() + kImageRotation, 8);
+        return r;
+    };
+    cadaux_raster_rotate(aux, 30.0);
+    // Turned as the rotate command turns a selection: one undo group.
+    const int32_t before_x = record_of(instance)->pos_x;
+    undo_begin_group();
+    ASSERT_GT(obj_rotate_2d(instance, 400, 500, 90.0), 0);
+    undo_end_group();
+    EXPECT_DOUBLE_EQ(rotation(), 120.0);
+    EXPECT_NE(record_of(instance)->pos_x, before_x);
+    undo_apply();
+    EXPECT_DOUBLE_EQ(rotation(), 30.0);
+    EXPECT_EQ(record_of(instance)->pos_x, before_x);
+    redo_apply();
+    EXPECT_DOUBLE_EQ(rotation(), 120.0);
+    EXPECT_NE(record_of(instance)->pos_x, before_x);
+    undo_apply();
+    EXPECT_DOUBLE_EQ(rotation(), 30.0);
+    EXPECT_EQ(record_of(instance)->pos_x, before_x);
 }
 
 TEST_F(Cadaux, ARasterImageOfAnotherMakersFileIsBoundAsALinkedImage) {

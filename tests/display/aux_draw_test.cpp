@@ -1,6 +1,7 @@
 // The drawing calls of aux types in views that draw into memory: bitmaps between corners
 // given in any order, the background fill, frames, screen lines into the context of an
-// aux draw, every view of a drawing, and a device bitmap object drawn through CADAUX.
+// aux draw, every view of a drawing, and device bitmap and metafile picture objects drawn
+// through CADAUX.
 #include <cstdio>
 #include <cstring>
 
@@ -117,6 +118,81 @@ TEST_F(AuxDraw, ADeviceBitmapObjectDrawsItsBits) {
     const int16_t bad[] = {0, 8, 2, 400};
     std::memcpy(d.data() + 12, bad, 8);
     EXPECT_EQ(cadaux_draw(0, d.data(), 1), KRO_ERROR);
+    cadaux_set_call_context(0, nullptr, nullptr);
+}
+
+// A metafile picture of 100 x 100 logical units (the left half a filled red rectangle, a
+// blue line across the right half's middle) stored as a CADAUX picture of 80 x 60 drawing
+// units: it is stretched over the object's box, in the view where the object lies.
+TEST_F(AuxDraw, AMetafilePictureObjectPlaysIntoItsBox) {
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), ground = RGB(9, 9, 9);
+    HDC meta = CreateMetaFile(nullptr);
+    ASSERT_TRUE(meta);
+    SetWindowExtEx(meta, 100, 100, nullptr);
+    HPEN red_pen = CreatePen(PS_SOLID, 1, red), blue_pen = CreatePen(PS_SOLID, 1, blue);
+    HBRUSH red_brush = CreateSolidBrush(red);
+    SelectObject(meta, red_pen);
+    SelectObject(meta, red_brush);
+    Rectangle(meta, 0, 0, 50, 100);
+    SelectObject(meta, blue_pen);
+    MoveToEx(meta, 60, 50, nullptr);
+    LineTo(meta, 100, 50);
+    HMETAFILE mf = CloseMetaFile(meta);
+    DeleteObject(red_pen);
+    DeleteObject(blue_pen);
+    DeleteObject(red_brush);
+    ASSERT_TRUE(mf);
+    const UINT count = GetMetaFileBitsEx(mf, 0, nullptr);
+    ASSERT_GT(count, 0u);
+    std::vector<uint8_t> d(kPictureHead + count, 0);
+    ASSERT_EQ(GetMetaFileBitsEx(mf, count, d.data() + kPictureHead), count);
+    DeleteMetaFile(mf);
+    const int16_t head[] = {kCadauxPicture, 0};
+    std::memcpy(d.data(), head, 4);
+    const int32_t size[] = {80, 60};
+    std::memcpy(d.data() + kCadauxWidth, size, 8);
+    const int16_t pict[] = {MM_ANISOTROPIC, 0, 0};
+    std::memcpy(d.data() + 12, pict, 6);
+    const int32_t bytes = static_cast<int32_t>(count);
+    std::memcpy(d.data() + 18, &bytes, 4);
+
+    // The world origin in the middle of the window, so the box lies clear of its edges.
+    show(1, 50, 40);
+    const object_id id = aux_create_object("CADAUX", d.data(), static_cast<int32_t>(d.size()), 34, 10);
+    ASSERT_GT(id, 0);
+    cadaux_set_call_context(1, nullptr, record_of(id));
+    window().fill(ground);
+    EXPECT_EQ(cadaux_draw(0, d.data(), 1), KRO_OK);
+    int32_t left, bottom, right, top;
+    world_to_screen(0, 0, &left, &bottom);
+    world_to_screen(80, 60, &right, &top);
+    ASSERT_EQ(right - left, 80);
+    ASSERT_EQ(bottom - top, 60);
+    Canvas& w = window();
+    // Red over the left half, nothing of it right of the box's middle.
+    EXPECT_EQ(w.at(left + 2, top + 2), red);
+    EXPECT_EQ(w.at(left + 38, bottom - 2), red);
+    EXPECT_EQ(w.at(left + 60, top + 10), ground);
+    // The line at the middle height of the right half.
+    EXPECT_EQ(w.at(left + 60, top + 30), blue);
+    EXPECT_EQ(w.at(left + 75, top + 30), blue);
+    EXPECT_EQ(w.at(left + 60, top + 20), ground);
+    // Nothing outside the box.
+    const auto box = w.ink_box(ground);
+    EXPECT_GE(box[0], left);
+    EXPECT_GE(box[1], top);
+    EXPECT_LE(box[2], right);
+    EXPECT_LE(box[3], bottom);
+
+    // Bits that are no metafile, and a count beyond the object's data, draw nothing.
+    window().fill(ground);
+    std::vector<uint8_t> junk = d;
+    std::memset(junk.data() + kPictureHead, 0x5A, 18);
+    EXPECT_EQ(cadaux_draw(0, junk.data(), 1), KRO_ERROR);
+    const int32_t beyond = bytes + 1;
+    std::memcpy(junk.data() + 18, &beyond, 4);
+    EXPECT_EQ(cadaux_draw(0, junk.data(), 1), KRO_ERROR);
+    EXPECT_EQ(window().count_not(ground), 0);
     cadaux_set_call_context(0, nullptr, nullptr);
 }
 
