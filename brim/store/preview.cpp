@@ -112,7 +112,8 @@ int32_t draw_symbol(object_id master, krv* v, krd* d) {
     object_id id;
     if (!place(master, cx, cy, 1.0, &id, box)) return -99;
     obj_remove(id);
-    const double w = std::max<double>(double{box[2]} - box[0], 1), h = std::max<double>(double{box[3]} - box[1], 1);
+    const double w = std::max(static_cast<double>(box[2]) - box[0], 1.0),
+                 h = std::max(static_cast<double>(box[3]) - box[1], 1.0);
     const double s = std::min(v->world[2] / w * 0.75, v->world[3] / h * 0.75);
     if (!place(master, cx, cy, s, &id, box)) return -99;
     obj_remove(id);
@@ -287,7 +288,7 @@ int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     krv* v = cur_krv;
     krd* d = cur_krd;
-    if (v == nullptr || d == nullptr || cur_settings == nullptr || !v->dc || symbol == nullptr || w <= 0 || h <= 0) {
+    if (v == nullptr || d == nullptr || cur_settings == nullptr || symbol == nullptr || w <= 0 || h <= 0) {
         show_in_control(target, HBITMAP());
         return -99;
     }
