@@ -1,5 +1,6 @@
 // Object access: lookups, flags, the change notice, removal, pack and duplicate.
 #include <cstring>
+#include <vector>
 
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
@@ -242,6 +243,27 @@ int obj_pack(int mask, int purge) {
     }
     lookup_cache_drop();
     return 0;
+}
+
+void obj_remove_made_between(int first_seq, int end_seq) {
+    krd* d = cur_krd;
+    if (d == nullptr || d->pages == nullptr || cur_settings == nullptr || end_seq <= first_seq) return;
+    std::vector<object_id> made;
+    for (int page = 0; page <= cur_settings->highest_page && page < kMaxPages; ++page) {
+        page_entry* pe = &d->pages[page];
+        if (pe->layer == -1) break;
+        if (pe->buffer == nullptr) continue;
+        for (uint8_t* p = pe->buffer; p + kObjHeaderBytes <= pe->buffer + pe->used;) {
+            const auto* h = reinterpret_cast<const object_header*>(p);
+            if (h->bytecn <= 0) break;
+            const int seq = objid_seq(h->segid);
+            if (seq >= first_seq && seq < end_seq) made.push_back(h->segid);
+            p += h->bytecn;
+        }
+    }
+    // Newest first: an instance goes before the master it uses.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) obj_remove(*it);
+    lookup_cache_drop();
 }
 
 object_id obj_duplicate(object_id id, int layer, int keep) {

@@ -2,21 +2,27 @@
 #include "store/preview.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
+#include "api/api_draw.h"
 #include "display/dib_files.h"
 #include "display/redraw.h"
 #include "display/view_map.h"
+#include "display/drawers.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "frame/message_boxes.h"
 #include "frame/settings_record.h"
 #include "kr/paths.h"
 #include "store/store.h"
+#include "store/undo.h"
+#include "symbols/symbol_files.h"
 
 namespace {
 
@@ -65,6 +71,64 @@ int shrink_mode(const BITMAPINFOHEADER& header, const BITMAPINFO* info, const ui
     const uint8_t* c = reinterpret_cast<const uint8_t*>(info) + header.biSize + 4 * index;
     const int light = c[2] * 30 + c[1] * 59 + c[0] * 11;
     return light >= 128 * 100 ? BLACKONWHITE : WHITEONBLACK;
+}
+
+// The control shows the picture as a bitmap static while it has one, else its text. The
+// control owns the picture from then on.
+void show_in_control(HWND target, HBITMAP shown) {
+    const LONG style = GetWindowLong(target, GWL_STYLE);
+    SetWindowLong(target, GWL_STYLE, (style & ~SS_TYPEMASK) | (shown ? SS_BITMAP : SS_CENTER));
+    const HBITMAP old_image(static_cast<uint32_t>(SendMessage(target, STM_SETIMAGE, 0 /* a bitmap */, static_cast<LPARAM>(shown.v))));
+    if (old_image) DeleteObject(old_image);
+    InvalidateRect(target, nullptr, TRUE);
+}
+
+// Splits a symbol argument into the folder to look in and the file name.
+void split_symbol(const char* symbol, char* folder, int folder_size, char* name, int name_size) {
+    const char* base = name_part(symbol);
+    if (base == symbol) {
+        if (dir_get_current(folder, static_cast<int16_t>(folder_size)) != 0) folder[0] = '\0';
+    } else {
+        std::snprintf(folder, static_cast<size_t>(folder_size), "%.*s", static_cast<int>(base - symbol - 1), symbol);
+    }
+    std::snprintf(name, static_cast<size_t>(name_size), "%s", base);
+}
+
+// Places the master at (x, y) with scale s, not drawn: the instance's extents, the
+// instance left in *id. False when it cannot be placed.
+bool place(object_id master, int32_t x, int32_t y, double s, object_id* id, int32_t box[4]) {
+    *id = sym_insert_instance(master, x, y, s, s, 0.0, 0);
+    object_header* h = nullptr;
+    if (*id == kNoMasterId || obj_get(*id, &h) != 0) return false;
+    box[0] = h->x1, box[1] = h->y1, box[2] = h->x2, box[3] = h->y2;
+    return true;
+}
+
+// Steps 1-4 of a symbol preview in the view pointed at the picture: 0 once the symbol is
+// drawn, else -99. Every instance it places is removed again.
+int32_t draw_symbol(object_id master, krv* v, krd* d) {
+    int32_t cx = v->world[2] / 2, cy = v->world[3] / 2;
+    int32_t box[4];
+    object_id id;
+    if (!place(master, cx, cy, 1.0, &id, box)) return -99;
+    obj_remove(id);
+    const double w = std::max(static_cast<double>(box[2]) - box[0], 1.0),
+                 h = std::max(static_cast<double>(box[3]) - box[1], 1.0);
+    const double s = std::min(v->world[2] / w * 0.75, v->world[3] / h * 0.75);
+    if (!place(master, cx, cy, s, &id, box)) return -99;
+    obj_remove(id);
+    // Moved by the distance between the scaled symbol's middle and the control's.
+    cx = static_cast<int32_t>(2 * int64_t{cx} - (int64_t{box[0]} + box[2]) / 2);
+    cy = static_cast<int32_t>(2 * int64_t{cy} - (int64_t{box[1]} + box[3]) / 2);
+    if (!place(master, cx, cy, s, &id, box)) return -99;
+    SelectObject(v->dc, GetStockObject(NULL_BRUSH));
+    forget_pen(d);
+    const int drawn = draw_obj_2d_by_id(id, -1);
+    obj_remove(id);
+    if (drawn == -99) return -99;
+    const KRO_DD_POINT node{cx, cy};
+    KroDrawNode(&node, 2);
+    return 0;
 }
 
 }  // namespace
@@ -212,11 +276,78 @@ int32_t preview_file_in_dialog(HWND dialog, int control, const char* file) {
         }
         if (dib != HGLOBAL()) GlobalFree(dib);
     }
-    // The control shows the picture as a bitmap static while it has one, else its text.
-    const LONG style = GetWindowLong(target, GWL_STYLE);
-    SetWindowLong(target, GWL_STYLE, (style & ~SS_TYPEMASK) | (shown ? SS_BITMAP : SS_CENTER));
-    const HBITMAP old_image(static_cast<uint32_t>(SendMessage(target, STM_SETIMAGE, 0 /* a bitmap */, static_cast<LPARAM>(shown.v))));
-    if (old_image) DeleteObject(old_image);
-    InvalidateRect(target, nullptr, TRUE);
+    show_in_control(target, shown);
+    return result;
+}
+
+int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol) {
+    HWND target = GetDlgItem(dialog, control);
+    if (!target) return -99;
+    RECT r{};
+    GetClientRect(target, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    krv* v = cur_krv;
+    krd* d = cur_krd;
+    if (v == nullptr || d == nullptr || cur_settings == nullptr || symbol == nullptr || w <= 0 || h <= 0) {
+        show_in_control(target, HBITMAP());
+        return -99;
+    }
+    char folder[260], name[260];
+    split_symbol(symbol, folder, sizeof folder, name, sizeof name);
+
+    // What the preview must leave as it found it.
+    const int32_t first_seq = cur_settings->id_counter;
+    const int16_t modified = d->modified;
+    int32_t extents[4];
+    std::memcpy(extents, cur_settings->extents, sizeof extents);
+    const int16_t temporary = d->temporary_load;
+    d->temporary_load = 1;
+    undo_off();
+
+    const object_id master = sym_load_master(0, folder, name, 1, 0);
+    HDC control_dc = GetDC(target);
+    HDC memory = CreateCompatibleDC(control_dc);
+    HBITMAP picture = memory ? CreateCompatibleBitmap(control_dc, w, h) : HBITMAP();
+    int32_t result = -99;
+    if (picture) {
+        const HGDIOBJ old = SelectObject(memory, picture);
+        RECT all{0, 0, w, h};
+        HBRUSH background = CreateSolidBrush(d->colors[0]);
+        FillRect(memory, &all, background);
+        DeleteObject(background);
+        SetBkMode(memory, TRANSPARENT);
+        if (master != kNoMasterId) {
+            const borrowed_view kept{*v, d->pen_color, d->pen_style, d->pen_made_width, d->draw_all_views,
+                                     app->redraw_to_copy};
+            v->dc = memory;
+            v->dc2 = HDC();
+            v->offscreen = HBITMAP();
+            v->rop_dc = v->rop_dc2 = HDC();
+            v->minimised = 0;
+            v->width = static_cast<int16_t>(w);
+            v->height = static_cast<int16_t>(h);
+            v->scale_max = std::max(v->scale_max, 512.0);
+            v->scale_min = std::min(v->scale_min, 512.0);
+            d->draw_all_views = 0;
+            app->redraw_to_copy = 0;
+            view_set_window(0, 0, w * 512, h * 512);
+            result = draw_symbol(master, v, d);
+            *v = kept.view;
+            d->draw_all_views = kept.draw_all_views;
+            app->redraw_to_copy = kept.redraw_to_copy;
+            forget_pen(d);
+        }
+        SelectObject(memory, old);
+    }
+    if (memory) DeleteDC(memory);
+    ReleaseDC(target, control_dc);
+
+    obj_remove_made_between(first_seq, cur_settings->id_counter);
+    cur_settings->id_counter = first_seq;
+    std::memcpy(cur_settings->extents, extents, sizeof extents);
+    undo_on();
+    d->temporary_load = temporary;
+    d->modified = modified;
+    show_in_control(target, picture);
     return result;
 }

@@ -32,3 +32,12 @@ int32_t preview_save_for_drawing(const char* path);
 // there until replaced: 0, or -99 when the file cannot be read (the control is then
 // emptied). An empty name empties the control.
 int32_t preview_file_in_dialog(HWND dialog, int control, const char* file);
+
+// Draws a symbol into a dialog's control, scaled to three quarters of it and centred, with
+// its insertion point marked. `symbol` is a symbol file path, or a bare name looked for in
+// the current folder. The symbol is placed in the drawing only for the picture: what the
+// load and the placement made is removed again, and the object id counter, the modified
+// flag, the extents and the undo and redo logs are left as they were (a master the
+// drawing already held stays). 0; -99 when the symbol cannot be loaded or placed (the
+// control is then painted empty).
+int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol);

@@ -96,6 +96,10 @@ void obj_mark_modified(object_header* record);
 int obj_remove(object_id id);
 void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour);
 int obj_pack(int mask, int purge);
+// Removes every record made while the id counter went from `first_seq` to `end_seq`
+// (a symbol placed only for a moment, its master and what its load brought along),
+// leaving the other records, the undo and redo logs and the modified flag alone.
+void obj_remove_made_between(int first_seq, int end_seq);
 object_id obj_duplicate(object_id id, int layer, int keep);
 void obj_copy_props(object_header* to, const object_header* from);
 void obj_copy_header(object_header* to, const object_header* from);

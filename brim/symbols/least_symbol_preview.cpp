@@ -2,7 +2,5 @@
 
 #include "frame/not_available.h"
 
-// least form: the symbol preview is not drawn yet; the control keeps its background.
-int32_t preview_symbol_2d(HWND, int, const char*) { return not_available_yet(-99); }
-// least form: as preview_symbol_2d.
+// least form: the 3D symbol preview is not drawn yet; the control keeps its background.
 int32_t preview_symbol_3d(HWND, int, const char*) { return not_available_yet(-99); }

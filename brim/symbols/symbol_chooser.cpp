@@ -21,6 +21,7 @@
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_find.h"
 #include "symbols/least_symbol_preview.h"
+#include "store/preview.h"
 #include "win32.h"
 
 namespace {
@@ -64,8 +65,7 @@ field_rule rule_of(int dims, int i) {
 }
 
 // Previews the file selected in the open dialog in control 1080 when its base name is a
-// symbol name (at most 8 characters). The drawing's temporary-load switch is set while
-// the symbol is placed for the preview, so that nothing of it stays in the drawing.
+// symbol name (at most 8 characters). Nothing of the symbol stays in the drawing.
 void sym_chooser_preview(HWND dialog, int dims) {
     char path[kPathSize] = {};
     SendMessage(GetParent(dialog), CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
@@ -74,12 +74,10 @@ void sym_chooser_preview(HWND dialog, int dims) {
     const char* dot = std::strrchr(base, '.');
     const size_t len = dot != nullptr ? static_cast<size_t>(dot - base) : std::strlen(base);
     if (len == 0 || len > 8) return;
-    if (cur_krd != nullptr) cur_krd->temporary_load = 1;
     if (dims == 3)
         preview_symbol_3d(dialog, kPreview, path);
     else
         preview_symbol_2d(dialog, kPreview, path);
-    if (cur_krd != nullptr) cur_krd->temporary_load = 0;
 }
 
 }  // namespace
