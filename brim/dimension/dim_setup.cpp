@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "api/least_edit.h"
 #include "frame/drawing_records.h"
 #include "frame/file_dialogs.h"
@@ -366,10 +368,14 @@ int32_t dim_setup_write(const char* path) {
     return 0;
 }
 
+// The folders and the name stay as spelled (on a case-sensitive file system another
+// spelling is another file); a name already ending in ".dim" in any case is kept.
 void dim_file_name_as_dim(char* name, int size) {
-    for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     const size_t n = std::strlen(name);
-    if (n >= 4 && name[n - 4] == '.')
+    if (n >= 4 && strcasecmp(name + n - 4, ".dim") == 0) return;
+    const bool three_letter_extension =
+        n >= 4 && name[n - 4] == '.' && std::strpbrk(name + n - 3, "/\\") == nullptr;
+    if (three_letter_extension)
         std::memcpy(name + n - 4, ".dim", 4);
     else if (n + 5 <= static_cast<size_t>(size))
         std::strcat(name, ".dim");

@@ -1,7 +1,6 @@
 // The default drawing list.
 #include "frame/defdwg.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,12 +25,12 @@ char* entry(int index) { return app->defdwg_list + index * kPathSize; }
 
 bool list_on() { return app->defdwg_list != nullptr && app->max_def_dwg > 0; }
 
-// ".zrd", ".dxf" or ".dwg" at the end of a name of at least five characters.
+// ".zrd", ".dxf" or ".dwg" in any case at the end of a name of at least five characters.
 bool qualifies(const char* path) {
     const size_t len = std::strlen(path);
     if (len < 5) return false;
     const char* ext = path + len - 4;
-    return std::strcmp(ext, ".zrd") == 0 || std::strcmp(ext, ".dxf") == 0 || std::strcmp(ext, ".dwg") == 0;
+    return strcasecmp(ext, ".zrd") == 0 || strcasecmp(ext, ".dxf") == 0 || strcasecmp(ext, ".dwg") == 0;
 }
 
 int find(const char* path) {
@@ -81,8 +80,9 @@ void defdwg_alloc() {
 }
 
 void defdwg_add(char* path, int16_t from_ini) {
+    // Names are kept as spelled: on a case-sensitive file system "Plan.ZRD" and
+    // "plan.zrd" are different files, and the entry must open the one that was used.
     if (path == nullptr) return;
-    for (char* p = path; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     if (!list_on() || !qualifies(path)) return;
     const int index = find(path);
     if (from_ini) {

@@ -324,6 +324,8 @@ int kr_closewindow(krv* view, int all);
 void view_set_title(krd* drawing, krv* view);
 // The title view_set_title gives a view's window.
 void view_title_format(const krd* drawing, const krv* view, char* title, int size);
+// A path as shown to the user, spelled as given: without its folder when that is the
+// drawing folder.
 void path_display_name(const char* path, char* target, int with_extension);
 void kr_updwintext(krd* drawing);
 void view_copy_settings(const krv* source, krv* view);

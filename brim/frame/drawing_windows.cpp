@@ -155,7 +155,6 @@ void path_display_name(const char* path, char* target, int with_extension) {
     shown += name;
     if (with_extension) shown += extension;
     str_copy_n(target, shown.c_str(), kPathSize);
-    for (char* p = target; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }
 
 void view_title_format(const krd* drawing, const krv* view, char* title, int size) {
@@ -163,8 +162,11 @@ void view_title_format(const krd* drawing, const krv* view, char* title, int siz
     // An "Untitled" drawing shows its name as it stands; others through the display form.
     if (begins_with_untitled(drawing->file_name))
         str_copy_n(name, drawing->file_name, sizeof name);
-    else
+    else {
+        // Window titles show drawing names in lower case.
         path_display_name(drawing->file_name, name, 0);
+        for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    }
     const size_t len = std::strlen(name);
     const bool named_dwg = len >= 4 && strcasecmp(name + len - 4, ".dwg") == 0;
     const bool named_dxf = len >= 4 && strcasecmp(name + len - 4, ".dxf") == 0;

@@ -121,8 +121,10 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
         char copy[kPathSize];
         if (autosave_copy_path(target, copy) != 0) return -99;
         str_copy_n(target, copy, sizeof target);
-    } else if (!ends_with(target, ".ZRD")) {
-        std::strcat(target, ".ZRD");
+    } else if (!ends_with(target, ".zrd")) {
+        // A name without the extension gets it in lower case (a name that has it, in
+        // any case, is kept as spelled).
+        std::strcat(target, ".zrd");
     }
     if (dwg_name_in_use(target)) {
         error_box(get_string(1203));
@@ -225,7 +227,7 @@ int32_t file_save_current() {
     krd* d = cur_krd;
     if (d == nullptr) return 0;
     char path[kPathSize + 8];
-    std::snprintf(path, sizeof path, "%s%s", d->file_name, ends_with(d->file_name, ".ZRD") ? "" : ".ZRD");
+    std::snprintf(path, sizeof path, "%s%s", d->file_name, ends_with(d->file_name, ".zrd") ? "" : ".zrd");
     if (!d->read_only && (app->autosave_state == 1 || file_exists(path))) {
         const KRO_FILE_ZRD_SAVE_CONFIG options{static_cast<int16_t>(KRO_TRUE), 0};
         cursor_wait_begin();

@@ -249,13 +249,34 @@ TEST_F(DimSetup, NamesAreMadeDimFileNames) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"PLAN.TXT", "plan.dim"}, {"Plan", "plan.dim"}, {"a.b.DIM", "a.b.dim"}, {"x.dimension", "x.dimension.dim"}};
+    } cases[] = {{"PLAN.TXT", "PLAN.dim"},
+                 {"Plan", "Plan.dim"},
+                 {"a.b.DIM", "a.b.DIM"},
+                 {"x.dimension", "x.dimension.dim"},
+                 {"/Home/Site Plans/Metric.txt", "/Home/Site Plans/Metric.dim"},
+                 {"/Home/Sets.v1/m", "/Home/Sets.v1/m.dim"},
+                 {"/Home/Sets.v/m", "/Home/Sets.v/m.dim"}};
     for (const Case& c : cases) {
         char name[64];
         std::strcpy(name, c.in);
         dim_file_name_as_dim(name, sizeof name);
         EXPECT_STREQ(name, c.out) << c.in;
     }
+}
+
+// A setup file in a folder spelled with capitals is loaded from where it lies.
+TEST_F(DimSetup, AFileInAFolderWithCapitalsLoads) {
+    const std::string folder = path("Site Sets");
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    setup().max_stagger = 4;
+    const std::string file = folder + "/Metric.dim";
+    ASSERT_EQ(dim_setup_write(file.c_str()), 0);
+    setup().max_stagger = 1;
+    char name[260];
+    std::snprintf(name, sizeof name, "%s/Metric.txt", folder.c_str());
+    ASSERT_EQ(dimfile_load_as_dim(name, sizeof name), 0);
+    EXPECT_EQ(file, name);
+    EXPECT_EQ(val(setup().max_stagger), 4);
 }
 
 TEST_F(DimSetup, OtherModesOfTheDialogLibraryCallAreReturned) {

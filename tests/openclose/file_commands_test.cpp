@@ -275,7 +275,8 @@ TEST_F(FileCommands, NamesKeepTheSpellingGiven) {
         std::vector<std::string> files;  // of Work afterwards
     } cases[] = {
         {"Work/first.zrd", {"first.LCK", "first.zrd", "plan.zrd"}},
-        {"Work/second", {"first.zrd", "plan.zrd", "second.LCK", "second.ZRD"}},  // the extension is added
+        {"Work/second", {"first.zrd", "plan.zrd", "second.LCK", "second.zrd"}},  // the extension is added
+        {"Work/Third.ZRD", {"Third.LCK", "Third.ZRD", "first.zrd", "plan.zrd", "second.zrd"}},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(drawing_save_file(at(c.given).c_str(), 0, &overwrite), 0) << c.given;
@@ -283,8 +284,13 @@ TEST_F(FileCommands, NamesKeepTheSpellingGiven) {
         EXPECT_EQ(names_in("Work"), c.files) << c.given;
         EXPECT_EQ(names_in("WORK"), (std::vector<std::string>{"PLAN.ZRD"})) << c.given;
     }
-    EXPECT_STREQ(cur_krd->short_name, "second");
-    EXPECT_STREQ(cur_settings->drawing_title, "SECOND");
+    EXPECT_STREQ(cur_krd->short_name, "Third");
+    EXPECT_STREQ(cur_settings->drawing_title, "THIRD");
+    // File Save writes back over Third.ZRD, making no second file beside it.
+    add_line(1, 1, 1, 2, 2);
+    ASSERT_EQ(file_save_current(), 1);
+    EXPECT_EQ(names_in("Work"), (std::vector<std::string>{"Third.LCK", "Third.ZRD", "first.zrd", "plan.zrd", "second.zrd"}));
+    EXPECT_EQ(objects_in_file(at("Work/Third.ZRD")), 5);
     EXPECT_EQ(objects_in_file(at("Work/first.zrd")), 4);
     EXPECT_TRUE(shown_boxes().empty());
 }

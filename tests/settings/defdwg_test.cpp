@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <string>
 #include <vector>
@@ -40,20 +42,20 @@ protected:
 
 TEST_F(DefDwg, NewestFirst) {
     for (const char* name : {"/plans/A.ZRD", "/plans/b.dwg", "/plans/c.dxf"}) add(name);
-    EXPECT_EQ(list(), (std::vector<std::string>{"/plans/c.dxf", "/plans/b.dwg", "/plans/a.zrd"}));
-    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 c.dxf", "&2 b.dwg", "&3 a.zrd"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"/plans/c.dxf", "/plans/b.dwg", "/plans/A.ZRD"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 c.dxf", "&2 b.dwg", "&3 A.ZRD"}));
 
     // An entry already listed (here entry 3) moves to the top; the length stays.
-    add("/plans/a.zrd");
-    EXPECT_EQ(list(), (std::vector<std::string>{"/plans/a.zrd", "/plans/c.dxf", "/plans/b.dwg"}));
-    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 a.zrd", "&2 c.dxf", "&3 b.dwg"}));
+    add("/plans/A.ZRD");
+    EXPECT_EQ(list(), (std::vector<std::string>{"/plans/A.ZRD", "/plans/c.dxf", "/plans/b.dwg"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 A.ZRD", "&2 c.dxf", "&3 b.dwg"}));
 
     // A full list of four drops its last entry for a new name; drawings outside the
     // drawing folder show their folder.
     add("/plans/d.zrd");
     add("/other/e.zrd");
-    EXPECT_EQ(list(), (std::vector<std::string>{"/other/e.zrd", "/plans/d.zrd", "/plans/a.zrd", "/plans/c.dxf"}));
-    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 /other/e.zrd", "&2 d.zrd", "&3 a.zrd", "&4 c.dxf"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"/other/e.zrd", "/plans/d.zrd", "/plans/A.ZRD", "/plans/c.dxf"}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 /other/e.zrd", "&2 d.zrd", "&3 A.ZRD", "&4 c.dxf"}));
 }
 
 TEST_F(DefDwg, OnlyDrawingNamesEnter) {
@@ -80,20 +82,15 @@ TEST_F(DefDwg, ZeroLengthSwitchesTheListOff) {
 }
 
 TEST_F(DefDwg, MissingFileCanBeRemoved) {
-    // Names are kept lower-cased; the file is still found.
-    const auto lower = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
     write(path("kept.zrd"), "x");
-    const std::string kept = lower(path("kept.zrd"));
+    const std::string kept = path("kept.zrd");
     add(path("kept.zrd"));
     add(path("gone.zrd"));
     ASSERT_EQ(list().size(), 2u);
 
     answer(IDNO);
     EXPECT_EQ(defdwg_load(kDefDwgFirstId), -99);
-    EXPECT_EQ(last_box().text, "File does not exist: " + lower(path("gone.zrd")) + "\n      Remove from list?");
+    EXPECT_EQ(last_box().text, "File does not exist: " + path("gone.zrd") + "\n      Remove from list?");
     EXPECT_EQ(list().size(), 2u);
 
     answer(IDYES);
@@ -109,6 +106,31 @@ TEST_F(DefDwg, MissingFileCanBeRemoved) {
     // An existing file goes to the loader, which refuses what is no drawing.
     EXPECT_EQ(defdwg_load(kDefDwgFirstId), -99);
     EXPECT_EQ(kr::transcript_pane_text(9901), "Loading file: " + kept);
+}
+
+// The list names a drawing as spelled on disk, in any folder and with an extension in
+// any case: where a folder holds both "Plan.ZRD" and "plan.zrd" they are two drawings,
+// and the entry of each reaches the loader under its own name.
+TEST_F(DefDwg, NamesAreKeptAsSpelledOnDisk) {
+    const std::string folder = path("Site Plans");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string upper_ext = folder + "/Plan.ZRD";
+    const std::string lower_ext = folder + "/plan.zrd";
+    write(upper_ext, "x");
+    write(lower_ext, "y");
+    add(upper_ext);
+    add(lower_ext);
+    add(folder + "/Survey.DXF");
+    EXPECT_EQ(list(), (std::vector<std::string>{folder + "/Survey.DXF", lower_ext, upper_ext}));
+    EXPECT_EQ(menu(), (std::vector<std::string>{"&1 " + folder + "/Survey.DXF", "&2 " + lower_ext, "&3 " + upper_ext}));
+
+    // The loader refuses these files as no drawings; what counts is the name it was given.
+    answer(IDOK);
+    EXPECT_EQ(defdwg_load(kDefDwgFirstId + 2), -99);
+    EXPECT_EQ(kr::transcript_pane_text(9901), "Loading file: " + upper_ext);
+    EXPECT_EQ(defdwg_load(kDefDwgFirstId + 1), -99);
+    EXPECT_EQ(kr::transcript_pane_text(9901), "Loading file: " + lower_ext);
+    EXPECT_EQ(list().size(), 3u);
 }
 
 TEST_F(DefDwg, SavedIntoTheIni) {

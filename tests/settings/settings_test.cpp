@@ -129,7 +129,7 @@ TEST_F(Settings, StartupKeys) {
         {"the default drawing list stops at the first missing key",
          "[System]\nMaxDefDwg=3\n[Def Dwg]\ndefdwg1=A.zrd\ndefdwg2=b.dwg\ndefdwg4=d.zrd\n",
          [] {
-             return app->defdwg_count == 2 && std::strcmp(defdwg_entry(0), "a.zrd") == 0 &&
+             return app->defdwg_count == 2 && std::strcmp(defdwg_entry(0), "A.zrd") == 0 &&
                     std::strcmp(defdwg_entry(1), "b.dwg") == 0;
          }},
         {"the font folder is resolved", "[Path]\nFont=FONTS\n",
