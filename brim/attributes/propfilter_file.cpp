@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "frame/app_record.h"
@@ -71,14 +72,15 @@ KRO_PROPERTY_FILTER* propfilter_current() {
         KRO_PROPERTY_FILTER& f = g_filter.record;
         f = KRO_PROPERTY_FILTER{};
         f.prop_filter_add = kOn;
-        for (int16_t* s : {&f.prop_color, &f.prop_color_inv, &f.prop_line_style, &f.prop_line_style_inv, &f.prop_layer,
-                           &f.prop_layer_inv, &f.prop_2D_obj, &f.prop_2D_obj_inv, &f.prop_3D_obj, &f.prop_3D_obj_inv,
-                           &f.prop_weight, &f.prop_weight_inv, &f.prop_key, &f.prop_key_inv})
-            *s = kOff;
-        for (int16_t& s : f.prop_color_buttons.field) s = kOff;
-        for (int16_t& s : f.prop_line_style_list.field) s = kOff;
-        for (int16_t& s : f.prop_2D_obj_types.field) s = kOff;
-        for (int16_t& s : f.prop_3D_obj_types.field) s = kOff;
+        // The record is packed: its fields are set one by one, never through pointers.
+        f.prop_color = f.prop_color_inv = f.prop_line_style = f.prop_line_style_inv = kOff;
+        f.prop_layer = f.prop_layer_inv = f.prop_2D_obj = f.prop_2D_obj_inv = kOff;
+        f.prop_3D_obj = f.prop_3D_obj_inv = f.prop_weight = f.prop_weight_inv = kOff;
+        f.prop_key = f.prop_key_inv = kOff;
+        for (size_t i = 0; i < std::size(f.prop_color_buttons.field); ++i) f.prop_color_buttons.field[i] = kOff;
+        for (size_t i = 0; i < std::size(f.prop_line_style_list.field); ++i) f.prop_line_style_list.field[i] = kOff;
+        for (size_t i = 0; i < std::size(f.prop_2D_obj_types.field); ++i) f.prop_2D_obj_types.field[i] = kOff;
+        for (size_t i = 0; i < std::size(f.prop_3D_obj_types.field); ++i) f.prop_3D_obj_types.field[i] = kOff;
         g_filter.made = true;
     }
     return &g_filter.record;

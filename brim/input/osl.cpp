@@ -181,7 +181,8 @@ int add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check, bool ask
     list->count++;
     if (x != nullptr) {
         const int32_t slot = static_cast<int32_t>(e - list->entries);
-        x->slots.emplace(item->sid, slot);
+        const int32_t sid = item->sid;  // the caller's record may lie unaligned
+        x->slots.emplace(sid, slot);
         x->first_free = slot + 1;
         index_note_counts(list);
     }

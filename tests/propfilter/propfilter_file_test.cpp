@@ -41,8 +41,8 @@ protected:
 TEST_F(FilterFile, WhatIsWrittenIsReadBack) {
     KRO_PROPERTY_FILTER* f = propfilter_current();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->prop_filter_add, KRO_TRUE);
-    EXPECT_EQ(f->prop_color, KRO_FALSE);
+    EXPECT_EQ(+f->prop_filter_add, KRO_TRUE);
+    EXPECT_EQ(+f->prop_color, KRO_FALSE);
     f->prop_color = KRO_TRUE;
     f->prop_color_buttons.field[11] = KRO_TRUE;  // colour 12
     f->prop_line_style_inv = KRO_TRUE;
@@ -75,22 +75,22 @@ TEST_F(FilterFile, WhatIsWrittenIsReadBack) {
     f->prop_filter_add = KRO_FALSE;
     propfilter_keys().clear();
     ASSERT_EQ(propfilter_load(path_.c_str()), 0);
-    EXPECT_EQ(f->prop_filter_add, KRO_FALSE);  // not in the file: left as it was
-    EXPECT_EQ(f->prop_color, KRO_TRUE);
-    EXPECT_EQ(f->prop_color_inv, KRO_FALSE);
-    EXPECT_EQ(f->prop_color_buttons.field[11], KRO_TRUE);
-    EXPECT_EQ(f->prop_color_buttons.field[10], KRO_FALSE);
-    EXPECT_EQ(f->prop_line_style_inv, KRO_TRUE);
-    EXPECT_EQ(f->prop_line_style_list.field[3], KRO_TRUE);
-    ASSERT_EQ(f->prop_layer_count, 2);
-    EXPECT_EQ(f->prop_layer_list.field[0], 1);
-    EXPECT_EQ(f->prop_layer_list.field[1], 4);
-    EXPECT_EQ(f->prop_2D_obj_types.field[0], KRO_TRUE);
-    EXPECT_EQ(f->prop_2D_obj_types.field[8], KRO_FALSE);
-    EXPECT_EQ(f->prop_3D_obj_types.field[2], KRO_TRUE);
-    ASSERT_EQ(f->prop_weight_count, 1);
-    EXPECT_EQ(f->prop_weight_list.field[0], 7);
-    ASSERT_EQ(f->prop_key_count, 2);
+    EXPECT_EQ(+f->prop_filter_add, KRO_FALSE);  // not in the file: left as it was
+    EXPECT_EQ(+f->prop_color, KRO_TRUE);
+    EXPECT_EQ(+f->prop_color_inv, KRO_FALSE);
+    EXPECT_EQ(+f->prop_color_buttons.field[11], KRO_TRUE);
+    EXPECT_EQ(+f->prop_color_buttons.field[10], KRO_FALSE);
+    EXPECT_EQ(+f->prop_line_style_inv, KRO_TRUE);
+    EXPECT_EQ(+f->prop_line_style_list.field[3], KRO_TRUE);
+    ASSERT_EQ(+f->prop_layer_count, 2);
+    EXPECT_EQ(+f->prop_layer_list.field[0], 1);
+    EXPECT_EQ(+f->prop_layer_list.field[1], 4);
+    EXPECT_EQ(+f->prop_2D_obj_types.field[0], KRO_TRUE);
+    EXPECT_EQ(+f->prop_2D_obj_types.field[8], KRO_FALSE);
+    EXPECT_EQ(+f->prop_3D_obj_types.field[2], KRO_TRUE);
+    ASSERT_EQ(+f->prop_weight_count, 1);
+    EXPECT_EQ(+f->prop_weight_list.field[0], 7);
+    ASSERT_EQ(+f->prop_key_count, 2);
     ASSERT_EQ(propfilter_keys().size(), 2u);
     EXPECT_EQ(propfilter_keys()[0], "DOOR-01");
     EXPECT_EQ(propfilter_keys()[1], "A-KEY-OF-SIXTEE");  // 15 characters kept
@@ -101,10 +101,10 @@ TEST_F(FilterFile, SwitchesAreOnOnlyWhenTheirValueIsOn) {
                          << "[Key]\nKeyCount=3\nKey_0=A\nKey_2=C\n";
     ASSERT_EQ(propfilter_load(path_.c_str()), 0);
     const KRO_PROPERTY_FILTER* f = propfilter_current();
-    EXPECT_EQ(f->prop_color, KRO_TRUE);
-    EXPECT_EQ(f->prop_color_inv, KRO_FALSE);
-    EXPECT_EQ(f->prop_color_buttons.field[2], KRO_TRUE);
-    EXPECT_EQ(f->prop_layer, KRO_FALSE);  // a missing section reads as off
+    EXPECT_EQ(+f->prop_color, KRO_TRUE);
+    EXPECT_EQ(+f->prop_color_inv, KRO_FALSE);
+    EXPECT_EQ(+f->prop_color_buttons.field[2], KRO_TRUE);
+    EXPECT_EQ(+f->prop_layer, KRO_FALSE);  // a missing section reads as off
     // Three slots, filled until a key is missing.
     ASSERT_EQ(propfilter_keys().size(), 3u);
     EXPECT_EQ(propfilter_keys()[0], "A");
