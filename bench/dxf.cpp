@@ -25,6 +25,7 @@
 
 #include "common/bench_check.h"
 #include "common/bench_view.h"
+#include "common/pdf_page.h"
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "exchange/dxf_translator.h"
@@ -141,17 +142,7 @@ BENCHMARK(BM_ImportDxf)->Unit(benchmark::kMillisecond);
 // Prints the current drawing to the PDF printer on one page, the window its extents and
 // the scale fitted to the paper; "" when the job ended well and left its file.
 std::string print_to_pdf(const std::string& home) {
-    plot_state.paper_unit = 0;
-    plot_set_paper_units(7);  // inches
-    plot_printer_select("PDF");
-    plot_read_printer_caps();
-    plot_state.units_per_unit = 1024;
-    plot_state.mosaic_mode = 3;  // one page
-    plot_scale_set(1.0);
-    plot_scale_fit_extents();
-    std::snprintf(plot_job.name, sizeof plot_job.name, "Bench");
-    std::snprintf(plot_job.number_text, sizeof plot_job.number_text, "1");
-    plot_job.number = 1;
+    bench_pdf_one_page();
     const int32_t result = plot_run(0);
     plot_free_printer();
     if (result != 0) return "the print job answered " + std::to_string(result);

@@ -17,6 +17,7 @@
 
 #include "common/bench_check.h"
 #include "common/bench_view.h"
+#include "common/pdf_page.h"
 #include "common/drawing_mix.h"
 #include "plot/plot_state.h"
 
@@ -41,17 +42,7 @@ struct PrintedDrawing {
         const int count = bench_small() ? 2000 : 100000;
         for (int i = 0; i < count; ++i)
             if (bench_add_of_kind(rng, i, kKinds[i % 10]) != 0) ++objects;
-        plot_state.paper_unit = 0;
-        plot_set_paper_units(7);  // inches
-        plot_printer_select("PDF");
-        plot_read_printer_caps();
-        plot_state.units_per_unit = 1024;
-        plot_state.mosaic_mode = 3;  // one page
-        plot_scale_set(1.0);
-        plot_scale_fit_extents();
-        std::snprintf(plot_job.name, sizeof plot_job.name, "Bench");
-        std::snprintf(plot_job.number_text, sizeof plot_job.number_text, "1");
-        plot_job.number = 1;
+        bench_pdf_one_page();
     }
     ~PrintedDrawing() {
         plot_free_printer();

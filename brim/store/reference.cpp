@@ -299,6 +299,21 @@ void transform_box(const converter& c, object_header* h) {
 
 void convert_object(converter& c, const object_header* r, bool in_instance);
 
+// An instance's members, under the placement already pushed; nested instances come
+// through whatever their layer, as their own members decide.
+void convert_members(converter& c, const object_header* master, bool is_3d) {
+    const int32_t* ids = nullptr;
+    const int count = obj_member_list(master, &ids);
+    for (int i = 0; i < count && !c.stopped; ++i) {
+        object_header* m = nullptr;
+        if (obj_get(ids[i], &m) != 0 || m == nullptr) continue;
+        const bool instance = is_3d ? (m->type == KIND_SYMBOL_3D || m->type == KIND_GROUP_3D)
+                                    : (m->type == KIND_SYMBOL || m->type == KIND_GROUP);
+        if (!instance && layer_state(c.entry, m->layer) == kRefLayerHidden) continue;
+        convert_object(c, m, true);
+    }
+}
+
 void convert_instance(converter& c, const object_header* r) {
     if (c.depth >= kNestingLimit) return;
     const int32_t master_id = instance_master(r);
@@ -325,15 +340,7 @@ void convert_instance(converter& c, const object_header* r) {
     const bool was = c.transform;
     c.transform = true;
     ++c.depth;
-    const int32_t* ids = nullptr;
-    const int count = obj_member_list(master, &ids);
-    for (int i = 0; i < count && !c.stopped; ++i) {
-        object_header* m = nullptr;
-        if (obj_get(ids[i], &m) != 0 || m == nullptr) continue;
-        const bool instance = m->type == KIND_SYMBOL || m->type == KIND_GROUP;
-        if (!instance && layer_state(c.entry, m->layer) == kRefLayerHidden) continue;
-        convert_object(c, m, true);
-    }
+    convert_members(c, master, false);
     --c.depth;
     c.transform = was;
     xf2_stack_pop();
@@ -412,15 +419,7 @@ void convert_instance_3d(converter& c, const object_header* r) {
     if (xf3_stack_push_instance(&place) != 0) return;
     ++c.depth3;
     ++c.depth;
-    const int32_t* ids = nullptr;
-    const int count = obj_member_list(master, &ids);
-    for (int i = 0; i < count && !c.stopped; ++i) {
-        object_header* m = nullptr;
-        if (obj_get(ids[i], &m) != 0 || m == nullptr) continue;
-        const bool instance = m->type == KIND_SYMBOL_3D || m->type == KIND_GROUP_3D;
-        if (!instance && layer_state(c.entry, m->layer) == kRefLayerHidden) continue;
-        convert_object(c, m, true);
-    }
+    convert_members(c, master, true);
     --c.depth;
     --c.depth3;
     xf3_stack_pop();

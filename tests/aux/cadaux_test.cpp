@@ -72,6 +72,23 @@ bytes image_data(int16_t subtype, const std::string& name, double scale = 1.0, d
     return d;
 }
 
+// A 4 x 2 BMP of 24 bits, its pixels 0, 1, 2 ... byte by byte.
+bytes bmp_4x2() {
+    bytes b;
+    add_bytes(b, "BM", 2);
+    add32(b, 54 + 2 * 12);
+    add32(b, 0);
+    add32(b, 54);
+    add32(b, 40);
+    add32(b, 4);
+    add32(b, 2);
+    add16(b, 1);
+    add16(b, 24);
+    for (int i = 0; i < 6; ++i) add32(b, 0);
+    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i));
+    return b;
+}
+
 class Cadaux : public AuxTest {
 protected:
     void SetUp() override {
@@ -312,20 +329,7 @@ TEST_F(Cadaux, AnImageWhoseFileIsGoneStaysWithItsName) {
 
 TEST_F(Cadaux, SharedRasterImagesAreNeverTurnedForAnother) {
     const std::string bmp = at("scan.bmp");
-    // A 4 x 2 BMP of 24 bits.
-    bytes b;
-    add_bytes(b, "BM", 2);
-    add32(b, 54 + 2 * 12);
-    add32(b, 0);
-    add32(b, 54);
-    add32(b, 40);
-    add32(b, 4);
-    add32(b, 2);
-    add16(b, 1);
-    add16(b, 24);
-    for (int i = 0; i < 6; ++i) add32(b, 0);
-    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i));
-    write_file(bmp, b);
+    write_file(bmp, bmp_4x2());
 
     const bytes d = image_data(kCadauxRasterImage, bmp, 1.0, 1.0);  // 1 dpi: a pixel is an inch
     const object_id first = aux_create_object("CADAUX", d.data(), kImageBytes, AUX_NOCOLORS, 10);
@@ -383,19 +387,7 @@ TEST_F(Cadaux, UndoTurnsARasterImageBack) {
     ASSERT_NE(open_drawing(0xA00), nullptr);
     ASSERT_NE(cur_krd->undo, nullptr);
     const std::string bmp = at("undo.bmp");
-    bytes b;
-    add_bytes(b, "BM", 2);
-    add32(b, 54 + 2 * 12);
-    add32(b, 0);
-    add32(b, 54);
-    add32(b, 40);
-    add32(b, 4);
-    add32(b, 2);
-    add16(b, 1);
-    add16(b, 24);
-    for (int i = 0; i < 6; ++i) add32(b, 0);
-    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i));
-    write_file(bmp, b);
+    write_file(bmp, bmp_4x2());
     const bytes d = image_data(kCadauxRasterImage, bmp, 1.0, 1.0);
     const object_id aux = aux_create_object("CADAUX", d.data(), kImageBytes, AUX_NOCOLORS, 10);
     ASSERT_GT(aux, 0);

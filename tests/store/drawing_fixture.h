@@ -27,6 +27,23 @@ inline void close_all_drawings() {
     app->pending_switch_view = nullptr;
 }
 
+// Every live record on every page of the current drawing.
+inline size_t stored_records() {
+    size_t n = 0;
+    for (int p = 0; p < kMaxPages; ++p) {
+        uint8_t* first = nullptr;
+        uint8_t* end = nullptr;
+        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
+        for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
+            auto* h = reinterpret_cast<object_header*>(q);
+            if (h->bytecn < kObjHeaderBytes) break;
+            if (!(h->flags & OBJ_DELETED)) ++n;
+            q += h->bytecn;
+        }
+    }
+    return n;
+}
+
 // A new drawing in a window of its own (the window handle is a plain value).
 inline krv* open_drawing(uint32_t window) {
     app->new_drawing = 1;

@@ -52,21 +52,5 @@ protected:
     static object_id place(object_id master, int32_t x, int32_t y) {
         return sym_insert_instance(master, x, y, 1.0, 1.0, 0.0, 0);
     }
-    // Every live record in the store, on every page.
-    static size_t stored_records() {
-        size_t n = 0;
-        for (int p = 0; p < kMaxPages; ++p) {
-            uint8_t* first = nullptr;
-            uint8_t* end = nullptr;
-            if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
-            for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
-                auto* h = reinterpret_cast<object_header*>(q);
-                if (h->bytecn < kObjHeaderBytes) break;
-                if (!(h->flags & OBJ_DELETED)) ++n;
-                q += h->bytecn;
-            }
-        }
-        return n;
-    }
     std::string dir_;
 };

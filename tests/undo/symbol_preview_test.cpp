@@ -17,23 +17,6 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return DefWindowProc(hwnd, msg, wparam, lparam);
 }
 
-// Every live record on every page.
-size_t stored_records() {
-    size_t n = 0;
-    for (int p = 0; p < kMaxPages; ++p) {
-        uint8_t* first = nullptr;
-        uint8_t* end = nullptr;
-        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
-        for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
-            auto* h = reinterpret_cast<object_header*>(q);
-            if (h->bytecn < kObjHeaderBytes) break;
-            if (!(h->flags & OBJ_DELETED)) ++n;
-            q += h->bytecn;
-        }
-    }
-    return n;
-}
-
 // What a preview must not change.
 struct drawing_state {
     size_t records;

@@ -1,0 +1,7 @@
+// The print both printing benchmarks make: the current drawing on one page of the PDF
+// printer, paper in inches, the window the drawing's extents and the scale fitted.
+#pragma once
+
+// Selects the printer and sets the plot state and the job's name ("Bench #1"); the caller
+// runs `plot_run(0)` and then `plot_free_printer()`.
+void bench_pdf_one_page();
