@@ -11,17 +11,20 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "exchange/binder.h"
 #include "exchange/dxf.h"
+#include "exchange/dxf_block_symbols.h"
 #include "exchange/trans_options.h"
 #include "frame/drawing_records.h"
 #include "frame/message_boxes.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "kr/paths.h"
+#include "kro_constants.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"
@@ -117,8 +120,10 @@ int16_t vjust_of(int v, int h) { return h == 4 || v == 2 ? 3 : v == 3 ? 1 : 2; }
 
 class store_sink : public dxf::sink {
 public:
-    explicit store_sink(dxf_translation_report& rep) : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1),
-          colours_(palette_of_file_colours()) {}
+    // `symbols`, when given, makes the blocks symbol files instead of groups.
+    store_sink(dxf_translation_report& rep, dxf_block_symbols* symbols)
+        : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1),
+          colours_(palette_of_file_colours()), symbols_(symbols) {}
 
     void layer(const dxf::layer_def& l) override {
         // The import options may leave out hidden (off) and frozen layers with their objects.
@@ -169,10 +174,11 @@ public:
         return true;
     }
 
-    // An INSERT kept whole: its block becomes a group of the drawing (made at its first
-    // use) and the insert an instance of that group. A block the drawing cannot hold as a
-    // 2D group (objects in space, too many members, nested too deeply, or using itself)
-    // is left to the reader, which places its objects.
+    // An INSERT kept whole: its block becomes a symbol file and master (when the options
+    // ask for symbols) or else a group of the drawing, made at its first use, and the
+    // insert an instance of it. A block the drawing cannot hold as a 2D symbol or group
+    // (objects in space, too many members, nested too deeply, or using itself) is left to
+    // the reader, which places its objects. Each block's outcome is a line of the log.
     int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks) override {
         const object_id master = group_of_block(ins, blocks, 0);
         if (master == kBlockStop) return -1;
@@ -186,8 +192,9 @@ public:
 
     std::map<std::string, long> left_, notes_;
     std::map<std::string, long> asked_;  // left out as the options ask
-    long instances = 0;   // INSERTs made group instances
+    long instances = 0;   // INSERTs made group or symbol instances
     long groups = 0;      // blocks made groups
+    long symbols = 0;     // blocks made symbols
     long made = 0;
 
 private:
@@ -260,13 +267,21 @@ private:
         const std::string key = inherits ? ins.block + '\x01' + ins.layer + '\x01' + std::to_string(ins.colour) : ins.block;
         const auto known = groups_.find(key);
         if (known != groups_.end()) return known->second;
+        const std::string what = "block \"" + ins.block + "\"" +
+                                 (inherits ? " on layer \"" + ins.layer + "\" colour " + std::to_string(ins.colour) : "");
+        auto refused = [&](const char* why) {
+            log_line(rep_, what + " placed as its objects: " + why);
+            return object_id{0};
+        };
         const size_t members = b.entities.size() + b.inserts.size();
-        bool flat = members > 0 && static_cast<int>(members) <= group_max_members();
-        for (const dxf::entity& e : b.entities)
-            flat = flat && e.what != dxf::kind::face && !(e.what == dxf::kind::polyline && e.is_3d);
-        for (const dxf::insert_ref& i : b.inserts) flat = flat && !i.dimension;
         groups_[key] = 0;  // while it is made, a block that uses itself is not a group
-        if (!flat) return 0;
+        if (members == 0) return refused("it is empty");
+        if (static_cast<int>(members) > group_max_members()) return refused("more objects than a group holds");
+        for (const dxf::entity& e : b.entities)
+            if (e.what == dxf::kind::face || (e.what == dxf::kind::polyline && e.is_3d))
+                return refused("it holds 3D objects");
+        for (const dxf::insert_ref& i : b.inserts)
+            if (i.dimension) return refused("it holds a dimension's picture");
         auto inherit = [&](dxf::insert_ref i) {
             if (i.layer == "0") i.layer = ins.layer;
             if (i.colour == 0) i.colour = ins.colour;
@@ -277,7 +292,7 @@ private:
         for (const dxf::insert_ref& i : b.inserts) {
             const object_id inner = group_of_block(inherit(i), blocks, depth + 1);
             if (inner == kBlockStop) return kBlockStop;
-            if (inner <= 0) return 0;
+            if (inner <= 0) return refused(depth + 1 >= 16 ? "nested too deeply" : "a block it places cannot be one");
             inner_groups.push_back(inner);
         }
         std::vector<object_id> made_ids;
@@ -304,9 +319,19 @@ private:
         // objects where it is used.
         const bool whole = ok && made_ids.size() == members && left_ == left_before;
         object_id master = 0;
+        std::string outcome;
         if (whole) {
             int32_t base[3];
-            if (world(b.base, base, "BLOCK")) master = grp_make(made_ids, base[0], base[1]);
+            if (world(b.base, base, "BLOCK")) {
+                if (symbols_ != nullptr) {
+                    std::string file, how;
+                    master = symbols_->make(ins.block, made_ids, base[0], base[1], &file, &how);
+                    outcome = master > 0 ? " as symbol " + file + " in " + symbols_->folder() + " (" + how + ")"
+                                         : " kept as a group: " + how;
+                    if (master > 0) ++symbols;
+                }
+                if (master <= 0) master = grp_make(made_ids, base[0], base[1]);
+            }
         }
         // The group holds copies: the objects made for it go, and count as read only
         // through the instances.
@@ -317,9 +342,11 @@ private:
             // What the attempt counted is counted again where the block is placed.
             left_ = left_before;
             notes_ = notes_before;
-            return 0;
+            return refused(whole ? "it could not be made a group" : "an object of it is left out");
         }
-        ++groups;
+        if (outcome.empty()) outcome = " as a group";
+        if (outcome.rfind(" as symbol", 0) != 0) ++groups;
+        log_line(rep_, what + outcome);
         return groups_[key] = master;
     }
 
@@ -621,7 +648,8 @@ private:
     std::map<std::string, int> taken_;
     std::map<std::string, const char*> left_out_layers_;  // layer name: "hidden" or "frozen"
     int next_layer_ = 1;
-    std::map<std::string, object_id> groups_;  // block (with the layer and colour it takes): its group, 0 none
+    dxf_block_symbols* const symbols_;          // null: blocks become groups
+    std::map<std::string, object_id> groups_;  // block (with the layer and colour it takes): its master, 0 none
     std::vector<object_id>* capture_ = nullptr;  // while a block is made: its members
     struct recent_layer {
         std::string name;
@@ -869,6 +897,12 @@ void xzrdSetLoadOptions(const void* options) {
 
 void xzrdCancelLoad() {}
 
+// "2 symbols and 3 groups", "3 groups", "2 symbols".
+static std::string made_of_blocks(long symbols, long groups) {
+    const std::string s = std::to_string(symbols) + " symbols", g = std::to_string(groups) + " groups";
+    return symbols == 0 ? g : groups == 0 ? s : s + " and " + g;
+}
+
 int32_t xzrdLoadDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
@@ -877,7 +911,17 @@ int32_t xzrdLoadDXF(const char* name) {
     if (!read_whole_file(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
     const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
                   weight = cur_settings->current_weight;
-    store_sink sink(last_report);
+    // Blocks become symbol files when the options ask for it and the symbol folder they
+    // name can take them; otherwise groups, as the log says.
+    std::unique_ptr<dxf_block_symbols> symbols;
+    if (trans_translator_load.recreate_syms == KRO_TRUE) {
+        symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D);
+        if (!symbols->unusable().empty()) {
+            log_line(last_report, "blocks kept as groups: " + symbols->unusable());
+            symbols.reset();
+        }
+    }
+    store_sink sink(last_report, symbols.get());
     const dxf::read_report r = dxf::read(text.data(), text.size(), sink);
     cur_settings->current_color = colour;
     cur_settings->current_style = style;
@@ -885,13 +929,17 @@ int32_t xzrdLoadDXF(const char* name) {
     if (!r.ok) {
         last_report.error = (r.binary ? "byte " + std::to_string(r.byte) : "line " + std::to_string(r.line)) + ": " + r.message;
         log_line(last_report, "** DXF " + last_report.file + " " + last_report.error + " **");
+        // Nothing of a failed import stays: neither in the drawing (the caller discards
+        // it) nor in the symbol folder.
+        if (symbols != nullptr && !symbols->written().empty())
+            log_line(last_report, std::to_string(symbols->discard()) + " symbol files written by this import removed");
         report_to_error_log(last_report);
         return kTransError;
     }
     last_report.objects = sink.made;
     log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(sink.made) + " objects read" +
                               (sink.instances ? ", " + std::to_string(sink.instances) + " inserts as instances of " +
-                                                    std::to_string(sink.groups) + " groups made of their blocks"
+                                                    made_of_blocks(sink.symbols, sink.groups) + " made of their blocks"
                                               : "") +
                               (r.inserts ? ", " + std::to_string(r.inserts) + " inserts exploded into their blocks' objects" : ""));
     add_counts(last_report, "left out", r.skipped);

@@ -199,8 +199,12 @@ object_id sym_insert_instance(object_id master_id, int32_t x, int32_t y, double 
     app->current_point[0] = x;
     app->current_point[1] = y;
     app->current_point[2] = 0;
+    // Layer 0 of the layer pages holds no drawing objects (the store keeps its emptied
+    // pages there, and an object begun for it would have the free slot's id 0): an
+    // instance asked for there goes on the first drawing layer.
+    const int layer = page_kind == PAGE_LAYER && cur_settings->active_layer == 0 ? 1 : cur_settings->active_layer;
     int32_t t;
-    if (obj_begin_checked(kind, cur_settings->active_layer, page_kind, &t) != 0) return kNoMasterId;
+    if (obj_begin_checked(kind, layer, page_kind, &t) != 0) return kNoMasterId;
     object_id id = 0;
     if (obj_append_data(t, data, length) != 0 || obj_end_and_draw(t, &id, 1, 0) != 0) {
         obj_end(t, 0, 0, 0);
