@@ -268,7 +268,9 @@ private:
         const auto known = groups_.find(key);
         if (known != groups_.end()) return known->second;
         const std::string what = "block \"" + ins.block + "\"" +
-                                 (inherits ? " on layer \"" + ins.layer + "\" colour " + std::to_string(ins.colour) : "");
+                                 (inherits ? " on layer \"" + ins.layer + "\" colour " +
+                                                 (ins.colour == 256 || ins.colour < 0 ? std::string("by layer") : std::to_string(ins.colour))
+                                           : "");
         auto refused = [&](const char* why) {
             log_line(rep_, what + " placed as its objects: " + why);
             return object_id{0};
@@ -914,7 +916,9 @@ int32_t xzrdLoadDXF(const char* name) {
     // Blocks become symbol files when the options ask for it and the symbol folder they
     // name can take them; otherwise groups, as the log says.
     std::unique_ptr<dxf_block_symbols> symbols;
-    if (trans_translator_load.recreate_syms == KRO_TRUE) {
+    // The records keep 1 for yes; a developer's record may say KRO_TRUE.
+    const int16_t recreate = trans_translator_load.recreate_syms;
+    if (recreate == 1 || recreate == KRO_TRUE) {
         symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D);
         if (!symbols->unusable().empty()) {
             log_line(last_report, "blocks kept as groups: " + symbols->unusable());
