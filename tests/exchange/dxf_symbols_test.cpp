@@ -17,6 +17,7 @@
 #include "frame/drawing_records.h"
 #include "kro_constants.h"
 #include "store/file_commands.h"
+#include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 
 namespace fs = std::filesystem;
@@ -319,4 +320,68 @@ TEST_F(DxfSymbols, AnInstanceOnLayerZeroGoesOnTheFirstLayer) {
     EXPECT_EQ(h->type, KIND_GROUP);
     EXPECT_EQ(h->layer, 1);
     EXPECT_EQ(h->pos_x, 500);
+}
+
+namespace {
+
+// A table holding a seat, and a chair drawn on layer "0" that takes the layer of each
+// insert: one symbol for each layer it is placed on.
+const char* kNestedScript = R"(
+import sys, ezdxf
+doc = ezdxf.new("R2000")
+for name in ("S", "T", "A", "B"):
+    doc.layers.add(name)
+seat = doc.blocks.new("SEAT")
+seat.add_line((0, 0), (2, 0), dxfattribs={"layer": "S"})
+table = doc.blocks.new("TABLE")
+table.add_line((0, 0), (10, 0), dxfattribs={"layer": "T"})
+table.add_blockref("SEAT", (5, 5), dxfattribs={"layer": "T"})
+chair = doc.blocks.new("CHAIR")
+chair.add_circle((0, 0), 1)
+m = doc.modelspace()
+m.add_blockref("TABLE", (10, 10), dxfattribs={"layer": "A"})
+m.add_blockref("TABLE", (40, 10), dxfattribs={"layer": "A", "rotation": 30})
+m.add_blockref("CHAIR", (10, 30), dxfattribs={"layer": "A"})
+m.add_blockref("CHAIR", (20, 30), dxfattribs={"layer": "B"})
+doc.saveas(sys.argv[1])
+)";
+
+}  // namespace
+
+// A block placed inside another is a symbol of its own, which the outer symbol's file
+// names; a block taking each insert's layer makes a symbol per layer.
+TEST_F(DxfSymbols, NestedBlocksAndBlocksTakingTheInsertsLayer) {
+    const std::string in = ::testing::TempDir() + "dxfsym_nested.dxf";
+    std::ofstream(::testing::TempDir() + "dxfsym_nested.py") << kNestedScript;
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + ::testing::TempDir() + "dxfsym_nested.py " + in).c_str()), 0);
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+    const std::string log = dxf_last_report().lines;
+    EXPECT_NE(log.find("block \"CHAIR\" on layer \"A\" colour by layer as symbol CHAIR.SYM"), std::string::npos) << log;
+    EXPECT_NE(log.find("block \"CHAIR\" on layer \"B\" colour by layer as symbol CHAIR~1.SYM"), std::string::npos) << log;
+    EXPECT_EQ(files_in(folder_), (std::set<std::string>{"CHAIR.SYM", "CHAIR~1.SYM", "SEAT.SYM", "TABLE.SYM"}));
+    std::map<std::string, int> per_master;
+    for (const placed& p : instances()) ++per_master[p.master + "@" + p.layer];
+    EXPECT_EQ(per_master, (std::map<std::string, int>{{"TABLE.SYM@A", 2}, {"CHAIR.SYM@A", 1}, {"CHAIR~1.SYM@B", 1}}));
+
+    // The table's file holds its line and an instance naming the seat, which loads with it.
+    fresh_drawing();
+    const object_id table = sym_load_master(0, folder_.c_str(), "TABLE.SYM", 1, 0);
+    ASSERT_GT(table, 0);
+    object_header* m = nullptr;
+    ASSERT_EQ(obj_get(table, &m), 0);
+    const int32_t* ids = nullptr;
+    ASSERT_EQ(obj_member_list(m, &ids), 2);
+    std::vector<int> kinds;
+    std::string nested;
+    for (int i = 0; i < 2; ++i) {
+        object_header* member = nullptr;
+        ASSERT_EQ(obj_get(ids[i], &member), 0);
+        kinds.push_back(member->type);
+        object_header* inner = nullptr;
+        master_view v;
+        if (member->type == KIND_SYMBOL && obj_get(instance_master(member), &inner) == 0 && master_of(inner, &v))
+            nested = v.name;
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{KIND_LINESET, KIND_SYMBOL}));
+    EXPECT_EQ(nested, "SEAT.SYM");
 }
