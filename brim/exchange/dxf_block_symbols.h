@@ -8,6 +8,7 @@
 // free numbered name ("DOOR~1"). Files are written whole through the symbol library's
 // writer under a temporary name and then moved to their name only when that name is
 // still free, so nothing half-written and nothing replaced is ever left in the folder.
+// The program's own folder (its shipped symbols) is never written.
 #pragma once
 #include <cstdint>
 #include <set>
