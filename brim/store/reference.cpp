@@ -125,12 +125,20 @@ void push_placement(converter& c, double sx, double sy, double degrees, int32_t 
                           p.c * own.tx + p.d * own.ty + p.ty});
 }
 
+// A point where the placements put it, rounded once (a clipped end is not whole before).
+void pt_exact(const converter& c, double px, double py, int32_t* x, int32_t* y) {
+    if (c.transform) {
+        const placement2d& p = c.placed2d.back();
+        const double qx = p.a * px + p.b * py + p.tx;
+        py = p.c * px + p.d * py + p.ty;
+        px = qx;
+    }
+    *x = geo_round(px);
+    *y = geo_round(py);
+}
+
 void pt(const converter& c, int32_t* x, int32_t* y) {
-    if (!c.transform) return;
-    const placement2d& p = c.placed2d.back();
-    const double px = *x, py = *y;
-    *x = geo_round(p.a * px + p.b * py + p.tx);
-    *y = geo_round(p.c * px + p.d * py + p.ty);
+    if (c.transform) pt_exact(c, *x, *y, x, y);
 }
 
 // The scales of the transform in force (the top of the stack).
@@ -170,13 +178,15 @@ bool inside_window(const converter& c, const object_header* r) {
     return r->x1 >= e->window_left && r->x2 <= e->window_right && r->y1 >= e->window_bottom && r->y2 <= e->window_top;
 }
 
-// A line set of two points (a visible piece of a clipped segment).
-void emit_segment(converter& c, const object_header* like, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+// A line set of two points (a visible piece of a clipped segment), its ends as the clip
+// left them.
+void emit_segment(converter& c, const object_header* like, double ax, double ay, double bx, double by) {
     std::vector<uint8_t> rec(kObjHeaderBytes + 4 + 12, 0);
     auto* h = reinterpret_cast<object_header*>(rec.data());
     std::memcpy(h, like, kObjHeaderBytes);
-    pt(c, &x1, &y1);
-    pt(c, &x2, &y2);
+    int32_t x1, y1, x2, y2;
+    pt_exact(c, ax, ay, &x1, &y1);
+    pt_exact(c, bx, by, &x2, &y2);
     h->pos_x = x1;
     h->pos_y = y1;
     h->x1 = std::min(x1, x2);
@@ -294,8 +304,7 @@ void convert_lineset(converter& c, const object_header* r, bool in_instance) {
             if (pts[i].pen == kPenMove) continue;
             double x1 = pts[i - 1].x, y1 = pts[i - 1].y, x2 = pts[i].x, y2 = pts[i].y;
             if (clip_segment(c.entry, &x1, &y1, &x2, &y2))
-                emit_segment(c, r, static_cast<int32_t>(std::lround(x1)), static_cast<int32_t>(std::lround(y1)),
-                             static_cast<int32_t>(std::lround(x2)), static_cast<int32_t>(std::lround(y2)));
+                emit_segment(c, r, x1, y1, x2, y2);
         }
         return;
     }

@@ -340,7 +340,8 @@ TEST_F(References, MoveByTwoPointsAndPickAWindow) {
 
 // Placed points land on the nearest unit, not below it: a drawing in inches placed in one
 // in millimetres (25.4 units to the inch) puts its corner at (2, 2) on 51, not 50, under
-// every placement, and inside an instance whose own insertion point is fractional too.
+// every placement, and inside an instance whose own insertion point is fractional too. An
+// end cut by the window is placed where the cut falls (4.5 inches, not 5).
 TEST_F(References, PlacedPointsLandOnTheNearestUnit) {
     auto in_units = [](int16_t unit) {
         cur_settings->points_per_unit = 1;
@@ -365,14 +366,16 @@ TEST_F(References, PlacedPointsLandOnTheNearestUnit) {
         const char* what;
         int32_t x, y;
         double rotation, scale;
+        int32_t cut;  // the window's right edge, 0 for no window
         std::array<int32_t, 4> line, member;  // (2, 2)-(12, 7); the member (0, 0)-(1, 0) at (1, 1)
     } cases[] = {
-        {"units only", 0, 0, 0, 1, {51, 51, 305, 178}, {25, 25, 51, 25}},
-        {"moved", 100, 100, 0, 1, {151, 151, 405, 278}, {125, 125, 151, 125}},
-        {"turned 90 degrees", 0, 0, 90, 1, {-51, 51, -178, 305}, {-25, 25, -25, 51}},
-        {"turned 30 degrees", 0, 0, 30, 1, {19, 69, 175, 306}, {9, 35, 31, 47}},
-        {"mirrored", 10, 0, 0, -1, {-41, 51, -295, 178}, {-15, 25, -41, 25}},
-        {"halved", 0, 0, 0, 0.5, {25, 25, 152, 89}, {13, 13, 25, 13}},
+        {"units only", 0, 0, 0, 1, 0, {51, 51, 305, 178}, {25, 25, 51, 25}},
+        {"moved", 100, 100, 0, 1, 0, {151, 151, 405, 278}, {125, 125, 151, 125}},
+        {"turned 90 degrees", 0, 0, 90, 1, 0, {-51, 51, -178, 305}, {-25, 25, -25, 51}},
+        {"turned 30 degrees", 0, 0, 30, 1, 0, {19, 69, 175, 306}, {9, 35, 31, 47}},
+        {"mirrored", 10, 0, 0, -1, 0, {-41, 51, -295, 178}, {-15, 25, -41, 25}},
+        {"halved", 0, 0, 0, 0.5, 0, {25, 25, 152, 89}, {13, 13, 25, 13}},
+        {"cut at x = 7", 0, 0, 0, 1, 7, {51, 51, 178, 114}, {25, 25, 51, 25}},
     };
     for (const placement_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,6 +384,11 @@ TEST_F(References, PlacedPointsLandOnTheNearestUnit) {
         e.position[1] = c.y;
         e.rotation = c.rotation;
         e.scale = c.scale;
+        if (c.cut != 0) {
+            e.window_left = e.window_bottom = 0;
+            e.window_right = c.cut;
+            e.window_top = 10;
+        }
         ASSERT_EQ(ref_attach(0), 0);
         EXPECT_DOUBLE_EQ(cur_krd->ref_table[0].ratio, 25.4);
         int lines = 0;
