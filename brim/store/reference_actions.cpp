@@ -128,7 +128,7 @@ bool move_points_2d(const ref_entry* e, int32_t from[2], int32_t to[2]) {
 }
 
 // The same in 3D: two 3D picks, the window and a line from the first point following the
-// 3D cursor. The table is not touched while the points are read.
+// 3D cursor.
 bool move_points_3d(const ref_entry* e, int32_t from[2], int32_t to[2]) {
     const bool box = window_counts(e);
     int32_t a[3], b[3];
@@ -223,9 +223,11 @@ int64_t modified_at(const std::string& path) {
 int32_t ref_move(int16_t index) {
     const ref_entry* e = entry_at(index);
     if (e == nullptr) return -99;
+    // The cursor shows the window from a copy: a nested command run while the points are
+    // read may move the table.
+    const ref_entry shown = *e;
     int32_t from[2] = {0, 0}, to[2] = {0, 0};
-    const bool got = app->mode_3d ? move_points_3d(e, from, to) : move_points_2d(e, from, to);
-    // The table may have moved while the points were read (a nested command).
+    const bool got = app->mode_3d ? move_points_3d(&shown, from, to) : move_points_2d(&shown, from, to);
     ref_entry* moved = entry_at(index);
     if (moved == nullptr || !got || (to[0] == from[0] && to[1] == from[1])) return nothing_selected();
     moved->position[0] += to[0] - from[0];
