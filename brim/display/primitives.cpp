@@ -409,8 +409,13 @@ void draw_box_3d(const int32_t c1[3], const int32_t c2[3], int16_t colour, int16
         v[i][1] = (i & 2) ? c2[1] : c1[1];
         v[i][2] = (i & 4) ? c2[2] : c1[2];
     }
-    // The corners that differ in one coordinate are joined by an edge.
+    // The corners that differ in one coordinate are joined by an edge. A flat box (a
+    // window in a plane) has coinciding corners: each of its edges is drawn once, since
+    // drawing it twice in XOR would take it away again.
+    int flat = 0;
+    for (int k = 0; k < 3; ++k)
+        if (c1[k] == c2[k]) flat |= 1 << k;
     for (int i = 0; i < 8; ++i)
-        for (int bit = 1; bit < 8; bit <<= 1)
-            if (!(i & bit)) draw_line_3d_temp_style(v[i], v[i | bit], colour, type, weight);
+        for (int bit = 1; bit < 8 && !(i & flat); bit <<= 1)
+            if (!(i & bit) && !(bit & flat)) draw_line_3d_temp_style(v[i], v[i | bit], colour, type, weight);
 }

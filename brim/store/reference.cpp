@@ -93,6 +93,11 @@ int16_t layer_state(const ref_entry* e, int layer) {
 
 // ---- Conversion ---------------------------------------------------------------------------
 
+// A placement in the plane: x' = a x + b y + tx, y' = c x + d y + ty.
+struct placement2d {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
 struct converter {
     ref_entry* entry;
     std::vector<uint8_t>* part2d;
@@ -103,10 +108,37 @@ struct converter {
     int depth = 0;
     int depth3 = 0;      // expanded 3D instances around the object
     bool stopped = false;
+    // The placements in force, composed exactly: the drawing transform stacks truncate
+    // every point they place, nested insertion points too, and a reference converted
+    // once into final coordinates must land on the nearest unit instead.
+    std::vector<placement2d> placed2d{placement2d{}};
+    std::vector<xform3d_entry> placed3d{xform3d_entry{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}}};
 };
 
+// Scaled, turned and moved to the insertion point, then placed by what is in force.
+void push_placement(converter& c, double sx, double sy, double degrees, int32_t x, int32_t y) {
+    const double s = sin_deg(degrees), k = cos_deg(degrees);
+    const placement2d own{k * sx, -s * sy, s * sx, k * sy, static_cast<double>(x), static_cast<double>(y)};
+    const placement2d& p = c.placed2d.back();
+    c.placed2d.push_back({p.a * own.a + p.b * own.c, p.a * own.b + p.b * own.d, p.c * own.a + p.d * own.c,
+                          p.c * own.b + p.d * own.d, p.a * own.tx + p.b * own.ty + p.tx,
+                          p.c * own.tx + p.d * own.ty + p.ty});
+}
+
+// A point where the placements put it, rounded once (a clipped end is not whole before).
+void pt_exact(const converter& c, double px, double py, int32_t* x, int32_t* y) {
+    if (c.transform) {
+        const placement2d& p = c.placed2d.back();
+        const double qx = p.a * px + p.b * py + p.tx;
+        py = p.c * px + p.d * py + p.ty;
+        px = qx;
+    }
+    *x = geo_round(px);
+    *y = geo_round(py);
+}
+
 void pt(const converter& c, int32_t* x, int32_t* y) {
-    if (c.transform) xf2_transform_point(*x, *y, x, y);
+    if (c.transform) pt_exact(c, *x, *y, x, y);
 }
 
 // The scales of the transform in force (the top of the stack).
@@ -146,13 +178,15 @@ bool inside_window(const converter& c, const object_header* r) {
     return r->x1 >= e->window_left && r->x2 <= e->window_right && r->y1 >= e->window_bottom && r->y2 <= e->window_top;
 }
 
-// A line set of two points (a visible piece of a clipped segment).
-void emit_segment(converter& c, const object_header* like, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+// A line set of two points (a visible piece of a clipped segment), its ends as the clip
+// left them.
+void emit_segment(converter& c, const object_header* like, double ax, double ay, double bx, double by) {
     std::vector<uint8_t> rec(kObjHeaderBytes + 4 + 12, 0);
     auto* h = reinterpret_cast<object_header*>(rec.data());
     std::memcpy(h, like, kObjHeaderBytes);
-    pt(c, &x1, &y1);
-    pt(c, &x2, &y2);
+    int32_t x1, y1, x2, y2;
+    pt_exact(c, ax, ay, &x1, &y1);
+    pt_exact(c, bx, by, &x2, &y2);
     h->pos_x = x1;
     h->pos_y = y1;
     h->x1 = std::min(x1, x2);
@@ -270,8 +304,7 @@ void convert_lineset(converter& c, const object_header* r, bool in_instance) {
             if (pts[i].pen == kPenMove) continue;
             double x1 = pts[i - 1].x, y1 = pts[i - 1].y, x2 = pts[i].x, y2 = pts[i].y;
             if (clip_segment(c.entry, &x1, &y1, &x2, &y2))
-                emit_segment(c, r, static_cast<int32_t>(std::lround(x1)), static_cast<int32_t>(std::lround(y1)),
-                             static_cast<int32_t>(std::lround(x2)), static_cast<int32_t>(std::lround(y2)));
+                emit_segment(c, r, x1, y1, x2, y2);
         }
         return;
     }
@@ -337,12 +370,14 @@ void convert_instance(converter& c, const object_header* r) {
     emit(c, node, false, true);
     const xform2d_placement place{sx, sy, rot, r->pos_x, r->pos_y};
     if (xf2_stack_push_instance(&place) != 0) return;
+    push_placement(c, sx, sy, rot, r->pos_x, r->pos_y);
     const bool was = c.transform;
     c.transform = true;
     ++c.depth;
     convert_members(c, master, false);
     --c.depth;
     c.transform = was;
+    c.placed2d.pop_back();
     xf2_stack_pop();
 }
 
@@ -350,12 +385,10 @@ void convert_instance(converter& c, const object_header* r) {
 
 void pt3(const converter& c, int32_t* x, int32_t* y, int32_t* z) {
     if (c.depth3 == 0) return;
-    const int32_t in[3] = {*x, *y, *z};
-    int32_t out[3];
-    xf3_transform_point(in, out);
-    *x = out[0];
-    *y = out[1];
-    *z = out[2];
+    const xform3d_entry& e = c.placed3d.back();
+    const double p[3] = {static_cast<double>(*x), static_cast<double>(*y), static_cast<double>(*z)};
+    int32_t* out[3] = {x, y, z};
+    for (int j = 0; j < 3; ++j) *out[j] = geo_round(p[0] * e.m[0][j] + p[1] * e.m[1][j] + p[2] * e.m[2][j] + e.m[3][j]);
 }
 
 // A 3D line set or face whose points go through the 3D stack: the reference point and
@@ -417,11 +450,16 @@ void convert_instance_3d(converter& c, const object_header* r) {
     emit(c, node, true, true);
     const xform3d_placement place{v[0], v[1], v[2], v[3], v[4], v[5], r->pos_x, r->pos_y, r->pos_z};
     if (xf3_stack_push_instance(&place) != 0) return;
+    // The composed matrix is kept whole: its points are rounded here (pt3).
+    xform3d_entry composed;
+    if (xf3_stack_pop_matrix(composed.m) != 0 || xf3_stack_push_matrix(composed.m) != 0) return;
+    c.placed3d.push_back(composed);
     ++c.depth3;
     ++c.depth;
     convert_members(c, master, true);
     --c.depth;
     --c.depth3;
+    c.placed3d.pop_back();
     xf3_stack_pop();
 }
 
@@ -933,6 +971,7 @@ int ref_copy_objects(ref_entry* entry, std::vector<uint8_t>* part2d, std::vector
         const xform2d_placement place{scale * ratio, std::fabs(scale) * ratio, entry->rotation, entry->position[0],
                                       entry->position[1]};
         if (xf2_stack_push_instance(&place) != 0) return -99;
+        push_placement(c, place.scale_x, place.scale_y, place.rotation, place.insert_x, place.insert_y);
         c.transform = true;
     }
     walk_filter_displayed(1);

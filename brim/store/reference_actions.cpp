@@ -21,6 +21,8 @@
 #include "frame/settings_record.h"
 #include "frame/status_bar.h"
 #include "frame/windows.h"
+#include "input/point3d.h"
+#include "input/point3d_drag.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "kr/paths.h"
@@ -43,6 +45,8 @@ constexpr int16_t kMsgLoadingFile = 3198;
 constexpr int16_t kMsgCannotOpen = 3076;
 constexpr int16_t kMsgCannotLoadReference = 5213;
 constexpr int16_t kMsgSavedZrd = 8112;
+// Drag-cursor shapes: a 3D line, a 3D box.
+constexpr int16_t kDragLine = 1, kDragBox = 3;
 
 ref_entry* entry_at(int16_t index) {
     if (cur_krd == nullptr || cur_settings == nullptr || cur_krd->ref_table == nullptr) return nullptr;
@@ -81,6 +85,100 @@ void band_window(const ref_entry* e, bool relative, int32_t fx, int32_t fy) {
 }
 
 bool picked(int16_t result, int16_t response) { return result == 0 && response == kResponsePick; }
+
+// The window's four edges as 3D lines in the plane z = 0: fixed in place, or carried by
+// the 3D cursor from `from`.
+void drag_window(const ref_entry* e, const int32_t* from) {
+    int32_t c[4][3] = {};
+    placed_corner(e, e->window_left, e->window_bottom, c[0]);
+    placed_corner(e, e->window_right, e->window_bottom, c[1]);
+    placed_corner(e, e->window_right, e->window_top, c[2]);
+    placed_corner(e, e->window_left, e->window_top, c[3]);
+    const int16_t relative = from != nullptr ? 1 : 0;
+    for (auto& corner : c)
+        for (int k = 0; k < 3 && from != nullptr; ++k) corner[k] -= from[k];
+    for (int i = 0; i < 4; ++i) drag_cursor_add3d(kDragLine, c[i], relative, c[(i + 1) % 4], relative);
+}
+
+// One 3D pick (the point's x and y are what a reference takes); false for Esc, a command
+// or anything but a pick.
+bool pick_3d(int16_t message, int32_t out[3]) {
+    pick3d_prompt prompt{};
+    str_copy_n(prompt.text, get_string(message), sizeof prompt.text);
+    pick3d_result result{};
+    if (gr_getpoint3d(&prompt, 0, &result) != kPick3dPick) return false;
+    std::memcpy(out, result.point, sizeof result.point);
+    return true;
+}
+
+// The two points of a move in 2D, the window following the cursor as a rubber band.
+bool move_points_2d(const ref_entry* e, int32_t from[2], int32_t to[2]) {
+    const bool box = window_counts(e);
+    rband_clear();
+    if (box) band_window(e, false, 0, 0);
+    int16_t response = 0;
+    int16_t result = gr_getpoint(get_string(kMsgFromPoint), &from[0], &from[1], &response);
+    rband_clear();
+    if (!picked(result, response)) return false;
+    if (box) band_window(e, true, from[0], from[1]);
+    rband_add(kBandPlainLine, from[0], from[1], 0, 0, 0, 1);
+    result = gr_getpoint(get_string(kMsgToPoint), &to[0], &to[1], &response);
+    rband_clear();
+    return picked(result, response);
+}
+
+// The same in 3D: two 3D picks, the window and a line from the first point following the
+// 3D cursor.
+bool move_points_3d(const ref_entry* e, int32_t from[2], int32_t to[2]) {
+    const bool box = window_counts(e);
+    int32_t a[3], b[3];
+    drag_cursor_mark(0);
+    if (box) drag_window(e, nullptr);
+    bool got = pick_3d(kMsgFromPoint, a);
+    drag_cursor_mark(1);
+    if (got) {
+        drag_cursor_mark(0);
+        if (box) drag_window(e, a);
+        const int32_t at_cursor[3] = {0, 0, 0};
+        drag_cursor_add3d(kDragLine, a, 0, at_cursor, 1);
+        got = pick_3d(kMsgToPoint, b);
+        drag_cursor_mark(1);
+    }
+    if (!got) return false;
+    from[0] = a[0], from[1] = a[1];
+    to[0] = b[0], to[1] = b[1];
+    return true;
+}
+
+// Two corners in 2D with a rubber box.
+bool window_corners_2d(int32_t a[2], int32_t b[2]) {
+    int16_t response = 0;
+    rband_clear();
+    int16_t result = gr_getpoint(get_string(kMsgCorner1), &a[0], &a[1], &response);
+    if (!picked(result, response)) return false;
+    rband_add(kBandRect, a[0], a[1], 0, 0, 0, 1);
+    result = gr_getpoint(get_string(kMsgCorner2), &b[0], &b[1], &response);
+    rband_clear();
+    return picked(result, response);
+}
+
+// Two corners as 3D picks, a box from the first corner to the 3D cursor between them; the
+// window takes their x and y.
+bool window_corners_3d(int32_t a[2], int32_t b[2]) {
+    int32_t p[3], q[3];
+    drag_cursor_mark(0);
+    bool got = pick_3d(kMsgCorner1, p);
+    if (got) {
+        const int32_t at_cursor[3] = {0, 0, 0};
+        drag_cursor_add3d(kDragBox, p, 0, at_cursor, 1);
+        got = pick_3d(kMsgCorner2, q);
+    }
+    drag_cursor_mark(1);
+    if (!got) return false;
+    a[0] = p[0], a[1] = p[1];
+    b[0] = q[0], b[1] = q[1];
+    return true;
+}
 
 int32_t nothing_selected() {
     error_box(get_string(kMsgNothingSelected));
@@ -123,25 +221,17 @@ int64_t modified_at(const std::string& path) {
 }  // namespace
 
 int32_t ref_move(int16_t index) {
-    ref_entry* e = entry_at(index);
+    const ref_entry* e = entry_at(index);
     if (e == nullptr) return -99;
-    const bool box = window_counts(e);
-    rband_clear();
-    if (box) band_window(e, false, 0, 0);
-    int32_t fx = 0, fy = 0, tx = 0, ty = 0;
-    int16_t response = 0;
-    int16_t result = gr_getpoint(get_string(kMsgFromPoint), &fx, &fy, &response);
-    rband_clear();
-    if (!picked(result, response)) return nothing_selected();
-    if (box) band_window(e, true, fx, fy);
-    rband_add(kBandPlainLine, fx, fy, 0, 0, 0, 1);
-    result = gr_getpoint(get_string(kMsgToPoint), &tx, &ty, &response);
-    rband_clear();
-    // The table may have moved while the points were read (a nested command).
-    e = entry_at(index);
-    if (e == nullptr || !picked(result, response) || (tx == fx && ty == fy)) return nothing_selected();
-    e->position[0] += tx - fx;
-    e->position[1] += ty - fy;
+    // The cursor shows the window from a copy: a nested command run while the points are
+    // read may move the table.
+    const ref_entry shown = *e;
+    int32_t from[2] = {0, 0}, to[2] = {0, 0};
+    const bool got = app->mode_3d ? move_points_3d(&shown, from, to) : move_points_2d(&shown, from, to);
+    ref_entry* moved = entry_at(index);
+    if (moved == nullptr || !got || (to[0] == from[0] && to[1] == from[1])) return nothing_selected();
+    moved->position[0] += to[0] - from[0];
+    moved->position[1] += to[1] - from[1];
     return 0;
 }
 
@@ -171,17 +261,9 @@ int32_t ref_window(int16_t index) {
         error_box(text);
         return -99;
     }
+    // The corners are picked in the mode the reference drawing's window shows.
     int32_t a[2] = {0, 0}, b[2] = {0, 0};
-    int16_t response = 0;
-    rband_clear();
-    int16_t result = gr_getpoint(get_string(kMsgCorner1), &a[0], &a[1], &response);
-    bool got = picked(result, response);
-    if (got) {
-        rband_add(kBandRect, a[0], a[1], 0, 0, 0, 1);
-        result = gr_getpoint(get_string(kMsgCorner2), &b[0], &b[1], &response);
-        got = picked(result, response);
-        rband_clear();
-    }
+    const bool got = app->mode_3d ? window_corners_3d(a, b) : window_corners_2d(a, b);
     cur_krd->modified = 0;
     file_close_cmd(IDM_FILE_CLOSE, "");
     if (cur_krd != home_drawing && home) {

@@ -307,4 +307,18 @@ TEST_F(Primitives, ProjectedLinesGoToTheViewOrToTheClipboardsVectors) {
     app->mode_3d = 0;
 }
 
+// A flat box (a window on the work plane) drawn in XOR shows its outline, each edge
+// drawn once; drawing it again takes it away.
+TEST_F(Primitives, AFlatBoxInXorKeepsItsOutline) {
+    const int32_t a[3] = {0, 0, 0}, b[3] = {100, 100, 0};
+    app->mode_3d = 1;
+    set_xor_mode(1);
+    draw_box_3d(a, b, 3 + 1024, 0, 0);
+    EXPECT_GT(ink(), 100);
+    draw_box_3d(a, b, 3 + 1024, 0, 0);
+    EXPECT_EQ(ink(), 0);
+    set_xor_mode(0);
+    app->mode_3d = 0;
+}
+
 }  // namespace

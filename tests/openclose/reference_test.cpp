@@ -8,9 +8,11 @@
 #include <fstream>
 
 #include "api/api_symbols.h"
+#include "display/view_commands.h"
 #include "display/view_map.h"
 #include "geometry/xform_stack.h"
 #include "input/osl.h"
+#include "input/point3d_drag.h"
 #include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "frame/settings_io.h"
@@ -75,6 +77,20 @@ protected:
         return out;
     }
     static const object_header& head(const record_bytes& r) { return *reinterpret_cast<const object_header*>(r.data()); }
+    // A 2D line set's first and last points.
+    static std::array<int32_t, 4> line_ends(const record_bytes& r) {
+        const object_header& h = head(r);
+        vertex_layout v;
+        if (!lineset_layout_of(&h, &v) || v.count < 1) return {};
+        int32_t dx = 0, dy = 0, dz = 0;
+        vertex_offsets(v, v.count - 1, &dx, &dy, &dz);
+        return {h.pos_x, h.pos_y, h.pos_x + dx, h.pos_y + dy};
+    }
+    // A typed 3D point, as the "]" key asks for it.
+    static std::string typed(int x, int y, int z) {
+        return "key ]\ndialog COORDINATE_ABSXYZ\nset 101 " + std::to_string(x) + "\nset 102 " + std::to_string(y) +
+               "\nset 103 " + std::to_string(z) + "\npress 1\nend\n";
+    }
     static std::string stream_path() { return std::string(app->work_folder) + "/" + ref_stream_name(); }
     static bool box_shown(const std::string& part) {
         for (const std::string& b : shown_boxes())
@@ -322,15 +338,131 @@ TEST_F(References, MoveByTwoPointsAndPickAWindow) {
     EXPECT_EQ(cur_krd, home);
 }
 
+// Placed points land on the nearest unit, not below it: a drawing in inches placed in one
+// in millimetres (25.4 units to the inch) puts its corner at (2, 2) on 51, not 50, under
+// every placement, and inside an instance whose own insertion point is fractional too. An
+// end cut by the window is placed where the cut falls (4.5 inches, not 5).
+TEST_F(References, PlacedPointsLandOnTheNearestUnit) {
+    auto in_units = [](int16_t unit) {
+        cur_settings->points_per_unit = 1;
+        cur_settings->unit_type = unit;
+    };
+    make_drawing("INCH.ZRD", [&] {
+        in_units(2);
+        add_line(1, 2, 2, 12, 7);
+        // A group of one line from (0, 0) to (1, 0), placed at (1, 1): its member runs from
+        // 25.4 to 50.8 in x once converted.
+        const object_id member = add_line(3, 0, 0, 1, 0);
+        const KRO_OSL_OBJECT item{member, 0, 0};
+        osl_add(cur_krd->selection, &item, 1);
+        const KRO_DDD_POINT base{0, 0, 0};
+        const int32_t group = KroMakeGroup(nullptr, KRO_2D_GROUP, &base);
+        ASSERT_GT(group, 0);
+        const KRO_DDD_POINT at{1, 1, 0};
+        ASSERT_GT(KroPutInstance1(group, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE, 1), 0);
+    });
+    in_units(6);
+    struct placement_case {
+        const char* what;
+        int32_t x, y;
+        double rotation, scale;
+        int32_t cut;  // the window's right edge, 0 for no window
+        std::array<int32_t, 4> line, member;  // (2, 2)-(12, 7); the member (0, 0)-(1, 0) at (1, 1)
+    } cases[] = {
+        {"units only", 0, 0, 0, 1, 0, {51, 51, 305, 178}, {25, 25, 51, 25}},
+        {"moved", 100, 100, 0, 1, 0, {151, 151, 405, 278}, {125, 125, 151, 125}},
+        {"turned 90 degrees", 0, 0, 90, 1, 0, {-51, 51, -178, 305}, {-25, 25, -25, 51}},
+        {"turned 30 degrees", 0, 0, 30, 1, 0, {19, 69, 175, 306}, {9, 35, 31, 47}},
+        {"mirrored", 10, 0, 0, -1, 0, {-41, 51, -295, 178}, {-15, 25, -41, 25}},
+        {"halved", 0, 0, 0, 0.5, 0, {25, 25, 152, 89}, {13, 13, 25, 13}},
+        {"cut at x = 7", 0, 0, 0, 1, 7, {51, 51, 178, 114}, {25, 25, 51, 25}},
+    };
+    for (const placement_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ref_entry& e = entry(0, at("INCH.ZRD"));
+        e.position[0] = c.x;
+        e.position[1] = c.y;
+        e.rotation = c.rotation;
+        e.scale = c.scale;
+        if (c.cut != 0) {
+            e.window_left = e.window_bottom = 0;
+            e.window_right = c.cut;
+            e.window_top = 10;
+        }
+        ASSERT_EQ(ref_attach(0), 0);
+        EXPECT_DOUBLE_EQ(cur_krd->ref_table[0].ratio, 25.4);
+        int lines = 0;
+        for (const record_bytes& r : walk()) {
+            if (head(r).type != KIND_LINESET) continue;
+            EXPECT_EQ(line_ends(r), head(r).layer == 1 ? c.line : c.member) << "layer " << head(r).layer;
+            ++lines;
+        }
+        EXPECT_EQ(lines, 2);
+        ASSERT_EQ(ref_table_init(-1), 0);
+    }
+}
+
+// In 3D the row actions read 3D points: a move takes the difference of their x and y (z
+// plays no part), a window the x and y of two corners picked in the reference drawing,
+// which closes again. Esc, or points that make no move or no window, change nothing
+// and say so. The drag cursor is left as it was.
+TEST_F(References, MoveAndWindowPickedIn3d) {
+    make_drawing("SITE.ZRD");
+    switch_2d_3d_mode(kSwitchTo3d);
+    ASSERT_EQ(app->mode_3d, 1);
+    krd* const home = cur_krd;
+    struct pick_case {
+        const char* what;
+        bool window;  // else a move
+        std::string input;
+        std::array<int32_t, 4> want;  // typed units the position moves by; or left, right, bottom, top
+    } cases[] = {
+        {"a move", false, typed(100, 200, 0) + typed(130, 250, 40), {30, 50, 0, 0}},
+        {"Esc at the first point", false, "key ESC\n", {}},
+        {"a second point above the first", false, typed(100, 200, 0) + typed(100, 200, 70), {}},
+        {"Esc at the second point", false, typed(100, 200, 0) + "key ESC\n", {}},
+        {"a window", true, typed(300, 50, 0) + typed(100, 250, 10), {100, 300, 50, 250}},
+        {"Esc at the second corner", true, typed(300, 50, 0) + "key ESC\n", {}},
+        {"corners one above the other", true, typed(300, 50, 0) + typed(300, 250, 0), {}},
+    };
+    for (const pick_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ref_entry& e = entry(0, at("SITE.ZRD"));
+        e.position[0] = 10;
+        e.position[1] = 5;
+        e.window_left = e.window_right = e.window_bottom = e.window_top = 0;
+        const bool done = c.want != std::array<int32_t, 4>{};
+        const int drag_entries = drag_cursor_count();
+        shown_boxes().clear();
+        kr::message_box_log_clear();
+        script(c.input);
+        EXPECT_EQ(c.window ? ref_window(0) : ref_move(0), done ? 0 : -99);
+        EXPECT_EQ(box_shown("Nothing selected"), !done);
+        EXPECT_EQ(drag_cursor_count(), drag_entries);
+        EXPECT_EQ(cur_krd, home);
+        EXPECT_EQ(drawings(), 1);
+        EXPECT_EQ(app->mode_3d, 1);
+        const ref_entry& r = cur_krd->ref_table[0];
+        const std::array<int32_t, 4> got = c.window ? std::array<int32_t, 4>{r.window_left, r.window_right,
+                                                                            r.window_bottom, r.window_top}
+                                                    : std::array<int32_t, 4>{r.position[0], r.position[1], 0, 0};
+        // Both drawings have the same points to a unit, in which typed values are read.
+        std::array<int32_t, 4> want{};
+        for (int k = 0; k < 4; ++k) want[k] = c.want[k] * cur_settings->points_per_unit;
+        if (!c.window) want = {10 + want[0], 5 + want[1], 0, 0};
+        EXPECT_EQ(got, want);
+    }
+}
+
 // 3D objects keep their coordinates whatever the reference's 2D placement; a 3D group
 // instance becomes a node at its insertion point followed by its members placed by the
-// instance's own transform.
+// instance's own transform, on the nearest unit.
 TEST_F(References, ThreeDimensionalInstancesArePlacedByTheirOwnTransform) {
-    const xform3d_placement place{2, 2, 2, 0, 0, 90, 1000, 2000, 300};
+    const xform3d_placement place{2.54, 2.54, 2.54, 0, 0, 90, 1000, 2000, 300};
     make_drawing("SOLID.ZRD", [&] {
         const int16_t mode = app->mode_3d;
         app->mode_3d = 1;
-        const std::vector<uint8_t> one = lineset_bytes({{100, 0, 0}});
+        const std::vector<uint8_t> one = lineset_bytes({{7, 0, 0}});
         const object_id member = add_object(KIND_LINESET_3D, 1, PAGE_LAYER_3D, 0, 0, one.data(),
                                             static_cast<int>(one.size()), 0);
         const KRO_OSL_OBJECT item{member, 0, 0};
@@ -355,12 +487,9 @@ TEST_F(References, ThreeDimensionalInstancesArePlacedByTheirOwnTransform) {
     const std::vector<record_bytes> records = walk();
     app->mode_3d = 0;
     ASSERT_EQ(records.size(), 3u);
-    // The member's end where the instance puts it.
-    ASSERT_EQ(xf3_stack_push_instance(&place), 0);
-    int32_t end[3];
-    const int32_t far[3] = {100, 0, 0};
-    xf3_transform_point(far, end);
-    xf3_stack_pop();
+    // The member's end where the instance puts it: (7, 0, 0) scaled 2.54 times and turned a
+    // quarter about z lands 17.78 units up, on the nearest unit.
+    const int32_t end[3] = {1000, 2018, 300};
     int found = 0;
     for (const record_bytes& r : records) {
         const object_header& h = head(r);
