@@ -905,6 +905,12 @@ static std::string made_of_blocks(long symbols, long groups) {
     return symbols == 0 ? g : groups == 0 ? s : s + " and " + g;
 }
 
+namespace {
+bool blocks_as_groups_only = false;
+}
+
+void dxf_blocks_as_groups_only(bool on) { blocks_as_groups_only = on; }
+
 int32_t xzrdLoadDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
@@ -918,7 +924,7 @@ int32_t xzrdLoadDXF(const char* name) {
     std::unique_ptr<dxf_block_symbols> symbols;
     // The records keep 1 for yes; a developer's record may say KRO_TRUE.
     const int16_t recreate = trans_translator_load.recreate_syms;
-    if (recreate == 1 || recreate == KRO_TRUE) {
+    if (!blocks_as_groups_only && (recreate == 1 || recreate == KRO_TRUE)) {
         symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D);
         if (!symbols->unusable().empty()) {
             log_line(last_report, "blocks kept as groups: " + symbols->unusable());

@@ -32,6 +32,9 @@ void xzrdCancelLoad();
 // said in the log), KRO_ERROR (the file is damaged: the drawing may hold part of it and
 // is the caller's to discard), 2000 the file cannot be read.
 int32_t xzrdLoadDXF(const char* name);
+// While on, blocks stay groups whatever the import options say: a reference drawing's
+// drawing-file copy is a temporary file and must not leave symbol files in the user's folders.
+void dxf_blocks_as_groups_only(bool on);
 int32_t xzrdLoadDWG(const char* name);
 int32_t xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer);
 void xzrdSetSaveOptions(const void* options);

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "display/view_map.h"
+#include "exchange/dxf_translator.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"
 #include "frame/app_record.h"
@@ -305,7 +306,9 @@ int32_t ref_convert_file(const char* file_name, const char* new_name) {
     const int16_t max_def = app->max_def_dwg;
     app->max_def_dwg = 0;  // a copy does not enter the recent-drawings list
     if (kr_tempload("") == KRO_OK) {
+        dxf_blocks_as_groups_only(true);
         loaded = is_dwg(file_name) ? trans_dwg_load(file_name) : trans_dxf_load(file_name);
+        dxf_blocks_as_groups_only(false);
         if (loaded == KRO_OK || loaded == KRO_WARNING) {
             const KRO_FILE_ZRD_SAVE_CONFIG replace{KRO_TRUE, KRO_FALSE};
             saved = drawing_save_file(new_name, 0, &replace) == 0;

@@ -17,6 +17,7 @@
 #include "frame/drawing_records.h"
 #include "kro_constants.h"
 #include "store/file_commands.h"
+#include "store/reference.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 
@@ -384,4 +385,25 @@ TEST_F(DxfSymbols, NestedBlocksAndBlocksTakingTheInsertsLayer) {
     }
     EXPECT_EQ(kinds, (std::vector<int>{KIND_LINESET, KIND_SYMBOL}));
     EXPECT_EQ(nested, "SEAT.SYM");
+}
+
+// A DXF reference is read into a drawing-file copy of its own: its blocks stay groups
+// there, and the symbol folders the import options name get no files from it.
+TEST_F(DxfSymbols, AReferenceCopyWritesNoSymbolFiles) {
+    trans_dxf_load_options.recreate_syms = static_cast<int16_t>(KRO_TRUE);
+    trans_dxf_load_options.symbol_lib = 2;
+    std::snprintf(app->symbol_folders[0], kPathSize, "%s", folder_.c_str());
+    // The options file the first import of this process reads names the same folder.
+    const std::string program = dir_of("dxfsym_program");
+    std::ofstream(program + "cad.trn") << "[DXF Load Option]\nRecreateSym=1\nSymbolPath=1\n";
+    char kept_program[sizeof app->program_folder];
+    std::memcpy(kept_program, app->program_folder, sizeof kept_program);
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", program.c_str());
+    const std::string copy = ::testing::TempDir() + "dxfsym_reference_copy.zrd";
+    fs::remove(copy);
+    ASSERT_EQ(ref_convert_file(in_.c_str(), copy.c_str()), 0);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(files_in(folder_).empty());
+    fs::remove(copy);
+    std::memcpy(app->program_folder, kept_program, sizeof kept_program);
 }
