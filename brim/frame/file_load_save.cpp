@@ -165,10 +165,11 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
 }
 
 // The constant a recorded load names its file type by; 0 for types whose loaders record
-// nothing (drawings record their own open, DXF runs unrecorded, colour maps have no name).
+// nothing here (drawings and DWG files record their own lines, DXF runs unrecorded,
+// colour maps have no name).
 int32_t load_type_word(int16_t type) {
     switch (type) {
-        case KRO_FILE_DWG: return 850;
+        case KRO_FILE_DWG: return 0;
         case KRO_FILE_REF: return 852;
         case KRO_FILE_DIB: return 854;
         case KRO_FILE_RFS: return 855;

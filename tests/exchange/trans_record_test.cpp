@@ -1,0 +1,300 @@
+// The macro lines a successful DWG translation records: one line for each option field of
+// the process-wide DWG record, then the call, exactly as a macro replays them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../store/drawing_fixture.h"
+#include "exchange/binder.h"
+#include "exchange/trans_file.h"
+#include "exchange/trans_options.h"
+#include "frame/file_layer.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "macro/recording.h"
+
+namespace {
+
+// A recorded macro's text, its lines ended by a plain line feed (the file has CR LF).
+std::string lines_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    std::erase(text, '\r');
+    return text;
+}
+
+class TransRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kept_load_ = trans_dwg_load_options;
+        kept_save_ = trans_dwg_save_options;
+        path_ = ::testing::TempDir() + "trans_record.zml";
+        std::fclose(std::fopen(path_.c_str(), "w"));
+        char name[1024];
+        std::snprintf(name, sizeof name, "%s", path_.c_str());
+        macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+        ASSERT_NE(macro_rec.rec_file, kNoFile);
+        macro_rec.recording = macro_rec.recording_on = 1;
+        macro_rec.relative = macro_rec.verbose = 0;
+    }
+    void TearDown() override {
+        if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);
+        macro_rec.rec_file = kNoFile;
+        macro_rec.recording = macro_rec.recording_on = 0;
+        trans_dwg_load_options = kept_load_;
+        trans_dwg_save_options = kept_save_;
+        std::remove(path_.c_str());
+    }
+    // What was recorded, the file closed.
+    std::string recorded() {
+        file_close(macro_rec.rec_file);
+        macro_rec.rec_file = kNoFile;
+        return lines_of(path_);
+    }
+    std::string path_;
+    trans_load_options kept_load_{};
+    trans_save_options kept_save_{};
+};
+
+constexpr int16_t kTrue = KRO_TRUE, kFalse = KRO_FALSE;
+
+
+}  // namespace
+
+TEST_F(TransRecord, ImportRecordsEveryFieldThenTheCall) {
+    trans_load_options& o = trans_dwg_load_options;
+    o.safe = kTrue;
+    o.define_fontnames = kFalse;
+    o.pline_width = 1;
+    o.pline_arc = 2;
+    o.pline_curves = kTrue;
+    o.drawit = kFalse;
+    o.layer = 3;
+    o.recreate_syms = kTrue;
+    std::memcpy(o.new_sym2D, ".sym", 5);
+    std::memcpy(o.new_sym3D, ".s3d", 5);
+    std::memcpy(o.cur_sym2D, ".SYMX", 5);  // all five characters, no end mark
+    std::memcpy(o.cur_sym3D, ".s3d", 5);
+    o.symbol_lib = 4;
+    o.debug = kFalse;
+    o.log = kTrue;
+    o.mode = 2;
+    o.rec_smu = 1000;
+    o.max_smu = 64000;
+    o.nPaperSpace = 1;
+    trans_record_dwg_load("plans/Site \"A\".dwg");
+    EXPECT_EQ(recorded(),
+              "   dwg_load.safe = KRO_TRUE\n"
+              "   dwg_load.define_fontnames = KRO_FALSE\n"
+              "   dwg_load.pline_width = ZRD_PLINE_WIDTH_VECTOR\n"
+              "   dwg_load.pline_arc = ZRD_PLINE_ARC_SEPAR\n"
+              "   dwg_load.pline_curves = KRO_TRUE\n"
+              "   dwg_load.drawit = KRO_FALSE\n"
+              "   dwg_load.layer = ZRD_LAYER_NOT_FROZENHIDDEN\n"
+              "   dwg_load.recreate_syms = KRO_TRUE\n"
+              "   dwg_load.new_sym2D = \".sym\" + chr$(0)\n"
+              "   dwg_load.new_sym3D = \".s3d\" + chr$(0)\n"
+              "   dwg_load.cur_sym2D = \".SYMX\" + chr$(0)\n"
+              "   dwg_load.cur_sym3D = \".s3d\" + chr$(0)\n"
+              "   dwg_load.symbol_lib = 4\n"
+              "   dwg_load.debug = KRO_FALSE\n"
+              "   dwg_load.log = KRO_TRUE\n"
+              "   dwg_load.mode = ZRD_FORCE3D_MODE\n"
+              "   dwg_load.rec_smu = 1000\n"
+              "   dwg_load.max_smu = 64000\n"
+              "   dwg_load.nPaperSpace = ZRD_ONLY_PSPACE\n"
+              "   i_ret = KroLoadFile(\"plans/Site \" + chr$(34) + \"A\" + chr$(34) + \".dwg\", KRO_FILE_DWG, dwg_load)\n");
+}
+
+// Values outside the named ones are written as their numbers, which a macro reads the
+// same; the other named values pick their own names.
+TEST_F(TransRecord, ValuesWithoutANameAreWrittenAsNumbers) {
+    trans_load_options& o = trans_dwg_load_options;
+    o.pline_width = 0;
+    o.pline_arc = 5;
+    o.layer = -1;
+    o.mode = 1;
+    o.nPaperSpace = 0;
+    trans_record_dwg_load("a.dwg");
+    const std::string text = recorded();
+    EXPECT_NE(text.find("   dwg_load.pline_width = ZRD_PLINE_WIDTH_NONE\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   dwg_load.pline_arc = 5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   dwg_load.layer = -1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   dwg_load.mode = ZRD_FORCE2D_MODE\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   dwg_load.nPaperSpace = ZRD_IGNORE_PSPACE\n"), std::string::npos) << text;
+}
+
+TEST_F(TransRecord, ExportRecordsEveryFieldThenTheCall) {
+    trans_save_options& o = trans_dwg_save_options;
+    o.visible_only = kFalse;
+    o.no_2d = kFalse;
+    o.no_3d = kTrue;
+    o.color_convert = kTrue;
+    o.linestyle_convert = kFalse;
+    o.reload_syms = kFalse;
+    o.sym_ext = kTrue;
+    std::snprintf(o.szSysPath, sizeof o.szSysPath, "/opt/korvelin/");
+    o.debug = kFalse;
+    o.log = kTrue;
+    o.nVersion = 13;
+    o.nPaperSpace = kFalse;
+    trans_record_dwg_save("out/Plan.dwg");
+    EXPECT_EQ(recorded(),
+              "   dwg_save.visible_only = KRO_FALSE\n"
+              "   dwg_save.no_2d = KRO_FALSE\n"
+              "   dwg_save.no_3d = KRO_TRUE\n"
+              "   dwg_save.color_convert = KRO_TRUE\n"
+              "   dwg_save.linestyle_convert = KRO_FALSE\n"
+              "   dwg_save.reload_syms = KRO_FALSE\n"
+              "   dwg_save.sym_ext = KRO_TRUE\n"
+              "   dwg_save.szSysPath = \"/opt/korvelin/\" + chr$(0)\n"
+              "   dwg_save.debug = KRO_FALSE\n"
+              "   dwg_save.log = KRO_TRUE\n"
+              "   dwg_save.nVersion = 13\n"
+              "   dwg_save.nPaperSpace = KRO_FALSE\n"
+              "   i_ret = KroSaveFile(\"out/Plan.dwg\", KRO_FILE_DWG, dwg_save)\n");
+}
+
+TEST_F(TransRecord, NothingIsWrittenWhileRecordingIsOff) {
+    macro_rec.recording = 0;
+    trans_record_dwg_load("a.dwg");
+    trans_record_dwg_save("a.dwg");
+    EXPECT_EQ(recorded(), "");
+}
+
+// ---- The DWG export front end over a stand-in library --------------------------------------
+
+namespace {
+
+std::string standin_library() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const std::string self(exe, n > 0 ? static_cast<size_t>(n) : 0);
+    return self.substr(0, self.find_last_of('/')) + "/exchange_fixture/libzrdxdwg.so";
+}
+
+// A drawing to export, the stand-in library in a program folder of its own, the options
+// file there and the error log read back.
+class DwgExport : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        dir_ = ::testing::TempDir() + "dwg_export/";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::filesystem::copy_file(standin_library(), dir_ + "libzrdxdwg.so");
+        const char* old = std::getenv("KR_PROGRAM_DIR");
+        old_program_ = old ? old : "";
+        setenv("KR_PROGRAM_DIR", dir_.c_str(), 1);
+        std::snprintf(app->program_folder, sizeof app->program_folder, "%s", dir_.c_str());
+        std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nRelVersion=13\nXrefObject=0\n";
+        app->error_log = std::fopen((dir_ + "log.txt").c_str(), "w");
+        app->disp_trans_dialog = 0;
+        add_line(1, 0, 0, 1000, 1000);
+    }
+    void TearDown() override {
+        optlib_free_all();
+        unsetenv("KR_STANDIN_DWG_RESULT");
+        setenv("KR_PROGRAM_DIR", old_program_.c_str(), 1);
+        if (app->error_log) std::fclose(static_cast<FILE*>(app->error_log));
+        app->error_log = nullptr;
+        if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);
+        macro_rec.rec_file = kNoFile;
+        macro_rec.recording = macro_rec.recording_on = 0;
+        DrawingTest::TearDown();
+    }
+    // The log's lines about saving.
+    std::vector<std::string> saves() {
+        std::fflush(static_cast<FILE*>(app->error_log));
+        std::ifstream in(dir_ + "log.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("save to") != std::string::npos) lines.push_back(line);
+        return lines;
+    }
+    std::string dir_, old_program_;
+};
+
+}  // namespace
+
+// Only a written file is logged as saved: no memory, an aborted or failed translation, an
+// unreachable file and a result the front end does not know are failures, each with its
+// message; a warning is a success that says so.
+TEST_F(DwgExport, OnlyAWrittenFileIsLoggedAsSaved) {
+    struct result_case {
+        int32_t result;
+        int32_t answer;
+        const char* box;  // the start of the message shown, "" for none
+    };
+    const result_case cases[] = {{0, 0, ""},
+                                 {KRO_WARNING, 0, "Warning, Translation problem(s) occurred."},
+                                 {1000, -99, "Allocation error occurred."},
+                                 {KRO_ABORT, -99, "Unable to save drawing file"},
+                                 {KRO_ERROR, -99, "Unable to save drawing file"},
+                                 {2025, -99, "Unable to access drawing file."},
+                                 {7, -99, "Unable to save drawing file: 7"}};
+    const int16_t type = cur_krd->file_type;
+    for (const result_case& c : cases) {
+        SCOPED_TRACE(c.result);
+        setenv("KR_STANDIN_DWG_RESULT", std::to_string(c.result).c_str(), 1);
+        shown_boxes().clear();
+        const std::string target = dir_ + "plan.dwg";
+        const size_t before = saves().size();
+        EXPECT_EQ(trans_dwg_file(target.c_str(), 1, nullptr), c.answer);
+        const std::vector<std::string> lines = saves();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), c.answer == 0 ? "Successful save to " + target : "** Failed save to " + target + " **");
+        if (c.box[0] == '\0') {
+            EXPECT_TRUE(shown_boxes().empty());
+        } else {
+            ASSERT_EQ(shown_boxes().size(), 1u);
+            EXPECT_EQ(shown_boxes()[0].rfind(c.box, 0), 0u) << shown_boxes()[0];
+        }
+        // The drawing stays its own whatever happened.
+        EXPECT_EQ(cur_krd->file_type, type);
+    }
+}
+
+// While recording, a successful DWG export records the options and the call; a failed one
+// records nothing. A caller's record is handed over without the options file.
+TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
+    const std::string zml = dir_ + "rec.zml";
+    std::fclose(std::fopen(zml.c_str(), "w"));
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s", zml.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    ASSERT_NE(macro_rec.rec_file, kNoFile);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+    setenv("KR_STANDIN_DWG_RESULT", "-960", 1);
+    EXPECT_EQ(trans_dwg_file("failed.dwg", 1, nullptr), -99);
+    setenv("KR_STANDIN_DWG_RESULT", "0", 1);
+    EXPECT_EQ(trans_dwg_file((dir_ + "plan.dwg").c_str(), 1, nullptr), 0);
+    EXPECT_EQ(macro_rec.recording, 1);  // resumed after the translation
+    KRO_FILE_DWG_SAVE_CONFIG given{};
+    given.no_3d = KRO_TRUE;
+    given.nVersion = 15;
+    EXPECT_EQ(trans_dwg_file((dir_ + "given.dwg").c_str(), 1, &given), 0);
+    EXPECT_EQ(trans_translator_save.nVersion, 15);
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    const std::string text = lines_of(zml);
+    EXPECT_EQ(text.find("failed.dwg"), std::string::npos) << text;
+    EXPECT_NE(text.find("   dwg_save.nVersion = 13\n   dwg_save.nPaperSpace = KRO_FALSE\n"
+                        "   i_ret = KroSaveFile(\"" + dir_ + "plan.dwg\", KRO_FILE_DWG, dwg_save)\n"),
+              std::string::npos)
+        << text;
+    // The values recorded are those of the process-wide record, also for a caller's record.
+    EXPECT_NE(text.find("   i_ret = KroSaveFile(\"" + dir_ + "given.dwg\", KRO_FILE_DWG, dwg_save)\n"), std::string::npos)
+        << text;
+}
