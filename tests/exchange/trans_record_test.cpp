@@ -14,12 +14,15 @@
 
 #include "../store/drawing_fixture.h"
 #include "exchange/binder.h"
+#include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
 #include "frame/file_layer.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "macro/recording.h"
+#include "store/file_commands.h"
+#include "store/ref_records.h"
 
 namespace {
 
@@ -205,6 +208,7 @@ protected:
     void TearDown() override {
         optlib_free_all();
         unsetenv("KR_STANDIN_DWG_RESULT");
+        unsetenv("KR_STANDIN_DWG_ONLY");
         setenv("KR_PROGRAM_DIR", old_program_.c_str(), 1);
         if (app->error_log) std::fclose(static_cast<FILE*>(app->error_log));
         app->error_log = nullptr;
@@ -221,6 +225,15 @@ protected:
         for (std::string line; std::getline(in, line);)
             if (line.find("save to") != std::string::npos) lines.push_back(line);
         return lines;
+    }
+    // A drawing of one line saved as `name` in the test's folder.
+    void save_drawing(const std::string& name) {
+        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir_.c_str());
+        ASSERT_EQ(kr_tempload(""), KRO_OK);
+        add_line(1, 0, 0, 1000, 0);
+        const KRO_FILE_ZRD_SAVE_CONFIG replace{KRO_TRUE, KRO_FALSE};
+        ASSERT_EQ(drawing_save_file((dir_ + name).c_str(), 0, &replace), 0);
+        kr_tempdelete();
     }
     std::string dir_, old_program_;
 };
@@ -297,4 +310,52 @@ TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
     // The values recorded are those of the process-wide record, also for a caller's record.
     EXPECT_NE(text.find("   i_ret = KroSaveFile(\"" + dir_ + "given.dwg\", KRO_FILE_DWG, dwg_save)\n"), std::string::npos)
         << text;
+}
+
+// An attached reference whose export fails without being refused is logged as failed and
+// ends the reference export; the drawing's own export stays a success.
+TEST_F(DwgExport, AReferenceThatFailsIsNotLoggedAsSaved) {
+    std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
+    save_drawing("site.zrd");
+    save_drawing("yard.zrd");
+    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
+    ASSERT_EQ(ref_table_init(2), 0);
+    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
+    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
+    cur_krd->ref_table[0].active = cur_krd->ref_table[1].active = 1;
+    cur_settings->ref_count = 2;
+    std::filesystem::create_directories(dir_ + "out");
+    setenv("KR_STANDIN_DWG_RESULT", std::to_string(KRO_ABORT).c_str(), 1);
+    setenv("KR_STANDIN_DWG_ONLY", "site", 1);
+    EXPECT_EQ(trans_dwg_file((dir_ + "out/plan.dwg").c_str(), 1, nullptr), 0);
+    EXPECT_EQ(saves(), (std::vector<std::string>{"Successful save to " + dir_ + "out/plan.dwg",
+                                                 "** Failed save to " + dir_ + "out/site.dwg **"}));
+    ref_table_init(-1);
+}
+
+// A batch logs only a written file as saved: a refusal is logged and the next file follows;
+// no memory or an aborted translation is logged and stops the batch.
+TEST_F(DwgExport, ABatchLogsOnlyWrittenFilesAndStopsAtAFailure) {
+    save_drawing("a.zrd");
+    save_drawing("b.zrd");
+    struct batch_case {
+        int32_t result;
+        int32_t answer;
+        std::vector<std::string> lines;
+    };
+    const std::string out = dir_ + "out/";
+    const batch_case cases[] = {
+        {KRO_WARNING, 0, {"Successful save to " + out + "a.dwg", "Successful save to " + out + "b.dwg"}},
+        {KRO_ERROR, 0, {"** Failed save to " + out + "a.dwg **", "** Failed save to " + out + "b.dwg **"}},
+        {1000, -99, {"** Failed save to " + out + "a.dwg **"}},
+        {KRO_ABORT, -99, {"** Failed save to " + out + "a.dwg **"}}};
+    std::filesystem::create_directories(out);
+    for (const batch_case& c : cases) {
+        SCOPED_TRACE(c.result);
+        setenv("KR_STANDIN_DWG_RESULT", std::to_string(c.result).c_str(), 1);
+        const size_t before = saves().size();
+        EXPECT_EQ(batch_translate(dir_, out, {"a.zrd", "b.zrd"}, true, true), c.answer);
+        const std::vector<std::string> all = saves();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.lines);
+    }
 }
