@@ -36,19 +36,24 @@ std::string lines_of(const std::string& path) {
     return text;
 }
 
+// Recording into a new macro file at `path`; false when it cannot be opened.
+bool start_recording(const std::string& path) {
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    macro_rec.recording = macro_rec.recording_on = macro_rec.rec_file != kNoFile ? 1 : 0;
+    macro_rec.relative = macro_rec.verbose = 0;
+    return macro_rec.rec_file != kNoFile;
+}
+
 class TransRecord : public ::testing::Test {
 protected:
     void SetUp() override {
         kept_load_ = trans_dwg_load_options;
         kept_save_ = trans_dwg_save_options;
         path_ = ::testing::TempDir() + "trans_record.zml";
-        std::fclose(std::fopen(path_.c_str(), "w"));
-        char name[1024];
-        std::snprintf(name, sizeof name, "%s", path_.c_str());
-        macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
-        ASSERT_NE(macro_rec.rec_file, kNoFile);
-        macro_rec.recording = macro_rec.recording_on = 1;
-        macro_rec.relative = macro_rec.verbose = 0;
+        ASSERT_TRUE(start_recording(path_));
     }
     void TearDown() override {
         if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);
@@ -282,13 +287,7 @@ TEST_F(DwgExport, OnlyAWrittenFileIsLoggedAsSaved) {
 // records nothing. A caller's record is handed over without the options file.
 TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
     const std::string zml = dir_ + "rec.zml";
-    std::fclose(std::fopen(zml.c_str(), "w"));
-    char name[1024];
-    std::snprintf(name, sizeof name, "%s", zml.c_str());
-    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
-    ASSERT_NE(macro_rec.rec_file, kNoFile);
-    macro_rec.recording = macro_rec.recording_on = 1;
-    macro_rec.relative = macro_rec.verbose = 0;
+    ASSERT_TRUE(start_recording(zml));
     setenv("KR_STANDIN_DWG_RESULT", "-960", 1);
     EXPECT_EQ(trans_dwg_file("failed.dwg", 1, nullptr), -99);
     setenv("KR_STANDIN_DWG_RESULT", "0", 1);
