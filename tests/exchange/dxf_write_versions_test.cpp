@@ -329,6 +329,14 @@ print("\n".join(sorted(lines)))
         EXPECT_EQ(log.find("left out"), std::string::npos) << log;
         EXPECT_EQ(python(corners, out), expected) << out;
     }
+    // Read back here: two 3D line sets and the face, where the instance put them.
+    close_all_drawings();
+    ASSERT_NE(open_drawing(0x200), nullptr);
+    ASSERT_EQ(xzrdLoadDXF(temp_path("instances3d_14.dxf").c_str()), kTransOk) << dxf_last_report().lines;
+    const std::map<std::string, int> back = census();
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(back.at("101@Layer 1"), 2);
+    EXPECT_EQ(back.at("102@Layer 1"), 1);
     trans_translator_save.no_2d = 0;
     trans_translator_save.nVersion = 14;
     app->mode_3d = 0;

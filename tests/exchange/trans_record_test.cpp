@@ -358,3 +358,28 @@ TEST_F(DwgExport, ABatchLogsOnlyWrittenFilesAndStopsAtAFailure) {
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.lines);
     }
 }
+
+namespace {
+
+class DxfImportOptions : public DrawingTest {};
+
+}  // namespace
+
+// With the setup dialog off, the options read from the options file still reach the
+// translator, and the file is read into a new drawing of its own.
+TEST_F(DxfImportOptions, TheOptionsFileReachesTheTranslatorWithoutTheDialog) {
+    const std::string dir = ::testing::TempDir() + "dxf_import/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::snprintf(app->program_folder, sizeof app->program_folder, "%s", dir.c_str());
+    std::ofstream(dir + "cad.trn") << "[DXF Load Option]\nLayerType=1\nPolylineArc=0\n";
+    std::ofstream(dir + "plan.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+    app->disp_trans_dialog = 0;
+    trans_translator_load = trans_load_options{};
+    EXPECT_EQ(trans_dxf_file(0, (dir + "plan.dxf").c_str()), 0);
+    EXPECT_EQ(trans_translator_load.layer, 1);
+    EXPECT_EQ(trans_translator_load.pline_arc, 0);
+    EXPECT_NE(std::string(cur_krd->file_name).find("dxf_import/plan"), std::string::npos) << cur_krd->file_name;
+    EXPECT_EQ(cur_krd->file_type, 3);
+    EXPECT_TRUE(shown_boxes().empty());
+}
