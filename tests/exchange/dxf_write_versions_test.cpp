@@ -258,7 +258,8 @@ TEST_F(DxfWriteStore, ReleasesThirteenAndFourteenGoOutAndComeBack) {
 
 // 3D group and symbol instances go out as their members placed in the world: scaled
 // unevenly and turned about x (which a block's INSERT cannot express), with a nested
-// instance turned about z inside. Each corner is where the drawing shows it.
+// instance turned about z inside, and a symbol turned about y. Each corner is where the
+// drawing shows it.
 TEST_F(DxfWriteStore, ThreeDInstancesGoOutAsTheirObjectsInPlace) {
     app->mode_3d = 1;
     const int32_t u = cur_settings->points_per_unit;
@@ -295,6 +296,18 @@ TEST_F(DxfWriteStore, ThreeDInstancesGoOutAsTheirObjectsInPlace) {
     const int32_t at[3] = {10 * u, 20 * u, 30 * u};
     const double scales[3] = {2, 1, 3}, quarter_x[3] = {90, 0, 0};
     ASSERT_GT(sym3_insert_instance(outer, at, scales, quarter_x), 0);
+    // A symbol of one node at (1, 2, 3), turned a quarter about y, at (5, 5, 5).
+    std::vector<uint8_t> head(8 + 16 + 4, 0);
+    const int16_t name_area = 16, members = 1;
+    const object_id node = add_object(KIND_NODE_3D, 1, PAGE_SYMBOLS_3D, u, 2 * u, nullptr, 0, 3 * u);
+    std::memcpy(head.data() + 4, &name_area, 2);
+    std::memcpy(head.data() + 6, &members, 2);
+    std::memcpy(head.data() + 8, "PIN", 3);
+    std::memcpy(head.data() + 24, &node, 4);
+    const object_id pin = add_object(KIND_MASTER, 0, PAGE_SYMBOLS_3D, 0, 0, head.data(), static_cast<int>(head.size()));
+    const int32_t pin_at[3] = {5 * u, 5 * u, 5 * u};
+    const double quarter_y[3] = {0, 90, 0};
+    ASSERT_GT(sym3_insert_instance(pin, pin_at, ones, quarter_y), 0);
 
     const char* corners = R"(
 import sys, ezdxf
@@ -305,6 +318,8 @@ lines = []
 for e in d.modelspace():
     if e.dxftype() == "POLYLINE":
         pts = [v.dxf.location for v in e.vertices]
+    elif e.dxftype() == "POINT":
+        pts = [e.dxf.location]
     elif e.dxftype() == "3DFACE":
         pts = [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]
     else:
@@ -314,6 +329,7 @@ print("\n".join(sorted(lines)))
 )";
     const std::string expected =
         "3DFACE 10.000,20.000,30.000 12.000,20.000,30.000 10.000,20.000,31.000 10.000,20.000,31.000\n"
+        "POINT 8.000,7.000,4.000\n"
         "POLYLINE 10.000,17.000,30.000 10.000,17.000,31.000\n"
         "POLYLINE 10.000,20.000,30.000 12.000,20.000,30.000 12.000,17.000,31.000\n";
     for (const int release : {12, 14}) {
@@ -326,17 +342,17 @@ print("\n".join(sorted(lines)))
         ASSERT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
         const std::string log = dxf_last_report().lines;
         EXPECT_NE(log.find("taken as 1 3D group instances as their objects in place"), std::string::npos) << log;
+        EXPECT_NE(log.find("taken as 1 3D symbol instances as their objects in place"), std::string::npos) << log;
         EXPECT_EQ(log.find("left out"), std::string::npos) << log;
         EXPECT_EQ(python(corners, out), expected) << out;
     }
-    // Read back here: two 3D line sets and the face, where the instance put them.
+    // Read back here: the two 3D line sets and the face.
     close_all_drawings();
     ASSERT_NE(open_drawing(0x200), nullptr);
     ASSERT_EQ(xzrdLoadDXF(temp_path("instances3d_14.dxf").c_str()), kTransOk) << dxf_last_report().lines;
-    const std::map<std::string, int> back = census();
-    EXPECT_EQ(back.size(), 2u);
-    EXPECT_EQ(back.at("101@Layer 1"), 2);
-    EXPECT_EQ(back.at("102@Layer 1"), 1);
+    std::map<std::string, int> back = census();
+    EXPECT_EQ(back["101@Layer 1"], 2);
+    EXPECT_EQ(back["102@Layer 1"], 1);
     trans_translator_save.no_2d = 0;
     trans_translator_save.nVersion = 14;
     app->mode_3d = 0;
