@@ -25,6 +25,7 @@
 #include "geometry/geo3d.h"
 #include "display/view3d_orient.h"
 #include "kr/paths.h"
+#include "kro_constants.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"
@@ -650,6 +651,7 @@ struct export_state {
     int groups_named = 0;
     bool in_block = false;  // members of a block are not in the drawing's extents
     std::map<std::string, long> taken;  // objects written in another form, by what they became
+    std::map<std::string, long> asked;  // objects the options leave out
     // While the members of a 3D instance are written: their placement (a row-vector 4x4
     // matrix, as the 3D drawer places them) and the masters being written, outermost first.
     bool placed = false;
@@ -911,20 +913,29 @@ void export_object(export_state& s, const object_header* h) {
     ++s.left[it != names.end() ? it->second : "objects of kind " + std::to_string(h->type)];
 }
 
-void walk_part(export_state& s, int mode_3d) {
+// Every object of the 2D (mode 0) or 3D part written; when the options leave the part
+// out (`write` false), its objects are only counted for the log.
+void walk_part(export_state& s, int mode_3d, bool write) {
     const int16_t kept = app->mode_3d;
     app->mode_3d = static_cast<int16_t>(mode_3d);
     walk_filter_all(1);
     app->walk_restart = 1;
     object_header* r = nullptr;
+    long passed = 0;
     while (obj_walk_next(&r, 0) == 0) {
         if (r->type == KIND_AUX_DATA) continue;
         if (kind_is_3d(r->type) != (mode_3d != 0)) continue;
-        export_object(s, r);
+        if (write) export_object(s, r);
+        else ++passed;
     }
     walk_filter_all(0);
     app->mode_3d = kept;
+    if (passed > 0) s.asked[mode_3d ? "objects of the 3D part" : "objects of the 2D part"] += passed;
 }
+
+// The options' flags come as KRO_TRUE from the options file and the dialogs, and may
+// come as 1 from a caller's record.
+bool option_set(int16_t flag) { return flag == KRO_TRUE || flag == 1; }
 
 void add_counts(dxf_translation_report& r, const char* verb, const std::map<std::string, long>& counts) {
     for (const auto& [what, n] : counts) log_line(r, std::string(verb) + " " + std::to_string(n) + " " + what);
@@ -1027,8 +1038,9 @@ int32_t xzrdSaveDXF(const char* name) {
         if (name_n == "0") continue;
         s.out.add_layer(name_n, s.colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
     }
-    if (o.no_2d != 1) walk_part(s, 0);
-    if (o.no_3d != 1) walk_part(s, 1);
+    // The setup exports the 2D or the 3D part; the other part's objects are counted.
+    walk_part(s, 0, !option_set(o.no_2d));
+    walk_part(s, 1, !option_set(o.no_3d));
     if (s.any) s.out.header_extents(s.lo, s.hi);
     std::string error;
     const std::string native = kr::path_native(last_report.file);
@@ -1042,6 +1054,7 @@ int32_t xzrdSaveDXF(const char* name) {
     last_report.objects = s.out.entity_count();
     log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(last_report.objects) + " entities written");
     add_counts(last_report, "left out", s.left);
+    add_counts(last_report, "left out as the options ask:", s.asked);
     add_counts(last_report, "taken as", s.taken);
     report_to_error_log(last_report);
     return s.left.empty() ? kTransOk : kTransWarning;

@@ -16,6 +16,7 @@
 #include "exchange/trans_options.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
+#include "kro_constants.h"
 #include "symbols/symbol_files.h"
 
 namespace {
@@ -356,4 +357,38 @@ print("\n".join(sorted(lines)))
     trans_translator_save.no_2d = 0;
     trans_translator_save.nVersion = 14;
     app->mode_3d = 0;
+}
+
+// The setup exports the 2D or the 3D part, as its flags say (KRO_TRUE from the options file
+// and the dialog); the other part's objects are counted in the log, not lost silently.
+TEST_F(DxfWriteStore, TheOptionsChooseThePartAndTheOtherIsCounted) {
+    add_line(1, 0, 0, 1000, 0);
+    add_line(1, 0, 0, 0, 1000);
+    app->mode_3d = 1;
+    const int32_t a[3] = {0, 0, 0}, b[3] = {1000, 1000, 1000};
+    ASSERT_EQ(lineset3d_begin(a, 1, 0, 0, ""), 0);
+    lineset3d_add_vertex(kPenDraw, b);
+    ASSERT_GT(lineset3d_end(1, 0), 0);
+    app->mode_3d = 0;
+    struct part_case {
+        int16_t no_2d, no_3d;
+        const char* census;
+        const char* asked;
+    };
+    const part_case cases[] = {
+        {static_cast<int16_t>(KRO_FALSE), static_cast<int16_t>(KRO_TRUE), "AC1014 LINE:2", "left out as the options ask: 1 objects of the 3D part"},
+        {static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_FALSE), "AC1014 POLYLINE:1", "left out as the options ask: 2 objects of the 2D part"}};
+    for (const part_case& c : cases) {
+        SCOPED_TRACE(c.census);
+        const std::string out = temp_path("part.dxf");
+        trans_translator_save.no_2d = c.no_2d;
+        trans_translator_save.no_3d = c.no_3d;
+        trans_translator_save.nType = 0;
+        trans_translator_save.nVersion = 14;
+        EXPECT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+        EXPECT_NE(dxf_last_report().lines.find(c.asked), std::string::npos) << dxf_last_report().lines;
+        EXPECT_EQ(python(kCensus, out), std::string(c.census) + "\n") << out;
+    }
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 0;
 }
