@@ -4,6 +4,7 @@
 // into the translation log (the error log), never dropped silently.
 #include "exchange/dxf_translator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include "frame/message_boxes.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
+#include "geometry/geo3d.h"
+#include "display/view3d_orient.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -676,9 +679,23 @@ struct export_state {
     std::map<std::string, int> block_names;   // names given, against doubles
     int groups_named = 0;
     bool in_block = false;  // members of a block are not in the drawing's extents
+    std::map<std::string, long> taken;  // objects written in another form, by what they became
+    std::map<std::string, long> asked;  // objects the options leave out
+    // While the members of a 3D instance are written: their placement (a row-vector 4x4
+    // matrix, as the 3D drawer places them) and the masters being written, outermost first.
+    bool placed = false;
+    std::array<double, 16> placement{};
+    std::vector<object_id> placing;
 
     dxf::point at(int32_t x, int32_t y, int32_t z) {
-        const dxf::point p{x / ppu, y / ppu, z / ppu};
+        dxf::point p{x / ppu, y / ppu, z / ppu};
+        if (placed) {
+            const double* m = placement.data();
+            const double wx = x * m[0] + y * m[4] + z * m[8] + m[12];
+            const double wy = x * m[1] + y * m[5] + z * m[9] + m[13];
+            const double wz = x * m[2] + y * m[6] + z * m[10] + m[14];
+            p = dxf::point{wx / ppu, wy / ppu, wz / ppu};
+        }
         if (in_block) return p;
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
@@ -758,6 +775,69 @@ std::string block_for(export_state& s, object_id master_id, int depth) {
     s.out.end_block();
     s.in_block = outer;
     return s.blocks[master_id] = name;
+}
+
+// A 3D group or symbol instance: its members written where the instance puts them (scaled,
+// turned and moved as the 3D drawer places them, nested instances inside), as the 3D
+// entities they are. A block placed by an INSERT turns only about its own z axis and
+// scales alike in its plane, which a 3D instance need not; its members in place are
+// exact in every release and for every reader. False when the instance cannot be read
+// (no master, nested too deeply, or a master inside itself).
+bool export_instance_3d(export_state& s, const object_header* h) {
+    if (h->bytecn < kObjHeaderBytes + 52 || s.placing.size() >= 16) return false;
+    const uint8_t* d = obj_data(h);
+    double scale[3], angle[3];
+    std::memcpy(scale, d, sizeof scale);
+    std::memcpy(angle, d + 24, sizeof angle);
+    const object_id master_id = instance_master(h);
+    object_header* master = nullptr;
+    if (obj_get(master_id, &master) != 0 || master->type != KIND_MASTER) return false;
+    if (std::find(s.placing.begin(), s.placing.end(), master_id) != s.placing.end()) return false;
+    // Scaled, turned, moved to the insertion point, then placed by the enclosing levels.
+    double m[16] = {};
+    m[0] = scale[0], m[5] = scale[1], m[10] = scale[2], m[15] = 1;
+    double turn[16];
+    matrix_from_angles(angle[0], angle[1], angle[2], turn);
+    mat4_multiply(m, turn, m);
+    double move[16] = {};
+    move[0] = move[5] = move[10] = move[15] = 1;
+    move[12] = h->pos_x, move[13] = h->pos_y, move[14] = h->pos_z;
+    mat4_multiply(m, move, m);
+    const bool outer_placed = s.placed;
+    const std::array<double, 16> outer = s.placement;
+    if (outer_placed) mat4_multiply(m, outer.data(), m);
+    const int32_t* ids = nullptr;
+    const int n = obj_member_list(master, &ids);
+    const std::vector<object_id> members(ids, ids + n);
+    s.placing.push_back(master_id);
+    for (const object_id id : members) {
+        object_header* member = nullptr;
+        if (obj_get(id, &member) != 0) {
+            ++s.left["members of 3D instances that cannot be read"];
+            continue;
+        }
+        std::copy(m, m + 16, s.placement.begin());
+        s.placed = true;
+        switch (member->type) {
+            case KIND_LINESET_3D:
+            case KIND_FACE_3D:
+            case KIND_NODE_3D:
+            case KIND_GROUP_3D:
+            case KIND_SYMBOL_3D:
+                export_object(s, member);
+                break;
+            case KIND_AUX_3D:
+                ++s.left["3D aux objects"];
+                break;
+            default:
+                ++s.left["objects of kind " + std::to_string(member->type) + " in 3D instances"];
+                break;
+        }
+    }
+    s.placing.pop_back();
+    s.placed = outer_placed;
+    s.placement = outer;
+    return true;
 }
 
 void export_object(export_state& s, const object_header* h) {
@@ -844,6 +924,13 @@ void export_object(export_state& s, const object_header* h) {
             s.out.add_insert(block, e.layer, e.colour, at, scale[0], scale[1], angle);
             return;
         }
+        case KIND_GROUP_3D:
+        case KIND_SYMBOL_3D: {
+            const bool symbol = h->type == KIND_SYMBOL_3D;
+            if (!export_instance_3d(s, h)) break;
+            if (s.placing.empty()) ++s.taken[symbol ? "3D symbol instances as their objects in place" : "3D group instances as their objects in place"];
+            return;
+        }
         default:
             break;
     }
@@ -855,20 +942,29 @@ void export_object(export_state& s, const object_header* h) {
     ++s.left[it != names.end() ? it->second : "objects of kind " + std::to_string(h->type)];
 }
 
-void walk_part(export_state& s, int mode_3d) {
+// Every object of the 2D (mode 0) or 3D part written; when the options leave the part
+// out (`write` false), its objects are only counted for the log.
+void walk_part(export_state& s, int mode_3d, bool write) {
     const int16_t kept = app->mode_3d;
     app->mode_3d = static_cast<int16_t>(mode_3d);
     walk_filter_all(1);
     app->walk_restart = 1;
     object_header* r = nullptr;
+    long passed = 0;
     while (obj_walk_next(&r, 0) == 0) {
         if (r->type == KIND_AUX_DATA) continue;
         if (kind_is_3d(r->type) != (mode_3d != 0)) continue;
-        export_object(s, r);
+        if (write) export_object(s, r);
+        else ++passed;
     }
     walk_filter_all(0);
     app->mode_3d = kept;
+    if (passed > 0) s.asked[mode_3d ? "objects of the 3D part" : "objects of the 2D part"] += passed;
 }
+
+// The options' flags come as KRO_TRUE from the options file and the dialogs, and may
+// come as 1 from a caller's record.
+bool option_set(int16_t flag) { return flag == KRO_TRUE || flag == 1; }
 
 void add_counts(dxf_translation_report& r, const char* verb, const std::map<std::string, long>& counts) {
     for (const auto& [what, n] : counts) log_line(r, std::string(verb) + " " + std::to_string(n) + " " + what);
@@ -988,7 +1084,7 @@ int32_t xzrdSaveDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
     const trans_save_options& o = trans_translator_save;
-    // Release 15 is written as R2000; earlier releases as R12, which they all read.
+    // Each release is written in its own form (release 11 shares R12's, later ones R2000's).
     export_state s(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6,
                    cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1, o.nVersion);
     s.out.set_binary(o.nType == 1);
@@ -999,8 +1095,9 @@ int32_t xzrdSaveDXF(const char* name) {
         if (name_n == "0") continue;
         s.out.add_layer(name_n, s.colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
     }
-    if (o.no_2d != 1) walk_part(s, 0);
-    if (o.no_3d != 1) walk_part(s, 1);
+    // The setup exports the 2D or the 3D part; the other part's objects are counted.
+    walk_part(s, 0, !option_set(o.no_2d));
+    walk_part(s, 1, !option_set(o.no_3d));
     if (s.any) s.out.header_extents(s.lo, s.hi);
     std::string error;
     const std::string native = kr::path_native(last_report.file);
@@ -1014,6 +1111,8 @@ int32_t xzrdSaveDXF(const char* name) {
     last_report.objects = s.out.entity_count();
     log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(last_report.objects) + " entities written");
     add_counts(last_report, "left out", s.left);
+    add_counts(last_report, "left out as the options ask:", s.asked);
+    add_counts(last_report, "taken as", s.taken);
     report_to_error_log(last_report);
     return s.left.empty() ? kTransOk : kTransWarning;
 }

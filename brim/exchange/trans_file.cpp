@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,10 +29,13 @@
 #include "frame/message_boxes.h"
 #include "frame/windows.h"
 #include "lumerk.h"
+#include "macro/recording.h"
 #include "store/drawing_files.h"
+#include "strings_lib.h"
 #include "store/ref_records.h"
 #include "store/store.h"
 #include "kro_constants.h"
+#include "kro_records.h"
 #include "win32.h"
 
 namespace {
@@ -109,7 +113,46 @@ bool load_result_ok(int32_t r, bool analysis) {
     return false;
 }
 
-int32_t import_file(const char* name, bool dwg) {
+// ---- Recorded lines of a DWG translation ---------------------------------------------------
+// The template's text kept aside: the strings library answers in one buffer that its next
+// call overwrites.
+std::string macro_word(int id) { return get_macro_string(id); }
+
+void record_line(int templ, std::initializer_list<kr::MacroArg> args) {
+    char line[3 * kPathSize];
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(templ), args) > 0) macro_write_line(line);
+}
+
+// A flag field as its constant's name.
+void record_flag(int templ, int16_t value) {
+    const std::string word = macro_word(value == KRO_TRUE ? 10 : 11);
+    record_line(templ, {word.c_str()});
+}
+
+// A field of named values (the constants' templates from `first` for 0, 1, ...); a value
+// outside them is written as its number, which the macro reads the same.
+void record_named(int templ, int16_t value, std::initializer_list<int> names) {
+    const std::string word = value >= 0 && static_cast<size_t>(value) < names.size()
+                                 ? macro_word(names.begin()[value])
+                                 : std::to_string(value);
+    record_line(templ, {word.c_str()});
+}
+
+// A text field as a string literal that gives back exactly its text.
+void record_text(int templ, const char* field, size_t size) {
+    const std::string text(field, strnlen(field, size));
+    char quoted[2 * kPathSize];
+    if (macro_quote_text(text.c_str(), quoted, sizeof quoted) >= 0) record_line(templ, {quoted});
+}
+
+void record_call(int templ, const char* name, int record_name) {
+    char quoted[2 * kPathSize];
+    if (macro_quote_text(name, quoted, sizeof quoted) < 0) return;
+    const std::string type = macro_word(850), record = macro_word(record_name);
+    record_line(templ, {quoted, type.c_str(), record.c_str()});
+}
+
+int32_t import_file(const char* name, bool dwg, const void* developer_options) {
     if (name == nullptr || name[0] == '\0' || !file_exists(name)) {
         error_text(3076, name ? name : "");
         return -99;
@@ -133,20 +176,29 @@ int32_t import_file(const char* name, bool dwg) {
                                  : xzrdAnalyzeDXF(name, &rec, &max, &paper, &prec, &pmax);
     if (!load_result_ok(analysed, true)) return -99;
     trans_load_options* o = dwg ? &trans_dwg_load_options : &trans_dxf_load_options;
-    options_first_use(dwg ? first_dwg_load : first_dxf_load, dwg ? kTrnDwgLoad : kTrnDxfLoad, o, trn_read_load);
-    if ((paper & 0xffff) == 0) o->nPaperSpace = 0;
-    o->rec_smu = o->nPaperSpace == 1 ? prec : rec;
-    o->max_smu = o->nPaperSpace == 1 ? pmax : max;
-    set_sys_path(o->szSysPath, sizeof o->szSysPath);
-    // The options are handed to the translator whether or not the dialog is shown (its
-    // OK hands them itself).
-    if (app->disp_trans_dialog) {
-        const int32_t analysis[4] = {rec, max, prec, pmax};
-        trans_setup_prepare_load(dwg ? kRunDwg : kRunDxf, static_cast<int16_t>(paper & 0xffff), analysis, *o);
-        if (trans_setup_run_load() != 1) return -99;
-        trans_setup_take_load(o);
+    if (dwg && developer_options != nullptr) {
+        // A caller's record holds the interface's fields; the system's own fields follow
+        // from the process-wide record, so the translator is never handed a short record.
+        trans_load_options given = *o;
+        std::memcpy(&given, developer_options, sizeof(KRO_FILE_DWG_LOAD_CONFIG));
+        xzrdSetLoadOptions(&given);
+        o->drawit = given.drawit;
     } else {
-        xzrdSetLoadOptions(o);
+        options_first_use(dwg ? first_dwg_load : first_dxf_load, dwg ? kTrnDwgLoad : kTrnDxfLoad, o, trn_read_load);
+        if ((paper & 0xffff) == 0) o->nPaperSpace = 0;
+        o->rec_smu = o->nPaperSpace == 1 ? prec : rec;
+        o->max_smu = o->nPaperSpace == 1 ? pmax : max;
+        set_sys_path(o->szSysPath, sizeof o->szSysPath);
+        // The options are handed to the translator whether or not the dialog is shown (its
+        // OK hands them itself).
+        if (app->disp_trans_dialog) {
+            const int32_t analysis[4] = {rec, max, prec, pmax};
+            trans_setup_prepare_load(dwg ? kRunDwg : kRunDxf, static_cast<int16_t>(paper & 0xffff), analysis, *o);
+            if (trans_setup_run_load() != 1) return -99;
+            trans_setup_take_load(o);
+        } else {
+            xzrdSetLoadOptions(o);
+        }
     }
 
     cursor_wait_begin();
@@ -163,12 +215,18 @@ int32_t import_file(const char* name, bool dwg) {
         drawing_close_files(1);
         return -99;
     }
+    // A DWG import records its own lines once it has succeeded (the DXF import's caller
+    // keeps recording paused around it).
+    int16_t recording = 0;
+    if (dwg) macro_record_pause(&recording);
     const int32_t loaded = dwg ? xzrdLoadDWG(name) : xzrdLoadDXF(name);
+    if (dwg) macro_record_resume(recording);
     cursor_wait_end();
     if (!load_result_ok(loaded, false)) {
         drawing_close_files(1);
         return -99;
     }
+    if (dwg) trans_record_dwg_load(name);
     cur_krd->modified = 0;
     fit_imported_view();
     char listed[kPathSize];
@@ -230,7 +288,7 @@ void export_references(const std::string& target, bool dwg) {
     }
 }
 
-int32_t export_file(const char* name, bool dwg) {
+int32_t export_file(const char* name, bool dwg, const void* developer_options) {
     if (name == nullptr || name[0] == '\0' || cur_krd == nullptr) return -99;
     if (dwg_name_in_use(name)) {
         error_box(get_string(1203));
@@ -238,23 +296,34 @@ int32_t export_file(const char* name, bool dwg) {
     }
     int16_t has_aux = 0, styles = 0;
     if (xzrdAnalyzeSave(&has_aux, &styles) == kTransError) return -99;
-    if (has_aux == 1) {
-        char text[3 * 256];
-        std::snprintf(text, sizeof text, "%s %s\n%s", get_string(1002), get_string(1003), get_string(1004));
-        if (yes_no_cancel_box(text, IDYES) != IDYES) return -99;
-    }
     trans_save_options* o = dwg ? &trans_dwg_save_options : &trans_dxf_save_options;
-    options_first_use(dwg ? first_dwg_save : first_dxf_save, dwg ? kTrnDwgSave : kTrnDxfSave, o, trn_read_save);
-    set_sys_path(o->szSysPath, sizeof o->szSysPath);
-    if (app->disp_trans_dialog) {
-        trans_setup_prepare_save(dwg ? kRunDwg : kRunDxf, styles, *o);
-        if (trans_setup_run_save() != 1) return -99;
-        trans_setup_take_save(o);
+    if (dwg && developer_options != nullptr) {
+        // A caller's record: no question and no setup; the system's own fields follow from
+        // the process-wide record.
+        trans_save_options given = *o;
+        std::memcpy(&given, developer_options, sizeof(KRO_FILE_DWG_SAVE_CONFIG));
+        xzrdSetSaveOptions(&given);
     } else {
-        xzrdSetSaveOptions(o);
+        if (has_aux == 1) {
+            char text[3 * 256];
+            std::snprintf(text, sizeof text, "%s %s\n%s", get_string(1002), get_string(1003), get_string(1004));
+            if (yes_no_cancel_box(text, IDYES) != IDYES) return -99;
+        }
+        options_first_use(dwg ? first_dwg_save : first_dxf_save, dwg ? kTrnDwgSave : kTrnDxfSave, o, trn_read_save);
+        set_sys_path(o->szSysPath, sizeof o->szSysPath);
+        if (app->disp_trans_dialog) {
+            trans_setup_prepare_save(dwg ? kRunDwg : kRunDxf, styles, *o);
+            if (trans_setup_run_save() != 1) return -99;
+            trans_setup_take_save(o);
+        } else {
+            xzrdSetSaveOptions(o);
+        }
     }
     cursor_wait_begin();
+    int16_t recording = 0;
+    if (dwg) macro_record_pause(&recording);
     const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);
+    if (dwg) macro_record_resume(recording);
     cursor_wait_end();
     bool ok = false;
     if (r == kAllocation) error_box(get_string(3194));
@@ -270,6 +339,7 @@ int32_t export_file(const char* name, bool dwg) {
                       : std::string("** ") + get_string(8110) + " " + name + " **\n");
     // The options file gives its flags as 1; a caller's record may give KRO_TRUE.
     if (ok && (o->references == 1 || o->references == KRO_TRUE)) export_references(name, dwg);
+    if (ok && dwg) trans_record_dwg_save(name);
     return ok ? 0 : -99;
 }
 
@@ -295,15 +365,58 @@ bool trans_options_first_use(bool dwg, bool save) {
 
 void trans_set_sys_path(char* field, size_t size) { set_sys_path(field, size); }
 
+void trans_record_dwg_load(const char* name) {
+    if (!macro_rec.recording || name == nullptr) return;
+    const trans_load_options& o = trans_dwg_load_options;
+    record_flag(867, o.safe);
+    record_flag(868, o.define_fontnames);
+    record_named(869, o.pline_width, {1020, 1021});
+    record_named(870, o.pline_arc, {1023, 1024, 1025});
+    record_flag(871, o.pline_curves);
+    record_flag(872, o.drawit);
+    record_named(873, o.layer, {1026, 1027, 1028, 1029});
+    record_flag(874, o.recreate_syms);
+    record_text(875, o.new_sym2D, sizeof o.new_sym2D);
+    record_text(876, o.new_sym3D, sizeof o.new_sym3D);
+    record_text(877, o.cur_sym2D, sizeof o.cur_sym2D);
+    record_text(878, o.cur_sym3D, sizeof o.cur_sym3D);
+    record_line(879, {o.symbol_lib});
+    record_flag(880, o.debug);
+    record_flag(1018, o.log);
+    record_named(1019, o.mode, {1030, 1031, 1032});
+    record_line(1016, {o.rec_smu});
+    record_line(1017, {o.max_smu});
+    record_named(1100, o.nPaperSpace, {1098, 1099});
+    record_call(861, name, 881);
+}
+
+void trans_record_dwg_save(const char* name) {
+    if (!macro_rec.recording || name == nullptr) return;
+    const trans_save_options& o = trans_dwg_save_options;
+    record_flag(885, o.visible_only);
+    record_flag(886, o.no_2d);
+    record_flag(887, o.no_3d);
+    record_flag(888, o.color_convert);
+    record_flag(889, o.linestyle_convert);
+    record_flag(890, o.reload_syms);
+    record_flag(891, o.sym_ext);
+    record_text(892, o.szSysPath, sizeof o.szSysPath);
+    record_flag(893, o.debug);
+    record_flag(894, o.log);
+    record_line(1103, {static_cast<int32_t>(o.nVersion)});
+    record_flag(1104, o.nPaperSpace);
+    record_call(865, name, 884);
+}
+
 int32_t trans_dxf_file(int16_t mode, const char* name) {
-    if (mode == 0) return import_file(name, false);
-    if (mode == 1) return export_file(name, false);
+    if (mode == 0) return import_file(name, false, nullptr);
+    if (mode == 1) return export_file(name, false, nullptr);
     if (mode == 1853 || mode == 2185) return trans_dxf_batch();
     return 0;
 }
 
-int32_t trans_dwg_file(const char* name, int16_t mode, const void*) {
-    if (mode == 0) return import_file(name, true);
-    if (mode == 1) return export_file(name, true);
+int32_t trans_dwg_file(const char* name, int16_t mode, const void* options) {
+    if (mode == 0) return import_file(name, true, options);
+    if (mode == 1) return export_file(name, true, options);
     return 0;
 }

@@ -102,12 +102,13 @@ void offer_autosave_copy(char* name) {
     }
 }
 
-int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload, int16_t settings_option) {
+int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload, int16_t settings_option,
+                 const void* options) {
     switch (type) {
         case KRO_FILE_ZRD:
             if (attach) return drawing_add_as_reference(name);
             return drawing_open_file(name, reload, 0);
-        case KRO_FILE_DWG: return trans_dwg_file(name, 0, nullptr);
+        case KRO_FILE_DWG: return trans_dwg_file(name, 0, options);
         case KRO_FILE_DXF: {
             int16_t saved = 0;
             macro_record_pause(&saved);
@@ -165,10 +166,11 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
 }
 
 // The constant a recorded load names its file type by; 0 for types whose loaders record
-// nothing (drawings record their own open, DXF runs unrecorded, colour maps have no name).
+// nothing here (drawings and DWG files record their own lines, DXF runs unrecorded,
+// colour maps have no name).
 int32_t load_type_word(int16_t type) {
     switch (type) {
-        case KRO_FILE_DWG: return 850;
+        case KRO_FILE_DWG: return 0;
         case KRO_FILE_REF: return 852;
         case KRO_FILE_DIB: return 854;
         case KRO_FILE_RFS: return 855;
@@ -279,7 +281,7 @@ int32_t file_load_by_type(int16_t interactive, int16_t type, const char* name, v
     show_file_status(3198, file);
     const int16_t undo_was = cur_krd != nullptr && cur_krd->undo != nullptr ? 1 : 0;
     if (undo_was) undo_off();
-    const int32_t result = load_one(type, file, attach, reload, settings_option);
+    const int32_t result = load_one(type, file, attach, reload, settings_option, interactive ? nullptr : options);
     if (result == 0) record_load(type, file);
     if (type == KRO_FILE_APPINI) state->load_type = app->open_file_type >= 0 ? app->open_file_type : 0;
     if (undo_was) undo_on();

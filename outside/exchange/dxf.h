@@ -95,10 +95,13 @@ struct read_report {
 read_report read(const char* data, size_t size, sink& out);
 
 // ---- Writing --------------------------------------------------------------------------
-// Builds an ASCII DXF file in memory: release 15 as an R2000 file (AC1015, with handles,
-// owners and the tables, blocks and objects that release requires), earlier releases as
-// an R12 file (AC1009), which every reader takes. `save` writes it through a temporary
-// file and a rename, so that a failed write leaves no half-written file.
+// Builds an ASCII DXF file in memory, in the form of the release asked for: 15 (and
+// later) an R2000 file (AC1015, with handles, owners and the tables, blocks and objects
+// that release requires); 14 (AC1014) and 13 (AC1012) the same structure without what
+// those releases lack (owner handles, and in 13 the light polyline); 11 and 12 an R12
+// file (AC1009, the one format of both); 10 and earlier an R10 file (AC1006: no text
+// alignment of its own in height, no block description). `save` writes it through a
+// temporary file and a rename, so that a failed write leaves no half-written file.
 class writer {
 public:
     explicit writer(int precision = 6, int release = 12);
@@ -111,7 +114,7 @@ public:
     void set_binary(bool binary);
     bool save(const std::string& path, std::string* error) const;
     long entity_count() const { return count_; }
-    const char* version() const { return r2000_ ? "AC1015" : "AC1009"; }
+    const char* version() const;
     // A block definition: what is added between these two goes into the block named
     // `name` (a name the format can hold), in its coordinates around `base`.
     void begin_block(const std::string& name, const point& base);
@@ -125,13 +128,19 @@ private:
     void num(int code, double v, std::string& to) const;
     void size(int code, double v, std::string& to) const;
     void point3(int base, const point& p, std::string& to) const;  // codes base, base+10, base+20
-    // R2000: an entity's head (type, its handle, the model space as owner, layer, colour)
-    // and the next free handle as text.
+    // Release 13 and later: an entity's head (type, its handle, from release 15 the model
+    // space or block as owner, layer, colour) and the next free handle as text.
     void head2000(const char* type, const entity& e, std::string& to, const char* owner = nullptr);
+    // An owner handle (code 330), written only from release 15.
+    void owner_pair(const std::string& h, std::string& to) const;
     std::string handle();
     std::string text2000() const;
+    void polyline_structured(const entity& e, std::string& o);
+    void text_r10(const entity& e, std::string& o) const;
     int precision_;
-    bool r2000_ = false;
+    int release_;
+    bool structured_ = false;  // release 13 and later: handles, subclasses, block records, objects
+    bool owners_ = false;      // release 15 and later: owner handles
     bool binary_ = false;
     unsigned long next_handle_;
     struct layer_rec {
@@ -143,7 +152,7 @@ private:
     struct block_rec {
         std::string name;
         point base;
-        std::string record, begin, end;  // R2000 handles
+        std::string record, begin, end;  // handles (release 13 and later)
         std::string body;
     };
     std::vector<block_rec> blocks_;

@@ -1,5 +1,6 @@
 // The DXF writer: an R12 ASCII file (header extents, line type, layer and text style
-// tables, entities), which every program that reads DXF takes, or an R2000 one.
+// tables, entities), which every program that reads DXF takes, its R10 form, or the
+// structured form of releases 13, 14 and 2000 (handles, subclasses, block records).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,8 +24,9 @@ std::string clean_name(const std::string& name, const std::string& fallback) {
     return out.empty() ? fallback : out;
 }
 
-// R2000 handles: the tables, the two spaces and the dictionaries have fixed ones below
-// 0x40, layers take 0x40 onwards (at most 256 of them), entities 0x200 onwards.
+// Handles (release 13 and later): the tables, the two spaces and the dictionaries have
+// fixed ones below 0x40, layers take 0x40 onwards (at most 256 of them), entities 0x200
+// onwards.
 namespace {
 constexpr unsigned long kFirstLayerHandle = 0x40, kFirstEntityHandle = 0x200;
 constexpr const char* kModelSpaceRecord = "1F";
@@ -36,15 +38,26 @@ std::string hex(unsigned long v) {
 }  // namespace
 
 writer::writer(int precision, int release)
-    : precision_(precision < 0 ? 0 : precision > 16 ? 16 : precision), r2000_(release >= 15),
-      next_handle_(kFirstEntityHandle) {}
+    : precision_(precision < 0 ? 0 : precision > 16 ? 16 : precision), release_(release), structured_(release >= 13),
+      owners_(release >= 15), next_handle_(kFirstEntityHandle) {}
+
+const char* writer::version() const {
+    if (release_ >= 15) return "AC1015";
+    if (release_ == 14) return "AC1014";
+    if (release_ == 13) return "AC1012";
+    return release_ >= 11 ? "AC1009" : "AC1006";
+}
+
+void writer::owner_pair(const std::string& h, std::string& to) const {
+    if (owners_) pair(330, h, to);
+}
 
 std::string writer::handle() { return hex(next_handle_++); }
 
 void writer::head2000(const char* type, const entity& e, std::string& to, const char* owner) {
     pair(0, type, to);
     pair(5, handle(), to);
-    pair(330, owner ? owner : this->owner(), to);
+    owner_pair(owner ? owner : this->owner(), to);
     pair(100, "AcDbEntity", to);
     pair(8, e.layer, to);
     if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), to);
@@ -120,7 +133,7 @@ void writer::add_insert(const std::string& block, const std::string& layer, int 
     entity e;
     e.layer = layer;
     e.colour = colour;
-    if (r2000_) {
+    if (structured_) {
         head2000("INSERT", e, o);
         pair(100, "AcDbBlockReference", o);
     } else {
@@ -138,9 +151,64 @@ void writer::add_insert(const std::string& block, const std::string& layer, int 
     ++count_;
 }
 
+// A polyline of the structured releases: a flat one as one light polyline record from
+// release 14 (its height is the elevation), else a POLYLINE with its VERTEX records and
+// SEQEND, a flat one's height in its elevation point.
+void writer::polyline_structured(const entity& e, std::string& o) {
+    if (!e.is_3d && release_ >= 14) {
+        head2000("LWPOLYLINE", e, o);
+        pair(100, "AcDbPolyline", o);
+        pair(90, std::to_string(e.pts.size()), o);
+        pair(70, e.closed ? "1" : "0", o);
+        if (!e.pts.empty() && e.pts[0].z != 0) num(38, e.pts[0].z, o);
+        for (size_t i = 0; i < e.pts.size(); ++i) {
+            num(10, e.pts[i].x, o);
+            num(20, e.pts[i].y, o);
+            if (i < e.bulges.size() && e.bulges[i] != 0) num(42, e.bulges[i], o);
+        }
+        return;
+    }
+    head2000("POLYLINE", e, o);
+    const std::string own = hex(next_handle_ - 1);
+    pair(100, e.is_3d ? "AcDb3dPolyline" : "AcDb2dPolyline", o);
+    pair(66, "1", o);
+    point3(10, point{0, 0, e.is_3d || e.pts.empty() ? 0 : e.pts[0].z}, o);
+    pair(70, std::to_string((e.closed ? 1 : 0) | (e.is_3d ? 8 : 0)), o);
+    for (size_t i = 0; i < e.pts.size(); ++i) {
+        head2000("VERTEX", e, o, own.c_str());
+        pair(100, "AcDbVertex", o);
+        pair(100, e.is_3d ? "AcDb3dPolylineVertex" : "AcDb2dVertex", o);
+        point3(10, e.is_3d ? e.pts[i] : point{e.pts[i].x, e.pts[i].y, 0}, o);
+        if (!e.is_3d && i < e.bulges.size() && e.bulges[i] != 0) num(42, e.bulges[i], o);
+        if (e.is_3d) pair(70, "32", o);
+    }
+    head2000("SEQEND", e, o, own.c_str());
+}
+
+// A text of release 10, which aligns a text only along its line (group 72): a text hung
+// from its top or its middle is written on its base line, the height or half of it below
+// (across the text's direction), which is where that alignment puts it.
+void writer::text_r10(const entity& e, std::string& o) const {
+    pair(0, "TEXT", o);
+    pair(8, e.layer, o);
+    if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), o);
+    const double drop = e.valign == 3 ? e.height : e.valign == 2 ? e.height / 2 : 0;
+    const double turn = e.rotation * 3.14159265358979323846 / 180;
+    const point base{e.pts[0].x + drop * std::sin(turn), e.pts[0].y - drop * std::cos(turn), e.pts[0].z};
+    point3(10, base, o);
+    num(40, e.height, o);
+    pair(1, e.text, o);
+    if (e.rotation != 0) num(50, e.rotation, o);
+    if (e.width_factor != 1) num(41, e.width_factor, o);
+    if (e.halign != 0) {
+        pair(72, std::to_string(e.halign), o);
+        point3(11, base, o);
+    }
+}
+
 void writer::add(const entity& e) {
     std::string& o = target();
-    if (r2000_) {
+    if (structured_) {
         auto xyz = [&](int base, const point& p) { point3(base, p, o); };
         switch (e.what) {
             case kind::line:
@@ -150,34 +218,7 @@ void writer::add(const entity& e) {
                 xyz(11, e.pts[1]);
                 break;
             case kind::polyline:
-                if (!e.is_3d) {
-                    // A flat polyline is one record; its height is the elevation.
-                    head2000("LWPOLYLINE", e, o);
-                    pair(100, "AcDbPolyline", o);
-                    pair(90, std::to_string(e.pts.size()), o);
-                    pair(70, e.closed ? "1" : "0", o);
-                    if (!e.pts.empty() && e.pts[0].z != 0) num(38, e.pts[0].z, o);
-                    for (size_t i = 0; i < e.pts.size(); ++i) {
-                        num(10, e.pts[i].x, o);
-                        num(20, e.pts[i].y, o);
-                        if (i < e.bulges.size() && e.bulges[i] != 0) num(42, e.bulges[i], o);
-                    }
-                } else {
-                    head2000("POLYLINE", e, o);
-                    const std::string own = hex(next_handle_ - 1);
-                    pair(100, "AcDb3dPolyline", o);
-                    pair(66, "1", o);
-                    xyz(10, point{0, 0, 0});
-                    pair(70, e.closed ? "9" : "8", o);
-                    for (const point& v : e.pts) {
-                        head2000("VERTEX", e, o, own.c_str());
-                        pair(100, "AcDbVertex", o);
-                        pair(100, "AcDb3dPolylineVertex", o);
-                        xyz(10, v);
-                        pair(70, "32", o);
-                    }
-                    head2000("SEQEND", e, o, own.c_str());
-                }
+                polyline_structured(e, o);
                 break;
             case kind::circle:
             case kind::arc:
@@ -260,6 +301,10 @@ void writer::add(const entity& e) {
             num(51, e.end_angle, o);
             break;
         case kind::text:
+            if (release_ <= 10) {
+                text_r10(e, o);
+                break;
+            }
             common("TEXT");
             xyz(10, e.pts[0]);
             num(40, e.height, o);
@@ -298,14 +343,14 @@ std::string writer::text2000() const {
         fixed(0, "TABLE");
         fixed(2, name);
         fixed(5, h);
-        fixed(330, "0");
+        owner_pair("0", o);
         fixed(100, "AcDbSymbolTable");
         pair(70, std::to_string(count), o);
     };
     auto record = [&](const char* kind, const std::string& h, const char* table_handle, const char* sub) {
         fixed(0, kind);
         pair(5, h, o);
-        fixed(330, table_handle);
+        owner_pair(table_handle, o);
         fixed(100, "AcDbSymbolTableRecord");
         fixed(100, sub);
     };
@@ -314,7 +359,7 @@ std::string writer::text2000() const {
     fixed(0, "SECTION");
     fixed(2, "HEADER");
     fixed(9, "$ACADVER");
-    fixed(1, "AC1015");
+    fixed(1, version());
     fixed(9, "$HANDSEED");
     pair(5, hex(seed), o);
     fixed(9, "$EXTMIN");
@@ -391,14 +436,16 @@ std::string writer::text2000() const {
     fixed(0, "TABLE");
     fixed(2, "DIMSTYLE");
     fixed(5, "A");
-    fixed(330, "0");
+    owner_pair("0", o);
     fixed(100, "AcDbSymbolTable");
     fixed(70, "1");
-    fixed(100, "AcDbDimStyleTable");
-    fixed(71, "0");
+    if (owners_) {
+        fixed(100, "AcDbDimStyleTable");
+        fixed(71, "0");
+    }
     fixed(0, "DIMSTYLE");
     fixed(105, "27");
-    fixed(330, "A");
+    owner_pair("A", o);
     fixed(100, "AcDbSymbolTableRecord");
     fixed(100, "AcDbDimStyleTableRecord");
     fixed(2, "Standard");
@@ -424,7 +471,7 @@ std::string writer::text2000() const {
     for (const block_rec& b : all) {
         fixed(0, "BLOCK");
         pair(5, b.begin, o);
-        pair(330, b.record, o);
+        owner_pair(b.record, o);
         fixed(100, "AcDbEntity");
         fixed(8, "0");
         fixed(100, "AcDbBlockBegin");
@@ -436,7 +483,7 @@ std::string writer::text2000() const {
         o += b.body;
         fixed(0, "ENDBLK");
         pair(5, b.end, o);
-        pair(330, b.record, o);
+        owner_pair(b.record, o);
         fixed(100, "AcDbEntity");
         fixed(8, "0");
         fixed(100, "AcDbBlockEnd");
@@ -449,30 +496,32 @@ std::string writer::text2000() const {
     fixed(0, "ENDSEC");
     fixed(0, "SECTION");
     fixed(2, "OBJECTS");
+    // The root dictionary and its group dictionary. Objects name their owners from release
+    // 13 on (entities and table records only from 15); the cloning flag (281) is of 15.
     fixed(0, "DICTIONARY");
     fixed(5, "C");
     fixed(330, "0");
     fixed(100, "AcDbDictionary");
-    fixed(281, "1");
+    if (owners_) fixed(281, "1");
     fixed(3, "ACAD_GROUP");
     fixed(350, "D");
     fixed(0, "DICTIONARY");
     fixed(5, "D");
     fixed(330, "C");
     fixed(100, "AcDbDictionary");
-    fixed(281, "1");
+    if (owners_) fixed(281, "1");
     fixed(0, "ENDSEC");
     fixed(0, "EOF");
     return o;
 }
 
 std::string writer::text() const {
-    if (r2000_) return text2000();
+    if (structured_) return text2000();
     std::string o;
     pair(0, "SECTION", o);
     pair(2, "HEADER", o);
     pair(9, "$ACADVER", o);
-    pair(1, "AC1009", o);
+    pair(1, version(), o);
     pair(9, "$EXTMIN", o);
     num(10, lo_.x, o);
     num(20, lo_.y, o);
@@ -527,7 +576,7 @@ std::string writer::text() const {
         num(10, b.base.x, o);
         num(20, b.base.y, o);
         num(30, b.base.z, o);
-        pair(3, b.name, o);
+        if (release_ >= 11) pair(3, b.name, o);  // the second name came with release 11
         o += b.body;
         pair(0, "ENDBLK", o);
         pair(8, "0", o);
@@ -551,7 +600,7 @@ bool writer::save(const std::string& path, std::string* error) const {
     std::string all = text();
     if (binary_) {
         std::string bytes;
-        if (!text_to_binary(all, r2000_, bytes)) {
+        if (!text_to_binary(all, structured_, bytes)) {
             if (error) *error = "cannot write " + path + " in binary form";
             return false;
         }

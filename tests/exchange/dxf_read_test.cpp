@@ -288,7 +288,7 @@ TEST(DxfWrite, EachReleaseReadsBackAndPassesAnIndependentAudit) {
         int release;
         const char* version;
     };
-    const release_case cases[] = {{12, "AC1009"}, {14, "AC1009"}, {15, "AC1015"}};
+    const release_case cases[] = {{11, "AC1009"}, {12, "AC1009"}, {13, "AC1012"}, {14, "AC1014"}, {15, "AC1015"}};
     for (const release_case& rc : cases) {
         SCOPED_TRACE(rc.release);
         dxf::writer w(6, rc.release);
@@ -358,7 +358,7 @@ TEST(DxfWrite, EachReleaseReadsBackAndPassesAnIndependentAudit) {
         ASSERT_TRUE(w.save(path, nullptr));
         const std::string audit =
             "/usr/bin/python3 -c \"import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
-            "assert d.dxfversion == sys.argv[2], d.dxfversion; "
+            "assert d.loaded_dxfversion == sys.argv[2], d.loaded_dxfversion; "
             "assert len(d.modelspace()) == int(sys.argv[3]), len(d.modelspace()); "
             "sys.exit(1 if a.has_errors or a.fixes else 0)\" " +
             path + " " + rc.version + " " + std::to_string(all.size());
