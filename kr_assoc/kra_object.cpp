@@ -151,11 +151,7 @@ int32_t KraLoad(void* body) {
         return kFailed;
     const int32_t number = refs_new();
     if (number == 0) return kFailed;
-    auto* l = static_cast<osl*>(refs_list(number));
-    for (int32_t id : refs_ids(r)) {
-        KRO_OSL_OBJECT item{id, 0, 0};
-        KroOslAdd(l, &item, 0);  // references deleted since are left out
-    }
+    for (const ref_entry& e : refs_entries(r)) refs_add(number, e);  // references deleted since are left out
     h.refs = number;
     handle_put(body, h);
     return kDone;
@@ -170,7 +166,46 @@ int32_t KraClear(void* body) {
     return kDone;
 }
 
-int32_t KraDelete(void*) { return kDone; }
+// The list stays until the drawing is released (undo may bring the object back); on the
+// dirty list the update pass learns that the object went.
+int32_t KraDelete(void* body) {
+    if (body != nullptr) dirty_mark(handle_of(body).refs);
+    return kDone;
+}
+
+int32_t KraClipboard(void* body, int32_t count, const int32_t* old_ids, const int32_t* new_ids, int32_t dx,
+                     int32_t dy) {
+    if (body == nullptr || count < 0 || (count > 0 && (old_ids == nullptr || new_ids == nullptr))) return kFailed;
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || refs_at(r) == 0) return kFailed;
+    const std::vector<ref_entry> stored = refs_entries(r);
+    const int32_t number = refs_new();
+    if (number == 0) return kFailed;
+    // Each pasted object the record referred to under its old id is referred to under its
+    // new one, with the same vertices; references to objects not pasted are dropped.
+    for (int32_t i = 0; i < count; ++i)
+        for (const ref_entry& e : stored)
+            if (e.id == old_ids[i]) refs_add(number, ref_entry{new_ids[i], e.vertices});
+    h.refs = number;
+    handle_put(body, h);
+    dirty_mark(number);
+    // The stored references name the new objects, so that the object is whole again when
+    // its drawing is read back.
+    if (!refs_store(r, number) || !write(body, &h, &r)) return kFailed;
+    return KraMove(body, dx, dy);
+}
+
+int32_t KraAssocObjectsAreDirty() { return dirty_any() ? 4 : 5; }
+
+int32_t KraObjectIsDirty(void* body) {
+    return body != nullptr && dirty_has(handle_of(body).refs) ? 4 : 5;
+}
+
+int32_t KraClearDirtyList() {
+    dirty_clear();
+    return kDone;
+}
 
 int32_t KraMove(void* body, int32_t dx, int32_t dy) {
     if (body == nullptr) return kFailed;
