@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "api/api_osl.h"
+#include "api/api_symbols.h"
+#include "dimension/dim_marker_symbols.h"
 #include "api/least_edit.h"
 #include "kra.h"
 #include "kra_prims.h"
@@ -193,6 +195,10 @@ int32_t KraClipboard(void* body, int32_t count, const int32_t* old_ids, const in
     // The stored references name the new objects, so that the object is whole again when
     // its drawing is read back.
     if (!refs_store(r, number) || !write(body, &h, &r)) return kFailed;
+    // Markers are drawn from the drawing's master of the marker's name: a drawing pasted
+    // into may not have it yet. Without it the object draws without markers.
+    const std::string marker = marker_name(r);
+    if (!marker.empty() && KroSymbolFind(10, marker.c_str()) <= 0) dim_symbol_master_load(marker.c_str());
     return KraMove(body, dx, dy);
 }
 
