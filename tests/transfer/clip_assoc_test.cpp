@@ -22,6 +22,7 @@
 #include "store/aux_records.h"
 #include "store/clip_block.h"
 #include "store/undo.h"
+#include "symbols/symbol_files.h"
 
 namespace {
 
@@ -69,6 +70,23 @@ std::vector<int32_t> stored_refs(object_id id) {
         at += 6 + 2 * static_cast<size_t>(field<int16_t>(r, at + 4));
     }
     return ids;
+}
+
+// Records of a kind on every page, definitions included.
+size_t records_of_kind(int kind) {
+    size_t n = 0;
+    for (int p = 0; p < kMaxPages; ++p) {
+        uint8_t* first = nullptr;
+        uint8_t* end = nullptr;
+        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
+        for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
+            auto* h = reinterpret_cast<object_header*>(q);
+            if (h->bytecn < kObjHeaderBytes) break;
+            if (!(h->flags & OBJ_DELETED) && h->type == kind) ++n;
+            q += h->bytecn;
+        }
+    }
+    return n;
 }
 
 bool dirty(object_id id) {
@@ -263,6 +281,51 @@ TEST_F(ClipAssoc, AScaledPasteLeavesTheDimensionOut) {
     EXPECT_GT(r->x2 - r->x1, 150 * U);
     EXPECT_EQ(objects_of_kind(KIND_ASSOC), std::vector<object_id>{dim});
     EXPECT_EQ(stored_records(), objects + 1);
+}
+
+// A group definition holding an associative object (as a block from elsewhere may): the
+// group is pasted with its other members and the associative object is read past.
+TEST_F(ClipAssoc, InsideADefinitionTheDimensionIsLeftOut) {
+    const object_id line = create_line(1, 0, 0, 100 * U, 0);
+    const object_id dim = dimension({line});
+    ASSERT_GT(dim, 0);
+    // The members on the group page: a copy of the line and one of the dimension's body.
+    const std::vector<uint8_t> body = data_of(dim), points = data_of(line);
+    const object_id member_dim = add_object(KIND_ASSOC, 1, PAGE_GROUPS, 0, 0, body.data(), static_cast<int>(body.size()));
+    const object_id group_line =
+        add_object(KIND_LINESET, 1, PAGE_GROUPS, 0, 0, points.data(), static_cast<int>(points.size()));
+    ASSERT_GT(member_dim, 0);
+    ASSERT_GT(group_line, 0);
+    // The master: head (no name, two members) and the member ids.
+    std::vector<uint8_t> d(8 + 8, 0);
+    const int16_t count = 2;
+    std::memcpy(d.data() + 6, &count, 2);
+    std::memcpy(d.data() + 8, &group_line, 4);
+    std::memcpy(d.data() + 12, &member_dim, 4);
+    const object_id master = add_object(KIND_MASTER, 0, PAGE_GROUPS, 0, 0, d.data(), static_cast<int>(d.size()));
+    ASSERT_GT(master, 0);
+    std::vector<uint8_t> placement(64, 0);
+    const double unit[3] = {1.0, 1.0, 1.0};
+    std::memcpy(placement.data(), unit, sizeof unit);
+    std::memcpy(placement.data() + 48, &master, 4);
+    const object_id group = add_object(KIND_GROUP, 1, 0, 0, 0, placement.data(), static_cast<int>(placement.size()));
+    ASSERT_GT(group, 0);
+
+    const std::vector<uint8_t> block = copy({group});
+    const char name[] = "kr_assoc";
+    ASSERT_NE(std::search(block.begin(), block.end(), name, name + 8), block.end());
+    const size_t assoc_before = records_of_kind(KIND_ASSOC);
+    std::vector<int32_t> made;
+    ASSERT_EQ(paste(block, 0, 200 * U, &made), 1);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(records_of_kind(KIND_ASSOC), assoc_before);
+    object_header* pasted = record_of(made[0]);
+    ASSERT_NE(pasted, nullptr);
+    object_header* def = nullptr;
+    ASSERT_EQ(obj_get(instance_master(pasted), &def), 0);
+    master_view view;
+    ASSERT_TRUE(master_of(def, &view));
+    EXPECT_EQ(view.count, 1);
 }
 
 }  // namespace
