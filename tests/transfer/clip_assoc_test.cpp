@@ -328,4 +328,30 @@ TEST_F(ClipAssoc, InsideADefinitionTheDimensionIsLeftOut) {
     EXPECT_EQ(view.count, 1);
 }
 
+// A block of the older version (no scale and unit fields, its layer part at 442) still
+// pastes, read in this drawing's units.
+TEST_F(ClipAssoc, OldBlocksStillPaste) {
+    const object_id a = create_line(1, 0, 0, 100 * U, 0), b = create_line(1, 0, 0, 0, 50 * U);
+    std::vector<uint8_t> block = copy({a, b});
+    clip_head head;
+    std::memcpy(&head, block.data(), sizeof head);
+    block.erase(block.begin() + kClipOldHeadBytes, block.begin() + kClipHeadBytes);
+    const int16_t old_version = kClipOldVersion;
+    const int32_t offset = head.data_offset - (kClipHeadBytes - kClipOldHeadBytes);
+    std::memcpy(block.data(), &old_version, 2);
+    std::memcpy(block.data() + 438, &offset, 4);
+    std::vector<int32_t> made;
+    double size[3];
+    ASSERT_EQ(clip_native_size(block.data(), block.size(), size), 0);
+    EXPECT_DOUBLE_EQ(size[0], 100.0 * U);
+    const int32_t origin[3] = {0, 300 * U, 0};
+    const double scales[3] = {1, 1, 1};
+    ASSERT_EQ(clip_paste_native(block.data(), block.size(), origin, size, scales, 0, &made), 1);
+    ASSERT_EQ(made.size(), 2u);
+    const object_header* r = record_of(made[0]);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(+r->y1, 300 * U);
+    EXPECT_EQ(+r->x2, 100 * U);
+}
+
 }  // namespace
