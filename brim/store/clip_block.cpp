@@ -442,13 +442,8 @@ bool apply_layers(const uint8_t* block, size_t length, const clip_head& head) {
 
 // Links the pasted associative objects to the pasted objects they referred to, and moves
 // them by the paste's offset. False when one of them refuses.
-bool relink_assoc(const std::vector<int32_t>& local, const std::vector<int32_t>& old_ids,
+bool relink_assoc(const std::vector<int32_t>& assoc, const std::vector<int32_t>& old_ids,
                   const std::vector<int32_t>& new_ids, const int32_t offset[3]) {
-    std::vector<int32_t> assoc;
-    for (int32_t id : local) {
-        object_header* r = nullptr;
-        if (obj_get(id, &r) == 0 && r != nullptr && r->type == KIND_ASSOC) assoc.push_back(id);
-    }
     if (assoc.empty()) return true;
     KroUpdateModifiedAssocObjects();
     const auto count = static_cast<int32_t>(old_ids.size());
@@ -622,6 +617,7 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
     bool all = true;
     std::vector<int32_t> local;
     std::vector<int32_t> old_ids, new_ids;  // every pasted top-level object
+    std::vector<int32_t> assoc;             // the associative ones among them
     undo_begin_group();
     for (int32_t i = 0; i < head.count && rd.ok; ++i) {
         int32_t old = 0;
@@ -632,7 +628,9 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         }
         local.push_back(id);
         object_header* r = nullptr;
+        bool associative = false;
         if (obj_get(id, &r) == 0 && r != nullptr) {
+            associative = r->type == KIND_ASSOC;
             const int moved = mode3d ? obj_record_move_3d(r, offset[0], offset[1], offset[2])
                                      : obj_record_move_2d(r, offset[0], offset[1]);
             if (moved != 0) all = false;
@@ -640,22 +638,22 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         }
         undo_log_create(id);
         if (scaling) {
-            r = nullptr;
-            const bool assoc = obj_get(id, &r) == 0 && r != nullptr && r->type == KIND_ASSOC;
             // An associative object cannot be scaled: it is deleted (with what the
             // associative library keeps for it) and the lists learn that it went; the rest
             // of the paste stands.
-            const int32_t scaled = assoc ? -990 : obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
+            const int32_t scaled =
+                associative ? -990 : obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
             if (!objid_is_stored(scaled)) {
                 KroEditDelete(id);
                 local.pop_back();
-                if (assoc) continue;
+                if (associative) continue;
                 all = false;
                 break;
             }
             id = scaled;
         }
         local.back() = id;
+        if (associative) assoc.push_back(id);
         old_ids.push_back(old);
         new_ids.push_back(id);
         if ((i & 1023) == 1023 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) {
@@ -664,7 +662,7 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         }
     }
     if (!rd.ok) all = false;
-    if (all && !relink_assoc(local, old_ids, new_ids, offset)) all = false;
+    if (all && !relink_assoc(assoc, old_ids, new_ids, offset)) all = false;
     if (!all) {
         // Nothing is left half-pasted: what was made goes again, in the same group, with
         // the records made for associative objects that were not made themselves.
