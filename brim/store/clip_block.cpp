@@ -1,6 +1,8 @@
 // The native clipboard block: writing, sizing and pasting.
 #include "store/clip_block.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -246,6 +248,14 @@ struct reader {
 
 int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id);
 
+// Whether an aux data object holds an associative record.
+bool assoc_record(object_id aux) {
+    object_header* record = nullptr;
+    if (obj_get(aux, &record) != 0 || record == nullptr) return false;
+    const aux_record* head = aux_head(record);
+    return head != nullptr && strncasecmp(head->name, "kr_assoc", sizeof head->name) == 0;
+}
+
 // Reads a definition; the new (or reused) master id, or -990.
 int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
     if (depth > kMaxDepth) return rd.ok = false, -990;
@@ -346,11 +356,13 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
             if (!rd.ok) return -990;
             if (!create) return -990;
             if (!make) return kLeftOut;
-            // Each associative object keeps a record of its own.
-            if (!objid_is_stored(aux) || std::find(rd.assoc_aux.begin(), rd.assoc_aux.end(), aux) != rd.assoc_aux.end())
-                return rd.ok = false, -990;
+            // Each associative object keeps a record of its own, of the associative library;
+            // a record made here is noted first, so that a failed paste deletes it.
+            if (!objid_is_stored(aux)) return rd.ok = false, -990;
+            const bool shared = std::find(rd.assoc_aux.begin(), rd.assoc_aux.end(), aux) != rd.assoc_aux.end();
+            if (shared) return rd.ok = false, -990;
             rd.assoc_aux.push_back(aux);
-            if (data < kAssocBodyBytes) return rd.ok = false, -990;
+            if (!assoc_record(aux) || data < kAssocBodyBytes) return rd.ok = false, -990;
             const int32_t none = 0;
             std::memcpy(bytes.data() + kAssocAuxWord, &aux, 4);
             std::memcpy(bytes.data() + kAssocRefsWord, &none, 4);

@@ -241,27 +241,39 @@ TEST_F(ClipAssoc, ReferencesOutsideTheBlockAreDropped) {
     EXPECT_TRUE(dirty(dim));
 }
 
-// A record the associative library refuses to link fails the paste: nothing of it stays,
-// not even the records made for its dimensions, and the original is untouched.
+// A record the associative library refuses to link, or aux data of another type in its
+// place, fails the paste: nothing of it stays, not even the records made for its
+// dimensions, and the original is untouched.
 TEST_F(ClipAssoc, ARefusedLinkUndoesTheWholePaste) {
     const object_id line = create_line(1, 0, 0, 100 * U, 0);
     const object_id dim = dimension({line});
     ASSERT_GT(dim, 0);
-    std::vector<uint8_t> block = copy({line, dim});
-    // The record's type word (the record follows its 36-byte aux head, whose name is at 24).
+    const std::vector<uint8_t> good = copy({line, dim});
+    // The aux head's name (at 24 of its 36 bytes); the record follows the head.
     const char name[] = "kr_assoc";
-    const auto at = std::search(block.begin(), block.end(), name, name + 8);
-    ASSERT_NE(at, block.end());
-    const size_t record = static_cast<size_t>(at - block.begin()) + 12;
-    const int16_t wrong = 1;
-    std::memcpy(block.data() + record + 4, &wrong, 2);
-    const size_t objects = stored_records();
-    std::vector<int32_t> made;
-    EXPECT_EQ(paste(block, 0, 200 * U, &made), 0);
-    EXPECT_TRUE(made.empty());
-    EXPECT_EQ(stored_records(), objects);
-    EXPECT_EQ(objects_of_kind(KIND_ASSOC), std::vector<object_id>{dim});
-    EXPECT_EQ(stored_refs(dim), std::vector<int32_t>{line});
+    const auto at = std::search(good.begin(), good.end(), name, name + 8);
+    ASSERT_NE(at, good.end());
+    const size_t name_at = static_cast<size_t>(at - good.begin()), record = name_at + 12;
+    struct spoil {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<spoil> cases = {
+        {"a type the library does not know", record + 4, {1, 0}},
+        {"CADAUX data in place of the record", name_at, {'C', 'A', 'D', 'A', 'U', 'X', 0, 0}},
+    };
+    for (const spoil& c : cases) {
+        std::vector<uint8_t> block = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(c.at));
+        const size_t objects = stored_records();
+        std::vector<int32_t> made;
+        EXPECT_EQ(paste(block, 0, 200 * U, &made), 0) << c.what;
+        EXPECT_TRUE(made.empty()) << c.what;
+        EXPECT_EQ(stored_records(), objects) << c.what;
+        EXPECT_EQ(objects_of_kind(KIND_ASSOC), std::vector<object_id>{dim}) << c.what;
+        EXPECT_EQ(stored_refs(dim), std::vector<int32_t>{line}) << c.what;
+    }
 }
 
 // Scaled into a drawing of other units, the line arrives scaled and the dimension, which
