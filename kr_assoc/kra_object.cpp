@@ -144,6 +144,11 @@ int32_t KraSize(void* body, int32_t* size) {
 int32_t KraLoad(void* body) {
     if (body == nullptr) return kFailed;
     handle h = handle_of(body);
+    // The number read from a file named a list of the session that saved it: it is never
+    // taken for a list of this one, even when the record is refused (KraClear would free
+    // another object's list).
+    h.refs = 0;
+    handle_put(body, h);
     std::vector<uint8_t> r;
     std::vector<prim> list;
     size_t at = 0, bytes = 0;

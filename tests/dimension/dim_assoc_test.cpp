@@ -196,6 +196,18 @@ TEST_F(DimAssoc, LoadRefusesAnUnreadableRecord) {
     std::memcpy(bad, &wrong_size, 4);
     EXPECT_EQ(KraLoad(bad), 3);
     EXPECT_EQ(KraDraw(bad, -3, -1, -1), 3);
+
+    // A refused record's body keeps no list number from the file it came from: clearing it
+    // cannot free the list of a loaded object that happens to have that number.
+    ASSERT_EQ(KraLoad(body), 2);
+    std::memcpy(bad + 8, body + 8, 4);
+    EXPECT_EQ(KraLoad(bad), 3);
+    KraClear(bad);
+    KraClearDirtyList();
+    ASSERT_EQ(obj_move_2d(objects_of_kind(KIND_LINESET).at(0), U, 0), 0);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    KraClear(body);
+    KraClearDirtyList();
 }
 
 // Types the library does not make are refused with its message; ordinates wait for
