@@ -40,8 +40,19 @@ int32_t KraDraw(void* body, int16_t colour, int16_t style, int16_t weight);
 int32_t KraClear(void* body);
 // Makes an object read from a drawing file usable again (2), or refuses it (3).
 int32_t KraLoad(void* body);
-// What the library keeps for a deleted object stays until the drawing is released.
+// A deleted object: what the library keeps for it stays until the drawing is released,
+// and its references go on the dirty list.
 int32_t KraDelete(void* body);
+// After a paste: the object's references become the new ids of the pasted objects it
+// referred to (old_ids[i] becomes new_ids[i], vertices kept; others dropped), marked
+// dirty and stored, and the object is moved by (dx, dy). 2 done, 3 failed.
+int32_t KraClipboard(void* body, int32_t count, const int32_t* old_ids, const int32_t* new_ids, int32_t dx,
+                     int32_t dy);
+// The dirty list: 4 when it holds entries (or the object's references), 5 otherwise;
+// emptied by KraClearDirtyList (2).
+int32_t KraAssocObjectsAreDirty();
+int32_t KraObjectIsDirty(void* body);
+int32_t KraClearDirtyList();
 // The stored extents: left, top, right, bottom.
 int32_t KraExtents(void* body, int32_t box[4]);
 // The record's size in bytes.

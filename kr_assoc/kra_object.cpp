@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "api/api_osl.h"
+#include "api/api_symbols.h"
+#include "dimension/dim_marker_symbols.h"
 #include "api/least_edit.h"
 #include "kra.h"
 #include "kra_prims.h"
@@ -142,6 +144,11 @@ int32_t KraSize(void* body, int32_t* size) {
 int32_t KraLoad(void* body) {
     if (body == nullptr) return kFailed;
     handle h = handle_of(body);
+    // The number read from a file named a list of the session that saved it: it is never
+    // taken for a list of this one, even when the record is refused (KraClear would free
+    // another object's list).
+    h.refs = 0;
+    handle_put(body, h);
     std::vector<uint8_t> r;
     std::vector<prim> list;
     size_t at = 0, bytes = 0;
@@ -151,11 +158,7 @@ int32_t KraLoad(void* body) {
         return kFailed;
     const int32_t number = refs_new();
     if (number == 0) return kFailed;
-    auto* l = static_cast<osl*>(refs_list(number));
-    for (int32_t id : refs_ids(r)) {
-        KRO_OSL_OBJECT item{id, 0, 0};
-        KroOslAdd(l, &item, 0);  // references deleted since are left out
-    }
+    for (const ref_entry& e : refs_entries(r)) refs_add(number, e);  // references deleted since are left out
     h.refs = number;
     handle_put(body, h);
     return kDone;
@@ -170,7 +173,50 @@ int32_t KraClear(void* body) {
     return kDone;
 }
 
-int32_t KraDelete(void*) { return kDone; }
+// The list stays until the drawing is released (undo may bring the object back); on the
+// dirty list the update pass learns that the object went.
+int32_t KraDelete(void* body) {
+    if (body != nullptr) dirty_mark(handle_of(body).refs);
+    return kDone;
+}
+
+int32_t KraClipboard(void* body, int32_t count, const int32_t* old_ids, const int32_t* new_ids, int32_t dx,
+                     int32_t dy) {
+    if (body == nullptr || count < 0 || (count > 0 && (old_ids == nullptr || new_ids == nullptr))) return kFailed;
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || refs_at(r) == 0) return kFailed;
+    const std::vector<ref_entry> stored = refs_entries(r);
+    const int32_t number = refs_new();
+    if (number == 0) return kFailed;
+    // Each pasted object the record referred to under its old id is referred to under its
+    // new one, with the same vertices; references to objects not pasted are dropped.
+    for (int32_t i = 0; i < count; ++i)
+        for (const ref_entry& e : stored)
+            if (e.id == old_ids[i]) refs_add(number, ref_entry{new_ids[i], e.vertices});
+    h.refs = number;
+    handle_put(body, h);
+    dirty_mark(number);
+    // The stored references name the new objects, so that the object is whole again when
+    // its drawing is read back.
+    if (!refs_store(r, number) || !write(body, &h, &r)) return kFailed;
+    // Markers are drawn from the drawing's master of the marker's name: a drawing pasted
+    // into may not have it yet. Without it the object draws without markers.
+    const std::string marker = marker_name(r);
+    if (!marker.empty() && KroSymbolFind(10, marker.c_str()) <= 0) dim_symbol_master_load(marker.c_str());
+    return KraMove(body, dx, dy);
+}
+
+int32_t KraAssocObjectsAreDirty() { return dirty_any() ? 4 : 5; }
+
+int32_t KraObjectIsDirty(void* body) {
+    return body != nullptr && dirty_has(handle_of(body).refs) ? 4 : 5;
+}
+
+int32_t KraClearDirtyList() {
+    dirty_clear();
+    return kDone;
+}
 
 int32_t KraMove(void* body, int32_t dx, int32_t dy) {
     if (body == nullptr) return kFailed;

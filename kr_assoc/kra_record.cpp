@@ -232,10 +232,34 @@ std::string marker_name(const std::vector<uint8_t>& r) {
 namespace {
 std::map<int32_t, osl*> lists;
 int32_t next_number = 1;
+std::vector<int32_t> dirty;  // list numbers, in the order they became dirty
+
+constexpr int32_t kRefEvents = OSL_EVENT_REMOVED | OSL_EVENT_CHANGED | OSL_EVENT_REPLACED;
+
+int32_t number_of(const osl* l) {
+    for (const auto& [number, list] : lists)
+        if (list == l) return number;
+    return 0;
+}
+
+// The store's notice for a referenced object: the list's object needs regenerating.
+int32_t ref_notice(int32_t event, osl* list, int32_t, int32_t) {
+    if (event & kRefEvents) dirty_mark(number_of(list));
+    return 0;
+}
+
 }  // namespace
 
+void dirty_mark(int32_t number) {
+    if (number != 0 && lists.count(number) != 0 && !dirty_has(number)) dirty.push_back(number);
+}
+
+bool dirty_has(int32_t number) { return std::find(dirty.begin(), dirty.end(), number) != dirty.end(); }
+bool dirty_any() { return !dirty.empty(); }
+void dirty_clear() { dirty.clear(); }
+
 int32_t refs_new() {
-    osl* l = KroCreateLocalOsl(0, nullptr, 0);
+    osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);
     if (l == nullptr) return 0;
     const int32_t n = next_number++;
     lists[n] = l;
@@ -252,38 +276,82 @@ void refs_free(int32_t number) {
     if (it == lists.end()) return;
     KroFreeLocalOsl(it->second);
     lists.erase(it);
+    dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end());
+}
+
+void refs_add(int32_t number, const ref_entry& e) {
+    auto* l = static_cast<osl*>(refs_list(number));
+    if (l == nullptr) return;
+    if (e.vertices.empty()) {
+        KRO_OSL_OBJECT item{e.id, 0, 0};
+        KroOslAdd(l, &item, 0);
+        return;
+    }
+    for (int16_t v : e.vertices) {
+        KRO_OSL_OBJECT item{e.id, v, 0};
+        KroOslAdd(l, &item, 1);
+    }
 }
 
 std::vector<uint8_t> refs_block(int32_t number) {
-    std::vector<int32_t> ids;
+    std::vector<ref_entry> entries;
     if (auto* l = static_cast<osl*>(refs_list(number))) {
         KroOslScanInit(l);
         int32_t id = 0;
         int16_t vcount = 0;
-        while (KroOslScan(l, &id, &vcount) == KRO_OK) ids.push_back(id);
+        while (KroOslScan(l, &id, &vcount) == KRO_OK) {
+            ref_entry e{id, {}};
+            if (vcount > 0) {
+                KroVslScanInit(l);
+                for (int16_t v; (v = KroVslScan(l)) > 0;) e.vertices.push_back(v);
+            }
+            entries.push_back(std::move(e));
+        }
     }
-    std::vector<uint8_t> b;
-    append<int32_t>(b, static_cast<int32_t>(8 + 6 * ids.size()));
-    append<int32_t>(b, static_cast<int32_t>(ids.size()));
-    for (int32_t id : ids) {
-        append<int32_t>(b, id);
-        append<int16_t>(b, 0);
+    std::vector<uint8_t> b(8, 0);
+    for (const ref_entry& e : entries) {
+        append<int32_t>(b, e.id);
+        append<int16_t>(b, static_cast<int16_t>(e.vertices.size()));
+        for (int16_t v : e.vertices) append<int16_t>(b, v);
     }
+    put<int32_t>(b, 0, static_cast<int32_t>(b.size()));
+    put<int32_t>(b, 4, static_cast<int32_t>(entries.size()));
     return b;
+}
+
+std::vector<ref_entry> refs_entries(const std::vector<uint8_t>& r) {
+    std::vector<ref_entry> out;
+    size_t at = refs_at(r);
+    if (at == 0) return out;
+    const size_t end = std::min(r.size(), at + static_cast<size_t>(get<int32_t>(r, at)));
+    const int32_t count = get<int32_t>(r, at + 4);
+    at += 8;
+    for (int32_t i = 0; i < count && at + 6 <= end; ++i) {
+        ref_entry e{get<int32_t>(r, at), {}};
+        const int16_t v = get<int16_t>(r, at + 4);
+        at += 6;
+        if (v < 0 || at + 2 * static_cast<size_t>(v) > end) break;  // a damaged entry ends the list
+        for (int16_t k = 0; k < v; ++k, at += 2) e.vertices.push_back(get<int16_t>(r, at));
+        out.push_back(std::move(e));
+    }
+    return out;
 }
 
 std::vector<int32_t> refs_ids(const std::vector<uint8_t>& r) {
     std::vector<int32_t> ids;
-    size_t at = refs_at(r);
-    if (at == 0) return ids;
-    const int32_t count = get<int32_t>(r, at + 4);
-    at += 8;
-    for (int32_t i = 0; i < count && at + 6 <= r.size(); ++i) {
-        ids.push_back(get<int32_t>(r, at));
-        const int16_t v = get<int16_t>(r, at + 4);
-        at += 6 + 2 * static_cast<size_t>(v > 0 ? v : 0);
-    }
+    for (const ref_entry& e : refs_entries(r)) ids.push_back(e.id);
     return ids;
+}
+
+bool refs_store(std::vector<uint8_t>& r, int32_t number) {
+    const size_t at = refs_at(r);
+    if (at == 0) return false;
+    const size_t old = static_cast<size_t>(get<int32_t>(r, at));
+    const std::vector<uint8_t> block = refs_block(number);
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(std::min(r.size(), at + old)));
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+    put<int32_t>(r, kRecRefCount, get<int32_t>(block, 4));
+    return true;
 }
 
 }  // namespace kra

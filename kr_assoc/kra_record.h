@@ -98,14 +98,34 @@ std::string marker_name(const std::vector<uint8_t>& r);
 double paper_factor();
 
 // ---- Reference lists ----------------------------------------------------------------
+// One reference: an object, whole (no vertex numbers) or some of its vertices (from 1).
+struct ref_entry {
+    int32_t id;
+    std::vector<int16_t> vertices;
+};
+
 // A new local list (its number, 0 when none can be made), the list a number names, and
-// its release.
+// its release. The list is registered for the store's notices: a referenced object
+// removed, changed or replaced puts it on the dirty list.
 int32_t refs_new();
 void* refs_list(int32_t number);
 void refs_free(int32_t number);
-// The stored reference list block of a list (whole objects).
+// Adds a reference to a list; objects that no longer exist are left out.
+void refs_add(int32_t number, const ref_entry& e);
+// The stored reference list block of a list, vertex numbers included.
 std::vector<uint8_t> refs_block(int32_t number);
-// The ids of a stored reference list block.
+// The entries and the ids of a record's stored reference list block.
+std::vector<ref_entry> refs_entries(const std::vector<uint8_t>& r);
 std::vector<int32_t> refs_ids(const std::vector<uint8_t>& r);
+// The record with its stored reference list replaced by the list's, and its count
+// renewed: false when the record's block cannot be found.
+bool refs_store(std::vector<uint8_t>& r, int32_t number);
+
+// ---- The dirty list ---------------------------------------------------------------------
+// Reference lists whose objects changed since the last update pass; each at most once.
+void dirty_mark(int32_t number);
+bool dirty_has(int32_t number);
+bool dirty_any();
+void dirty_clear();
 
 }  // namespace kra

@@ -9,7 +9,8 @@
 
 extern "C" {
 
-// least form: associative objects come with kr_assoc; none can be dirty yet.
+// least form: regenerating changed associative objects comes with the update pass;
+// kr_assoc keeps its dirty list until then.
 int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
 
 // least form: the export by ordinal comes with the interface.

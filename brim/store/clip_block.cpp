@@ -1,11 +1,15 @@
 // The native clipboard block: writing, sizing and pasting.
 #include "store/clip_block.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
 #include "api/api_edit.h"
+#include "api/least_edit.h"
 #include "api/least_file_api.h"
 #include "display/palette.h"
 #include "frame/app_record.h"
@@ -14,6 +18,7 @@
 #include "frame/settings_record.h"
 #include "geometry/transform.h"
 #include "input/osl.h"
+#include "kra.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 #include "store/layer_entry.h"
@@ -32,18 +37,30 @@ constexpr int kLayerRecordBytes = 16;
 constexpr int kMasterHeadBytes = 8;
 constexpr int kMaxDepth = 32;
 constexpr int kWorldLimit = 0x7FFFFFFF;
+// An associative object's body: record size, the aux data object holding its record, its
+// reference list, its type.
+constexpr int kAssocAuxWord = 4;
+constexpr int kAssocRefsWord = 8;
+constexpr int kAssocBodyBytes = 14;
+// What read_object answers for an object that is read but not made: an associative object
+// inside a definition.
+constexpr int32_t kLeftOut = 0;
 
 bool is_instance(int kind) {
     return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
 }
 bool is_3d_instance(int kind) { return kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D; }
 bool is_aux_instance(int kind) { return kind == KIND_AUX || kind == KIND_AUX_3D; }
+// Instances and associative objects whose definition is aux data.
+bool has_aux_definition(int kind) { return is_aux_instance(kind) || kind == KIND_ASSOC; }
 bool is_symbol_page(int page) { return page == PAGE_SYMBOLS || page == PAGE_SYMBOLS_3D; }
 
 // The page a definition is made on: symbols on their own page, groups on the group page at
 // the top and on the symbol-group page inside another definition.
 int definition_page(int kind, int depth) {
-    // Aux data: on the aux page at the top, on the page of aux data inside a symbol.
+    // Aux data: on the aux page at the top, on the page of aux data inside a symbol. An
+    // associative object's record is only ever made at the top.
+    if (kind == KIND_ASSOC) return PAGE_AUX;
     if (kind == KIND_AUX) return depth == 0 ? PAGE_AUX : PAGE_AUX_TYPED;
     if (kind == KIND_AUX_3D) return depth == 0 ? PAGE_AUX_3D : PAGE_AUX_TYPED_3D;
     if (is_3d_instance(kind))
@@ -139,17 +156,22 @@ bool write_record(writer& w, const object_header* r, int depth) {
         return true;
     }
     const size_t at = w.out->size();
-    if (is_aux_instance(r->type)) {
-        // An aux instance whose aux data cannot travel in a block is left out of the copy.
+    if (has_aux_definition(r->type)) {
+        // An aux instance or associative object whose aux data cannot travel in a block is
+        // left out of the copy. An associative object's record goes with it; its references
+        // are linked to the pasted objects when the block is pasted.
+        const bool assoc = r->type == KIND_ASSOC;
+        const int need = assoc ? kAssocBodyBytes : kInstanceMasterId + 4;
         w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
-        if (r->bytecn < kObjHeaderBytes + kInstanceMasterId + 4 || !write_aux_definition(w, instance_master(r))) {
+        const int32_t aux_id = r->bytecn < kObjHeaderBytes + need ? 0
+                               : assoc                            ? read_i32(obj_data(r) + kAssocAuxWord)
+                                                                  : instance_master(r);
+        if (aux_id == 0 || !write_aux_definition(w, aux_id)) {
             w.out->resize(at);
             return depth == 0;
         }
         return true;
     }
-    // Associative objects are left out: their regeneration on paste is not available.
-    if (!is_instance(r->type)) return depth == 0;
     w.out->insert(w.out->end(), bytes, bytes + r->bytecn);
     if (!write_definition(w, instance_master(r), depth)) {
         w.out->resize(at);
@@ -208,6 +230,7 @@ struct reader {
     int16_t mode;
     std::map<int16_t, int32_t> index_map;  // definition index -> new master or aux data id
     int16_t definitions = 0;                // definitions read so far
+    std::vector<int32_t> assoc_aux;         // records made for associative objects
     bool ok = true;
 
     bool take(void* out, size_t n) {
@@ -224,6 +247,14 @@ struct reader {
 };
 
 int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id);
+
+// Whether an aux data object holds an associative record.
+bool assoc_record(object_id aux) {
+    object_header* record = nullptr;
+    if (obj_get(aux, &record) != 0 || record == nullptr) return false;
+    const aux_record* head = aux_head(record);
+    return head != nullptr && strncasecmp(head->name, "kr_assoc", sizeof head->name) == 0;
+}
 
 // Reads a definition; the new (or reused) master id, or -990.
 int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
@@ -271,9 +302,12 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
     for (int i = 0; i < count && rd.ok; ++i) {
         int32_t old = 0;
         const int32_t made = read_object(rd, page_kind, make, depth + 1, &old);
+        if (make && made == kLeftOut && rd.ok) continue;
         if (make && !objid_is_stored(made)) rd.ok = false;
         if (make) members.push_back(made);
     }
+    // A definition left with no members (only associative objects) cannot be made.
+    if (make && members.empty()) rd.ok = false;
     if (!rd.ok) return -990;
     int32_t master_id = -990;
     if (reuse) {
@@ -299,7 +333,8 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
 }
 
 // Reads one object record (and its definition); with `create` makes it on `page_kind`
-// (0: its own). The new id, or -990 (also when not created).
+// (0: its own). The new id, kLeftOut for an associative object inside a definition (read,
+// never made), or -990 (also when not created).
 int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id) {
     object_header head;
     if (!rd.take(&head, kObjHeaderBytes)) return -990;
@@ -313,11 +348,30 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
     if (has_definition(head.type)) {
         bytes.assign(source, source + data);
         source = bytes.data();
-        if (!is_instance(head.type) && !is_aux_instance(head.type)) return rd.ok = false, -990;
-        const int32_t master = read_definition(rd, definition_page(head.type, depth), create, depth);
-        if (!rd.ok) return -990;
-        if (create && (!objid_is_stored(master) || data < 52)) return rd.ok = false, -990;
-        if (create) std::memcpy(bytes.data() + 48, &master, 4);
+        if (!is_instance(head.type) && !has_aux_definition(head.type)) return rd.ok = false, -990;
+        if (head.type == KIND_ASSOC) {
+            // Its record is aux data of its own; inside a definition it is read past.
+            const bool make = create && depth == 0;
+            const int32_t aux = read_definition(rd, PAGE_AUX, make, depth);
+            if (!rd.ok) return -990;
+            if (!create) return -990;
+            if (!make) return kLeftOut;
+            // Each associative object keeps a record of its own, of the associative library;
+            // a record made here is noted first, so that a failed paste deletes it.
+            if (!objid_is_stored(aux)) return rd.ok = false, -990;
+            const bool shared = std::find(rd.assoc_aux.begin(), rd.assoc_aux.end(), aux) != rd.assoc_aux.end();
+            if (shared) return rd.ok = false, -990;
+            rd.assoc_aux.push_back(aux);
+            if (!assoc_record(aux) || data < kAssocBodyBytes) return rd.ok = false, -990;
+            const int32_t none = 0;
+            std::memcpy(bytes.data() + kAssocAuxWord, &aux, 4);
+            std::memcpy(bytes.data() + kAssocRefsWord, &none, 4);
+        } else {
+            const int32_t master = read_definition(rd, definition_page(head.type, depth), create, depth);
+            if (!rd.ok) return -990;
+            if (create && (!objid_is_stored(master) || data < 52)) return rd.ok = false, -990;
+            if (create) std::memcpy(bytes.data() + 48, &master, 4);
+        }
     }
     if (!create) return -990;
     const int layer = head.layer;
@@ -395,6 +449,28 @@ bool apply_layers(const uint8_t* block, size_t length, const clip_head& head) {
     s->display_format = head.display_format;
     for (int f = 0; f < 5; ++f)
         if (head.fonts[f][0] != '\0') str_copy_n(s->font_names[f], head.fonts[f], 13);
+    return true;
+}
+
+// Links the pasted associative objects to the pasted objects they referred to, and moves
+// them by the paste's offset. False when one of them refuses.
+bool relink_assoc(const std::vector<int32_t>& assoc, const std::vector<int32_t>& old_ids,
+                  const std::vector<int32_t>& new_ids, const int32_t offset[3]) {
+    if (assoc.empty()) return true;
+    KroUpdateModifiedAssocObjects();
+    const auto count = static_cast<int32_t>(old_ids.size());
+    for (int32_t id : assoc) {
+        // The library works on a copy of the body: its record writes may move the store.
+        object_header* r = nullptr;
+        if (obj_get(id, &r) != 0 || r == nullptr || r->bytecn < kObjHeaderBytes + kAssocBodyBytes) return false;
+        uint8_t body[kAssocBodyBytes];
+        std::memcpy(body, obj_data(r), sizeof body);
+        const int32_t answer = KraClipboard(body, count, old_ids.data(), new_ids.data(), offset[0], offset[1]);
+        if (obj_locate(id, &r) != 0) return false;
+        std::memcpy(obj_data(r), body, sizeof body);
+        if (answer != 2) return false;
+    }
+    KroUpdateModifiedAssocObjects();
     return true;
 }
 
@@ -549,9 +625,11 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
     }
     const bool scaling = !mode3d && (factor[0] != 1.0 || factor[1] != 1.0);
     if (with_layers && !apply_layers(block, length, head)) return 0;
-    reader rd{block, length, static_cast<size_t>(head.data_offset), head.mode, {}};
+    reader rd{block, length, static_cast<size_t>(head.data_offset), head.mode, {}, 0, {}, true};
     bool all = true;
     std::vector<int32_t> local;
+    std::vector<int32_t> old_ids, new_ids;  // every pasted top-level object
+    std::vector<int32_t> assoc;             // the associative ones among them
     undo_begin_group();
     for (int32_t i = 0; i < head.count && rd.ok; ++i) {
         int32_t old = 0;
@@ -562,7 +640,9 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         }
         local.push_back(id);
         object_header* r = nullptr;
+        bool associative = false;
         if (obj_get(id, &r) == 0 && r != nullptr) {
+            associative = r->type == KIND_ASSOC;
             const int moved = mode3d ? obj_record_move_3d(r, offset[0], offset[1], offset[2])
                                      : obj_record_move_2d(r, offset[0], offset[1]);
             if (moved != 0) all = false;
@@ -570,24 +650,37 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         }
         undo_log_create(id);
         if (scaling) {
-            const int32_t scaled = obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
+            // An associative object cannot be scaled: it is deleted (with what the
+            // associative library keeps for it) and the lists learn that it went; the rest
+            // of the paste stands.
+            const int32_t scaled =
+                associative ? -990 : obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
             if (!objid_is_stored(scaled)) {
                 KroEditDelete(id);
+                local.pop_back();
+                if (associative) continue;
                 all = false;
                 break;
             }
             id = scaled;
         }
         local.back() = id;
+        if (associative) assoc.push_back(id);
+        old_ids.push_back(old);
+        new_ids.push_back(id);
         if ((i & 1023) == 1023 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) {
             all = false;
             break;
         }
     }
     if (!rd.ok) all = false;
+    if (all && !relink_assoc(assoc, old_ids, new_ids, offset)) all = false;
     if (!all) {
-        // Nothing is left half-pasted: what was made goes again, in the same group.
+        // Nothing is left half-pasted: what was made goes again, in the same group, with
+        // the records made for associative objects that were not made themselves.
         for (int32_t id : local) KroEditDelete(id);
+        for (int32_t aux : rd.assoc_aux)
+            if (obj_set_flag(aux, OBJ_DELETED, 4) == 0) obj_set_flag(aux, OBJ_DELETED, 1);
         local.clear();
     }
     undo_end_group();

@@ -15,6 +15,7 @@
 #include "dimension/dimension.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
+#include "geometry/transform.h"
 #include "kra.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
@@ -195,6 +196,18 @@ TEST_F(DimAssoc, LoadRefusesAnUnreadableRecord) {
     std::memcpy(bad, &wrong_size, 4);
     EXPECT_EQ(KraLoad(bad), 3);
     EXPECT_EQ(KraDraw(bad, -3, -1, -1), 3);
+
+    // A refused record's body keeps no list number from the file it came from: clearing it
+    // cannot free the list of a loaded object that happens to have that number.
+    ASSERT_EQ(KraLoad(body), 2);
+    std::memcpy(bad + 8, body + 8, 4);
+    EXPECT_EQ(KraLoad(bad), 3);
+    KraClear(bad);
+    KraClearDirtyList();
+    ASSERT_EQ(obj_move_2d(objects_of_kind(KIND_LINESET).at(0), U, 0), 0);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    KraClear(body);
+    KraClearDirtyList();
 }
 
 // Types the library does not make are refused with its message; ordinates wait for
@@ -224,6 +237,84 @@ TEST_F(DimAssoc, AStaticChainEndsWithItsLastPiece) {
     }
     EXPECT_GE(right, 250 * U);
     EXPECT_EQ(cur_krd->dim_chain.mode, 0);
+}
+
+// After a paste the object refers to the new ids of the pasted objects it referred to,
+// vertices kept, and to nothing else; it is marked dirty, stored so, and moved. A change
+// of a referenced object marks it dirty once; deleting it does too.
+TEST_F(DimAssoc, ClipboardRelinksStoresAndMoves) {
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    ASSERT_EQ(chain(KRO_CONTINUOUS), KRO_OK);
+    const object_id id = objects_of_kind(KIND_ASSOC).at(0);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(id)), sizeof body);
+    std::vector<object_id> lines = objects_of_kind(KIND_LINESET);
+    ASSERT_EQ(lines.size(), 3u);
+    // The record's references become two vertices of the first line.
+    std::vector<uint8_t> r = record_of_body(id);
+    const size_t prims = 72 + static_cast<size_t>(field<int32_t>(r, 72));
+    const size_t refs = prims + static_cast<size_t>(field<int32_t>(r, prims));
+    r.resize(refs);
+    for (int32_t w : {8 + 6 + 4, 1}) r.insert(r.end(), reinterpret_cast<uint8_t*>(&w), reinterpret_cast<uint8_t*>(&w) + 4);
+    r.insert(r.end(), reinterpret_cast<uint8_t*>(&lines[0]), reinterpret_cast<uint8_t*>(&lines[0]) + 4);
+    for (int16_t v : {2, 1, 2}) r.insert(r.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 2);
+    const auto size = static_cast<int32_t>(r.size());
+    std::memcpy(r.data() + 22, &size, 4);
+    int32_t aux;
+    std::memcpy(&aux, body + 4, 4);
+    ASSERT_GE(KroEditAuxData(aux, r.data(), size), size);
+    std::memcpy(body, &size, 4);
+    int32_t before[4], after[4];
+    ASSERT_EQ(KraExtents(body, before), 2);
+
+    const object_id copy = create_line(1, 0, 500 * U, 0, 550 * U);
+    const int32_t old_ids[] = {lines[1], lines[0]}, new_ids[] = {lines[2], copy};
+    KraClearDirtyList();
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+    ASSERT_EQ(KraClipboard(body, 2, old_ids, new_ids, 10 * U, 20 * U), 2);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 4);
+    int32_t stored_size;
+    std::memcpy(&stored_size, body, 4);
+    std::vector<uint8_t> stored(static_cast<size_t>(stored_size));
+    char name[12];
+    ASSERT_EQ(KroGetAuxData(aux, name, stored.data(), stored_size), stored_size);
+    ASSERT_EQ(stored.size(), refs + 8 + 6 + 4);
+    EXPECT_EQ(field<int32_t>(stored, 26), 1);
+    EXPECT_EQ(field<int32_t>(stored, refs + 4), 1);
+    EXPECT_EQ(field<int32_t>(stored, refs + 8), copy);
+    EXPECT_EQ(field<int16_t>(stored, refs + 12), 2);
+    EXPECT_EQ(field<int16_t>(stored, refs + 14), 1);
+    EXPECT_EQ(field<int16_t>(stored, refs + 16), 2);
+    ASSERT_EQ(KraExtents(body, after), 2);
+    EXPECT_EQ(after[0], before[0] + 10 * U);
+    EXPECT_EQ(after[1], before[1] + 20 * U);
+
+    // Only a change of the new reference marks it, and twice leaves one entry.
+    KraClearDirtyList();
+    ASSERT_EQ(obj_move_2d(lines[0], U, 0), 0);
+    EXPECT_EQ(KraObjectIsDirty(body), 5);
+    ASSERT_EQ(obj_move_2d(copy, U, 0), 0);
+    ASSERT_EQ(obj_move_2d(copy, U, 0), 0);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    KraClearDirtyList();
+    EXPECT_EQ(KraDelete(body), 2);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    KraClear(body);
+    KraClearDirtyList();
+
+    // Read back as a load does, the stored references are followed again.
+    ASSERT_EQ(KraLoad(body), 2);
+    ASSERT_EQ(obj_move_2d(copy, U, 0), 0);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    KraClear(body);
+    // A record that cannot be read is refused.
+    uint8_t bad[14];
+    std::memcpy(bad, body, sizeof bad);
+    const int32_t wrong = 12;
+    std::memcpy(bad, &wrong, 4);
+    EXPECT_EQ(KraClipboard(bad, 1, &copy, &lines[1], 0, 0), 3);
+    EXPECT_EQ(KraClipboard(body, 1, nullptr, &lines[1], 0, 0), 3);
 }
 
 }  // namespace
