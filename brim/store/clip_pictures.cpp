@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kPictureSubtype = 3;
 constexpr size_t kPictureHeadBytes = 22;
+// Pictures and bitmaps draw in their own colours and never turn.
 constexpr int32_t kPictureFlags = AUX_NOCOLORS | AUX_NOROTATION;
 
 void put16(std::vector<uint8_t>& b, int32_t v) {
@@ -39,6 +40,23 @@ void put32(std::vector<uint8_t>& b, int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
 }
 int32_t extent16(LONG v) { return std::clamp<LONG>(v, INT16_MIN, INT16_MAX); }
+
+// Makes a CADAUX aux data object of the data and places one instance of it at `position`
+// with the two scales: the instance's id, or KRO_ERROR with nothing left made.
+int32_t place_cadaux(const std::vector<uint8_t>& data, int32_t flags, const int32_t position[3],
+                     const double scales[2]) {
+    const object_id master = aux_create_object("CADAUX", data.data(), static_cast<int32_t>(data.size()), flags,
+                                               static_cast<int16_t>(app->mode_3d ? 11 : 10));
+    if (!objid_is_stored(master)) return KRO_ERROR;
+    const KRO_DDD_POINT at{position[0], position[1], position[2]};
+    const int32_t instance =
+        KroPutInstance(master, &at, scales[0], scales[1], 1.0, 0.0, 0.0, 0.0, static_cast<int16_t>(KRO_TRUE));
+    if (!objid_is_stored(instance)) {
+        KroEditDelete(master);
+        return KRO_ERROR;
+    }
+    return instance;
+}
 
 // Puts a list's scan back where it was when the keeper goes.
 struct ScanKept {
@@ -69,7 +87,6 @@ void draw_list(osl* list) {
 
 constexpr int kBitmapSubtype = 2;
 constexpr size_t kBitmapHeadBytes = 26;
-constexpr int32_t kBitmapFlags = AUX_NOCOLORS | AUX_NOROTATION;
 
 // What a bitmap rendering borrows and gives back: the view, the drawing's pen and
 // output state, and the output resolution of line weights.
@@ -145,17 +162,7 @@ int32_t aux_create_picture(const METAFILEPICT& picture, const int32_t position[3
     put32(data, static_cast<int32_t>(bytes));
     data.resize(kPictureHeadBytes + bytes);
     if (GetMetaFileBitsEx(picture.hMF, bytes, data.data() + kPictureHeadBytes) != bytes) return KRO_ERROR;
-    const object_id master = aux_create_object("CADAUX", data.data(), static_cast<int32_t>(data.size()), kPictureFlags,
-                                               static_cast<int16_t>(app->mode_3d ? 11 : 10));
-    if (!objid_is_stored(master)) return KRO_ERROR;
-    const KRO_DDD_POINT at{position[0], position[1], position[2]};
-    const int32_t instance =
-        KroPutInstance(master, &at, scales[0], scales[1], 1.0, 0.0, 0.0, 0.0, static_cast<int16_t>(KRO_TRUE));
-    if (!objid_is_stored(instance)) {
-        KroEditDelete(master);
-        return KRO_ERROR;
-    }
-    return instance;
+    return place_cadaux(data, kPictureFlags, position, scales);
 }
 
 void clip_picture_extent(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y, int32_t* width,
@@ -382,17 +389,7 @@ int32_t aux_create_bitmap(HBITMAP bitmap, const int32_t position[3], const doubl
     data.push_back(static_cast<uint8_t>(bm.bmBitsPixel));
     put32(data, 0);
     data.insert(data.end(), bits.begin(), bits.end());
-    const object_id master = aux_create_object("CADAUX", data.data(), static_cast<int32_t>(data.size()), kBitmapFlags,
-                                               static_cast<int16_t>(app->mode_3d ? 11 : 10));
-    if (!objid_is_stored(master)) return KRO_ERROR;
-    const KRO_DDD_POINT at{position[0], position[1], position[2]};
-    const int32_t instance =
-        KroPutInstance(master, &at, scales[0], scales[1], 1.0, 0.0, 0.0, 0.0, static_cast<int16_t>(KRO_TRUE));
-    if (!objid_is_stored(instance)) {
-        KroEditDelete(master);
-        return KRO_ERROR;
-    }
-    return instance;
+    return place_cadaux(data, kPictureFlags, position, scales);
 }
 
 void clip_frame_text(osl* list, HGLOBAL* rtf, HGLOBAL* text) {
