@@ -73,16 +73,14 @@ extern "C" int16_t KroEditPasteLink(const KRO_DDD_POINT* c1, const KRO_DDD_POINT
 }
 
 // A recorded paste names its format: "" the native objects, else the name its paste
-// recorded.
+// recorded ("Picture", "Bitmap", "Text", a registered format's name).
 extern "C" int16_t KroEditPasteSpecial(const char* format, const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2) {
     if (format == nullptr) return kError16;
     UINT chosen = 0;
-    if (*format == '\0')
-        chosen = static_cast<UINT>(app->clipboard_formats[0]);
-    else if (strcasecmp(format, get_string(9082)) == 0)
-        chosen = static_cast<UINT>(app->clipboard_formats[1]);
-    else if (strcasecmp(format, get_string(9083)) == 0)
-        chosen = CF_METAFILEPICT;
+    for (int i = 0; i <= 5 && chosen == 0; ++i) {
+        const UINT f = static_cast<UINT>(app->clipboard_formats[i]);
+        if (f != 0 && strcasecmp(format, clip_format_name(f)) == 0) chosen = f;
+    }
     if (chosen == 0 || !IsClipboardFormatAvailable(chosen)) return kError16;
     int32_t a[3], b[3];
     corner(c1, a);

@@ -35,3 +35,14 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
 // The recorded lines of a paste: the two corners and the call of the given template.
 void clip_record_paste_macro(int32_t templ, const char* format_name, bool mode3d, const int32_t c1[3],
                              const int32_t c2[3]);
+
+// The size in current units of a format of the clipboard (by its index: 0 native objects,
+// 1 2D vectors, 2 picture, 3 bitmap, 4 Rich Text Format, 5 text): 0, or -99 when it is
+// not there or cannot be pasted here.
+int32_t clip_content_size(int index, double size[3]);
+// The name a recorded paste gives a format: "" for the native objects.
+const char* clip_format_name(UINT format);
+// The edit control that takes Copy, Cut and Paste while the keyboard focus is not in a
+// drawing's view: the macro editor's in a macro window, else a text control holding the
+// focus; null otherwise (the drawing's own command runs).
+HWND clip_focus_edit_control();

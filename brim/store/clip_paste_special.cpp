@@ -1,9 +1,11 @@
 // Paste Special: the dialog that names the clipboard's formats this program pastes and
 // what each becomes, and the three paste commands.
+#include <string>
 #include <vector>
 
 #include "frame/app_record.h"
 #include "frame/message_boxes.h"
+#include "frame/windows.h"
 #include "input/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -19,17 +21,28 @@ constexpr int kPaste = 1271;
 constexpr int kLink = 1272;
 constexpr int kResult = 1273;
 
-// The dialog's entries: the clipboard format, the name shown and the result text.
+// The dialog's entries: the clipboard format, the name shown and the result text (one
+// message, or two joined).
 struct Entry {
     int index;  // in the table of clipboard formats
     int name;
     int result;
+    int result_more;
 };
 constexpr Entry kEntries[] = {
-    {0, 9100, 9101},  // native objects
-    {1, 9082, 9082},  // 2D vectors
-    {2, 9083, 9083},  // a metafile picture
+    {0, 9100, 9101, 0},     // native objects
+    {1, 9082, 9082, 0},     // 2D vectors
+    {2, 9083, 9092, 9093},  // a metafile picture
+    {3, 9084, 9094, 9095},  // a bitmap
+    {4, 9085, 9096, 0},     // Rich Text Format
+    {5, 9086, 9097, 0},     // plain text
 };
+
+std::string result_text(const Entry& e) {
+    std::string text = get_string(e.result);  // the table hands out one buffer
+    if (e.result_more != 0) text += get_string(e.result_more);
+    return text;
+}
 
 std::vector<Entry> g_offered;
 int g_chosen = -1;
@@ -39,7 +52,7 @@ UINT format_of(const Entry& e) { return static_cast<UINT>(app->clipboard_formats
 void show_result(HWND dialog) {
     const LRESULT row = SendDlgItemMessage(dialog, kFormats, LB_GETCURSEL, 0, 0);
     const bool valid = row >= 0 && static_cast<size_t>(row) < g_offered.size();
-    SetDlgItemText(dialog, kResult, valid ? get_string(g_offered[static_cast<size_t>(row)].result) : "");
+    SetDlgItemText(dialog, kResult, valid ? result_text(g_offered[static_cast<size_t>(row)]).c_str() : "");
     EnableWindow(GetDlgItem(dialog, IDOK), valid ? TRUE : FALSE);
 }
 
@@ -77,7 +90,7 @@ int32_t clip_paste_special_dialog(int16_t* link, UINT* format) {
     *format = 0;
     g_offered.clear();
     for (const Entry& e : kEntries) {
-        // Projected lines and pictures belong to 2D drawings.
+        // Projected lines, pictures, bitmaps and texts belong to 2D drawings.
         if (app->mode_3d && e.index != 0) continue;
         if (format_of(e) != 0 && IsClipboardFormatAvailable(format_of(e))) g_offered.push_back(e);
     }
@@ -93,6 +106,13 @@ int32_t clip_paste_special_dialog(int16_t* link, UINT* format) {
 int32_t edit_paste_cmd(int16_t id) {
     int32_t result = kPasteFailed;
     if (id == IDM_CLIP_PASTE) {
+        if (const HWND edit = clip_focus_edit_control()) {
+            // The text control pastes the clipboard's text itself.
+            cursor_wait_begin();
+            SendMessage(edit, WM_PASTE, 0, 0);
+            cursor_wait_end();
+            return 0;
+        }
         result = clip_paste_data(clip_best_format(), false, nullptr, nullptr);
     } else if (id == IDM_CLIP_PASTE_SPECIAL) {
         int16_t link = 0;

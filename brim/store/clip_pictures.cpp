@@ -1,4 +1,5 @@
-// Pictures on the clipboard: their size, and the aux objects a pasted picture becomes.
+// Pictures and bitmaps on the clipboard: their rendering, their size, and the aux objects
+// a pasted picture or bitmap becomes.
 #include "store/clip_pictures.h"
 
 #include <algorithm>
@@ -13,16 +14,22 @@
 #include "frame/drawing_records.h"
 #include "frame/settings_record.h"
 #include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/view_map_inline.h"
 #include "display/view_map.h"
 #include "input/osl.h"
 #include "store/clip_vectors.h"
 #include "kro_constants.h"
+#include "ole/cadaux.h"
 #include "store/aux_records.h"
+#include "store/store.h"
+#include "text/least_truetype.h"
 
 namespace {
 
 constexpr int kPictureSubtype = 3;
 constexpr size_t kPictureHeadBytes = 22;
+// Pictures and bitmaps draw in their own colours and never turn.
 constexpr int32_t kPictureFlags = AUX_NOCOLORS | AUX_NOROTATION;
 
 void put16(std::vector<uint8_t>& b, int32_t v) {
@@ -33,6 +40,76 @@ void put32(std::vector<uint8_t>& b, int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
 }
 int32_t extent16(LONG v) { return std::clamp<LONG>(v, INT16_MIN, INT16_MAX); }
+
+// Makes a CADAUX aux data object of the data and places one instance of it at `position`
+// with the two scales: the instance's id, or KRO_ERROR with nothing left made.
+int32_t place_cadaux(const std::vector<uint8_t>& data, int32_t flags, const int32_t position[3],
+                     const double scales[2]) {
+    const object_id master = aux_create_object("CADAUX", data.data(), static_cast<int32_t>(data.size()), flags,
+                                               static_cast<int16_t>(app->mode_3d ? 11 : 10));
+    if (!objid_is_stored(master)) return KRO_ERROR;
+    const KRO_DDD_POINT at{position[0], position[1], position[2]};
+    const int32_t instance =
+        KroPutInstance(master, &at, scales[0], scales[1], 1.0, 0.0, 0.0, 0.0, static_cast<int16_t>(KRO_TRUE));
+    if (!objid_is_stored(instance)) {
+        KroEditDelete(master);
+        return KRO_ERROR;
+    }
+    return instance;
+}
+
+// Puts a list's scan back where it was when the keeper goes.
+struct ScanKept {
+    osl* list;
+    osl saved;
+    explicit ScanKept(osl* l) : list(l), saved(*l) {}
+    ~ScanKept() {
+        list->scan_slot = saved.scan_slot;
+        list->scan_count = saved.scan_count;
+        list->scan_limit = saved.scan_limit;
+        list->run_length = saved.run_length;
+        list->run_pos = saved.run_pos;
+        list->run_start = saved.run_start;
+    }
+    ScanKept(const ScanKept&) = delete;
+    ScanKept& operator=(const ScanKept&) = delete;
+};
+
+// Draws the objects of a list in their own colours, leaving the list's scan where it was.
+void draw_list(osl* list) {
+    const ScanKept kept(list);
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0)
+        if (vcount <= 0) draw_obj_2d_by_id(id, -1);
+}
+
+constexpr int kBitmapSubtype = 2;
+constexpr size_t kBitmapHeadBytes = 26;
+
+// What a bitmap rendering borrows and gives back: the view, the drawing's pen and
+// output state, and the output resolution of line weights.
+struct BitmapRendering {
+    bool open = false;
+    HBITMAP bitmap;
+    HGDIOBJ old_bitmap;
+    krv view{};
+    HPEN pen;
+    int16_t pen_kept = 0, output_mode = 0, draw_all_views = 0, redraw_to_copy = 0;
+    int16_t units_per_inch = 0;
+    double step_inches = 0.0;
+    bool redirected = false;
+};
+BitmapRendering g_bitmap;
+
+void forget_pen(krd* d) {
+    // The device contexts hold another pen than the drawing believes: the next object
+    // drawn selects its own again.
+    d->pen_color = -1;
+    d->pen_style = -1;
+    d->pen_made_width = -1;
+}
 
 }  // namespace
 
@@ -85,17 +162,7 @@ int32_t aux_create_picture(const METAFILEPICT& picture, const int32_t position[3
     put32(data, static_cast<int32_t>(bytes));
     data.resize(kPictureHeadBytes + bytes);
     if (GetMetaFileBitsEx(picture.hMF, bytes, data.data() + kPictureHeadBytes) != bytes) return KRO_ERROR;
-    const object_id master = aux_create_object("CADAUX", data.data(), static_cast<int32_t>(data.size()), kPictureFlags,
-                                               static_cast<int16_t>(app->mode_3d ? 11 : 10));
-    if (!objid_is_stored(master)) return KRO_ERROR;
-    const KRO_DDD_POINT at{position[0], position[1], position[2]};
-    const int32_t instance =
-        KroPutInstance(master, &at, scales[0], scales[1], 1.0, 0.0, 0.0, 0.0, static_cast<int16_t>(KRO_TRUE));
-    if (!objid_is_stored(instance)) {
-        KroEditDelete(master);
-        return KRO_ERROR;
-    }
-    return instance;
+    return place_cadaux(data, kPictureFlags, position, scales);
 }
 
 void clip_picture_extent(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y, int32_t* width,
@@ -145,18 +212,7 @@ HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2
     clip_rendering_set(true);
     const int32_t w0 = min[0] == max[0] ? 1 : 0, h0 = min[1] == max[1] ? 1 : 0;
     view_set_window(min[0] - w0 - 1, min[1] - h0 - 1, max[0] + w0 + 1, max[1] + h0 + 1);
-    const osl saved_scan = *list;
-    osl_scan_reset(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0)
-        if (vcount <= 0) draw_obj_2d_by_id(id, -1);
-    list->scan_slot = saved_scan.scan_slot;
-    list->scan_count = saved_scan.scan_count;
-    list->scan_limit = saved_scan.scan_limit;
-    list->run_length = saved_scan.run_length;
-    list->run_pos = saved_scan.run_pos;
-    list->run_start = saved_scan.run_start;
+    draw_list(list);
     clip_rendering_set(false);
     cur_krd->draw_all_views = all_views;
     *cur_krv = saved;
@@ -174,4 +230,189 @@ HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2
     *pict = METAFILEPICT{MM_ANISOTROPIC, width, height, mf};
     GlobalUnlock(mem);
     return mem;
+}
+
+HDC clip_bitmap_begin(bool redirect, const int32_t min[2], const int32_t max[2]) {
+    krv* v = cur_krv;
+    krd* d = cur_krd;
+    if (g_bitmap.open || v == nullptr || d == nullptr || !v->dc || app->mode_3d) return HDC();
+    // The rectangle as the view shows it, its corners on the screen giving the pixels.
+    const int32_t left = std::max(std::min(min[0], max[0]), v->world[kWorldLeft]);
+    const int32_t right = std::min(std::max(min[0], max[0]), v->world[kWorldRight]);
+    const int32_t bottom = std::max(std::min(min[1], max[1]), v->world[kWorldBottom]);
+    const int32_t top = std::min(std::max(min[1], max[1]), v->world[kWorldTop]);
+    if (left > right || bottom > top) return HDC();
+    int32_t sx1, sy1, sx2, sy2;
+    display::to_screen(left, top, &sx1, &sy1);
+    display::to_screen(right, bottom, &sx2, &sy2);
+    const int64_t width = int64_t{sx2} - sx1 + 1, height = int64_t{sy2} - sy1 + 1;
+    if (width < 1 || height < 1 || width > kBitmapMaxSide || height > kBitmapMaxSide) return HDC();
+    HDC memory = CreateCompatibleDC(v->dc);
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(v->dc, static_cast<int>(width), static_cast<int>(height))
+                            : HBITMAP();
+    if (!bitmap) {
+        if (memory) DeleteDC(memory);
+        return HDC();
+    }
+    g_bitmap = BitmapRendering{};
+    g_bitmap.open = true;
+    g_bitmap.bitmap = bitmap;
+    g_bitmap.old_bitmap = SelectObject(memory, bitmap);
+    RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    HBRUSH background = CreateSolidBrush(d->colors[0]);
+    FillRect(memory, &all, background);
+    DeleteObject(background);
+    SelectObject(memory, GetStockObject(NULL_BRUSH));
+    SetBkMode(memory, TRANSPARENT);
+    SetBkColor(memory, d->colors[0]);
+    if (!redirect) return memory;
+
+    g_bitmap.redirected = true;
+    g_bitmap.view = *v;
+    g_bitmap.pen = d->pen;
+    g_bitmap.pen_kept = d->pen_kept;
+    g_bitmap.output_mode = d->output_mode;
+    g_bitmap.draw_all_views = d->draw_all_views;
+    g_bitmap.redraw_to_copy = app->redraw_to_copy;
+    g_bitmap.units_per_inch = gdi_output_units_per_inch();
+    g_bitmap.step_inches = gdi_output_step_inches();
+    // The view draws into the bitmap alone, pixel for pixel as the screen shows the
+    // rectangle: the same scale, its window moved to the rectangle's first pixel.
+    const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
+    const int64_t world_left = int64_t{v->world[kWorldLeft]} + sx1 * scale;
+    const int64_t world_bottom = int64_t{v->world[kWorldBottom]} + (int64_t{v->height} - sy1 - height) * scale;
+    v->dc = memory;
+    v->dc2 = HDC();
+    v->offscreen = HBITMAP();
+    v->rop_dc = v->rop_dc2 = HDC();
+    v->minimised = 0;
+    v->width = static_cast<int16_t>(width);
+    v->height = static_cast<int16_t>(height);
+    v->world[kWorldLeft] = display::saturate32(world_left);
+    v->world[kWorldBottom] = display::saturate32(world_bottom);
+    v->world[kWorldRight] = display::saturate32(world_left + width * scale);
+    v->world[kWorldTop] = display::saturate32(world_bottom + height * scale);
+    v->scale = static_cast<double>(scale);
+    v->device_x = v->device_y = 0;
+    // Drawn as output: one pixel a weight step (2540 dots an inch, a 2540th of an inch a
+    // step), pens made for the bitmap alone.
+    gdi_set_output_resolution(2540, 1.0 / 2540);
+    d->pen = HPEN();
+    d->pen_kept = 0;
+    forget_pen(d);
+    d->output_mode = 1;
+    d->draw_all_views = 0;
+    app->redraw_to_copy = 0;
+    clip_rendering_set(true);
+    return memory;
+}
+
+HBITMAP clip_bitmap_end(bool redirect, HDC dc) {
+    if (!g_bitmap.open) return HBITMAP();
+    krd* d = cur_krd;
+    if (redirect && g_bitmap.redirected && d != nullptr && cur_krv != nullptr) {
+        clip_rendering_set(false);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        if (d->pen && !d->pen_kept) DeleteObject(d->pen);
+        d->pen = g_bitmap.pen;
+        d->pen_kept = g_bitmap.pen_kept;
+        // The views' device contexts still hold the drawing's own pen; what it was made
+        // of is forgotten, so the next line selects one for certain.
+        forget_pen(d);
+        d->output_mode = g_bitmap.output_mode;
+        d->draw_all_views = g_bitmap.draw_all_views;
+        app->redraw_to_copy = g_bitmap.redraw_to_copy;
+        gdi_set_output_resolution(g_bitmap.units_per_inch, g_bitmap.step_inches);
+        *cur_krv = g_bitmap.view;
+    }
+    SelectObject(dc, g_bitmap.old_bitmap);
+    DeleteDC(dc);
+    const HBITMAP bitmap = g_bitmap.bitmap;
+    g_bitmap = BitmapRendering{};
+    return bitmap;
+}
+
+HBITMAP clip_render_bitmap(osl* list, const int32_t min[2], const int32_t max[2]) {
+    if (cur_krd == nullptr) return HBITMAP();
+    if (list == nullptr) list = cur_krd->selection;
+    HDC dc = clip_bitmap_begin(true, min, max);
+    if (!dc) return HBITMAP();
+    draw_list(list);
+    return clip_bitmap_end(true, dc);
+}
+
+bool clip_bitmap_read(HBITMAP bitmap, BITMAP* description, std::vector<uint8_t>* bits) {
+    BITMAP bm{};
+    if (!bitmap || GetObjectType(bitmap) != OBJ_BITMAP || GetObject(bitmap, sizeof bm, &bm) != sizeof bm) return false;
+    if (bm.bmWidth < 1 || bm.bmHeight < 1 || bm.bmWidth > kBitmapMaxSide || bm.bmHeight > kBitmapMaxSide ||
+        bm.bmPlanes != 1 || bm.bmBitsPixel < 1 || bm.bmBitsPixel > 32 || bm.bmWidthBytes < 1 ||
+        bm.bmWidthBytes > INT16_MAX)
+        return false;
+    const int64_t bytes = int64_t{bm.bmWidthBytes} * bm.bmHeight * bm.bmPlanes;
+    if (bytes > INT32_MAX - static_cast<int64_t>(kBitmapHeadBytes)) return false;
+    bits->assign(static_cast<size_t>(bytes), 0);
+    if (GetBitmapBits(bitmap, static_cast<LONG>(bytes), bits->data()) != bytes) return false;
+    bm.bmBits = nullptr;
+    *description = bm;
+    return true;
+}
+
+int32_t clip_bitmap_size(HBITMAP bitmap, double size[2]) {
+    BITMAP bm{};
+    if (!bitmap || GetObjectType(bitmap) != OBJ_BITMAP || GetObject(bitmap, sizeof bm, &bm) != sizeof bm ||
+        bm.bmWidth < 1 || bm.bmHeight < 1 || bm.bmWidth > kBitmapMaxSide || bm.bmHeight > kBitmapMaxSide)
+        return -99;
+    // One pixel of the current view covers its scale in world units.
+    const double pixel = cur_krv != nullptr && cur_krv->int_scale > 0 ? cur_krv->int_scale : 1.0;
+    size[0] = bm.bmWidth * pixel;
+    size[1] = bm.bmHeight * pixel;
+    int32_t min_x, min_y, max_x, max_y;
+    ctx_world_limits(&min_x, &min_y, &max_x, &max_y);
+    return size[0] <= static_cast<double>(max_x) - min_x && size[1] <= static_cast<double>(max_y) - min_y ? 0 : -99;
+}
+
+int32_t aux_create_bitmap(HBITMAP bitmap, const int32_t position[3], const double size[2], const double scales[2]) {
+    BITMAP bm{};
+    std::vector<uint8_t> bits;
+    if (!clip_bitmap_read(bitmap, &bm, &bits)) return KRO_ERROR;
+    std::vector<uint8_t> data;
+    data.reserve(kBitmapHeadBytes + bits.size());
+    put16(data, kBitmapSubtype);
+    put16(data, 0);
+    put32(data, static_cast<int32_t>(std::lround(size[0])));
+    put32(data, static_cast<int32_t>(std::lround(size[1])));
+    put16(data, bm.bmType);
+    put16(data, bm.bmWidth);
+    put16(data, bm.bmHeight);
+    put16(data, bm.bmWidthBytes);
+    data.push_back(static_cast<uint8_t>(bm.bmPlanes));
+    data.push_back(static_cast<uint8_t>(bm.bmBitsPixel));
+    put32(data, 0);
+    data.insert(data.end(), bits.begin(), bits.end());
+    return place_cadaux(data, kPictureFlags, position, scales);
+}
+
+void clip_frame_text(osl* list, HGLOBAL* rtf, HGLOBAL* text) {
+    *rtf = *text = HGLOBAL();
+    if (cur_krd == nullptr) return;
+    if (list == nullptr) list = cur_krd->selection;
+    // Exactly one object, its vertices aside.
+    int32_t first = 0, count = 0;
+    {
+        const ScanKept kept(list);
+        osl_scan_reset(list);
+        int32_t id = 0;
+        int16_t vcount = 0;
+        while (count < 2 && osl_scan_next(list, &id, &vcount) == 0)
+            if (vcount <= 0 && id != first && count++ == 0) first = id;
+    }
+    object_header* h = nullptr;
+    object_header* aux = nullptr;
+    const uint8_t* placement = nullptr;
+    uint8_t* data = nullptr;
+    if (count != 1 || obj_get(first, &h) != 0 || aux_instance_subtype(h, &placement, &aux) != kCadauxTextFrame ||
+        aux == nullptr || aux_load_data(aux, &data) != 0 || data == nullptr)
+        return;
+    const aux_record* head = aux_head(aux);
+    if (head != nullptr) ttext_rtf_and_plain(data, head->length, rtf, text);
 }

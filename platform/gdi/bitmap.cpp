@@ -5,6 +5,7 @@
 // pixels padded to 4 bytes, bottom-up unless the height is negative. Bit counts 1, 4, 8,
 // 16, 24 and 32 are read and written, BI_RLE8 and BI_RLE4 are read, BI_BITFIELDS masks
 // are honoured for 16 and 32 bits.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -279,6 +280,57 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
     for (LONG y = 0; y < bm->bmHeight; ++y)
         std::memcpy(&rows[stride * static_cast<size_t>(y)], static_cast<const BYTE*>(bm->bmBits) + static_cast<size_t>(y) * bm->bmWidthBytes, stride);
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, rows.data());
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits) {
+    const Bitmap* b = object<Bitmap>(bitmap);
+    if (b == nullptr || bits == nullptr || count <= 0) return 0;
+    const int bpp = b->bits_per_pixel;
+    const size_t stride = ((static_cast<size_t>(b->surf.width) * bpp + 15) / 16) * 2;
+    if (stride == 0) return 0;
+    const size_t rows = std::min<size_t>(static_cast<size_t>(count) / stride, static_cast<size_t>(b->surf.height));
+    // The colours CreateBitmap gives 4- and 8-bit indexes, to find each pixel's index in.
+    std::vector<PALETTEENTRY> table;
+    if (bpp == 4) table.assign(sixteen_colours(), sixteen_colours() + 16);
+    if (bpp == 8) {
+        const PALETTEENTRY* r = reserved_colours();
+        for (int i = 0; i < 256; ++i) table.push_back(i < 10 ? r[i] : i >= 246 ? r[i - 236] : r[0]);
+    }
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    auto index_of = [&](uint32_t px) -> uint8_t {
+        auto it = nearest.find(px);
+        if (it != nearest.end()) return it->second;
+        const auto i = static_cast<uint8_t>(nearest_entry(table.data(), static_cast<uint32_t>(table.size()), px));
+        nearest.emplace(px, i);
+        return i;
+    };
+    BYTE* out = static_cast<BYTE*>(bits);
+    for (size_t y = 0; y < rows; ++y) {
+        const uint32_t* src = b->surf.row(static_cast<int32_t>(y));
+        BYTE* row = out + y * stride;
+        std::memset(row, 0, stride);
+        for (int32_t x = 0; x < b->surf.width; ++x) {
+            const uint32_t px = src[x] & 0xFFFFFF;
+            switch (bpp) {
+                case 1: if (px != 0) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)); break;
+                case 4: row[x >> 1] |= static_cast<BYTE>(index_of(px) << ((x & 1) ? 0 : 4)); break;
+                case 8: row[x] = index_of(px); break;
+                case 16: {
+                    const uint32_t v = (((px >> 19) & 0x1F) << 10) | (((px >> 11) & 0x1F) << 5) | ((px >> 3) & 0x1F);
+                    row[2 * x] = static_cast<BYTE>(v);
+                    row[2 * x + 1] = static_cast<BYTE>(v >> 8);
+                    break;
+                }
+                case 24:
+                    row[3 * x] = static_cast<BYTE>(px);
+                    row[3 * x + 1] = static_cast<BYTE>(px >> 8);
+                    row[3 * x + 2] = static_cast<BYTE>(px >> 16);
+                    break;
+                default: std::memcpy(row + 4 * x, &px, 4); break;
+            }
+        }
+    }
+    return static_cast<LONG>(rows * stride);
 }
 
 HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {

@@ -1,11 +1,14 @@
 // The clipboard: blocks of global memory by format, handed over by SetClipboardData and
 // lent out by GetClipboardData while the clipboard is open. Text is shared with the
-// desktop when the window driver offers its clipboard; otherwise it stays here.
+// desktop when the window driver offers its clipboard; otherwise it stays here, as
+// pictures and bitmaps always do (the window driver's clipboard carries text only).
+// CF_BITMAP's handle is a bitmap (HBITMAP) passed in the HGLOBAL slot.
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "kr/driver.h"
+#include "kr/handles.h"
 #include "user/window.h"
 #include "win32.h"
 
@@ -25,8 +28,13 @@ Clipboard& clip() {
     return c;
 }
 
-// Frees a block the clipboard owns; a picture's block takes its metafile with it.
+// Frees a block the clipboard owns; a picture's block takes its metafile with it, and
+// a bitmap's handle is the bitmap itself.
 void release(UINT format, HGLOBAL mem) {
+    if (format == CF_BITMAP && handle_kind(mem.v) == HandleKind::Bitmap) {
+        DeleteObject(HBITMAP(mem));
+        return;
+    }
     if (format == CF_METAFILEPICT && mem && GlobalSize(mem) >= sizeof(METAFILEPICT)) {
         if (const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(mem))) {
             DeleteMetaFile(pict->hMF);

@@ -2,7 +2,8 @@
 // no font to measure with), a selection with the caret at its end, a text limit, read-only,
 // password and number fields, upper- and lower-case fields, and one step of undo. What
 // the user types is filtered by the styles and tells the parent EN_UPDATE, then
-// EN_CHANGE; the focus comes and goes with EN_SETFOCUS and EN_KILLFOCUS.
+// EN_CHANGE; the focus comes and goes with EN_SETFOCUS and EN_KILLFOCUS. WM_CUT, WM_COPY
+// and WM_PASTE move text through the clipboard's CF_TEXT.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "user/controls.h"
 #include "user/dialog.h"
 #include "win/keys.h"
+#include "win32.h"
 
 namespace kr {
 namespace {
@@ -147,6 +149,71 @@ void type_char(HWND hwnd, char c) {
     } else if (!insert.empty() && before >= d->limit) {
         MessageBeep(0);
     }
+}
+
+// The selection to the clipboard as text; a password field gives nothing away.
+bool copy_selection(HWND hwnd) {
+    Window* w = window_of(hwnd);
+    EditData* d = data_of(hwnd);
+    if (w == nullptr || d == nullptr || d->password != 0) return false;
+    auto [a, b] = ordered(d);
+    if (a == b) return false;
+    const std::string text = w->text.substr(a, b - a);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    char* p = static_cast<char*>(GlobalLock(mem));
+    if (p == nullptr) {
+        if (mem) GlobalFree(mem);
+        return false;
+    }
+    std::memcpy(p, text.c_str(), text.size() + 1);
+    GlobalUnlock(mem);
+    if (!OpenClipboard(hwnd)) {
+        GlobalFree(mem);
+        return false;
+    }
+    EmptyClipboard();
+    const bool put = static_cast<bool>(SetClipboardData(CF_TEXT, mem));
+    CloseClipboard();
+    if (!put) GlobalFree(mem);
+    return put;
+}
+
+// The clipboard's text in place of the selection, as if typed: a one-line field takes
+// the first line only, line ends become CR LF, and the field's styles filter each
+// character (a number field refuses text that is not all digits).
+void paste_text(HWND hwnd) {
+    Window* w = window_of(hwnd);
+    EditData* d = data_of(hwnd);
+    if (w == nullptr || d == nullptr || !OpenClipboard(hwnd)) return;
+    std::string text;
+    const HGLOBAL mem = GetClipboardData(CF_TEXT);
+    if (const char* p = mem ? static_cast<const char*>(GlobalLock(mem)) : nullptr) {
+        text.assign(p, strnlen(p, GlobalSize(mem)));
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    if (text.empty()) return;
+    if (w->style & ES_READONLY) {
+        MessageBeep(0);
+        return;
+    }
+    std::string insert;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (!multiline(w)) break;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            insert += "\r\n";
+            continue;
+        }
+        const char f = filtered(w, c);
+        if (f == 0) {
+            MessageBeep(0);
+            return;
+        }
+        insert.push_back(f);
+    }
+    if (replace_selection(hwnd, insert, true)) changed(hwnd);
 }
 
 void move_caret(HWND hwnd, WPARAM key) {
@@ -313,6 +380,15 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             return TRUE;
         case EM_GETRECT:
             if (lparam) GetClientRect(hwnd, reinterpret_cast<RECT*>(lparam));
+            return 0;
+        case WM_COPY:
+            copy_selection(hwnd);
+            return 0;
+        case WM_CUT:
+            if (!(w->style & ES_READONLY) && copy_selection(hwnd) && replace_selection(hwnd, "", true)) changed(hwnd);
+            return 0;
+        case WM_PASTE:
+            paste_text(hwnd);
             return 0;
         case WM_CLEAR:
             if (!(w->style & ES_READONLY) && replace_selection(hwnd, "", true)) changed(hwnd);

@@ -549,6 +549,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
 HBITMAP CreateBitmapIndirect(const BITMAP* bitmap);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// The bitmap's pixels in the device-dependent form CreateBitmap takes: rows top first,
+// each padded to 16 bits, at the bitmap's own depth. Copies at most `count` bytes (whole
+// rows); answers the bytes copied, 0 for a bitmap that is not live.
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits);
 // Only 32-bit BI_RGB sections: their bits are the pixels that drawing changes.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);

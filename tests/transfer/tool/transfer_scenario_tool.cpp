@@ -12,6 +12,7 @@
 
 #include "../../objects/tool/scratch_drawing.h"
 #include "geometry/transform.h"
+#include "store/aux_records.h"
 #include "store/layer_file.h"
 #include "zrd/zrd.h"
 
@@ -37,7 +38,47 @@ bool add(int kind, int layer, int32_t x, int32_t y, const std::vector<int32_t>& 
     return id > 0 && obj_recalc_extents(id) == 0;
 }
 
-int make(const char* path, const char* unit, bool shapes) {
+int16_t i16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int32_t i32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+int aux(const char* path) {
+    scratch s("krxfertool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    const int read = zrd_read(path, 0);
+    if (read != 0) return fail("the reader gave " + std::to_string(read));
+    walk_filter_displayed(1);
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    while (obj_walk_next_master(&h, 0) == 0) {
+        if (h->type != KIND_AUX_DATA) continue;
+        const aux_record* head = aux_head(h);
+        uint8_t* data = nullptr;
+        if (head == nullptr || aux_load_data(h, &data) != 0 || data == nullptr || head->length < 12) {
+            std::printf("aux data unreadable\n");
+            continue;
+        }
+        std::printf("aux data %s subtype %d size %d,%d", head->name, i16(data), i32(data + 4), i32(data + 8));
+        if (i16(data) == 2 && head->length >= 26)
+            std::printf(" pixels %d,%d row %d planes %d bits %d bytes %d", i16(data + 14), i16(data + 16),
+                        i16(data + 18), data[20], data[21], head->length - 26);
+        std::printf("\n");
+    }
+    walk_filter_displayed(0);
+    app->walk_restart = 1;
+    while (obj_walk_next(&h, 0) == 0) {
+        if (h->type != KIND_AUX) continue;
+        double scales[2];
+        std::memcpy(scales, obj_data(h) + kInstanceScaleX, sizeof scales);
+        std::printf("aux instance layer %d at %d,%d scales %g,%g\n", h->layer, h->pos_x, h->pos_y, scales[0],
+                    scales[1]);
+    }
+    return 0;
+}
+
+int make(const char* path, const char* unit, bool shapes, bool figure) {
     scratch s("krxfertool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -58,6 +99,13 @@ int make(const char* path, const char* unit, bool shapes) {
               add(KIND_CIRCLE, 300, 15, 5, {2})))
             return fail("the shapes could not be stored");
     }
+    if (figure) {
+        if (!add(KIND_LINESET, 2, 100, 100, {200, 0, 0, 200, 100, 0, 0, 100, 0, 0, 0, 0}, 4))
+            return fail("the figure could not be stored");
+        cur_settings->current_color = 2;
+        if (!add(KIND_CIRCLE, 2, 200, 150, {40})) return fail("the circle could not be stored");
+        cur_settings->current_color = 4;
+    }
     const int result = zrd_write(path, "DRAWING.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
@@ -66,6 +114,8 @@ int make(const char* path, const char* unit, bool shapes) {
 
 int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "make") == 0)
-        return make(argv[2], argv[3], argc == 5 && std::strcmp(argv[4], "shapes") == 0);
-    return fail("usage: make FILE inch|mm [shapes]");
+        return make(argv[2], argv[3], argc == 5 && std::strcmp(argv[4], "shapes") == 0,
+                    argc == 5 && std::strcmp(argv[4], "figure") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "aux") == 0) return aux(argv[2]);
+    return fail("usage: make FILE inch|mm [shapes|figure] | aux FILE");
 }
