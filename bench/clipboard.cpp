@@ -16,6 +16,12 @@
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/memory.h"
+#include "api/least_api_services.h"
+#include "kro_constants.h"
+#include "display/view_map.h"
+#include "input/osl.h"
+#include "store/clip_api.h"
+#include "store/least_frame_store.h"
 #include "store/clip_block.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -69,7 +75,41 @@ void BM_CopyPaste(benchmark::State& state) {
     std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
+// The Copy command's whole work on a selection of the same drawing: the native block, the
+// metafile picture and the bitmap of the view, put on the clipboard.
+void BM_EditCopy(benchmark::State& state) {
+    char dir[] = "/tmp/kr-bench-clip-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        bench_fail(state, "no scratch folder");
+        return;
+    }
+    str_copy_n(app->work_folder, dir, sizeof app->work_folder);
+    str_copy_n(app->temp_folder, dir, sizeof app->temp_folder);
+    bench_view view = bench_view_open(1280, 1024);
+    const std::vector<object_id> ids = bench_add_mix(bench_small() ? 2000 : 100000, 11);
+    drawing_recalc_extents();
+    int32_t cx, cy;
+    double scale;
+    const int32_t* e = cur_settings->extents;
+    view_fit_rect(e[0], e[1], e[2], e[3], &cx, &cy, &scale);
+    view_set_scale_centre(scale, cx, cy);
+    clip_register_formats();
+    osl* list = KroCreateLocalOsl(5, nullptr, 0);
+    for (object_id id : ids) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        osl_add(list, &item, 0);
+    }
+    bool all = true;
+    for (auto _ : state) all = all && KroEditCopy(list) == static_cast<int16_t>(KRO_OK);
+    bench_check(state, all, "every copy succeeded");
+    KroFreeLocalOsl(list);
+    state.counters["objects"] = static_cast<double>(ids.size());
+    bench_view_close(view);
+    std::system((std::string("rm -rf '") + dir + "'").c_str());
+}
+
 }  // namespace
 
+BENCHMARK(BM_EditCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
 KR_BENCH_MAIN();
