@@ -4,6 +4,7 @@
 
 #include "display/least_display_services.h"
 #include "frame/drawing_records.h"
+#include "frame/memory.h"
 #include "input/osl.h"
 #include "ole/least_ole_services.h"
 #include "store/least_store_services.h"
@@ -245,9 +246,18 @@ int obj_pack(int mask, int purge) {
     return 0;
 }
 
-void obj_remove_made_between(int first_seq, int end_seq) {
+void store_mark_now(store_mark* mark) {
+    mark->pages.clear();
+    if (cur_krd == nullptr || cur_krd->pages == nullptr || cur_settings == nullptr) return;
+    mark->first_seq = cur_settings->id_counter;
+    mark->highest_page = cur_settings->highest_page;
+    mark->pages.assign(cur_krd->pages, cur_krd->pages + kMaxPages);
+}
+
+void obj_remove_made_since(const store_mark& mark) {
     krd* d = cur_krd;
-    if (d == nullptr || d->pages == nullptr || cur_settings == nullptr || end_seq <= first_seq) return;
+    if (d == nullptr || d->pages == nullptr || cur_settings == nullptr || mark.pages.size() != kMaxPages) return;
+    const int first_seq = mark.first_seq, end_seq = cur_settings->id_counter;
     std::vector<object_id> made;
     for (int page = 0; page <= cur_settings->highest_page && page < kMaxPages; ++page) {
         page_entry* pe = &d->pages[page];
@@ -263,6 +273,27 @@ void obj_remove_made_between(int first_seq, int end_seq) {
     }
     // Newest first: an instance goes before the master it uses.
     for (auto it = made.rbegin(); it != made.rend(); ++it) obj_remove(*it);
+
+    // Pages that changed their class hold only records made since the mark: empty now.
+    int highest = mark.highest_page;
+    for (int page = 0; page < kMaxPages; ++page) {
+        page_entry* pe = &d->pages[page];
+        const page_entry& before = mark.pages[static_cast<size_t>(page)];
+        if (pe->used == 0 && (pe->layer != before.layer || pe->kind != before.kind)) {
+            if (before.layer == -1 && before.buffer == nullptr) {
+                mem_free(pe->buffer);
+                pe->buffer = nullptr;
+                pe->capacity = 0;
+            }
+            pe->layer = before.layer;
+            pe->kind = before.kind;
+            pe->count = 0;
+            page_index_update(d, page);
+        }
+        if (pe->layer != -1 && page > highest) highest = page;
+    }
+    if (highest < cur_settings->highest_page) cur_settings->highest_page = highest;
+    cur_settings->id_counter = first_seq;
     lookup_cache_drop();
 }
 

@@ -13,6 +13,7 @@
 #include "display/redraw.h"
 #include "display/view_map.h"
 #include "display/drawers.h"
+#include "display/proj3d.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/file_layer.h"
@@ -104,6 +105,24 @@ bool place(object_id master, int32_t x, int32_t y, double s, object_id* id, int3
     return true;
 }
 
+// The same for a 3D master at a 3D point with one scale on every axis; the extents as
+// x1, y1, z1, x2, y2, z2.
+bool place_3d(object_id master, const int32_t at[3], double s, object_id* id, int32_t box[6]) {
+    const double scales[3] = {s, s, s}, angles[3] = {0.0, 0.0, 0.0};
+    *id = sym3_insert_instance(master, at, scales, angles);
+    object_header* h = nullptr;
+    if (*id == kNoMasterId || obj_get(*id, &h) != 0) return false;
+    box[0] = h->x1, box[1] = h->y1, box[2] = h->z1, box[3] = h->x2, box[4] = h->y2, box[5] = h->z2;
+    return true;
+}
+
+// The point that moves a symbol whose picture is centred on (mx, my) when inserted at
+// (cx, cy) so that its picture is centred on (cx, cy).
+void centre_on(int32_t* cx, int32_t* cy, int32_t mx, int32_t my) {
+    *cx = static_cast<int32_t>(2 * int64_t{*cx} - mx);
+    *cy = static_cast<int32_t>(2 * int64_t{*cy} - my);
+}
+
 // Steps 1-4 of a symbol preview in the view pointed at the picture: 0 once the symbol is
 // drawn, else -99. Every instance it places is removed again.
 int32_t draw_symbol(object_id master, krv* v, krd* d) {
@@ -117,9 +136,8 @@ int32_t draw_symbol(object_id master, krv* v, krd* d) {
     const double s = std::min(v->world[2] / w * 0.75, v->world[3] / h * 0.75);
     if (!place(master, cx, cy, s, &id, box)) return -99;
     obj_remove(id);
-    // Moved by the distance between the scaled symbol's middle and the control's.
-    cx = static_cast<int32_t>(2 * int64_t{cx} - (int64_t{box[0]} + box[2]) / 2);
-    cy = static_cast<int32_t>(2 * int64_t{cy} - (int64_t{box[1]} + box[3]) / 2);
+    centre_on(&cx, &cy, static_cast<int32_t>((int64_t{box[0]} + box[2]) / 2),
+              static_cast<int32_t>((int64_t{box[1]} + box[3]) / 2));
     if (!place(master, cx, cy, s, &id, box)) return -99;
     SelectObject(v->dc, GetStockObject(NULL_BRUSH));
     forget_pen(d);
@@ -129,6 +147,122 @@ int32_t draw_symbol(object_id master, krv* v, krd* d) {
     const KRO_DD_POINT node{cx, cy};
     KroDrawNode(&node, 2);
     return 0;
+}
+
+// The same for a 3D symbol, seen as the view looks at the drawing: the insertion point is
+// the point of the view's plane under the picture's middle, and the picture is centred
+// by the projection of the placed symbol's box.
+int32_t draw_symbol_3d(object_id master, krv* v, krd* d) {
+    int32_t cx = v->world[2] / 2, cy = v->world[3] / 2;
+    int32_t at[3], box[6];
+    view_unproject_point(cx, cy, at);
+    object_id id;
+    if (!place_3d(master, at, 1.0, &id, box)) return -99;
+    obj_remove(id);
+    const double size[3] = {static_cast<double>(box[3]) - box[0], static_cast<double>(box[4]) - box[1],
+                            static_cast<double>(box[5]) - box[2]};
+    const double s = preview_symbol_3d_scale(v->world[2], v->world[3], size);
+    if (!place_3d(master, at, s, &id, box)) return -99;
+    obj_remove(id);
+    int32_t x1, y1, x2, y2;
+    project_box_3d_extents(box, box + 3, &x1, &y1, &x2, &y2);
+    if (x1 > x2 || y1 > y2) return -99;  // nothing of it in front of the eye
+    centre_on(&cx, &cy, static_cast<int32_t>((int64_t{x1} + x2) / 2), static_cast<int32_t>((int64_t{y1} + y2) / 2));
+    view_unproject_point(cx, cy, at);
+    if (!place_3d(master, at, s, &id, box)) return -99;
+    SelectObject(v->dc, GetStockObject(NULL_BRUSH));
+    forget_pen(d);
+    const int drawn = draw_obj_3d_by_id(id, -1);
+    obj_remove(id);
+    if (drawn == -99) return -99;
+    const KRO_DDD_POINT node{at[0], at[1], at[2]};
+    KroDraw3DNode(&node, 2);
+    return 0;
+}
+
+// A symbol drawn into a dialog's control (2D or 3D by `dims`), leaving the drawing as it
+// found it: what the load and the placements made is removed, the pages they took given
+// back, and the id counter, the modified flag, the extents and the logs kept.
+int32_t preview_symbol(HWND dialog, int control, const char* symbol, int dims) {
+    HWND target = GetDlgItem(dialog, control);
+    if (!target) return -99;
+    RECT r{};
+    GetClientRect(target, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    krv* v = cur_krv;
+    krd* d = cur_krd;
+    if (v == nullptr || d == nullptr || cur_settings == nullptr || symbol == nullptr || w <= 0 || h <= 0) {
+        show_in_control(target, HBITMAP());
+        return -99;
+    }
+    char folder[260], name[260];
+    split_symbol(symbol, folder, sizeof folder, name, sizeof name);
+
+    // What the preview must leave as it found it.
+    store_mark mark;
+    store_mark_now(&mark);
+    const int16_t modified = d->modified;
+    int32_t extents[4], current_point[3];
+    std::memcpy(extents, cur_settings->extents, sizeof extents);
+    std::memcpy(current_point, app->current_point, sizeof current_point);
+    const int16_t temporary = d->temporary_load;
+    d->temporary_load = 1;
+    undo_off();
+
+    const object_id master =
+        dims == 3 ? sym3_load_master(0, folder, name, 1, 0) : sym_load_master(0, folder, name, 1, 0);
+    HDC control_dc = GetDC(target);
+    HDC memory = CreateCompatibleDC(control_dc);
+    HBITMAP picture = memory ? CreateCompatibleBitmap(control_dc, w, h) : HBITMAP();
+    int32_t result = -99;
+    if (picture) {
+        const HGDIOBJ old = SelectObject(memory, picture);
+        RECT all{0, 0, w, h};
+        HBRUSH background = CreateSolidBrush(d->colors[0]);
+        FillRect(memory, &all, background);
+        DeleteObject(background);
+        SetBkMode(memory, TRANSPARENT);
+        if (master != kNoMasterId) {
+            const borrowed_view kept{*v, d->pen_color, d->pen_style, d->pen_made_width, d->draw_all_views,
+                                     app->redraw_to_copy};
+            const int16_t mode_3d = app->mode_3d, grid3d_filter = cur_settings->grid3d_filter;
+            v->dc = memory;
+            v->dc2 = HDC();
+            v->offscreen = HBITMAP();
+            v->rop_dc = v->rop_dc2 = HDC();
+            v->minimised = 0;
+            v->width = static_cast<int16_t>(w);
+            v->height = static_cast<int16_t>(h);
+            v->scale_max = std::max(v->scale_max, 512.0);
+            v->scale_min = std::min(v->scale_min, 512.0);
+            d->draw_all_views = 0;
+            app->redraw_to_copy = 0;
+            // The symbol is drawn whole, whatever part of the drawing the 3D grid's box
+            // lets the drawing show.
+            app->mode_3d = static_cast<int16_t>(dims == 3);
+            cur_settings->grid3d_filter = 0;
+            view_set_window(0, 0, w * 512, h * 512);
+            result = dims == 3 ? draw_symbol_3d(master, v, d) : draw_symbol(master, v, d);
+            *v = kept.view;
+            d->draw_all_views = kept.draw_all_views;
+            app->redraw_to_copy = kept.redraw_to_copy;
+            app->mode_3d = mode_3d;
+            cur_settings->grid3d_filter = grid3d_filter;
+            forget_pen(d);
+        }
+        SelectObject(memory, old);
+    }
+    if (memory) DeleteDC(memory);
+    ReleaseDC(target, control_dc);
+
+    obj_remove_made_since(mark);
+    std::memcpy(cur_settings->extents, extents, sizeof extents);
+    std::memcpy(app->current_point, current_point, sizeof current_point);
+    undo_on();
+    d->temporary_load = temporary;
+    d->modified = modified;
+    show_in_control(target, picture);
+    return result;
 }
 
 }  // namespace
@@ -280,74 +414,15 @@ int32_t preview_file_in_dialog(HWND dialog, int control, const char* file) {
     return result;
 }
 
+double preview_symbol_3d_scale(int32_t width, int32_t height, const double size[3]) {
+    const double dx = std::max(size[0], 1.0), dy = std::max(size[1], 1.0), dz = std::max(size[2], 1.0);
+    return 0.5 * std::min(width / std::max(dx, dz), height / std::max(dy, dz));
+}
+
 int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol) {
-    HWND target = GetDlgItem(dialog, control);
-    if (!target) return -99;
-    RECT r{};
-    GetClientRect(target, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    krv* v = cur_krv;
-    krd* d = cur_krd;
-    if (v == nullptr || d == nullptr || cur_settings == nullptr || symbol == nullptr || w <= 0 || h <= 0) {
-        show_in_control(target, HBITMAP());
-        return -99;
-    }
-    char folder[260], name[260];
-    split_symbol(symbol, folder, sizeof folder, name, sizeof name);
+    return preview_symbol(dialog, control, symbol, 2);
+}
 
-    // What the preview must leave as it found it.
-    const int32_t first_seq = cur_settings->id_counter;
-    const int16_t modified = d->modified;
-    int32_t extents[4];
-    std::memcpy(extents, cur_settings->extents, sizeof extents);
-    const int16_t temporary = d->temporary_load;
-    d->temporary_load = 1;
-    undo_off();
-
-    const object_id master = sym_load_master(0, folder, name, 1, 0);
-    HDC control_dc = GetDC(target);
-    HDC memory = CreateCompatibleDC(control_dc);
-    HBITMAP picture = memory ? CreateCompatibleBitmap(control_dc, w, h) : HBITMAP();
-    int32_t result = -99;
-    if (picture) {
-        const HGDIOBJ old = SelectObject(memory, picture);
-        RECT all{0, 0, w, h};
-        HBRUSH background = CreateSolidBrush(d->colors[0]);
-        FillRect(memory, &all, background);
-        DeleteObject(background);
-        SetBkMode(memory, TRANSPARENT);
-        if (master != kNoMasterId) {
-            const borrowed_view kept{*v, d->pen_color, d->pen_style, d->pen_made_width, d->draw_all_views,
-                                     app->redraw_to_copy};
-            v->dc = memory;
-            v->dc2 = HDC();
-            v->offscreen = HBITMAP();
-            v->rop_dc = v->rop_dc2 = HDC();
-            v->minimised = 0;
-            v->width = static_cast<int16_t>(w);
-            v->height = static_cast<int16_t>(h);
-            v->scale_max = std::max(v->scale_max, 512.0);
-            v->scale_min = std::min(v->scale_min, 512.0);
-            d->draw_all_views = 0;
-            app->redraw_to_copy = 0;
-            view_set_window(0, 0, w * 512, h * 512);
-            result = draw_symbol(master, v, d);
-            *v = kept.view;
-            d->draw_all_views = kept.draw_all_views;
-            app->redraw_to_copy = kept.redraw_to_copy;
-            forget_pen(d);
-        }
-        SelectObject(memory, old);
-    }
-    if (memory) DeleteDC(memory);
-    ReleaseDC(target, control_dc);
-
-    obj_remove_made_between(first_seq, cur_settings->id_counter);
-    cur_settings->id_counter = first_seq;
-    std::memcpy(cur_settings->extents, extents, sizeof extents);
-    undo_on();
-    d->temporary_load = temporary;
-    d->modified = modified;
-    show_in_control(target, picture);
-    return result;
+int32_t preview_symbol_3d(HWND dialog, int control, const char* symbol) {
+    return preview_symbol(dialog, control, symbol, 3);
 }

@@ -5,6 +5,9 @@
 // A preview is named after the drawing's whole file name, so that drawings of one name
 // with different extensions (plan.zrd, plan.dwg) each keep their own: "plan.zrd.dib" in
 // 2D mode, "plan.zrd.d3b" in 3D mode.
+//
+// Symbol previews: the symbol selected in a symbol dialog, placed in the drawing only for
+// the moment it takes to draw it into the dialog's control.
 #pragma once
 #include <cstdint>
 
@@ -41,3 +44,15 @@ int32_t preview_file_in_dialog(HWND dialog, int control, const char* file);
 // drawing already held stays). 0; -99 when the symbol cannot be loaded or placed (the
 // control is then painted empty).
 int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol);
+
+// The same for a 3D symbol file, drawn as the current view looks at the drawing (its
+// edges, as the view draws them), scaled by preview_symbol_3d_scale and centred, with its
+// insertion point marked. 0; -99 as for 2D, and when nothing of it lies in front of the
+// eye of a perspective view.
+int32_t preview_symbol_3d(HWND dialog, int control, const char* symbol);
+
+// The one scale on every axis that fits a 3D symbol of the size (x, y, z extents, each
+// taken as at least 1) into half a picture of width x height world units. Its depth may
+// run across or up the picture, whichever way the view looks, so it bounds both; one
+// scale keeps the symbol's proportions.
+double preview_symbol_3d_scale(int32_t width, int32_t height, const double size[3]);

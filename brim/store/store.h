@@ -9,6 +9,7 @@
 // unless a function says otherwise.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -96,10 +97,22 @@ void obj_mark_modified(object_header* record);
 int obj_remove(object_id id);
 void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour);
 int obj_pack(int mask, int purge);
-// Removes every record made while the id counter went from `first_seq` to `end_seq`
-// (a symbol placed only for a moment, its master and what its load brought along),
-// leaving the other records, the undo and redo logs and the modified flag alone.
-void obj_remove_made_between(int first_seq, int end_seq);
+// The store as it stands before records are made only for a moment (a symbol placed to
+// draw its picture): the id counter and the page table, so that obj_remove_made_since can
+// take those records away again and give back the pages they took.
+struct store_mark {
+    int32_t first_seq = 0;
+    int32_t highest_page = 0;
+    std::vector<page_entry> pages;
+};
+void store_mark_now(store_mark* mark);
+// Removes every record made since the mark (the symbol, its master and what its load
+// brought along), leaving the other records, the undo and redo logs and the modified flag
+// alone. The id counter goes back to the mark, and a page that only those records used
+// is given back as it was: one never used before is unused again and its buffer freed,
+// an emptied one is emptied again (else each such moment would keep a page entry, and a
+// page of the largest size, which page choice never takes again for its class).
+void obj_remove_made_since(const store_mark& mark);
 object_id obj_duplicate(object_id id, int layer, int keep);
 void obj_copy_props(object_header* to, const object_header* from);
 void obj_copy_header(object_header* to, const object_header* from);

@@ -20,7 +20,6 @@
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_find.h"
-#include "symbols/least_symbol_preview.h"
 #include "store/preview.h"
 #include "win32.h"
 
