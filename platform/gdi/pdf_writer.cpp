@@ -73,12 +73,98 @@ void stream_object(PdfWriter& w, int id, std::string_view data, int level, const
     emit(w, "\nendstream\nendobj\n");
 }
 
-// Digits of a non-negative integer.
-void put_uint(std::string& s, uint64_t v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
+// The digits of 0 to 99 in pairs.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of v.
+inline int digit_count(uint32_t v) {
+    int n = 1;
+    for (; v >= 10000; v /= 10000) n += 4;
+    return n + (v >= 10) + (v >= 100) + (v >= 1000);
 }
+
+// Writes the digits of a non-negative integer at p (room for 20) and answers their end.
+// Content streams are mostly numbers: they are written straight into a small buffer, two
+// digits at a time from the last, and the buffer added to the string once.
+inline char* write_uint(char* p, uint64_t v) {
+    if (v > UINT32_MAX) {
+        char digits[20];
+        char* d = digits + sizeof digits;
+        do {
+            *--d = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        const size_t n = static_cast<size_t>(digits + sizeof digits - d);
+        std::memcpy(p, d, n);
+        return p + n;
+    }
+    uint32_t u = static_cast<uint32_t>(v);
+    char* const end = p + digit_count(u);
+    char* d = end;
+    while (u >= 100) {
+        const uint32_t pair = u % 100;
+        u /= 100;
+        d -= 2;
+        std::memcpy(d, kDigitPairs + 2 * pair, 2);
+    }
+    if (u >= 10)
+        std::memcpy(d - 2, kDigitPairs + 2 * u, 2);
+    else
+        d[-1] = static_cast<char>('0' + u);
+    return end;
+}
+
+// pdf_put of an integer at p (room for 21).
+inline char* write_int(char* p, int64_t v) {
+    if (v < 0) {
+        *p++ = '-';
+        return write_uint(p, static_cast<uint64_t>(-(v + 1)) + 1);
+    }
+    return write_uint(p, static_cast<uint64_t>(v));
+}
+
+// pdf_put of a number at p (room for kNumberRoom): to hundredths, trailing zeros left out.
+constexpr size_t kNumberRoom = 24;
+inline char* write_number(char* p, double v) {
+    const double hundredths = std::nearbyint(v * 100.0);
+    if (!(std::fabs(hundredths) < 9e15))  // out of range, or not a number
+        return write_int(p, static_cast<int64_t>(std::isfinite(v) ? (v < 0 ? -9e15 : 9e15) : 0));
+    int64_t h = static_cast<int64_t>(hundredths);
+    if (h < 0) {
+        *p++ = '-';
+        h = -h;
+    }
+    p = write_uint(p, static_cast<uint64_t>(h / 100));
+    const int frac = static_cast<int>(h % 100);
+    if (frac != 0) {
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + frac / 10);
+        if (frac % 10) *p++ = static_cast<char>('0' + frac % 10);
+    }
+    return p;
+}
+
+// A whole number of pixels as write_number writes its double: beyond 9e13 through it.
+constexpr int64_t kPlainWhole = 90'000'000'000'000;
+inline char* write_whole(char* p, int64_t v) {
+    if (v > -kPlainWhole && v < kPlainWhole) return write_int(p, v);
+    return write_number(p, static_cast<double>(v));
+}
+
+// "x y op\n" for a point, op one or two letters.
+template <typename Number, char* (*Write)(char*, Number)>
+inline void put_point(std::string& s, Number x, Number y, const char (&op)[4]) {
+    char buf[2 * kNumberRoom + 4];
+    char* p = Write(buf, x);
+    *p++ = ' ';
+    p = Write(p, y);
+    std::memcpy(p, op, 3);
+    s.append(buf, static_cast<size_t>(p + 3 - buf));
+}
+
 
 // A number at six decimals at most, for matrices.
 void put_fine(std::string& s, double v) {
@@ -222,20 +308,19 @@ struct ArcPath {
     void segment(double a, double b) {
         const double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
         const double h = 4.0 / 3.0 * std::tan((b - a) / 4.0);
-        pdf_put(s, cx + rx * (ca - h * sa));
-        s += ' ';
-        pdf_put(s, cy + ry * (sa + h * ca));
-        s += ' ';
-        pdf_put(s, cx + rx * (cb + h * sb));
-        s += ' ';
-        pdf_put(s, cy + ry * (sb - h * cb));
-        s += ' ';
         at_x = cx + rx * cb;
         at_y = cy + ry * sb;
-        pdf_put(s, at_x);
-        s += ' ';
-        pdf_put(s, at_y);
-        s += " c\n";
+        const double v[6] = {cx + rx * (ca - h * sa), cy + ry * (sa + h * ca), cx + rx * (cb + h * sb),
+                             cy + ry * (sb - h * cb), at_x, at_y};
+        char buf[6 * (kNumberRoom + 1) + 2];
+        char* p = buf;
+        for (double x : v) {
+            p = write_number(p, x);
+            *p++ = ' ';
+        }
+        *p++ = 'c';
+        *p++ = '\n';
+        s.append(buf, static_cast<size_t>(p - buf));
     }
     void run(double lo, double hi, bool forward) {
         if (hi - lo > M_PI) {
@@ -267,47 +352,19 @@ struct ArcPath {
 }  // namespace
 
 void pdf_put(std::string& s, int64_t v) {
-    if (v < 0) {
-        s += '-';
-        put_uint(s, static_cast<uint64_t>(-(v + 1)) + 1);
-    } else {
-        put_uint(s, static_cast<uint64_t>(v));
-    }
+    char buf[kNumberRoom];
+    s.append(buf, write_int(buf, v));
 }
 
 void pdf_put(std::string& s, double v) {
-    const double hundredths = std::nearbyint(v * 100.0);
-    if (!(std::fabs(hundredths) < 9e15)) {  // out of range, or not a number
-        pdf_put(s, static_cast<int64_t>(std::isfinite(v) ? (v < 0 ? -9e15 : 9e15) : 0));
-        return;
-    }
-    int64_t h = static_cast<int64_t>(hundredths);
-    if (h < 0) {
-        s += '-';
-        h = -h;
-    }
-    put_uint(s, static_cast<uint64_t>(h / 100));
-    const int frac = static_cast<int>(h % 100);
-    if (frac != 0) {
-        s += '.';
-        s += static_cast<char>('0' + frac / 10);
-        if (frac % 10) s += static_cast<char>('0' + frac % 10);
-    }
+    char buf[kNumberRoom];
+    s.append(buf, write_number(buf, v));
 }
 
-void pdf_move(std::string& s, double x, double y) {
-    pdf_put(s, x);
-    s += ' ';
-    pdf_put(s, y);
-    s += " m\n";
-}
-
-void pdf_line(std::string& s, double x, double y) {
-    pdf_put(s, x);
-    s += ' ';
-    pdf_put(s, y);
-    s += " l\n";
-}
+void pdf_move(std::string& s, double x, double y) { put_point<double, write_number>(s, x, y, " m\n"); }
+void pdf_line(std::string& s, double x, double y) { put_point<double, write_number>(s, x, y, " l\n"); }
+void pdf_move_px(std::string& s, int64_t x, int64_t y) { put_point<int64_t, write_whole>(s, x, y, " m\n"); }
+void pdf_line_px(std::string& s, int64_t x, int64_t y) { put_point<int64_t, write_whole>(s, x, y, " l\n"); }
 
 void pdf_arc(std::string& s, double cx, double cy, double rx, double ry, double from, double to, double scale,
              double tolerance) {

@@ -85,6 +85,9 @@ void pdf_put(std::string& s, int64_t v);
 // Path pieces, added to `s` (usually w.shape).
 void pdf_move(std::string& s, double x, double y);
 void pdf_line(std::string& s, double x, double y);
+// The same at whole pixels, written as those of their doubles.
+void pdf_move_px(std::string& s, int64_t x, int64_t y);
+void pdf_line_px(std::string& s, int64_t x, int64_t y);
 // An elliptic arc about (cx, cy), radii rx and ry, from angle `from` to `to` (radians,
 // y downwards), as Bézier curves close enough at `tolerance` points when one pixel is
 // `scale` points. It starts a new sub-path at its first point.

@@ -229,8 +229,8 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
     if (p == nullptr || !pen_draws(dc)) return true;
     shape_begin(dc, *p, true);
     if (p->pdf) {
-        pdf_move(p->pdf->shape, a.x, a.y);
-        pdf_line(p->pdf->shape, b.x, b.y);
+        pdf_move_px(p->pdf->shape, a.x, a.y);
+        pdf_line_px(p->pdf->shape, b.x, b.y);
     } else {
         cairo_move_to(p->cr, a.x, a.y);
         cairo_line_to(p->cr, b.x, b.y);
@@ -245,8 +245,8 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
     shape_begin(dc, *p, pen_draws(dc) && !fills(dc, fill));
     if (p->pdf) {
         std::string& s = p->pdf->shape;
-        pdf_move(s, points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i) pdf_line(s, points[i].x, points[i].y);
+        pdf_move_px(s, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i) pdf_line_px(s, points[i].x, points[i].y);
         if (closed) s += "h\n";
     } else {
         cairo_move_to(p->cr, points[0].x, points[0].y);
