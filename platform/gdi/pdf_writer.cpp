@@ -3,6 +3,7 @@
 // content stream and page object when the page ends, fonts when a page first uses them
 // (their objects are written with the document's end).
 #include "pdf_writer.h"
+#include "pdf_writer_numbers.h"
 
 #include <zlib.h>
 
@@ -13,6 +14,8 @@
 namespace kr::gdi {
 
 namespace {
+
+using namespace pdf_numbers;
 
 constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 constexpr size_t kWriteChunk = 1 << 18;
@@ -71,87 +74,6 @@ void stream_object(PdfWriter& w, int id, std::string_view data, int level, const
                 " >>\nstream\n");
     emit(w, body);
     emit(w, "\nendstream\nendobj\n");
-}
-
-// The digits of 0 to 99 in pairs.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The number of decimal digits of v.
-inline int digit_count(uint32_t v) {
-    int n = 1;
-    for (; v >= 10000; v /= 10000) n += 4;
-    return n + (v >= 10) + (v >= 100) + (v >= 1000);
-}
-
-// Writes the digits of a non-negative integer at p (room for 20) and answers their end.
-// Content streams are mostly numbers: they are written straight into a small buffer, two
-// digits at a time from the last, and the buffer added to the string once.
-inline char* write_uint(char* p, uint64_t v) {
-    if (v > UINT32_MAX) {
-        char digits[20];
-        char* d = digits + sizeof digits;
-        do {
-            *--d = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        const size_t n = static_cast<size_t>(digits + sizeof digits - d);
-        std::memcpy(p, d, n);
-        return p + n;
-    }
-    uint32_t u = static_cast<uint32_t>(v);
-    char* const end = p + digit_count(u);
-    char* d = end;
-    while (u >= 100) {
-        const uint32_t pair = u % 100;
-        u /= 100;
-        d -= 2;
-        std::memcpy(d, kDigitPairs + 2 * pair, 2);
-    }
-    if (u >= 10)
-        std::memcpy(d - 2, kDigitPairs + 2 * u, 2);
-    else
-        d[-1] = static_cast<char>('0' + u);
-    return end;
-}
-
-// pdf_put of an integer at p (room for 21).
-inline char* write_int(char* p, int64_t v) {
-    if (v < 0) {
-        *p++ = '-';
-        return write_uint(p, static_cast<uint64_t>(-(v + 1)) + 1);
-    }
-    return write_uint(p, static_cast<uint64_t>(v));
-}
-
-// pdf_put of a number at p (room for kNumberRoom): to hundredths, trailing zeros left out.
-constexpr size_t kNumberRoom = 24;
-inline char* write_number(char* p, double v) {
-    const double hundredths = std::nearbyint(v * 100.0);
-    if (!(std::fabs(hundredths) < 9e15))  // out of range, or not a number
-        return write_int(p, static_cast<int64_t>(std::isfinite(v) ? (v < 0 ? -9e15 : 9e15) : 0));
-    int64_t h = static_cast<int64_t>(hundredths);
-    if (h < 0) {
-        *p++ = '-';
-        h = -h;
-    }
-    p = write_uint(p, static_cast<uint64_t>(h / 100));
-    const int frac = static_cast<int>(h % 100);
-    if (frac != 0) {
-        *p++ = '.';
-        *p++ = static_cast<char>('0' + frac / 10);
-        if (frac % 10) *p++ = static_cast<char>('0' + frac % 10);
-    }
-    return p;
-}
-
-// A whole number of pixels as write_number writes its double: beyond 9e13 through it.
-constexpr int64_t kPlainWhole = 90'000'000'000'000;
-inline char* write_whole(char* p, int64_t v) {
-    if (v > -kPlainWhole && v < kPlainWhole) return write_int(p, v);
-    return write_number(p, static_cast<double>(v));
 }
 
 // "x y op\n" for a point, op one or two letters.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kr/codepage.h"
+#include "pdf_writer_numbers.h"
 #include "printer_internal.h"
 
 namespace kr::gdi {
@@ -147,12 +148,6 @@ void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill, bool even_odd) {
         cairo_new_path(p.cr);
 }
 
-void pdf_points(std::string& s, const DPoint* points, int count, bool closed) {
-    pdf_move_px(s, points[0].x, points[0].y);
-    for (int i = 1; i < count; ++i) pdf_line_px(s, points[i].x, points[i].y);
-    if (closed) s += "h\n";
-}
-
 // cairo's tolerance, in points: PDF curves are cut as cairo cut them.
 constexpr double kCurveTolerance = 0.1;
 
@@ -244,8 +239,8 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
     shape_begin(dc, *p, true);
     if (p->pdf) {  // only strokes: straight into the content, after the pen
         pdf_pen_before(dc, *p);
-        pdf_move_px(p->pdf->content, a.x, a.y);
-        pdf_line_px(p->pdf->content, b.x, b.y);
+        const DPoint ends[2] = {a, b};
+        pdf_numbers::write_path(p->pdf->content, ends, 2, false);
         stroke_waits(dc, *p);
         return true;
     }
@@ -262,12 +257,12 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
     shape_begin(dc, *p, only_strokes);
     if (p->pdf && only_strokes) {  // straight into the content, after the pen
         pdf_pen_before(dc, *p);
-        pdf_points(p->pdf->content, points, count, closed);
+        pdf_numbers::write_path(p->pdf->content, points, count, closed);
         stroke_waits(dc, *p);
         return true;
     }
     if (p->pdf) {
-        pdf_points(p->pdf->shape, points, count, closed);
+        pdf_numbers::write_path(p->pdf->shape, points, count, closed);
     } else {
         cairo_move_to(p->cr, points[0].x, points[0].y);
         for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);
