@@ -57,6 +57,15 @@ inline int32_t trunc_to_int32(double value) {
     return static_cast<int32_t>(value);
 }
 
+// to_screen in output mode: the real scale and the device offset of the view `v`.
+inline void to_output(const krv* v, int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
+    const int64_t dx = static_cast<int64_t>(x) - v->world[kWorldLeft];
+    const int64_t dy = static_cast<int64_t>(y) - v->world[kWorldBottom];
+    const double s = v->scale;
+    *sx = saturate32(static_cast<int64_t>(trunc_to_int32(dx / s)) + v->device_x);
+    *sy = saturate32(static_cast<int64_t>(trunc_to_int32(v->height - dy / s)) + v->device_y);
+}
+
 // World to screen in the current view: whole-number division on screen, the real scale
 // and the device offset in output mode; every conversion truncates toward zero.
 [[gnu::always_inline]] inline void to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
@@ -73,9 +82,7 @@ inline int32_t trunc_to_int32(double value) {
         }
         return;
     }
-    const double s = v->scale;
-    *sx = saturate32(static_cast<int64_t>(trunc_to_int32(dx / s)) + v->device_x);
-    *sy = saturate32(static_cast<int64_t>(trunc_to_int32(v->height - dy / s)) + v->device_y);
+    to_output(v, x, y, sx, sy);
 }
 
 // Maps a segment that lies wholly inside the view's world window to the screen, as
