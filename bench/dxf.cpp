@@ -149,9 +149,7 @@ std::string print_to_pdf(const std::string& home) {
     std::error_code e;
     const std::string pdf = home + "/print/Bench #1.pdf";
     if (std::filesystem::file_size(pdf, e) < 1000 || e) return "no PDF was written at " + pdf;
-    // KR_BENCH_KEEP_PDF names a file to keep the PDF in, to compare one build's with another's.
-    if (const char* keep = std::getenv("KR_BENCH_KEEP_PDF"))
-        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing, e);
+    bench_keep_pdf(pdf);
     return "";
 }
 
