@@ -1,4 +1,4 @@
-// DXF import benchmark: a generated drawing of 90,000 entities (7 lines : 1 circle :
+// DXF import benchmark: a generated drawing of 100,000 entities (7 lines : 1 circle :
 // 1 arc : 1 text, on 8 layers, about 6 MB of ASCII DXF) read into a new drawing.
 //
 // - BM_ImportDxf: the import into a new drawing of this process.
