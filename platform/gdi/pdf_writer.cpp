@@ -20,27 +20,35 @@ using namespace pdf_numbers;
 constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 constexpr size_t kWriteChunk = 1 << 18;
 
-void flush_out(PdfWriter& w) {
-    if (w.buffer.empty() || w.failed) {
-        w.buffer.clear();
-        return;
-    }
+// Writes bytes to the file as they are; a write that fails marks the document failed.
+void write_all(PdfWriter& w, const char* data, size_t size) {
     size_t at = 0;
-    while (at < w.buffer.size()) {
-        const DWORD part = static_cast<DWORD>(std::min<size_t>(w.buffer.size() - at, 1u << 30));
+    while (at < size) {
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(size - at, 1u << 30));
         DWORD done = 0;
-        if (!WriteFile(w.out, w.buffer.data() + at, part, &done, nullptr) || done == 0) {
+        if (!WriteFile(w.out, data + at, part, &done, nullptr) || done == 0) {
             w.failed = true;
             break;
         }
         at += done;
     }
-    w.written += w.buffer.size();
+    w.written += size;
+}
+
+void flush_out(PdfWriter& w) {
+    if (!w.buffer.empty() && !w.failed) write_all(w, w.buffer.data(), w.buffer.size());
     w.buffer.clear();
 }
 
+// Small pieces gather in the buffer; a large one (a page's content as it goes out) is
+// written straight after what waits, not copied into the buffer first.
 void emit(PdfWriter& w, std::string_view bytes) {
     if (w.failed) return;
+    if (bytes.size() >= kWriteChunk / 4) {
+        flush_out(w);
+        if (!w.failed) write_all(w, bytes.data(), bytes.size());
+        return;
+    }
     w.buffer.append(bytes);
     if (w.buffer.size() >= kWriteChunk) flush_out(w);
 }
@@ -317,7 +325,7 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
     w.width_pt = width_pt;
     w.height_pt = height_pt;
     w.content.clear();
-    w.content.reserve(1 << 17);
+    w.content.reserve(kContentChunk + (1 << 14));
     w.shape.clear();
     w.page_fonts.clear();
     if (w.level > 0) {

@@ -70,8 +70,10 @@ bool pdf_begin(PdfWriter& w, HANDLE out, const std::string& title_utf8);
 void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, int origin_x, int origin_y);
 // Sends the content gathered so far on to the file once there is enough of it.
 void pdf_pump_content(PdfWriter& w);
+// A quarter megabyte at a time, written straight to the file (pdf_writer.cpp's emit).
+constexpr size_t kContentChunk = 1u << 18;
 inline void pdf_pump(PdfWriter& w) {
-    if (w.content.size() >= (1u << 16)) pdf_pump_content(w);
+    if (w.content.size() >= kContentChunk) pdf_pump_content(w);
 }
 // Ends the page: its content stream and page object are written.
 bool pdf_page_end(PdfWriter& w);
