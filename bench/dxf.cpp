@@ -1,4 +1,4 @@
-// DXF import benchmark: a generated drawing of 90,000 entities (7 lines : 1 circle :
+// DXF import benchmark: a generated drawing of 100,000 entities (7 lines : 1 circle :
 // 1 arc : 1 text, on 8 layers, about 6 MB of ASCII DXF) read into a new drawing.
 //
 // - BM_ImportDxf: the import into a new drawing of this process.
@@ -149,6 +149,7 @@ std::string print_to_pdf(const std::string& home) {
     std::error_code e;
     const std::string pdf = home + "/print/Bench #1.pdf";
     if (std::filesystem::file_size(pdf, e) < 1000 || e) return "no PDF was written at " + pdf;
+    bench_keep_pdf(pdf);
     return "";
 }
 

@@ -62,6 +62,7 @@ void BM_PrintToPdf(benchmark::State& state) {
     std::error_code ec;
     const auto size = fs::file_size(drawing.pdf(), ec);
     bench_check(state, !ec && size > 1000, "no PDF was written at " + drawing.pdf());
+    bench_keep_pdf(drawing.pdf());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["objects"] = drawing.objects;

@@ -1,6 +1,8 @@
 #include "common/pdf_page.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "plot/plot_state.h"
 
@@ -16,4 +18,11 @@ void bench_pdf_one_page() {
     std::snprintf(plot_job.name, sizeof plot_job.name, "Bench");
     std::snprintf(plot_job.number_text, sizeof plot_job.number_text, "1");
     plot_job.number = 1;
+}
+
+void bench_keep_pdf(const std::string& pdf) {
+    const char* keep = std::getenv("KR_BENCH_KEEP_PDF");
+    if (keep == nullptr) return;
+    std::error_code ignored;
+    std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing, ignored);
 }

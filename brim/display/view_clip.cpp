@@ -110,17 +110,27 @@ int16_t clip_segment_to_view_inplace(int32_t* x1, int32_t* y1, int32_t* x2, int3
 
 int16_t clip_line_to_screen(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     const krv* v = display::map_view();
+    const bool printing = display::map_drawing()->output_mode != 0;
     g_end[0] = *x1;
     g_end[1] = *y1;
     g_end[2] = *x2;
     g_end[3] = *y2;
     // Most segments lie wholly inside the window: they need no clipping.
-    if (display::map_inside_segment(v, display::map_drawing(), x1, y1, x2, y2)) return 1;
+    if (!printing && display::map_inside_segment(v, display::map_drawing(), x1, y1, x2, y2)) return 1;
     const int32_t* w = v->world;
-    if (!clip(g_end, Box{w[kWorldLeft], w[kWorldBottom], w[kWorldRight], w[kWorldTop]})) return 0;
-    clip_last_segment(x1, y1, x2, y2);
-    display::to_screen(*x1, *y1, x1, y1);
-    display::to_screen(*x2, *y2, x2, y2);
+    const Box b{w[kWorldLeft], w[kWorldBottom], w[kWorldRight], w[kWorldTop]};
+    // Inside, but printed (or at a scale below 2): mapped as it is.
+    if ((outcode(*x1, *y1, b) | outcode(*x2, *y2, b)) != 0) {
+        if (!clip(g_end, b)) return 0;
+        clip_last_segment(x1, y1, x2, y2);
+    }
+    if (printing) {
+        display::to_output(v, *x1, *y1, x1, y1);
+        display::to_output(v, *x2, *y2, x2, y2);
+    } else {
+        display::to_screen(*x1, *y1, x1, y1);
+        display::to_screen(*x2, *y2, x2, y2);
+    }
     return 1;
 }
 

@@ -48,6 +48,24 @@ inline void to_screen_divided(const krv* v, const ScaleDivider& div, int32_t x, 
     *sy = saturate32(v->height - div.divide_signed(static_cast<int64_t>(y) - v->world[kWorldBottom]));
 }
 
+// geo::trunc32 inline, for the mapping of every point printed: toward zero, saturating, 0
+// for NaN.
+inline int32_t trunc_to_int32(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// to_screen in output mode: the real scale and the device offset of the view `v`.
+inline void to_output(const krv* v, int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
+    const int64_t dx = static_cast<int64_t>(x) - v->world[kWorldLeft];
+    const int64_t dy = static_cast<int64_t>(y) - v->world[kWorldBottom];
+    const double s = v->scale;
+    *sx = saturate32(static_cast<int64_t>(trunc_to_int32(dx / s)) + v->device_x);
+    *sy = saturate32(static_cast<int64_t>(trunc_to_int32(v->height - dy / s)) + v->device_y);
+}
+
 // World to screen in the current view: whole-number division on screen, the real scale
 // and the device offset in output mode; every conversion truncates toward zero.
 [[gnu::always_inline]] inline void to_screen(int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
@@ -64,9 +82,7 @@ inline void to_screen_divided(const krv* v, const ScaleDivider& div, int32_t x, 
         }
         return;
     }
-    const double s = v->scale;
-    *sx = saturate32(static_cast<int64_t>(geo::trunc32(dx / s)) + v->device_x);
-    *sy = saturate32(static_cast<int64_t>(geo::trunc32(v->height - dy / s)) + v->device_y);
+    to_output(v, x, y, sx, sy);
 }
 
 // Maps a segment that lies wholly inside the view's world window to the screen, as

@@ -66,6 +66,23 @@ void learn(page_class_index* ix, const page_entry* pe, int page) {
     if (key == kEmptiedKey) ix->emptied.insert(page);
 }
 
+// A page that stays in its class (each commit to it) only changes its free room: its
+// entry moves within the class's order, reusing its node. False when the class changes.
+bool move_within_class(page_class_index* ix, const page_entry* pe, int page) {
+    if (pe->layer == -1) return false;
+    const int32_t key = class_key(pe->kind, pe->layer);
+    if (ix->key_of[page] != key) return false;
+    auto it = ix->classes.find(key);
+    if (it == ix->classes.end()) return false;
+    auto node = it->second.extract({ix->free_of[page], page});
+    if (node.empty()) return false;
+    const int room = pe->capacity - pe->used;
+    node.value().first = room;
+    it->second.insert(std::move(node));
+    ix->free_of[page] = room;
+    return true;
+}
+
 page_class_index* index_of(krd* drawing) {
     if (drawing->page_index == nullptr) {
         drawing->page_index = new page_class_index;
@@ -101,9 +118,11 @@ void page_index_update(krd* drawing, int page) {
     if (drawing->pages == nullptr || page < 0 || page >= kMaxPages) return;
     page_class_index* ix = index_of(drawing);
     page_extents_drop(drawing, page);
-    forget(ix, page);
     const page_entry* pe = &drawing->pages[page];
-    learn(ix, pe, page);
+    if (!move_within_class(ix, pe, page)) {
+        forget(ix, page);
+        learn(ix, pe, page);
+    }
     if (pe->layer == -1) {
         if (page < ix->first_unused) ix->first_unused = page;
     } else if (page == ix->first_unused) {

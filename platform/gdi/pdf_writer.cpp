@@ -3,6 +3,7 @@
 // content stream and page object when the page ends, fonts when a page first uses them
 // (their objects are written with the document's end).
 #include "pdf_writer.h"
+#include "pdf_writer_numbers.h"
 
 #include <zlib.h>
 
@@ -14,30 +15,40 @@ namespace kr::gdi {
 
 namespace {
 
+using namespace pdf_numbers;
+
 constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 constexpr size_t kWriteChunk = 1 << 18;
 
-void flush_out(PdfWriter& w) {
-    if (w.buffer.empty() || w.failed) {
-        w.buffer.clear();
-        return;
-    }
+// Writes bytes to the file as they are; a write that fails marks the document failed.
+void write_all(PdfWriter& w, const char* data, size_t size) {
     size_t at = 0;
-    while (at < w.buffer.size()) {
-        const DWORD part = static_cast<DWORD>(std::min<size_t>(w.buffer.size() - at, 1u << 30));
+    while (at < size) {
+        const DWORD part = static_cast<DWORD>(std::min<size_t>(size - at, 1u << 30));
         DWORD done = 0;
-        if (!WriteFile(w.out, w.buffer.data() + at, part, &done, nullptr) || done == 0) {
+        if (!WriteFile(w.out, data + at, part, &done, nullptr) || done == 0) {
             w.failed = true;
             break;
         }
         at += done;
     }
-    w.written += w.buffer.size();
+    w.written += size;
+}
+
+void flush_out(PdfWriter& w) {
+    if (!w.buffer.empty() && !w.failed) write_all(w, w.buffer.data(), w.buffer.size());
     w.buffer.clear();
 }
 
+// Small pieces gather in the buffer; a large one (a page's content as it goes out) is
+// written straight after what waits, not copied into the buffer first.
 void emit(PdfWriter& w, std::string_view bytes) {
     if (w.failed) return;
+    if (bytes.size() >= kWriteChunk / 4) {
+        flush_out(w);
+        if (!w.failed) write_all(w, bytes.data(), bytes.size());
+        return;
+    }
     w.buffer.append(bytes);
     if (w.buffer.size() >= kWriteChunk) flush_out(w);
 }
@@ -73,12 +84,17 @@ void stream_object(PdfWriter& w, int id, std::string_view data, int level, const
     emit(w, "\nendstream\nendobj\n");
 }
 
-// Digits of a non-negative integer.
-void put_uint(std::string& s, uint64_t v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
+// "x y op\n" for a point, op one or two letters.
+template <typename Number, char* (*Write)(char*, Number)>
+inline void put_point(std::string& s, Number x, Number y, const char (&op)[4]) {
+    char buf[2 * kNumberRoom + 4];
+    char* p = Write(buf, x);
+    *p++ = ' ';
+    p = Write(p, y);
+    std::memcpy(p, op, 3);
+    s.append(buf, static_cast<size_t>(p + 3 - buf));
 }
+
 
 // A number at six decimals at most, for matrices.
 void put_fine(std::string& s, double v) {
@@ -222,20 +238,19 @@ struct ArcPath {
     void segment(double a, double b) {
         const double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
         const double h = 4.0 / 3.0 * std::tan((b - a) / 4.0);
-        pdf_put(s, cx + rx * (ca - h * sa));
-        s += ' ';
-        pdf_put(s, cy + ry * (sa + h * ca));
-        s += ' ';
-        pdf_put(s, cx + rx * (cb + h * sb));
-        s += ' ';
-        pdf_put(s, cy + ry * (sb - h * cb));
-        s += ' ';
         at_x = cx + rx * cb;
         at_y = cy + ry * sb;
-        pdf_put(s, at_x);
-        s += ' ';
-        pdf_put(s, at_y);
-        s += " c\n";
+        const double v[6] = {cx + rx * (ca - h * sa), cy + ry * (sa + h * ca), cx + rx * (cb + h * sb),
+                             cy + ry * (sb - h * cb), at_x, at_y};
+        char buf[6 * (kNumberRoom + 1) + 2];
+        char* p = buf;
+        for (double x : v) {
+            p = write_number(p, x);
+            *p++ = ' ';
+        }
+        *p++ = 'c';
+        *p++ = '\n';
+        s.append(buf, static_cast<size_t>(p - buf));
     }
     void run(double lo, double hi, bool forward) {
         if (hi - lo > M_PI) {
@@ -267,47 +282,19 @@ struct ArcPath {
 }  // namespace
 
 void pdf_put(std::string& s, int64_t v) {
-    if (v < 0) {
-        s += '-';
-        put_uint(s, static_cast<uint64_t>(-(v + 1)) + 1);
-    } else {
-        put_uint(s, static_cast<uint64_t>(v));
-    }
+    char buf[kNumberRoom];
+    s.append(buf, write_int(buf, v));
 }
 
 void pdf_put(std::string& s, double v) {
-    const double hundredths = std::nearbyint(v * 100.0);
-    if (!(std::fabs(hundredths) < 9e15)) {  // out of range, or not a number
-        pdf_put(s, static_cast<int64_t>(std::isfinite(v) ? (v < 0 ? -9e15 : 9e15) : 0));
-        return;
-    }
-    int64_t h = static_cast<int64_t>(hundredths);
-    if (h < 0) {
-        s += '-';
-        h = -h;
-    }
-    put_uint(s, static_cast<uint64_t>(h / 100));
-    const int frac = static_cast<int>(h % 100);
-    if (frac != 0) {
-        s += '.';
-        s += static_cast<char>('0' + frac / 10);
-        if (frac % 10) s += static_cast<char>('0' + frac % 10);
-    }
+    char buf[kNumberRoom];
+    s.append(buf, write_number(buf, v));
 }
 
-void pdf_move(std::string& s, double x, double y) {
-    pdf_put(s, x);
-    s += ' ';
-    pdf_put(s, y);
-    s += " m\n";
-}
-
-void pdf_line(std::string& s, double x, double y) {
-    pdf_put(s, x);
-    s += ' ';
-    pdf_put(s, y);
-    s += " l\n";
-}
+void pdf_move(std::string& s, double x, double y) { put_point<double, write_number>(s, x, y, " m\n"); }
+void pdf_line(std::string& s, double x, double y) { put_point<double, write_number>(s, x, y, " l\n"); }
+void pdf_move_px(std::string& s, int64_t x, int64_t y) { put_point<int64_t, write_whole>(s, x, y, " m\n"); }
+void pdf_line_px(std::string& s, int64_t x, int64_t y) { put_point<int64_t, write_whole>(s, x, y, " l\n"); }
 
 void pdf_arc(std::string& s, double cx, double cy, double rx, double ry, double from, double to, double scale,
              double tolerance) {
@@ -338,7 +325,7 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
     w.width_pt = width_pt;
     w.height_pt = height_pt;
     w.content.clear();
-    w.content.reserve(1 << 17);
+    w.content.reserve(kContentChunk + (1 << 14));
     w.shape.clear();
     w.page_fonts.clear();
     if (w.level > 0) {

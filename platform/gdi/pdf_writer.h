@@ -70,8 +70,10 @@ bool pdf_begin(PdfWriter& w, HANDLE out, const std::string& title_utf8);
 void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, int origin_x, int origin_y);
 // Sends the content gathered so far on to the file once there is enough of it.
 void pdf_pump_content(PdfWriter& w);
+// A quarter megabyte at a time, written straight to the file (pdf_writer.cpp's emit).
+constexpr size_t kContentChunk = 1u << 18;
 inline void pdf_pump(PdfWriter& w) {
-    if (w.content.size() >= (1u << 16)) pdf_pump_content(w);
+    if (w.content.size() >= kContentChunk) pdf_pump_content(w);
 }
 // Ends the page: its content stream and page object are written.
 bool pdf_page_end(PdfWriter& w);
@@ -85,6 +87,9 @@ void pdf_put(std::string& s, int64_t v);
 // Path pieces, added to `s` (usually w.shape).
 void pdf_move(std::string& s, double x, double y);
 void pdf_line(std::string& s, double x, double y);
+// The same at whole pixels, written as those of their doubles.
+void pdf_move_px(std::string& s, int64_t x, int64_t y);
+void pdf_line_px(std::string& s, int64_t x, int64_t y);
 // An elliptic arc about (cx, cy), radii rx and ry, from angle `from` to `to` (radians,
 // y downwards), as Bézier curves close enough at `tolerance` points when one pixel is
 // `scale` points. It starts a new sub-path at its first point.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kr/codepage.h"
+#include "pdf_writer_numbers.h"
 #include "printer_internal.h"
 
 namespace kr::gdi {
@@ -90,23 +91,31 @@ int dash_lengths(const PrinterDevice& p, int dash, double lengths[2]) {
     return 2;
 }
 
-// After a shape's path is built: it waits for the pen's stroke. On a PDF page the pen is
-// set before the first path of a run, as a path cannot change it.
-void stroke_later(Dc& dc, PrinterDevice& p) {
-    if (p.pdf) {
-        if (!p.pending) {
-            double lengths[2] = {};
-            const int dash = dash_of(dc);
-            pdf_stroke_state(*p.pdf, dc.pen_px, dc.pen_width, dash, lengths, dash_lengths(p, dash, lengths));
-        }
-        p.pdf->content += p.pdf->shape;
-        p.pdf->shape.clear();
-    }
+// On a PDF page the pen is set before the first path of a run, as a path cannot change it.
+void pdf_pen_before(Dc& dc, PrinterDevice& p) {
+    if (p.pending) return;
+    double lengths[2] = {};
+    const int dash = dash_of(dc);
+    pdf_stroke_state(*p.pdf, dc.pen_px, dc.pen_width, dash, lengths, dash_lengths(p, dash, lengths));
+}
+
+// The shape that was just added waits for the pen's stroke.
+void stroke_waits(Dc& dc, PrinterDevice& p) {
     p.pending_shapes = p.pending ? p.pending_shapes + 1 : 1;
     p.pending = true;
     p.pending_px = dc.pen_px;
     p.pending_width = dc.pen_width;
     p.pending_dash = dash_of(dc);
+}
+
+// After a shape's path is built: it waits for the pen's stroke.
+void stroke_later(Dc& dc, PrinterDevice& p) {
+    if (p.pdf) {
+        pdf_pen_before(dc, p);
+        p.pdf->content += p.pdf->shape;
+        p.pdf->shape.clear();
+    }
+    stroke_waits(dc, p);
 }
 
 // Whether a shape fills in the DC's brush, and whether it then only strokes.
@@ -228,13 +237,15 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || !pen_draws(dc)) return true;
     shape_begin(dc, *p, true);
-    if (p->pdf) {
-        pdf_move(p->pdf->shape, a.x, a.y);
-        pdf_line(p->pdf->shape, b.x, b.y);
-    } else {
-        cairo_move_to(p->cr, a.x, a.y);
-        cairo_line_to(p->cr, b.x, b.y);
+    if (p->pdf) {  // only strokes: straight into the content, after the pen
+        pdf_pen_before(dc, *p);
+        const DPoint ends[2] = {a, b};
+        pdf_numbers::write_path(p->pdf->content, ends, 2, false);
+        stroke_waits(dc, *p);
+        return true;
     }
+    cairo_move_to(p->cr, a.x, a.y);
+    cairo_line_to(p->cr, b.x, b.y);
     stroke_later(dc, *p);
     return true;
 }
@@ -242,12 +253,16 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
 bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || count < 2) return true;
-    shape_begin(dc, *p, pen_draws(dc) && !fills(dc, fill));
+    const bool only_strokes = pen_draws(dc) && !fills(dc, fill);
+    shape_begin(dc, *p, only_strokes);
+    if (p->pdf && only_strokes) {  // straight into the content, after the pen
+        pdf_pen_before(dc, *p);
+        pdf_numbers::write_path(p->pdf->content, points, count, closed);
+        stroke_waits(dc, *p);
+        return true;
+    }
     if (p->pdf) {
-        std::string& s = p->pdf->shape;
-        pdf_move(s, points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i) pdf_line(s, points[i].x, points[i].y);
-        if (closed) s += "h\n";
+        pdf_numbers::write_path(p->pdf->shape, points, count, closed);
     } else {
         cairo_move_to(p->cr, points[0].x, points[0].y);
         for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);

@@ -706,13 +706,21 @@ namespace {
     stroke_polyline(dc, pts, n, false);
 }
 
-// The same on a printer's page: one path.
+// The same on a printer's page: one path. Most polylines are short: their points stay on
+// the stack.
 bool printer_points(Dc& dc, POINT first, const POINT* rest, int segments) {
-    std::vector<DPoint> pts;
-    pts.reserve(static_cast<size_t>(segments) + 1);
-    pts.push_back(dc_map(dc, first.x, first.y));
-    for (int i = 0; i < segments; ++i) pts.push_back(dc_map(dc, rest[i].x, rest[i].y));
-    return printer_polyline(dc, pts.data(), static_cast<int>(pts.size()), false, false);
+    constexpr size_t kOnStack = 64;
+    DPoint near[kOnStack];
+    std::vector<DPoint> far;
+    const size_t total = static_cast<size_t>(segments) + 1;
+    DPoint* pts = near;
+    if (total > kOnStack) {
+        far.resize(total);
+        pts = far.data();
+    }
+    pts[0] = dc_map(dc, first.x, first.y);
+    for (int i = 0; i < segments; ++i) pts[i + 1] = dc_map(dc, rest[i].x, rest[i].y);
+    return printer_polyline(dc, pts, static_cast<int>(total), false, false);
 }
 
 // The segments from `first` through rest[0..segments).

@@ -17,6 +17,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kr/files.h"
 #include "kr/printers.h"
@@ -57,6 +58,79 @@ TEST(PdfWriter, NumbersAreWrittenAsContentStreamsWantThem) {
     std::string s;
     kr::gdi::pdf_put(s, static_cast<int64_t>(INT64_MIN));
     EXPECT_EQ(s, "-9223372036854775808");
+}
+
+// The number as "%.0f" of its hundredths spells it, cut back to its significant decimals.
+std::string number_by_printf(double v) {
+    const double h = std::nearbyint(v * 100.0);
+    if (!(std::fabs(h) < 9e15)) return !std::isfinite(v) ? "0" : v < 0 ? "-9000000000000000" : "9000000000000000";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%03.0f", std::fabs(h));
+    const std::string digits = buf;
+    std::string out = (h < 0 ? "-" : "") + digits.substr(0, digits.size() - 2);
+    const char tenths = digits[digits.size() - 2], hundredths = digits[digits.size() - 1];
+    if (tenths != '0' || hundredths != '0') {
+        out += '.';
+        out += tenths;
+        if (hundredths != '0') out += hundredths;
+    }
+    return out;
+}
+
+// Every number of a page goes through the writer's own digit code: it must spell each as
+// printf does, at every size and sign, halves and the ends of its range included; points
+// at whole pixels are written as the same points given as doubles.
+TEST(PdfWriter, NumbersMatchPrintfAtEverySize) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<double> values = {0.005, 0.015, 0.125, -0.125, 2.675, 1e13, 9e13, 8.99e13, 9.1e13, 4294967295.0,
+                                  4294967296.0, 42949672.955, -0.0, 1e-9, 89999999999999.99, -89999999999999.99,
+                                  INFINITY, -INFINITY, NAN, 1e16, -1e16};
+    for (int i = 0; i < 300000; ++i) {
+        const uint64_t r = next();
+        const double magnitude = std::pow(10.0, static_cast<double>(r % 17) - 3);  // 1e-3 .. 1e13
+        const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        double v = unit * magnitude * ((r >> 20) & 1 ? -1 : 1);
+        if ((r >> 21) % 4 == 0) v = std::round(v * 200.0) / 200.0;  // on a half hundredth, as near as a double is
+        values.push_back(v);
+    }
+    for (double v : values) {
+        std::string s;
+        kr::gdi::pdf_put(s, v);
+        ASSERT_EQ(s, number_by_printf(v)) << v;
+    }
+    std::vector<int64_t> wholes = {0,
+                                   1,
+                                   -1,
+                                   9,
+                                   10,
+                                   99,
+                                   100,
+                                   4294967295,
+                                   4294967296,
+                                   89'999'999'999'999,
+                                   90'000'000'000'000,
+                                   -90'000'000'000'000,
+                                   9'007'199'254'740'993,
+                                   INT64_MAX,
+                                   INT64_MIN};
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t r = next();
+        wholes.push_back(static_cast<int64_t>(next() >> (r % 64)) * ((r >> 6) & 1 ? -1 : 1));
+    }
+    for (int64_t v : wholes) {
+        std::string by_whole, by_double;
+        kr::gdi::pdf_move_px(by_whole, v, -v / 3);
+        kr::gdi::pdf_line_px(by_whole, v / 7, v);
+        kr::gdi::pdf_move(by_double, static_cast<double>(v), static_cast<double>(-v / 3));
+        kr::gdi::pdf_line(by_double, static_cast<double>(v / 7), static_cast<double>(v));
+        ASSERT_EQ(by_whole, by_double) << v;
+    }
 }
 
 // The content stream holds each shape as the operators it takes; curves are cut in as

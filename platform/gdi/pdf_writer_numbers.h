@@ -1,0 +1,131 @@
+// The PDF writer's numbers, written straight into a caller's buffer: a content stream is
+// mostly numbers, so they are made in a small buffer on the stack, digits in pairs and
+// without branches for the usual sizes, and the buffer is added to the string once.
+// Internal to the writer and the printer (pdf_writer.cpp, printer_draw.cpp).
+#pragma once
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace kr::gdi::pdf_numbers {
+
+// Room a number takes at most, with the up to 3 bytes the digit writer may store past it.
+constexpr size_t kNumberRoom = 24;
+
+// The digits of 0 to 99 in pairs.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The four digits of u (below 10,000) in one word, the first in its lowest byte.
+static_assert(std::endian::native == std::endian::little, "digits are stored as words");
+inline uint32_t four_digits(uint32_t u) {
+    uint16_t hi, lo;
+    std::memcpy(&hi, kDigitPairs + 2 * (u / 100), 2);
+    std::memcpy(&lo, kDigitPairs + 2 * (u % 100), 2);
+    return hi | static_cast<uint32_t>(lo) << 16;
+}
+
+// The digits of u below 10,000 without its leading zeros: four bytes are stored, the
+// end of the digits is answered (what lies past it is left for the next bytes to cover).
+inline char* write_short(char* p, uint32_t u) {
+    const int n = 1 + (u >= 10) + (u >= 100) + (u >= 1000);
+    const uint32_t word = four_digits(u) >> (8 * (4 - n));
+    std::memcpy(p, &word, 4);
+    return p + n;
+}
+
+// The digits of a non-negative integer at p; may store up to 3 bytes past their end.
+inline char* write_uint(char* p, uint64_t v) {
+    if (v < 10000) return write_short(p, static_cast<uint32_t>(v));
+    if (v < 100000000) {
+        const uint32_t u = static_cast<uint32_t>(v);
+        p = write_short(p, u / 10000);
+        const uint32_t word = four_digits(u % 10000);
+        std::memcpy(p, &word, 4);
+        return p + 4;
+    }
+    char digits[20];
+    char* d = digits + sizeof digits;
+    do {
+        *--d = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const size_t n = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(p, d, n);
+    return p + n;
+}
+
+// An integer.
+inline char* write_int(char* p, int64_t v) {
+    if (v < 0) {
+        *p++ = '-';
+        return write_uint(p, static_cast<uint64_t>(-(v + 1)) + 1);
+    }
+    return write_uint(p, static_cast<uint64_t>(v));
+}
+
+// A number to hundredths, trailing zeros left out; beyond 9e15 hundredths the bound, and
+// 0 for what is not finite.
+inline char* write_number(char* p, double v) {
+    const double hundredths = std::nearbyint(v * 100.0);
+    if (!(std::fabs(hundredths) < 9e15))  // out of range, or not a number
+        return write_int(p, static_cast<int64_t>(std::isfinite(v) ? (v < 0 ? -9e15 : 9e15) : 0));
+    int64_t h = static_cast<int64_t>(hundredths);
+    if (h < 0) {
+        *p++ = '-';
+        h = -h;
+    }
+    p = write_uint(p, static_cast<uint64_t>(h / 100));
+    const int frac = static_cast<int>(h % 100);
+    if (frac != 0) {
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + frac / 10);
+        if (frac % 10) *p++ = static_cast<char>('0' + frac % 10);
+    }
+    return p;
+}
+
+// A whole number of pixels as write_number writes its double: beyond 9e13 through it.
+constexpr int64_t kPlainWhole = 90'000'000'000'000;
+inline char* write_whole(char* p, int64_t v) {
+    if (v > -kPlainWhole && v < kPlainWhole) return write_int(p, v);
+    return write_number(p, static_cast<double>(v));
+}
+
+// "x y m\n" or "x y l\n" at whole pixels.
+constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
+inline char* write_point(char* p, int64_t x, int64_t y, char op) {
+    p = write_whole(p, x);
+    *p++ = ' ';
+    p = write_whole(p, y);
+    p[0] = ' ';
+    p[1] = op;
+    p[2] = '\n';
+    return p + 3;
+}
+
+// A path through points at whole pixels (anything with x and y): a move to the first,
+// lines to the others, closed on request; written a few kilobytes at a time.
+template <typename Point>
+void write_path(std::string& s, const Point* points, int count, bool closed) {
+    char buf[4096];
+    char* p = buf;
+    for (int i = 0; i < count; ++i) {
+        if (p + kPointRoom > buf + sizeof buf) {
+            s.append(buf, static_cast<size_t>(p - buf));
+            p = buf;
+        }
+        p = write_point(p, points[i].x, points[i].y, i == 0 ? 'm' : 'l');
+    }
+    if (closed) {
+        *p++ = 'h';
+        *p++ = '\n';
+    }
+    s.append(buf, static_cast<size_t>(p - buf));
+}
+
+}  // namespace kr::gdi::pdf_numbers
