@@ -146,14 +146,20 @@ void draw_selection_and_notify() {
     if (kept && cur_krd->selection == selection) kept->restore(selection);
 }
 
-// Step 13: the copy to the window, and the cursor over it.
+// Step 13: the cursor taken off, and the copy to the window.
 void show_copy(bool erased) {
     krv* v = cur_krv;
     if (v != nullptr && v->dc2 && v->dc) {
+        // The new copy holds no cursor. The 2D cursor lives in the window only: it is taken
+        // off the old picture before the copy covers it, since erasing it afterwards would
+        // XOR a stray cross onto a picture that never held it. The 3D cursor was drawn into
+        // the copy too, which the erase wiped, and drawing it "off" now would go into the
+        // new copy: it is forgotten. Either way the next input draws it again.
+        if (app->mode_3d)
+            cursor3d_forget();
+        else
+            cursor_redraw();
         BitBlt(v->dc, 0, 0, v->width, v->height, v->dc2, 0, 0, SRCCOPY);
-        // The copy holds no cursor: it is drawn again over the new picture, so that the
-        // cursor shown is the one the cursor code believes is shown.
-        cursor_redraw();
     } else if (erased) {
         // The erased picture took the XOR 3D cursor with it: drawing it "off" now would
         // put it back as a stray mark. It is drawn again by the next input.

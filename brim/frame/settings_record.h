@@ -55,7 +55,9 @@ struct settings_record {
     int32_t extrusion[2];             // 2244
     uint8_t r2252[56];
     int32_t last_3d_point[3];         // 2308
-    uint8_t r2320[24];
+    int32_t cursor_step3d[3];         // 2320 the 3D cursor's arrow steps x, y, z; all 0 while
+                                      //      none was set (our choice of place)
+    uint8_t r2332[12];
     int32_t open_time;                // 2344 minutes since 1970 when opened or created (the
                                       //      start of the current editing period)
     int32_t session_time;             // 2348 total editing minutes (our choice of place)
@@ -172,6 +174,7 @@ static_assert(offsetof(settings_record, grid2d_presets) == 384);
 static_assert(offsetof(settings_record, shade_long) == 464);
 static_assert(offsetof(settings_record, shade_short) == 488);
 static_assert(offsetof(settings_record, grids3d) == 1464);
+static_assert(offsetof(settings_record, cursor_step3d) == 2320);
 static_assert(offsetof(settings_record, symbol_place) == 1904);
 static_assert(offsetof(settings_record, plot_scale) == 1928);
 static_assert(offsetof(settings_record, text_line_spacing) == 1936);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "display/gdi_layer.h"
 #include "display/primitives.h"
@@ -68,8 +67,7 @@ int g_nested3d = 0;  // nested 3D commands run at most one level deep
 bool g_typed_pending = false;
 int32_t g_typed_point[3] = {0, 0, 0};
 
-// The 3D cursor steps beside the settings record (which has no room of its own for them).
-std::unordered_map<const settings_record*, std::array<int32_t, 3>> g_steps3d;
+// What the step dialog found in the settings, given back by Cancel.
 int32_t g_dialog_start[3] = {0, 0, 0};
 
 int16_t lock_mode() {
@@ -757,24 +755,39 @@ int16_t coord_entry_3d() {
 
 // ---- Cursor steps ---------------------------------------------------------------------------
 
+// The steps are kept in the settings, so that they are saved with the drawing. A drawing
+// that never set them (all three 0, as in files written before they were kept, or values
+// no dialog would take) steps by the 3D grid's spacing.
 void cursor_step_3d_get(int32_t step[3]) {
     const KRO_3DGRID* g = grid();
     for (int i = 0; i < 3; ++i) step[i] = g != nullptr && grid_at(g->spacing, i) > 0 ? grid_at(g->spacing, i) : 1;
-    const auto it = g_steps3d.find(cur_settings);
-    if (cur_settings != nullptr && it != g_steps3d.end())
-        for (int i = 0; i < 3; ++i) step[i] = it->second[i];
+    if (cur_settings == nullptr) return;
+    const int32_t* kept = cur_settings->cursor_step3d;
+    const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
+    const int32_t high[3] = {d->max_x / 5, d->max_y / 5, d->max_x / 5};
+    bool set = false, sound = true;
+    for (int i = 0; i < 3; ++i) {
+        set = set || kept[i] != 0;
+        sound = sound && kept[i] >= 0 && kept[i] <= high[i];
+    }
+    if (set && sound)
+        for (int i = 0; i < 3; ++i) step[i] = kept[i];
 }
 
 void cursor_step_3d_set(const int32_t step[3]) {
-    if (cur_settings != nullptr) g_steps3d[cur_settings] = {step[0], step[1], step[2]};
+    if (cur_settings != nullptr)
+        for (int i = 0; i < 3; ++i) cur_settings->cursor_step3d[i] = step[i];
 }
 
 INT_PTR CALLBACK cursor_step_3d_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
-        case WM_INITDIALOG:
-            cursor_step_3d_get(g_dialog_start);
-            show_xyz(dialog, g_dialog_start);
+        case WM_INITDIALOG: {
+            int32_t shown[3];
+            cursor_step_3d_get(shown);
+            if (cur_settings != nullptr) std::memcpy(g_dialog_start, cur_settings->cursor_step3d, sizeof g_dialog_start);
+            show_xyz(dialog, shown);
             return TRUE;
+        }
         case WM_COMMAND:
             if (LOWORD(wparam) == IDOK) {
                 const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
@@ -787,7 +800,7 @@ INT_PTR CALLBACK cursor_step_3d_Dlg(HWND dialog, UINT message, WPARAM wparam, LP
                 return TRUE;
             }
             if (LOWORD(wparam) == IDCANCEL) {
-                cursor_step_3d_set(g_dialog_start);
+                cursor_step_3d_set(g_dialog_start);  // as found: unset steps stay unset
                 EndDialog(dialog, IDCANCEL);
                 return TRUE;
             }

@@ -44,28 +44,45 @@ TEST_F(Redraw, CurrentViewOnlyUnlessAllViewsAreAsked) {
     EXPECT_EQ(window_of(first).at(50, 75), colour(2));
 }
 
-TEST_F(Redraw, DrawsIntoTheCopyAndShowsItWithTheCursorOverIt) {
+TEST_F(Redraw, DrawsIntoTheCopyAndShowsItWithTheCursorTakenOff) {
     make_copy();
     line(75);
-    // The cursor: a small cross drawn in XOR into the window only, as the cursor code
-    // does; shown before the redraw.
-    auto cursor = [this] {
+    // The cursor as the cursor code keeps it: a small cross drawn in XOR into the window
+    // only, with a flag that says whether it is shown; a redraw of the cursor takes it off.
+    bool shown = false;
+    auto cross = [](int32_t x, int32_t y) {
         app->cursor_mode = 1;
-        draw_line_all_views(20, 130, 31, 130, 1024 + 3, 0, 0);
-        draw_line_all_views(25, 125, 25, 136, 1024 + 3, 0, 0);
+        draw_line_all_views(x - 5, y, x + 6, y, 1024 + 3, 0, 0);
+        draw_line_all_views(x, y - 5, x, y + 6, 1024 + 3, 0, 0);
         app->cursor_mode = 0;
     };
-    cursor();
-    fakes::get().on_cursor_redraw = cursor;
+    int32_t at_x = 25, at_y = 130;
+    auto show = [&](int32_t x, int32_t y) {
+        if (shown) cross(at_x, at_y);
+        cross(x, y);
+        at_x = x, at_y = y, shown = true;
+    };
+    fakes::get().on_cursor_redraw = [&] {
+        if (shown) cross(at_x, at_y);
+        shown = false;
+    };
+    auto window_is_copy = [this] {
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (window().at(x, y) != copy_at(x, y)) return false;
+        return true;
+    };
+    show(25, 130);
     redraw_views(0);
     EXPECT_EQ(copy_at(50, 75), colour(2));
     EXPECT_EQ(window().at(50, 75), colour(2));
-    EXPECT_EQ(copy_at(22, 20), background());
-    EXPECT_NE(window().at(22, 20), background());  // the cursor over the new picture
-    // The cursor code erases the cursor where it believes it is: no trace is left.
-    cursor();
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) ASSERT_EQ(window().at(x, y), copy_at(x, y)) << x << " " << y;
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(window_is_copy());  // no cross left where the cursor was
+    // The next input draws the cursor elsewhere and takes it off again: no trace.
+    show(120, 40);
+    EXPECT_NE(window().at(122, 110), copy_at(122, 110));
+    fakes::get().on_cursor_redraw();
+    EXPECT_TRUE(window_is_copy());
 }
 
 // What the registered list's callback saw when it ran.

@@ -113,3 +113,28 @@ TEST_F(AttrEdit, ALayerChangeCopiesTheObjectAndUndoBringsTheOldOneBack) {
     EXPECT_FALSE(rec(line)->flags & OBJ_DELETED);
     EXPECT_EQ(rec(line)->layer, 1);
 }
+
+// A keyed object whose database relation cannot be moved to its copy: the conflict is
+// reported and the layer change stands, the copy keeps the key, and nothing is lost:
+// undo brings the old keyed object back.
+TEST_F(AttrEdit, ALayerChangeOfAKeyedObjectWhoseRelationStaysLosesNothing) {
+    const object_id line = add_line(1, 0, 0, 10, 0);
+    rec(line)->app_flags |= APP_DB_KEY;
+    osl* list = list_of({line});
+    shown_boxes().clear();
+    EXPECT_EQ(KroEditLayer(line, 3, static_cast<int16_t>(KRO_OBJECT_COLOR)), kOk);
+    ASSERT_FALSE(shown_boxes().empty());
+    EXPECT_EQ(shown_boxes()[0], "Database relation conflict, please post");
+    int32_t copy = 0;
+    int16_t vertices = 0;
+    osl_scan_reset(list);
+    osl_scan_next(list, &copy, &vertices);
+    ASSERT_NE(copy, line);
+    EXPECT_EQ(rec(copy)->layer, 3);
+    EXPECT_TRUE(rec(copy)->app_flags & APP_DB_KEY);
+    EXPECT_TRUE(rec(line)->flags & OBJ_DELETED);
+    undo_apply();
+    EXPECT_FALSE(rec(line)->flags & OBJ_DELETED);
+    EXPECT_TRUE(rec(line)->app_flags & APP_DB_KEY);
+    EXPECT_EQ(rec(line)->layer, 1);
+}

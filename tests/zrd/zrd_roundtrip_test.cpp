@@ -1,6 +1,7 @@
 // A drawing with every kind of object the store keeps, layers, colours, texts, aux data
 // inline and in the aux file, application data and references, saved and read back.
 #include "frame/memory.h"
+#include "input/point3d.h"
 #include "kro_constants.h"
 #include "store/app_data.h"
 #include "store/least_store_services.h"
@@ -209,6 +210,30 @@ TEST_F(ZrdRoundTrip, EverythingComesBackAndSavesToTheSameBytes) {
     ASSERT_EQ(zrd_write(second.c_str(), "SITE"), 0);
     const bytes one = file_bytes(first), two = file_bytes(second);
     EXPECT_EQ(one, two) << first_difference(one, two);
+}
+
+// The 3D cursor's arrow steps travel with the drawing; a drawing that never set them
+// (a new one, or a file written before they were kept) steps by its 3D grid.
+TEST_F(ZrdRoundTrip, CursorStepsOf3DComeBackWithTheDrawing) {
+    using steps = std::vector<int32_t>;
+    auto current = [] {
+        cur_krv->grid3d.spacing = KRO_DDD_POINT{10, 20, 30};
+        int32_t s[3];
+        cursor_step_3d_get(s);
+        return steps(s, s + 3);
+    };
+    EXPECT_EQ(current(), (steps{10, 20, 30}));
+    const std::string plain = at("PLAIN.ZRD");
+    ASSERT_EQ(zrd_write(plain.c_str(), "PLAIN"), 0);
+    const int32_t set[3] = {7, 9, 11};
+    cursor_step_3d_set(set);
+    const std::string path = at("STEPS.ZRD");
+    ASSERT_EQ(zrd_write(path.c_str(), "STEPS"), 0);
+
+    ASSERT_EQ(load_new(path, 0x500), 0);
+    EXPECT_EQ(current(), (steps{7, 9, 11}));
+    ASSERT_EQ(load_new(plain, 0x501), 0);
+    EXPECT_EQ(current(), (steps{10, 20, 30}));
 }
 
 // A drawing read, saved and read again through the load path keeps the data of aux
