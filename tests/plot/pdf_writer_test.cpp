@@ -118,10 +118,10 @@ TEST(PdfWriter, NumbersMatchPrintfAtEverySize) {
                                    -90'000'000'000'000,
                                    9'007'199'254'740'993,
                                    INT64_MAX,
-                                   INT64_MIN};
+                                   INT64_MIN + 1};  // the test negates each value
     for (int i = 0; i < 100000; ++i) {
         const uint64_t r = next();
-        wholes.push_back(static_cast<int64_t>(next() >> (r % 64)) * ((r >> 6) & 1 ? -1 : 1));
+        wholes.push_back(static_cast<int64_t>(next() >> (1 + r % 63)) * ((r >> 6) & 1 ? -1 : 1));
     }
     for (int64_t v : wholes) {
         std::string by_whole, by_double;
