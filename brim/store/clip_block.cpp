@@ -503,7 +503,17 @@ bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<u
     // The objects are written straight after room for the head; the layer part is put
     // in between at the end.
     std::vector<uint8_t>& objects = *out;
-    objects.reserve(static_cast<size_t>(kClipHeadBytes) + (ids != nullptr ? ids->size() * 96 : 1 << 16));
+    // Room for about 96 bytes an object, so that a large selection is not copied over
+    // and over as the block grows.
+    size_t objects_guess = ids != nullptr ? ids->size() : 0;
+    if (ids == nullptr) {
+        osl* l = list != nullptr ? list : cur_krd->selection;
+        osl_scan_reset(l);
+        int32_t id = 0;
+        int16_t vcount = 0;
+        while (osl_scan_next(l, &id, &vcount) == 0) ++objects_guess;
+    }
+    objects.reserve(static_cast<size_t>(kClipHeadBytes) + std::max<size_t>(objects_guess * 96, 1 << 16));
     objects.resize(kClipHeadBytes);
     writer w{&objects, {}, 0};
     int32_t ext[6] = {kWorldLimit, kWorldLimit, kWorldLimit, -kWorldLimit, -kWorldLimit, -kWorldLimit};

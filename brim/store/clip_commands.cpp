@@ -84,8 +84,6 @@ std::vector<uint8_t> clipboard_block(UINT format) {
     return bytes;
 }
 
-std::vector<uint8_t> clipboard_native() { return clipboard_block(native_format()); }
-
 // The picture on the clipboard with a metafile of its own, so that placing it does not
 // depend on the clipboard keeping it; a null metafile when there is none.
 METAFILEPICT clipboard_picture() {
@@ -259,12 +257,19 @@ void clip_update_paste_menu() {
     }
     const bool native = native_format() != 0 && IsClipboardFormatAvailable(native_format());
     bool paste = native;
-    if (native && app->mode_3d) {
-        const std::vector<uint8_t> block = clipboard_native();
-        paste = clip_native_mode(block.data(), block.size()) == 1;
-    } else if (native) {
-        const std::vector<uint8_t> block = clipboard_native();
-        paste = clip_native_mode(block.data(), block.size()) != 1;
+    if (native) {
+        // Only the block's head is read: the block itself stays where it is.
+        int16_t mode = -1;
+        if (OpenClipboard(app->frame_window)) {
+            const HGLOBAL mem = GetClipboardData(native_format());
+            const auto* p = mem ? static_cast<const uint8_t*>(GlobalLock(mem)) : nullptr;
+            if (p != nullptr) {
+                mode = clip_native_mode(p, GlobalSize(mem));
+                GlobalUnlock(mem);
+            }
+            CloseClipboard();
+        }
+        paste = app->mode_3d ? mode == 1 : mode != 1;
     }
     if (!paste && !app->mode_3d && clip_best_format() != 0) paste = true;
     const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
