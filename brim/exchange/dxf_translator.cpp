@@ -332,7 +332,16 @@ private:
         if (whole) {
             int32_t base[3];
             if (three_d) {
-                if (world(b.base, base, "BLOCK")) master = grp3_make(made_ids, base);
+                if (world(b.base, base, "BLOCK")) {
+                    if (symbols_ != nullptr) {
+                        std::string file, how;
+                        master = symbols_->make3(ins.block, made_ids, base, &file, &how);
+                        outcome = master > 0 ? " as 3D symbol " + file + " in " + symbols_->folder() + " (" + how + ")"
+                                             : " kept as a group: " + how;
+                        if (master > 0) ++symbols;
+                    }
+                    if (master <= 0) master = grp3_make(made_ids, base);
+                }
             } else if (world(b.base, base, "BLOCK")) {
                 if (symbols_ != nullptr) {
                     std::string file, how;
@@ -356,7 +365,7 @@ private:
             return refused(whole ? "it could not be made a group" : "an object of it is left out");
         }
         if (outcome.empty()) outcome = " as a group";
-        if (outcome.rfind(" as symbol", 0) != 0) ++groups;
+        if (outcome.rfind(" as symbol", 0) != 0 && outcome.rfind(" as 3D symbol", 0) != 0) ++groups;
         log_line(rep_, what + outcome);
         return groups_[key] = master;
     }
@@ -1055,7 +1064,8 @@ int32_t xzrdLoadDXF(const char* name) {
     // The records keep 1 for yes; a developer's record may say KRO_TRUE.
     const int16_t recreate = trans_translator_load.recreate_syms;
     if (!blocks_as_groups_only && (recreate == 1 || recreate == KRO_TRUE)) {
-        symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D);
+        symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D,
+                                                      trans_translator_load.new_sym3D);
         if (!symbols->unusable().empty()) {
             log_line(last_report, "blocks kept as groups: " + symbols->unusable());
             symbols.reset();
