@@ -43,15 +43,15 @@ std::string dxf_symbol_base(const std::string& block) {
     return any ? base : std::string("BLOCK");
 }
 
-std::string dxf_symbol_extension(const char field[5]) {
+std::string dxf_symbol_extension(const char field[5], const char* fallback) {
     std::string ext;
     size_t i = field[0] == '.' ? 1 : 0;
     for (; i < 5 && field[i] != '\0'; ++i) {
         const auto c = static_cast<unsigned char>(field[i]);
-        if (c >= 0x80 || !symbol_char(c) || ext.size() == 3) return "SYM";
+        if (c >= 0x80 || !symbol_char(c) || ext.size() == 3) return fallback;
         ext += static_cast<char>(std::toupper(c));
     }
-    return ext.empty() ? "SYM" : ext;
+    return ext.empty() ? std::string(fallback) : ext;
 }
 
 std::string dxf_symbol_candidate(const std::string& base, const std::string& extension, int n) {
@@ -64,8 +64,9 @@ std::string dxf_symbol_candidate(const std::string& base, const std::string& ext
     return name + "." + extension;
 }
 
-dxf_block_symbols::dxf_block_symbols(int folder_index, const char extension_field[5])
-    : extension_(dxf_symbol_extension(extension_field)) {
+dxf_block_symbols::dxf_block_symbols(int folder_index, const char extension_field[5], const char extension3_field[5])
+    : extension_(dxf_symbol_extension(extension_field)),
+      extension3_(extension3_field != nullptr ? dxf_symbol_extension(extension3_field, "S3D") : std::string("S3D")) {
     if (folder_index < 0 || folder_index > 15) {
         unusable_ = "symbol folder " + std::to_string(folder_index + 1) + " does not exist";
         return;
@@ -91,7 +92,7 @@ std::string dxf_block_symbols::path_of(const std::string& name) const {
     return folder_ + (kr::path_is_separator(folder_.back()) ? "" : "\\") + name;
 }
 
-bool dxf_block_symbols::write_temporary(const std::vector<object_id>& objects, int32_t base_x, int32_t base_y) {
+bool dxf_block_symbols::write_temporary(int dims, const std::vector<object_id>& objects, const int32_t base[3]) {
     if (!temporary_.empty()) return true;
     // A name of this process that nothing in the folder has: the writer itself goes
     // through a file beside it, so even this one is never seen half-written.
@@ -99,7 +100,9 @@ bool dxf_block_symbols::write_temporary(const std::vector<object_id>& objects, i
     for (int tries = 0; tries < 100; ++tries) {
         const std::string name = "~kr" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".tmp";
         if (kr::path_resolve(path_of(name)).exists) continue;
-        if (sym_make_file(objects, base_x, base_y, folder_.c_str(), name.c_str()) != 0) return false;
+        const int16_t wrote = dims == 3 ? sym3_make_file(objects, base, folder_.c_str(), name.c_str())
+                                        : sym_make_file(objects, base[0], base[1], folder_.c_str(), name.c_str());
+        if (wrote != 0) return false;
         temporary_ = name;
         return true;
     }
@@ -113,6 +116,18 @@ void dxf_block_symbols::drop_temporary() {
 
 object_id dxf_block_symbols::make(const std::string& block, const std::vector<object_id>& objects, int32_t base_x,
                                   int32_t base_y, std::string* name, std::string* how) {
+    const int32_t base[3] = {base_x, base_y, 0};
+    return make_any(2, block, objects, base, name, how);
+}
+
+object_id dxf_block_symbols::make3(const std::string& block, const std::vector<object_id>& objects,
+                                   const int32_t base[3], std::string* name, std::string* how) {
+    return make_any(3, block, objects, base, name, how);
+}
+
+object_id dxf_block_symbols::make_any(int dims, const std::string& block, const std::vector<object_id>& objects,
+                                      const int32_t base_point[3], std::string* name, std::string* how) {
+    const std::string& extension_ = dims == 3 ? extension3_ : this->extension_;
     name->clear();
     if (!unusable_.empty()) {
         *how = unusable_;
@@ -130,11 +145,11 @@ object_id dxf_block_symbols::make(const std::string& block, const std::vector<ob
         if (!sym_plain_name(candidate.c_str(), extension_.c_str(), plain) || plain != candidate) continue;
         if (taken_.count(candidate) != 0) continue;
         object_header* loaded = nullptr;
-        if (sym_find_master(PAGE_SYMBOLS, 0, candidate.c_str(), &loaded) == 0) {
+        if (sym_find_master(dims == 3 ? PAGE_SYMBOLS_3D : PAGE_SYMBOLS, 0, candidate.c_str(), &loaded) == 0) {
             taken_.insert(candidate);
             continue;
         }
-        if (!write_temporary(objects, base_x, base_y)) {
+        if (!write_temporary(dims, objects, base_point)) {
             drop_temporary();
             *how = "the symbol file could not be written in " + folder_;
             return 0;
@@ -159,7 +174,8 @@ object_id dxf_block_symbols::make(const std::string& block, const std::vector<ob
             written_.push_back(path);
         }
         taken_.insert(candidate);
-        const object_id master = sym_load_master(0, folder_.c_str(), candidate.c_str(), 1, 0);
+        const object_id master = dims == 3 ? sym3_load_master(0, folder_.c_str(), candidate.c_str(), 1, 0)
+                                           : sym_load_master(0, folder_.c_str(), candidate.c_str(), 1, 0);
         if (master <= 0) {
             if (!reused) {
                 DeleteFile(path.c_str());

@@ -282,9 +282,13 @@ private:
         groups_[key] = 0;  // while it is made, a block that uses itself is not a group
         if (members == 0) return refused("it is empty");
         if (static_cast<int>(members) > group_max_members()) return refused("more objects than a group holds");
+        // A block of 3D objects alone becomes a 3D group; 3D objects beside flat ones or
+        // blocks cannot share one master, so such a block is placed as its objects.
+        size_t solid_members = 0;
         for (const dxf::entity& e : b.entities)
-            if (e.what == dxf::kind::face || (e.what == dxf::kind::polyline && e.is_3d))
-                return refused("it holds 3D objects");
+            if (is_3d_entity(e)) ++solid_members;
+        const bool three_d = solid_members > 0;
+        if (three_d && solid_members != members) return refused("it holds 3D objects");
         for (const dxf::insert_ref& i : b.inserts)
             if (i.dimension) return refused("it holds a dimension's picture");
         auto inherit = [&](dxf::insert_ref i) {
@@ -327,7 +331,18 @@ private:
         std::string outcome;
         if (whole) {
             int32_t base[3];
-            if (world(b.base, base, "BLOCK")) {
+            if (three_d) {
+                if (world(b.base, base, "BLOCK")) {
+                    if (symbols_ != nullptr) {
+                        std::string file, how;
+                        master = symbols_->make3(ins.block, made_ids, base, &file, &how);
+                        outcome = master > 0 ? " as 3D symbol " + file + " in " + symbols_->folder() + " (" + how + ")"
+                                             : " kept as a group: " + how;
+                        if (master > 0) ++symbols;
+                    }
+                    if (master <= 0) master = grp3_make(made_ids, base);
+                }
+            } else if (world(b.base, base, "BLOCK")) {
                 if (symbols_ != nullptr) {
                     std::string file, how;
                     master = symbols_->make(ins.block, made_ids, base[0], base[1], &file, &how);
@@ -350,7 +365,7 @@ private:
             return refused(whole ? "it could not be made a group" : "an object of it is left out");
         }
         if (outcome.empty()) outcome = " as a group";
-        if (outcome.rfind(" as symbol", 0) != 0) ++groups;
+        if (outcome.rfind(" as symbol", 0) != 0 && outcome.rfind(" as 3D symbol", 0) != 0) ++groups;
         log_line(rep_, what + outcome);
         return groups_[key] = master;
     }
@@ -365,7 +380,15 @@ private:
         const int16_t layer = cur_settings->active_layer;
         cur_settings->active_layer = static_cast<int16_t>(n);
         cur_settings->current_color = static_cast<int16_t>(colour);
-        const object_id id = sym_insert_instance(master, at[0], at[1], ins.sx, ins.sy, ins.rotation, 0);
+        object_header* m = nullptr;
+        object_id id = 0;
+        if (obj_get(master, &m) == 0 && (m->page_kind == PAGE_GROUPS_3D || m->page_kind == PAGE_SYMBOLS_3D)) {
+            // The insert's scales along its three axes and its turn about z.
+            const double scales[3] = {ins.sx, ins.sy, ins.sz}, angles[3] = {0, 0, ins.rotation};
+            id = sym3_insert_instance(master, at, scales, angles);
+        } else {
+            id = sym_insert_instance(master, at[0], at[1], ins.sx, ins.sy, ins.rotation, 0);
+        }
         cur_settings->active_layer = layer;
         if (id <= 0) return 0;
         if (capture_ != nullptr) capture_->push_back(id);
@@ -610,12 +633,32 @@ private:
         return finish(temp);
     }
 
+    // A point off the ground plane is a 3D node, so its height survives.
+    static bool point_is_3d(const dxf::entity& e) { return e.what == dxf::kind::point && e.pts[0].z != 0; }
+    static bool is_3d_entity(const dxf::entity& e) {
+        return e.what == dxf::kind::face || (e.what == dxf::kind::polyline && e.is_3d) || point_is_3d(e);
+    }
+
     bool node(const dxf::entity& e, int layer) {
         int32_t at[3];
         if (!world(e.pts[0], at, "POINT")) return true;
         int32_t temp = 0;
-        if (begin(KIND_NODE, layer, at, &temp) == nullptr) return false;
-        return finish(temp);
+        if (!point_is_3d(e)) {
+            if (begin(KIND_NODE, layer, at, &temp) == nullptr) return false;
+            return finish(temp);
+        }
+        temp = obj_begin(KIND_NODE_3D, layer, PAGE_LAYER_3D);
+        if (temp == kStoreOff) return false;
+        open_slot* slot = nullptr;
+        if (obj_slot_find(temp, 0, &slot) != 0) return false;
+        object_header* h = reinterpret_cast<object_header*>(slot->record);
+        h->pos_x = h->x1 = h->x2 = at[0];
+        h->pos_y = h->y1 = h->y2 = at[1];
+        h->pos_z = h->z1 = h->z2 = at[2];
+        const object_id id = obj_end(temp, 1, 0, 0);
+        if (id <= 0) return false;
+        made_one(id);
+        return true;
     }
 
     bool face(const dxf::entity& e, int layer) {
@@ -1021,7 +1064,8 @@ int32_t xzrdLoadDXF(const char* name) {
     // The records keep 1 for yes; a developer's record may say KRO_TRUE.
     const int16_t recreate = trans_translator_load.recreate_syms;
     if (!blocks_as_groups_only && (recreate == 1 || recreate == KRO_TRUE)) {
-        symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D);
+        symbols = std::make_unique<dxf_block_symbols>(trans_translator_load.symbol_lib, trans_translator_load.new_sym2D,
+                                                      trans_translator_load.new_sym3D);
         if (!symbols->unusable().empty()) {
             log_line(last_report, "blocks kept as groups: " + symbols->unusable());
             symbols.reset();

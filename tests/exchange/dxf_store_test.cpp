@@ -255,12 +255,11 @@ TEST_F(DxfStoreTest, BlocksBecomeGroupsAndGoOutAsBlocksAgain) {
         ASSERT_NE(open_drawing(0x200), nullptr);
         EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
         const std::string log = dxf_last_report().lines;
-        EXPECT_NE(log.find("4 inserts as instances of 3 groups"), std::string::npos) << log;
-        EXPECT_NE(log.find("1 inserts exploded"), std::string::npos) << log;
+        EXPECT_NE(log.find("5 inserts as instances of 4 groups"), std::string::npos) << log;
         const std::map<std::string, int> first = census();
         EXPECT_EQ(first.at("7@A"), 3);  // two seats and the table
         EXPECT_EQ(first.at("7@B"), 1);
-        EXPECT_EQ(first.at("102@0"), 1);  // the 3D face, placed
+        EXPECT_EQ(first.at("107@0"), 1);  // the block of a 3D face: a 3D group
         EXPECT_EQ(first.count("1@A"), 0u);
 
         for (const int version : {12, 15}) {
@@ -278,7 +277,11 @@ TEST_F(DxfStoreTest, BlocksBecomeGroupsAndGoOutAsBlocksAgain) {
         close_all_drawings();
         ASSERT_NE(open_drawing(0x200), nullptr);
         EXPECT_EQ(xzrdLoadDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
-        EXPECT_EQ(census(), first);
+        // The 3D instance went out as its face in place.
+        std::map<std::string, int> expected = first;
+        expected.erase("107@0");
+        expected["102@0"] = 1;
+        EXPECT_EQ(census(), expected);
     }
 }
 

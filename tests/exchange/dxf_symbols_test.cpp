@@ -407,3 +407,47 @@ TEST_F(DxfSymbols, AReferenceCopyWritesNoSymbolFiles) {
     fs::remove(copy);
     std::memcpy(app->program_folder, kept_program, sizeof kept_program);
 }
+
+// A block of 3D faces becomes a 3D symbol file with the 3D extension of the options, its
+// inserts 3D symbol instances; a second import finds the same file and writes none.
+TEST_F(DxfSymbols, ABlockOf3DFacesBecomesA3DSymbolFile) {
+    std::memcpy(trans_translator_load.new_sym3D, ".s3d", 5);
+    const std::string in = ::testing::TempDir() + "dxfsym_roof.dxf", script = ::testing::TempDir() + "dxfsym_roof.py";
+    std::ofstream(script) << "import sys, ezdxf\n"
+                             "doc = ezdxf.new('R2000')\n"
+                             "b = doc.blocks.new('Roof', base_point=(0, 0, 0))\n"
+                             "b.add_3dface([(0, 0, 0), (2, 0, 0), (2, 2, 1), (0, 2, 1)], dxfattribs={'layer': 'R', 'color': 2})\n"
+                             "b.add_3dface([(0, 0, 0), (0, 2, 1), (-1, 1, 3)], dxfattribs={'layer': 'R', 'color': 2})\n"
+                             "m = doc.modelspace()\n"
+                             "m.add_blockref('Roof', (10, 0, 0), dxfattribs={'layer': 'R'})\n"
+                             "m.add_blockref('Roof', (20, 5, 1), dxfattribs={'layer': 'R', 'xscale': 2, 'rotation': 30})\n"
+                             "doc.saveas(sys.argv[1])\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + in).c_str()), 0);
+    for (const char* how : {"written", "already there with the same objects"}) {
+        SCOPED_TRACE(how);
+        fresh_drawing();
+        ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+        const std::string log = dxf_last_report().lines;
+        EXPECT_NE(log.find("block \"Roof\" as 3D symbol ROOF.S3D in " + folder_ + " (" + how + ")"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("2 inserts as instances of 1 symbols"), std::string::npos) << log;
+        EXPECT_EQ(files_in(folder_), (std::set<std::string>{"ROOF.S3D"}));
+        int placed3d = 0;
+        app->mode_3d = 1;
+        walk_filter_all(1);
+        app->walk_restart = 1;
+        object_header* r = nullptr;
+        while (obj_walk_next(&r, 0) == 0) placed3d += r->type == KIND_SYMBOL_3D ? 1 : 0;
+        walk_filter_all(0);
+        app->mode_3d = 0;
+        EXPECT_EQ(placed3d, 2);
+    }
+    fresh_drawing();
+    const object_id roof = sym3_load_master(0, folder_.c_str(), "ROOF.S3D", 1, 0);
+    ASSERT_GT(roof, 0);
+    object_header* m = nullptr;
+    ASSERT_EQ(obj_get(roof, &m), 0);
+    master_view v;
+    ASSERT_TRUE(master_of(m, &v));
+    EXPECT_EQ(v.count, 2);
+}
