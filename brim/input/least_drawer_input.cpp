@@ -13,7 +13,7 @@ namespace {
 void draw_list(osl* list, int colour, bool three_d) {
     if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
     if (list == nullptr) return;
-    const osl saved = *list;
+    const osl_scan_keep kept(list);
     osl_scan_reset(list);
     int32_t id = 0;
     int16_t vcount = 0;
@@ -24,12 +24,6 @@ void draw_list(osl* list, int colour, bool three_d) {
         else
             draw_obj_2d_by_id(id, colour);
     }
-    list->scan_slot = saved.scan_slot;
-    list->scan_count = saved.scan_count;
-    list->scan_limit = saved.scan_limit;
-    list->run_length = saved.run_length;
-    list->run_pos = saved.run_pos;
-    list->run_start = saved.run_start;
 }
 
 }  // namespace

@@ -82,6 +82,26 @@ int osl_remove(osl* list, const KRO_OSL_OBJECT* item);
 int osl_clear(osl* list);
 int osl_scan_reset(osl* list);
 int osl_scan_next(osl* list, int32_t* id, int16_t* vcount);
+
+// Keeps a list's scan position while it is alive and puts it back when it goes, around an
+// operation that scans a list its caller may be scanning.
+struct osl_scan_keep {
+    osl* list;
+    int32_t scan_slot, scan_count, scan_limit, run_length, run_pos, run_start;
+    explicit osl_scan_keep(osl* l)
+        : list(l), scan_slot(l->scan_slot), scan_count(l->scan_count), scan_limit(l->scan_limit),
+          run_length(l->run_length), run_pos(l->run_pos), run_start(l->run_start) {}
+    ~osl_scan_keep() {
+        list->scan_slot = scan_slot;
+        list->scan_count = scan_count;
+        list->scan_limit = scan_limit;
+        list->run_length = run_length;
+        list->run_pos = run_pos;
+        list->run_start = run_start;
+    }
+    osl_scan_keep(const osl_scan_keep&) = delete;
+    osl_scan_keep& operator=(const osl_scan_keep&) = delete;
+};
 int osl_vertex_reset(osl* list);
 // The next vertex number of the current run; -99 after the last.
 int osl_vertex_next(osl* list);

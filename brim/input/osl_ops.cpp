@@ -26,21 +26,6 @@
 
 namespace {
 
-// The scan state of a list, kept around an operation that scans it.
-struct scan_keep {
-    osl* list;
-    osl saved;
-    explicit scan_keep(osl* l) : list(l), saved(*l) {}
-    ~scan_keep() {
-        list->scan_slot = saved.scan_slot;
-        list->scan_count = saved.scan_count;
-        list->scan_limit = saved.scan_limit;
-        list->run_length = saved.run_length;
-        list->run_pos = saved.run_pos;
-        list->run_start = saved.run_start;
-    }
-};
-
 // The ids of the list's entries (whole objects only, or all), taken before an operation
 // that may take entries out of the list while it runs.
 std::vector<int32_t> listed_ids(osl* list, bool whole_only) {
@@ -65,7 +50,7 @@ template <class F>
 bool each_entry(osl* list, F f) {
     if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
     if (list == nullptr) return false;
-    scan_keep keep(list);
+    osl_scan_keep keep(list);
     osl_scan_reset(list);
     int32_t id = 0;
     int16_t vcount = 0;

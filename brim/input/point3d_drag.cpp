@@ -122,7 +122,7 @@ int16_t KroMake3DCursor(void* list, int16_t type, const int32_t* p1, int16_t fla
         // relative to point 1; a full table ends it.
         osl* l = list != nullptr ? static_cast<osl*>(list) : (cur_krd != nullptr ? cur_krd->selection : nullptr);
         if (l == nullptr) return static_cast<int16_t>(KRO_OK);
-        const osl saved = *l;
+        const osl_scan_keep kept(l);
         osl_scan_reset(l);
         int32_t id = 0;
         int16_t vcount = 0;
@@ -131,12 +131,6 @@ int16_t KroMake3DCursor(void* list, int16_t type, const int32_t* p1, int16_t fla
             if (vcount > 0 || obj_lookup(id, &r) != 0) continue;
             if (drag_cursor_add_object3d(r, p1) != 0) break;
         }
-        l->scan_slot = saved.scan_slot;
-        l->scan_count = saved.scan_count;
-        l->scan_limit = saved.scan_limit;
-        l->run_length = saved.run_length;
-        l->run_pos = saved.run_pos;
-        l->run_start = saved.run_start;
         return static_cast<int16_t>(KRO_OK);
     }
     if (p2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))

@@ -58,26 +58,9 @@ int32_t place_cadaux(const std::vector<uint8_t>& data, int32_t flags, const int3
     return instance;
 }
 
-// Puts a list's scan back where it was when the keeper goes.
-struct ScanKept {
-    osl* list;
-    osl saved;
-    explicit ScanKept(osl* l) : list(l), saved(*l) {}
-    ~ScanKept() {
-        list->scan_slot = saved.scan_slot;
-        list->scan_count = saved.scan_count;
-        list->scan_limit = saved.scan_limit;
-        list->run_length = saved.run_length;
-        list->run_pos = saved.run_pos;
-        list->run_start = saved.run_start;
-    }
-    ScanKept(const ScanKept&) = delete;
-    ScanKept& operator=(const ScanKept&) = delete;
-};
-
 // Draws the objects of a list in their own colours, leaving the list's scan where it was.
 void draw_list(osl* list) {
-    const ScanKept kept(list);
+    const osl_scan_keep kept(list);
     osl_scan_reset(list);
     int32_t id = 0;
     int16_t vcount = 0;
@@ -399,7 +382,7 @@ void clip_frame_text(osl* list, HGLOBAL* rtf, HGLOBAL* text) {
     // Exactly one object, its vertices aside.
     int32_t first = 0, count = 0;
     {
-        const ScanKept kept(list);
+        const osl_scan_keep kept(list);
         osl_scan_reset(list);
         int32_t id = 0;
         int16_t vcount = 0;
