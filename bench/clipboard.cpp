@@ -36,16 +36,37 @@ size_t live_objects() {
     return n;
 }
 
+// The drawing of the benchmark mix in a 1280x1024 view, its work files in a scratch folder
+// of its own, removed again when it goes.
+struct scratch_drawing {
+    char dir[32] = "/tmp/kr-bench-clip-XXXXXX";
+    bool ready = false;
+    bench_view view{};
+    std::vector<object_id> ids;
+    scratch_drawing() {
+        if (mkdtemp(dir) == nullptr) return;
+        str_copy_n(app->work_folder, dir, sizeof app->work_folder);
+        str_copy_n(app->temp_folder, dir, sizeof app->temp_folder);
+        view = bench_view_open(1280, 1024);
+        ids = bench_add_mix(bench_small() ? 2000 : 100000, 11);
+        ready = true;
+    }
+    ~scratch_drawing() {
+        if (!ready) return;
+        bench_view_close(view);
+        std::system((std::string("rm -rf '") + dir + "'").c_str());
+    }
+    scratch_drawing(const scratch_drawing&) = delete;
+    scratch_drawing& operator=(const scratch_drawing&) = delete;
+};
+
 void BM_CopyPaste(benchmark::State& state) {
-    char dir[] = "/tmp/kr-bench-clip-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    scratch_drawing drawing;
+    if (!drawing.ready) {
         bench_fail(state, "no scratch folder");
         return;
     }
-    str_copy_n(app->work_folder, dir, sizeof app->work_folder);
-    str_copy_n(app->temp_folder, dir, sizeof app->temp_folder);
-    bench_view view = bench_view_open(1280, 1024);
-    const std::vector<object_id> ids = bench_add_mix(bench_small() ? 2000 : 100000, 11);
+    const std::vector<object_id>& ids = drawing.ids;
     krdlist* source = dwg_list_head;
     size_t pasted = 0;
     bool all = true;
@@ -71,22 +92,17 @@ void BM_CopyPaste(benchmark::State& state) {
     bench_check(state, all, "every copy and paste succeeded");
     bench_check(state, pasted == ids.size(), "every object pasted");
     state.counters["objects"] = static_cast<double>(ids.size());
-    bench_view_close(view);
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
 // The Copy command's whole work on a selection of the same drawing: the native block, the
 // metafile picture and the bitmap of the view, put on the clipboard.
 void BM_EditCopy(benchmark::State& state) {
-    char dir[] = "/tmp/kr-bench-clip-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    scratch_drawing drawing;
+    if (!drawing.ready) {
         bench_fail(state, "no scratch folder");
         return;
     }
-    str_copy_n(app->work_folder, dir, sizeof app->work_folder);
-    str_copy_n(app->temp_folder, dir, sizeof app->temp_folder);
-    bench_view view = bench_view_open(1280, 1024);
-    const std::vector<object_id> ids = bench_add_mix(bench_small() ? 2000 : 100000, 11);
+    const std::vector<object_id>& ids = drawing.ids;
     drawing_recalc_extents();
     int32_t cx, cy;
     double scale;
@@ -104,8 +120,6 @@ void BM_EditCopy(benchmark::State& state) {
     bench_check(state, all, "every copy succeeded");
     KroFreeLocalOsl(list);
     state.counters["objects"] = static_cast<double>(ids.size());
-    bench_view_close(view);
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 
 }  // namespace

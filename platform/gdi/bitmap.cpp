@@ -282,6 +282,50 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, rows.data());
 }
 
+// Rows of 32-bit surface pixels packed into device-independent rows of 1 to 32 bits a
+// pixel; 4- and 8-bit pixels take the index of their nearest colour in the table (found
+// once a colour: pictures hold few colours). A one-bit pixel is set by its index in the
+// table, or, with no table, for any colour but black.
+namespace {
+struct pixel_packer {
+    const std::vector<PALETTEENTRY>& table;
+    std::unordered_map<uint32_t, uint8_t> nearest;
+
+    uint8_t index_of(uint32_t px) {
+        auto it = nearest.find(px);
+        if (it != nearest.end()) return it->second;
+        const auto i = static_cast<uint8_t>(nearest_entry(table.data(), static_cast<uint32_t>(table.size()), px));
+        nearest.emplace(px, i);
+        return i;
+    }
+
+    void row(BYTE* row, const uint32_t* src, int32_t width, int bpp, uint32_t mask) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t px = src[x] & mask;
+            switch (bpp) {
+                case 1:
+                    if (table.empty() ? px != 0 : index_of(px) != 0) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+                    break;
+                case 4: row[x >> 1] |= static_cast<BYTE>(index_of(px) << ((x & 1) ? 0 : 4)); break;
+                case 8: row[x] = index_of(px); break;
+                case 16: {
+                    const uint32_t v = (((px >> 19) & 0x1F) << 10) | (((px >> 11) & 0x1F) << 5) | ((px >> 3) & 0x1F);
+                    row[2 * x] = static_cast<BYTE>(v);
+                    row[2 * x + 1] = static_cast<BYTE>(v >> 8);
+                    break;
+                }
+                case 24:
+                    row[3 * x] = static_cast<BYTE>(px);
+                    row[3 * x + 1] = static_cast<BYTE>(px >> 8);
+                    row[3 * x + 2] = static_cast<BYTE>(px >> 16);
+                    break;
+                case 32: std::memcpy(row + 4 * x, &px, 4); break;
+            }
+        }
+    }
+};
+}  // namespace
+
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits) {
     const Bitmap* b = object<Bitmap>(bitmap);
     if (b == nullptr || bits == nullptr || count <= 0) return 0;
@@ -296,39 +340,12 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits) {
         const PALETTEENTRY* r = reserved_colours();
         for (int i = 0; i < 256; ++i) table.push_back(i < 10 ? r[i] : i >= 246 ? r[i - 236] : r[0]);
     }
-    std::unordered_map<uint32_t, uint8_t> nearest;
-    auto index_of = [&](uint32_t px) -> uint8_t {
-        auto it = nearest.find(px);
-        if (it != nearest.end()) return it->second;
-        const auto i = static_cast<uint8_t>(nearest_entry(table.data(), static_cast<uint32_t>(table.size()), px));
-        nearest.emplace(px, i);
-        return i;
-    };
+    pixel_packer pack{table, {}};
     BYTE* out = static_cast<BYTE*>(bits);
     for (size_t y = 0; y < rows; ++y) {
-        const uint32_t* src = b->surf.row(static_cast<int32_t>(y));
         BYTE* row = out + y * stride;
         std::memset(row, 0, stride);
-        for (int32_t x = 0; x < b->surf.width; ++x) {
-            const uint32_t px = src[x] & 0xFFFFFF;
-            switch (bpp) {
-                case 1: if (px != 0) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)); break;
-                case 4: row[x >> 1] |= static_cast<BYTE>(index_of(px) << ((x & 1) ? 0 : 4)); break;
-                case 8: row[x] = index_of(px); break;
-                case 16: {
-                    const uint32_t v = (((px >> 19) & 0x1F) << 10) | (((px >> 11) & 0x1F) << 5) | ((px >> 3) & 0x1F);
-                    row[2 * x] = static_cast<BYTE>(v);
-                    row[2 * x + 1] = static_cast<BYTE>(v >> 8);
-                    break;
-                }
-                case 24:
-                    row[3 * x] = static_cast<BYTE>(px);
-                    row[3 * x + 1] = static_cast<BYTE>(px >> 8);
-                    row[3 * x + 2] = static_cast<BYTE>(px >> 16);
-                    break;
-                default: std::memcpy(row + 4 * x, &px, 4); break;
-            }
-        }
+        pack.row(row, b->surf.row(static_cast<int32_t>(y)), b->surf.width, bpp, 0xFFFFFF);
     }
     return static_cast<LONG>(rows * stride);
 }
@@ -463,43 +480,16 @@ int GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITM
         }
     }
     if (bits == nullptr) return height;
-    std::unordered_map<uint32_t, uint8_t> nearest;  // pictures hold few colours
-    auto index_of = [&](uint32_t px) -> uint8_t {
-        auto it = nearest.find(px);
-        if (it != nearest.end()) return it->second;
-        uint8_t i = static_cast<uint8_t>(nearest_entry(table.data(), static_cast<uint32_t>(table.size()), px));
-        nearest.emplace(px, i);
-        return i;
-    };
+    pixel_packer pack{table, {}};
     BYTE* out = static_cast<BYTE*>(bits);
     int copied = 0;
     for (UINT k = 0; k < lines; ++k) {
         int32_t r = static_cast<int32_t>(start + k);
         if (r >= height) break;
         int32_t y = bottom_up ? height - 1 - r : r;
-        const uint32_t* src = b->surf.row(y);
         BYTE* row = out + static_cast<size_t>(k) * stride;
         std::memset(row, 0, stride);
-        for (int32_t x = 0; x < b->surf.width; ++x) {
-            uint32_t px = src[x];
-            switch (bpp) {
-                case 1: if (index_of(px)) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)); break;
-                case 4: row[x >> 1] |= static_cast<BYTE>(index_of(px) << ((x & 1) ? 0 : 4)); break;
-                case 8: row[x] = index_of(px); break;
-                case 16: {
-                    uint32_t v = (((px >> 19) & 0x1F) << 10) | (((px >> 11) & 0x1F) << 5) | ((px >> 3) & 0x1F);
-                    row[2 * x] = static_cast<BYTE>(v);
-                    row[2 * x + 1] = static_cast<BYTE>(v >> 8);
-                    break;
-                }
-                case 24:
-                    row[3 * x] = static_cast<BYTE>(px);
-                    row[3 * x + 1] = static_cast<BYTE>(px >> 8);
-                    row[3 * x + 2] = static_cast<BYTE>(px >> 16);
-                    break;
-                case 32: std::memcpy(row + 4 * x, &px, 4); break;
-            }
-        }
+        pack.row(row, b->surf.row(y), b->surf.width, bpp, 0xFFFFFFFF);
         ++copied;
     }
     return copied;
