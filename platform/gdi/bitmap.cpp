@@ -6,6 +6,7 @@
 // 16, 24 and 32 are read and written, BI_RLE8 and BI_RLE4 are read, BI_BITFIELDS masks
 // are honoured for 16 and 32 bits.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -108,8 +109,8 @@ bool dib_parse(const BITMAPINFO* info, UINT usage, const Dc* dc, Dib& d) {
 
 uint32_t mask_channel(uint32_t v, uint32_t mask) {
     if (mask == 0) return 0;
-    int shift = __builtin_ctz(mask);
-    int width = __builtin_ctz(~(mask >> shift));  // the run of ones
+    int shift = std::countr_zero(mask);
+    int width = std::countr_one(mask >> shift);  // the run of ones; 32 for a full mask
     uint32_t c = (v & mask) >> shift;
     if (width >= 8) return (c >> (width - 8)) & 0xFF;
     uint32_t top = (1u << width) - 1;

@@ -234,3 +234,24 @@ TEST(Dibs, SectionsShareTheirBits) {
     DibBuffer e = make_header(3, 2, 8, 256);  // a whole colour table, as an 8-bit header carries
     EXPECT_FALSE(CreateDIBSection(HDC(), e.info(), DIB_RGB_COLORS, &bits, HANDLE(), 0));
 }
+
+TEST(Dibs, BitfieldMasksOfEveryWidth) {
+    // Masks of 32 bits, of none, and a 5-bit channel: each drawn without reading past a mask.
+    struct Case {
+        DWORD masks[3];
+        DWORD pixel;
+        COLORREF want;
+    } cases[] = {
+        {{0xFFFFFFFFu, 0x0000FF00u, 0}, 0x12345678u, RGB(0x12, 0x56, 0)},
+        {{0, 0, 0}, 0xFFFFFFFFu, RGB(0, 0, 0)},
+        {{0x00FF0000u, 0x0000FF00u, 0x0000001Fu}, 0x00AABB1Fu, RGB(0xAA, 0xBB, 0xFF)},
+    };
+    for (const Case& k : cases) {
+        DibBuffer d = make_header(1, 1, 32, 3);
+        d.info()->bmiHeader.biCompression = BI_BITFIELDS;
+        std::memcpy(d.info()->bmiColors, k.masks, sizeof k.masks);
+        Canvas c(2, 2);
+        StretchDIBits(c.dc, 0, 0, 1, 1, 0, 0, 1, 1, &k.pixel, d.info(), DIB_RGB_COLORS, SRCCOPY);
+        EXPECT_EQ(c.at(0, 0), k.want) << std::hex << k.masks[0] << " " << k.masks[2];
+    }
+}
