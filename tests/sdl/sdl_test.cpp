@@ -245,11 +245,9 @@ TEST_F(Window, ShowsThePixelsOfAHeadlessRunOfTheSameScript) {
     std::string error;
     ASSERT_TRUE(kr::png_read(shot.c_str(), want, &error)) << error;
 
-    // The pointer leaves the place where the window will show before the window exists: a
-    // window mapped under it would get its motion and show the pointer's position.
-    EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);
     POINT view;
     Child c = start_window(&view);
+    EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // the X server's own pointer lies elsewhere
     // The window shows once the program has painted: the framebuffer is read until it
     // shows the same picture, for a bounded time.
     std::string first;
@@ -286,6 +284,7 @@ TEST_F(Window, KorvelinShowsThePixelsOfAHeadlessRunOfTheSameStart) {
     EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // away from where the window will show
     Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "-Ukr1", "-Dplan.zrd"}, window_env, true,
                     window_home);
+    EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // and the X server draws its pointer there
     std::string first;
     EXPECT_EQ(wait_for_picture(want, &first), 0)
         << "pixels of korvelin's window that differ from its headless picture " << shot << "; " << first;
