@@ -189,7 +189,11 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                     case EN_UPDATE: notify_parent(hwnd, CBN_EDITUPDATE); break;
                     case EN_SETFOCUS: notify_parent(hwnd, CBN_SETFOCUS); break;
                     case EN_KILLFOCUS:
-                        if (!window_is_within(GetFocus(), hwnd)) notify_parent(hwnd, CBN_KILLFOCUS);
+                        if (!window_is_within(GetFocus(), hwnd)) {
+                            // The focus left the box: its open list closes, as without an edit part.
+                            drop(hwnd, false);
+                            if (IsWindow(hwnd)) notify_parent(hwnd, CBN_KILLFOCUS);
+                        }
                         break;
                     default: break;
                 }
