@@ -234,6 +234,20 @@ TEST_F(Pictures, ACombosListCoversTheControlsBelowOnlyWhileOpen) {
     EXPECT_TRUE(same_as_shown(below));
     EXPECT_TRUE(same_as_shown(second));
     EXPECT_TRUE(same_as_shown(field));
+    // Open again, the pointer over the list finds the list; a click on the second item
+    // chooses it and closes the list.
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    HWND list = WindowFromPoint(POINT{mid_x, mid_y});
+    char name[32] = {};
+    GetClassName(list, name, sizeof name);
+    EXPECT_STREQ(name, "ComboLBox");
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 1 + 13 + 5));
+    pump();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_TRUE(same_as_shown(below));
 }
 
 TEST_F(Pictures, MessageBoxOfEachIcon) {
