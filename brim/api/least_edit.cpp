@@ -190,8 +190,9 @@ int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mo
     return move_object(id, dx, dy, dz, UNDO_MOVE_3D, mode);
 }
 
-// least form: points, circles, line sets, arcs and ellipses turn; the other kinds, the
-// rebuild of line sets under a new id and the macro line come with the interface.
+// least form: points, circles, line sets, arcs and ellipses turn here, texts and
+// instances through the rotate engine; the 3D kinds, the rebuild of line sets under a
+// new id and the macro line come with the interface.
 int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode) {
     object_header* h = live(id);
     if (h == nullptr || centre == nullptr) return KRO_ERROR;
@@ -201,6 +202,19 @@ int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int1
         if (!raster_image_turn(id, angle)) return KRO_ERROR;
         obj_mark_modified(nullptr);
         return id;
+    }
+    // Texts and instances turn as the Rotate command turns them (an aux instance showing
+    // a raster image turns its picture); the engine logs what undo and redo need.
+    if (k == KIND_TEXT || k == KIND_SYMBOL || k == KIND_GROUP || k == KIND_AUX) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+        undo_begin_group();
+        const object_id turned = obj_rotate_2d(id, centre->x, centre->y, angle);
+        undo_end_group();
+        if (turned == kStoreOff) {
+            KroEditDraw(id, mode);
+            return KRO_ERROR;
+        }
+        return edited(turned, mode) == kOk ? turned : KRO_ERROR;
     }
     if (k != KIND_NODE && k != KIND_CIRCLE && k != KIND_LINESET && k != KIND_ARC && k != KIND_ELLIPSE) {
         not_available();

@@ -136,8 +136,12 @@ void view_fit_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* cx, 
     if (s < 1.0) s = 1.0;
     const double whole = std::trunc(s);
     if (std::trunc(std::trunc(dx) / whole) < w && std::trunc(std::trunc(dy) / whole) < h) s = v->scale_min;
-    if (dx / s > w) s = std::ceil(dx / w);
-    if (dy / s > h) s = std::ceil(dy / h);
+    // The screen maps with the whole part of the scale, which would leave part of the
+    // rectangle outside the view, so it is measured as shown (output maps with the real
+    // scale, which counts below 1).
+    double shown = s >= 1.0 ? std::trunc(s) : s;
+    if (dx / shown > w) shown = s = std::ceil(dx / w);
+    if (dy / shown > h) s = std::ceil(dy / h);
     *scale = s;
 }
 

@@ -258,13 +258,9 @@ int32_t osl_move_lineset_vertices(osl* list, int32_t id, int16_t vcount, int32_t
     if ((head.app_flags & APP_DB_KEY) && obj_locate(made, &h) == 0) {
         char key[256] = {};
         obj_db_key_copy(h, key);
-        if (pellor_alter_relation_id(key, id, made) == KRO_ERROR) {
-            // The relations still name the old object: it stays, and the copy goes.
-            error_box(get_string(7082));
-            obj_remove(made);
-            undo_end_group();
-            return id;
-        }
+        // A relation that cannot follow is reported and the move goes on: the new line
+        // set keeps the key and the moved vertices, and undo brings the old one back.
+        if (pellor_alter_relation_id(key, id, made) == KRO_ERROR) error_box(get_string(7082));
     }
     KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
     osl_replace_and_delete(id, made, 0, 0);

@@ -13,12 +13,17 @@ namespace kr {
 namespace {
 
 constexpr int kEditId = 1001;
+constexpr int kField = 20;      // the closed field's height, as tall as its edit part
+constexpr int kItemHeight = 13;
+constexpr char kListClass[] = "ComboLBox";
 
 struct ComboData : WindowData {
     std::vector<ListItem> items;
     int current = -1;
     bool dropped = false;
     bool extended_ui = false;
+    int list_height = 0;  // the height asked for the box, the open list's included
+    HWND list;            // the open list of a drop-down box, a window above all others
 };
 
 ComboData* data_of(HWND hwnd) { return window_data<ComboData>(hwnd); }
@@ -58,10 +63,37 @@ LRESULT insert(HWND combo, int index, LPCSTR text, bool sort) {
     return static_cast<LRESULT>(at);
 }
 
+// The open list of a drop-down box is a window of its own above every other, under the
+// field: so it covers the controls below while open and they show again once it closes.
+// The box itself is only as tall as its field.
+void open_list(HWND combo, ComboData* d) {
+    RECT r;
+    GetWindowRect(combo, &r);
+    const int height = std::max(d->list_height - kField, kItemHeight + 2);
+    HWND list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kListClass, "", WS_POPUP, r.left, r.bottom,
+                               r.right - r.left, height, combo, HMENU(), HINSTANCE(), nullptr);
+    if (!list) return;
+    SetWindowLongPtr(list, GWLP_USERDATA, static_cast<LONG_PTR>(combo.v));
+    if ((d = data_of(combo)) == nullptr) {
+        DestroyWindow(list);
+        return;
+    }
+    d->list = list;
+    ShowWindow(list, SW_SHOWNA);
+}
+
+void close_list(ComboData* d) {
+    HWND list = d->list;
+    d->list = HWND();
+    if (list) DestroyWindow(list);
+}
+
 void drop(HWND combo, bool down) {
     ComboData* d = data_of(combo);
     if (d == nullptr || kind_of(window_of(combo)) == CBS_SIMPLE || d->dropped == down) return;
     d->dropped = down;
+    if (down) open_list(combo, d);
+    else close_list(d);
     notify_parent(combo, down ? CBN_DROPDOWN : CBN_CLOSEUP);
 }
 
@@ -86,8 +118,30 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     if (w == nullptr) return 0;
     ComboData* d = data_of(hwnd);
     switch (msg) {
-        case WM_NCCREATE:
-            w->data = std::make_unique<ComboData>();
+        case WM_NCCREATE: {
+            auto data = std::make_unique<ComboData>();
+            data->list_height = w->rect.bottom - w->rect.top;
+            w->data = std::move(data);
+            if (kind_of(w) != CBS_SIMPLE) {
+                // A closed drop-down box covers only its field; the height asked for is the
+                // open list's, and the list keeps its scroll bar to itself.
+                w->style &= ~(WS_VSCROLL | WS_HSCROLL);
+                w->rect.bottom = w->rect.top + std::min<LONG>(kField, w->rect.bottom - w->rect.top);
+            }
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+        }
+        case WM_WINDOWPOSCHANGING: {
+            // A new size for a drop-down box is the open list's; the box keeps its field.
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
+            if (d != nullptr && kind_of(w) != CBS_SIMPLE && pos != nullptr && !(pos->flags & SWP_NOSIZE) &&
+                pos->cy != std::min(kField, d->list_height)) {
+                d->list_height = pos->cy;
+                pos->cy = std::min(kField, pos->cy);
+            }
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+        }
+        case WM_DESTROY:
+            if (d != nullptr) close_list(d);
             return DefWindowProc(hwnd, msg, wparam, lparam);
         case WM_CREATE:
             if (has_edit(w)) {
@@ -98,7 +152,7 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 if (w->style & CBS_LOWERCASE) style |= ES_LOWERCASE;
                 // Inside the field's sunken edge, left of the drop-down button (a simple
                 // combo box has none).
-                LONG field = std::min<LONG>(r.bottom, 20);
+                LONG field = std::min<LONG>(r.bottom, kField);
                 LONG button = kind_of(w) == CBS_SIMPLE ? 0 : 16;
                 HWND edit = CreateWindowEx(0, "EDIT", w->text.c_str(), style, 2, 2, std::max<LONG>(0, r.right - 4 - button),
                                            std::max<LONG>(0, field - 4), hwnd, HMENU(kEditId), w->instance, nullptr);
@@ -135,7 +189,11 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                     case EN_UPDATE: notify_parent(hwnd, CBN_EDITUPDATE); break;
                     case EN_SETFOCUS: notify_parent(hwnd, CBN_SETFOCUS); break;
                     case EN_KILLFOCUS:
-                        if (!window_is_within(GetFocus(), hwnd)) notify_parent(hwnd, CBN_KILLFOCUS);
+                        if (!window_is_within(GetFocus(), hwnd)) {
+                            // The focus left the box: its open list closes, as without an edit part.
+                            drop(hwnd, false);
+                            if (IsWindow(hwnd)) notify_parent(hwnd, CBN_KILLFOCUS);
+                        }
                         break;
                     default: break;
                 }
@@ -218,12 +276,16 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case CB_GETEXTENDEDUI:
             return d && d->extended_ui;
         case CB_GETDROPPEDCONTROLRECT:
-            if (lparam) GetWindowRect(hwnd, reinterpret_cast<RECT*>(lparam));
+            if (lparam) {
+                auto* r = reinterpret_cast<RECT*>(lparam);
+                GetWindowRect(hwnd, r);
+                if (d != nullptr && kind_of(w) != CBS_SIMPLE) r->bottom = r->top + std::max<LONG>(d->list_height, r->bottom - r->top);
+            }
             return TRUE;
         case CB_SETITEMHEIGHT:
             return 0;
         case CB_GETITEMHEIGHT:
-            return 13;
+            return kItemHeight;
         case WM_SETFOCUS:
             if (HWND edit = edit_of(hwnd)) {
                 SetFocus(edit);
@@ -265,7 +327,32 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+// The open list: painted with the box's items (controls_paint.cpp); a click on an item
+// chooses it and closes the list, without taking the focus from the box.
+LRESULT CALLBACK list_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_LBUTTONDOWN: {
+            HWND combo(static_cast<uint32_t>(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
+            ComboData* d = data_of(combo);
+            if (d == nullptr) return 0;
+            const int index = (static_cast<short>(HIWORD(lparam)) - 1) / kItemHeight;
+            if (index >= 0 && index < static_cast<int>(d->items.size())) user_choose(combo, index);
+            return 0;
+        }
+        default:
+            return DefWindowProc(hwnd, msg, wparam, lparam);
+    }
+}
+
 }  // namespace
+
+HWND combobox_of_list(HWND list) {
+    if (!window_is_class(list, kListClass)) return HWND();
+    HWND combo(static_cast<uint32_t>(GetWindowLongPtr(list, GWLP_USERDATA)));
+    return window_is_class(combo, "COMBOBOX") ? combo : HWND();
+}
 
 bool control_select(HWND control, int index, const std::string* text, std::string* why) {
     bool list = window_is_class(control, "LISTBOX");
@@ -291,6 +378,9 @@ bool control_select(HWND control, int index, const std::string* text, std::strin
     return true;
 }
 
-void register_combobox_class() { register_system_class("COMBOBOX", combo_proc, CS_DBLCLKS, 0, IDC_ARROW); }
+void register_combobox_class() {
+    register_system_class("COMBOBOX", combo_proc, CS_DBLCLKS, 0, IDC_ARROW);
+    register_system_class(kListClass, list_proc, 0, 0, IDC_ARROW);
+}
 
 }  // namespace kr

@@ -16,6 +16,9 @@ void register_scrollbar_class();
 void register_mdiclient_class();
 void register_dialog_class();
 
+// The combo box whose open list `list` is; none for any other window.
+HWND combobox_of_list(HWND list);
+
 // Sends a control's notification to its parent as WM_COMMAND (id, code), from the
 // control itself.
 void notify_parent(HWND control, UINT code);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "user/controls.h"
 #include "user/paint.h"
 #include "user/theme.h"
 
@@ -338,6 +339,23 @@ void paint_listbox(HWND hwnd, Window* w, HDC dc) {
 
 // ---- Combo boxes ------------------------------------------------------------------------
 
+// A combo box's list in `area`: a frame, the window colour and the items.
+void paint_combo_items(HWND combo, HDC dc, RECT area, bool on, int chosen) {
+    theme_frame(dc, area, GetSysColor(COLOR_WINDOWFRAME));
+    RECT inside = area;
+    InflateRect(&inside, -1, -1);
+    theme_fill_sys(dc, inside, COLOR_WINDOW);
+    paint_list_items(combo, dc, inside, on, false, true, chosen);
+}
+
+// The open list of a drop-down combo box, over the whole of its window.
+void paint_combo_list(HWND list, Window* w, HDC dc) {
+    HWND combo = combobox_of_list(list);
+    Window* cw = window_of(combo);
+    if (cw == nullptr) return;
+    paint_combo_items(combo, dc, client_of(w), enabled(cw), static_cast<int>(ask(combo, CB_GETCURSEL)));
+}
+
 void paint_combobox(HWND hwnd, Window* w, HDC dc) {
     RECT r = client_of(w);
     UINT kind = w->style & 3;
@@ -346,19 +364,9 @@ void paint_combobox(HWND hwnd, Window* w, HDC dc) {
     int chosen = static_cast<int>(ask(hwnd, CB_GETCURSEL));
     int field_h = std::min<int>(kComboField, r.bottom - r.top);
     RECT field{r.left, r.top, r.right, r.top + field_h};
-    // Below the field lies the list when it is open (always, for a simple combo box);
-    // otherwise the parent's background shows there.
-    RECT below{r.left, field.bottom, r.right, r.bottom};
-    if (kind == CBS_SIMPLE || dropped) {
-        theme_frame(dc, below, GetSysColor(COLOR_WINDOWFRAME));
-        RECT inside = below;
-        InflateRect(&inside, -1, -1);
-        theme_fill_sys(dc, inside, COLOR_WINDOW);
-        paint_list_items(hwnd, dc, inside, on, false, true, chosen);
-    } else {
-        HBRUSH parent_bg = control_colours(hwnd, dc, WM_CTLCOLORSTATIC);
-        FillRect(dc, &below, parent_bg);
-    }
+    // A simple combo box shows its list below the field; a drop-down box is only its
+    // field, its open list a window of its own (paint_combo_list).
+    if (kind == CBS_SIMPLE) paint_combo_items(hwnd, dc, RECT{r.left, field.bottom, r.right, r.bottom}, on, chosen);
     // The field: a sunken edge around the text and the drop-down button.
     RECT inside = field;
     theme_sunken(dc, inside);
@@ -433,6 +441,7 @@ bool control_paint(HWND hwnd, HDC dc) {
     else if (is(hwnd, "EDIT")) paint_edit(hwnd, w, dc);
     else if (is(hwnd, "LISTBOX")) paint_listbox(hwnd, w, dc);
     else if (is(hwnd, "COMBOBOX")) paint_combobox(hwnd, w, dc);
+    else if (combobox_of_list(hwnd)) paint_combo_list(hwnd, w, dc);
     else if (is(hwnd, "SCROLLBAR")) paint_scrollbar(hwnd, w, dc);
     else if (is(hwnd, "MDICLIENT")) theme_fill_sys(dc, client_of(w), COLOR_APPWORKSPACE);
     else return false;
@@ -442,6 +451,8 @@ bool control_paint(HWND hwnd, HDC dc) {
 std::string control_look(HWND hwnd) {
     Window* w = window_of(hwnd);
     if (w == nullptr || !w->window_class->system) return std::string();
+    // An open list shows what its combo box holds.
+    if (HWND combo = combobox_of_list(hwnd)) return control_look(combo);
     std::string look;
     auto add = [&look](long long v) {
         look += std::to_string(v);

@@ -1,5 +1,6 @@
 // The view mapping: world to screen and back, the view's window and scale, resizing, the
 // pick aperture and pick tests, and the clipping of segments.
+#include <algorithm>
 #include <random>
 
 #include "display_fixture.h"
@@ -171,6 +172,8 @@ TEST_F(ViewMap, FittingARectangle) {
         {1980, 100, 0, 0, 990, 50, 10},   // corners in any order
         {5, 5, 5, 5, 5, 5, 1},            // one point: a 1 x 1 rectangle at the smallest scale
         {0, 0, 100, 50, 50, 25, 1},       // small: the smallest scale
+        {0, 0, 2000, 0, 1000, 0, 11},     // 2000 / 198 is 10.1: at 10 it would not fit
+        {0, 0, 10, 300, 5, 150, 3},       // 300 / 148 is 2.03, on the vertical
     };
     for (const FitCase& c : cases) {
         int32_t cx, cy;
@@ -183,6 +186,14 @@ TEST_F(ViewMap, FittingARectangle) {
     view_set_window(0, 0, 1980, 0);
     EXPECT_EQ(cur_krv->int_scale, 10);
     EXPECT_EQ(cur_krv->centre_x, 990);
+    // A fitted window shows the whole rectangle on the screen's whole-number scale.
+    for (const FitCase& c : cases) {
+        view_set_window(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_LE(cur_krv->world[kWorldLeft], std::min(c.x1, c.x2)) << c.x2;
+        EXPECT_GE(cur_krv->world[kWorldRight], std::max(c.x1, c.x2)) << c.x2;
+        EXPECT_LE(cur_krv->world[kWorldBottom], std::min(c.y1, c.y2)) << c.y2;
+        EXPECT_GE(cur_krv->world[kWorldTop], std::max(c.y1, c.y2)) << c.y2;
+    }
     // A smallest scale below the one needed: the scale becomes the whole number that fits.
     cur_krv->scale_min = 0.5;
     int32_t cx, cy;

@@ -3,6 +3,7 @@
 // a message box of each icon, a popup menu while it is tracked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,10 +149,10 @@ TEST_F(Pictures, FrameWithOneDrawingWindow) {
     expect_picture(RECT{0, 0, 640, 480}, "frame_empty");
 }
 
-TEST_F(Pictures, DialogWithEveryKindOfControl) {
+// The dialog of every kind of control, filled in and shown.
+HWND controls_dialog() {
     HWND dlg = CreateDialogParam(GetModuleHandle(nullptr), "CONTROLS", HWND(), nullptr, 0);
-    ASSERT_TRUE(IsWindow(dlg));
-    owner_ = dlg;
+    if (!IsWindow(dlg)) return dlg;
     SetDlgItemText(dlg, 101, "Boundary wall");
     SetDlgItemText(dlg, 102, "0.25");
     CheckRadioButton(dlg, 103, 105, 104);
@@ -175,9 +176,78 @@ TEST_F(Pictures, DialogWithEveryKindOfControl) {
     SetFocus(GetDlgItem(dlg, 101));
     SendDlgItemMessage(dlg, 101, EM_SETSEL, 0, 8);
     pump();
+    return dlg;
+}
+
+TEST_F(Pictures, DialogWithEveryKindOfControl) {
+    HWND dlg = controls_dialog();
+    ASSERT_TRUE(IsWindow(dlg));
+    owner_ = dlg;
     RECT r;
     GetWindowRect(dlg, &r);
     expect_picture(r, "dialog_controls");
+}
+
+// A drop-down combo box asked to be taller than its field (the height its open list gets)
+// paints only its field while closed, so the controls below it stay; its open list lies
+// above them and, once closed, they show again as they were.
+TEST_F(Pictures, ACombosListCoversTheControlsBelowOnlyWhileOpen) {
+    HWND dlg = controls_dialog();
+    ASSERT_TRUE(IsWindow(dlg));
+    owner_ = dlg;
+    HWND combo = GetDlgItem(dlg, 110);
+    RECT field, dialog, below;
+    GetWindowRect(combo, &field);
+    GetWindowRect(dlg, &dialog);
+    GetWindowRect(GetDlgItem(dlg, 112), &below);  // the scroll bar under the combo box
+    field.bottom = std::min<LONG>(field.bottom, field.top + 20);  // a field's height
+    const Picture shown(dialog);
+    auto same_as_shown = [&](RECT part) {
+        const Picture now(part);
+        for (LONG y = part.top; y < part.bottom; ++y)
+            for (LONG x = part.left; x < part.right; ++x)
+                if (now.surface.at(x - part.left, y - part.top) != shown.surface.at(x - dialog.left, y - dialog.top))
+                    return false;
+        return true;
+    };
+    RECT second;
+    GetWindowRect(GetDlgItem(dlg, 111), &second);
+    // Another choice repaints the closed box: the controls below are left alone.
+    SendMessage(combo, CB_SETCURSEL, 1, 0);
+    pump();
+    EXPECT_TRUE(same_as_shown(below));
+    EXPECT_TRUE(same_as_shown(second));
+    // Open, its list covers them in the window colour.
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    const kr::Surface& screen = kr::screen_surface();
+    const int mid_x = (below.left + below.right) / 2, mid_y = (below.top + below.bottom) / 2;
+    EXPECT_EQ(screen.at(mid_x, mid_y), kr::pixel_of(GetSysColor(COLOR_WINDOW)));
+    // Another choice while open, the other box repainted under the list: still covered.
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    InvalidateRect(GetDlgItem(dlg, 112), nullptr, TRUE);
+    pump();
+    EXPECT_EQ(screen.at(mid_x, mid_y), kr::pixel_of(GetSysColor(COLOR_WINDOW)));
+    // Closed: what was below shows again, and the box's field is as it was first shown.
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    pump();
+    EXPECT_TRUE(same_as_shown(below));
+    EXPECT_TRUE(same_as_shown(second));
+    EXPECT_TRUE(same_as_shown(field));
+    // Open again, the pointer over the list finds the list; a click on the second item
+    // chooses it and closes the list.
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    pump();
+    HWND list = WindowFromPoint(POINT{mid_x, mid_y});
+    char name[32] = {};
+    GetClassName(list, name, sizeof name);
+    EXPECT_STREQ(name, "ComboLBox");
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 1 + 13 + 5));
+    pump();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_TRUE(same_as_shown(below));
 }
 
 TEST_F(Pictures, MessageBoxOfEachIcon) {
