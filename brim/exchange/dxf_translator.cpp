@@ -1026,7 +1026,7 @@ int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
     if (max_smu) *max_smu = ppu;
-    if (paper_space) *paper_space = 0;
+    if (paper_space) *paper_space = KRO_FALSE;
     if (paper_rec_smu) *paper_rec_smu = ppu;
     if (paper_max_smu) *paper_max_smu = ppu;
     return kTransOk;
@@ -1115,8 +1115,9 @@ int32_t xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer) {
         walk_filter_all(0);
         app->mode_3d = kept;
     }
-    if (has_aux) *has_aux = aux ? 1 : 0;
-    if (styles_by_layer) *styles_by_layer = 0;
+    if (has_aux) *has_aux = static_cast<int16_t>(aux ? KRO_TRUE : KRO_FALSE);
+    // Line styles are not carried by layer, so the setup does not offer it.
+    if (styles_by_layer) *styles_by_layer = static_cast<int16_t>(KRO_FALSE);
     return kTransOk;
 }
 

@@ -23,6 +23,7 @@
 #include "macro/recording.h"
 #include "store/file_commands.h"
 #include "store/ref_records.h"
+#include "win32.h"
 
 namespace {
 
@@ -297,7 +298,16 @@ TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
     given.no_3d = KRO_TRUE;
     given.nVersion = 15;
     EXPECT_EQ(trans_dwg_file((dir_ + "given.dwg").c_str(), 1, &given), 0);
-    EXPECT_EQ(trans_translator_save.nVersion, 15);
+    // The record reached the DWG library, which keeps what it was handed.
+    HMODULE library = LoadLibrary(optlib_file_name(OPTLIB_ZRDXDWG));
+    ASSERT_TRUE(library);
+    const auto handed = reinterpret_cast<const void* (*)(int)>(GetProcAddress(library, "standin_options"));
+    ASSERT_NE(handed, nullptr);
+    trans_save_options given_record{};
+    std::memcpy(&given_record, handed(1), sizeof given_record);
+    FreeLibrary(library);
+    EXPECT_EQ(given_record.nVersion, 15);
+    EXPECT_EQ(given_record.no_3d, KRO_TRUE);
     file_close(macro_rec.rec_file);
     macro_rec.rec_file = kNoFile;
     const std::string text = lines_of(zml);
