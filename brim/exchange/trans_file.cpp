@@ -21,6 +21,7 @@
 #include "exchange/trans_entries.h"
 #include "exchange/trans_options.h"
 #include "exchange/trans_setup.h"
+#include "api/api_accessors_view.h"
 #include "display/redraw.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
@@ -259,6 +260,8 @@ std::string joined_path(const std::string& folder, const std::string& name) {
 void export_references(const std::string& target, bool dwg) {
     const int count = cur_settings->ref_count;
     if (count <= 0 || cur_krd->ref_table == nullptr) return;
+    // A DWG export takes the references along only while they are shown.
+    if (dwg && KroGetRefMode() != static_cast<int16_t>(KRO_ON)) return;
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         const ref_entry& e = cur_krd->ref_table[i];
@@ -342,6 +345,12 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
     // The options file gives its flags as 1; a caller's record may give KRO_TRUE.
     if (ok && (o->references == 1 || o->references == KRO_TRUE)) export_references(name, dwg);
     if (ok && dwg) trans_record_dwg_save(name);
+    if (ok) {
+        // The written file joins the recently used drawings, from which it can be opened.
+        char listed[kPathSize];
+        std::snprintf(listed, sizeof listed, "%s", name);
+        defdwg_add(listed, 0);
+    }
     return ok ? 0 : -99;
 }
 

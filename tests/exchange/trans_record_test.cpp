@@ -17,6 +17,7 @@
 #include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
+#include "frame/defdwg.h"
 #include "frame/file_layer.h"
 #include "kro_constants.h"
 #include "kro_records.h"
@@ -333,12 +334,43 @@ TEST_F(DwgExport, AReferenceThatFailsIsNotLoggedAsSaved) {
     std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
     cur_krd->ref_table[0].active = cur_krd->ref_table[1].active = 1;
     cur_settings->ref_count = 2;
+    cur_settings->ref_mode = 1;
     std::filesystem::create_directories(dir_ + "out");
     setenv("KR_STANDIN_DWG_RESULT", std::to_string(KRO_ABORT).c_str(), 1);
     setenv("KR_STANDIN_DWG_ONLY", "site", 1);
     EXPECT_EQ(trans_dwg_file((dir_ + "out/plan.dwg").c_str(), 1, nullptr), 0);
     EXPECT_EQ(saves(), (std::vector<std::string>{"Successful save to " + dir_ + "out/plan.dwg",
                                                  "** Failed save to " + dir_ + "out/site.dwg **"}));
+    ref_table_init(-1);
+}
+
+// A DWG export takes along the active references, and only while references are shown;
+// the written file joins the recently used drawings.
+TEST_F(DwgExport, ReferencesGoAlongOnlyWhenShownAndActive) {
+    std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
+    save_drawing("site.zrd");
+    save_drawing("yard.zrd");
+    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
+    ASSERT_EQ(ref_table_init(2), 0);
+    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
+    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
+    cur_krd->ref_table[0].active = 1;
+    cur_krd->ref_table[1].active = 0;
+    cur_settings->ref_count = 2;
+    std::filesystem::create_directories(dir_ + "out");
+    app->max_def_dwg = 4;  // the list without its menu (a test has no frame)
+    defdwg_alloc();
+    cur_settings->ref_mode = 0;
+    EXPECT_EQ(trans_dwg_file((dir_ + "out/plan.dwg").c_str(), 1, nullptr), 0);
+    EXPECT_EQ(saves(), std::vector<std::string>{"Successful save to " + dir_ + "out/plan.dwg"});
+    cur_settings->ref_mode = 1;
+    EXPECT_EQ(trans_dwg_file((dir_ + "out/plan2.dwg").c_str(), 1, nullptr), 0);
+    const std::vector<std::string> all = saves();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.end()),
+              (std::vector<std::string>{"Successful save to " + dir_ + "out/plan2.dwg",
+                                        "Successful save to " + dir_ + "out/site.dwg"}));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "out/yard.dwg"));
+    EXPECT_EQ(std::string(defdwg_entry(0)), dir_ + "out/plan2.dwg");
     ref_table_init(-1);
 }
 
