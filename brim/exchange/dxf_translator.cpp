@@ -987,19 +987,27 @@ void export_object(export_state& s, const object_header* h) {
 
 // Every object of the 2D (mode 0) or 3D part written; when the options leave the part
 // out (`write` false), its objects are only counted for the log.
-void walk_part(export_state& s, int mode_3d, bool write) {
+// With `visible_only`, objects on hidden layers stay out too (counted).
+void walk_part(export_state& s, int mode_3d, bool write, bool visible_only) {
     const int16_t kept = app->mode_3d;
     app->mode_3d = static_cast<int16_t>(mode_3d);
     walk_filter_all(1);
     app->walk_restart = 1;
     object_header* r = nullptr;
-    long passed = 0;
+    long passed = 0, hidden = 0;
     while (obj_walk_next(&r, 0) == 0) {
         if (r->type == KIND_AUX_DATA) continue;
         if (kind_is_3d(r->type) != (mode_3d != 0)) continue;
-        if (write) export_object(s, r);
-        else ++passed;
+        if (!write) {
+            ++passed;
+        } else if (visible_only && r->layer >= 0 && r->layer < cur_krd->layer_count &&
+                   cur_krd->layers[r->layer].visible == 0) {
+            ++hidden;
+        } else {
+            export_object(s, r);
+        }
     }
+    if (hidden > 0) s.asked["objects on hidden layers"] += hidden;
     walk_filter_all(0);
     app->mode_3d = kept;
     if (passed > 0) s.asked[mode_3d ? "objects of the 3D part" : "objects of the 2D part"] += passed;
@@ -1141,8 +1149,8 @@ int32_t xzrdSaveDXF(const char* name) {
         s.out.add_layer(name_n, s.colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
     }
     // The setup exports the 2D or the 3D part; the other part's objects are counted.
-    walk_part(s, 0, !option_set(o.no_2d));
-    walk_part(s, 1, !option_set(o.no_3d));
+    walk_part(s, 0, !option_set(o.no_2d), option_set(o.visible_only));
+    walk_part(s, 1, !option_set(o.no_3d), option_set(o.visible_only));
     if (s.any) s.out.header_extents(s.lo, s.hi);
     std::string error;
     const std::string native = kr::path_native(last_report.file);
