@@ -142,6 +142,7 @@ public:
     }
 
     bool add(const dxf::entity& e) override {
+        if (!in_chosen_space(e.paper)) return true;
         if (!left_out_layers_.empty()) {
             const auto it = left_out_layers_.find(e.layer);
             if (it != left_out_layers_.end()) {
@@ -183,6 +184,7 @@ public:
     // (objects in space, too many members, nested too deeply, or using itself) is left to
     // the reader, which places its objects. Each block's outcome is a line of the log.
     int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks) override {
+        if (!in_chosen_space(ins.paper)) return 1;
         const object_id master = group_of_block(ins, blocks, 0);
         if (master == kBlockStop) return -1;
         if (master <= 0) return 0;
@@ -191,6 +193,14 @@ public:
         if (id <= 0) return 0;
         ++instances;
         return 1;
+    }
+
+    // The options import model space alone or paper space alone; what lies in the other
+    // is counted. The members of a block being made a group lie where its insert does.
+    bool in_chosen_space(bool paper) {
+        if (capture_ != nullptr || paper == (trans_translator_load.nPaperSpace == 1)) return true;
+        ++asked_[paper ? "objects of paper space" : "objects of model space"];
+        return false;
     }
 
     std::map<std::string, long> left_, notes_;
@@ -1013,6 +1023,25 @@ void walk_part(export_state& s, int mode_3d, bool write, bool visible_only) {
     if (passed > 0) s.asked[mode_3d ? "objects of the 3D part" : "objects of the 2D part"] += passed;
 }
 
+// Whether anything of the file is drawn in paper space: the file is read without making
+// anything, and the reading stops at the first such entity or insert. A file that
+// cannot be read says no here; its import reports why.
+class paper_finder : public dxf::sink {
+public:
+    void layer(const dxf::layer_def&) override {}
+    bool add(const dxf::entity& e) override { return !(found = e.paper); }
+    int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>&) override {
+        return (found = ins.paper) ? -1 : 1;
+    }
+    bool found = false;
+};
+
+bool file_has_paper_space(const std::string& text) {
+    paper_finder finder;
+    dxf::read(text.data(), text.size(), finder);
+    return finder.found;
+}
+
 // The options' flags come as KRO_TRUE from the options file and the dialogs, and may
 // come as 1 from a caller's record.
 bool option_set(int16_t flag) { return flag == KRO_TRUE || flag == 1; }
@@ -1029,12 +1058,12 @@ extern "C" {
 
 int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
                        int32_t* paper_rec_smu, int32_t* paper_max_smu) {
-    std::ifstream f(kr::path_resolve(name ? name : "").path, std::ios::binary);
-    if (!f) return kTransNoAccess;
+    std::string text;
+    if (!read_whole_file(kr::path_resolve(name ? name : "").path, text)) return kTransNoAccess;
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
     if (max_smu) *max_smu = ppu;
-    if (paper_space) *paper_space = KRO_FALSE;
+    if (paper_space) *paper_space = file_has_paper_space(text) ? KRO_TRUE : KRO_FALSE;
     if (paper_rec_smu) *paper_rec_smu = ppu;
     if (paper_max_smu) *paper_max_smu = ppu;
     return kTransOk;
