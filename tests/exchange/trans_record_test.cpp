@@ -242,6 +242,21 @@ protected:
         ASSERT_EQ(drawing_save_file((dir_ + name).c_str(), 0, &replace), 0);
         kr_tempdelete();
     }
+    // The options ask for references; the drawing (plan.zrd) has two attached, site.zrd
+    // active and yard.zrd as `yard_active` says; an "out" folder takes the exports.
+    void attach_site_and_yard(int16_t yard_active) {
+        std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
+        save_drawing("site.zrd");
+        save_drawing("yard.zrd");
+        std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
+        ASSERT_EQ(ref_table_init(2), 0);
+        std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
+        std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
+        cur_krd->ref_table[0].active = 1;
+        cur_krd->ref_table[1].active = yard_active;
+        cur_settings->ref_count = 2;
+        std::filesystem::create_directories(dir_ + "out");
+    }
     std::string dir_, old_program_;
 };
 
@@ -325,17 +340,8 @@ TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
 // An attached reference whose export fails without being refused is logged as failed and
 // ends the reference export; the drawing's own export stays a success.
 TEST_F(DwgExport, AReferenceThatFailsIsNotLoggedAsSaved) {
-    std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
-    save_drawing("site.zrd");
-    save_drawing("yard.zrd");
-    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
-    ASSERT_EQ(ref_table_init(2), 0);
-    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
-    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
-    cur_krd->ref_table[0].active = cur_krd->ref_table[1].active = 1;
-    cur_settings->ref_count = 2;
+    attach_site_and_yard(1);
     cur_settings->ref_mode = 1;
-    std::filesystem::create_directories(dir_ + "out");
     setenv("KR_STANDIN_DWG_RESULT", std::to_string(KRO_ABORT).c_str(), 1);
     setenv("KR_STANDIN_DWG_ONLY", "site", 1);
     EXPECT_EQ(trans_dwg_file((dir_ + "out/plan.dwg").c_str(), 1, nullptr), 0);
@@ -347,17 +353,7 @@ TEST_F(DwgExport, AReferenceThatFailsIsNotLoggedAsSaved) {
 // A DWG export takes along the active references, and only while references are shown;
 // the written file joins the recently used drawings.
 TEST_F(DwgExport, ReferencesGoAlongOnlyWhenShownAndActive) {
-    std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
-    save_drawing("site.zrd");
-    save_drawing("yard.zrd");
-    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
-    ASSERT_EQ(ref_table_init(2), 0);
-    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
-    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
-    cur_krd->ref_table[0].active = 1;
-    cur_krd->ref_table[1].active = 0;
-    cur_settings->ref_count = 2;
-    std::filesystem::create_directories(dir_ + "out");
+    attach_site_and_yard(0);
     app->max_def_dwg = 4;  // the list without its menu (a test has no frame)
     defdwg_alloc();
     cur_settings->ref_mode = 0;
