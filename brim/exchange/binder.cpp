@@ -141,9 +141,26 @@ int32_t optlib_xzrdAnalyzeDWG(const char* name, int32_t* rec_smu, int32_t* max_s
                         : kOptlibMissingTranslator;
 }
 
+void optlib_xzrdSetLoadOptions(const void* options) {
+    if (const auto f = entry<void (*)(const void*)>(OPTLIB_DWGXZRD, 2)) f(options);
+}
+
 int32_t optlib_xzrdLoadDWG(const char* name) {
     const auto f = entry<int32_t (*)(const char*)>(OPTLIB_DWGXZRD, 0);
     return f != nullptr ? f(name) : kOptlibMissingTranslator;
+}
+
+void optlib_xzrdCancelLoad() {
+    if (const auto f = entry<void (*)()>(OPTLIB_DWGXZRD, 5)) f();
+}
+
+int32_t optlib_xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer) {
+    const auto f = entry<int32_t (*)(int16_t*, int16_t*)>(OPTLIB_ZRDXDWG, 3);
+    return f != nullptr ? f(has_aux, styles_by_layer) : kOptlibMissingTranslator;
+}
+
+void optlib_xzrdSetSaveOptions(const void* options) {
+    if (const auto f = entry<void (*)(const void*)>(OPTLIB_ZRDXDWG, 2)) f(options);
 }
 
 int32_t optlib_xzrdSaveDWG(const char* name) {

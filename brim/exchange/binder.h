@@ -46,9 +46,15 @@ void optlib_DisplayImage(optlib_line_callback line, int32_t handle, const int32_
                          double rotation, double scale_x, double scale_y);
 
 // ---- DWG import and export (KRO_ERROR when missing) -------------------------------------
+// Every entry a DWG translation calls goes to these libraries; the setters and the cancel
+// have no result and do nothing when the library cannot be had (after its message).
 int32_t optlib_xzrdAnalyzeDWG(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
                               int32_t* paper_rec_smu, int32_t* paper_max_smu);
+void optlib_xzrdSetLoadOptions(const void* options);
 int32_t optlib_xzrdLoadDWG(const char* name);
+void optlib_xzrdCancelLoad();
+int32_t optlib_xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer);
+void optlib_xzrdSetSaveOptions(const void* options);
 int32_t optlib_xzrdSaveDWG(const char* name);
 
 // ---- The other raster image library (-24 when missing; null from bitmap_info) ------------

@@ -142,6 +142,7 @@ public:
     }
 
     bool add(const dxf::entity& e) override {
+        if (!in_chosen_space(e.paper)) return true;
         if (!left_out_layers_.empty()) {
             const auto it = left_out_layers_.find(e.layer);
             if (it != left_out_layers_.end()) {
@@ -183,6 +184,7 @@ public:
     // (objects in space, too many members, nested too deeply, or using itself) is left to
     // the reader, which places its objects. Each block's outcome is a line of the log.
     int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>& blocks) override {
+        if (!in_chosen_space(ins.paper)) return 1;
         const object_id master = group_of_block(ins, blocks, 0);
         if (master == kBlockStop) return -1;
         if (master <= 0) return 0;
@@ -191,6 +193,14 @@ public:
         if (id <= 0) return 0;
         ++instances;
         return 1;
+    }
+
+    // The options import model space alone or paper space alone; what lies in the other
+    // is counted. The members of a block being made a group lie where its insert does.
+    bool in_chosen_space(bool paper) {
+        if (capture_ != nullptr || paper == (trans_translator_load.nPaperSpace == 1)) return true;
+        ++asked_[paper ? "objects of paper space" : "objects of model space"];
+        return false;
     }
 
     std::map<std::string, long> left_, notes_;
@@ -987,22 +997,49 @@ void export_object(export_state& s, const object_header* h) {
 
 // Every object of the 2D (mode 0) or 3D part written; when the options leave the part
 // out (`write` false), its objects are only counted for the log.
-void walk_part(export_state& s, int mode_3d, bool write) {
+// With `visible_only`, objects on hidden layers stay out too (counted).
+void walk_part(export_state& s, int mode_3d, bool write, bool visible_only) {
     const int16_t kept = app->mode_3d;
     app->mode_3d = static_cast<int16_t>(mode_3d);
     walk_filter_all(1);
     app->walk_restart = 1;
     object_header* r = nullptr;
-    long passed = 0;
+    long passed = 0, hidden = 0;
     while (obj_walk_next(&r, 0) == 0) {
         if (r->type == KIND_AUX_DATA) continue;
         if (kind_is_3d(r->type) != (mode_3d != 0)) continue;
-        if (write) export_object(s, r);
-        else ++passed;
+        if (!write) {
+            ++passed;
+        } else if (visible_only && r->layer >= 0 && r->layer < cur_krd->layer_count &&
+                   cur_krd->layers[r->layer].visible == 0) {
+            ++hidden;
+        } else {
+            export_object(s, r);
+        }
     }
+    if (hidden > 0) s.asked["objects on hidden layers"] += hidden;
     walk_filter_all(0);
     app->mode_3d = kept;
     if (passed > 0) s.asked[mode_3d ? "objects of the 3D part" : "objects of the 2D part"] += passed;
+}
+
+// Whether anything of the file is drawn in paper space: the file is read without making
+// anything, and the reading stops at the first such entity or insert. A file that
+// cannot be read says no here; its import reports why.
+class paper_finder : public dxf::sink {
+public:
+    void layer(const dxf::layer_def&) override {}
+    bool add(const dxf::entity& e) override { return !(found = e.paper); }
+    int insert(const dxf::insert_ref& ins, const std::map<std::string, dxf::block_def>&) override {
+        return (found = ins.paper) ? -1 : 1;
+    }
+    bool found = false;
+};
+
+bool file_has_paper_space(const std::string& text) {
+    paper_finder finder;
+    dxf::read(text.data(), text.size(), finder);
+    return finder.found;
 }
 
 // The options' flags come as KRO_TRUE from the options file and the dialogs, and may
@@ -1021,12 +1058,12 @@ extern "C" {
 
 int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
                        int32_t* paper_rec_smu, int32_t* paper_max_smu) {
-    std::ifstream f(kr::path_resolve(name ? name : "").path, std::ios::binary);
-    if (!f) return kTransNoAccess;
+    std::string text;
+    if (!read_whole_file(kr::path_resolve(name ? name : "").path, text)) return kTransNoAccess;
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
     if (max_smu) *max_smu = ppu;
-    if (paper_space) *paper_space = 0;
+    if (paper_space) *paper_space = file_has_paper_space(text) ? KRO_TRUE : KRO_FALSE;
     if (paper_rec_smu) *paper_rec_smu = ppu;
     if (paper_max_smu) *paper_max_smu = ppu;
     return kTransOk;
@@ -1115,8 +1152,9 @@ int32_t xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer) {
         walk_filter_all(0);
         app->mode_3d = kept;
     }
-    if (has_aux) *has_aux = aux ? 1 : 0;
-    if (styles_by_layer) *styles_by_layer = 0;
+    if (has_aux) *has_aux = static_cast<int16_t>(aux ? KRO_TRUE : KRO_FALSE);
+    // Line styles are not carried by layer, so the setup does not offer it.
+    if (styles_by_layer) *styles_by_layer = static_cast<int16_t>(KRO_FALSE);
     return kTransOk;
 }
 
@@ -1140,8 +1178,8 @@ int32_t xzrdSaveDXF(const char* name) {
         s.out.add_layer(name_n, s.colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
     }
     // The setup exports the 2D or the 3D part; the other part's objects are counted.
-    walk_part(s, 0, !option_set(o.no_2d));
-    walk_part(s, 1, !option_set(o.no_3d));
+    walk_part(s, 0, !option_set(o.no_2d), option_set(o.visible_only));
+    walk_part(s, 1, !option_set(o.no_3d), option_set(o.visible_only));
     if (s.any) s.out.header_extents(s.lo, s.hi);
     std::string error;
     const std::string native = kr::path_native(last_report.file);

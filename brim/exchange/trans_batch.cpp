@@ -10,6 +10,7 @@
 
 #include "api/api_accessors.h"
 #include "exchange/dxf_translator.h"
+#include "exchange/trans_entries.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
 #include "exchange/trans_setup.h"
@@ -79,8 +80,7 @@ namespace {
 int32_t load_one(const char* name, bool dwg) {
     if (name == nullptr || !file_exists(name)) return kTransError;
     int32_t rec = 0, max = 0, paper = 0, prec = 0, pmax = 0;
-    const int32_t analysed = dwg ? xzrdAnalyzeDWG(name, &rec, &max, &paper, &prec, &pmax)
-                                 : xzrdAnalyzeDXF(name, &rec, &max, &paper, &prec, &pmax);
+    const int32_t analysed = trans_analyze_load(dwg, name, &rec, &max, &paper, &prec, &pmax);
     if (analysed != kTransOk) return kTransError;
     trans_load_options* o = dwg ? &trans_dwg_load_options : &trans_dxf_load_options;
     if (trans_options_first_use(dwg, false)) {
@@ -90,14 +90,15 @@ int32_t load_one(const char* name, bool dwg) {
         o->batch = KRO_TRUE;
         if (app->disp_trans_dialog) {
             const int32_t analysis[4] = {rec, max, prec, pmax};
-            trans_setup_prepare_load(dwg ? kRunDwgBatch : kRunDxfBatch, static_cast<int16_t>(paper & 0xffff), analysis, *o);
+            trans_setup_prepare_load(dwg ? kRunDwgBatch : kRunDxfBatch, trans_answer_yes(paper) ? KRO_TRUE : KRO_FALSE,
+                                     analysis, *o);
             const int shown = trans_setup_run_load();
             if (shown != 1) return -1;
             trans_setup_take_load(o);
         }
     }
-    xzrdSetLoadOptions(o);
-    const int32_t r = dwg ? xzrdLoadDWG(name) : xzrdLoadDXF(name);
+    trans_set_load_options(dwg, o);
+    const int32_t r = trans_load(dwg, name);
     if (r == kTransOk) return KRO_OK;
     if (r == kTransWarning || r == kTransError) return r;
     return 0;
@@ -107,7 +108,7 @@ int32_t load_one(const char* name, bool dwg) {
 int32_t save_one(const char* name, bool dwg) {
     if (name == nullptr || name[0] == '\0') return kTransError;
     int16_t has_aux = 0, styles = 0;
-    if (xzrdAnalyzeSave(&has_aux, &styles) == kTransError) return kTransError;
+    if (trans_analyze_save(dwg, &has_aux, &styles) == kTransError) return kTransError;
     trans_save_options* o = dwg ? &trans_dwg_save_options : &trans_dxf_save_options;
     if (trans_options_first_use(dwg, true)) {
         o->batch = KRO_TRUE;
@@ -119,8 +120,8 @@ int32_t save_one(const char* name, bool dwg) {
             trans_setup_take_save(o);
         }
     }
-    xzrdSetSaveOptions(o);
-    const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);
+    trans_set_save_options(dwg, o);
+    const int32_t r = trans_save(dwg, name);
     // Only a written file counts as saved; every other failure stops the batch.
     if (r == kTransOk) return KRO_OK;
     if (r == kTransWarning || r == kTransError) return r;

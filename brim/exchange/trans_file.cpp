@@ -18,8 +18,10 @@
 #include "exchange/dxf_translator.h"
 #include "exchange/least_exchange_commands.h"
 #include "exchange/trans_batch.h"
+#include "exchange/trans_entries.h"
 #include "exchange/trans_options.h"
 #include "exchange/trans_setup.h"
+#include "api/api_accessors_view.h"
 #include "display/redraw.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
@@ -95,7 +97,7 @@ void fit_imported_view() {
 }
 
 // The message of an analysis or load result other than success; false when it failed.
-bool load_result_ok(int32_t r, bool analysis) {
+bool load_result_ok(int32_t r, bool analysis, bool dwg) {
     if (r == kTransOk) return true;
     if (r == kTransWarning && !analysis) {
         error_box(get_string(3193));
@@ -106,8 +108,10 @@ bool load_result_ok(int32_t r, bool analysis) {
     else if (!analysis && r == 2000) error_box(get_string(3195));
     else if (analysis && r == 2015) error_box(get_string(3196));
     else if (r == kTransError || r == kAbort) {
+        // Our DXF reader says where a file is damaged; a DWG library's failure has no such
+        // report (and the DXF reader's last one belongs to another file).
         const std::string& why = dxf_last_report().error;
-        if (!analysis && !why.empty()) error_text(3197, why, ": ");
+        if (!analysis && !dwg && !why.empty()) error_text(3197, why, ": ");
         else error_box(get_string(3197));
     } else error_text(3197, std::to_string(r), ": ");
     return false;
@@ -125,7 +129,7 @@ void record_line(int templ, std::initializer_list<kr::MacroArg> args) {
 
 // A flag field as its constant's name.
 void record_flag(int templ, int16_t value) {
-    const std::string word = macro_word(value == KRO_TRUE ? 10 : 11);
+    const std::string word = macro_word(value == KRO_TRUE || value == 1 ? 10 : 11);
     record_line(templ, {word.c_str()});
 }
 
@@ -172,20 +176,19 @@ int32_t import_file(const char* name, bool dwg, const void* developer_options) {
         return -99;
     }
     int32_t rec = 0, max = 0, paper = 0, prec = 0, pmax = 0;
-    const int32_t analysed = dwg ? xzrdAnalyzeDWG(name, &rec, &max, &paper, &prec, &pmax)
-                                 : xzrdAnalyzeDXF(name, &rec, &max, &paper, &prec, &pmax);
-    if (!load_result_ok(analysed, true)) return -99;
+    const int32_t analysed = trans_analyze_load(dwg, name, &rec, &max, &paper, &prec, &pmax);
+    if (!load_result_ok(analysed, true, dwg)) return -99;
     trans_load_options* o = dwg ? &trans_dwg_load_options : &trans_dxf_load_options;
     if (dwg && developer_options != nullptr) {
         // A caller's record holds the interface's fields; the system's own fields follow
         // from the process-wide record, so the translator is never handed a short record.
         trans_load_options given = *o;
         std::memcpy(&given, developer_options, sizeof(KRO_FILE_DWG_LOAD_CONFIG));
-        xzrdSetLoadOptions(&given);
+        trans_set_load_options(true, &given);
         o->drawit = given.drawit;
     } else {
         options_first_use(dwg ? first_dwg_load : first_dxf_load, dwg ? kTrnDwgLoad : kTrnDxfLoad, o, trn_read_load);
-        if ((paper & 0xffff) == 0) o->nPaperSpace = 0;
+        if (!trans_answer_yes(paper)) o->nPaperSpace = 0;
         o->rec_smu = o->nPaperSpace == 1 ? prec : rec;
         o->max_smu = o->nPaperSpace == 1 ? pmax : max;
         set_sys_path(o->szSysPath, sizeof o->szSysPath);
@@ -193,25 +196,25 @@ int32_t import_file(const char* name, bool dwg, const void* developer_options) {
         // OK hands them itself).
         if (app->disp_trans_dialog) {
             const int32_t analysis[4] = {rec, max, prec, pmax};
-            trans_setup_prepare_load(dwg ? kRunDwg : kRunDxf, static_cast<int16_t>(paper & 0xffff), analysis, *o);
+            trans_setup_prepare_load(dwg ? kRunDwg : kRunDxf, trans_answer_yes(paper) ? KRO_TRUE : KRO_FALSE, analysis, *o);
             if (trans_setup_run_load() != 1) return -99;
             trans_setup_take_load(o);
         } else {
-            xzrdSetLoadOptions(o);
+            trans_set_load_options(dwg, o);
         }
     }
 
     cursor_wait_begin();
     if (!dwg_open_window(name)) {
         cursor_wait_end();
-        xzrdCancelLoad();
+        trans_cancel_load(dwg);
         return -99;
     }
     cur_krd->file_type = static_cast<int16_t>(dwg ? 2 : 3);
     int16_t lock_mode = 0;
     if (drawing_lock_create(name, &lock_mode) != 0) {
         cursor_wait_end();
-        xzrdCancelLoad();
+        trans_cancel_load(dwg);
         drawing_close_files(1);
         return -99;
     }
@@ -219,10 +222,10 @@ int32_t import_file(const char* name, bool dwg, const void* developer_options) {
     // keeps recording paused around it).
     int16_t recording = 0;
     if (dwg) macro_record_pause(&recording);
-    const int32_t loaded = dwg ? xzrdLoadDWG(name) : xzrdLoadDXF(name);
+    const int32_t loaded = trans_load(dwg, name);
     if (dwg) macro_record_resume(recording);
     cursor_wait_end();
-    if (!load_result_ok(loaded, false)) {
+    if (!load_result_ok(loaded, false, dwg)) {
         drawing_close_files(1);
         return -99;
     }
@@ -257,6 +260,8 @@ std::string joined_path(const std::string& folder, const std::string& name) {
 void export_references(const std::string& target, bool dwg) {
     const int count = cur_settings->ref_count;
     if (count <= 0 || cur_krd->ref_table == nullptr) return;
+    // A DWG export takes the references along only while they are shown.
+    if (dwg && KroGetRefMode() != static_cast<int16_t>(KRO_ON)) return;
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         const ref_entry& e = cur_krd->ref_table[i];
@@ -278,8 +283,8 @@ void export_references(const std::string& target, bool dwg) {
             continue;
         }
         int16_t has_aux = 0, styles = 0;
-        int32_t r = xzrdAnalyzeSave(&has_aux, &styles);
-        if (r != kTransError) r = dwg ? xzrdSaveDWG(written.c_str()) : xzrdSaveDXF(written.c_str());
+        int32_t r = trans_analyze_save(dwg, &has_aux, &styles);
+        if (r != kTransError) r = trans_save(dwg, written.c_str());
         kr_tempdelete();
         const bool saved = r == kTransOk || r == kTransWarning;
         log_error_line(saved ? std::string(get_string(8109)) + " " + written + "\n"
@@ -295,16 +300,16 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
         return -99;
     }
     int16_t has_aux = 0, styles = 0;
-    if (xzrdAnalyzeSave(&has_aux, &styles) == kTransError) return -99;
+    if (trans_analyze_save(dwg, &has_aux, &styles) == kTransError) return -99;
     trans_save_options* o = dwg ? &trans_dwg_save_options : &trans_dxf_save_options;
     if (dwg && developer_options != nullptr) {
         // A caller's record: no question and no setup; the system's own fields follow from
         // the process-wide record.
         trans_save_options given = *o;
         std::memcpy(&given, developer_options, sizeof(KRO_FILE_DWG_SAVE_CONFIG));
-        xzrdSetSaveOptions(&given);
+        trans_set_save_options(true, &given);
     } else {
-        if (has_aux == 1) {
+        if (trans_answer_yes(has_aux)) {
             char text[3 * 256];
             std::snprintf(text, sizeof text, "%s %s\n%s", get_string(1002), get_string(1003), get_string(1004));
             if (yes_no_cancel_box(text, IDYES) != IDYES) return -99;
@@ -316,13 +321,13 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
             if (trans_setup_run_save() != 1) return -99;
             trans_setup_take_save(o);
         } else {
-            xzrdSetSaveOptions(o);
+            trans_set_save_options(dwg, o);
         }
     }
     cursor_wait_begin();
     int16_t recording = 0;
     if (dwg) macro_record_pause(&recording);
-    const int32_t r = dwg ? xzrdSaveDWG(name) : xzrdSaveDXF(name);
+    const int32_t r = trans_save(dwg, name);
     if (dwg) macro_record_resume(recording);
     cursor_wait_end();
     bool ok = false;
@@ -340,6 +345,12 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
     // The options file gives its flags as 1; a caller's record may give KRO_TRUE.
     if (ok && (o->references == 1 || o->references == KRO_TRUE)) export_references(name, dwg);
     if (ok && dwg) trans_record_dwg_save(name);
+    if (ok) {
+        // The written file joins the recently used drawings, from which it can be opened.
+        char listed[kPathSize];
+        std::snprintf(listed, sizeof listed, "%s", name);
+        defdwg_add(listed, 0);
+    }
     return ok ? 0 : -99;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/drawing_records.h"
+#include "kro_constants.h"
 #include "frame/file_layer.h"
 #include "kr/folders.h"
 #include "kr/paths.h"
@@ -20,7 +21,10 @@ trans_save_options trans_translator_save{0, 0, 1, 1, 0, 0, 1, {}, 0, 0, 6, 0, 14
 
 namespace {
 
-constexpr int16_t kTrue = 1, kFalse = 0;
+// The records hold their flags as KRO_TRUE and KRO_FALSE: they go as they are to the
+// translator libraries and into recorded macro lines. A caller's record may say 1 for yes.
+constexpr int16_t kTrue = KRO_TRUE, kFalse = KRO_FALSE;
+bool yes(int16_t f) { return f == kTrue || f == 1; }
 
 // The key's value as a number; `missing` when the key is absent or not a number.
 long value_of(const char* file, const char* section, const char* key, long missing) {
@@ -110,8 +114,8 @@ void trn_read_save(const char* file, const char* section, trans_save_options* o)
 }
 
 void trn_write_load(const char* file, const char* section, const trans_load_options& o) {
-    auto flag = [](int16_t f) { return f == kTrue ? 1 : 0; };
-    put(file, section, "Format", o.safe != kTrue ? 1 : 0);
+    auto flag = [](int16_t f) { return yes(f) ? 1 : 0; };
+    put(file, section, "Format", yes(o.safe) ? 0 : 1);
     put(file, section, "DrawIt", flag(o.drawit));
     put(file, section, "Message", flag(o.debug));
     put(file, section, "DefFontName", flag(o.define_fontnames));
@@ -128,9 +132,9 @@ void trn_write_load(const char* file, const char* section, const trans_load_opti
 }
 
 void trn_write_save(const char* file, const char* section, const trans_save_options& o) {
-    auto flag = [](int16_t f) { return f == kTrue ? 1 : 0; };
-    put(file, section, "Export2D", o.no_2d == kTrue ? 0 : 1);
-    put(file, section, "HiddenObject", o.visible_only != kTrue ? 1 : 0);
+    auto flag = [](int16_t f) { return yes(f) ? 1 : 0; };
+    put(file, section, "Export2D", yes(o.no_2d) ? 0 : 1);
+    put(file, section, "HiddenObject", yes(o.visible_only) ? 0 : 1);
     put(file, section, "PaperSpace", flag(o.nPaperSpace));
     put(file, section, "ColorByLayer", flag(o.color_convert));
     put(file, section, "LinestyleByLayer", flag(o.linestyle_convert));

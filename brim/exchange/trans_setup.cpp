@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "exchange/dxf_translator.h"
+#include "exchange/trans_entries.h"
 #include "frame/drawing_records.h"
 #include "input/number_entry.h"
 #include "kro_constants.h"
@@ -119,8 +119,8 @@ void load_init(HWND d) {
     SetDlgItemInt(d, kSymbolFolder, static_cast<UINT>(o.symbol_lib + 1), FALSE);
     show_symbol_folder(d);
     enable(d, kSymbolPath, false);
-    enable(d, kPaperSpace, g.analysis != 0);
-    check(d, kPaperSpace, g.analysis != 0 && o.nPaperSpace == 1);
+    enable(d, kPaperSpace, trans_answer_yes(g.analysis));
+    check(d, kPaperSpace, trans_answer_yes(g.analysis) && o.nPaperSpace == 1);
     CheckRadioButton(d, 100, 101, on(o.safe) ? 100 : 101);
     check(d, 102, (o.layer & 1) == 0);
     check(d, 103, (o.layer & 2) == 0);
@@ -140,7 +140,7 @@ void load_init(HWND d) {
     center_dialog(d);
 }
 
-int16_t flag(bool v) { return v ? 1 : 0; }
+int16_t flag(bool v) { return static_cast<int16_t>(v ? KRO_TRUE : KRO_FALSE); }
 
 // The symbol folder number typed so far: taken when it is 1 to 16, else put back.
 void symbol_folder_changed(HWND d) {
@@ -198,11 +198,11 @@ bool load_command(HWND d, int id, int code) {
         }
         case IDOK:
             if (!read_smallest_unit(d)) return true;
-            xzrdSetLoadOptions(&o);
+            trans_set_load_options(dwg_run(g.kind), &o);
             EndDialog(d, 1);
             return true;
         case IDCANCEL:
-            xzrdCancelLoad();
+            trans_cancel_load(dwg_run(g.kind));
             EndDialog(d, 0);
             return true;
         default: return false;
@@ -227,7 +227,7 @@ void save_init(HWND d) {
     CheckRadioButton(d, 101, 102, on(o.no_2d) ? 102 : 101);
     check(d, 103, not_off(o.color_convert));
     check(d, 104, not_off(o.linestyle_convert));
-    enable(d, 104, g.analysis != 0 && g.analysis != KRO_FALSE);
+    enable(d, 104, g.analysis != KRO_FALSE);
     check(d, 105, not_off(o.reload_syms));
     check(d, 106, not_off(o.sym_ext));
     check(d, 107, not_off(o.debug));
@@ -304,7 +304,7 @@ bool save_command(HWND d, int id) {
         }
         case IDOK:
             if (!read_precision(d)) return true;
-            xzrdSetSaveOptions(&o);
+            trans_set_save_options(dwg_run(g.kind), &o);
             EndDialog(d, 1);
             return true;
         case IDCANCEL:

@@ -44,6 +44,7 @@ struct entity {
     double height = 0, rotation = 0, width_factor = 1;  // text; rotation in degrees
     int halign = 0, valign = 0;  // TEXT groups 72 and 73
     bool from_block = false;    // placed from a block by an INSERT
+    bool paper = false;         // drawn in paper space (group 67), or placed by an insert there
 };
 
 // A block placed: by an INSERT, or (`dimension`) as the picture of a dimension.
@@ -54,6 +55,7 @@ struct insert_ref {
     std::string layer;
     int colour = 256;
     bool dimension = false;
+    bool paper = false;  // placed in paper space (group 67)
 };
 
 // A block definition: its entities in its own coordinates and the inserts it holds.

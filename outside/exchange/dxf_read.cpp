@@ -478,6 +478,11 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         }
         if (c == 8) e.layer.assign(p.value.begin(), p.value.end());
         else if (c == 62) { if (!integer(p, e.colour)) return false; }
+        else if (c == 67) {
+            int space = 0;
+            if (!integer(p, space)) return false;
+            e.paper = space == 1;
+        }
         else if (c == 1) t1.assign(p.value.begin(), p.value.end());
         else if (c == 3) t3.append(p.value.begin(), p.value.end());
         else if (c == 2) name2.assign(p.value.begin(), p.value.end());
@@ -559,6 +564,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         ins.rotation = v50;
         ins.layer = e.layer;
         ins.colour = e.colour;
+        ins.paper = e.paper;
         if (v70 > 1 || v71 > 1) ++rep_.notes["INSERT arrays placed once"];
         // Attributes follow as records of their own, up to SEQEND.
         bool attributes = false;
@@ -586,6 +592,7 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         ins.block = name2;
         ins.layer = e.layer;
         ins.colour = e.colour;
+        ins.paper = e.paper;
         ins.dimension = true;
         ++rep_.notes["DIMENSION as its block"];
         what = 2;
@@ -750,12 +757,14 @@ bool reader::place_insert(const insert_ref& ins, int depth, const double parent[
         // Entities of layer "0" and colour by block take the insert's.
         if (e.layer == "0") e.layer = ins.layer;
         if (e.colour == 0) e.colour = ins.colour;
+        e.paper = ins.paper;
         if (!deliver(e)) return false;
     }
     for (const insert_ref& inner : b.inserts) {
         insert_ref i = inner;
         if (i.layer == "0") i.layer = ins.layer;
         if (i.colour == 0) i.colour = ins.colour;
+        i.paper = ins.paper;
         if (!place_insert(i, depth + 1, m)) return false;
     }
     return true;

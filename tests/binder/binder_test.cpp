@@ -74,6 +74,18 @@ TEST_F(Binder, MissingLibrariesSayUnableToLoadAndAnswerTheirMissingValue) {
     const Case cases[] = {
         {"DWG import", [] { return xzrdLoadDWG("plan.dwg"); }, -997, "Unable to load,DWGXZRD.DLL"},
         {"DWG export", [] { return xzrdSaveDWG("plan.dwg"); }, -997, "Unable to load,ZRDXDWG.DLL"},
+        {"DWG export analysis",
+         [] {
+             int16_t aux = 0, styles = 0;
+             return optlib_xzrdAnalyzeSave(&aux, &styles);
+         },
+         -997, "Unable to load,ZRDXDWG.DLL"},
+        {"DWG import options",
+         [] {
+             optlib_xzrdSetLoadOptions(nullptr);
+             return int32_t{-997};
+         },
+         -997, "Unable to load,DWGXZRD.DLL"},
         {"HP-GL import", [] { return optlib_ImportHpgl("plot.plt"); }, -24, "Unable to load,VESKARD.DLL"},
         {"HP-GL command", [] { return hpgl_get(); }, -24, "Unable to load,VESKARD.DLL"},
         {"3D tools", [] { return lib3d_box(); }, -24, "Unable to load,KR_3D.DLL"},

@@ -297,3 +297,45 @@ TEST_F(DxfStoreTest, ABlockThatPlacesItselfEnds) {
     EXPECT_NE(log.find("INSERT (nested too deeply)"), std::string::npos) << log;
     EXPECT_EQ(log.find("groups made"), std::string::npos) << log;
 }
+
+// The analysis says whether a file draws in paper space; the import takes model space
+// alone, or paper space alone when the options ask for it, an insert counting where it
+// is placed; what stays out is counted in the log.
+TEST_F(DxfStoreTest, ModelSpaceOrPaperSpaceAsTheOptionsChoose) {
+    const std::string with = temp_path("paper.dxf"), without = temp_path("model.dxf");
+    const std::string blocks =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nTAG\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string model = "0\nLINE\n8\nPLAN\n10\n0\n20\n0\n11\n100\n21\n0\n"
+                              "0\nCIRCLE\n8\nPLAN\n10\n50\n20\n50\n40\n10\n";
+    const std::string paper = "0\nLINE\n8\nFRAME\n67\n1\n10\n0\n20\n0\n11\n420\n21\n0\n"
+                              "0\nINSERT\n8\nFRAME\n67\n1\n2\nTAG\n10\n400\n20\n10\n";
+    write_file(with, blocks + "0\nSECTION\n2\nENTITIES\n" + model + paper + "0\nENDSEC\n0\nEOF\n");
+    write_file(without, blocks + "0\nSECTION\n2\nENTITIES\n" + model + "0\nENDSEC\n0\nEOF\n");
+    int32_t rec = 0, max = 0, space = 0, prec = 0, pmax = 0;
+    ASSERT_EQ(xzrdAnalyzeDXF(with.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+    EXPECT_EQ(space, KRO_TRUE);
+    ASSERT_EQ(xzrdAnalyzeDXF(without.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+    EXPECT_EQ(space, KRO_FALSE);
+
+    struct space_case {
+        int16_t paper_only;
+        std::map<std::string, int> objects;
+        const char* asked;
+    };
+    const space_case cases[] = {
+        {0, {{"1@PLAN", 1}, {"3@PLAN", 1}}, "left out as the options ask: 2 objects of paper space"},
+        {1, {{"1@FRAME", 1}, {"7@FRAME", 1}}, "left out as the options ask: 2 objects of model space"},
+    };
+    const trans_load_options kept = trans_translator_load;
+    for (const space_case& c : cases) {
+        SCOPED_TRACE(c.paper_only);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        trans_translator_load = trans_load_options{};
+        trans_translator_load.nPaperSpace = c.paper_only;
+        EXPECT_EQ(xzrdLoadDXF(with.c_str()), kTransOk) << dxf_last_report().lines;
+        EXPECT_EQ(census(), c.objects);
+        EXPECT_NE(dxf_last_report().lines.find(c.asked), std::string::npos) << dxf_last_report().lines;
+    }
+    trans_translator_load = kept;
+}

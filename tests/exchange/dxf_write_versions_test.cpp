@@ -392,3 +392,37 @@ TEST_F(DxfWriteStore, TheOptionsChooseThePartAndTheOtherIsCounted) {
     trans_translator_save.no_2d = 0;
     trans_translator_save.no_3d = 0;
 }
+
+// Asked for visible objects only, the export leaves out what lies on hidden layers and
+// says how many; otherwise hidden layers' objects go out with their layer marked off.
+TEST_F(DxfWriteStore, VisibleOnlyLeavesOutObjectsOnHiddenLayers) {
+    add_line(1, 0, 0, 1000, 0);
+    add_line(2, 0, 0, 0, 1000);
+    add_line(2, 0, 0, 500, 500);
+    cur_krd->layers[2].visible = 0;
+    struct visible_case {
+        int16_t visible_only;
+        const char* census;
+        bool counted;
+    };
+    const visible_case cases[] = {{static_cast<int16_t>(KRO_TRUE), "AC1014 LINE:1", true},
+                                  {static_cast<int16_t>(KRO_FALSE), "AC1014 LINE:3", false}};
+    for (const visible_case& c : cases) {
+        SCOPED_TRACE(c.census);
+        const std::string out = temp_path("visible.dxf");
+        trans_translator_save.visible_only = c.visible_only;
+        trans_translator_save.no_2d = static_cast<int16_t>(KRO_FALSE);
+        trans_translator_save.no_3d = static_cast<int16_t>(KRO_TRUE);
+        trans_translator_save.nType = 0;
+        trans_translator_save.nVersion = 14;
+        EXPECT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+        EXPECT_EQ(dxf_last_report().lines.find("left out as the options ask: 2 objects on hidden layers") !=
+                      std::string::npos,
+                  c.counted)
+            << dxf_last_report().lines;
+        EXPECT_EQ(python(kCensus, out), std::string(c.census) + "\n") << out;
+    }
+    trans_translator_save.visible_only = static_cast<int16_t>(KRO_FALSE);
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 0;
+}

@@ -10,6 +10,7 @@
 
 #include "exchange/trans_options.h"
 #include "frame/drawing_records.h"
+#include "kro_constants.h"
 
 namespace {
 
@@ -19,31 +20,32 @@ std::string options_file(const char* name, const std::string& text) {
     return path;
 }
 
+// Flags are KRO_TRUE and KRO_FALSE, as the translators and recorded macros read them.
 TEST(TranslationOptions, EmptyFileGivesTheDefaults) {
     const std::string f = options_file("empty.trn", "");
     trans_load_options l{};
     trn_read_load(f.c_str(), kTrnDxfLoad, &l);
-    EXPECT_EQ(l.safe, 1);
-    EXPECT_EQ(l.drawit, 0);
+    EXPECT_EQ(l.safe, KRO_TRUE);
+    EXPECT_EQ(l.drawit, KRO_FALSE);
     EXPECT_EQ(l.layer, 0);
     EXPECT_EQ(l.pline_width, 1);
     EXPECT_EQ(l.pline_arc, 2);
-    EXPECT_EQ(l.pline_curves, 1);
+    EXPECT_EQ(l.pline_curves, KRO_TRUE);
     EXPECT_EQ(l.solids_2d, 1);
-    EXPECT_EQ(l.recreate_syms, 1);
+    EXPECT_EQ(l.recreate_syms, KRO_TRUE);
     EXPECT_EQ(l.symbol_lib, 0);
     EXPECT_EQ(l.mode, 1);
     EXPECT_STREQ(l.new_sym2D, ".sym");
     trans_save_options s{};
     trn_read_save(f.c_str(), kTrnDxfSave, &s);
-    EXPECT_EQ(s.no_3d, 1);
-    EXPECT_EQ(s.no_2d, 0);
-    EXPECT_EQ(s.visible_only, 0);
-    EXPECT_EQ(s.color_convert, 1);
-    EXPECT_EQ(s.layer_tag, 1);
-    EXPECT_EQ(s.references, 1);
+    EXPECT_EQ(s.no_3d, KRO_TRUE);
+    EXPECT_EQ(s.no_2d, KRO_FALSE);
+    EXPECT_EQ(s.visible_only, KRO_FALSE);
+    EXPECT_EQ(s.color_convert, KRO_TRUE);
+    EXPECT_EQ(s.layer_tag, KRO_TRUE);
+    EXPECT_EQ(s.references, KRO_TRUE);
     EXPECT_EQ(s.nVersion, 14);
-    EXPECT_EQ(s.sym_ext, 1);
+    EXPECT_EQ(s.sym_ext, KRO_TRUE);
     EXPECT_EQ(s.nPrecision, 6);
     EXPECT_EQ(s.nType, 0);
 }
@@ -70,15 +72,15 @@ TEST(TranslationOptions, SavedChoicesReadBack) {
     s.nVersion = 15;
     s.nType = 1;
     s.nPrecision = 3;
-    s.no_2d = 1;
-    s.no_3d = 0;
+    s.no_2d = KRO_TRUE;
+    s.no_3d = KRO_FALSE;
     trn_write_save(f.c_str(), kTrnDxfSave, s);
     trans_save_options back{};
     trn_read_save(f.c_str(), kTrnDxfSave, &back);
     EXPECT_EQ(back.nVersion, 15);
     EXPECT_EQ(back.nType, 1);
     EXPECT_EQ(back.nPrecision, 3);
-    EXPECT_EQ(back.no_2d, 1);
+    EXPECT_EQ(back.no_2d, KRO_TRUE);
     trans_load_options l{};
     trn_read_load(f.c_str(), kTrnDxfLoad, &l);
     l.layer = 3;

@@ -17,12 +17,14 @@
 #include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
+#include "frame/defdwg.h"
 #include "frame/file_layer.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "macro/recording.h"
 #include "store/file_commands.h"
 #include "store/ref_records.h"
+#include "win32.h"
 
 namespace {
 
@@ -240,6 +242,21 @@ protected:
         ASSERT_EQ(drawing_save_file((dir_ + name).c_str(), 0, &replace), 0);
         kr_tempdelete();
     }
+    // The options ask for references; the drawing (plan.zrd) has two attached, site.zrd
+    // active and yard.zrd as `yard_active` says; an "out" folder takes the exports.
+    void attach_site_and_yard(int16_t yard_active) {
+        std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
+        save_drawing("site.zrd");
+        save_drawing("yard.zrd");
+        std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
+        ASSERT_EQ(ref_table_init(2), 0);
+        std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
+        std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
+        cur_krd->ref_table[0].active = 1;
+        cur_krd->ref_table[1].active = yard_active;
+        cur_settings->ref_count = 2;
+        std::filesystem::create_directories(dir_ + "out");
+    }
     std::string dir_, old_program_;
 };
 
@@ -297,7 +314,16 @@ TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
     given.no_3d = KRO_TRUE;
     given.nVersion = 15;
     EXPECT_EQ(trans_dwg_file((dir_ + "given.dwg").c_str(), 1, &given), 0);
-    EXPECT_EQ(trans_translator_save.nVersion, 15);
+    // The record reached the DWG library, which keeps what it was handed.
+    HMODULE library = LoadLibrary(optlib_file_name(OPTLIB_ZRDXDWG));
+    ASSERT_TRUE(library);
+    const auto handed = reinterpret_cast<const void* (*)(int)>(GetProcAddress(library, "standin_options"));
+    ASSERT_NE(handed, nullptr);
+    trans_save_options given_record{};
+    std::memcpy(&given_record, handed(1), sizeof given_record);
+    FreeLibrary(library);
+    EXPECT_EQ(given_record.nVersion, 15);
+    EXPECT_EQ(given_record.no_3d, KRO_TRUE);
     file_close(macro_rec.rec_file);
     macro_rec.rec_file = kNoFile;
     const std::string text = lines_of(zml);
@@ -314,21 +340,33 @@ TEST_F(DwgExport, ASuccessfulExportRecordsItsLines) {
 // An attached reference whose export fails without being refused is logged as failed and
 // ends the reference export; the drawing's own export stays a success.
 TEST_F(DwgExport, AReferenceThatFailsIsNotLoggedAsSaved) {
-    std::ofstream(dir_ + "cad.trn") << "[DWG Save Option]\nXrefObject=1\n";
-    save_drawing("site.zrd");
-    save_drawing("yard.zrd");
-    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%splan.zrd", dir_.c_str());
-    ASSERT_EQ(ref_table_init(2), 0);
-    std::snprintf(cur_krd->ref_table[0].file_name, kRefNameSize, "site.zrd");
-    std::snprintf(cur_krd->ref_table[1].file_name, kRefNameSize, "yard.zrd");
-    cur_krd->ref_table[0].active = cur_krd->ref_table[1].active = 1;
-    cur_settings->ref_count = 2;
-    std::filesystem::create_directories(dir_ + "out");
+    attach_site_and_yard(1);
+    cur_settings->ref_mode = 1;
     setenv("KR_STANDIN_DWG_RESULT", std::to_string(KRO_ABORT).c_str(), 1);
     setenv("KR_STANDIN_DWG_ONLY", "site", 1);
     EXPECT_EQ(trans_dwg_file((dir_ + "out/plan.dwg").c_str(), 1, nullptr), 0);
     EXPECT_EQ(saves(), (std::vector<std::string>{"Successful save to " + dir_ + "out/plan.dwg",
                                                  "** Failed save to " + dir_ + "out/site.dwg **"}));
+    ref_table_init(-1);
+}
+
+// A DWG export takes along the active references, and only while references are shown;
+// the written file joins the recently used drawings.
+TEST_F(DwgExport, ReferencesGoAlongOnlyWhenShownAndActive) {
+    attach_site_and_yard(0);
+    app->max_def_dwg = 4;  // the list without its menu (a test has no frame)
+    defdwg_alloc();
+    cur_settings->ref_mode = 0;
+    EXPECT_EQ(trans_dwg_file((dir_ + "out/plan.dwg").c_str(), 1, nullptr), 0);
+    EXPECT_EQ(saves(), std::vector<std::string>{"Successful save to " + dir_ + "out/plan.dwg"});
+    cur_settings->ref_mode = 1;
+    EXPECT_EQ(trans_dwg_file((dir_ + "out/plan2.dwg").c_str(), 1, nullptr), 0);
+    const std::vector<std::string> all = saves();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.end()),
+              (std::vector<std::string>{"Successful save to " + dir_ + "out/plan2.dwg",
+                                        "Successful save to " + dir_ + "out/site.dwg"}));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "out/yard.dwg"));
+    EXPECT_EQ(std::string(defdwg_entry(0)), dir_ + "out/plan2.dwg");
     ref_table_init(-1);
 }
 
