@@ -722,4 +722,19 @@ TEST_F(References, ALayerFileSetsTheLayersItHolds) {
     EXPECT_EQ(ref_layer_file_read(at("old.lyr").c_str(), &e), -99);
 }
 
+// The manager reads a layer file typed for a reference into its states; one it cannot take
+// says so, and the dialog comes back.
+TEST_F(References, TheManagerSaysWhenALayerFileCannotBeRead) {
+    make_drawing("SITE.ZRD");
+    entry(0, at("SITE.ZRD"));
+    bytes f;
+    add32(f, 450);
+    f.resize(64, 0);
+    write_file(at("bad.lyr"), f);
+    queue_answers("dialog 102\n cell 1000 2 7 " + at("bad.lyr") + "\n press 1\nend\ndialog 102\n press 2\nend\n");
+    EXPECT_EQ(ref_manager_dialog(), -99);
+    EXPECT_EQ(kr::script_answers_queued(), 0u);
+    EXPECT_TRUE(box_shown("Invalid layer file version"));
+}
+
 }  // namespace
