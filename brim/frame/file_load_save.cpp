@@ -155,8 +155,7 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
         case KRO_FILE_RLC: return raster_image_place(type, name);
         default:
             if (type >= KRO_FILE_BMP && type <= KRO_FILE_WPG) return raster_image_place(type, name);
-            // least form: plotter files are placed by their own part, not built yet.
-            return not_available_yet(-99);
+            return -99;  // no file type of this number
     }
 }
 
@@ -240,9 +239,10 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
             if (propfilter_write_keys(name) == 0) return 0;
             error_box(get_string(3016));
             return -99;
-        default:
+        case KRO_FILE_DTF:
             // least form: digitizer files are written by the digitizer driver, not built yet.
             return not_available_yet(-99);
+        default: return -99;  // a type that is only read (colour maps, images), or none
     }
 }
 

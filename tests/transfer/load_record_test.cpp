@@ -72,6 +72,18 @@ TEST_F(LoadRecord, ScreenImagesAnswerWhatHappened) {
     EXPECT_EQ(file_load_by_type(0, KRO_FILE_DIB, path("none.bmp").c_str(), nullptr), -99);
     EXPECT_TRUE(recorded_lines().empty());
     EXPECT_EQ(kr::script_answers_queued(), 0u);
+    // Types that are only read, and numbers that are no type, save nothing and say so to
+    // the caller alone.
+    for (int16_t type : {int16_t{11}, int16_t{KRO_FILE_BMP}, int16_t{40}}) {
+        kr::message_box_log_clear();
+        shown_boxes().clear();
+        written = 0;
+        ASSERT_EQ(file_save_by_type(0, type, path("any.xyz").c_str(), nullptr, &written), 1);
+        EXPECT_EQ(written, -99) << type;
+        EXPECT_TRUE(kr::message_box_log().empty() && shown_boxes().empty()) << type;
+        EXPECT_FALSE(std::filesystem::exists(path("any.xyz"))) << type;
+    }
+    EXPECT_EQ(file_load_by_type(0, 40, bmp.c_str(), nullptr), -99);
 }
 
 }  // namespace
