@@ -769,18 +769,33 @@ int32_t ref_stream_header_read(int32_t file) {
     if (!read_exactly(file, head, 4)) return -99;
     if (head[0] != kRefStreamVersion) return -98;
     if (head[1] < 1) return -99;
+    // The whole header is read before the table is touched: a short or damaged one leaves
+    // the table as it was.
+    struct staged {
+        uint8_t fixed[kRefEntryBytes];
+        std::vector<int16_t> states;
+    };
+    std::vector<staged> in(static_cast<size_t>(head[1]));
+    for (staged& e : in) {
+        if (!read_exactly(file, e.fixed, kRefEntryBytes)) return -99;
+        const int16_t layers = read_i16(e.fixed + 54);
+        if (layers < 0) return -99;
+        e.states.resize(static_cast<size_t>(layers));
+        if (layers > 0 && !read_exactly(file, e.states.data(), 2 * layers)) return -99;
+    }
     if (ref_table_init(head[1]) != 0) return -99;
     for (int i = 0; i < head[1]; ++i) {
+        const staged& s = in[static_cast<size_t>(i)];
         ref_entry* e = &cur_krd->ref_table[i];
+        if (ref_entry_states_reserve(e, static_cast<int>(s.states.size())) != 0) return -99;
         int16_t* states = e->layer_states;
         const int32_t room = e->layer_states_room;
-        if (!read_exactly(file, e, kRefEntryBytes)) return -99;
+        std::memcpy(e, s.fixed, kRefEntryBytes);
         e->layer_states = states;
         e->layer_states_room = room;
         e->file_name[kRefNameSize - 1] = '\0';
         e->layer_file_name[kRefNameSize - 1] = '\0';
-        if (e->number_layers < 0 || ref_entry_states_reserve(e, e->number_layers) != 0) return -99;
-        if (e->number_layers > 0 && !read_exactly(file, e->layer_states, 2 * e->number_layers)) return -99;
+        if (!s.states.empty()) std::memcpy(e->layer_states, s.states.data(), 2 * s.states.size());
     }
     cur_settings->ref_count = head[1];
     return 0;

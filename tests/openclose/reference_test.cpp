@@ -737,4 +737,33 @@ TEST_F(References, TheManagerSaysWhenALayerFileCannotBeRead) {
     EXPECT_TRUE(box_shown("Invalid layer file version"));
 }
 
+// A settings file of the current layout read whole, and one cut short or of another
+// version refused before anything of the table changes.
+TEST_F(References, ASettingsFileIsTakenWholeOrNotAtAll) {
+    make_drawing("SITE.ZRD");
+    entry(0, at("SITE.ZRD"));
+    entry(1, at("OTHER.ZRD")).scale = 2.0;
+    ASSERT_EQ(ref_settings_write(at("two.rfs").c_str()), 0);
+    const bytes whole = file_bytes(at("two.rfs"));
+    ASSERT_EQ(whole.size(), 4u + 2 * (576 + 2 * 256));
+    write_file(at("cut.rfs"), bytes(whole.begin(), whole.end() - 100));
+    bytes other = whole;
+    put16(other, 0, 201);
+    write_file(at("other.rfs"), other);
+    ASSERT_EQ(ref_table_init(-1), 0);
+    entry(0, at("KEPT.ZRD")).layer_states[5] = kRefLayerHidden;
+    for (const char* name : {"cut.rfs", "other.rfs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ref_settings_read(at(name).c_str()), -99);
+        EXPECT_EQ(cur_settings->ref_count, 1);
+        EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("KEPT.ZRD"));
+        EXPECT_EQ(cur_krd->ref_table[0].layer_states[5], kRefLayerHidden);
+    }
+    ASSERT_EQ(ref_settings_read(at("two.rfs").c_str()), 0);
+    EXPECT_EQ(cur_settings->ref_count, 2);
+    EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("SITE.ZRD"));
+    EXPECT_EQ(cur_krd->ref_table[0].layer_states[5], kRefLayerSelectable);
+    EXPECT_EQ(cur_krd->ref_table[1].scale, 2.0);
+}
+
 }  // namespace
