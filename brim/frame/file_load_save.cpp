@@ -34,6 +34,7 @@
 #include "lumerk.h"
 #include "macro/macro_windows.h"
 #include "macro/recording.h"
+#include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/least_file_commands.h"
 #include "store/layer_file.h"
@@ -61,16 +62,10 @@ void complete_name(char* name, int16_t type) {
     std::strcat(name, ext);
 }
 
-// The automatic copy of a drawing: its name with the user id as extension.
+// The automatic copy of a drawing: its name with the user id as extension ("" when the
+// name is too long to have one).
 void autosave_name(const char* name, char* out) {
-    str_copy_n(out, name, kPath);
-    char* dot = std::strrchr(out, '.');
-    const char* slash = std::strrchr(out, '/');
-    if (dot != nullptr && (slash == nullptr || dot > slash)) *dot = '\0';
-    if (std::strlen(out) + 1 + std::strlen(app->user_id) < kPath) {
-        std::strcat(out, ".");
-        std::strcat(out, app->user_id);
-    }
+    if (autosave_copy_path(name, out) != 0) out[0] = '\0';
 }
 
 bool is_open_drawing(const char* name) {
@@ -89,7 +84,7 @@ void offer_autosave_copy(char* name) {
     if (is_open_drawing(name)) return;
     char copy[kPath];
     autosave_name(name, copy);
-    if (!exists(copy)) return;
+    if (copy[0] == '\0' || !exists(copy)) return;
     std::string shown = copy;
     for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     char question[kPath + 80];
@@ -121,7 +116,7 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
             redraw_views(1);
             return result;
         }
-        case KRO_FILE_DIB: return view_image_file(name, 1) ? 0 : -99;
+        case KRO_FILE_DIB: return view_image_file(name, 1) == 0 ? 0 : -99;
         case KRO_FILE_RFS: {
             const int32_t result = ref_settings_read(name);
             if (result == 0) ref_attach(1);
@@ -160,37 +155,44 @@ int32_t load_one(int16_t type, const char* name, int16_t attach, int16_t reload,
         case KRO_FILE_RLC: return raster_image_place(type, name);
         default:
             if (type >= KRO_FILE_BMP && type <= KRO_FILE_WPG) return raster_image_place(type, name);
-            // least form: plotter files are placed by their own part, not built yet.
-            return not_available_yet(-99);
+            return -99;  // no file type of this number
     }
 }
 
-// The constant a recorded load names its file type by; 0 for types whose loaders record
-// nothing here (drawings and DWG files record their own lines, DXF runs unrecorded,
-// colour maps have no name).
-int32_t load_type_word(int16_t type) {
+// The constant a recorded load names its file type by: each type its own, so that a
+// replay loads the file the way it was loaded (a screen image shown, not placed as a
+// raster image; each raster type placed as itself; another program INI file switched to,
+// not read as settings). Null for types whose loaders record nothing here (drawings and
+// DWG files record their own lines, DXF runs unrecorded, colour maps have no constant).
+const char* load_type_name(int16_t type) {
+    static const char* const kRaster[] = {
+        "KRO_FILE_BMP", "KRO_FILE_CAL", "KRO_FILE_DCX", "KRO_FILE_EPS", "KRO_FILE_IMG", "KRO_FILE_GIF",
+        "KRO_FILE_CUT", "KRO_FILE_ICA", "KRO_FILE_JPG", "KRO_FILE_LV",  "KRO_FILE_MAC", "KRO_FILE_MSP",
+        "KRO_FILE_PCX", "KRO_FILE_PSD", "KRO_FILE_PCD", "KRO_FILE_PCT", "KRO_FILE_RAS", "KRO_FILE_TGA",
+        "KRO_FILE_TIF", "KRO_FILE_WMF", "KRO_FILE_WPG"};
+    static_assert(sizeof kRaster / sizeof kRaster[0] == KRO_FILE_WPG - KRO_FILE_BMP + 1);
     switch (type) {
-        case KRO_FILE_DWG: return 0;
-        case KRO_FILE_REF: return 852;
-        case KRO_FILE_DIB: return 854;
-        case KRO_FILE_RFS: return 855;
-        case KRO_FILE_LYR: return 856;
-        case KRO_FILE_INI:
-        case KRO_FILE_APPINI: return 857;
-        case KRO_FILE_DIM: return 858;
-        case KRO_FILE_DTF: return 859;
-        case KRO_FILE_SEL: return 860;
-        case KRO_FILE_HPG: return 1105;
-        default: return type >= KRO_FILE_BMP && type <= KRO_FILE_RLC ? 853 : 0;
+        case KRO_FILE_REF: return get_macro_string(852);
+        case KRO_FILE_DIB: return "KRO_FILE_DIB";
+        case KRO_FILE_RFS: return get_macro_string(855);
+        case KRO_FILE_LYR: return get_macro_string(856);
+        case KRO_FILE_INI: return get_macro_string(857);
+        case KRO_FILE_APPINI: return "KRO_FILE_APPINI";
+        case KRO_FILE_DIM: return get_macro_string(858);
+        case KRO_FILE_DTF: return get_macro_string(859);
+        case KRO_FILE_SEL: return get_macro_string(860);
+        case KRO_FILE_HPG: return get_macro_string(1105);
+        case KRO_FILE_RLC: return get_macro_string(853);
+        default: return type >= KRO_FILE_BMP && type <= KRO_FILE_WPG ? kRaster[type - KRO_FILE_BMP] : nullptr;
     }
 }
 
 // The line that replays a load: the file, its type and no options.
 void record_load(int16_t type, const char* name) {
-    const int32_t word = load_type_word(type);
-    if (!macro_rec.recording || word == 0) return;
+    const char* word = load_type_name(type);
+    if (!macro_rec.recording || word == nullptr) return;
     char quoted[2 * kPath], line[3 * kPath], type_name[32], options[16];
-    str_copy_n(type_name, get_macro_string(word), sizeof type_name);
+    str_copy_n(type_name, word, sizeof type_name);
     str_copy_n(options, get_macro_string(533), sizeof options);
     if (macro_quote_text(name, quoted, sizeof quoted) >= 0 &&
         kr::format_macro_line(line, sizeof line, get_macro_string(861), {quoted, type_name, options}) > 0)
@@ -228,7 +230,7 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
         case KRO_FILE_DIB:
             // What the closed dialog covered is painted again before the view is taken.
             if (cur_krv != nullptr && cur_krv->window) UpdateWindow(cur_krv->window);
-            return view_image_file(name, 0) ? 0 : -99;
+            return view_image_file(name, 0) == 0 ? 0 : -99;
         case KRO_FILE_RFS: return ref_settings_write(name);
         case KRO_FILE_LYR: return layer_file_write(name);
         case KRO_FILE_INI: return ini_write_settings(name);
@@ -237,9 +239,10 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
             if (propfilter_write_keys(name) == 0) return 0;
             error_box(get_string(3016));
             return -99;
-        default:
+        case KRO_FILE_DTF:
             // least form: digitizer files are written by the digitizer driver, not built yet.
             return not_available_yet(-99);
+        default: return -99;  // a type that is only read (colour maps, images), or none
     }
 }
 
@@ -345,6 +348,7 @@ int32_t frame_drop_files(int16_t id) {
         }
         DragFinish(drop);
         app->dropped_files = 0;
+        menu_send_title();
     } else if (app->dropped_files != 0) {
         // A command line handed over by another program: its files are opened.
         const HGLOBAL block(static_cast<uint32_t>(app->dropped_files));

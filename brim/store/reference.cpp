@@ -20,6 +20,7 @@
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
+#include "kr/files.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
@@ -706,6 +707,19 @@ int load_reference(const std::string& path) {
     return result == 0 ? 0 : -99;
 }
 
+// The symbols of a reference drawing saved without them, read from their libraries: its
+// 2D and then its 3D definitions, each with the program's mode set to match. 0 or non-zero.
+int reload_symbols() {
+    const int16_t mode = app->mode_3d;
+    int16_t errors_2d = 0, errors_3d = 0;
+    app->mode_3d = 0;
+    const int failed_2d = sym_reload_all(&errors_2d);
+    app->mode_3d = 1;
+    const int failed_3d = failed_2d == 0 ? sym3_reload_all(&errors_3d) : 0;
+    app->mode_3d = mode;
+    return failed_2d != 0 ? failed_2d : failed_3d;
+}
+
 }  // namespace
 
 std::string ref_locate(const char* stored) { return locate_file(stored); }
@@ -755,31 +769,72 @@ int32_t ref_stream_header_read(int32_t file) {
     if (!read_exactly(file, head, 4)) return -99;
     if (head[0] != kRefStreamVersion) return -98;
     if (head[1] < 1) return -99;
+    // The whole header is read before the table is touched: a short or damaged one leaves
+    // the table as it was.
+    struct staged {
+        uint8_t fixed[kRefEntryBytes];
+        std::vector<int16_t> states;
+    };
+    std::vector<staged> in(static_cast<size_t>(head[1]));
+    for (staged& e : in) {
+        if (!read_exactly(file, e.fixed, kRefEntryBytes)) return -99;
+        const int16_t layers = read_i16(e.fixed + 54);
+        if (layers < 0) return -99;
+        e.states.resize(static_cast<size_t>(layers));
+        if (layers > 0 && !read_exactly(file, e.states.data(), 2 * layers)) return -99;
+    }
     if (ref_table_init(head[1]) != 0) return -99;
     for (int i = 0; i < head[1]; ++i) {
+        const staged& s = in[static_cast<size_t>(i)];
         ref_entry* e = &cur_krd->ref_table[i];
+        if (ref_entry_states_reserve(e, static_cast<int>(s.states.size())) != 0) return -99;
         int16_t* states = e->layer_states;
         const int32_t room = e->layer_states_room;
-        if (!read_exactly(file, e, kRefEntryBytes)) return -99;
+        std::memcpy(e, s.fixed, kRefEntryBytes);
         e->layer_states = states;
         e->layer_states_room = room;
         e->file_name[kRefNameSize - 1] = '\0';
         e->layer_file_name[kRefNameSize - 1] = '\0';
-        if (e->number_layers < 0 || ref_entry_states_reserve(e, e->number_layers) != 0) return -99;
-        if (e->number_layers > 0 && !read_exactly(file, e->layer_states, 2 * e->number_layers)) return -99;
+        if (!s.states.empty()) std::memcpy(e->layer_states, s.states.data(), 2 * s.states.size());
     }
     cur_settings->ref_count = head[1];
     return 0;
 }
 
+namespace {
+
+// An entry an old settings file fills: nothing of what it held before stays (no window,
+// no layer file, unplaced, ratio 1), with 256 layer states, all selectable.
+bool rfs_entry_reset(ref_entry* e) {
+    if (ref_entry_states_reserve(e, 256) != 0) return false;
+    int16_t* states = e->layer_states;
+    const int32_t room = e->layer_states_room;
+    std::memset(e, 0, kRefEntryBytes);
+    e->layer_states = states;
+    e->layer_states_room = room;
+    e->scale = 1.0;
+    e->ratio = 1.0;
+    e->number_layers = 256;
+    for (int j = 0; j < 256; ++j) states[j] = kRefLayerSelectable;
+    return true;
+}
+
+// A name of the old layouts: 64 bytes, ended by a zero unless it fills them.
+void rfs_name(ref_entry* e, const uint8_t* name) {
+    const size_t n = strnlen(reinterpret_cast<const char*>(name), 64);
+    std::memcpy(e->file_name, name, n);
+    e->file_name[n] = '\0';
+}
+
+}  // namespace
+
 int32_t ref_rfs_convert_100(const uint8_t* bytes) {
     if (ref_table_init(8) != 0) return -99;
     for (int r = 0; r < 8; ++r) {
         ref_entry* e = &cur_krd->ref_table[r];
-        if (ref_entry_states_reserve(e, 256) != 0) return -99;
-        e->number_layers = 256;
+        if (!rfs_entry_reset(e)) return -99;
         e->active = static_cast<int16_t>(read_i16(bytes + 516 + 2 * r) != 0);
-        str_copy_n(e->file_name, reinterpret_cast<const char*>(bytes + 532 + 64 * r), 64);
+        rfs_name(e, bytes + 532 + 64 * r);
         for (int j = 1; j < 256; ++j) {
             const bool visible = (bytes[2 * j + 2] >> r) & 1, selectable = (bytes[2 * j + 3] >> r) & 1;
             e->layer_states[j] = visible ? (selectable ? kRefLayerSelectable : kRefLayerShown) : kRefLayerHidden;
@@ -793,10 +848,9 @@ int32_t ref_rfs_convert_101(const uint8_t* bytes, const uint8_t* tail) {
     if (ref_table_init(8) != 0) return -99;
     for (int r = 0; r < 8; ++r) {
         ref_entry* e = &cur_krd->ref_table[r];
-        if (ref_entry_states_reserve(e, 256) != 0) return -99;
-        e->number_layers = 256;
+        if (!rfs_entry_reset(e)) return -99;
         e->active = static_cast<int16_t>(read_i16(bytes + 1028 + 2 * r) != 0);
-        str_copy_n(e->file_name, reinterpret_cast<const char*>(bytes + 1044 + 64 * r), 64);
+        rfs_name(e, bytes + 1044 + 64 * r);
         for (int j = 1; j < 256; ++j) {
             const bool visible = (bytes[4 * j + 4] >> r) & 1, selectable = (bytes[4 * j + 5] >> r) & 1;
             e->layer_states[j] = visible ? (selectable ? kRefLayerSelectable : kRefLayerShown) : kRefLayerHidden;
@@ -875,6 +929,9 @@ int ref_walk_next(object_header** record, int skip_aux) {
     *record = nullptr;
     krd* d = cur_krd;
     if (d == nullptr || cur_settings == nullptr || cur_settings->ref_mode == 0 || d->ref_stream_file == kNoFile) return -990;
+    // References shown but not selectable give a walk for selection nothing.
+    const bool for_selection = skip_aux == kRefWalkSelection;
+    if (for_selection && cur_settings->ref_mode == 2) return -990;
     const int16_t mode = app->mode_3d ? 1 : 0;
     ref_cache* c = cache_of(d);
     if (c == nullptr || c->mode_3d != mode) {
@@ -916,6 +973,9 @@ int ref_walk_next(object_header** record, int skip_aux) {
             *record = h;
             return 0;
         }
+        // Objects of layers shown but not selectable are passed over by a walk for
+        // selection (an aux instance's data record then with it, as it is not due).
+        if (for_selection && (h->flags & OBJ_REF_NOSELECT)) continue;
         if (h->type == KIND_AUX || h->type == KIND_AUX_3D) {
             // An aux instance comes only with a data record the stream may carry.
             object_header* a = record_at(part, c->length, c->position);
@@ -1024,6 +1084,11 @@ int32_t ref_attach(int16_t redraw) {
             break;
         }
         int result = load_reference(file);
+        if (result == 0 && cur_settings->symbols_exist && !cur_settings->symbol_save && reload_symbols() != 0) {
+            // Its symbols cannot be shown: the attach fails.
+            result = -99;
+            failed = true;
+        }
         double ratio = 1.0;
         if (result == 0) {
             // Every layer of the reference drawing is shown for the conversion.
@@ -1073,26 +1138,131 @@ int32_t ref_attach(int16_t redraw) {
     return failed ? -99 : 0;
 }
 
+namespace {
+
+// What taking a reference list file as the stream came to.
+enum class list_taken { done, missing, unreadable, version, bad, stream };
+
+// The list file a name gives: its extension replaced by ".REF", in the name's own folder
+// when it has one, else in the reference-file folder. The file layer finds it in any case.
+std::string list_file_of(const char* name) {
+    std::string file = name;
+    const size_t last = file.find_last_of("/\\:");
+    const size_t dot = file.rfind('.');
+    if (dot != std::string::npos && (last == std::string::npos || dot > last)) file.erase(dot);
+    file += ".REF";
+    return last == std::string::npos ? joined(app->ref_file_folder, file) : file;
+}
+
+// A list file's header checked before anything of the drawing is touched: the version,
+// a count of 1 or more, every entry and its layer states, and the 3D offset inside the file.
+list_taken list_check(const std::vector<uint8_t>& all) {
+    if (all.size() < 4) return list_taken::bad;
+    if (read_i16(all.data()) != kRefStreamVersion) return list_taken::version;
+    const int n = read_i16(all.data() + 2);
+    if (n < 1) return list_taken::bad;
+    size_t at = 4;
+    for (int i = 0; i < n; ++i) {
+        if (all.size() - at < static_cast<size_t>(kRefEntryBytes)) return list_taken::bad;
+        const int layers = read_i16(all.data() + at + 54);
+        if (layers < 0) return list_taken::bad;
+        at += kRefEntryBytes;
+        if (all.size() - at < 2 * static_cast<size_t>(layers)) return list_taken::bad;
+        at += 2 * static_cast<size_t>(layers);
+    }
+    if (all.size() - at < 4) return list_taken::bad;
+    const int64_t offset3d = read_i32(all.data() + at);
+    if (offset3d < static_cast<int64_t>(at + 4) || offset3d > static_cast<int64_t>(all.size())) return list_taken::bad;
+    return list_taken::done;
+}
+
+// Makes the list file the drawing's stream and reads its table. A file that is missing,
+// cannot be read or whose header is refused leaves the stream and the table as they were.
+list_taken list_take(const std::string& file) {
+    if (!exists(file)) return list_taken::missing;
+    std::vector<uint8_t> all;
+    {
+        char name[kPath * 2];
+        str_copy_n(name, file.c_str(), sizeof name);
+        const int32_t in = kropen(name, kOpenRead, kShareDenyWrite, 0);
+        if (in == kNoFile) return list_taken::unreadable;
+        const uint32_t size = file_seek(in, 0, 2);
+        bool read = size != 0xFFFFFFFFu && size <= 0x7FFFFFFFu && file_seek(in, 0, 0) == 0;
+        if (read) {
+            all.resize(size);
+            read = read_exactly(in, all.data(), static_cast<int32_t>(size));
+        }
+        file_close(in);
+        if (!read) return list_taken::unreadable;
+    }
+    const list_taken checked = list_check(all);
+    if (checked != list_taken::done) return checked;
+    ref_stream_delete();
+    cur_settings->ref_mode = 0;
+    char path[kPath * 2];
+    str_copy_n(path, stream_path().c_str(), sizeof path);
+    const int32_t stream = kropen(path, kOpenCreate, kShareDenyAll, 0);
+    if (stream == kNoFile || file_write(stream, all.data(), static_cast<uint32_t>(all.size())) !=
+                                 static_cast<int32_t>(all.size())) {
+        if (stream != kNoFile) file_close_remove(stream, path);
+        return list_taken::stream;
+    }
+    if (file_seek(stream, 0, 0) != 0 || ref_stream_header_read(stream) != 0) {
+        file_close_remove(stream, path);
+        return list_taken::bad;
+    }
+    cur_krd->ref_stream_file = stream;
+    cur_settings->ref_mode = 1;
+    return list_taken::done;
+}
+
+void box_with_name(int message, const std::string& name, const char* between = " ") {
+    error_box((std::string(get_string(message)) + between + name).c_str());
+}
+
+}  // namespace
+
 void ref_list_load() {
     settings_record* s = cur_settings;
-    if (s->ref_path[0] != '\0' && ref_list_update(s->ref_path) == 0) return;
-    ref_attach(0);
+    if (s->ref_path[0] == '\0') {
+        ref_attach(0);
+        return;
+    }
+    const std::string file = list_file_of(s->ref_path);
+    switch (list_take(file)) {
+        case list_taken::done: return;
+        case list_taken::version:
+            box_with_name(5228, file, ": ");
+            ref_attach(0);
+            return;
+        case list_taken::missing:
+        case list_taken::unreadable: ref_attach(0); return;
+        case list_taken::bad:
+        case list_taken::stream:
+            // The table stays as the drawing file gave it; nothing is shown from references.
+            box_with_name(5224, file);
+            ref_stream_delete();
+            s->ref_mode = 0;
+            return;
+    }
 }
 
 int32_t ref_list_save_as(const char* file_name) {
     krd* d = cur_krd;
-    if (d->ref_stream_file == kNoFile) return -99;
-    const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
-    std::vector<uint8_t> all(size);
-    if (file_seek(d->ref_stream_file, 0, 0) != 0 || !read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size)))
+    if (d == nullptr || d->ref_stream_file == kNoFile) {
+        error_box(get_string(5209));
         return -99;
-    const HANDLE out = CreateFile(file_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, HANDLE());
-    if (out == INVALID_HANDLE_VALUE) return -99;
-    DWORD written = 0;
-    const bool ok = WriteFile(out, all.data(), size, &written, nullptr) && written == size;
-    CloseHandle(out);
-    if (!ok) {
-        DeleteFile(file_name);
+    }
+    const uint32_t size = file_seek(d->ref_stream_file, 0, 2);
+    std::vector<uint8_t> all;
+    bool ok = size != 0xFFFFFFFFu && size <= 0x7FFFFFFFu && file_seek(d->ref_stream_file, 0, 0) == 0;
+    if (ok) {
+        all.resize(size);
+        ok = read_exactly(d->ref_stream_file, all.data(), static_cast<int32_t>(size));
+    }
+    // Written whole beside an old file and put in its place only when complete.
+    if (!ok || !kr::rewrite_file(file_name, all.data(), all.size())) {
+        error_box(get_string(5225));
         return -99;
     }
     str_copy_n(cur_settings->ref_path, file_name, kPath);
@@ -1100,35 +1270,26 @@ int32_t ref_list_save_as(const char* file_name) {
 }
 
 int32_t ref_list_update(const char* file_name) {
-    krd* d = cur_krd;
-    char name[kPath];
-    str_copy_n(name, file_name, kPath);
-    const int32_t file = kropen(name, kOpenRead, kShareDenyWrite, 1);
-    if (file == kNoFile) return -99;
-    const int32_t result = ref_stream_header_read(file);
-    if (result != 0) {
-        file_close(file);
-        return -99;
+    if (cur_krd == nullptr || file_name == nullptr) return -99;
+    const std::string file = list_file_of(file_name);
+    switch (list_take(file)) {
+        case list_taken::done:
+            str_copy_n(cur_settings->ref_path, file_name, kPath);
+            obj_mark_modified(nullptr);
+            return 0;
+        case list_taken::missing: box_with_name(1201, file); return -99;
+        case list_taken::version:
+            cur_settings->ref_path[0] = '\0';
+            box_with_name(5228, file, ": ");
+            return -99;
+        case list_taken::bad:
+            cur_settings->ref_path[0] = '\0';
+            box_with_name(5227, file, ": ");
+            return -99;
+        case list_taken::unreadable:
+        case list_taken::stream: box_with_name(5224, file); return -99;
     }
-    // The list file's copy becomes the drawing's stream.
-    const uint32_t size = file_seek(file, 0, 2);
-    std::vector<uint8_t> all(size);
-    const bool read = file_seek(file, 0, 0) == 0 && read_exactly(file, all.data(), static_cast<int32_t>(size));
-    file_close(file);
-    if (!read) return -99;
-    ref_stream_delete();
-    char path[kPath * 2];
-    str_copy_n(path, stream_path().c_str(), sizeof path);
-    const int32_t stream = kropen(path, kOpenCreate, kShareDenyAll, 0);
-    if (stream == kNoFile || file_write(stream, all.data(), size) != static_cast<int32_t>(size)) {
-        if (stream != kNoFile) file_close_remove(stream, path);
-        error_box(get_string(5210));
-        return -99;
-    }
-    d->ref_stream_file = stream;
-    cur_settings->ref_mode = 1;
-    str_copy_n(cur_settings->ref_path, file_name, kPath);
-    return 0;
+    return -99;
 }
 
 int32_t ref_layer_file_read(const char* file_name, ref_entry* entry) {
@@ -1148,7 +1309,8 @@ int32_t ref_layer_file_read(const char* file_name, ref_entry* entry) {
                 const int16_t selectable = read_i16(entries.data() + 24 * l + 20);
                 entry->layer_states[l] = visible ? (selectable ? kRefLayerSelectable : kRefLayerShown) : kRefLayerHidden;
             }
-            entry->number_layers = head[0];
+            // Layers the file does not reach keep their states.
+            if (entry->number_layers < head[0]) entry->number_layers = head[0];
             str_copy_n(entry->layer_file_name, file_name, kRefNameSize);
             result = 0;
         }

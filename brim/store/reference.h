@@ -32,6 +32,10 @@ double ref_unit_ratio(int32_t points_per_unit, int16_t unit_type);
 // (the next call starts again). An aux instance is followed by its aux data record (the
 // data length in its id field); skip_aux passes that record over. Only "CADAUX" data is
 // taken from a stream: an instance with any other (or damaged) data record is left out.
+// skip_aux kRefWalkSelection is a walk for selection: aux data records are passed over,
+// and so are the objects of layers not selectable (object flag 4); with references shown
+// but not selectable (reference mode 2) it gives nothing.
+inline constexpr int kRefWalkSelection = 2;
 int ref_walk_next(object_header** record, int skip_aux);
 
 // The layers that the 2D objects of the stream came from, one bit a layer (bit n % 8 of

@@ -117,7 +117,8 @@ int32_t ref_manager_dialog() {
         ref_entry* e = &d->ref_table[entry];
         if (result == kPlace) ref_move(static_cast<int16_t>(entry));
         else if (result == kWindow) ref_window(static_cast<int16_t>(entry));
-        else if (result == kLayerFile) ref_layer_file_read(e->layer_file_name, e);
+        else if (result == kLayerFile && ref_layer_file_read(e->layer_file_name, e) != 0)
+            error_box(get_string(3191));
         std::fill(marks.begin(), marks.end(), 0);
     }
 }

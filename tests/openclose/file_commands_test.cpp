@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "kr/clock.h"
+#include "kr/driver.h"
+#include "kr/input.h"
 #include "kr/files.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
@@ -19,6 +22,7 @@
 #include "store/store.h"
 #include "store/undo_internal.h"
 #include "frame/defdwg.h"
+#include "frame/file_load_save.h"
 #include "frame/file_layer.h"
 #include "zrd/temp_names.h"
 
@@ -293,6 +297,64 @@ TEST_F(FileCommands, NamesKeepTheSpellingGiven) {
     EXPECT_EQ(objects_in_file(at("Work/Third.ZRD")), 5);
     EXPECT_EQ(objects_in_file(at("Work/first.zrd")), 4);
     EXPECT_TRUE(shown_boxes().empty());
+}
+
+// A name given without its extension finds a drawing saved in small letters ("plan.zrd"):
+// it opens, File Save writes back over that file, and the same name with its extension
+// is the drawing already open.
+TEST_F(FileCommands, ANameWithoutItsExtensionFindsASmallLetterFile) {
+    std::filesystem::create_directory(at("Work"));
+    make_drawing("Work/plan.zrd", 3);
+    ASSERT_EQ(open("Work/plan"), 0) << (shown_boxes().empty() ? "" : shown_boxes()[0]);
+    EXPECT_EQ(objects(), 3);
+    krd* const drawing = cur_krd;
+    EXPECT_EQ(names_in("Work"), (std::vector<std::string>{"plan.LCK", "plan.zrd"}));
+    add_line(1, 1, 1, 2, 2);
+    ASSERT_EQ(file_save_current(), 1);
+    EXPECT_EQ(names_in("Work"), (std::vector<std::string>{"plan.LCK", "plan.zrd"}));
+    EXPECT_EQ(objects_in_file(at("Work/plan.zrd")), 4);
+    ASSERT_EQ(open("Work/plan.zrd"), 0);
+    EXPECT_EQ(cur_krd, drawing);
+    EXPECT_EQ(views(), 2);
+    EXPECT_TRUE(shown_boxes().empty());
+}
+
+// Files dropped on the frame: a drawing (".zrd" in any case) opens, anything else is
+// refused by name on a line of its own, and the drop handle is given back.
+TEST_F(FileCommands, DroppedFiles) {
+    make_drawing("plan.zrd", 2);
+    std::ofstream(at("notes.txt")) << "text";
+    kr::message_box_log_clear();
+    const HWND frame = app->frame_window;
+    SetWindowLong(frame, GWL_EXSTYLE, GetWindowLong(frame, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
+    ASSERT_TRUE(kr::drop_files({at("plan.zrd"), at("notes.txt")}, POINT{0, 0}, frame));
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, frame, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+    app->dropped_files = static_cast<int32_t>(msg.wParam);
+    queue_answers("answer ok \"Invalid file format.\"\n");
+    ASSERT_EQ(frame_drop_files(IDM_DRAG_N_DROP), 0);
+    EXPECT_EQ(std::string(cur_krd->file_name), kept("plan.zrd"));
+    EXPECT_EQ(objects(), 2);
+    ASSERT_EQ(kr::message_box_log().size(), 1u);
+    EXPECT_EQ(kr::message_box_log()[0].text, "Invalid file format.\n(" + at("notes.txt") + ")");
+    EXPECT_EQ(kr::message_box_log()[0].caption, "KORVELIN");
+    EXPECT_EQ(app->dropped_files, 0);
+    EXPECT_EQ(DragQueryFile(HDROP(static_cast<uint32_t>(msg.wParam)), 0xFFFFFFFF, nullptr, 0), 0u);
+}
+
+// Save File deletes the drawing's own automatic copy and no other file: the copy of a
+// drawing whose name holds a dot keeps the whole name.
+TEST_F(FileCommands, SaveFileDeletesOnlyTheDrawingsOwnAutomaticCopy) {
+    make_drawing("my.plan.zrd", 2);
+    ASSERT_EQ(open("my.plan.zrd"), 0);
+    std::ofstream(at("my.plan.TST")) << "this drawing's copy";
+    std::ofstream(at("my.TST")) << "another drawing's copy";
+    KRO_FILE_ZRD_SAVE_CONFIG overwrite{static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE)};
+    int32_t written = -1;
+    ASSERT_EQ(file_save_by_type(0, KRO_FILE_ZRD, at("my.plan.zrd").c_str(), &overwrite, &written), 1);
+    EXPECT_EQ(written, 0);
+    EXPECT_FALSE(file_present(at("my.plan.TST")));
+    EXPECT_TRUE(file_present(at("my.TST")));
 }
 
 // A save that fails tells the user and leaves the drawing, its file and its lock as they

@@ -516,4 +516,254 @@ TEST_F(References, ThreeDimensionalInstancesArePlacedByTheirOwnTransform) {
     EXPECT_EQ(found, 3);
 }
 
+// The reference list file: the stream saved whole and taken back as the stream, by its
+// name, without its extension or bare from the reference-file folder; each refusal says
+// why and leaves the stream, the table and the drawing as they were.
+TEST_F(References, ListFilesAreSavedAndTakenBack) {
+    EXPECT_EQ(ref_list_save_as(at("none.ref").c_str()), -99);
+    EXPECT_TRUE(box_shown("No active reference file"));
+    EXPECT_FALSE(file_present(at("none.ref")));
+
+    make_drawing("SITE.ZRD");
+    entry(0, at("SITE.ZRD"));
+    ASSERT_EQ(ref_attach(0), 0);
+    const bytes stream = file_bytes(stream_path());
+    ASSERT_EQ(ref_list_save_as(at("site.ref").c_str()), 0);
+    EXPECT_EQ(file_bytes(at("site.ref")), stream);
+    EXPECT_EQ(std::string(cur_settings->ref_path), at("site.ref"));
+    shown_boxes().clear();
+    EXPECT_EQ(ref_list_save_as(at("no/such/site.ref").c_str()), -99);
+    EXPECT_TRUE(box_shown("Cannot save REF file"));
+    EXPECT_EQ(std::string(cur_settings->ref_path), at("site.ref"));
+
+    char kept_folder[260];
+    str_copy_n(kept_folder, app->ref_file_folder, sizeof kept_folder);
+    std::filesystem::create_directory(at("refs"));
+    str_copy_n(app->ref_file_folder, at("refs").c_str(), sizeof app->ref_file_folder);
+    write_file(at("refs/BARE.REF"), stream);
+    bytes wrong = stream;
+    put16(wrong, 0, 201);
+    write_file(at("wrong.ref"), wrong);
+    write_file(at("cut.ref"), bytes(stream.begin(), stream.begin() + 100));
+    struct list_case {
+        const char* what;
+        std::string name;
+        const char* box;          // shown, or null
+        const char* association;  // afterwards ("=" the name given)
+    } cases[] = {
+        {"by its name", at("site.ref"), nullptr, "="},
+        {"without its extension", at("site"), nullptr, "="},
+        {"bare, from the reference-file folder", "bare", nullptr, "="},
+        {"missing", at("gone.ref"), "Cannot find file: ", "kept.ref"},
+        {"another version", at("wrong.ref"), "Invalid reference file version: ", ""},
+        {"cut short", at("cut.ref"), "Cannot update REF file info: ", ""},
+    };
+    for (const list_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool taken = c.box == nullptr;
+        ASSERT_EQ(ref_table_init(-1), 0);
+        if (!taken) {
+            // What a refusal must leave: an attached table and its stream.
+            entry(0, at("SITE.ZRD"));
+            ASSERT_EQ(ref_attach(0), 0);
+        }
+        str_copy_n(cur_settings->ref_path, "kept.ref", sizeof cur_settings->ref_path);
+        cur_krd->modified = 0;
+        shown_boxes().clear();
+        EXPECT_EQ(ref_list_update(c.name.c_str()), taken ? 0 : -99);
+        if (!taken) EXPECT_TRUE(box_shown(c.box)) << (shown_boxes().empty() ? "" : shown_boxes()[0]);
+        EXPECT_EQ(shown_boxes().size(), taken ? 0u : 1u);
+        EXPECT_EQ(walk().size(), 1u);
+        EXPECT_EQ(cur_settings->ref_mode, 1);
+        EXPECT_EQ(cur_settings->ref_count, 1);
+        EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("SITE.ZRD"));
+        EXPECT_EQ(std::string(cur_settings->ref_path), std::string(c.association) == "=" ? c.name : c.association);
+        EXPECT_EQ(cur_krd->modified, taken ? 1 : 0);
+    }
+
+    // At open: a list file of another version says so and attaches afresh, a missing one
+    // attaches afresh, a damaged one says so and shows no references.
+    struct load_case {
+        const char* list;
+        const char* box;
+        size_t records;
+    } loads[] = {
+        {"wrong.ref", "Invalid reference file version: ", 1},
+        {"gone.ref", nullptr, 1},
+        {"cut.ref", "Cannot load REF file: ", 0},
+    };
+    for (const load_case& c : loads) {
+        SCOPED_TRACE(c.list);
+        ASSERT_EQ(ref_table_init(-1), 0);
+        entry(0, at("SITE.ZRD"));
+        str_copy_n(cur_settings->ref_path, at(c.list).c_str(), sizeof cur_settings->ref_path);
+        cur_krd->modified = 0;
+        shown_boxes().clear();
+        ref_list_load();
+        if (c.box != nullptr) EXPECT_TRUE(box_shown(c.box));
+        EXPECT_EQ(shown_boxes().size(), c.box != nullptr ? 1u : 0u);
+        EXPECT_EQ(walk().size(), c.records);
+        EXPECT_EQ(cur_settings->ref_mode, c.records > 0 ? 1 : 0);
+        EXPECT_EQ(cur_krd->modified, 0);
+    }
+    str_copy_n(app->ref_file_folder, kept_folder, sizeof app->ref_file_folder);
+}
+
+// Reference settings files of the two old layouts fill the first eight entries afresh:
+// what an entry held before (its window, placement, ratio and layer file) goes, names of
+// all 64 bytes stay whole, and each layer's state comes from its two bits.
+TEST_F(References, OldSettingsFilesFillEightEntriesAfresh) {
+    const std::string long_name(64, 'A');
+    struct old_case {
+        int16_t version;
+        double rotation;
+        double scale;
+        int32_t x, y;
+    } cases[] = {{100, 0.0, 1.0, 0, 0}, {101, 30.0, 2.5, 100, -200}};
+    for (const old_case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_EQ(ref_table_init(-1), 0);
+        ref_entry& before = entry(0, at("OLD.ZRD"));
+        before.window_left = 1;
+        before.window_right = 50;
+        before.window_top = 50;
+        before.scale = 3;
+        before.ratio = 2;
+        before.rotation = 45;
+        before.position[0] = 7;
+        str_copy_n(before.layer_file_name, "old.lyr", kRefNameSize);
+        const bool v101 = c.version == 101;
+        bytes b(v101 ? 1556 + 192 : 1052, 0);
+        put16(b, 0, c.version);
+        const size_t layers = v101 ? 4 : 2, active = v101 ? 1028 : 516, names = v101 ? 1044 : 532;
+        auto bits = [&](int layer, int visible, int selectable) {
+            b[layers * layer + layers] = static_cast<uint8_t>(visible);
+            b[layers * layer + layers + 1] = static_cast<uint8_t>(selectable);
+        };
+        bits(7, 1, 1);      // reference 0: selectable; reference 1: hidden
+        bits(9, 1 | 2, 2);  // reference 0: shown only; reference 1: selectable
+        put16(b, active, 1);
+        std::memcpy(b.data() + names, long_name.data(), 64);
+        std::memcpy(b.data() + names + 64, "B.ZRD", 5);
+        if (v101) {
+            std::memcpy(b.data() + 1556, &c.rotation, 8);
+            const float scale = static_cast<float>(c.scale);
+            std::memcpy(b.data() + 1556 + 8, &scale, 4);
+            put32(b, 1556 + 16, c.x);
+            put32(b, 1556 + 20, c.y);
+        }
+        write_file(at("old.rfs"), b);
+        ASSERT_EQ(ref_settings_read(at("old.rfs").c_str()), 0);
+        EXPECT_EQ(cur_settings->ref_count, 8);
+        const ref_entry& e = cur_krd->ref_table[0];
+        EXPECT_EQ(e.active, 1);
+        EXPECT_EQ(std::string(e.file_name), long_name);
+        EXPECT_EQ((std::array<int32_t, 4>{e.window_left, e.window_right, e.window_top, e.window_bottom}),
+                  (std::array<int32_t, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(e.rotation, c.rotation);
+        EXPECT_EQ(e.scale, c.scale);
+        EXPECT_EQ(e.ratio, 1.0);
+        EXPECT_EQ((std::array<int32_t, 2>{e.position[0], e.position[1]}), (std::array<int32_t, 2>{c.x, c.y}));
+        EXPECT_STREQ(e.layer_file_name, "");
+        ASSERT_EQ(e.number_layers, 256);
+        EXPECT_EQ((std::array<int16_t, 3>{e.layer_states[7], e.layer_states[8], e.layer_states[9]}),
+                  (std::array<int16_t, 3>{2, 0, 1}));
+        const ref_entry& f = cur_krd->ref_table[1];
+        EXPECT_EQ(f.active, 0);
+        EXPECT_STREQ(f.file_name, "B.ZRD");
+        EXPECT_EQ((std::array<int16_t, 2>{f.layer_states[7], f.layer_states[9]}), (std::array<int16_t, 2>{0, 2}));
+    }
+}
+
+// A walk for selection passes over the objects of layers shown but not selectable, and
+// gives nothing while references are shown but not selectable; other walks give them all.
+TEST_F(References, AWalkForSelectionPassesWhatCannotBeSelected) {
+    make_drawing("TWO.ZRD", [] {
+        add_line(1, 0, 0, 100, 0);
+        add_line(2, 0, 100, 100, 100);
+    });
+    ref_entry& e = entry(0, at("TWO.ZRD"));
+    e.layer_states[2] = kRefLayerShown;
+    ASSERT_EQ(ref_attach(0), 0);
+    EXPECT_EQ(walk(1).size(), 2u);
+    const std::vector<record_bytes> selectable = walk(kRefWalkSelection);
+    ASSERT_EQ(selectable.size(), 1u);
+    EXPECT_EQ(head(selectable[0]).layer, 1);
+    cur_settings->ref_mode = 2;
+    EXPECT_EQ(walk(1).size(), 2u);
+    EXPECT_TRUE(walk(kRefWalkSelection).empty());
+}
+
+// A reference's layer file sets the states of the layers it holds; the others keep theirs.
+TEST_F(References, ALayerFileSetsTheLayersItHolds) {
+    ref_entry& e = entry(0, at("ANY.ZRD"));
+    e.layer_states[3] = kRefLayerHidden;
+    e.layer_states[200] = kRefLayerHidden;
+    bytes f;
+    add32(f, 2000);
+    add16(f, 10);
+    add16(f, 17);
+    for (int l = 0; l < 10; ++l) {
+        bytes entry_bytes(24, 0);
+        put16(entry_bytes, 18, static_cast<int16_t>(l == 3 || l == 4));  // visible
+        put16(entry_bytes, 20, static_cast<int16_t>(l == 3));            // selectable
+        f.insert(f.end(), entry_bytes.begin(), entry_bytes.end());
+    }
+    f.resize(f.size() + 10 * 17, 0);
+    write_file(at("ten.lyr"), f);
+    ASSERT_EQ(ref_layer_file_read(at("ten.lyr").c_str(), &e), 0);
+    EXPECT_EQ(e.number_layers, 256);
+    EXPECT_EQ((std::array<int16_t, 5>{e.layer_states[3], e.layer_states[4], e.layer_states[5], e.layer_states[10],
+                                      e.layer_states[200]}),
+              (std::array<int16_t, 5>{2, 1, 0, 2, 0}));
+    EXPECT_STREQ(e.layer_file_name, at("ten.lyr").c_str());
+    put32(f, 0, 450);
+    write_file(at("old.lyr"), f);
+    EXPECT_EQ(ref_layer_file_read(at("old.lyr").c_str(), &e), -99);
+}
+
+// The manager reads a layer file typed for a reference into its states; one it cannot take
+// says so, and the dialog comes back.
+TEST_F(References, TheManagerSaysWhenALayerFileCannotBeRead) {
+    make_drawing("SITE.ZRD");
+    entry(0, at("SITE.ZRD"));
+    bytes f;
+    add32(f, 450);
+    f.resize(64, 0);
+    write_file(at("bad.lyr"), f);
+    queue_answers("dialog 102\n cell 1000 2 7 " + at("bad.lyr") + "\n press 1\nend\ndialog 102\n press 2\nend\n");
+    EXPECT_EQ(ref_manager_dialog(), -99);
+    EXPECT_EQ(kr::script_answers_queued(), 0u);
+    EXPECT_TRUE(box_shown("Invalid layer file version"));
+}
+
+// A settings file of the current layout read whole, and one cut short or of another
+// version refused before anything of the table changes.
+TEST_F(References, ASettingsFileIsTakenWholeOrNotAtAll) {
+    make_drawing("SITE.ZRD");
+    entry(0, at("SITE.ZRD"));
+    entry(1, at("OTHER.ZRD")).scale = 2.0;
+    ASSERT_EQ(ref_settings_write(at("two.rfs").c_str()), 0);
+    const bytes whole = file_bytes(at("two.rfs"));
+    ASSERT_EQ(whole.size(), 4u + 2 * (576 + 2 * 256));
+    write_file(at("cut.rfs"), bytes(whole.begin(), whole.end() - 100));
+    bytes other = whole;
+    put16(other, 0, 201);
+    write_file(at("other.rfs"), other);
+    ASSERT_EQ(ref_table_init(-1), 0);
+    entry(0, at("KEPT.ZRD")).layer_states[5] = kRefLayerHidden;
+    for (const char* name : {"cut.rfs", "other.rfs"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ref_settings_read(at(name).c_str()), -99);
+        EXPECT_EQ(cur_settings->ref_count, 1);
+        EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("KEPT.ZRD"));
+        EXPECT_EQ(cur_krd->ref_table[0].layer_states[5], kRefLayerHidden);
+    }
+    ASSERT_EQ(ref_settings_read(at("two.rfs").c_str()), 0);
+    EXPECT_EQ(cur_settings->ref_count, 2);
+    EXPECT_EQ(std::string(cur_krd->ref_table[0].file_name), at("SITE.ZRD"));
+    EXPECT_EQ(cur_krd->ref_table[0].layer_states[5], kRefLayerSelectable);
+    EXPECT_EQ(cur_krd->ref_table[1].scale, 2.0);
+}
+
 }  // namespace
