@@ -17,7 +17,9 @@
 #include "display/gdi_layer.h"
 #include "display/view_map_inline.h"
 #include "display/view_map.h"
+#include "input/least_drawer_input.h"
 #include "input/osl.h"
+#include "display/proj3d.h"
 #include "store/clip_vectors.h"
 #include "kro_constants.h"
 #include "ole/cadaux.h"
@@ -58,8 +60,13 @@ int32_t place_cadaux(const std::vector<uint8_t>& data, int32_t flags, const int3
     return instance;
 }
 
-// Draws the objects of a list in their own colours, leaving the list's scan where it was.
+// Draws the objects of a list in their own colours, leaving the list's scan where it was;
+// in 3D as the current view projects them.
 void draw_list(osl* list) {
+    if (app->mode_3d) {
+        osl_draw3d(list, -1);
+        return;
+    }
     const osl_scan_keep kept(list);
     osl_scan_reset(list);
     int32_t id = 0;
@@ -217,6 +224,18 @@ int32_t aux_create_picture(const METAFILEPICT& picture, const int32_t position[3
     return place_cadaux(data, kPictureFlags, position, scales);
 }
 
+bool clip_render_rect(const int32_t extents[6], int32_t min[2], int32_t max[2]) {
+    if (!app->mode_3d) {
+        min[0] = extents[0];
+        min[1] = extents[1];
+        max[0] = extents[3];
+        max[1] = extents[4];
+    } else {
+        project_box_3d_extents(extents, extents + 3, &min[0], &min[1], &max[0], &max[1]);
+    }
+    return min[0] <= max[0] && min[1] <= max[1];
+}
+
 void clip_picture_extent(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y, int32_t* width,
                          int32_t* height) {
     double w = static_cast<double>(max_x) - min_x, h = static_cast<double>(max_y) - min_y;
@@ -316,7 +335,7 @@ HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2
 HDC clip_bitmap_begin(bool redirect, const int32_t min[2], const int32_t max[2]) {
     krv* v = cur_krv;
     krd* d = cur_krd;
-    if (g_bitmap.open || v == nullptr || d == nullptr || !v->dc || app->mode_3d) return HDC();
+    if (g_bitmap.open || v == nullptr || d == nullptr || !v->dc) return HDC();
     // The rectangle as the view shows it, its corners on the screen giving the pixels.
     const int32_t left = std::max(std::min(min[0], max[0]), v->world[kWorldLeft]);
     const int32_t right = std::min(std::max(min[0], max[0]), v->world[kWorldRight]);
@@ -361,7 +380,7 @@ HDC clip_bitmap_begin(bool redirect, const int32_t min[2], const int32_t max[2])
     v->world[kWorldRight] = display::saturate32(world_left + width * scale);
     v->world[kWorldTop] = display::saturate32(world_bottom + height * scale);
     v->scale = static_cast<double>(scale);
-    clip_rendering_set(true);
+    if (!app->mode_3d) clip_rendering_set(true);
     return memory;
 }
 

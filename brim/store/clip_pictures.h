@@ -13,6 +13,11 @@ struct osl;
 // The largest side of a picture made here, in hundredths of a millimetre (12 inches).
 inline constexpr int32_t kPictureMaxSide = 30480;
 
+// The world rectangle that a picture or bitmap of extents (minimum x, y, z, maximum x, y,
+// z) shows: their x and y in 2D, their box projected by the current 3D view in 3D. False
+// when none of it can be shown.
+bool clip_render_rect(const int32_t extents[6], int32_t min[2], int32_t max[2]);
+
 // The picture size (hundredths of a millimetre) of a world rectangle at the drawing's
 // scale: cut toward zero, and the larger side brought down to 12 inches keeping the
 // proportion. A rectangle with an empty side is widened by 1 on both sides of it.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../display/display_fixture.h"
+#include "api/api_builders.h"
+#include "display/view3d_orient.h"
 #include "frame/app_record.h"
 #include "frame/settings_record.h"
 #include "input/osl.h"
@@ -242,6 +244,59 @@ TEST_F(ClipPicture, APictureWithoutTheView) {
     GlobalUnlock(again);
     GlobalFree(again);
     EXPECT_EQ(cur_krv->dc, before.dc);
+}
+
+// In 3D a copy also holds a picture and a bitmap of the selection as the current view
+// projects it (seen from above here: x and y as in plan), besides the 2D vectors; the
+// picture's pens are by weight as in 2D, and the view is as it was after.
+TEST_F(ClipPicture, ThreeDimensionalCopiesHoldAPictureAndABitmap) {
+    app->mode_3d = 1;
+    const int32_t eye[3] = {100, 75, 5000}, focal[3] = {100, 75, 0};
+    const double up[3] = {0, 1, 0};
+    ASSERT_EQ(view_look_at(eye, focal, up, 0), 0);
+    cur_krv->projection = -1;
+    view_set_projection_kind(1, 1);
+    show(1, 100, 75);
+    const KRO_DDD_POINT a{20, 20, 0}, b{80, 20, 0}, c{80, 60, 0};
+    ASSERT_EQ(KroObjStart3Dline(&a, 2, 0, 2, 4), static_cast<int16_t>(KRO_OK));
+    ASSERT_NE(KroObjAddto3Dline(&b, 2), KRO_ERROR);
+    ASSERT_NE(KroObjAddto3Dline(&c, 2), KRO_ERROR);
+    const int32_t line = KroObjEnd3Dline(static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_FALSE), -3);
+    ASSERT_TRUE(objid_is_stored(line));
+    select(line);
+    const krv before = *cur_krv;
+    ASSERT_EQ(KroEditCopy(nullptr), KRO_OK);
+    app->mode_3d = 0;
+    EXPECT_EQ(std::memcmp(before.world, cur_krv->world, sizeof before.world), 0);
+    EXPECT_EQ(before.dc, cur_krv->dc);
+    EXPECT_EQ(cur_krd->output_mode, 0);
+    EXPECT_EQ(gdi_output_units_per_inch(), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(static_cast<UINT>(app->clipboard_formats[1])));
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+
+    // The picture: 60 x 40 units of a tenth of a millimetre, the line's pen 50 wide.
+    std::vector<uint8_t> bits;
+    const METAFILEPICT pict = clipboard_picture(&bits);
+    EXPECT_EQ(pict.xExt, 600);
+    EXPECT_EQ(pict.yExt, 400);
+    const auto widths = pen_widths(bits);
+    EXPECT_EQ(widths.size(), 1u);
+    if (!widths.empty()) {
+        EXPECT_EQ(widths.begin()->second, std::set<int>{50});
+    }
+
+    // The bitmap: the view's 61 x 41 pixels of the line's box, the line along its
+    // bottom and right edges.
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    const kr::Surface* s = kr::bitmap_surface(HBITMAP(GetClipboardData(CF_BITMAP)));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 61);
+    EXPECT_EQ(s->height, 41);
+    const uint32_t background = kr::pixel_of(colour(0));
+    EXPECT_NE(s->at(30, 40) & 0xFFFFFF, background & 0xFFFFFF);
+    EXPECT_NE(s->at(60, 20) & 0xFFFFFF, background & 0xFFFFFF);
+    EXPECT_EQ(s->at(20, 10) & 0xFFFFFF, background & 0xFFFFFF);
+    CloseClipboard();
 }
 
 }  // namespace
