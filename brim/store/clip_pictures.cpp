@@ -233,6 +233,13 @@ bool clip_render_rect(const int32_t extents[6], int32_t min[2], int32_t max[2]) 
     } else {
         project_box_3d_extents(extents, extents + 3, &min[0], &min[1], &max[0], &max[1]);
     }
+    // What the view shows of it.
+    if (const krv* v = cur_krv) {
+        min[0] = std::max(min[0], v->world[kWorldLeft]);
+        min[1] = std::max(min[1], v->world[kWorldBottom]);
+        max[0] = std::min(max[0], v->world[kWorldRight]);
+        max[1] = std::min(max[1], v->world[kWorldTop]);
+    }
     return min[0] <= max[0] && min[1] <= max[1];
 }
 

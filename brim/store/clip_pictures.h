@@ -14,8 +14,8 @@ struct osl;
 inline constexpr int32_t kPictureMaxSide = 30480;
 
 // The world rectangle that a picture or bitmap of extents (minimum x, y, z, maximum x, y,
-// z) shows: their x and y in 2D, their box projected by the current 3D view in 3D. False
-// when none of it can be shown.
+// z) shows: their x and y in 2D, their box projected by the current 3D view in 3D, cut to
+// the current view's world window. False when the view shows none of it.
 bool clip_render_rect(const int32_t extents[6], int32_t min[2], int32_t max[2]);
 
 // The picture size (hundredths of a millimetre) of a world rectangle at the drawing's

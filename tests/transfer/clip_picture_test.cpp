@@ -299,4 +299,30 @@ TEST_F(ClipPicture, ThreeDimensionalCopiesHoldAPictureAndABitmap) {
     CloseClipboard();
 }
 
+// The picture and the bitmap show what the view shows of the selection: a box reaching
+// past the view's left edge is cut there; one the view does not show at all gives
+// neither, while the objects are copied all the same.
+TEST_F(ClipPicture, PicturesShowWhatTheViewShows) {
+    show(1, 100, 75);  // the view shows 0 - 200 x 0 - 150
+    const object_id wide = add_lineset(2, {{-50, 20}, {80, 20}, {80, 60}, {-50, 60}, {-50, 20}});
+    select(wide);
+    ASSERT_EQ(KroEditCopy(nullptr), KRO_OK);
+    const METAFILEPICT pict = clipboard_picture(nullptr);
+    EXPECT_EQ(pict.xExt, 800);
+    EXPECT_EQ(pict.yExt, 400);
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    const kr::Surface* s = kr::bitmap_surface(HBITMAP(GetClipboardData(CF_BITMAP)));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 81);
+    EXPECT_EQ(s->height, 41);
+    CloseClipboard();
+
+    osl_clear(cur_krd->selection);
+    select(add_lineset(2, {{500, 500}, {600, 500}}));
+    ASSERT_EQ(KroEditCopy(nullptr), KRO_OK);
+    EXPECT_TRUE(IsClipboardFormatAvailable(static_cast<UINT>(app->clipboard_formats[0])));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_METAFILEPICT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+}
+
 }  // namespace
