@@ -61,7 +61,7 @@ int32_t place_cadaux(const std::vector<uint8_t>& data, int32_t flags, const int3
 }
 
 // Draws the objects of a list in their own colours, leaving the list's scan where it was;
-// in 3D as the current view projects them.
+// in 3D as the current view projects them. Objects on hidden layers are left out.
 void draw_list(osl* list) {
     if (app->mode_3d) {
         osl_draw3d(list, -1);
@@ -71,8 +71,12 @@ void draw_list(osl* list) {
     osl_scan_reset(list);
     int32_t id = 0;
     int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0)
-        if (vcount <= 0) draw_obj_2d_by_id(id, -1);
+    while (osl_scan_next(list, &id, &vcount) == 0) {
+        object_header* r = nullptr;
+        // The picture shows what the view shows: objects on hidden layers stay out.
+        if (vcount > 0 || obj_get(id, &r) != 0 || layer_walk_test(0, 1, 0, r->layer) != 0) continue;
+        draw_obj_2d(r, -1);
+    }
 }
 
 constexpr int kBitmapSubtype = 2;

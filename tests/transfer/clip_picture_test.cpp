@@ -325,4 +325,31 @@ TEST_F(ClipPicture, PicturesShowWhatTheViewShows) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
 }
 
+// Objects on a hidden layer may be selected and are copied, but the picture and the
+// bitmap show what the view shows: they stay out of both.
+TEST_F(ClipPicture, HiddenLayersStayOutOfThePictures) {
+    show(1, 100, 75);
+    cur_krd->layers[5].visible = 0;
+    const object_id shown = add_line(2, 20, 20, 80, 20);
+    record_of(shown)->color = 2;
+    const object_id hidden = add_line(5, 20, 40, 80, 40);
+    record_of(hidden)->color = 3;
+    select(shown);
+    select(hidden);
+    ASSERT_EQ(KroEditCopy(nullptr), KRO_OK);
+    std::vector<uint8_t> bits;
+    clipboard_picture(&bits);
+    const auto widths = pen_widths(bits);
+    EXPECT_EQ(widths.count(colour(2)), 1u);
+    EXPECT_EQ(widths.count(colour(3)), 0u) << "the hidden line is not in the picture";
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    const kr::Surface* s = kr::bitmap_surface(HBITMAP(GetClipboardData(CF_BITMAP)));
+    ASSERT_NE(s, nullptr);
+    int hidden_ink = 0;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) hidden_ink += (s->at(x, y) & 0xFFFFFF) == (kr::pixel_of(colour(3)) & 0xFFFFFF);
+    CloseClipboard();
+    EXPECT_EQ(hidden_ink, 0) << "nor in the bitmap";
+}
+
 }  // namespace
