@@ -17,7 +17,10 @@ int16_t KroEditCut(osl* list);
 int16_t KroEditPaste(const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2);
 // Pastes a link to another program's data: KRO_ERROR in 3D and while no link is offered.
 int16_t KroEditPasteLink(const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2);
-// A recorded paste replays through these: they do nothing and give KRO_ERROR.
+// A recorded paste replays through these: the format named as its paste recorded it
+// ("" the native objects, "Picture", "Bitmap", "Text", a registered format's name),
+// placed at c1 and scaled to the box c1 - c2; KRO_ERROR when that format is not on the
+// clipboard or the paste fails.
 int16_t KroEditPasteSpecial(const char* format, const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2);
 int16_t KroEditInsert(const char* name, const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2);
 }

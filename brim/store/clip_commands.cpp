@@ -293,13 +293,18 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
         // a capture that fails leaves this format out.
         const HGLOBAL vectors = clipvec_render(list);
         if (vectors && !SetClipboardData(vectors_format(), vectors)) GlobalFree(vectors);
-    } else if (put) {
-        // A picture and a bitmap of the selection for other programs (and Paste Special
-        // here), and a text frame's text; a format that cannot be made is left out.
-        const HGLOBAL picture = clip_render_picture(list, extents, extents + 3);
+    }
+    int32_t shown_min[2], shown_max[2];
+    if (put && clip_render_rect(extents, shown_min, shown_max)) {
+        // A picture and a bitmap of the selection as the view shows it, for other programs
+        // (and Paste Special here); a format that cannot be made is left out.
+        const HGLOBAL picture = clip_render_picture(list, shown_min, shown_max);
         if (picture && !SetClipboardData(CF_METAFILEPICT, picture)) GlobalFree(picture);
-        const HBITMAP bitmap = clip_render_bitmap(list, extents, extents + 3);
+        const HBITMAP bitmap = clip_render_bitmap(list, shown_min, shown_max);
         if (bitmap && !SetClipboardData(CF_BITMAP, HGLOBAL(bitmap))) DeleteObject(bitmap);
+    }
+    if (put && !app->mode_3d) {
+        // A text frame's text.
         HGLOBAL rtf, text;
         clip_frame_text(list, &rtf, &text);
         if (rtf && !SetClipboardData(static_cast<UINT>(app->clipboard_formats[kFormatRtf]), rtf)) GlobalFree(rtf);

@@ -17,7 +17,9 @@
 #include "display/gdi_layer.h"
 #include "display/view_map_inline.h"
 #include "display/view_map.h"
+#include "input/least_drawer_input.h"
 #include "input/osl.h"
+#include "display/proj3d.h"
 #include "store/clip_vectors.h"
 #include "kro_constants.h"
 #include "ole/cadaux.h"
@@ -58,33 +60,37 @@ int32_t place_cadaux(const std::vector<uint8_t>& data, int32_t flags, const int3
     return instance;
 }
 
-// Draws the objects of a list in their own colours, leaving the list's scan where it was.
+// Draws the objects of a list in their own colours, leaving the list's scan where it was;
+// in 3D as the current view projects them. Objects on hidden layers are left out.
 void draw_list(osl* list) {
+    if (app->mode_3d) {
+        osl_draw3d(list, -1);
+        return;
+    }
     const osl_scan_keep kept(list);
     osl_scan_reset(list);
     int32_t id = 0;
     int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0)
-        if (vcount <= 0) draw_obj_2d_by_id(id, -1);
+    while (osl_scan_next(list, &id, &vcount) == 0) {
+        object_header* r = nullptr;
+        // The picture shows what the view shows: objects on hidden layers stay out.
+        if (vcount > 0 || obj_get(id, &r) != 0 || layer_walk_test(0, 1, 0, r->layer) != 0) continue;
+        draw_obj_2d(r, -1);
+    }
 }
 
 constexpr int kBitmapSubtype = 2;
 constexpr size_t kBitmapHeadBytes = 26;
 
-// What a bitmap rendering borrows and gives back: the view, the drawing's pen and
-// output state, and the output resolution of line weights.
-struct BitmapRendering {
-    bool open = false;
-    HBITMAP bitmap;
-    HGDIOBJ old_bitmap;
+// What a picture or bitmap rendering borrows and gives back: the view, the drawing's
+// pen and output state, and the output resolution of line weights.
+struct BorrowedView {
     krv view{};
     HPEN pen;
     int16_t pen_kept = 0, output_mode = 0, draw_all_views = 0, redraw_to_copy = 0;
     int16_t units_per_inch = 0;
     double step_inches = 0.0;
-    bool redirected = false;
 };
-BitmapRendering g_bitmap;
 
 void forget_pen(krd* d) {
     // The device contexts hold another pen than the drawing believes: the next object
@@ -93,6 +99,80 @@ void forget_pen(krd* d) {
     d->pen_style = -1;
     d->pen_made_width = -1;
 }
+
+// Makes `dc`, `width` x `height` device units, the current view's only device, drawn
+// into as output with line weights at `units_per_inch` and `step_inches` a weight step;
+// pens are made for `dc` alone. The caller sets the view's window and scale.
+void borrow_view(BorrowedView& kept, HDC dc, int32_t width, int32_t height, int16_t units_per_inch,
+                 double step_inches) {
+    krv* v = cur_krv;
+    krd* d = cur_krd;
+    kept.view = *v;
+    kept.pen = d->pen;
+    kept.pen_kept = d->pen_kept;
+    kept.output_mode = d->output_mode;
+    kept.draw_all_views = d->draw_all_views;
+    kept.redraw_to_copy = app->redraw_to_copy;
+    kept.units_per_inch = gdi_output_units_per_inch();
+    kept.step_inches = gdi_output_step_inches();
+    v->dc = dc;
+    v->dc2 = HDC();
+    v->offscreen = HBITMAP();
+    v->rop_dc = v->rop_dc2 = HDC();
+    v->minimised = 0;
+    v->width = static_cast<int16_t>(width);
+    v->height = static_cast<int16_t>(height);
+    v->device_x = v->device_y = 0;
+    gdi_set_output_resolution(units_per_inch, step_inches);
+    d->pen = HPEN();
+    d->pen_kept = 0;
+    forget_pen(d);
+    d->output_mode = 1;
+    d->draw_all_views = 0;
+    app->redraw_to_copy = 0;
+}
+
+// Puts back what borrow_view took; the pen made for `dc` goes with it.
+void give_back_view(const BorrowedView& kept, HDC dc) {
+    krd* d = cur_krd;
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    if (d->pen && !d->pen_kept) DeleteObject(d->pen);
+    d->pen = kept.pen;
+    d->pen_kept = kept.pen_kept;
+    // The views' device contexts still hold the drawing's own pen; what it was made
+    // of is forgotten, so the next line selects one for certain.
+    forget_pen(d);
+    d->output_mode = kept.output_mode;
+    d->draw_all_views = kept.draw_all_views;
+    app->redraw_to_copy = kept.redraw_to_copy;
+    gdi_set_output_resolution(kept.units_per_inch, kept.step_inches);
+    *cur_krv = kept.view;
+}
+
+// A bitmap rendering: its bitmap and what it borrowed.
+struct BitmapRendering {
+    bool open = false;
+    HBITMAP bitmap;
+    HGDIOBJ old_bitmap;
+    BorrowedView kept;
+    bool redirected = false;
+};
+BitmapRendering g_bitmap;
+
+// A metafile picture being rendered: its size (hundredths of a millimetre) and what it
+// borrowed.
+struct PictureRendering {
+    bool open = false;
+    int32_t width = 0, height = 0;
+    BorrowedView kept;
+    bool redirected = false;
+};
+PictureRendering g_picture;
+
+// A metafile picture's line weights: 2540 dots an inch (its hundredths of a
+// millimetre), a quarter of a millimetre a weight step.
+constexpr int16_t kPictureUnitsPerInch = 2540;
+constexpr double kPictureStepInches = 1.0 / 101.6;
 
 }  // namespace
 
@@ -148,6 +228,25 @@ int32_t aux_create_picture(const METAFILEPICT& picture, const int32_t position[3
     return place_cadaux(data, kPictureFlags, position, scales);
 }
 
+bool clip_render_rect(const int32_t extents[6], int32_t min[2], int32_t max[2]) {
+    if (!app->mode_3d) {
+        min[0] = extents[0];
+        min[1] = extents[1];
+        max[0] = extents[3];
+        max[1] = extents[4];
+    } else {
+        project_box_3d_extents(extents, extents + 3, &min[0], &min[1], &max[0], &max[1]);
+    }
+    // What the view shows of it.
+    if (const krv* v = cur_krv) {
+        min[0] = std::max(min[0], v->world[kWorldLeft]);
+        min[1] = std::max(min[1], v->world[kWorldBottom]);
+        max[0] = std::min(max[0], v->world[kWorldRight]);
+        max[1] = std::min(max[1], v->world[kWorldTop]);
+    }
+    return min[0] <= max[0] && min[1] <= max[1];
+}
+
 void clip_picture_extent(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y, int32_t* width,
                          int32_t* height) {
     double w = static_cast<double>(max_x) - min_x, h = static_cast<double>(max_y) - min_y;
@@ -169,39 +268,59 @@ void clip_picture_extent(int32_t min_x, int32_t min_y, int32_t max_x, int32_t ma
     *height = std::max<int32_t>(1, static_cast<int32_t>(ph));
 }
 
-HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2]) {
-    if (cur_krv == nullptr || cur_krd == nullptr) return HGLOBAL();
-    if (list == nullptr) list = cur_krd->selection;
+HDC clip_metafile_begin(bool redirect, const int32_t min[2], const int32_t max[2]) {
+    if (g_picture.open || (redirect && (cur_krv == nullptr || cur_krd == nullptr))) return HDC();
     int32_t width = 0, height = 0;
     clip_picture_extent(min[0], min[1], max[0], max[1], &width, &height);
     HDC meta = CreateMetaFile(nullptr);
-    if (!meta) return HGLOBAL();
+    if (!meta) return HDC();
     SetWindowOrgEx(meta, 0, 0, nullptr);
     SetWindowExtEx(meta, width, height, nullptr);
     SelectObject(meta, GetStockObject(NULL_BRUSH));
     SetBkMode(meta, TRANSPARENT);
+    g_picture = PictureRendering{};
+    g_picture.open = true;
+    g_picture.width = width;
+    g_picture.height = height;
+    if (!redirect) return meta;
 
     // The view draws into the metafile, a picture-sized device with no off-screen copy,
-    // showing the rectangle grown by 1 on every side.
-    const krv saved = *cur_krv;
-    const int16_t all_views = cur_krd->draw_all_views;
+    // showing the rectangle grown by 1 on every side (and by 1 more on an empty side).
+    g_picture.redirected = true;
+    borrow_view(g_picture.kept, meta, width, height, kPictureUnitsPerInch, kPictureStepInches);
     krv* v = cur_krv;
-    v->dc = meta;
-    v->dc2 = HDC();
-    v->minimised = 0;
-    v->width = static_cast<int16_t>(width);
-    v->height = static_cast<int16_t>(height);
-    cur_krd->draw_all_views = 0;
-    clip_rendering_set(true);
-    const int32_t w0 = min[0] == max[0] ? 1 : 0, h0 = min[1] == max[1] ? 1 : 0;
-    view_set_window(min[0] - w0 - 1, min[1] - h0 - 1, max[0] + w0 + 1, max[1] + h0 + 1);
-    draw_list(list);
-    clip_rendering_set(false);
-    cur_krd->draw_all_views = all_views;
-    *cur_krv = saved;
-    update_device_density();
+    const int64_t w0 = min[0] == max[0] ? 1 : 0, h0 = min[1] == max[1] ? 1 : 0;
+    const int64_t left = int64_t{std::min(min[0], max[0])} - w0 - 1;
+    const int64_t right = int64_t{std::max(min[0], max[0])} + w0 + 1;
+    const int64_t bottom = int64_t{std::min(min[1], max[1])} - h0 - 1;
+    const int64_t top = int64_t{std::max(min[1], max[1])} + h0 + 1;
+    v->world[kWorldLeft] = display::saturate32(left);
+    v->world[kWorldRight] = display::saturate32(right);
+    v->world[kWorldBottom] = display::saturate32(bottom);
+    v->world[kWorldTop] = display::saturate32(top);
+    v->centre_x = display::saturate32((left + right) / 2);
+    v->centre_y = display::saturate32((bottom + top) / 2);
+    // One scale on both axes (world units a hundredth of a millimetre), the one that
+    // fits the whole window into the picture, which it fills along one axis and sits
+    // centred on along the other.
+    const double scale = std::max(static_cast<double>(right - left) / width, static_cast<double>(top - bottom) / height);
+    v->scale = scale;
+    v->device_x = static_cast<int16_t>((width - (right - left) / scale) / 2);
+    v->device_y = static_cast<int16_t>(-(height - (top - bottom) / scale) / 2);
+    v->int_scale = display::saturate32(std::max<int64_t>(1, static_cast<int64_t>(std::ceil(scale))));
+    if (!app->mode_3d) clip_rendering_set(true);
+    return meta;
+}
 
-    const HMETAFILE mf = CloseMetaFile(meta);
+HGLOBAL clip_metafile_end(bool redirect, HDC dc) {
+    if (!g_picture.open) return HGLOBAL();
+    if (redirect && g_picture.redirected && cur_krd != nullptr && cur_krv != nullptr) {
+        clip_rendering_set(false);
+        give_back_view(g_picture.kept, dc);
+    }
+    const int32_t width = g_picture.width, height = g_picture.height;
+    g_picture = PictureRendering{};
+    const HMETAFILE mf = CloseMetaFile(dc);
     if (!mf) return HGLOBAL();
     const HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
     auto* pict = static_cast<METAFILEPICT*>(GlobalLock(mem));
@@ -215,10 +334,19 @@ HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2
     return mem;
 }
 
+HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2]) {
+    if (cur_krd == nullptr) return HGLOBAL();
+    if (list == nullptr) list = cur_krd->selection;
+    HDC dc = clip_metafile_begin(true, min, max);
+    if (!dc) return HGLOBAL();
+    draw_list(list);
+    return clip_metafile_end(true, dc);
+}
+
 HDC clip_bitmap_begin(bool redirect, const int32_t min[2], const int32_t max[2]) {
     krv* v = cur_krv;
     krd* d = cur_krd;
-    if (g_bitmap.open || v == nullptr || d == nullptr || !v->dc || app->mode_3d) return HDC();
+    if (g_bitmap.open || v == nullptr || d == nullptr || !v->dc) return HDC();
     // The rectangle as the view shows it, its corners on the screen giving the pixels.
     const int32_t left = std::max(std::min(min[0], max[0]), v->world[kWorldLeft]);
     const int32_t right = std::min(std::max(min[0], max[0]), v->world[kWorldRight]);
@@ -251,42 +379,19 @@ HDC clip_bitmap_begin(bool redirect, const int32_t min[2], const int32_t max[2])
     if (!redirect) return memory;
 
     g_bitmap.redirected = true;
-    g_bitmap.view = *v;
-    g_bitmap.pen = d->pen;
-    g_bitmap.pen_kept = d->pen_kept;
-    g_bitmap.output_mode = d->output_mode;
-    g_bitmap.draw_all_views = d->draw_all_views;
-    g_bitmap.redraw_to_copy = app->redraw_to_copy;
-    g_bitmap.units_per_inch = gdi_output_units_per_inch();
-    g_bitmap.step_inches = gdi_output_step_inches();
     // The view draws into the bitmap alone, pixel for pixel as the screen shows the
-    // rectangle: the same scale, its window moved to the rectangle's first pixel.
+    // rectangle: the same scale, its window moved to the rectangle's first pixel. Drawn
+    // as output: one pixel a weight step (2540 dots an inch, a 2540th of an inch a step).
     const int64_t scale = v->int_scale > 0 ? v->int_scale : 1;
     const int64_t world_left = int64_t{v->world[kWorldLeft]} + sx1 * scale;
     const int64_t world_bottom = int64_t{v->world[kWorldBottom]} + (int64_t{v->height} - sy1 - height) * scale;
-    v->dc = memory;
-    v->dc2 = HDC();
-    v->offscreen = HBITMAP();
-    v->rop_dc = v->rop_dc2 = HDC();
-    v->minimised = 0;
-    v->width = static_cast<int16_t>(width);
-    v->height = static_cast<int16_t>(height);
+    borrow_view(g_bitmap.kept, memory, static_cast<int32_t>(width), static_cast<int32_t>(height), 2540, 1.0 / 2540);
     v->world[kWorldLeft] = display::saturate32(world_left);
     v->world[kWorldBottom] = display::saturate32(world_bottom);
     v->world[kWorldRight] = display::saturate32(world_left + width * scale);
     v->world[kWorldTop] = display::saturate32(world_bottom + height * scale);
     v->scale = static_cast<double>(scale);
-    v->device_x = v->device_y = 0;
-    // Drawn as output: one pixel a weight step (2540 dots an inch, a 2540th of an inch a
-    // step), pens made for the bitmap alone.
-    gdi_set_output_resolution(2540, 1.0 / 2540);
-    d->pen = HPEN();
-    d->pen_kept = 0;
-    forget_pen(d);
-    d->output_mode = 1;
-    d->draw_all_views = 0;
-    app->redraw_to_copy = 0;
-    clip_rendering_set(true);
+    if (!app->mode_3d) clip_rendering_set(true);
     return memory;
 }
 
@@ -295,18 +400,7 @@ HBITMAP clip_bitmap_end(bool redirect, HDC dc) {
     krd* d = cur_krd;
     if (redirect && g_bitmap.redirected && d != nullptr && cur_krv != nullptr) {
         clip_rendering_set(false);
-        SelectObject(dc, GetStockObject(NULL_PEN));
-        if (d->pen && !d->pen_kept) DeleteObject(d->pen);
-        d->pen = g_bitmap.pen;
-        d->pen_kept = g_bitmap.pen_kept;
-        // The views' device contexts still hold the drawing's own pen; what it was made
-        // of is forgotten, so the next line selects one for certain.
-        forget_pen(d);
-        d->output_mode = g_bitmap.output_mode;
-        d->draw_all_views = g_bitmap.draw_all_views;
-        app->redraw_to_copy = g_bitmap.redraw_to_copy;
-        gdi_set_output_resolution(g_bitmap.units_per_inch, g_bitmap.step_inches);
-        *cur_krv = g_bitmap.view;
+        give_back_view(g_bitmap.kept, dc);
     }
     SelectObject(dc, g_bitmap.old_bitmap);
     DeleteDC(dc);

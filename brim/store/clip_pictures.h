@@ -13,14 +13,28 @@ struct osl;
 // The largest side of a picture made here, in hundredths of a millimetre (12 inches).
 inline constexpr int32_t kPictureMaxSide = 30480;
 
+// The world rectangle that a picture or bitmap of extents (minimum x, y, z, maximum x, y,
+// z) shows: their x and y in 2D, their box projected by the current 3D view in 3D, cut to
+// the current view's world window. False when the view shows none of it.
+bool clip_render_rect(const int32_t extents[6], int32_t min[2], int32_t max[2]);
+
 // The picture size (hundredths of a millimetre) of a world rectangle at the drawing's
 // scale: cut toward zero, and the larger side brought down to 12 inches keeping the
 // proportion. A rectangle with an empty side is widened by 1 on both sides of it.
 void clip_picture_extent(int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y, int32_t* width,
                          int32_t* height);
+// Starts a metafile picture of the world rectangle min - max, sized by
+// clip_picture_extent (hundredths of a millimetre). With `redirect` the current view
+// draws into the metafile until clip_metafile_end, as output: pens by weight at a
+// quarter of a millimetre a weight step, dash lengths at their printed size. The
+// metafile's device context, or null when none could be made (no view to redirect, a
+// picture already being rendered).
+HDC clip_metafile_begin(bool redirect, const int32_t min[2], const int32_t max[2]);
+// Ends the picture: the view is put back as it was, and the metafile handed over in a
+// CF_METAFILEPICT block (MM_ANISOTROPIC, the picture's size); null when none was made.
+HGLOBAL clip_metafile_end(bool redirect, HDC dc);
 // Renders the objects of a list (null: the selection) of the world rectangle into a
-// metafile picture: a CF_METAFILEPICT block, or null when none could be made. The
-// current view draws into the metafile meanwhile and is restored after.
+// metafile picture: a CF_METAFILEPICT block, or null when none could be made.
 HGLOBAL clip_render_picture(osl* list, const int32_t min[2], const int32_t max[2]);
 
 // The picture's width and height in drawing units by its mapping mode, capped at the

@@ -150,21 +150,32 @@ int object_slot(MetaRecorder& m, int kind, uint16_t create, const std::string& p
     return static_cast<int>(free_slot);
 }
 
+// Little-endian words written into a short string (pens and brushes fit the string's own
+// room, so that a selection made for every line allocates nothing).
+void put16(std::string& b, uint32_t v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
 std::string pen_payload(const Dc& dc, const Pen& p) {
-    std::vector<uint8_t> b;
+    std::string b;
     put16(b, p.lp.lopnStyle);
     put16(b, static_cast<uint32_t>(c16(p.lp.lopnWidth.x)));
     put16(b, 0);
     put32(b, plain_colour(dc, p.lp.lopnColor));
-    return std::string(b.begin(), b.end());
+    return b;
 }
 
 std::string brush_payload(const Dc& dc, const Brush& br) {
-    std::vector<uint8_t> b;
+    std::string b;
     put16(b, br.lb.lbStyle);
     put32(b, plain_colour(dc, br.lb.lbColor));
     put16(b, static_cast<uint32_t>(br.lb.lbHatch));
-    return std::string(b.begin(), b.end());
+    return b;
 }
 
 std::string font_payload(const Font& f) {
@@ -187,6 +198,20 @@ void select_slot(MetaRecorder& m, int kind, int slot) {
     if (m.selected[kind] == slot) return;
     write_select(m, slot);
     m.selected[kind] = slot;
+}
+
+// Selects the object of these create parameters: nothing is written when it is the one
+// selected already (a drawing selects a pen for every line, mostly the same one).
+void select_object(MetaRecorder& m, int kind, uint16_t create, const std::string& payload) {
+    const int current = m.selected[kind];
+    if (current >= 0 && static_cast<size_t>(current) < m.slots.size()) {
+        Slot& s = m.slots[static_cast<size_t>(current)];
+        if (s.used && s.kind == kind && s.payload == payload) {
+            s.last_use = ++m.clock;
+            return;
+        }
+    }
+    select_slot(m, kind, object_slot(m, kind, create, payload));
 }
 
 // The size of a packed DIB's header and colour table, and of its bits. `avail` bounds
@@ -263,17 +288,13 @@ void meta_select(Dc& dc, const ObjectHead& o) {
     MetaRecorder& m = *dc.meta;
     switch (o.kind) {
         case HandleKind::Pen:
-            select_slot(m, kPenObject,
-                        object_slot(m, kPenObject, kMetaCreatePenIndirect, pen_payload(dc, static_cast<const Pen&>(o))));
+            select_object(m, kPenObject, kMetaCreatePenIndirect, pen_payload(dc, static_cast<const Pen&>(o)));
             break;
         case HandleKind::Brush:
-            select_slot(m, kBrushObject,
-                        object_slot(m, kBrushObject, kMetaCreateBrushIndirect,
-                                    brush_payload(dc, static_cast<const Brush&>(o))));
+            select_object(m, kBrushObject, kMetaCreateBrushIndirect, brush_payload(dc, static_cast<const Brush&>(o)));
             break;
         case HandleKind::Font:
-            select_slot(m, kFontObject,
-                        object_slot(m, kFontObject, kMetaCreateFontIndirect, font_payload(static_cast<const Font&>(o))));
+            select_object(m, kFontObject, kMetaCreateFontIndirect, font_payload(static_cast<const Font&>(o)));
             break;
         default: break;
     }

@@ -291,10 +291,12 @@ TEST_F(ClipVectors, PictureExtents) {
 }
 
 // Copy in 2D also puts a picture of the selection on the clipboard, which plays back the
-// objects' lines.
+// objects' lines. The picture shows what the view shows of the selection: here all of it.
 TEST_F(ClipVectors, CopyInTwoDimensionsGivesAPicture) {
     cur_settings->points_per_unit = 2540;
     cur_settings->drawing_scale = 1.0;
+    const int32_t shown[4] = {0, 0, 2000, 2000};
+    std::memcpy(cur_krv->world, shown, sizeof shown);
     const object_id id = add_lineset(2, {{100, 100}, {1100, 100}, {1100, 600}, {100, 600}, {100, 100}});
     const KRO_OSL_OBJECT item{id, 0, 0};
     osl_add(cur_krd->selection, &item, 0);
