@@ -1,7 +1,9 @@
 // Copying 100,000 objects (bench/common/drawing_mix) into a native clipboard block and
 // pasting the block into a second drawing at the same place, in one undo group, as Copy
-// and Paste do (nothing is drawn). The pasted drawing is emptied between runs, outside
-// the timing. Wall time per copy and paste; KR_BENCH_SMALL runs a small drawing.
+// and Paste do (nothing is drawn); the whole Copy command on the same selection (with the
+// picture and the bitmap it renders); and that command followed by the Paste command into
+// a second drawing. The pasted drawing is emptied between runs, outside the timing. Wall
+// time per copy and paste; KR_BENCH_SMALL runs a small drawing.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -122,8 +124,54 @@ void BM_EditCopy(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(ids.size());
 }
 
+// The Copy command as above, then the Paste command (KroEditPaste) of what it put on the
+// clipboard into a second drawing, at the place and size it was copied from. The second
+// drawing's view draws nowhere, as in BM_CopyPaste: the paste's redraw draws nothing.
+void BM_EditCopyPaste(benchmark::State& state) {
+    scratch_drawing drawing;
+    if (!drawing.ready) {
+        bench_fail(state, "no scratch folder");
+        return;
+    }
+    const std::vector<object_id>& ids = drawing.ids;
+    krdlist* source = dwg_list_head;
+    drawing_recalc_extents();
+    int32_t cx, cy;
+    double scale;
+    const int32_t* e = cur_settings->extents;
+    const KRO_DDD_POINT c1{e[0], e[1], 0}, c2{e[2], e[3], 0};
+    view_fit_rect(e[0], e[1], e[2], e[3], &cx, &cy, &scale);
+    view_set_scale_centre(scale, cx, cy);
+    clip_register_formats();
+    osl* list = KroCreateLocalOsl(5, nullptr, 0);
+    for (object_id id : ids) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        osl_add(list, &item, 0);
+    }
+    bool all = true;
+    size_t pasted = 0;
+    for (auto _ : state) {
+        bench_drawing_use(source);
+        all = all && KroEditCopy(list) == static_cast<int16_t>(KRO_OK);
+        state.PauseTiming();
+        krdlist* target = bench_drawing_open();
+        state.ResumeTiming();
+        all = all && KroEditPaste(&c1, &c2) == static_cast<int16_t>(KRO_OK);
+        state.PauseTiming();
+        pasted = live_objects();
+        bench_drawing_close(target);
+        state.ResumeTiming();
+    }
+    bench_drawing_use(source);
+    bench_check(state, all, "every copy and paste succeeded");
+    bench_check(state, pasted == ids.size(), "every object pasted");
+    KroFreeLocalOsl(list);
+    state.counters["objects"] = static_cast<double>(ids.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_EditCopyPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
 KR_BENCH_MAIN();
