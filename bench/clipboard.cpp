@@ -1,7 +1,9 @@
 // Copying 100,000 objects (bench/common/drawing_mix) into a native clipboard block and
 // pasting the block into a second drawing at the same place, in one undo group, as Copy
-// and Paste do (nothing is drawn). The pasted drawing is emptied between runs, outside
-// the timing. Wall time per copy and paste; KR_BENCH_SMALL runs a small drawing.
+// and Paste do (nothing is drawn); the whole Copy command on the same selection (with the
+// picture and the bitmap it renders); and that command followed by the Paste command into
+// a second drawing. The pasted drawing is emptied between runs, outside the timing. Wall
+// time per copy and paste; KR_BENCH_SMALL runs a small drawing.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -94,15 +96,9 @@ void BM_CopyPaste(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(ids.size());
 }
 
-// The Copy command's whole work on a selection of the same drawing: the native block, the
-// metafile picture and the bitmap of the view, put on the clipboard.
-void BM_EditCopy(benchmark::State& state) {
-    scratch_drawing drawing;
-    if (!drawing.ready) {
-        bench_fail(state, "no scratch folder");
-        return;
-    }
-    const std::vector<object_id>& ids = drawing.ids;
+// The view fitted to the drawing, the clipboard's formats registered, and a list of the
+// objects to copy (freed with KroFreeLocalOsl).
+osl* copy_setup(const std::vector<object_id>& ids) {
     drawing_recalc_extents();
     int32_t cx, cy;
     double scale;
@@ -115,15 +111,66 @@ void BM_EditCopy(benchmark::State& state) {
         const KRO_OSL_OBJECT item{id, 0, 0};
         osl_add(list, &item, 0);
     }
+    return list;
+}
+
+// The Copy command's whole work on a selection of the same drawing: the native block, the
+// metafile picture and the bitmap of the view, put on the clipboard.
+void BM_EditCopy(benchmark::State& state) {
+    scratch_drawing drawing;
+    if (!drawing.ready) {
+        bench_fail(state, "no scratch folder");
+        return;
+    }
+    osl* list = copy_setup(drawing.ids);
     bool all = true;
     for (auto _ : state) all = all && KroEditCopy(list) == static_cast<int16_t>(KRO_OK);
     bench_check(state, all, "every copy succeeded");
     KroFreeLocalOsl(list);
-    state.counters["objects"] = static_cast<double>(ids.size());
+    state.counters["objects"] = static_cast<double>(drawing.ids.size());
+}
+
+// The Copy command as above, then the Paste command (KroEditPaste) of what it put on the
+// clipboard into a second drawing, at the place and size it was copied from. The second
+// drawing's view draws nowhere, as in BM_CopyPaste: the paste's redraw draws nothing.
+void BM_EditCopyPaste(benchmark::State& state) {
+    scratch_drawing drawing;
+    if (!drawing.ready) {
+        bench_fail(state, "no scratch folder");
+        return;
+    }
+    krdlist* source = dwg_list_head;
+    osl* list = copy_setup(drawing.ids);
+    const int32_t* e = cur_settings->extents;
+    const int32_t source_extents[4] = {e[0], e[1], e[2], e[3]};
+    const KRO_DDD_POINT c1{e[0], e[1], 0}, c2{e[2], e[3], 0};
+    bool all = true, in_place = true;
+    size_t pasted = 0;
+    for (auto _ : state) {
+        bench_drawing_use(source);
+        all = all && KroEditCopy(list) == static_cast<int16_t>(KRO_OK);
+        state.PauseTiming();
+        krdlist* target = bench_drawing_open();
+        state.ResumeTiming();
+        all = all && KroEditPaste(&c1, &c2) == static_cast<int16_t>(KRO_OK);
+        state.PauseTiming();
+        pasted = live_objects();
+        drawing_recalc_extents();
+        for (int i = 0; i < 4; ++i) in_place = in_place && cur_settings->extents[i] == source_extents[i];
+        bench_drawing_close(target);
+        state.ResumeTiming();
+    }
+    bench_drawing_use(source);
+    bench_check(state, all, "every copy and paste succeeded");
+    bench_check(state, pasted == drawing.ids.size(), "every object pasted");
+    bench_check(state, in_place, "pasted where and as large as copied");
+    KroFreeLocalOsl(list);
+    state.counters["objects"] = static_cast<double>(drawing.ids.size());
 }
 
 }  // namespace
 
+BENCHMARK(BM_EditCopyPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPaste)->Unit(benchmark::kMillisecond)->UseRealTime();
 KR_BENCH_MAIN();

@@ -2,6 +2,7 @@
 // ellipses and a non-zero arc generation step, and for filled circles and arcs.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
 #include "display/view_map.h"
+#include "display/view_map_inline.h"
 #include "geometry/geo2d.h"
 
 using namespace display;
@@ -103,18 +105,34 @@ void outline_pen(int16_t colour, int16_t slot, int16_t weight) {
 
 int16_t fill_colour(int16_t colour) { return colour >= 1024 ? static_cast<int16_t>(colour - 1024) : colour; }
 
+// Whether the view's lines go into a bitmap alone (a memory device context: not a page, a
+// metafile or the window) with a pen one pixel wide, where a line whose ends are one point
+// draws nothing.
+bool thin_lines_into_bitmap(const krv* v) {
+    if (!v->dc || v->dc2 || GetDeviceCaps(v->dc, TECHNOLOGY) != DT_RASDISPLAY ||
+        GetObjectType(GetCurrentObject(v->dc, OBJ_BITMAP)) != OBJ_BITMAP)
+        return false;
+    LOGPEN lp;
+    return GetObject(GetCurrentObject(v->dc, OBJ_PEN), sizeof lp, &lp) == sizeof lp && lp.lopnWidth.x <= 1;
+}
+
 // Whether the chords of an outline may be drawn by their screen points alone: a thin pen
-// without a pattern, on the screen, and every point inside the view's window (so that
-// each maps as the clipper would map it). A chord whose ends fall on one pixel then draws
-// nothing, and the chords can be found by their changes of pixel.
+// without a pattern, on the screen or in output into a bitmap, and every point inside the
+// view's window (so that each maps as the clipper would map it). A chord whose ends fall
+// on one pixel then draws nothing, and the chords can be found by their changes of pixel.
 bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_t sx, int32_t sy, int32_t ex,
                       int32_t ey) {
     const krv* v = map_view();
     const krd* d = map_drawing();
-    if (d->output_mode || v->int_scale <= 0 || slot == kFilledSlot || slot_type(slot) >= 3) return false;
-    const settings_record* s = prim_settings();
-    if (s->show_weights && !app->mode_3d && !app->cursor_mode && weight * s->default_weight / v->int_scale >= 2.0)
-        return false;
+    if (slot == kFilledSlot || slot_type(slot) >= 3) return false;
+    if (d->output_mode) {
+        if (!(v->scale > 0) || !thin_lines_into_bitmap(v)) return false;
+    } else {
+        if (v->int_scale <= 0) return false;
+        const settings_record* s = prim_settings();
+        if (s->show_weights && !app->mode_3d && !app->cursor_mode && weight * s->default_weight / v->int_scale >= 2.0)
+            return false;
+    }
     auto inside = [v](int32_t x, int32_t y) {
         return x >= v->world[kWorldLeft] && x <= v->world[kWorldRight] && y >= v->world[kWorldBottom] &&
                y <= v->world[kWorldTop];
@@ -122,24 +140,60 @@ bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_
     return inside(box[0], box[1]) && inside(box[2], box[3]) && inside(sx, sy) && inside(ex, ey);
 }
 
+// The chord ends' mapping to the device, each coordinate on its own, and the edges of a
+// pixel's column and row in the world, less half a unit (where rounded points leave it),
+// for the searches' guesses. On the screen: the whole-number scale of screen_map.
+struct ScreenCoords {
+    drawers::screen_map m;
+    int32_t x_of(int32_t x) const { return static_cast<int32_t>(m.divide_positive(x - m.left)); }
+    int32_t y_of(int32_t y) const { return static_cast<int32_t>(m.height - m.divide_positive(y - m.bottom)); }
+    void map(int32_t x, int32_t y, int32_t* sx, int32_t* sy) const { m.map(x, y, sx, sy); }
+    double x_edge(int32_t q, bool upper) const {
+        return static_cast<double>(m.left) + (q + (upper ? 1 : 0)) * static_cast<double>(m.scale) - 0.5;
+    }
+    double y_edge(int32_t q, bool upper) const {
+        const double row = static_cast<double>(m.height - q);
+        return static_cast<double>(m.bottom) + (row + (upper ? 1 : 0)) * static_cast<double>(m.scale) - 0.5;
+    }
+};
+
+// In output: display::to_output itself (the real scale and the device offset), whose
+// coordinates each depend on the world's one alone.
+struct OutputCoords {
+    const krv* v;
+    int32_t x_of(int32_t x) const {
+        int32_t sx, sy;
+        display::to_output(v, x, v->world[kWorldBottom], &sx, &sy);
+        return sx;
+    }
+    int32_t y_of(int32_t y) const {
+        int32_t sx, sy;
+        display::to_output(v, v->world[kWorldLeft], y, &sx, &sy);
+        return sy;
+    }
+    void map(int32_t x, int32_t y, int32_t* sx, int32_t* sy) const { display::to_output(v, x, y, sx, sy); }
+    double x_edge(int32_t q, bool upper) const {
+        return v->world[kWorldLeft] + (static_cast<double>(q) - v->device_x + (upper ? 1 : 0)) * v->scale - 0.5;
+    }
+    double y_edge(int32_t q, bool upper) const {
+        const double row = static_cast<double>(v->height) - (static_cast<double>(q) - v->device_y) - 1;
+        return v->world[kWorldBottom] + (row + (upper ? 1 : 0)) * v->scale - 0.5;
+    }
+};
+
 // The chord ends of an arc on the step multiples first, first + step, ... of the circle at
-// centre cx, cy with radius r, in screen coordinates of the current view, each coordinate
-// on its own: within a quarter turn each moves one way, so where one changes can be
-// searched for without working out the other. Only for arcs whose box lies inside the
-// view's window and maps within 32 bits (`fits`): their points need neither the
-// saturation of round_end nor that of the mapping, and lie right of and above the
+// centre cx, cy with radius r, mapped by `Coords`, each coordinate on its own: within a
+// quarter turn each moves one way, so where one changes can be searched for without
+// working out the other. Only for arcs whose box lies inside the view's window (and, on
+// the screen, maps within 32 bits: `fits`): their points need neither the saturation of
+// round_end nor, on the screen, that of the mapping, and lie right of and above the
 // window's corner.
+template <typename Coords>
 struct ArcPoints {
     const unit_point* table;
     int32_t first, step, cx, cy, r;
-    drawers::screen_map map;
+    Coords map;
 
-    static bool fits(const drawers::screen_map& map, const int32_t box[4]) {
-        const int64_t left = std::min(box[0], box[2]), bottom = std::min(box[1], box[3]);
-        const int64_t right = std::max(box[0], box[2]), top = std::max(box[1], box[3]);
-        return map.plain && left >= map.left && bottom >= map.bottom && map.height <= INT32_MAX &&
-               map.divide(right - map.left) <= INT32_MAX && map.height - map.divide(top - map.bottom) >= INT32_MIN;
-    }
     int32_t tenths(int64_t k) const { return static_cast<int32_t>(first + k * step); }
     unit_point unit(int64_t k) const {
         const int32_t t = tenths(k);
@@ -147,13 +201,23 @@ struct ArcPoints {
     }
     // round_end of a value within the box.
     static int32_t round_inside(double v) { return static_cast<int32_t>(v > 0.0 ? v + 0.5 : v - 0.5); }
-    int32_t x_at(int64_t k) const {
-        return static_cast<int32_t>(map.divide_positive(round_inside(cx + r * unit(k).c) - map.left));
-    }
-    int32_t y_at(int64_t k) const {
-        return static_cast<int32_t>(map.height - map.divide_positive(round_inside(cy + r * unit(k).s) - map.bottom));
-    }
+    int32_t x_at(int64_t k) const { return map.x_of(round_inside(cx + r * unit(k).c)); }
+    int32_t y_at(int64_t k) const { return map.y_of(round_inside(cy + r * unit(k).s)); }
 };
+
+// In output every point of the circle, box unsaturated, lies in 32 bits.
+bool within_32_bits(int32_t cx, int32_t cy, int32_t r) {
+    const int64_t reach = std::llabs(int64_t{r});
+    return int64_t{cx} - reach >= INT32_MIN && int64_t{cx} + reach <= INT32_MAX && int64_t{cy} - reach >= INT32_MIN &&
+           int64_t{cy} + reach <= INT32_MAX;
+}
+
+bool screen_fits(const drawers::screen_map& map, const int32_t box[4]) {
+    const int64_t left = std::min(box[0], box[2]), bottom = std::min(box[1], box[3]);
+    const int64_t right = std::max(box[0], box[2]), top = std::max(box[1], box[3]);
+    return map.plain && left >= map.left && bottom >= map.bottom && map.height <= INT32_MAX &&
+           map.divide(right - map.left) <= INT32_MAX && map.height - map.divide(top - map.bottom) >= INT32_MIN;
+}
 
 constexpr int64_t kNoGuess = INT64_MAX / 4;
 constexpr double kPi = 3.14159265358979323846;
@@ -180,7 +244,8 @@ struct Quarter {
 
 // The index (from lo on) where the angle `degrees` is first reached; kNoGuess when there
 // is none.
-int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
+template <typename Points>
+int64_t index_at_angle(const Points& a, int64_t lo, double degrees) {
     const double index = std::ceil((degrees * 10.0 - a.first) / a.step);
     if (!(index > static_cast<double>(lo))) return lo + 1;
     if (index > static_cast<double>(kNoGuess)) return kNoGuess;
@@ -191,24 +256,21 @@ int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
 // a guess for the search, from the angle (acos, asin) at which the circle crosses the
 // column's (row's) bound within lo's quarter turn `h`. Any value will do; a good one saves
 // steps.
-[[gnu::always_inline]] inline int64_t guess_leave(const ArcPoints& a, const Quarter& h, int64_t lo, int32_t q,
+template <typename Points>
+[[gnu::always_inline]] inline int64_t guess_leave(const Points& a, const Quarter& h, int64_t lo, int32_t q,
                                                   bool along_x) {
     if (a.r <= 0) return kNoGuess;
-    const double scale = static_cast<double>(a.map.scale);
     const double radius = a.r;
     if (along_x) {  // falling in quarters 0 and 1, rising in 2 and 3
         const bool falling = h.which <= 1;
-        const double bound = static_cast<double>(a.map.left) + (q + (falling ? 0 : 1)) * scale - 0.5;
-        const double c = (bound - a.cx) / radius;
+        const double c = (a.map.x_edge(q, !falling) - a.cx) / radius;
         if (!(c >= -1.0 && c <= 1.0)) return kNoGuess;
         const double d = rough_acos_deg(c);
         return index_at_angle(a, lo, h.turn + (falling ? d : 360.0 - d));
     }
     // y (screen rows count down): rising in quarters 0 and 3, falling in 1 and 2.
     const bool rising = h.which == 0 || h.which == 3;
-    const double row = static_cast<double>(a.map.height - q);
-    const double bound = static_cast<double>(a.map.bottom) + (row + (rising ? 1 : 0)) * scale - 0.5;
-    const double sn = (bound - a.cy) / radius;
+    const double sn = (a.map.y_edge(q, rising) - a.cy) / radius;
     if (!(sn >= -1.0 && sn <= 1.0)) return kNoGuess;
     const double d = 90.0 - rough_acos_deg(sn);
     return index_at_angle(a, lo, h.turn + (h.which == 0 ? d : h.which == 3 ? 360.0 + d : 180.0 - d));
@@ -217,8 +279,8 @@ int64_t index_at_angle(const ArcPoints& a, int64_t lo, double degrees) {
 // The first index after lo, up to hi, whose coordinate (`at`) differs from q, given that
 // hi's (`at_hi`) does; its coordinate goes to *found. Outward from the guess by doubling
 // steps, then halving between, every step testing the exact coordinate.
-template <typename At>
-[[gnu::always_inline]] inline int64_t first_change(const ArcPoints& a, const Quarter& h, int64_t lo, int64_t hi,
+template <typename Points, typename At>
+[[gnu::always_inline]] inline int64_t first_change(const Points& a, const Quarter& h, int64_t lo, int64_t hi,
                                                    int32_t q, int32_t at_hi, bool along_x, At at, int32_t* found) {
     if (hi - lo > 1) {
         const int64_t g = std::clamp(guess_leave(a, h, lo, q, along_x), lo + 1, hi - 1);
@@ -268,7 +330,8 @@ template <typename At>
 // of the points each move one way, so the index where each next changes is searched for
 // on its own (the other keeps its index until it changes), and the chords join the points
 // where either changes.
-void chords_by_pixel_runs(const drawers::screen_map& map, int32_t first, int32_t last, int32_t step, int32_t sx,
+template <typename Coords>
+void chords_by_pixel_runs(const Coords& map, int32_t first, int32_t last, int32_t step, int32_t sx,
                           int32_t sy, int32_t ex, int32_t ey, int16_t slot, int32_t cx, int32_t cy, int32_t r) {
     int32_t ax, ay;
     map.map(sx, sy, &ax, &ay);
@@ -295,7 +358,7 @@ void chords_by_pixel_runs(const drawers::screen_map& map, int32_t first, int32_t
         ax = x;
         ay = y;
     };
-    const ArcPoints a{unit_table(), first, step, cx, cy, r, map};
+    const ArcPoints<Coords> a{unit_table(), first, step, cx, cy, r, map};
     auto x_at = [&a](int64_t k) { return a.x_at(k); };
     auto y_at = [&a](int64_t k) { return a.y_at(k); };
     const int64_t count = (int64_t{last} - first) / step + 1;
@@ -374,9 +437,13 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     const int32_t box[4] = {saturate32(int64_t{cx} - r), saturate32(int64_t{cy} - r), saturate32(int64_t{cx} + r),
                             saturate32(int64_t{cy} + r)};
     const bool by_pixels = chords_by_pixels(slot, weight, box, sx, sy, ex, ey) && steps.last >= steps.first;
-    const drawers::screen_map map = by_pixels ? drawers::screen_map::current() : drawers::screen_map{};
-    if (by_pixels && ArcPoints::fits(map, box)) {
-        chords_by_pixel_runs(map, steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r);
+    const bool output = map_drawing()->output_mode != 0;
+    const drawers::screen_map map = by_pixels && !output ? drawers::screen_map::current() : drawers::screen_map{};
+    if (by_pixels && output && within_32_bits(cx, cy, r)) {
+        chords_by_pixel_runs(OutputCoords{map_view()}, steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx,
+                             cy, r);
+    } else if (by_pixels && !output && screen_fits(map, box)) {
+        chords_by_pixel_runs(ScreenCoords{map}, steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r);
     } else {
         ChordPen pen{slot, sx, sy};
         for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
