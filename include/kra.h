@@ -69,3 +69,5 @@ int32_t KraMirror(void* body, const int32_t first[2], const int32_t second[2]);
 // primitive block (int32 size, int32 count, per primitive an int16 code and its form).
 int32_t kra_prim_list_bytes(uint8_t* out, int32_t capacity);
 int32_t kra_prim_count();
+// The reference lists the library holds now.
+int32_t kra_live_list_count();

@@ -125,7 +125,7 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     KRO_WORLD_RECT box{};
     if (!decode(prim_block.data(), prim_block.size(), &prims) || !extents(prims, nullptr, &box)) return kFailed;
 
-    const int32_t number = refs_new();
+    const int32_t number = refs_new(0);  // its owner is known once the record is made
     if (number == 0) return kFailed;
     auto* list = static_cast<osl*>(refs_list(number));
     for (int32_t id : refs) {
@@ -164,6 +164,7 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
         refs_free(number);
         return kFailed;
     }
+    refs_set_owner(number, aux);
     handle_put(out, handle{static_cast<int32_t>(r.size()), aux, number, type});
     return kDone;
 }

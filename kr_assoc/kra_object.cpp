@@ -144,19 +144,27 @@ int32_t KraSize(void* body, int32_t* size) {
 int32_t KraLoad(void* body) {
     if (body == nullptr) return kFailed;
     handle h = handle_of(body);
-    // The number read from a file named a list of the session that saved it: it is never
-    // taken for a list of this one, even when the record is refused (KraClear would free
-    // another object's list).
-    h.refs = 0;
-    handle_put(body, h);
+    // An object brought back after its deletion still has its list of this session, which has
+    // followed the objects it refers to since: it is kept, not made a second time. A number
+    // read from a file named a list of the session that saved it: it is never taken for a
+    // list of this one, even when the record is refused (KraClear would free another
+    // object's list).
+    const bool own = refs_owned(h.refs, h.aux_id);
+    if (!own) {
+        h.refs = 0;
+        handle_put(body, h);
+    }
     std::vector<uint8_t> r;
     std::vector<prim> list;
     size_t at = 0, bytes = 0;
     // A record that cannot be read whole, or whose primitives cannot be read, is refused.
     if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || !read_prims(r, &list, &at, &bytes) ||
-        refs_at(r) == 0)
+        refs_at(r) == 0) {
+        if (own) KraClear(body);
         return kFailed;
-    const int32_t number = refs_new();
+    }
+    if (own) return kDone;
+    const int32_t number = refs_new(h.aux_id);
     if (number == 0) return kFailed;
     for (const ref_entry& e : refs_entries(r)) refs_add(number, e);  // references deleted since are left out
     h.refs = number;
@@ -187,7 +195,11 @@ int32_t KraClipboard(void* body, int32_t count, const int32_t* old_ids, const in
     std::vector<uint8_t> r;
     if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || refs_at(r) == 0) return kFailed;
     const std::vector<ref_entry> stored = refs_entries(r);
-    const int32_t number = refs_new();
+    // A list the object had already is replaced, not left behind.
+    if (refs_owned(h.refs, h.aux_id)) refs_free(h.refs);
+    h.refs = 0;
+    handle_put(body, h);
+    const int32_t number = refs_new(h.aux_id);
     if (number == 0) return kFailed;
     // Each pasted object the record referred to under its old id is referred to under its
     // new one, with the same vertices; references to objects not pasted are dropped.
@@ -266,3 +278,5 @@ int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
 }
 
 }  // extern "C"
+
+int32_t kra_live_list_count() { return refs_live(); }

@@ -7,6 +7,8 @@
 
 #include "api/api_osl.h"
 #include "api/api_settings.h"
+#include "frame/drawing_records.h"
+#include "input/osl.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 
@@ -230,16 +232,29 @@ std::string marker_name(const std::vector<uint8_t>& r) {
 // ---- Reference lists --------------------------------------------------------------------
 
 namespace {
-std::map<int32_t, osl*> lists;
+struct ref_list {
+    osl* list;
+    int32_t owner;  // the aux data object holding the record the list belongs to
+};
+std::map<int32_t, ref_list> lists;
 int32_t next_number = 1;
 std::vector<int32_t> dirty;  // list numbers, in the order they became dirty
 
 constexpr int32_t kRefEvents = OSL_EVENT_REMOVED | OSL_EVENT_CHANGED | OSL_EVENT_REPLACED;
 
 int32_t number_of(const osl* l) {
-    for (const auto& [number, list] : lists)
-        if (list == l) return number;
+    for (const auto& [number, entry] : lists)
+        if (entry.list == l) return number;
     return 0;
+}
+
+// Whether a list is registered with the current drawing (a list of another drawing, or of
+// one released since, is not).
+bool registered_here(const osl* l) {
+    if (cur_krd == nullptr) return false;
+    for (const osl_reg_node* node = cur_krd->registered; node != nullptr; node = node->next)
+        if (node->list == l) return true;
+    return false;
 }
 
 // The store's notice for a referenced object: the list's object needs regenerating.
@@ -258,26 +273,38 @@ bool dirty_has(int32_t number) { return std::find(dirty.begin(), dirty.end(), nu
 bool dirty_any() { return !dirty.empty(); }
 void dirty_clear() { dirty.clear(); }
 
-int32_t refs_new() {
+int32_t refs_new(int32_t owner) {
     osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);
     if (l == nullptr) return 0;
     const int32_t n = next_number++;
-    lists[n] = l;
+    lists[n] = ref_list{l, owner};
     return n;
+}
+
+void refs_set_owner(int32_t number, int32_t owner) {
+    auto it = lists.find(number);
+    if (it != lists.end()) it->second.owner = owner;
 }
 
 void* refs_list(int32_t number) {
     auto it = lists.find(number);
-    return it == lists.end() ? nullptr : it->second;
+    return it == lists.end() ? nullptr : it->second.list;
 }
 
 void refs_free(int32_t number) {
     auto it = lists.find(number);
     if (it == lists.end()) return;
-    KroFreeLocalOsl(it->second);
+    KroFreeLocalOsl(it->second.list);
     lists.erase(it);
     dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end());
 }
+
+bool refs_owned(int32_t number, int32_t owner) {
+    auto it = lists.find(number);
+    return owner > 0 && it != lists.end() && it->second.owner == owner && registered_here(it->second.list);
+}
+
+int32_t refs_live() { return static_cast<int32_t>(lists.size()); }
 
 void refs_add(int32_t number, const ref_entry& e) {
     auto* l = static_cast<osl*>(refs_list(number));

@@ -104,12 +104,19 @@ struct ref_entry {
     std::vector<int16_t> vertices;
 };
 
-// A new local list (its number, 0 when none can be made), the list a number names, and
-// its release. The list is registered for the store's notices: a referenced object
-// removed, changed or replaced puts it on the dirty list.
-int32_t refs_new();
+// A new local list for the object whose record is the aux data object `owner` (its
+// number, 0 when none can be made), the list a number names, and its release. The list is
+// registered for the store's notices: a referenced object removed, changed or replaced
+// puts it on the dirty list.
+int32_t refs_new(int32_t owner);
+void refs_set_owner(int32_t number, int32_t owner);
 void* refs_list(int32_t number);
 void refs_free(int32_t number);
+// Whether a number names a live list of the current drawing made for the record `owner`:
+// a number read from a file names a list of the session that saved it, never one of these.
+bool refs_owned(int32_t number, int32_t owner);
+// The lists alive now.
+int32_t refs_live();
 // Adds a reference to a list; objects that no longer exist are left out.
 void refs_add(int32_t number, const ref_entry& e);
 // The stored reference list block of a list, vertex numbers included.

@@ -230,7 +230,7 @@ struct reader {
     int16_t mode;
     std::map<int16_t, int32_t> index_map;  // definition index -> new master or aux data id
     int16_t definitions = 0;                // definitions read so far
-    std::vector<int32_t> assoc_aux;         // records made for associative objects
+    std::vector<int32_t> assoc_aux;         // the records of the associative objects made
     bool ok = true;
 
     bool take(void* out, size_t n) {
@@ -356,8 +356,8 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
             if (!rd.ok) return -990;
             if (!create) return -990;
             if (!make) return kLeftOut;
-            // Each associative object keeps a record of its own, of the associative library;
-            // a record made here is noted first, so that a failed paste deletes it.
+            // Each associative object keeps a record of its own, of the associative library:
+            // two objects naming one record fail the paste.
             if (!objid_is_stored(aux)) return rd.ok = false, -990;
             const bool shared = std::find(rd.assoc_aux.begin(), rd.assoc_aux.end(), aux) != rd.assoc_aux.end();
             if (shared) return rd.ok = false, -990;
@@ -388,6 +388,11 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
     obj_copy_header(copy, &head);
     copy->segid = t;
     copy->bytecn = kObjHeaderBytes;
+    // A link names an object of the drawing copied from, which the block does not carry:
+    // kept, deleting the pasted object would take an unrelated object of this drawing
+    // with it.
+    copy->attr_segid = 0;
+    copy->app_flags = static_cast<int16_t>(copy->app_flags & ~APP_ATTRIBUTES);
     if (data > 0 && obj_add_data(t, source, data) == -990) {
         obj_end(t, 0, 0, 0);
         return rd.ok = false, -990;
@@ -473,6 +478,89 @@ bool relink_assoc(const std::vector<int32_t>& assoc, const std::vector<int32_t>&
     KroUpdateModifiedAssocObjects();
     return true;
 }
+
+// ---- A paste that fails leaves nothing behind -------------------------------------------
+
+// The drawing as a paste found it: the store (to take back every record made since), the
+// layer tables, the settings and, when the block's layers are applied, the colours.
+struct paste_before {
+    store_mark mark;
+    int16_t modified = 0;
+    int32_t current_point[3] = {};
+    int layer_count = 0;
+    int name_stride = 0;
+    std::vector<layer_entry> layers;
+    std::vector<char> names;
+    std::vector<uint8_t> settings;
+    bool colours = false;
+    uint8_t palette[16][3] = {};
+};
+
+void keep_drawing(paste_before* b, bool with_layers) {
+    krd* d = cur_krd;
+    store_mark_now(&b->mark);
+    b->modified = d->modified;
+    std::memcpy(b->current_point, app->current_point, sizeof b->current_point);
+    b->layer_count = d->layer_count;
+    b->name_stride = d->layer_names.stride;
+    b->layers.assign(d->layers, d->layers + d->layer_count);
+    b->names.assign(d->layer_names.bytes, d->layer_names.bytes + static_cast<size_t>(d->layer_count) * b->name_stride);
+    const auto* s = reinterpret_cast<const uint8_t*>(cur_settings);
+    b->settings.assign(s, s + sizeof(settings_record));
+    b->colours = with_layers;
+    if (with_layers) std::memcpy(b->palette, d->palette, sizeof b->palette);
+}
+
+// Removes every record made since the drawing was kept and puts the rest back. What other
+// parts keep for those records goes first: the reference lists of associative objects and
+// the types' bindings of aux data.
+void take_back(const paste_before& b) {
+    std::vector<object_id> made;
+    for (int p = 0; p < kMaxPages; ++p) {
+        uint8_t* first = nullptr;
+        uint8_t* end = nullptr;
+        if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
+        for (uint8_t* q = first; q + kObjHeaderBytes <= end;) {
+            const auto* h = reinterpret_cast<const object_header*>(q);
+            if (h->bytecn < kObjHeaderBytes) break;
+            if (objid_seq(h->segid) >= b.mark.first_seq) made.push_back(h->segid);
+            q += h->bytecn;
+        }
+    }
+    for (object_id id : made) {
+        object_header* h = nullptr;
+        if (obj_locate(id, &h) != 0) continue;
+        if (h->type == KIND_ASSOC && h->bytecn >= kObjHeaderBytes + kAssocBodyBytes) KraClear(obj_data(h));
+        else if (h->type == KIND_AUX_DATA) aux_notify_object(h, AUX_EVENT_DELETED);
+    }
+    obj_remove_made_since(b.mark);
+
+    krd* d = cur_krd;
+    if ((d->layer_count != b.layer_count || d->layer_names.stride != b.name_stride) &&
+        !layer_tables_grow(d, b.layer_count, b.name_stride))
+        return;
+    std::copy(b.layers.begin(), b.layers.end(), d->layers);
+    std::copy(b.names.begin(), b.names.end(), d->layer_names.bytes);
+    std::memcpy(cur_settings, b.settings.data(), sizeof(settings_record));
+    if (b.colours) apply_color_table(b.palette);
+    std::memcpy(app->current_point, b.current_point, sizeof b.current_point);
+    d->modified = b.modified;
+}
+
+// Sets the drawing's undo and redo logs aside while a paste is built: nothing it does is
+// logged, and nothing empties the redo log.
+struct logs_aside {
+    krd* drawing = cur_krd;
+    undo_log* undo = drawing->undo;
+    undo_log* redo = drawing->redo;
+    logs_aside() { drawing->undo = drawing->redo = nullptr; }
+    ~logs_aside() {
+        drawing->undo = undo;
+        drawing->redo = redo;
+    }
+    logs_aside(const logs_aside&) = delete;
+    logs_aside& operator=(const logs_aside&) = delete;
+};
 
 }  // namespace
 
@@ -634,66 +722,74 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
         if (size[a] != 0 && extent != 0) factor[a] = size[a] * scales[a] / extent;
     }
     const bool scaling = !mode3d && (factor[0] != 1.0 || factor[1] != 1.0);
-    if (with_layers && !apply_layers(block, length, head)) return 0;
+    paste_before before;
+    keep_drawing(&before, with_layers != 0);
     reader rd{block, length, static_cast<size_t>(head.data_offset), head.mode, {}, 0, {}, true};
     bool all = true;
     std::vector<int32_t> local;
     std::vector<int32_t> old_ids, new_ids;  // every pasted top-level object
     std::vector<int32_t> assoc;             // the associative ones among them
-    undo_begin_group();
-    for (int32_t i = 0; i < head.count && rd.ok; ++i) {
-        int32_t old = 0;
-        int32_t id = read_object(rd, 0, true, 0, &old);
-        if (!objid_is_stored(id)) {
-            all = false;
-            break;
-        }
-        local.push_back(id);
-        object_header* r = nullptr;
-        bool associative = false;
-        if (obj_get(id, &r) == 0 && r != nullptr) {
-            associative = r->type == KIND_ASSOC;
-            const int moved = mode3d ? obj_record_move_3d(r, offset[0], offset[1], offset[2])
-                                     : obj_record_move_2d(r, offset[0], offset[1]);
-            if (moved != 0) all = false;
-            obj_mark_modified(r);
-        }
-        undo_log_create(id);
-        if (scaling) {
-            // An associative object cannot be scaled: it is deleted (with what the
-            // associative library keeps for it) and the lists learn that it went; the rest
-            // of the paste stands.
-            const int32_t scaled =
-                associative ? -990 : obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
-            if (!objid_is_stored(scaled)) {
-                KroEditDelete(id);
-                local.pop_back();
-                if (associative) continue;
+    {
+        // The paste is built with the logs set aside and logged once it stands whole: a
+        // failed one leaves both logs as they were.
+        const logs_aside aside;
+        if (with_layers && !apply_layers(block, length, head)) all = false;
+        for (int32_t i = 0; all && i < head.count && rd.ok; ++i) {
+            int32_t old = 0;
+            int32_t id = read_object(rd, 0, true, 0, &old);
+            if (!objid_is_stored(id)) {
                 all = false;
                 break;
             }
-            id = scaled;
+            local.push_back(id);
+            object_header* r = nullptr;
+            bool associative = false;
+            if (obj_get(id, &r) == 0 && r != nullptr) {
+                associative = r->type == KIND_ASSOC;
+                const int moved = mode3d ? obj_record_move_3d(r, offset[0], offset[1], offset[2])
+                                         : obj_record_move_2d(r, offset[0], offset[1]);
+                if (moved != 0) all = false;
+                obj_mark_modified(r);
+            }
+            if (scaling) {
+                // An associative object cannot be scaled: it is deleted (with what the
+                // associative library keeps for it) and the lists learn that it went; the
+                // rest of the paste stands.
+                const int32_t scaled =
+                    associative ? -990 : obj_scale_about_2d(id, origin[0], origin[1], factor[0], factor[1]);
+                if (!objid_is_stored(scaled)) {
+                    KroEditDelete(id);
+                    local.pop_back();
+                    if (associative) continue;
+                    all = false;
+                    break;
+                }
+                id = scaled;
+            }
+            local.back() = id;
+            if (associative) assoc.push_back(id);
+            old_ids.push_back(old);
+            new_ids.push_back(id);
+            if ((i & 1023) == 1023 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) {
+                all = false;
+                break;
+            }
         }
-        local.back() = id;
-        if (associative) assoc.push_back(id);
-        old_ids.push_back(old);
-        new_ids.push_back(id);
-        if ((i & 1023) == 1023 && KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES) {
-            all = false;
-            break;
+        if (!rd.ok) all = false;
+        if (all && !relink_assoc(assoc, old_ids, new_ids, offset)) all = false;
+        if (!all) {
+            // Nothing is left half-pasted: every record the paste made goes again
+            // (definitions, aux data and associative records included), the layer tables
+            // and settings are put back and the id counter is where it was.
+            take_back(before);
+            local.clear();
         }
     }
-    if (!rd.ok) all = false;
-    if (all && !relink_assoc(assoc, old_ids, new_ids, offset)) all = false;
-    if (!all) {
-        // Nothing is left half-pasted: what was made goes again, in the same group, with
-        // the records made for associative objects that were not made themselves.
-        for (int32_t id : local) KroEditDelete(id);
-        for (int32_t aux : rd.assoc_aux)
-            if (obj_set_flag(aux, OBJ_DELETED, 4) == 0) obj_set_flag(aux, OBJ_DELETED, 1);
-        local.clear();
+    if (!local.empty()) {
+        undo_begin_group();
+        for (int32_t id : local) undo_log_create(id);
+        undo_end_group();
     }
-    undo_end_group();
     if (made != nullptr) *made = local;
     return all ? 1 : 0;
 }

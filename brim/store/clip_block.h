@@ -72,7 +72,9 @@ int16_t clip_native_mode(const uint8_t* block, size_t length);
 // Pastes a block: its objects are made in one undo group, moved to `origin` and scaled to
 // `size` x `scales`; with_layers applies the block's layer table and settings first (and
 // keeps the block's own coordinates). New ids go to `made` when given. Non-zero when
-// every object was pasted; what was pasted before a failure stays.
+// every object was pasted. A paste that fails leaves nothing behind: no object,
+// definition or aux data it made, the layer tables and settings as they were, and the
+// undo and redo logs untouched.
 int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t origin[3], const double size[3],
                           const double scales[3], int16_t with_layers, std::vector<int32_t>* made);
 
