@@ -31,6 +31,10 @@ inline constexpr int32_t kPasteFailed = -997;
 int32_t clip_copy_osl(int16_t id, osl* list);
 // The first format on the clipboard that this mode pastes, best first; 0 when none.
 UINT clip_best_format();
+// Whether Paste and Paste Special are enabled: in 2D when any format of the 2D order is on
+// the clipboard (a native block only when it holds 2D objects), in 3D Paste alone and only
+// for a 3D block.
+void clip_paste_menu_state(bool* paste, bool* special);
 // Pastes one clipboard format: placed at c1 and scaled to the box c1 - c2 when `given`,
 // else placed by the user. KRO_OK, KRO_ABORT (placement cancelled) or kPasteFailed, with
 // nothing half-pasted. A paste is recorded while macro recording is on.

@@ -247,6 +247,48 @@ void clip_register_formats() {
     app->clipboard_formats[kFormatText] = CF_TEXT;
 }
 
+namespace {
+
+// The first format of the 2D paste order on the clipboard, best first; the native block
+// is passed over unless `with_native`.
+UINT first_2d_format(bool with_native) {
+    const UINT order[] = {vectors_format(),
+                          with_native ? native_format() : 0,
+                          static_cast<UINT>(CF_METAFILEPICT),
+                          static_cast<UINT>(CF_BITMAP),
+                          static_cast<UINT>(app->clipboard_formats[kFormatRtf]),
+                          static_cast<UINT>(CF_TEXT)};
+    for (UINT f : order)
+        if (f != 0 && IsClipboardFormatAvailable(f)) return f;
+    return 0;
+}
+
+}  // namespace
+
+void clip_paste_menu_state(bool* paste, bool* special) {
+    const bool native = native_format() != 0 && IsClipboardFormatAvailable(native_format());
+    int16_t mode = -1;
+    if (native && OpenClipboard(app->frame_window)) {
+        // Only the block's head is read: the block itself stays where it is.
+        const HGLOBAL mem = GetClipboardData(native_format());
+        const auto* p = mem ? static_cast<const uint8_t*>(GlobalLock(mem)) : nullptr;
+        if (p != nullptr) {
+            mode = clip_native_mode(p, GlobalSize(mem));
+            GlobalUnlock(mem);
+        }
+        CloseClipboard();
+    }
+    if (app->mode_3d) {
+        // A 3D drawing pastes a 3D block alone, and only through Paste.
+        *paste = native && mode == 1;
+        *special = false;
+        return;
+    }
+    // A 3D block is nothing a 2D drawing can paste; any other format of the 2D order is.
+    *paste = (native && mode != 1) || first_2d_format(false) != 0;
+    *special = *paste;
+}
+
 void clip_update_paste_menu() {
     if (cur_krv != nullptr && cur_krv->macro_window) {
         // A macro editor pastes text, and nothing else.
@@ -255,25 +297,11 @@ void clip_update_paste_menu() {
         CTbrUpdateMenuBarEnabled(ids, flags);
         return;
     }
-    const bool native = native_format() != 0 && IsClipboardFormatAvailable(native_format());
-    bool paste = native;
-    if (native) {
-        // Only the block's head is read: the block itself stays where it is.
-        int16_t mode = -1;
-        if (OpenClipboard(app->frame_window)) {
-            const HGLOBAL mem = GetClipboardData(native_format());
-            const auto* p = mem ? static_cast<const uint8_t*>(GlobalLock(mem)) : nullptr;
-            if (p != nullptr) {
-                mode = clip_native_mode(p, GlobalSize(mem));
-                GlobalUnlock(mem);
-            }
-            CloseClipboard();
-        }
-        paste = app->mode_3d ? mode == 1 : mode != 1;
-    }
-    if (!paste && !app->mode_3d && clip_best_format() != 0) paste = true;
+    bool paste = false, special = false;
+    clip_paste_menu_state(&paste, &special);
+    // Paste Link stays disabled: no program offers a link source here.
     const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
-    const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), 0, 0, 0};
+    const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), static_cast<int16_t>(special ? 1 : 0), 0, 0};
     CTbrUpdateMenuBarEnabled(ids, flags);
 }
 
@@ -341,16 +369,7 @@ int32_t edit_copy_cut_cmd(int16_t id) {
 
 UINT clip_best_format() {
     if (app->mode_3d) return IsClipboardFormatAvailable(native_format()) ? native_format() : 0;
-    // The formats this program pastes, best first.
-    const UINT order[] = {vectors_format(),
-                          native_format(),
-                          static_cast<UINT>(CF_METAFILEPICT),
-                          static_cast<UINT>(CF_BITMAP),
-                          static_cast<UINT>(app->clipboard_formats[kFormatRtf]),
-                          static_cast<UINT>(CF_TEXT)};
-    for (UINT f : order)
-        if (f != 0 && IsClipboardFormatAvailable(f)) return f;
-    return 0;
+    return first_2d_format(true);
 }
 
 void clip_record_paste_macro(int32_t templ, const char* format_name, bool mode3d, const int32_t c1[3],

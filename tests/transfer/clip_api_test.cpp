@@ -1,6 +1,7 @@
 // The clipboard calls of the developer interface and the lines that copy, cut, paste,
 // layer switches and file loads hand the macro recorder.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "../store/drawing_fixture.h"
@@ -13,6 +14,7 @@
 #include "macro/recording.h"
 #include "recorder_probe.h"
 #include "store/clip_api.h"
+#include "store/clip_block.h"
 #include "store/layer_file.h"
 #include "store/least_frame_store.h"
 
@@ -154,6 +156,55 @@ TEST_F(ClipApi, LoadsRecordTheirTypeAndNoOptions) {
     recorded_lines().clear();
     EXPECT_NE(file_load_by_type(0, KRO_FILE_LYR, (path + ".missing.lyr").c_str(), nullptr), 0);
     EXPECT_TRUE(recorded_lines().empty());
+}
+
+// Paste and Paste Special follow what the clipboard holds: in 2D any format this program
+// pastes (text too: it is offered, and its paste says plainly that it cannot be made
+// yet), but never a block of 3D objects alone; in 3D Paste alone, for a 3D block.
+TEST_F(ClipApi, PasteEntriesFollowWhatTheClipboardHolds) {
+    std::vector<uint8_t> block;
+    const std::vector<int32_t> ids = selected_shapes();
+    int32_t ext[6];
+    ASSERT_TRUE(clip_native_bytes(nullptr, &ids, &block, ext));
+    std::vector<uint8_t> block3d = block;
+    block3d[2] = 1;  // the mode word
+    auto global = [](const void* bytes, size_t n) {
+        const HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, n);
+        std::memcpy(GlobalLock(mem), bytes, n);
+        GlobalUnlock(mem);
+        return mem;
+    };
+    const UINT native = static_cast<UINT>(app->clipboard_formats[0]);
+    struct holding {
+        const char* what;
+        UINT format;
+        const std::vector<uint8_t>* bytes;
+        bool paste_2d, paste_3d;
+    };
+    const std::vector<uint8_t> text = {'p', 'l', 'a', 'i', 'n', 0};
+    const holding cases[] = {
+        {"nothing", 0, nullptr, false, false},
+        {"text alone", CF_TEXT, &text, true, false},
+        {"a 2D block", native, &block, true, false},
+        {"a 3D block", native, &block3d, false, true},
+    };
+    for (const holding& c : cases) {
+        ASSERT_TRUE(OpenClipboard(HWND()));
+        EmptyClipboard();
+        if (c.bytes != nullptr) SetClipboardData(c.format, global(c.bytes->data(), c.bytes->size()));
+        CloseClipboard();
+        for (int16_t mode : {0, 1}) {
+            app->mode_3d = mode;
+            bool paste = !c.paste_2d, special = true;
+            clip_paste_menu_state(&paste, &special);
+            EXPECT_EQ(paste, mode ? c.paste_3d : c.paste_2d) << c.what << " in mode " << mode;
+            EXPECT_EQ(special, mode ? false : c.paste_2d) << c.what << " in mode " << mode;
+        }
+        app->mode_3d = 0;
+    }
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 }  // namespace
