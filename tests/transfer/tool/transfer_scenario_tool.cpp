@@ -1,10 +1,12 @@
 // The drawings of the transfer scenario:
 //
-//   transfer_scenario_tool make FILE UNIT [shapes]
+//   transfer_scenario_tool make FILE UNIT [shapes|figure] [full]
 //       an empty drawing in UNIT (inch or mm, both 1 point a unit) whose view shows one
 //       world unit a pixel, centred on (400, 300); with `shapes` a 10 x 5 rectangle from
 //       (2, 2) and a circle of radius 2 about (15, 5) on layer 300, which a new drawing's
-//       layer table does not have.
+//       layer table does not have; with `figure` a 200 x 100 rectangle from (100, 100)
+//       and a circle of radius 40 about (200, 150); with `full` room for one more object
+//       only (its id counter one short of the limit).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,7 +80,7 @@ int aux(const char* path) {
     return 0;
 }
 
-int make(const char* path, const char* unit, bool shapes, bool figure) {
+int make(const char* path, const char* unit, bool shapes, bool figure, bool full) {
     scratch s("krxfertool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -106,6 +108,7 @@ int make(const char* path, const char* unit, bool shapes, bool figure) {
         if (!add(KIND_CIRCLE, 2, 200, 150, {40})) return fail("the circle could not be stored");
         cur_settings->current_color = 4;
     }
+    if (full) cur_settings->id_counter = kIdSeqLimit - 1;
     const int result = zrd_write(path, "DRAWING.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
@@ -113,9 +116,14 @@ int make(const char* path, const char* unit, bool shapes, bool figure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "make") == 0)
-        return make(argv[2], argv[3], argc == 5 && std::strcmp(argv[4], "shapes") == 0,
-                    argc == 5 && std::strcmp(argv[4], "figure") == 0);
+    if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "make") == 0) {
+        auto given = [&](const char* word) {
+            for (int i = 4; i < argc; ++i)
+                if (std::strcmp(argv[i], word) == 0) return true;
+            return false;
+        };
+        return make(argv[2], argv[3], given("shapes"), given("figure"), given("full"));
+    }
     if (argc == 3 && std::strcmp(argv[1], "aux") == 0) return aux(argv[2]);
-    return fail("usage: make FILE inch|mm [shapes|figure] | aux FILE");
+    return fail("usage: make FILE inch|mm [shapes|figure] [full] | aux FILE");
 }
