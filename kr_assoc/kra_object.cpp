@@ -147,27 +147,24 @@ int32_t KraLoad(void* body) {
     // An object brought back after its deletion still has its list of this session, which has
     // followed the objects it refers to since: it is kept, not made a second time. A number
     // read from a file named a list of the session that saved it: it is never taken for a
-    // list of this one, even when the record is refused (KraClear would free another
-    // object's list).
+    // list of this one.
     const bool own = refs_owned(h.refs, h.aux_id);
-    if (!own) {
-        h.refs = 0;
-        handle_put(body, h);
-    }
     std::vector<uint8_t> r;
     std::vector<prim> list;
     size_t at = 0, bytes = 0;
-    // A record that cannot be read whole, or whose primitives cannot be read, is refused.
+    // A record that cannot be read whole, or whose primitives cannot be read, is refused,
+    // and its body keeps no number (KraClear would free a list another body may name).
     if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || !read_prims(r, &list, &at, &bytes) ||
         refs_at(r) == 0) {
-        if (own) KraClear(body);
+        h.refs = 0;
+        handle_put(body, h);
         return kFailed;
     }
     if (own) return kDone;
-    const int32_t number = refs_new(h.aux_id);
-    if (number == 0) return kFailed;
-    for (const ref_entry& e : refs_entries(r)) refs_add(number, e);  // references deleted since are left out
-    h.refs = number;
+    h.refs = refs_new(h.aux_id);
+    handle_put(body, h);
+    if (h.refs == 0) return kFailed;
+    for (const ref_entry& e : refs_entries(r)) refs_add(h.refs, e);  // references deleted since are left out
     handle_put(body, h);
     return kDone;
 }
