@@ -232,6 +232,10 @@ struct reader {
     int16_t definitions = 0;                // definitions read so far
     std::vector<int32_t> assoc_aux;         // the records of the associative objects made
     bool ok = true;
+    // The block's layer part: its records, names, layer count and name slot (count 1: none).
+    const uint8_t* layer_records = nullptr;
+    int layer_count = 1;
+    int layer_slot = 0;
 
     bool take(void* out, size_t n) {
         if (at + n > length) return ok = false;
@@ -247,6 +251,31 @@ struct reader {
 };
 
 int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id);
+
+// A layer the target's table has just grown to: the block's entry for it (colour, shown,
+// selectable, elevations, name), or a shown and selectable layer when the block has none;
+// no line style or weight of its own either way.
+void take_block_layer(const reader& rd, int l) {
+    krd* d = cur_krd;
+    layer_entry& e = d->layers[l];
+    e = layer_entry{};
+    e.style = e.weight = -1;
+    if (l < 1 || l >= rd.layer_count || rd.layer_records == nullptr) {
+        e.visible = e.selectable = 1;
+        return;
+    }
+    const uint8_t* r = rd.layer_records + kLayerRecordBytes * (l - 1);
+    e.color = read_i16(r);
+    e.visible = read_i16(r + 4);
+    e.selectable = read_i16(r + 6);
+    e.base = read_i32(r + 8);
+    e.top = read_i32(r + 12);
+    const uint8_t* names = rd.layer_records + static_cast<size_t>(kLayerRecordBytes) * (rd.layer_count - 1);
+    char* name = d->layer_names[l];
+    const size_t n = std::min<size_t>(static_cast<size_t>(rd.layer_slot), static_cast<size_t>(d->layer_names.stride));
+    std::memcpy(name, names + static_cast<size_t>(rd.layer_slot) * (l - 1), n);
+    name[d->layer_names.stride - 1] = '\0';
+}
 
 // Whether an aux data object holds an associative record.
 bool assoc_record(object_id aux) {
@@ -375,9 +404,11 @@ int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* 
     }
     if (!create) return -990;
     const int layer = head.layer;
-    if (layer >= cur_krd->layer_count && layer < kMaxObjectLayer &&
-        !layer_tables_grow(cur_krd, layer + 1, cur_krd->layer_names.stride))
-        return rd.ok = false, -990;
+    if (layer >= cur_krd->layer_count && layer < kMaxObjectLayer) {
+        const int before = cur_krd->layer_count;
+        if (!layer_tables_grow(cur_krd, layer + 1, cur_krd->layer_names.stride)) return rd.ok = false, -990;
+        for (int l = before; l <= layer; ++l) take_block_layer(rd, l);
+    }
     app->current_point[0] = head.pos_x;
     app->current_point[1] = head.pos_y;
     app->current_point[2] = head.pos_z;
@@ -725,6 +756,10 @@ int32_t clip_paste_native(const uint8_t* block, size_t length, const int32_t ori
     paste_before before;
     keep_drawing(&before, with_layers != 0);
     reader rd{block, length, static_cast<size_t>(head.data_offset), head.mode, {}, 0, {}, true};
+    if (clip_layer_part_shape(block, length, &rd.layer_count, &rd.layer_slot) && rd.layer_count > 1)
+        rd.layer_records = block + (head.version == kClipOldVersion ? kClipOldHeadBytes : kClipHeadBytes);
+    else
+        rd.layer_count = 1;
     bool all = true;
     std::vector<int32_t> local;
     std::vector<int32_t> old_ids, new_ids;  // every pasted top-level object

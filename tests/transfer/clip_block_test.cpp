@@ -89,6 +89,8 @@ TEST_F(ClipBlock, LayersTheTargetLacksComeWithTheBlock) {
     ASSERT_TRUE(layer_tables_grow(cur_krd, 301, 25));
     std::strcpy(cur_krd->layer_names[300], "A LAYER NAME OF 24 CHARS");
     cur_krd->layers[300].color = 7;
+    cur_krd->layers[300].visible = cur_krd->layers[300].selectable = 1;
+    cur_krd->layers[300].top = 40;
     const std::vector<uint8_t> block = copy(shapes(300));
     int count = 0, slot = 0;
     ASSERT_TRUE(clip_layer_part_shape(block.data(), block.size(), &count, &slot));
@@ -100,9 +102,19 @@ TEST_F(ClipBlock, LayersTheTargetLacksComeWithTheBlock) {
     ASSERT_EQ(clip_native_size(block.data(), block.size(), size), 0);
     const int32_t origin[3] = {0, 0, 0};
     const double scales[3] = {1, 1, 1};
-    // Without the block's layers the objects keep their layer, which the table grows to.
+    // Without the block's layers the objects keep their layer, which the table grows to;
+    // the new layer takes the block's entry (the name cut to the target's slot), so the
+    // pasted circle stays shown after the next redraw.
     ASSERT_EQ(clip_paste_native(block.data(), block.size(), origin, size, scales, 0, nullptr), 1);
     EXPECT_GE(cur_krd->layer_count, 301);
+    const layer_entry& grown = cur_krd->layers[300];
+    EXPECT_EQ(grown.color, 7);
+    EXPECT_EQ(grown.visible, 1);
+    EXPECT_EQ(grown.selectable, 1);
+    EXPECT_EQ(grown.top, 40);
+    EXPECT_EQ(grown.style, -1);
+    EXPECT_EQ(grown.weight, -1);
+    EXPECT_STREQ(cur_krd->layer_names[300], "A LAYER NAME OF ");
     // With them, the names and colours come too, whole.
     ASSERT_EQ(clip_paste_native(block.data(), block.size(), origin, size, scales, 1, nullptr), 1);
     EXPECT_STREQ(cur_krd->layer_names[300], "A LAYER NAME OF 24 CHARS");
