@@ -252,29 +252,37 @@ struct reader {
 
 int32_t read_object(reader& rd, int page_kind, bool create, int depth, int32_t* old_id);
 
-// A layer the target's table has just grown to: the block's entry for it (colour, shown,
-// selectable, elevations, name), or a shown and selectable layer when the block has none;
-// no line style or weight of its own either way.
-void take_block_layer(const reader& rd, int l) {
+// Layer l (1 .. count - 1) of a block's layer part (`records`, then the names in `slot`
+// bytes each) into the current drawing's table: colour, shown, selectable, elevations and
+// the name cut to the drawing's slot; no line style or weight of its own.
+void take_part_layer(const uint8_t* records, int count, int slot, int l) {
     krd* d = cur_krd;
+    const uint8_t* r = records + kLayerRecordBytes * (l - 1);
     layer_entry& e = d->layers[l];
-    e = layer_entry{};
-    e.style = e.weight = -1;
-    if (l < 1 || l >= rd.layer_count || rd.layer_records == nullptr) {
-        e.visible = e.selectable = 1;
-        return;
-    }
-    const uint8_t* r = rd.layer_records + kLayerRecordBytes * (l - 1);
     e.color = read_i16(r);
     e.visible = read_i16(r + 4);
     e.selectable = read_i16(r + 6);
     e.base = read_i32(r + 8);
     e.top = read_i32(r + 12);
-    const uint8_t* names = rd.layer_records + static_cast<size_t>(kLayerRecordBytes) * (rd.layer_count - 1);
+    e.style = -1;
+    e.weight = -1;
+    const uint8_t* names = records + static_cast<size_t>(kLayerRecordBytes) * (count - 1);
     char* name = d->layer_names[l];
-    const size_t n = std::min<size_t>(static_cast<size_t>(rd.layer_slot), static_cast<size_t>(d->layer_names.stride));
-    std::memcpy(name, names + static_cast<size_t>(rd.layer_slot) * (l - 1), n);
+    const size_t n = std::min<size_t>(static_cast<size_t>(slot), static_cast<size_t>(d->layer_names.stride));
+    std::memcpy(name, names + static_cast<size_t>(slot) * (l - 1), n);
     name[d->layer_names.stride - 1] = '\0';
+}
+
+// A layer the target's table has just grown to: the block's entry for it, or a shown and
+// selectable layer when the block has none.
+void take_block_layer(const reader& rd, int l) {
+    layer_entry& e = cur_krd->layers[l];
+    e = layer_entry{};
+    e.style = e.weight = -1;
+    if (l >= 1 && l < rd.layer_count && rd.layer_records != nullptr)
+        take_part_layer(rd.layer_records, rd.layer_count, rd.layer_slot, l);
+    else
+        e.visible = e.selectable = 1;
 }
 
 // Whether an aux data object holds an associative record.
@@ -459,22 +467,7 @@ bool apply_layers(const uint8_t* block, size_t length, const clip_head& head) {
         return false;
     const size_t part = head.version == kClipOldVersion ? kClipOldHeadBytes : kClipHeadBytes;
     const uint8_t* records = block + part;
-    const uint8_t* names = records + static_cast<size_t>(kLayerRecordBytes) * (count - 1);
-    for (int l = 1; l < count; ++l) {
-        const uint8_t* r = records + kLayerRecordBytes * (l - 1);
-        layer_entry& e = d->layers[l];
-        e.color = read_i16(r);
-        e.visible = read_i16(r + 4);
-        e.selectable = read_i16(r + 6);
-        e.base = read_i32(r + 8);
-        e.top = read_i32(r + 12);
-        e.style = -1;
-        e.weight = -1;
-        char* name = d->layer_names[l];
-        const size_t n = std::min<size_t>(static_cast<size_t>(slot), static_cast<size_t>(d->layer_names.stride));
-        std::memcpy(name, names + static_cast<size_t>(slot) * (l - 1), n);
-        name[d->layer_names.stride - 1] = '\0';
-    }
+    for (int l = 1; l < count; ++l) take_part_layer(records, count, slot, l);
     apply_color_table(head.rgb);
     settings_record* s = cur_settings;
     const int16_t active = s->active_layer;
