@@ -23,6 +23,8 @@
 #include "kr/files.h"
 #include "kro_constants.h"
 #include "lumerk.h"
+#include "ole/cadaux.h"
+#include "ole/raster_image.h"
 #include "store/drawing_files.h"
 #include "store/object_header.h"
 #include "store/aux_records.h"
@@ -49,9 +51,26 @@ struct ref_cache {
 ref_cache* cache_of(krd* d) { return static_cast<ref_cache*>(d->ref_stream_buffer); }
 uint8_t* cache_bytes(ref_cache* c) { return reinterpret_cast<uint8_t*>(c + 1); }
 
+// The cached part's images are released with it (cache_images, below).
+void cache_images(ref_cache* c, bool load);
+
 void cache_drop(krd* d) {
+    if (ref_cache* c = cache_of(d)) cache_images(c, false);
     mem_release(d->ref_stream_buffer);
     d->ref_stream_buffer = nullptr;
+}
+
+// The image words of a linked or scanned raster image's data (at least 124 bytes) set to
+// "nothing loaded": whatever a file or another context left there names nothing of ours.
+void image_words_clear(uint8_t* data) {
+    put_le16(data + kImageRaster, -1);
+    put_le32(data + kImageHandle, 0);
+}
+
+bool is_image(const uint8_t* data, int32_t length) {
+    if (length < kImageBytes) return false;
+    const int16_t subtype = read_i16(data);
+    return subtype == kCadauxLinkedImage || subtype == kCadauxRasterImage;
 }
 
 std::string stream_path() {
@@ -532,6 +551,9 @@ void convert_aux(converter& c, const object_header* r, bool in_instance) {
     if (!held) data.assign(bytes, bytes + head->length);
     uint8_t* block = held ? data_rec.data() + kObjHeaderBytes + kAuxHeadBytes : data.data();
     const int32_t room = held ? aux->bytecn - kObjHeaderBytes - kAuxHeadBytes : head->length;
+    // The images the reference drawing loaded go with its temporary context: the stream
+    // keeps no handle of theirs (the walk loads its own).
+    if (is_image(block, room)) image_words_clear(block);
     if (subtype == 6 && rot != 0 && room >= 28) {
         double raster;
         std::memcpy(&raster, block + 20, 8);
@@ -923,6 +945,37 @@ int32_t aux_trailing(const object_header* h, int32_t after, int32_t length) {
     return int64_t{after} + trailing <= length ? trailing : -1;
 }
 
+// The linked and scanned raster images of a cached part, loaded when the part is read
+// (silently: a missing image stays unloaded) and released when it is dropped. The handles
+// live only in the cache, so that a stream made earlier, in another session or from a
+// list file, never names an image by a handle of its own.
+void cache_images(ref_cache* c, bool load) {
+    uint8_t* part = cache_bytes(c);
+    for (int32_t at = 0;;) {
+        object_header* h = record_at(part, c->length, at);
+        if (h == nullptr) return;
+        at += h->bytecn;
+        if (h->type != KIND_AUX_DATA) continue;
+        const int32_t trailing = aux_trailing(h, at, c->length);
+        if (trailing < 0) return;  // the walk ends here too
+        aux_record* head = aux_head(h);
+        const bool held = (head->flags & AUX_DWGPAGE) != 0;
+        uint8_t* data = held ? reinterpret_cast<uint8_t*>(head) + kAuxHeadBytes : part + at;
+        const int32_t length = held ? std::min(head->length, h->bytecn - kObjHeaderBytes - kAuxHeadBytes) : trailing;
+        at += trailing;
+        if (!is_image(data, length)) continue;
+        if (load) {
+            image_words_clear(data);
+            if (read_i16(data) == kCadauxLinkedImage)
+                cadaux_image_load(data, 0);
+            else
+                cadaux_raster_load(data, 0);
+        } else {
+            cadaux_notify(AUX_EVENT_DELETED, -990, data, nullptr);
+        }
+    }
+}
+
 }  // namespace
 
 int ref_walk_next(object_header** record, int skip_aux) {
@@ -949,6 +1002,7 @@ int ref_walk_next(object_header** record, int skip_aux) {
         c->aux_due = 0;
         std::memcpy(cache_bytes(c), all.data() + from, to - from);
         d->ref_stream_buffer = c;
+        cache_images(c, true);
     }
     uint8_t* part = cache_bytes(c);
     for (;;) {

@@ -16,12 +16,16 @@
 #include "frame/file_layer.h"
 #include "frame/memory.h"
 #include "frame/settings_io.h"
+#include "kr/handles.h"
 #include "kro_constants.h"
+#include "ole/cadaux.h"
+#include "ole/raster_image.h"
 #include "openclose_fixture.h"
 #include "store/aux_records.h"
 #include "store/file_commands.h"
 #include "store/layer_file.h"
 #include "store/least_store_services.h"
+#include "store/record_read.h"
 #include "store/reference.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
@@ -296,6 +300,168 @@ TEST_F(References, AuxInstancesCarryTheirDataAndOnlyCadaux) {
         ref_release_images();
         EXPECT_TRUE(walk(0).empty()) << damage;
     }
+}
+
+// A w x h BMP of 24 bits, every pixel `rgb`.
+bytes bmp_solid(int w, int h, uint32_t rgb) {
+    const int stride = (w * 3 + 3) / 4 * 4;
+    bytes b(54 + static_cast<size_t>(stride) * h, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, static_cast<int32_t>(b.size()));
+    put32(b, 10, 54);
+    put32(b, 14, 40);
+    put32(b, 18, w);
+    put32(b, 22, h);
+    put16(b, 26, 1);
+    put16(b, 28, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) b[54 + static_cast<size_t>(y * stride + 3 * x + k)] = static_cast<uint8_t>(rgb >> (8 * k));
+    return b;
+}
+
+// The 124 bytes of a linked (1) or scanned raster (6) image naming `file`, 100 dots an inch.
+bytes image_bytes(int16_t subtype, const std::string& file) {
+    bytes d(kImageBytes, 0);
+    put16(d, 0, subtype);
+    put16(d, 2, 1);
+    const double one = 1.0, res = 100.0;
+    std::memcpy(d.data() + kImageScaleX, &one, 8);
+    std::memcpy(d.data() + kImageScaleY, &one, 8);
+    std::memcpy(d.data() + kImageResX, &res, 8);
+    std::memcpy(d.data() + kImageResY, &res, 8);
+    put16(d, kImageRaster, -1);
+    std::memcpy(d.data() + kImageName, file.c_str(), std::min<size_t>(file.size(), 63));
+    return d;
+}
+
+// An image object of the current drawing and an instance placing it at (x, y).
+object_id add_image(int16_t subtype, const std::string& file, int32_t x, int32_t y) {
+    const bytes d = image_bytes(subtype, file);
+    const object_id aux = aux_create_object("CADAUX", d.data(), kImageBytes, AUX_NOCOLORS, 10);
+    EXPECT_GT(aux, 0);
+    bytes place(kInstanceDataBytes, 0);
+    const double v[6] = {1.0, 1.0, 1.0, 0.0, 0.0, 0.0};
+    std::memcpy(place.data(), v, sizeof v);
+    put32(place, kInstanceMasterId, aux);
+    add_object(KIND_AUX, 1, 0, x, y, place.data(), static_cast<int>(place.size()));
+    return aux;
+}
+
+// The image data records a walk of the stream gives (the bytes as the walk holds them).
+std::vector<bytes> walked_images() {
+    std::vector<bytes> out;
+    object_header* r = nullptr;
+    while (ref_walk_next(&r, 0) == 0) {
+        if (r->type != KIND_AUX_DATA) continue;
+        aux_record* head = aux_head(r);
+        const uint8_t* data = (head->flags & AUX_DWGPAGE) ? reinterpret_cast<uint8_t*>(head) + kAuxHeadBytes
+                                                          : reinterpret_cast<uint8_t*>(r) + r->bytecn;
+        if (head->length >= kImageBytes) out.emplace_back(data, data + kImageBytes);
+    }
+    return out;
+}
+
+// The images of a reference drawing: loaded when the stream's part is read, released with
+// it on every new attach, on detach, References Off and close, and named only by handles
+// of their own, whatever a list file holds in their handle words.
+TEST_F(References, ImagesLiveAndDieWithTheStream) {
+    write_file(at("lines.bmp"), bmp_solid(4, 2, 0x0000FF));  // linked, 4 x 2
+    write_file(at("scan.bmp"), bmp_solid(6, 3, 0xFF0000));   // scanned raster, 6 x 3
+    write_file(at("own.bmp"), bmp_solid(8, 8, 0x00FF00));    // the drawing's own, 8 x 8
+    make_drawing("IMAGES.ZRD", [&] {
+        add_image(kCadauxLinkedImage, at("lines.bmp"), 100, 200);
+        add_image(kCadauxRasterImage, at("scan.bmp"), 300, 200);
+    });
+    EXPECT_EQ(raster_images_loaded(), 0);
+    HandleKind linked_kind = HandleKind::None;
+    // The live images of each kind, and the two image records of a walk loaded as they
+    // should be: the linked one by a live handle, the raster one 6 x 3 pixels.
+    auto check_walk = [&](int linked_live, int rasters_live) {
+        const std::vector<bytes> images = walked_images();
+        ASSERT_EQ(images.size(), 2u);
+        for (const bytes& d : images) {
+            if (read_i16(d.data() + 0) == kCadauxLinkedImage) {
+                const auto h = static_cast<uint32_t>(get32(d, kImageHandle));
+                ASSERT_NE(kr::handle_kind(h), HandleKind::None) << "a linked image without a live handle";
+                linked_kind = kr::handle_kind(h);
+            } else {
+                bytes copy = d;
+                int32_t lo[2], hi[2];
+                ASSERT_EQ(cadaux_extent(0, copy.data(), lo, hi), KRO_OK) << "a raster image not loaded";
+                EXPECT_NEAR(hi[0], -2 * lo[1], 2) << "another picture than the reference's";  // 6 x 3, not 8 x 8
+            }
+        }
+        EXPECT_EQ(kr::handle_count(linked_kind), static_cast<uint32_t>(linked_live));
+        EXPECT_EQ(raster_images_loaded(), rasters_live);
+    };
+    ref_entry& e = entry(0, at("IMAGES.ZRD"));
+    for (int attach = 0; attach < 3; ++attach) {
+        SCOPED_TRACE(attach);
+        ASSERT_EQ(ref_attach(0), 0);
+        check_walk(1, 1);
+    }
+    // Detached, attached again, switched off and on.
+    e.active = 0;
+    ASSERT_EQ(ref_attach(0), 0);
+    EXPECT_EQ(kr::handle_count(linked_kind), 0u);
+    EXPECT_EQ(raster_images_loaded(), 0);
+    e.active = 1;
+    ASSERT_EQ(ref_attach(0), 0);
+    check_walk(1, 1);
+    view_reference_command(661);
+    EXPECT_EQ(cur_settings->ref_mode, 0);
+    EXPECT_EQ(kr::handle_count(linked_kind), 0u);
+    EXPECT_EQ(raster_images_loaded(), 0);
+    view_reference_command(660);
+    EXPECT_EQ(cur_settings->ref_mode, 1);
+    check_walk(1, 1);
+
+    // A list file keeps no handle of the images; one from another session may hold any
+    // words there, here those of the drawing's own images.
+    ASSERT_EQ(ref_list_save_as(at("images.ref").c_str()), 0);
+    bytes list = file_bytes(at("images.ref"));
+    const std::string text(list.begin(), list.end());
+    std::vector<size_t> blocks;
+    for (const std::string& file : {at("lines.bmp"), at("scan.bmp")}) {
+        const size_t name = text.find(file + '\0');
+        ASSERT_NE(name, std::string::npos) << file;
+        blocks.push_back(name - kImageName);
+        EXPECT_EQ(read_i16(list.data() + blocks.back() + kImageRaster), -1) << file;
+        EXPECT_EQ(get32(list, blocks.back() + kImageHandle), 0) << file;
+    }
+    e.active = 0;
+    ASSERT_EQ(ref_attach(0), 0);
+    const object_id own_linked = add_image(kCadauxLinkedImage, at("own.bmp"), 0, 0);
+    const object_id own_raster = add_image(kCadauxRasterImage, at("own.bmp"), 0, 0);
+    bytes own_l(kImageBytes), own_r(kImageBytes);
+    ASSERT_EQ(KroGetAuxData(own_linked, nullptr, own_l.data(), kImageBytes), kImageBytes);
+    ASSERT_EQ(KroGetAuxData(own_raster, nullptr, own_r.data(), kImageBytes), kImageBytes);
+    ASSERT_NE(kr::handle_kind(static_cast<uint32_t>(get32(own_l, kImageHandle))), HandleKind::None);
+    for (size_t at_block : blocks) {
+        put16(list, at_block + kImageRaster, read_i16(own_r.data() + kImageRaster));
+        put32(list, at_block + kImageHandle, get32(own_l, kImageHandle));
+    }
+    write_file(at("images.ref"), list);
+    ASSERT_EQ(ref_list_update(at("images.ref").c_str()), 0);
+    check_walk(2, 2);
+    // Releasing the reference's images leaves the drawing's own alone.
+    view_reference_command(661);
+    EXPECT_EQ(kr::handle_count(linked_kind), 1u);
+    EXPECT_EQ(raster_images_loaded(), 1);
+    int32_t lo[2], hi[2];
+    EXPECT_EQ(cadaux_extent(0, own_r.data(), lo, hi), KRO_OK);
+    EXPECT_NEAR(hi[0], -lo[1], 1);
+    EXPECT_NE(kr::handle_kind(static_cast<uint32_t>(get32(own_l, kImageHandle))), HandleKind::None);
+    view_reference_command(660);
+    check_walk(2, 2);
+
+    // Closed: nothing of either is left.
+    cur_krd->modified = 0;
+    file_close_cmd(IDM_FILE_CLOSE, "");
+    EXPECT_EQ(kr::handle_count(linked_kind), 0u);
+    EXPECT_EQ(raster_images_loaded(), 0);
 }
 
 // Move: two points shift the reference by their difference; Esc at the first point moves
