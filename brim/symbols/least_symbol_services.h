@@ -6,6 +6,7 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"  // the reload the opener and references call
 
 void symattr_free_all();
 void symattr_unlink(object_id id);
@@ -18,7 +19,3 @@ int obj_member_list(const object_header* record, const int32_t** ids);
 // application-data block.
 void symattr_load();
 void symattr_save();
-// Reload every 2D (3D) master of the current drawing from its library file: non-zero
-// when the reload failed or was aborted; *errors reports symbol errors.
-int sym_reload_all(int16_t* errors);
-int sym3_reload_all(int16_t* errors);

@@ -72,13 +72,6 @@ bool master_has_aux(object_id master, int guard) {
     return false;
 }
 
-const char* instance_name(const object_header* h) {
-    if (h->bytecn <= kObjHeaderBytes + kSymInstanceBytes) return "";
-    const char* text = reinterpret_cast<const char*>(obj_data(h)) + kSymInstanceBytes;
-    const size_t room = static_cast<size_t>(h->bytecn - kObjHeaderBytes - kSymInstanceBytes);
-    return std::memchr(text, '\0', room) ? text : "";
-}
-
 // Re-points the symbol instances of `name` nested in a master at `new_id`; true when the
 // master nests the name at some depth.
 bool repoint_nested(object_id master, const char* name, object_id new_id, int guard) {
@@ -87,7 +80,7 @@ bool repoint_nested(object_id master, const char* name, object_id new_id, int gu
     for (object_id id : members_of(master)) {
         object_header* m = nullptr;
         if (obj_get(id, &m) != 0) continue;
-        if (m->type == KIND_SYMBOL && strcasecmp(instance_name(m), name) == 0) {
+        if (m->type == KIND_SYMBOL && strcasecmp(sym_instance_name(m), name) == 0) {
             uses = true;
             if (new_id != 0) {
                 std::memcpy(obj_data(m) + 48, &new_id, 4);
@@ -123,6 +116,13 @@ bool master_of(const object_header* master, master_view* out) {
 
 void master_set_mark(object_header* master, int16_t mark) {
     if (master->bytecn >= kObjHeaderBytes + kSymMasterHeadBytes) std::memcpy(obj_data(master), &mark, 2);
+}
+
+const char* sym_instance_name(const object_header* h) {
+    if (h->bytecn <= kObjHeaderBytes + kSymInstanceBytes) return "";
+    const char* text = reinterpret_cast<const char*>(obj_data(h)) + kSymInstanceBytes;
+    const size_t room = static_cast<size_t>(h->bytecn - kObjHeaderBytes - kSymInstanceBytes);
+    return std::memchr(text, '\0', room) ? text : "";
 }
 
 int32_t instance_master(const object_header* instance) {
@@ -312,7 +312,7 @@ void sym_repoint_instances(const char* name, int colour, object_id new_id) {
     object_header* r = nullptr;
     app->walk_restart = 1;
     while (obj_walk_next(&r, 0) == 0) {
-        if (r->type == KIND_SYMBOL && strcasecmp(instance_name(r), name) == 0) {
+        if (r->type == KIND_SYMBOL && strcasecmp(sym_instance_name(r), name) == 0) {
             hits.push_back(r->segid);
         } else if (r->type == KIND_GROUP || r->type == KIND_SYMBOL) {
             hits.push_back(-r->segid);  // looked into below, when the walk is over
