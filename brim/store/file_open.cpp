@@ -232,15 +232,7 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     int16_t symbol_errors = 0;
     if (cur_settings->symbols_exist && (!cur_settings->symbol_save || cur_krd->symbol_reload)) {
         if (aborted()) return open_failed();
-        const int16_t mode = app->mode_3d;
-        int16_t errors_2d = 0, errors_3d = 0;
-        app->mode_3d = 0;
-        const int failed_2d = sym_reload_all(&errors_2d);
-        app->mode_3d = 1;
-        const int failed_3d = failed_2d == 0 ? sym3_reload_all(&errors_3d) : 0;
-        app->mode_3d = mode;
-        if (failed_2d != 0 || failed_3d != 0) return open_failed();
-        symbol_errors = static_cast<int16_t>(errors_2d | errors_3d);
+        if (sym_reload_both(&symbol_errors) != 0) return open_failed();
         if (symbol_errors) cur_krd->symbol_save_enable = 0;
     }
     if ((version < 500 || symbol_errors || loaded == -96) && drawing_check_objects() != 0) return open_failed();

@@ -729,17 +729,10 @@ int load_reference(const std::string& path) {
     return result == 0 ? 0 : -99;
 }
 
-// The symbols of a reference drawing saved without them, read from their libraries: its
-// 2D and then its 3D definitions, each with the program's mode set to match. 0 or non-zero.
+// The symbols of a reference drawing saved without them, read from their libraries.
 int reload_symbols() {
-    const int16_t mode = app->mode_3d;
-    int16_t errors_2d = 0, errors_3d = 0;
-    app->mode_3d = 0;
-    const int failed_2d = sym_reload_all(&errors_2d);
-    app->mode_3d = 1;
-    const int failed_3d = failed_2d == 0 ? sym3_reload_all(&errors_3d) : 0;
-    app->mode_3d = mode;
-    return failed_2d != 0 ? failed_2d : failed_3d;
+    int16_t errors = 0;
+    return sym_reload_both(&errors);
 }
 
 }  // namespace

@@ -192,3 +192,15 @@ int sym3_reload_all(int16_t* mode) { return reload_all(kSymDims3, mode); }
 
 int sym_reload_nested(const object_header* group_instance) { return nested_of(kSymDims2, group_instance); }
 int sym3_reload_nested(const object_header* group_instance) { return nested_of(kSymDims3, group_instance); }
+
+int sym_reload_both(int16_t* errors) {
+    const int16_t mode = app->mode_3d;
+    int16_t errors_2d = 0, errors_3d = 0;
+    app->mode_3d = 0;
+    const int failed_2d = sym_reload_all(&errors_2d);
+    app->mode_3d = 1;
+    const int failed_3d = failed_2d == 0 ? sym3_reload_all(&errors_3d) : 0;
+    app->mode_3d = mode;
+    *errors = static_cast<int16_t>(errors_2d | errors_3d);
+    return failed_2d != 0 ? failed_2d : failed_3d;
+}

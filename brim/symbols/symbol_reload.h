@@ -15,6 +15,11 @@
 int sym_reload_all(int16_t* mode);
 int sym3_reload_all(int16_t* mode);
 
+// The 2D pass in 2D mode and then, when it succeeded, the 3D pass in 3D mode, each in mode
+// 0; the program's mode is put back. Answers the first non-zero result of the passes;
+// `errors` out: 1 when some instance could not be relinked.
+int sym_reload_both(int16_t* errors);
+
 // Relinks the symbol instances nested in the master of a group instance, at every depth.
 // The answer is kept in the master's load mark, so a second instance of the group is
 // answered without walking it again: 0 nothing reloaded, 1 something reloaded, -99 a nested

@@ -130,7 +130,9 @@ TEST_F(SymbolReload, PlacedInstancesTakeTheirMastersAsTheModeAsks) {
             EXPECT_EQ(master_of_instance(l1), kNoMasterId);
             EXPECT_EQ(master_of_instance(l2), kNoMasterId);
         }
-        if (c.result == 0) EXPECT_EQ(cur_settings->symbols_exist, 1);
+        if (c.result == 0) {
+            EXPECT_EQ(cur_settings->symbols_exist, 1);
+        }
     }
 }
 
