@@ -93,6 +93,37 @@ void scroll_list(HWND combo, ComboData* d, int top) {
     }
 }
 
+// The open list's scroll bar: there, inside its frame along its right side, while its
+// items outnumber its rows; its range and thumb follow the items.
+void fit_bar(HWND combo, ComboData* d) {
+    HWND list = d->list;
+    if (!list) return;
+    const int rows = rows_of(combo, d);
+    d->top = list_scrolled_top(d->top, count_of(d), rows, SB_THUMBPOSITION, d->top);
+    if (count_of(d) <= rows) {
+        if (HWND bar = d->bar) {
+            const bool had_mouse = GetCapture() == bar;
+            d->bar = HWND();
+            d->bar_pressed = false;
+            DestroyWindow(bar);
+            if (had_mouse) SetCapture(list);
+        }
+        return;
+    }
+    if (!d->bar) {
+        RECT c;
+        GetClientRect(list, &c);
+        const int width = GetSystemMetrics(SM_CXVSCROLL);
+        HWND bar = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, c.right - 1 - width, 1, width,
+                                  std::max<LONG>(0, c.bottom - 2), list, HMENU(kBarId), HINSTANCE(), nullptr);
+        if ((d = data_of(combo)) == nullptr || d->list != list || !bar) return;
+        d->bar = bar;
+    }
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, count_of(d) - 1, static_cast<UINT>(rows),
+                  d->top, 0};
+    SetScrollInfo(d->bar, SB_CTL, &si, TRUE);
+}
+
 // The open list of a drop-down box is a window of its own above every other, under the
 // field: so it covers the controls below while open and they show again once it closes.
 // The box itself is only as tall as its field. Items past the list's rows are reached
@@ -112,23 +143,8 @@ void open_list(HWND combo, ComboData* d) {
         return;
     }
     d->list = list;
-    const int rows = rows_of(combo, d);
-    d->top = list_top_showing(d->top, count_of(d), rows, d->current);
-    if (count_of(d) > rows) {
-        // Inside the list's frame, along its right side.
-        RECT c;
-        GetClientRect(list, &c);
-        const int width = GetSystemMetrics(SM_CXVSCROLL);
-        HWND bar = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, c.right - 1 - width, 1, width,
-                                  std::max<LONG>(0, c.bottom - 2), list, HMENU(kBarId), HINSTANCE(), nullptr);
-        if ((d = data_of(combo)) == nullptr || d->list != list) return;
-        if (bar) {
-            d->bar = bar;
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, count_of(d) - 1,
-                          static_cast<UINT>(rows), d->top, 0};
-            SetScrollInfo(bar, SB_CTL, &si, FALSE);
-        }
-    }
+    d->top = list_top_showing(d->top, count_of(d), rows_of(combo, d), d->current);
+    fit_bar(combo, d);
     ShowWindow(list, SW_SHOWNA);
     SetCapture(list);
 }
@@ -149,9 +165,14 @@ void drop(HWND combo, bool down) {
     ComboData* d = data_of(combo);
     if (d == nullptr || kind_of(window_of(combo)) == CBS_SIMPLE || d->dropped == down) return;
     d->dropped = down;
-    if (down) open_list(combo, d);
-    else close_list(d);
-    notify_parent(combo, down ? CBN_DROPDOWN : CBN_CLOSEUP);
+    if (!down) {
+        close_list(d);
+        notify_parent(combo, CBN_CLOSEUP);
+        return;
+    }
+    // The owner may fill the list when told it opens: it shows what the owner left.
+    notify_parent(combo, CBN_DROPDOWN);
+    if ((d = data_of(combo)) != nullptr && d->dropped && !d->list) open_list(combo, d);
 }
 
 // The list closes without a choice: Esc, a click outside it, the mouse taken away.
@@ -273,22 +294,27 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             }
             return 0;
         case CB_ADDSTRING:
-            return insert(hwnd, -1, reinterpret_cast<LPCSTR>(lparam), (w->style & CBS_SORT) != 0);
-        case CB_INSERTSTRING:
-            return insert(hwnd, static_cast<int>(wparam), reinterpret_cast<LPCSTR>(lparam), false);
+        case CB_INSERTSTRING: {
+            LRESULT at = msg == CB_ADDSTRING ? insert(hwnd, -1, reinterpret_cast<LPCSTR>(lparam), (w->style & CBS_SORT) != 0)
+                                             : insert(hwnd, static_cast<int>(wparam), reinterpret_cast<LPCSTR>(lparam), false);
+            if ((d = data_of(hwnd)) != nullptr) fit_bar(hwnd, d);
+            return at;
+        }
         case CB_DELETESTRING: {
             if (d == nullptr || !valid(d, wparam)) return CB_ERR;
             int index = static_cast<int>(wparam);
             d->items.erase(d->items.begin() + index);
             if (d->current == index) d->current = -1;
             else if (d->current > index) --d->current;
+            fit_bar(hwnd, d);
             return static_cast<LRESULT>(d->items.size());
         }
         case CB_RESETCONTENT:
             if (d != nullptr) {
                 d->items.clear();
                 d->current = -1;
-                scroll_list(hwnd, d, 0);
+                d->top = 0;
+                fit_bar(hwnd, d);
                 if (!has_edit(w)) w->text.clear();
             }
             return CB_OKAY;

@@ -313,6 +313,27 @@ TEST_F(Controls, ComboBoxEditPartDrivesItsOpenList) {
     EXPECT_EQ(g_heard, (std::vector<std::string>{"32:10", "32:8"}));  // CBN_SELENDCANCEL, CBN_CLOSEUP
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
     EXPECT_FALSE(SendMessage(edit, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&esc)) & DLGC_WANTMESSAGE);
+    // Items come and go while it is open: the bar comes, follows and goes with them.
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("only"));
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = WindowFromPoint(POINT{40, 40});
+    char name[32] = {};
+    GetClassName(list, name, sizeof name);
+    ASSERT_STREQ(name, "ComboLBox");
+    EXPECT_FALSE(GetWindow(list, GW_CHILD));
+    for (int i = 0; i < 5; ++i) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("more"));
+    HWND bar = GetWindow(list, GW_CHILD);
+    ASSERT_TRUE(IsWindow(bar));
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(bar, SB_CTL, &si);
+    EXPECT_EQ(si.nMax, 5);
+    EXPECT_EQ(si.nPage, 2u);
+    SendMessage(combo, CB_SETTOPINDEX, 5, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 4) << "no further than the last page";
+    for (int i = 0; i < 5; ++i) SendMessage(combo, CB_DELETESTRING, 0, 0);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 0);
 }
 
 TEST_F(Controls, StaticsAndScrollBarControls) {
