@@ -405,6 +405,12 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 notify_parent(hwnd, CBN_KILLFOCUS);
             }
             return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            // The release of a press that closed the list (hold_until_release).
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return DefWindowProc(hwnd, msg, wparam, lparam);
         case WM_LBUTTONDOWN:
             SetFocus(hwnd);
             if ((d = data_of(hwnd)) != nullptr) drop(hwnd, !d->dropped);
@@ -456,6 +462,15 @@ LRESULT CALLBACK combo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+// A press that closed the list: its release comes to the box, not to the window that lay
+// under the list (a drawing view would take it for a click of its own).
+void hold_until_release(HWND combo, UINT down) {
+    const int vk = (down == WM_LBUTTONDOWN || down == WM_LBUTTONDBLCLK)   ? VK_LBUTTON
+                   : (down == WM_RBUTTONDOWN || down == WM_RBUTTONDBLCLK) ? VK_RBUTTON
+                                                                          : VK_MBUTTON;
+    if (IsWindow(combo) && (GetKeyState(vk) & 0x8000)) SetCapture(combo);
+}
+
 // Passes the list's mouse message at `pt` (the list's client coordinates) to its bar.
 void to_bar(HWND bar, UINT msg, WPARAM wparam, POINT pt) {
     MapWindowPoints(GetParent(bar), bar, &pt, 1);
@@ -501,10 +516,14 @@ LRESULT CALLBACK list_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             GetClientRect(hwnd, &r);
             if (!PtInRect(&r, pt)) {
                 cancel_list(combo);
+                hold_until_release(combo, msg);
                 return 0;
             }
             const int index = d->top + (pt.y - 1) / kItemHeight;
-            if (left && pt.y >= 1 && index < count_of(d)) user_choose(combo, index);
+            if (left && pt.y >= 1 && index < count_of(d)) {
+                user_choose(combo, index);
+                hold_until_release(combo, msg);
+            }
             return 0;
         }
         case WM_MOUSEMOVE:

@@ -351,8 +351,14 @@ TEST_F(Pictures, ALongCombosListScrollsAndClosesOnAClickElsewhere) {
     GetWindowRect(list, &client);
     expect_picture(client, "combo_list_scrolled");
 
-    // The last item, clicked, is chosen and the list closes.
-    click_at(dlg, POINT{field.x - 10, client.top + 1 + (rows - 1) * 13 + 6});
+    // The last item, clicked, is chosen and the list closes; the button's release comes
+    // to the box, not to the control that lay under the list.
+    const POINT last_item{field.x - 10, client.top + 1 + (rows - 1) * 13 + 6};
+    kr::input_mouse(WM_LBUTTONDOWN, last_item);
+    pump_dialog(dlg);
+    EXPECT_EQ(GetCapture(), combo);
+    kr::input_mouse(WM_LBUTTONUP, last_item);
+    pump_dialog(dlg);
     EXPECT_FALSE(IsWindow(list));
     EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 29);
