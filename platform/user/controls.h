@@ -18,6 +18,9 @@ void register_dialog_class();
 
 // The combo box whose open list `list` is; none for any other window.
 HWND combobox_of_list(HWND list);
+// Whether the combo box whose edit part `edit` is takes key `vk` from it: the keys that
+// move through and close its list while the list is open.
+bool combobox_takes_key(HWND edit, WPARAM vk);
 
 // Sends a control's notification to its parent as WM_COMMAND (id, code), from the
 // control itself.

@@ -293,7 +293,7 @@ void paint_edit(HWND hwnd, Window* w, HDC dc) {
 void paint_list_items(HWND hwnd, HDC dc, RECT area, bool on, bool focus, bool combo, int chosen) {
     UINT count_msg = combo ? CB_GETCOUNT : LB_GETCOUNT;
     int count = static_cast<int>(ask(hwnd, count_msg));
-    int top = combo ? 0 : static_cast<int>(ask(hwnd, LB_GETTOPINDEX));
+    int top = static_cast<int>(ask(hwnd, combo ? CB_GETTOPINDEX : LB_GETTOPINDEX));
     int h = static_cast<int>(ask(hwnd, combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT, 0));
     if (h <= 0) h = 13;
     int caret = combo ? chosen : static_cast<int>(ask(hwnd, LB_GETCARETINDEX));
@@ -339,12 +339,14 @@ void paint_listbox(HWND hwnd, Window* w, HDC dc) {
 
 // ---- Combo boxes ------------------------------------------------------------------------
 
-// A combo box's list in `area`: a frame, the window colour and the items.
-void paint_combo_items(HWND combo, HDC dc, RECT area, bool on, int chosen) {
+// A combo box's list in `area`: a frame, the window colour and the items, left of the
+// scroll bar `bar_width` wide that a long open list has.
+void paint_combo_items(HWND combo, HDC dc, RECT area, bool on, int chosen, int bar_width = 0) {
     theme_frame(dc, area, GetSysColor(COLOR_WINDOWFRAME));
     RECT inside = area;
     InflateRect(&inside, -1, -1);
     theme_fill_sys(dc, inside, COLOR_WINDOW);
+    inside.right = std::max(inside.left, inside.right - bar_width);
     paint_list_items(combo, dc, inside, on, false, true, chosen);
 }
 
@@ -353,7 +355,13 @@ void paint_combo_list(HWND list, Window* w, HDC dc) {
     HWND combo = combobox_of_list(list);
     Window* cw = window_of(combo);
     if (cw == nullptr) return;
-    paint_combo_items(combo, dc, client_of(w), enabled(cw), static_cast<int>(ask(combo, CB_GETCURSEL)));
+    int bar_width = 0;
+    if (HWND bar = GetWindow(list, GW_CHILD)) {
+        RECT b;
+        GetWindowRect(bar, &b);
+        bar_width = b.right - b.left;
+    }
+    paint_combo_items(combo, dc, client_of(w), enabled(cw), static_cast<int>(ask(combo, CB_GETCURSEL)), bar_width);
 }
 
 void paint_combobox(HWND hwnd, Window* w, HDC dc) {
@@ -493,13 +501,19 @@ std::string control_look(HWND hwnd) {
         int count = static_cast<int>(ask(hwnd, CB_GETCOUNT));
         int current = static_cast<int>(ask(hwnd, CB_GETCURSEL));
         bool open = ask(hwnd, CB_GETDROPPEDSTATE) != 0 || (w->style & 3) == CBS_SIMPLE;
+        int top = static_cast<int>(ask(hwnd, CB_GETTOPINDEX));
         add(count);
         add(current);
         add(open);
+        add(top);
         if (current >= 0) text(item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, current));
         int h = std::max<int>(1, static_cast<int>(ask(hwnd, CB_GETITEMHEIGHT, 0)));
-        int rows = open ? (w->client.bottom - w->client.top) / h + 1 : 0;
-        for (int i = 0; i < count && i < rows; ++i) text(item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
+        RECT list{};
+        if ((w->style & 3) != CBS_SIMPLE) ask(hwnd, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+        else list = RECT{0, 0, 0, w->client.bottom - w->client.top};
+        int rows = open ? (list.bottom - list.top) / h + 1 : 0;
+        for (int i = std::max(top, 0); i < count && i < top + rows; ++i)
+            text(item_text(hwnd, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
     } else if (is(hwnd, "SCROLLBAR")) {
         SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(hwnd, SB_CTL, &si);

@@ -199,6 +199,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         }
         case WM_CONTEXTMENU:
         case WM_HELP:
+        case WM_MOUSEWHEEL:
             if ((w->style & WS_CHILD) && IsWindow(w->parent)) return SendMessage(w->parent, msg, wparam, lparam);
             return 0;
         case WM_NCLBUTTONDOWN:

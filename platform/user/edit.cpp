@@ -309,6 +309,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             if (multiline(w) && m != nullptr && m->message == WM_KEYDOWN) {
                 if (m->wParam == VK_RETURN && (w->style & ES_WANTRETURN)) code |= DLGC_WANTMESSAGE;
             }
+            if (m != nullptr && m->message == WM_KEYDOWN && combobox_takes_key(hwnd, m->wParam)) code |= DLGC_WANTMESSAGE;
             return code;
         }
         case EM_GETSEL: {
@@ -403,6 +404,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             type_char(hwnd, static_cast<char>(wparam));
             return 0;
         case WM_KEYDOWN:
+            if (combobox_takes_key(hwnd, wparam)) return SendMessage(w->parent, msg, wparam, lparam);
             if (wparam == VK_DELETE) {
                 if (w->style & ES_READONLY || d == nullptr) return 0;
                 auto [a, b] = ordered(d);

@@ -23,4 +23,15 @@ int list_find(const std::vector<ListItem>& items, int start, const std::string& 
 // answers the length; -1 for no such item.
 LRESULT list_copy_text(const std::vector<ListItem>& items, WPARAM index, LPARAM buffer);
 
+// Scrolling a list of `count` items that shows `rows` of them from item `top`; each
+// answers the new first item shown, never past the one that fills the last page.
+// A WM_VSCROLL request: its SB_ code, and the thumb's position for SB_THUMBTRACK and
+// SB_THUMBPOSITION.
+int list_scrolled_top(int top, int count, int rows, int code, int thumb);
+// The wheel turned by `delta` (WHEEL_DELTA a notch, three items each, away from the
+// user scrolling up).
+int list_wheel_top(int top, int count, int rows, int delta);
+// Moved as little as shows item `index`.
+int list_top_showing(int top, int count, int rows, int index);
+
 }  // namespace kr

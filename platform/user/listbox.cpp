@@ -42,6 +42,40 @@ LRESULT list_copy_text(const std::vector<ListItem>& items, WPARAM index, LPARAM 
 
 namespace {
 
+int last_top(int count, int rows) { return std::max(0, count - std::max(rows, 1)); }
+
+}  // namespace
+
+int list_scrolled_top(int top, int count, int rows, int code, int thumb) {
+    const int page = std::max(rows, 1);
+    switch (code) {
+        case SB_LINEUP: top -= 1; break;
+        case SB_LINEDOWN: top += 1; break;
+        case SB_PAGEUP: top -= std::max(page - 1, 1); break;
+        case SB_PAGEDOWN: top += std::max(page - 1, 1); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: top = thumb; break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = count; break;
+        default: break;
+    }
+    return std::clamp(top, 0, last_top(count, rows));
+}
+
+int list_wheel_top(int top, int count, int rows, int delta) {
+    constexpr int kLinesPerNotch = 3;
+    return std::clamp(top - delta * kLinesPerNotch / WHEEL_DELTA, 0, last_top(count, rows));
+}
+
+int list_top_showing(int top, int count, int rows, int index) {
+    const int page = std::max(rows, 1);
+    if (index >= 0 && index < top) top = index;
+    else if (index >= top + page) top = index - page + 1;
+    return std::clamp(top, 0, last_top(count, rows));
+}
+
+namespace {
+
 constexpr int kItemHeight = 13;  // one line of the dialog font
 
 struct ListData : WindowData {
@@ -60,6 +94,13 @@ bool has_strings(const Window* w) {
 }
 
 bool valid(const ListData* d, WPARAM index) { return static_cast<size_t>(index) < d->items.size(); }
+
+// How many items the box shows at once.
+int rows_of(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return std::max<int>(1, (r.bottom - r.top) / kItemHeight);
+}
 
 LRESULT insert(HWND hwnd, int index, LPARAM lparam, bool sort) {
     Window* w = window_of(hwnd);
@@ -263,6 +304,8 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
             switch (wparam) {
                 case VK_UP: index = std::max(0, index - 1); break;
                 case VK_DOWN: index = std::min(n - 1, index + 1); break;
+                case VK_PRIOR: index = std::max(0, index - std::max(rows_of(hwnd) - 1, 1)); break;
+                case VK_NEXT: index = std::min(n - 1, index + std::max(rows_of(hwnd) - 1, 1)); break;
                 case VK_HOME: index = 0; break;
                 case VK_END: index = n - 1; break;
                 case VK_SPACE:
@@ -275,8 +318,23 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
             } else {
                 user_choose(hwnd, index, false, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
             }
+            // The item the keys reached comes into view.
+            if ((d = data_of(hwnd)) != nullptr) d->top = list_top_showing(d->top, n, rows_of(hwnd), index);
             return 0;
         }
+        case WM_VSCROLL:
+            if (d != nullptr) {
+                // The painter follows the new top, the bar's thumb too.
+                d->top = list_scrolled_top(d->top, static_cast<int>(d->items.size()), rows_of(hwnd), LOWORD(wparam),
+                                           static_cast<short>(HIWORD(wparam)));
+            }
+            return 0;
+        case WM_MOUSEWHEEL:
+            if (d != nullptr) {
+                d->top = list_wheel_top(d->top, static_cast<int>(d->items.size()), rows_of(hwnd),
+                                        GET_WHEEL_DELTA_WPARAM(wparam));
+            }
+            return 0;
         case WM_SETFOCUS:
             notify_parent(hwnd, LBN_SETFOCUS);
             return 0;

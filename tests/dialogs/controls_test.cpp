@@ -210,6 +210,47 @@ TEST_F(Controls, ListBoxesWithSeveralSelections) {
     EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 0);
 }
 
+// A list longer than its rows scrolls: its bar's requests (a click on the frame's bar
+// too), the wheel, and the keys, which keep the item they reach in view.
+TEST_F(Controls, ListBoxesScroll) {
+    HWND list = make("LISTBOX", LBS_NOTIFY | WS_VSCROLL, 22);
+    for (int i = 0; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    RECT client;
+    GetClientRect(list, &client);
+    const int rows = client.bottom / 13;
+    ASSERT_EQ(rows, 4);
+    auto top = [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0); };
+    struct Step {
+        int code, thumb;
+        LRESULT top;
+    };
+    const Step steps[] = {{SB_LINEDOWN, 0, 1},  {SB_PAGEDOWN, 0, 4},      {SB_LINEUP, 0, 3},  {SB_THUMBTRACK, 10, 10},
+                          {SB_BOTTOM, 0, 16},   {SB_LINEDOWN, 0, 16},     {SB_PAGEUP, 0, 13}, {SB_THUMBPOSITION, 99, 16},
+                          {SB_TOP, 0, 0},       {SB_LINEUP, 0, 0}};
+    for (const Step& s : steps) {
+        SendMessage(list, WM_VSCROLL, MAKEWPARAM(s.code, s.thumb), 0);
+        EXPECT_EQ(top(), s.top) << "SB_ code " << s.code;
+    }
+    // The frame's bar: its lower arrow.
+    RECT r;
+    GetWindowRect(list, &r);
+    SendMessage(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(r.right - 4, r.bottom - 4));
+    EXPECT_EQ(top(), 1);
+    SendMessage(list, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(top(), 4);
+    SendMessage(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), 0);
+    EXPECT_EQ(top(), 0);
+    SendMessage(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 19);
+    EXPECT_EQ(top(), 16);
+    SendMessage(list, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(top(), 0);
+    SendMessage(list, WM_KEYDOWN, VK_NEXT, 0);
+    SendMessage(list, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 6);
+    EXPECT_EQ(top(), 3);
+}
+
 TEST_F(Controls, ComboBoxes) {
     HWND list = make("COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT, 30);
     for (const char* s : {"Dot", "Dash", "Solid"}) SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
@@ -247,6 +288,52 @@ TEST_F(Controls, ComboBoxes) {
     EXPECT_EQ(g_heard[1], "31:5") << "CBN_EDITCHANGE";
     SendMessage(combo, CB_LIMITTEXT, 2, 0);
     EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 2);
+}
+
+// A drop-down box's open list takes the keys and the wheel from its edit part: they move
+// through it and scroll it; Esc closes it without a choice and is no longer wanted then.
+TEST_F(Controls, ComboBoxEditPartDrivesItsOpenList) {
+    HWND combo = make("COMBOBOX", CBS_DROPDOWN, 32);
+    HWND edit = GetDlgItem(combo, 1001);
+    for (int i = 0; i < 20; ++i) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i + 10).c_str()));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    MSG esc{edit, WM_KEYDOWN, VK_ESCAPE, 0, 0, POINT{}};
+    EXPECT_FALSE(SendMessage(edit, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&esc)) & DLGC_WANTMESSAGE);
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_TRUE(SendMessage(edit, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&esc)) & DLGC_WANTMESSAGE);
+    SendMessage(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 3);
+    SendMessage(edit, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 1) << "the item reached comes into view";
+    EXPECT_EQ(text(combo), "11");
+    g_heard.clear();
+    SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"32:10", "32:8"}));  // CBN_SELENDCANCEL, CBN_CLOSEUP
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_FALSE(SendMessage(edit, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&esc)) & DLGC_WANTMESSAGE);
+    // Items come and go while it is open: the bar comes, follows and goes with them.
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("only"));
+    SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = WindowFromPoint(POINT{40, 40});
+    char name[32] = {};
+    GetClassName(list, name, sizeof name);
+    ASSERT_STREQ(name, "ComboLBox");
+    EXPECT_FALSE(GetWindow(list, GW_CHILD));
+    for (int i = 0; i < 5; ++i) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("more"));
+    HWND bar = GetWindow(list, GW_CHILD);
+    ASSERT_TRUE(IsWindow(bar));
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(bar, SB_CTL, &si);
+    EXPECT_EQ(si.nMax, 5);
+    EXPECT_EQ(si.nPage, 2u);
+    SendMessage(combo, CB_SETTOPINDEX, 5, 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 4) << "no further than the last page";
+    for (int i = 0; i < 5; ++i) SendMessage(combo, CB_DELETESTRING, 0, 0);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 0);
 }
 
 TEST_F(Controls, StaticsAndScrollBarControls) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kr/driver.h"
+#include "kr/input.h"
 #include "kr/paint.h"
 #include "kr/png.h"
 #include "kr/run.h"
@@ -248,6 +249,170 @@ TEST_F(Pictures, ACombosListCoversTheControlsBelowOnlyWhileOpen) {
     EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_FALSE(IsWindow(list));
     EXPECT_TRUE(same_as_shown(below));
+}
+
+// A person's hands at a dialog: the mouse and keys go through the input, and the
+// dialog's own keys (Esc, Enter) through IsDialogMessage.
+void pump_dialog(HWND dlg) {
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+        if (IsWindow(dlg) && IsDialogMessage(dlg, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+void click_at(HWND dlg, POINT screen) {
+    kr::input_mouse(WM_MOUSEMOVE, screen);
+    kr::input_mouse(WM_LBUTTONDOWN, screen);
+    kr::input_mouse(WM_LBUTTONUP, screen);
+    pump_dialog(dlg);
+}
+
+void press_key(HWND dlg, int vk) {
+    kr::input_key(vk, true);
+    kr::input_key(vk, false);
+    pump_dialog(dlg);
+}
+
+POINT middle_of(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// An open list longer than its rows has a scroll bar: its arrows, its thumb dragged, the
+// wheel and the keys reach every item, the chosen one in view when it opens. A click on
+// the field opens and closes it; a click anywhere else closes it without a choice, and
+// Esc closes it, not the dialog.
+TEST_F(Pictures, ALongCombosListScrollsAndClosesOnAClickElsewhere) {
+    HWND dlg = controls_dialog();
+    ASSERT_TRUE(IsWindow(dlg));
+    owner_ = dlg;
+    HWND combo = GetDlgItem(dlg, 110);
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 1; i <= 30; ++i) {
+        const std::string item = "Layer " + std::to_string(i);
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    pump_dialog(dlg);
+    const POINT field = middle_of(combo);
+    RECT dropped;
+    SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    const POINT inside_list{field.x - 10, dropped.bottom - 10};
+
+    // A click on the field opens the list, which has a scroll bar and the mouse.
+    click_at(dlg, field);
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    HWND list = WindowFromPoint(inside_list);
+    char name[32] = {};
+    GetClassName(list, name, sizeof name);
+    ASSERT_STREQ(name, "ComboLBox");
+    EXPECT_EQ(GetCapture(), list);
+    HWND bar = GetWindow(list, GW_CHILD);
+    ASSERT_TRUE(IsWindow(bar));
+    RECT client, b;
+    GetClientRect(list, &client);
+    GetWindowRect(bar, &b);
+    const int rows = (client.bottom - 2) / 13;
+    const int last_top = 30 - rows;
+    ASSERT_GT(last_top, 10);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 0);
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const int bar_x = (b.left + b.right) / 2;
+
+    // The bar's lower arrow, twice, and its shaft below the thumb (a page less a row).
+    click_at(dlg, POINT{bar_x, b.bottom - arrow / 2});
+    click_at(dlg, POINT{bar_x, b.bottom - arrow / 2});
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 2);
+    click_at(dlg, POINT{bar_x, b.bottom - arrow - 2});
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), std::min(2 + rows - 1, last_top));
+    EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    // The wheel, where the focus is: a notch away from the user scrolls three items up;
+    // far enough, to the first.
+    SendMessage(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), std::min(2 + rows - 1, last_top) - 3);
+    SendMessage(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, 20 * WHEEL_DELTA), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 0);
+    // The thumb, at the top, dragged to the bar's end: the last page shows.
+    const POINT thumb{bar_x, b.top + arrow + 3};
+    kr::input_mouse(WM_MOUSEMOVE, thumb);
+    kr::input_mouse(WM_LBUTTONDOWN, thumb);
+    pump_dialog(dlg);
+    for (LONG y = thumb.y; y < b.bottom; y += 10) kr::input_mouse(WM_MOUSEMOVE, POINT{bar_x, y});
+    kr::input_mouse(WM_MOUSEMOVE, POINT{bar_x, b.bottom});
+    pump_dialog(dlg);
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), last_top);
+    kr::input_mouse(WM_LBUTTONUP, POINT{bar_x, b.bottom});
+    pump_dialog(dlg);
+    EXPECT_EQ(GetCapture(), list);  // the list has the mouse again
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    GetWindowRect(list, &client);
+    expect_picture(client, "combo_list_scrolled");
+
+    // The last item, clicked, is chosen and the list closes; the button's release comes
+    // to the box, not to the control that lay under the list.
+    const POINT last_item{field.x - 10, client.top + 1 + (rows - 1) * 13 + 6};
+    kr::input_mouse(WM_LBUTTONDOWN, last_item);
+    pump_dialog(dlg);
+    EXPECT_EQ(GetCapture(), combo);
+    kr::input_mouse(WM_LBUTTONUP, last_item);
+    pump_dialog(dlg);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 29);
+    EXPECT_EQ(GetCapture(), HWND());
+
+    // Opened by the keys it shows the chosen item; Page Up moves a page less a row and
+    // keeps it in view; Esc closes the list, not the dialog.
+    EXPECT_EQ(GetFocus(), combo);
+    press_key(dlg, VK_F4);
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), last_top);
+    press_key(dlg, VK_PRIOR);
+    press_key(dlg, VK_PRIOR);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 29 - 2 * (rows - 1));
+    EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 29 - 2 * (rows - 1));
+    press_key(dlg, VK_ESCAPE);
+    ASSERT_TRUE(IsWindow(dlg));
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    const LRESULT chosen = SendMessage(combo, CB_GETCURSEL, 0, 0);
+
+    // A click on the field while open closes it, choosing nothing.
+    click_at(dlg, field);
+    ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    click_at(dlg, field);
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), chosen);
+    // A click on a label (the focus stays) or on the dialog's background closes it too,
+    // choosing nothing; the click goes no further.
+    POINT label{0, 0};
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char text[32] = {};
+        GetWindowText(c, text, sizeof text);
+        if (std::string(text) == "Width:") label = middle_of(c);
+    }
+    ASSERT_NE(label.x, 0);
+    RECT frame;
+    GetWindowRect(dlg, &frame);
+    const POINT background{frame.right - 6, (frame.top + frame.bottom) / 2 + 10};
+    for (POINT elsewhere : {label, background}) {
+        click_at(dlg, field);
+        ASSERT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+        HWND open_list = WindowFromPoint(inside_list);
+        click_at(dlg, elsewhere);
+        EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_FALSE(IsWindow(open_list));
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), chosen);
+        EXPECT_EQ(GetFocus(), combo);
+        EXPECT_EQ(GetCapture(), HWND());
+    }
+    // A click on another control closes the list and nothing else: the focus stays.
+    click_at(dlg, field);
+    click_at(dlg, middle_of(GetDlgItem(dlg, 101)));
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetFocus(), combo);
 }
 
 TEST_F(Pictures, MessageBoxOfEachIcon) {
