@@ -251,7 +251,9 @@ TEST_F(DwgLibrary, TheImportLibrarysResultsAreHonoured) {
         // window code then says it cannot make the empty one that replaces it.)
         ASSERT_GE(shown_boxes().size(), 1u);
         EXPECT_EQ(shown_boxes()[0], c.box);
-        if (c.answer == 0) EXPECT_EQ(cur_krd->file_type, 2);
+        if (c.answer == 0) {
+            EXPECT_EQ(cur_krd->file_type, 2);
+        }
     }
 }
 
