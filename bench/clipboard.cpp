@@ -100,11 +100,8 @@ void BM_CopyPaste(benchmark::State& state) {
 // objects to copy (freed with KroFreeLocalOsl).
 osl* copy_setup(const std::vector<object_id>& ids) {
     drawing_recalc_extents();
-    int32_t cx, cy;
-    double scale;
     const int32_t* e = cur_settings->extents;
-    view_fit_rect(e[0], e[1], e[2], e[3], &cx, &cy, &scale);
-    view_set_scale_centre(scale, cx, cy);
+    view_set_window(e[0], e[1], e[2], e[3]);
     clip_register_formats();
     osl* list = KroCreateLocalOsl(5, nullptr, 0);
     for (object_id id : ids) {

@@ -29,11 +29,8 @@ struct Drawing {
         cur_krv->grid2d_display = 0;
         objects = static_cast<int64_t>(bench_add_mix(bench_small() ? 2000 : 100000, 7).size());
         drawing_recalc_extents();
-        int32_t cx, cy;
-        double scale;
         const int32_t* e = cur_settings->extents;
-        view_fit_rect(e[0], e[1], e[2], e[3], &cx, &cy, &scale);
-        view_set_scale_centre(scale, cx, cy);
+        view_set_window(e[0], e[1], e[2], e[3]);
         set_pick_aperture_pixels(10);
         for (int i = 1; i <= 8; ++i) {
             cur_krd->layers[i].visible = 1;

@@ -350,3 +350,13 @@ int app_alloc_buffers() {
     app->sql_statement[0] = '\0';
     return 1;
 }
+
+void view_aim_at_dc(krv* view, HDC dc, int16_t width, int16_t height) {
+    view->dc = dc;
+    view->dc2 = HDC();
+    view->offscreen = HBITMAP();
+    view->rop_dc = view->rop_dc2 = HDC();
+    view->minimised = 0;
+    view->width = width;
+    view->height = height;
+}

@@ -296,6 +296,10 @@ void settings_to_template(const settings_record* record);
 void view_from_template(krv* view);
 void dwg_to_template(const krd* drawing);
 void view_to_template(const krv* view);
+// Points a view at one device context of the given size, with no second copy, no
+// offscreen bitmap and no raster-operation contexts: how a picture, a preview or a
+// printed tile is drawn through the ordinary drawers.
+void view_aim_at_dc(krv* view, HDC dc, int16_t width, int16_t height);
 int app_alloc_buffers();
 // The next drawing number dwg_create hands out (1-99, never one an open drawing has).
 int dwg_number_next();

@@ -115,13 +115,7 @@ void borrow_view(BorrowedView& kept, HDC dc, int32_t width, int32_t height, int1
     kept.redraw_to_copy = app->redraw_to_copy;
     kept.units_per_inch = gdi_output_units_per_inch();
     kept.step_inches = gdi_output_step_inches();
-    v->dc = dc;
-    v->dc2 = HDC();
-    v->offscreen = HBITMAP();
-    v->rop_dc = v->rop_dc2 = HDC();
-    v->minimised = 0;
-    v->width = static_cast<int16_t>(width);
-    v->height = static_cast<int16_t>(height);
+    view_aim_at_dc(v, dc, static_cast<int16_t>(width), static_cast<int16_t>(height));
     v->device_x = v->device_y = 0;
     gdi_set_output_resolution(units_per_inch, step_inches);
     d->pen = HPEN();

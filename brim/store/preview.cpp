@@ -226,13 +226,7 @@ int32_t preview_symbol(HWND dialog, int control, const char* symbol, int dims) {
             const borrowed_view kept{*v, d->pen_color, d->pen_style, d->pen_made_width, d->draw_all_views,
                                      app->redraw_to_copy};
             const int16_t mode_3d = app->mode_3d, grid3d_filter = cur_settings->grid3d_filter;
-            v->dc = memory;
-            v->dc2 = HDC();
-            v->offscreen = HBITMAP();
-            v->rop_dc = v->rop_dc2 = HDC();
-            v->minimised = 0;
-            v->width = static_cast<int16_t>(w);
-            v->height = static_cast<int16_t>(h);
+            view_aim_at_dc(v, memory, static_cast<int16_t>(w), static_cast<int16_t>(h));
             v->scale_max = std::max(v->scale_max, 512.0);
             v->scale_min = std::min(v->scale_min, 512.0);
             d->draw_all_views = 0;

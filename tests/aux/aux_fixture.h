@@ -85,6 +85,23 @@ protected:
 };
 
 // Instance data: scales, rotations and the aux data object's id.
+// A 4 x 2 BMP of 24 bits, its bytes 0, step, 2 step ... in order.
+inline bytes bmp_4x2(int step = 1) {
+    bytes b;
+    add_bytes(b, "BM", 2);
+    add32(b, 54 + 2 * 12);
+    add32(b, 0);
+    add32(b, 54);
+    add32(b, 40);
+    add32(b, 4);
+    add32(b, 2);
+    add16(b, 1);
+    add16(b, 24);
+    for (int i = 0; i < 6; ++i) add32(b, 0);
+    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i * step));
+    return b;
+}
+
 inline bytes aux_instance(object_id aux, double sx = 1.0, double sy = 1.0, double sz = 1.0, double ax = 0.0,
                           double ay = 0.0, double az = 0.0) {
     bytes d(64, 0);

@@ -72,22 +72,6 @@ bytes image_data(int16_t subtype, const std::string& name, double scale = 1.0, d
     return d;
 }
 
-// A 4 x 2 BMP of 24 bits, its pixels 0, 1, 2 ... byte by byte.
-bytes bmp_4x2() {
-    bytes b;
-    add_bytes(b, "BM", 2);
-    add32(b, 54 + 2 * 12);
-    add32(b, 0);
-    add32(b, 54);
-    add32(b, 40);
-    add32(b, 4);
-    add32(b, 2);
-    add16(b, 1);
-    add16(b, 24);
-    for (int i = 0; i < 6; ++i) add32(b, 0);
-    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i));
-    return b;
-}
 
 class Cadaux : public AuxTest {
 protected:

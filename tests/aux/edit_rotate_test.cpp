@@ -61,22 +61,6 @@ std::vector<int32_t> instance_words(double sx, double sy, double angle) {
     return w;
 }
 
-// A 4 x 2 BMP of 24 bits.
-bytes small_bmp() {
-    bytes b;
-    add_bytes(b, "BM", 2);
-    add32(b, 54 + 2 * 12);
-    add32(b, 0);
-    add32(b, 54);
-    add32(b, 40);
-    add32(b, 4);
-    add32(b, 2);
-    add16(b, 1);
-    add16(b, 24);
-    for (int i = 0; i < 6; ++i) add32(b, 0);
-    for (int i = 0; i < 24; ++i) b.push_back(static_cast<uint8_t>(i * 9));
-    return b;
-}
 
 // Texts, symbol and group instances: the same record as the Rotate command makes, and one
 // Undo puts it back.
@@ -114,7 +98,7 @@ TEST_F(EditRotate, TurnsTextsAndInstancesAsTheRotateCommandDoes) {
 // command, the instance's own angle stays; Undo turns it back, Redo again.
 TEST_F(EditRotate, TurnsTheRasterImageOfAnAuxInstance) {
     const std::string bmp = at("turn.bmp");
-    write_file(bmp, small_bmp());
+    write_file(bmp, bmp_4x2(9));
     bytes d(kImageBytes, 0);
     put16(d, 0, kCadauxRasterImage);
     put16(d, 2, 1);
