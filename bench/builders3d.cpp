@@ -9,7 +9,7 @@
 #include "common/drawing_mix.h"
 #include "display/proj3d.h"
 #include "display/view3d_orient.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "store/store.h"
 

@@ -9,7 +9,7 @@
 #include "api/api_curves.h"
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

@@ -14,8 +14,8 @@
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "dimension/dimension.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "exchange/dxf_translator.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "plot/plot_state.h"
 #include "store/drawing_files.h"
 #include "store/store.h"

@@ -10,8 +10,8 @@
 
 #include "api/api_builders.h"
 #include "common/drawing_mix.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "store/store.h"
 #include "zrd/zrd.h"

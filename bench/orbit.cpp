@@ -16,9 +16,9 @@
 #include "display/redraw.h"
 #include "display/view3d_orient.h"
 #include "display/view_map.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "geometry/builders.h"
 #include "store/store.h"
 

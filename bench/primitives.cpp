@@ -16,7 +16,7 @@
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 
 namespace {
 

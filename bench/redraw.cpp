@@ -23,7 +23,7 @@
 #include "display/line_styles.h"
 #include "display/redraw.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "kr/png.h"
 #include "store/store.h"

@@ -12,7 +12,7 @@
 #include "common/drawing_mix.h"
 #include "display/redraw.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/select2d.h"
 #include "store/store.h"
 

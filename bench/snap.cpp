@@ -11,7 +11,7 @@
 #include "common/drawing_mix.h"
 #include "display/redraw.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/snap.h"
 #include "store/store.h"
 

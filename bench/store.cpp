@@ -8,7 +8,7 @@
 #include "common/drawing_mix.h"
 #include "kr/script.h"
 #include "win32.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/store.h"
 
 namespace {

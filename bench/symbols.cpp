@@ -12,9 +12,9 @@
 
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kr/driver.h"
 #include "kr/folders.h"
 #include "kr/run.h"

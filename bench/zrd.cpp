@@ -30,7 +30,7 @@
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "common/full_pages.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/drawing_files.h"
 #include "store/store.h"
 #include "zrd/zrd.h"

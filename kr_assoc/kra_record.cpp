@@ -7,7 +7,7 @@
 
 #include "api/api_osl.h"
 #include "api/api_settings.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"

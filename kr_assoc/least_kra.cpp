@@ -1,7 +1,7 @@
 // What the associative library still answers in least forms.
 #include "least_kra.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: angular, radial, diametric and texture objects are made with their type
 // handlers; until then they are refused and the caller reports the failure.

@@ -2,7 +2,7 @@
 
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 
 bench_view bench_view_open(int width, int height) {
     bench_view v;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/store.h"
 
 namespace {

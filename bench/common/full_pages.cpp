@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/drawing_mix.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/store.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "kr/handles.h"
 #include "kr/modules.h"
 #include "kro_constants.h"

@@ -10,8 +10,8 @@
 #include "display/view3d_orient.h"
 #include "display/view_commands.h"
 #include "display/view_state.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "input/snap3d.h"
 #include "kro_constants.h"
 

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/least_frame_devices.h"  // digt_load
-#include "frame/memory.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/least_frame_devices.h"  // digt_load
+#include "core/memory.h"
+#include "core/settings_record.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/settings_record.h"
 #include "kro_constants.h"
 #include "store/ref_records.h"
 #include "store/reference.h"

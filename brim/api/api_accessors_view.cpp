@@ -8,11 +8,11 @@
 
 #include "display/grid_draw.h"
 #include "display/view_commands.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
-#include "frame/status_bar.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

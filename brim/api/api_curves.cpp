@@ -7,7 +7,7 @@
 #include "api/api_builders.h"
 #include "api/api_create.h"
 #include "api/api_settings.h"
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "api/least_edit.h"
 #include "geometry/curve_gen.h"
 #include "kro_constants.h"

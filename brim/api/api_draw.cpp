@@ -9,9 +9,9 @@
 #include "display/primitives.h"
 #include "display/proj3d.h"
 #include "display/stroke_font.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/not_available.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/not_available.h"
 #include "kro_constants.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "api/api_flash.h"
 
 #include "api/api_list_ops.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "win32.h"
 

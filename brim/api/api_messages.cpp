@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "api/least_file_api.h"
-#include "frame/dispatch.h"
-#include "frame/drawing_records.h"
-#include "frame/input_loop.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "shell/dispatch.h"
+#include "core/drawing_records.h"
+#include "input/input_loop.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "input/nested.h"
 #include "input/point_input.h"
 #include "kro_constants.h"

@@ -2,8 +2,8 @@
 #include "api/api_osl.h"
 
 #include "api/api_list_ops.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

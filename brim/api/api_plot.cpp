@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/settings_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/settings_record.h"
 #include "kro_constants.h"
 #include "plot/plot_state.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/file_layer.h"
+#include "core/app_record.h"
+#include "core/file_layer.h"
 #include "kro_constants.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/not_available.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "core/not_available.h"
 #include "input/coord_entry.h"
 #include "input/number_entry.h"
 #include "input/point3d.h"

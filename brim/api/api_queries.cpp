@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "kr/modules.h"
 #include "kro_constants.h"

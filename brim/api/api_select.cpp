@@ -4,8 +4,8 @@
 #include <string>
 
 #include "api/api_prompted.h"
-#include "frame/drawing_records.h"
-#include "frame/app_record.h"
+#include "core/drawing_records.h"
+#include "core/app_record.h"
 #include "input/fence.h"
 #include "input/idle_select.h"
 #include "input/least_input_services.h"

@@ -7,8 +7,8 @@
 
 #include "display/line_styles.h"
 #include "display/screen_font.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "kro_constants.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "api/api_builders.h"
 #include "api/least_edit.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/transform.h"
 #include "kro_constants.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "api/least_api_services.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/not_available.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "core/not_available.h"
 #include "kro_constants.h"
 #include "win32.h"
 

@@ -3,8 +3,8 @@
 #include "api/least_api_services.h"
 
 #include "display/palette.h"
-#include "frame/drawing_records.h"
-#include "frame/not_available.h"
+#include "core/drawing_records.h"
+#include "core/not_available.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"
 #include "store/store.h"

@@ -10,9 +10,9 @@
 
 #include "geometry/transform.h"
 #include "display/least_display_services.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/status_bar.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"
 #include "ole/raster_image.h"

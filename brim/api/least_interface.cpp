@@ -1,9 +1,9 @@
 // Developer-interface services that the undo and redo replays call, in their least
 // forms until the interface is built.
 #include "api/least_edit.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

@@ -3,7 +3,7 @@
 // forms replace them wherever they are defined.
 #include <cstring>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 
 // least form: the program's mode from the application record only.

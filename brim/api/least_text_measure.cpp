@@ -1,7 +1,7 @@
 // Measuring TrueType texts, in its least form until TrueType text objects are built.
 #include "api/api_text_settings.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: TrueType texts are measured with the TrueType text objects; nothing is
 // measured yet.

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "kro_constants.h"
 
 namespace {

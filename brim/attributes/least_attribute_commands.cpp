@@ -2,7 +2,7 @@
 // forms until they are built.
 #include "attributes/least_attribute_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 #include "kro_constants.h"
 
 // least form: the attribute setup dialog: not built yet.

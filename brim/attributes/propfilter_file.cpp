@@ -8,9 +8,9 @@
 #include <iterator>
 #include <strings.h>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
 #include "kro_constants.h"
 #include "win32.h"
 

@@ -6,7 +6,7 @@
 #include "api/api_edit.h"
 #include "commands/segment_pick.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/rubber_band.h"

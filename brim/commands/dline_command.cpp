@@ -8,7 +8,7 @@
 #include "api/api_2line.h"
 #include "api/api_settings.h"
 #include "commands/command_ask.h"
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "input/constraints.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"

@@ -2,7 +2,7 @@
 #include "commands/edit_selection.h"
 
 #include "api/api_edit.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/transform.h"
 #include "input/osl.h"
 #include "input/osl_ops.h"

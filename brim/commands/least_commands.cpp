@@ -2,7 +2,7 @@
 // answers that it is not available yet and changes nothing.
 #include "commands/least_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: building grids and bubbles: not built yet.
 int32_t cmd_bubble_grid(int16_t) { return not_available_yet(-99); }

@@ -5,8 +5,8 @@
 
 #include "api/api_edit.h"
 #include "geometry/transform.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"

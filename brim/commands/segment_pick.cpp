@@ -6,8 +6,8 @@
 
 #include "api/api_osl.h"
 #include "api/api_select.h"
-#include "frame/app_record.h"
-#include "frame/message_boxes.h"
+#include "core/app_record.h"
+#include "core/message_boxes.h"
 #include "display/primitives.h"
 #include "geometry/geo2d.h"
 #include "store/store.h"

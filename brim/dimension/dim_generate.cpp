@@ -7,7 +7,7 @@
 
 #include "dimension/dimension.h"
 #include "dimension/least_dim_generate.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"

@@ -9,7 +9,7 @@
 
 #include "dimension/dimension.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"
 #include "store/undo.h"

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "symbols/symbol_files.h"
 
 int32_t dim_symbol_master_load(const char* name) {

@@ -8,7 +8,7 @@
 #include "dimension/dimension.h"
 #include "dimension/dim_marker_symbols.h"
 #include "dimension/least_dim_services.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"

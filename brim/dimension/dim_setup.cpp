@@ -17,10 +17,10 @@
 #include <strings.h>
 
 #include "api/least_edit.h"
-#include "frame/drawing_records.h"
-#include "frame/file_dialogs.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "commands/file_dialogs.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 #include "kr/files.h"
 #include "lumerk.h"
 #include "win32.h"

@@ -11,7 +11,7 @@
 #include "dimension/dimension.h"
 #include "dimension/least_dim_services.h"
 #include "display/screen_font.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "input/coord_entry.h"
 #include "input/number_entry.h"

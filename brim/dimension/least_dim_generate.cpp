@@ -1,7 +1,7 @@
 // The dimension types whose geometry is not built yet, in their least forms.
 #include "dimension/least_dim_generate.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 #include "kro_constants.h"
 
 // least form: angular, radial, diametric, centre-mark, leader and ordinate dimensions

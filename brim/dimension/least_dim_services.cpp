@@ -1,7 +1,7 @@
 // What the dimension code needs of Parts not built yet, in their least forms.
 #include "dimension/least_dim_services.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: TrueType text objects come with TrueType text; dimensions in TrueType are
 // refused.

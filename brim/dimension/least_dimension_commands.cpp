@@ -2,7 +2,7 @@
 // are built.
 #include "dimension/least_dimension_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: the dimension commands: not built yet.
 int32_t dim_cmd(int16_t) { return not_available_yet(-99); }

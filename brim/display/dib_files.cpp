@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/drawing_records.h"
-#include "frame/context_fields.h"
+#include "core/drawing_records.h"
+#include "core/context_fields.h"
 #include "kr/files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/object_header.h"
 #include "store/record_read.h"
 #include "store/store.h"

@@ -13,7 +13,7 @@
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
 #include "display/view_map.h"
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "geometry/data_records.h"
 #include "geometry/xform_stack.h"
 #include "input/least_input_services.h"

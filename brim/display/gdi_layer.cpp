@@ -8,7 +8,7 @@
 
 #include "display/least_display_services.h"
 #include "display/palette.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "plot/plot_state.h"
 
 int16_t gdi_weight_recorded = -1;

@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "win32.h"
 
 // ---- Views ---------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "display/screen_font.h"
 #include "display/stroke_font.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/least_drawer_input.h"
 #include "kro_constants.h"
 

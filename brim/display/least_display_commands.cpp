@@ -2,7 +2,7 @@
 // forms until the display parts build them.
 #include "display/least_display_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: hidden-line removal: not built yet.
 int32_t hidden_line_command(int16_t) { return not_available_yet(-99); }

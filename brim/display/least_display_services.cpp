@@ -2,8 +2,8 @@
 // their least forms until the display parts that own them are built.
 #include "display/least_display_services.h"
 
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
 #include "input/osl.h"
 #include "store/store.h"
 

@@ -9,7 +9,7 @@
 
 #include "display/gdi_layer.h"
 #include "display/least_display_services.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kr/folders.h"
 
 const uint8_t kDefaultBaseColors[16][3] = {

@@ -5,7 +5,7 @@
 
 #include "display/line_styles.h"
 #include "display/view_map_inline.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 
 namespace display {
 

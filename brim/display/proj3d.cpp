@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "display/view_map.h"
-#include "frame/context_fields.h"
-#include "frame/drawing_records.h"
+#include "core/context_fields.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 

@@ -7,7 +7,7 @@
 #include "display/gdi_layer.h"
 #include "display/stroke_font.h"
 #include "display/view_map_inline.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 
 void draw_screen_char(int16_t code, int32_t x, int32_t y, int16_t w, int16_t h, int16_t colour) {
     set_pen_color(colour);

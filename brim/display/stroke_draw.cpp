@@ -7,7 +7,7 @@
 #include "display/line_styles.h"
 #include "display/stroke_font.h"
 #include "display/view_map.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "geometry/geo2d.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "frame/context_fields.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
-#include "frame/memory.h"
+#include "core/context_fields.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
+#include "core/memory.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 

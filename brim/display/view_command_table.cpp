@@ -5,9 +5,9 @@
 #include "display/view_commands.h"
 #include "display/workplane.h"
 #include "display/view_state.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "lumerk.h"
 #include "store/store.h"
 

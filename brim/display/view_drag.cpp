@@ -5,9 +5,9 @@
 
 #include "display/redraw.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
-#include "frame/input_loop.h"
-#include "frame/windows.h"
+#include "core/drawing_records.h"
+#include "input/input_loop.h"
+#include "shell/windows.h"
 #include "win32.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "display/gdi_layer.h"
 #include "display/view_map_inline.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "win32.h"
 

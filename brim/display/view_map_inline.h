@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 
 namespace display {

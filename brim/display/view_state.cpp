@@ -7,7 +7,7 @@
 #include "display/redraw.h"
 #include "display/view3d_orient.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "input/least_view_input.h"
 #include "macro/least_macro_commands.h"

@@ -5,9 +5,9 @@
 
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/windows.h"
 #include "geometry/xform_stack.h"
 
 HDC aux_draw_dc{};

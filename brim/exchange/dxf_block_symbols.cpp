@@ -8,7 +8,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kr/paths.h"
 #include "store/object_header.h"
 #include "symbols/symbol_files.h"

@@ -2,7 +2,7 @@
 // until they are built.
 #include "exchange/least_exchange_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: sending drawings by mail: not built yet.
 int32_t mail_send(int16_t) { return not_available_yet(-99); }

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "kr/folders.h"
 #include "kr/paths.h"
 #include "win32.h"

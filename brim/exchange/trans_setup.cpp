@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "exchange/trans_entries.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
 #include "geometry/builders_internal.h"
 #include "geometry/data_records.h"
 #include "store/least_store_services.h"

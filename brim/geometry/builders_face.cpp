@@ -5,7 +5,7 @@
 // rewrites the entries into the stored form and marks the face finished (first pen 2).
 #include <cstring>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/builders_internal.h"
 #include "geometry/data_records.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "display/least_display_services.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "input/least_input_services.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "geometry/geo2d.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 
 namespace geo {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "display/view3d_orient.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "geometry/geo2d.h"
 
 using geo::trunc32;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/least_input_services.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display/least_display_services.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "attributes/least_attrdb.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "geometry/text_mirror.h"
 #include "input/osl.h"

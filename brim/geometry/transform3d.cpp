@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "geometry/geo3d.h"
 #include "geometry/transform.h"
 #include "lumerk.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/context_fields.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/context_fields.h"
+#include "core/drawing_records.h"
 #include "geometry/text_mirror.h"
 #include "geometry/transform.h"
 #include "geometry/xform_stack.h"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "display/view3d_orient.h"
-#include "frame/context_fields.h"
-#include "frame/memory.h"
+#include "core/context_fields.h"
+#include "core/memory.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"
 #include "geometry/transform.h"

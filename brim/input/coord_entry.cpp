@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "geometry/geo2d.h"
 #include "input/number_entry.h"
 #include "input/point_input.h"

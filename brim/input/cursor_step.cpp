@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "frame/drawing_records.h"
-#include "frame/not_available.h"
+#include "core/drawing_records.h"
+#include "core/not_available.h"
 #include "input/coord_entry.h"
 #include "input/number_entry.h"
 #include "input/point3d.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "geometry/data_records.h"
 #include "input/least_input_services.h"
 #include "store/store.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "display/drawers.h"
-#include "frame/app_record.h"
-#include "frame/dispatch.h"
-#include "frame/drawing_records.h"
-#include "frame/main_loop.h"
-#include "frame/menus.h"
-#include "frame/memory.h"
+#include "core/app_record.h"
+#include "shell/dispatch.h"
+#include "core/drawing_records.h"
+#include "shell/main_loop.h"
+#include "shell/menus.h"
+#include "core/memory.h"
 #include "input/least_frame_input.h"
 #include "input/nested.h"
 #include "input/point_input.h"

@@ -1,7 +1,7 @@
 // Input commands that the status bar calls.
 #include "input/input_commands.h"
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/coord_entry.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"

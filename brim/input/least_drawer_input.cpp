@@ -3,7 +3,7 @@
 #include "input/least_drawer_input.h"
 
 #include "display/drawers.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/osl.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/input_loop.h"
-#include "frame/main_loop.h"
-#include "frame/memory.h"
-#include "frame/not_available.h"
-#include "frame/status_bar.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "input/input_loop.h"
+#include "shell/main_loop.h"
+#include "core/memory.h"
+#include "core/not_available.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
 #include "input/nested.h"
 #include "lumerk.h"
 

@@ -2,5 +2,5 @@
 // build them.
 #include "input/least_input_commands.h"
 
-#include "frame/drawing_records.h"
-#include "frame/not_available.h"
+#include "core/drawing_records.h"
+#include "core/not_available.h"

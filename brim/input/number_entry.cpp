@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "lumerk.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "api/api_flash.h"
-#include "frame/drawing_records.h"
-#include "frame/least_frame_services.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "shell/least_frame_services.h"
+#include "core/memory.h"
 #include "store/store.h"
 
 // The index of a list: the slots of each object id, and a mark below which no slot is

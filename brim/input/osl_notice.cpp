@@ -6,7 +6,7 @@
 #include "api/least_api_services.h"
 #include "kro_constants.h"
 #include "display/least_display_services.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/least_input_services.h"
 #include "input/osl.h"
 #include "input/osl_internal.h"

@@ -9,9 +9,9 @@
 
 #include "display/drawers.h"
 #include "display/view_map.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/least_input_services.h"

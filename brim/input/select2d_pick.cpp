@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "display/drawers.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/settings_record.h"
 #include "geometry/data_records.h"
 #include "input/idle_select.h"
 #include "input/least_input_services.h"

@@ -5,14 +5,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/dispatch.h"
-#include "frame/memory.h"
-#include "frame/drawing_records.h"
-#include "frame/input_loop.h"
-#include "frame/main_loop.h"
-#include "frame/menus.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "shell/dispatch.h"
+#include "core/memory.h"
+#include "core/drawing_records.h"
+#include "input/input_loop.h"
+#include "shell/main_loop.h"
+#include "shell/menus.h"
+#include "core/settings_record.h"
 #include "input/idle_select.h"
 #include "input/least_frame_input.h"
 #include "input/nested.h"

@@ -8,12 +8,12 @@
 #include "api/least_file_api.h"
 #include "attributes/least_attribute_commands.h"
 #include "display/drawers.h"
-#include "frame/app_record.h"
-#include "frame/dispatch.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"  // status_msg
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "shell/dispatch.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"  // status_msg
+#include "shell/windows.h"
 #include "input/idle_select.h"
 #include "input/least_frame_input.h"
 #include "input/least_input_services.h"

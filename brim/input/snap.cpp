@@ -9,8 +9,8 @@
 
 #include "api/least_file_api.h"
 #include "display/view_map.h"
-#include "frame/drawing_records.h"
-#include "frame/status_bar.h"
+#include "core/drawing_records.h"
+#include "shell/status_bar.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"

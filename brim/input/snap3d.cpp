@@ -7,8 +7,8 @@
 
 #include "display/proj3d.h"
 #include "display/scan3d.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "input/select3d.h"
 #include "store/store.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "kr/modules.h"
 #include "lumerk.h"
 #include "win32.h"

@@ -2,8 +2,8 @@
 #include "macro/dialog_journal.h"
 
 #include "api/least_edit.h"
-#include "frame/app_record.h"
-#include "frame/file_layer.h"
+#include "core/app_record.h"
+#include "core/file_layer.h"
 #include "macro/macro_run.h"
 #include "macro/recording.h"
 #include "lumerk.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/windows.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "shell/windows.h"
 #include "input/number_entry.h"
 #include "kr/paths.h"
 #include "lumerk.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "api/least_edit.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/menus.h"
-#include "frame/message_boxes.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/menus.h"
+#include "core/message_boxes.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/message_boxes.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/message_boxes.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "kr/modules.h"
 #include "lumerk.h"
 #include "quillan.h"
@@ -17,7 +17,7 @@
 #include "macro/macro_lists.h"
 #include "macro/macro_variables.h"
 #include "macro/macro_windows.h"
-#include "frame/windows.h"
+#include "shell/windows.h"
 #include "strings_lib.h"
 #include "zml/zml.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/input_loop.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "input/input_loop.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
 #include "macro/macro_commands.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "kr/paths.h"
 #include "lumerk.h"
 

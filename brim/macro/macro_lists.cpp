@@ -14,7 +14,7 @@
 #include "api/api_select.h"
 #include "api/api_symbols.h"
 #include "dimension/dim_assoc.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/select3d.h"
 #include "kr/handles.h"
 #include "kro_constants.h"

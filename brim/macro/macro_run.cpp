@@ -10,8 +10,8 @@
 #include <string>
 
 #include "api/api_queries.h"
-#include "frame/app_record.h"
-#include "frame/file_layer.h"
+#include "core/app_record.h"
+#include "core/file_layer.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "macro/least_recording.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "lumerk.h"
 #include "macro/macro_host.h"
 #include "macro/macro_windows.h"

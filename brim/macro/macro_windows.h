@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "win32.h"
 
 // Flags of a macro window's data.

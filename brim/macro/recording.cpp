@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
-#include "frame/menus.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
+#include "shell/menus.h"
 #include "kro_constants.h"
 #include "macro/macro_commands.h"
 #include "kro_records.h"

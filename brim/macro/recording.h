@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 
 // The recording state (one record for the program).
 struct macro_rec_record {

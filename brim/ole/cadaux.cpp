@@ -7,7 +7,7 @@
 #include "api/api_address.h"
 #include "display/primitives.h"
 #include "exchange/aux_draw.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
 #include "ole/raster_image.h"

@@ -1,7 +1,7 @@
 // OLE and add-on services that the drawing file commands call, in their least forms.
 #include "ole/least_file_ole.h"
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/drawing_files.h"
 
 // least form: server documents come with OLE; none is changed, nothing is asked.

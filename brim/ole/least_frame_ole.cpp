@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/memory.h"
+#include "core/app_record.h"
+#include "core/memory.h"
 
 // least form: the server's class objects are not registered with OLE yet; the switch and
 // the file name after it are taken, so that the frame stays hidden.

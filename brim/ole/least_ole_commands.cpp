@@ -1,7 +1,7 @@
 // The OLE commands, in their least forms until OLE is built.
 #include "ole/least_ole_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: the Edit Links dialog: not built yet.
 int32_t ole_edit_links_dialog() { return not_available_yet(-99); }

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
 

@@ -13,13 +13,13 @@
 
 #include <strings.h>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_ini.h"
-#include "frame/settings_record.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "core/settings_ini.h"
+#include "core/settings_record.h"
+#include "shell/status_bar.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
 #include "plot/least_plot_commands.h"

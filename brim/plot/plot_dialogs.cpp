@@ -8,12 +8,12 @@
 
 #include <strings.h>
 
-#include "frame/app_record.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
-#include "frame/menus.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_ini.h"
+#include "core/app_record.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
+#include "shell/menus.h"
+#include "core/message_boxes.h"
+#include "core/settings_ini.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
 #include "plot/plot_state.h"

@@ -19,12 +19,12 @@
 #include <string>
 
 #include "api/view_api.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_ini.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "core/settings_ini.h"
+#include "core/settings_record.h"
 #include "input/number_entry.h"
 #include "kr/files.h"
 #include "kr/paths.h"

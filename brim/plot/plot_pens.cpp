@@ -1,7 +1,7 @@
 // The pen tables: the printed colour and default weight of every colour index.
 #include <cstring>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "plot/plot_state.h"
 
 COLORREF plot_device_color(COLORREF rgb) {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/settings_ini.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/settings_ini.h"
 #include "kr/printers.h"
 #include "lumerk.h"
 #include "plot/plot_state.h"

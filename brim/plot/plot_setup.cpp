@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "lumerk.h"
 #include "plot/least_plot_commands.h"
 #include "plot/plot_state.h"

@@ -7,9 +7,9 @@
 
 #include <strings.h>
 
-#include "frame/app_record.h"
-#include "frame/message_boxes.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "core/message_boxes.h"
+#include "shell/windows.h"
 #include "lumerk.h"
 #include "macro/macro_windows.h"
 #include "plot/plot_state.h"

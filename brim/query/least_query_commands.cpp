@@ -1,7 +1,7 @@
 // The find and query commands, in their least forms until they are built.
 #include "query/least_query_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: finding symbols and texts: not built yet.
 int32_t cmd_find() { return not_available_yet(-99); }

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "api/api_settings.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
 #include "settings/settings_dialogs.h"

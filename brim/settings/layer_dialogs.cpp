@@ -10,10 +10,10 @@
 #include <cstdlib>
 
 #include "display/redraw.h"
-#include "frame/drawing_records.h"
-#include "frame/least_frame_commands.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "core/drawing_records.h"
+#include "shell/least_frame_commands.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "input/osl.h"
 #include "lumerk.h"
 #include "store/object_header.h"

@@ -1,7 +1,7 @@
 // The settings dialogs of the core library, in their least forms until they are built.
 #include "settings/least_settings_dialogs.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: the unit dialog: not built yet.
 int32_t unit_dialog_command() { return not_available_yet(-99); }

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "api/api_accessors_view.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/windows.h"
 #include "input/number_entry.h"
 #include "input/rubber_band.h"
 #include "settings/least_settings_dialogs.h"

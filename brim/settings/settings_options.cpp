@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "display/redraw.h"
-#include "frame/app_record.h"
-#include "frame/defdwg.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_ini.h"
+#include "core/app_record.h"
+#include "shell/defdwg.h"
+#include "core/drawing_records.h"
+#include "core/settings_ini.h"
 #include "input/number_entry.h"
 #include "lumerk.h"
 #include "strings_lib.h"

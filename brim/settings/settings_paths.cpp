@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "settings/settings_dialogs.h"
 
 extern "C" int32_t CDlgEditPaths(char* paths, int16_t* symbol_flags, int16_t* macro_flags, int16_t* symbol_index,

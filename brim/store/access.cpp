@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "display/least_display_services.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
 #include "input/osl.h"
 #include "ole/least_ole_services.h"
 #include "store/least_store_services.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

@@ -7,7 +7,7 @@
 
 #include "display/least_display_services.h"
 #include "display/view3d_orient.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
 #include "kro_constants.h"

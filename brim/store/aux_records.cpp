@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "api/api_address.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "ole/least_cadaux.h"

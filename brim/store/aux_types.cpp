@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "ole/least_cadaux.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "api/api_list_ops.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"

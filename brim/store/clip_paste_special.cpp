@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/message_boxes.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "core/message_boxes.h"
+#include "shell/windows.h"
 #include "input/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"

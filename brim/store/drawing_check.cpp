@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "api/least_api_services.h"
-#include "frame/drawing_records.h"
-#include "frame/least_frame_services.h"
-#include "frame/message_boxes.h"
+#include "core/drawing_records.h"
+#include "shell/least_frame_services.h"
+#include "core/message_boxes.h"
 #include "input/osl.h"
 #include "lumerk.h"
 #include "store/aux_records.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "display/least_display_services.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 #include "input/osl.h"
 #include "kr/files.h"
 #include "kro_constants.h"

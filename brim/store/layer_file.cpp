@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
 #include "kr/files.h"
 #include "lumerk.h"
 

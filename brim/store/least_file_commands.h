@@ -7,10 +7,10 @@
 // Built since: layer files.
 #include "store/layer_file.h"
 // Built since: Load File, Save File and dropped files.
-#include "frame/file_load_save.h"
+#include "commands/file_load_save.h"
 
 // Built since: the font slot dialog.
-#include "frame/font_slots.h"
+#include "settings/font_slots.h"
 
 int32_t edit_paste_cmd(int16_t id);
 int32_t edit_copy_cut_cmd(int16_t id);

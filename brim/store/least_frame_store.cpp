@@ -3,9 +3,9 @@
 // linked in.
 #include "store/least_frame_store.h"
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/not_available.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/not_available.h"
 
 // least form: OLE clipboard support is not started; there is nothing to shut down.
 [[gnu::weak]] void clip_ole_shutdown() {}

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
 #include "win32.h"

@@ -13,7 +13,7 @@
 #include <climits>
 #include <utility>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/store_internal.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/store_internal.h"
 
 namespace {

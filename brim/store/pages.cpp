@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "core/memory.h"
 #include "lumerk.h"
 #include "geometry/transform.h"
 #include "geometry/xform_stack.h"

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/least_frame_commands.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "shell/least_frame_commands.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
 #include "win32.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "api/least_edit.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "quillan.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // converting the layouts belong to the reference drawings.
 #include <vector>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 #include "kr/files.h"
 #include "kro_constants.h"
 #include "store/file_commands.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
+#include "shell/status_bar.h"
 #include "lumerk.h"
 #include "ref_files_dialog.h"
 #include "store/reference.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/least_frame_services.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "shell/least_frame_services.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"

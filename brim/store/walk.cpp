@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/store.h"
 #include "store/store_internal.h"
 

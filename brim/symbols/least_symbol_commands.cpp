@@ -2,7 +2,7 @@
 // forms until they are built.
 #include "symbols/least_symbol_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: placing symbols: not built yet.
 int32_t sym_place_cmd(int16_t) { return not_available_yet(-99); }

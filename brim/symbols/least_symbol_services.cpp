@@ -2,7 +2,7 @@
 // symbol attribute records exist until the symbol code is built.
 #include "symbols/least_symbol_services.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 #include "symbols/symbol_internal.h"
 
 // least form: the drawing's attribute node list comes with symbol text attributes.

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "api/api_symbols.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
+#include "shell/status_bar.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "symbols/symbol_dialogs.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
 #include "lumerk.h"
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "api/least_file_api.h"  // KroAbort
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 

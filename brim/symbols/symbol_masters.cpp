@@ -6,9 +6,9 @@
 #include <strings.h>
 
 #include "display/drawers.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "api/least_file_api.h"  // KroAbort
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
+#include "shell/status_bar.h"
 #include "geometry/transform.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
+#include "core/settings_record.h"
 #include "kr/files.h"
 #include "lumerk.h"
 #include "store/aux_records.h"

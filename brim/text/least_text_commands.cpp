@@ -1,7 +1,7 @@
 // The text commands, in their least forms until they are built.
 #include "text/least_text_commands.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: placing stroke-font text: not built yet.
 int32_t cmd_draw_text(int16_t) { return not_available_yet(-99); }

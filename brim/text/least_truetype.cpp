@@ -1,7 +1,7 @@
 // TrueType text services of the clipboard, in their least forms.
 #include "text/least_truetype.h"
 
-#include "frame/not_available.h"
+#include "core/not_available.h"
 
 // least form: converting a frame's text to Rich Text Format and plain text needs the
 // outline-text engine, not built yet; a copy leaves both text formats out.

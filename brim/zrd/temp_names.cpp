@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/defdwg.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
+#include "shell/defdwg.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
 #include "kr/paths.h"
 #include "store/drawing_files.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/message_boxes.h"
-#include "frame/status_bar.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "shell/status_bar.h"
 #include "lumerk.h"
 #include "store/record_read.h"
 

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "display/palette.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "lumerk.h"
 #include "store/ref_records.h"
-#include "frame/settings_io.h"
+#include "core/settings_io.h"
 #include "store/record_read.h"
 #include "zrd/zrd.h"
 #include "zrd/zrd_convert.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "attributes/least_attrdb.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/memory.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_io.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "core/settings_io.h"
 #include "lumerk.h"
 #include "store/app_data.h"
 #include "store/layer_file.h"

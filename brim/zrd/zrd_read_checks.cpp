@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_ini.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
+#include "core/settings_ini.h"
 #include "lumerk.h"
 #include "store/store.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "attributes/least_attrdb.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
 #include "store/record_read.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "store/store.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "attributes/least_attrdb.h"
-#include "frame/drawing_records.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
-#include "frame/settings_io.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
+#include "core/settings_io.h"
 #include "kr/files.h"
 #include "lumerk.h"
 #include "store/app_data.h"

@@ -1,7 +1,7 @@
 // Aux data objects: making them, their data inline or in the aux file, reading and
 // editing, the events sent to their types, the save that rebuilds the aux file, and
 // aux blocks.
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "aux_fixture.h"
 
 namespace {

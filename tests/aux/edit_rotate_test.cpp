@@ -5,9 +5,9 @@
 
 #include "api/least_edit.h"
 #include "aux_fixture.h"
-#include "frame/app_record.h"
-#include "frame/context_fields.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/context_fields.h"
+#include "core/settings_record.h"
 #include "geometry/transform.h"
 #include "ole/cadaux.h"
 #include "ole/raster_image.h"

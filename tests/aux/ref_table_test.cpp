@@ -1,5 +1,5 @@
 // The reference table and its records in section 3 of a drawing file.
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "store/ref_records.h"
 #include "aux_fixture.h"
 

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include "../script/script_fixture.h"
-#include "frame/app_record.h"
-#include "frame/file_dialogs.h"
-#include "frame/memory.h"
+#include "core/app_record.h"
+#include "commands/file_dialogs.h"
+#include "core/memory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "dimension/dimension.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "kra.h"
 #include "macro/recording.h"

@@ -11,7 +11,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "dimension/dim_setup.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kr/files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "dimension/dimension.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 
 namespace {
 

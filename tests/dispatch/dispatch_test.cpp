@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
-#include "frame/dispatch.h"
-#include "frame/status_bar.h"
+#include "shell/dispatch.h"
+#include "shell/status_bar.h"
 #include "kro_constants.h"
 #include "macro/least_macro_commands.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports

@@ -9,7 +9,7 @@
 #include "exchange/aux_draw.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "geometry/xform_stack.h"
 #include "ole/cadaux.h"
 #include "ole/raster_image.h"

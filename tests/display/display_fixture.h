@@ -18,7 +18,7 @@
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/view_map.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "kr/png.h"
 #include "kr/screen.h"
 

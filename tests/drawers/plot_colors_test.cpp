@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "drawers_fixture.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "plot/plot_colors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"

@@ -14,7 +14,7 @@
 #include "exchange/dxf_block_symbols.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_options.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "store/file_commands.h"
 #include "store/reference.h"

@@ -10,7 +10,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "exchange/trans_batch.h"
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "kro_constants.h"
 
 namespace {

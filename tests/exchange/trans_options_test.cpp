@@ -9,7 +9,7 @@
 #include <string>
 
 #include "exchange/trans_options.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 
 namespace {

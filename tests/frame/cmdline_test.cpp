@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "frame/cmdline.h"
-#include "frame/main_loop.h"
+#include "shell/cmdline.h"
+#include "shell/main_loop.h"
 #include "frame_fixture.h"
 #include "macro/least_frame_macro.h"
 #include "plot/least_plot_commands.h"

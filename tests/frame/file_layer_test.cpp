@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/file_layer.h"
-#include "frame/message_boxes.h"
+#include "core/app_record.h"
+#include "core/file_layer.h"
+#include "core/message_boxes.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/startup.h"
-#include "frame/windows.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/startup.h"
+#include "shell/windows.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"

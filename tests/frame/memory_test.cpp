@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/memory.h"
+#include "core/memory.h"
 
 TEST(Memory, BlocksAreZeroFilledAndGrowWithZeros) {
     auto* p = static_cast<unsigned char*>(mem_alloc(64));

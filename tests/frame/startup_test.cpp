@@ -2,7 +2,7 @@
 // saved place, the default font, and an end that runs once.
 #include "frame_fixture.h"
 
-#include "frame/input_loop.h"
+#include "input/input_loop.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "frame_fixture.h"
 
 #include "display/view_map.h"
-#include "frame/dispatch.h"
-#include "frame/input_loop.h"
+#include "shell/dispatch.h"
+#include "input/input_loop.h"
 #include "kr/input.h"
 #include "kro_constants.h"
 #include "kr/user_state.h"

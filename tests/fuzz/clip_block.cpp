@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "store/aux_types.h"
 #include "store/clip_block.h"
 #include "fuzz_drawing.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "store/store.h"
 
 // Boxes are not shown while fuzzing.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/line_styles.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 
 // Boxes are not shown while fuzzing (an unreadable file is said in a box).
 int error_box(const char*) { return 1; }

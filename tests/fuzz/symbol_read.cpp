@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "store/aux_records.h"
 #include "store/aux_types.h"
 #include "store/store.h"

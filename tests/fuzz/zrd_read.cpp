@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "store/aux_records.h"
 #include "store/aux_types.h"
 #include "store/store.h"

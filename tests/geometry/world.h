@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 
 class WorldTest : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@
 #include "../display/display_fixture.h"
 #include "api/api_prompted.h"
 #include "api/api_settings.h"
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "input/nested.h"
 #include "kro_constants.h"
 #include "macro/recording.h"

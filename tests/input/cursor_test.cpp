@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../display/display_fixture.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "kr/script.h"
 #include "input/cursor_step.h"
 #include "input/number_entry.h"

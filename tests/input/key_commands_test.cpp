@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "input/point_input.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "macro/dialog_journal.h"
 #include "macro/recording.h"
 

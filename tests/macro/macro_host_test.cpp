@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/breakpoints.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "macro/recording.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 
 class DialogFrameTest : public SettingsTest {
 protected:

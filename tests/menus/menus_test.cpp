@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
-#include "frame/addon_menus.h"
-#include "frame/menus.h"
+#include "shell/addon_menus.h"
+#include "shell/menus.h"
 #include "kro_constants.h"
 #include "macro/least_macro_commands.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
-#include "frame/menus.h"
-#include "frame/status_bar.h"
-#include "frame/status_popups.h"
+#include "shell/menus.h"
+#include "shell/status_bar.h"
+#include "shell/status_popups.h"
 #include "kr/user_state.h"
 #include "kro_constants.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialog_frame_fixture.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "paths_sheet.h"
 #include "settings/settings_dialogs.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialog_frame_fixture.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "input/number_entry.h"
 #include "macro/dialog_launcher.h"
 #include "settings/settings_dialogs.h"

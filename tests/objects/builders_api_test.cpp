@@ -5,7 +5,7 @@
 #include "../builders/builders_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_settings.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 
 namespace {

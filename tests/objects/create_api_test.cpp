@@ -10,7 +10,7 @@
 #include "api/api_create.h"
 #include "api/api_settings.h"
 #include "commands/circle_commands.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "geometry/data_records.h"
 #include "input/least_input_services.h"
 #include "store/record_read.h"

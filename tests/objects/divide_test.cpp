@@ -10,7 +10,7 @@
 #include "api/api_settings.h"
 #include "commands/divide_command.h"
 #include "commands/segment_objects.h"
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "kro_constants.h"
 #include "store/object_header.h"
 

@@ -9,7 +9,7 @@
 #include "api/api_2line.h"
 #include "api/api_builders.h"
 #include "api/api_settings.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "geometry/dline.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"

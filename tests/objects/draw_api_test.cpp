@@ -3,7 +3,7 @@
 
 #include "../builders/builders_fixture.h"
 #include "api/api_draw.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "api/api_settings.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"
 

@@ -11,7 +11,7 @@
 #include "api/api_edit.h"
 #include "api/api_list_ops.h"
 #include "macro/recording.h"
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "win32.h"
 
 namespace {

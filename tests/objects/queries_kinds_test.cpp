@@ -14,7 +14,7 @@
 #include "api/api_queries.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 #include "win/kernel.h"
 

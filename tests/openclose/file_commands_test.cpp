@@ -21,9 +21,9 @@
 #include "store/reference.h"
 #include "store/store.h"
 #include "store/undo_internal.h"
-#include "frame/defdwg.h"
-#include "frame/file_load_save.h"
-#include "frame/file_layer.h"
+#include "shell/defdwg.h"
+#include "commands/file_load_save.h"
+#include "core/file_layer.h"
 #include "zrd/temp_names.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the flag and hash in files of each version, and the prompt's loop.
 #include <dlfcn.h>
 
-#include "frame/settings_io.h"
+#include "core/settings_io.h"
 #include "openclose_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/least_api_services.h"
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "input/osl_ops.h"
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.h"

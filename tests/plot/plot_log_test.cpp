@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "plot/plot_state.h"
 
 int32_t plot_parse_length(const char* field_text, char* text_out, double* value);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"

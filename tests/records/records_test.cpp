@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "frame/least_frame_services.h"
-#include "frame/memory.h"
+#include "shell/least_frame_services.h"
+#include "core/memory.h"
 #include "../settings/ctbr_recorder.h"
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports

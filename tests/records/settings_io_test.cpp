@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings_io.h"
+#include "core/settings_io.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "commands/trim_commands.h"
 #include "geometry/segment_engine.h"
 #include "kro_constants.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"

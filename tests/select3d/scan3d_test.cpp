@@ -13,7 +13,7 @@
 #include "display/scan3d.h"
 #include "display/view3d_orient.h"
 #include "input/snap3d.h"
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "scene.h"
 #include "store/store.h"
 

@@ -8,7 +8,7 @@
 #include "../display/display_fixture.h"
 #include "api/api_select.h"
 #include "display/view3d_orient.h"
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "input/select2d.h"
 #include "input/select3d.h"
 #include "kro_constants.h"

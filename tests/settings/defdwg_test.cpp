@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/defdwg.h"
+#include "shell/defdwg.h"
 #include "settings_fixture.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
-#include "frame/addon_menus.h"
-#include "frame/app_record.h"
-#include "frame/defdwg.h"
-#include "frame/memory.h"
-#include "frame/settings_ini.h"
+#include "shell/addon_menus.h"
+#include "core/app_record.h"
+#include "shell/defdwg.h"
+#include "core/memory.h"
+#include "core/settings_ini.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "settings_fixture.h"

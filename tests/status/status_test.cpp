@@ -8,8 +8,8 @@
 #include "../settings/settings_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_create.h"
-#include "frame/status_bar.h"
-#include "frame/status_popups.h"
+#include "shell/status_bar.h"
+#include "shell/status_popups.h"
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_fixture.h"
-#include "frame/memory.h"
+#include "core/memory.h"
 
 using Access = DrawingTest;
 

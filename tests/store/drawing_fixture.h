@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input/osl.h"
 #include "store/store.h"
 

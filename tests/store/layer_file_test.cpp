@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/settings_record.h"
 #include "lumerk.h"
 #include "store/layer_file.h"
 

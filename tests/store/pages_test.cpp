@@ -3,7 +3,7 @@
 #include <random>
 
 #include "drawing_fixture.h"
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "kro_constants.h"
 #include "store/store_internal.h"
 

@@ -14,8 +14,8 @@
 
 #include "display/stroke_font.h"
 #include "kr/script.h"
-#include "frame/context_fields.h"
-#include "frame/message_boxes.h"
+#include "core/context_fields.h"
+#include "core/message_boxes.h"
 #include "geometry/geo2d.h"
 
 // Glyph words: header (left, right), then points, kPenUp between strokes.

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"

@@ -6,9 +6,9 @@
 #include "../proj3d/view3d_fixture.h"
 #include "api/api_accessors_3d.h"
 #include "api/api_accessors_refs.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "kro_constants.h"
 #include "store/ref_records.h"
 

@@ -6,9 +6,9 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_accessors_info.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_accessors.h"
-#include "frame/app_record.h"
+#include "core/app_record.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/drawing_records.h"
-#include "frame/settings_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_record.h"
 #include "store/store.h"
 #include "symbols/symbol_files.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/settings_record.h"
 #include "kr/files.h"
 #include "kr/script.h"
 #include "win32.h"

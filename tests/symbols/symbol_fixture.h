@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/settings_record.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 

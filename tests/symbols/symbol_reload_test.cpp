@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_record.h"
-#include "frame/input_loop.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "input/input_loop.h"
+#include "core/settings_record.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"

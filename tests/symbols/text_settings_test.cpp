@@ -6,7 +6,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_text_settings.h"
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "kro_constants.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/file_load_save.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "commands/file_load_save.h"
+#include "core/settings_record.h"
 #include "input/nested.h"
 #include "input/osl.h"
 #include "kro_constants.h"

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "../store/drawing_fixture.h"
-#include "frame/app_record.h"
-#include "frame/settings_record.h"
+#include "core/app_record.h"
+#include "core/settings_record.h"
 #include "store/clip_block.h"
 #include "store/layer_file.h"
 

@@ -1,7 +1,7 @@
 // The layer view commands over a table grown past 256 layers: all on, all off (the
 // active layer stays shown and selectable).
 #include "../store/drawing_fixture.h"
-#include "frame/settings_record.h"
+#include "core/settings_record.h"
 #include "input/nested.h"
 #include "store/layer_file.h"
 

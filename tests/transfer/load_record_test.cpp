@@ -8,7 +8,7 @@
 
 #include "../display/display_fixture.h"
 #include "display/dib_files.h"
-#include "frame/file_load_save.h"
+#include "commands/file_load_save.h"
 #include "kr/driver.h"
 #include "kr/script.h"
 #include "kro_constants.h"

@@ -6,7 +6,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_attr_edit.h"
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "input/osl.h"
 #include "macro/recording.h"
 

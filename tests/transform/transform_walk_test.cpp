@@ -6,7 +6,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_symbols.h"
-#include "frame/context_fields.h"
+#include "core/context_fields.h"
 #include "geometry/transform.h"
 #include "geometry/xform_stack.h"
 #include "input/osl.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "display/view3d_orient.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "store/preview.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "kro_records.h"
 #include "undo_fixture.h"
 

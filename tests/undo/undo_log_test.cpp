@@ -1,5 +1,5 @@
 // The logs themselves: files, records, groups, switches, blocks and their failures.
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "undo_fixture.h"
 
 using UndoLog = UndoTest;

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "frame/file_layer.h"
+#include "core/file_layer.h"
 #include "undo_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "api/view_api.h"
 #include "display/view_commands.h"
 #include "display/view_state.h"
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "input_probe.h"
 #include "kr/driver.h"
 #include "kro_constants.h"

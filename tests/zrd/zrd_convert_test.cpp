@@ -1,5 +1,5 @@
 // Old records, pages and layer tables, built from the old layouts byte by byte.
-#include "frame/drawing_records.h"
+#include "core/drawing_records.h"
 #include "kr/transcript.h"
 #include "store/ref_records.h"
 #include "store/record_read.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "frame/drawing_records.h"
-#include "frame/settings_io.h"
+#include "core/drawing_records.h"
+#include "core/settings_io.h"
 #include "kr/clock.h"
 #include "kr/run.h"
 #include "kr/script.h"

@@ -2,7 +2,7 @@
 // the writer, and damaged files.
 #include <algorithm>
 
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "kro_constants.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"

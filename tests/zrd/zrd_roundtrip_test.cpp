@@ -1,6 +1,6 @@
 // A drawing with every kind of object the store keeps, layers, colours, texts, aux data
 // inline and in the aux file, application data and references, saved and read back.
-#include "frame/memory.h"
+#include "core/memory.h"
 #include "input/point3d.h"
 #include "kro_constants.h"
 #include "store/app_data.h"

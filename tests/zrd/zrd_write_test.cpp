@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "frame/message_boxes.h"
+#include "core/message_boxes.h"
 #include "store/store.h"
 #include "zrd_fixture.h"
 

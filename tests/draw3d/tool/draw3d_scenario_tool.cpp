@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../../objects/tool/scratch_drawing.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "store/file_commands.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"

@@ -20,8 +20,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "kr/png.h"
 #include "scene.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "scratch_drawing.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "geometry/transform.h"
 #include "input/least_input_services.h"
 #include "store/file_commands.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "store/file_commands.h"
 #include "store/store.h"
 

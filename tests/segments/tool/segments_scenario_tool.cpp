@@ -16,8 +16,8 @@
 #include <string>
 
 #include "../../objects/tool/scratch_drawing.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "geometry/builders.h"
 #include "geometry/data_records.h"
 #include "input/least_input_services.h"

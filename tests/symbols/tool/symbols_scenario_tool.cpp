@@ -15,8 +15,8 @@
 
 #include "../sample_library.h"
 #include "../../objects/tool/scratch_drawing.h"
-#include "frame/app_record.h"
-#include "frame/drawing_records.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "input/least_input_services.h"
 #include "store/file_commands.h"
 #include "store/store.h"

@@ -1,8 +1,0 @@
-// The application record: static, zero at load.
-#include "frame/app_record.h"
-
-namespace {
-app_record the_app_record;
-}
-
-app_record* const app = &the_app_record;

@@ -1,0 +1,260 @@
+// The input loops and the coordinate timer. The window procedures fill the input event
+// block of the application record while these loops dispatch; the loops read it.
+#include "input/input_loop.h"
+
+#include "display/view_map.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/least_frame_input.h"
+#include "kr/input.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int16_t kExit = 1203;  // IDM_EXIT
+
+// key_poll's modifier flags, kept between calls as the keys go down and up.
+bool g_shift = false, g_ctrl = false;
+HWND g_abort_dialog;
+int16_t g_abort_cancel = 0;
+
+UINT_PTR g_timer = 0;
+int32_t g_shown_x = 0, g_shown_y = 0;
+int32_t g_shown3d[3] = {0, 0, 0};
+bool g_shown = false, g_shown3d_valid = false;
+
+// The script's coordinates are those of the view the user works in: the current view,
+// or the one the mouse visit left while another view is visited.
+void name_driver_view() {
+    const krv* view = app->saved_view != nullptr ? app->saved_view : cur_krv;
+    kr::driver_set_view(view != nullptr ? view->window : HWND());
+}
+
+// IDM_EDIT_REPEAT becomes the last command given; without one there is no event.
+void replace_repeat() {
+    if (app->event_kind != kEventCommand || app->event_command != kCmdEditRepeat) return;
+    if (app->repeat_command != 0) {
+        app->event_command = app->repeat_command;
+    } else {
+        app->event_kind = kEventNone;
+        app->event_command = 0;
+    }
+}
+
+void make_switch_command() {
+    app->event_kind = kEventCommand;
+    app->event_command = kCmdContextSwitch;
+}
+
+bool translated_by_accelerators(MSG* msg) {
+    if (app->mdi_client && TranslateMDISysAccel(app->mdi_client, msg)) return true;
+    return app->accelerators && app->frame_window && TranslateAccelerator(app->frame_window, app->accelerators, msg);
+}
+
+int16_t finish(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int16_t* command) {
+    const int16_t kind = app->event_kind;
+    if (kind == kEventCommand) app->repeat_command = app->event_command;
+    *x = app->event_x;
+    *y = app->event_y;
+    *button = app->event_button;
+    *key = app->event_key;
+    *command = app->event_command;
+    app->last_event_kind = kind;
+    app->event_kind = kEventNone;
+    return kind;
+}
+
+// key_poll's code of a key going down: PageUp to Help (33-47) and F1 to F16 (112-127),
+// shifted by the modifiers held; 0 for other keys.
+int16_t function_key_code(int vk, bool alt) {
+    int base;
+    if (vk >= 33 && vk <= 47)
+        base = g_shift ? 692 : g_ctrl ? 717 : 667;
+    else if (vk >= 112 && vk <= 127)
+        base = g_shift ? 514 : g_ctrl ? 539 : 489;
+    else
+        return 0;
+    return static_cast<int16_t>(vk + base + (alt ? 75 : 0));
+}
+
+void drop_keyboard_messages() {
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
+}  // namespace
+
+int16_t msg_loop_wait(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int16_t* command) {
+    app->event_x = app->event_y = 0;
+    app->event_command = 0;
+    app->event_key = 0;
+    app->event_button = 0;
+    status_pen_sync();  // the user is about to look: the bar shows the pen in force
+    MSG msg;
+    for (;;) {
+        name_driver_view();
+        if (GetMessage(&msg, HWND(), 0, 0) <= 0) {
+            // The program is ending under this loop: the loops above see it too, and Exit
+            // is what this one returns.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            app->event_kind = kEventCommand;
+            app->event_command = kExit;
+            return finish(x, y, button, key, command);
+        }
+        if (translated_by_accelerators(&msg)) {
+            replace_repeat();
+            return finish(x, y, button, key, command);
+        }
+        if (msg.message == kMsgContextSwitch) {
+            if (!app->context_switch_pending) continue;
+            make_switch_command();
+            return finish(x, y, button, key, command);
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        if (app->event_kind == kEventCommand && app->event_command == kCmdEditRepeat) {
+            replace_repeat();
+            return finish(x, y, button, key, command);
+        }
+        if (app->event_kind != kEventNone) return finish(x, y, button, key, command);
+        if (app->context_switch_pending) {
+            make_switch_command();
+            return finish(x, y, button, key, command);
+        }
+    }
+}
+
+int16_t input_next_event(int32_t* x, int32_t* y, int16_t* key, int16_t* converted, int16_t* command) {
+    int32_t sx = 0, sy = 0;
+    int16_t button = 0;
+    *converted = 0;
+    const int16_t kind = msg_loop_wait(&sx, &sy, &button, key, command);
+    switch (kind) {
+        case kEventMove:
+        case kEventPick:
+            if (kind == kEventMove && app->digitizer_poll_state == 2) {
+                *x = sx;
+                *y = sy;
+                break;
+            }
+            screen_to_world(static_cast<int16_t>(sx), static_cast<int16_t>(sy), x, y);
+            *converted = 1;
+            if (kind == kEventPick) *key = button == 1 ? 32 : 27;
+            break;
+        case kEventDigitizer:
+            *x = sx;
+            *y = sy;
+            app->view_tracking = 1;
+            if (cur_krv != nullptr && cur_krv->window) {
+                const LPARAM at = MAKELPARAM(sx, sy);
+                PostMessage(cur_krv->window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                PostMessage(cur_krv->window, WM_LBUTTONUP, 0, at);
+            }
+            return kEventMove;
+        default:
+            break;
+    }
+    return kind;
+}
+
+int16_t key_poll() {
+    MSG msg;
+    for (;;) {
+        const bool any = g_abort_dialog && IsWindow(g_abort_dialog);
+        const bool got = any ? PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)
+                             : PeekMessage(&msg, HWND(), WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+        if (!got) return g_abort_cancel ? 27 : 0;
+        if (any) {
+            // While printing no key code is made: the abort dialog takes its messages.
+            if (!IsDialogMessage(g_abort_dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            continue;
+        }
+        int16_t code = 0;
+        switch (msg.message) {
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN: {
+                const int vk = static_cast<int>(msg.wParam);
+                const bool alt = (msg.lParam & (1 << 29)) != 0;
+                if (vk == VK_SHIFT) {
+                    g_shift = true;
+                } else if (vk == VK_CONTROL) {
+                    g_ctrl = true;
+                } else {
+                    code = function_key_code(vk, alt);
+                    if (code == 0) TranslateMessage(&msg);
+                }
+                break;
+            }
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+                if (msg.wParam == VK_SHIFT) g_shift = false;
+                if (msg.wParam == VK_CONTROL) g_ctrl = false;
+                break;
+            case WM_CHAR:
+                code = static_cast<int16_t>(static_cast<unsigned char>(msg.wParam));
+                break;
+            case WM_SYSCHAR:
+                code = static_cast<int16_t>(static_cast<unsigned char>(msg.wParam) + 256);
+                break;
+            default:
+                break;
+        }
+        if (code != 0) {
+            drop_keyboard_messages();
+            g_shift = g_ctrl = false;
+            return code;
+        }
+    }
+}
+
+bool paint_pending(const krv* view) {
+    if (view == nullptr || !view->window) return false;
+    MSG msg;
+    return PeekMessage(&msg, view->window, WM_PAINT, WM_PAINT, PM_NOREMOVE) != 0;
+}
+
+void key_poll_set_abort_dialog(HWND dialog) {
+    g_abort_dialog = dialog;
+    if (!dialog) g_abort_cancel = 0;
+}
+
+void key_poll_set_abort_cancel(int16_t cancelled) { g_abort_cancel = cancelled; }
+
+void coord_timer_set(int16_t on) {
+    if (on) {
+        if (g_timer == 0) g_timer = SetTimer(HWND(), 0, 500, TimerProc);
+        return;
+    }
+    if (g_timer != 0) KillTimer(HWND(), g_timer);
+    g_timer = 0;
+    g_shown = g_shown3d_valid = false;
+}
+
+void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
+    if (!app->view_has_focus) return;
+    if (!app->view_tracking && app->digitizer_poll_state != 2) return;
+    if (app->digitizer_poll_state == 2) app->digitizer_poll_state = 1;
+    if (cur_krd == nullptr) return;
+    if (!app->mode_3d) {
+        const int32_t x = cur_krd->last_cursor_x, y = cur_krd->last_cursor_y;
+        if (g_shown && x == g_shown_x && y == g_shown_y) return;
+        app->recent_picks_reset = 1;
+        coord_readout_2d(x, y);
+        g_shown_x = x;
+        g_shown_y = y;
+        g_shown = true;
+        return;
+    }
+    const int32_t* p = app->cursor3d_position;
+    if (g_shown3d_valid && p[0] == g_shown3d[0] && p[1] == g_shown3d[1] && p[2] == g_shown3d[2]) return;
+    app->recent_picks_reset = 1;
+    coord_readout_3d();
+    for (int i = 0; i < 3; ++i) g_shown3d[i] = p[i];
+    g_shown3d_valid = true;
+}

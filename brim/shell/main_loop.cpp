@@ -1,0 +1,218 @@
+// The main loop: the start-up of the working state in its fixed order, then the turns
+// of the loop, each taking the next command from the idle selection and running it
+// through the dispatcher.
+#include "display/view_state.h"
+#include "shell/main_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "api/least_api_services.h"
+#include "dimension/least_dimension_commands.h"
+#include "display/least_display_commands.h"
+#include "display/gdi_layer.h"
+#include "display/least_frame_display.h"
+#include "display/line_styles.h"
+#include "display/view_map.h"
+#include "display/stroke_font.h"
+#include "core/app_record.h"
+#include "shell/cmdline.h"
+#include "shell/dispatch.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "shell/least_frame_services.h"
+#include "core/memory.h"
+#include "shell/menus.h"
+#include "core/message_boxes.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/cursor_step.h"
+#include "input/least_frame_input.h"
+#include "input/least_input_services.h"
+#include "input/point3d_drag.h"
+#include "kr/clock.h"
+#include "kro_constants.h"
+#include "quillan.h"
+#include "lumerk.h"
+#include "store/least_frame_store.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int16_t kExit = 1203;        // IDM_EXIT
+constexpr int16_t kFileSave = 1801;    // IDM_FILE_SAVE
+constexpr int16_t kFilePrint = 1812;   // IDM_FILE_PRINT
+constexpr int16_t kCmdlineRun = 1847;  // IDM_COMMAND_LINE_EXECUTE
+
+char g_caption[kMessageBufferSize];  // the product name, the caption of the system's boxes
+
+void send_paint(HWND window) {
+    if (IsWindow(window)) SendMessage(window, WM_PAINT, 0, 0);
+}
+
+// Reads the dimension setup "CAD.DIM": from the current folder, else the program folder.
+void read_dimension_setup() {
+    char path[2 * kPathSize] = "CAD.DIM";
+    if (!file_exists(path)) std::snprintf(path, sizeof path, "%s\\%s", app->program_folder, "CAD.DIM");
+    if (file_exists(path)) dim_setup_read(path);
+}
+
+// False when the active font cannot load: the box says the program cannot continue,
+// and it does not.
+bool load_active_font() {
+    if (cur_settings != nullptr && stroke_font_load(cur_settings->font_slot) == 0) return true;
+    MessageBeep(0);
+    MessageBox(HWND(), get_string(12072), g_caption, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    return false;
+}
+
+// -P: opens the drawing and makes printing the first command. The drawing's name may
+// stand after a blank; printing is asked for only once the named drawing is open, so
+// that no other drawing is printed in its place.
+void print_on_start(const char* line) {
+    char value[kCmdlineSize];
+    if (!cmdline_option(line, 'P', value)) return;
+    const char* name = value;
+    while (*name == ' ' || *name == '\t') ++name;
+    char path[kCmdlineSize];
+    cmdline_word(name, path, sizeof path);  // a quoted name keeps its blanks
+    if (path[0] == '\0' || drawing_open_file(path, 0, 0) != 0) return;
+    app->last_event_kind = 4;
+    app->event_command = kFilePrint;
+    app->current_command = kFilePrint;
+}
+
+// The add-on product: its library is started when the registry names the product.
+void start_addon_product() {
+    char name[kPathSize];
+    if (!reg_query_string(HKEY_LOCAL_MACHINE, "Software\\M Q R\\BQ Tools\\2000", "ProductName", name)) return;
+    // A bare name: loaded from the program folder only.
+    HMODULE module = LoadLibrary("BQTools.dll");
+    if (!module) return;
+    using entry_point = int (*)();
+    auto start = reinterpret_cast<entry_point>(GetProcAddress(module, "BqInitialize"));
+    if (start == nullptr) return;
+    if (start() == 0) FreeLibrary(module);
+}
+
+void start_selection_flash() {
+    char ini[2 * kPathSize];
+    std::snprintf(ini, sizeof ini, "%s\\%s", app->program_folder, "KORVELIN.INI");
+    char value[32] = "";
+    GetPrivateProfileString("System", "SelectionFlash", "", value, sizeof value, ini);
+    if (value[0] == '\0') return;
+    app->selection_flash = static_cast<int16_t>(std::strtol(value, nullptr, 10));
+    if (app->selection_flash > 0) {
+        menu_update_state();
+        KroObjFlash(KRO_ON, nullptr, app->selection_flash, -2);
+    } else {
+        KroObjFlash(KRO_OFF, nullptr, 0, -2);
+    }
+}
+
+}  // namespace
+
+int16_t command_class(int16_t id) {
+    if (id < 50) return 0;
+    if (id < 100) return 50;
+    if (id < 200) return 100;
+    if (id < 1000) return 200;
+    return 1000;
+}
+
+bool autosave_due() {
+    if (cur_krd == nullptr || cur_krd->read_only || app->autosave_period < 1) return false;
+    const int64_t now = kr::clock_unix_seconds();
+    if (now - app->autosave_time <= static_cast<int64_t>(app->autosave_period) * 60) return false;
+    app->autosave_time = static_cast<int32_t>(now);
+    app->autosave_state = 1;
+    app->last_event_kind = 4;
+    app->event_command = kFileSave;
+    return true;
+}
+
+int16_t next_command() {
+    if (cur_krv != nullptr && cur_krv->window && GetFocus() == cur_krv->window) {
+        sel_pick_state_clear();
+        seltool_enable(-1);
+    }
+    app->right_menu_armed = app->right_mouse_menu > 0 ? 1 : 0;
+    app->double_click_ends = 1;
+    const int16_t id = app->mode_3d ? idle_select3d() : idle_select2d();
+    app->right_menu_armed = 0;
+    app->double_click_ends = 0;
+    return id;
+}
+
+int32_t app_run(const char* command_line) {
+    str_copy_n(g_caption, get_string(1149), sizeof g_caption);
+    status_init();
+    if (cur_krv != nullptr) {
+        send_paint(cur_krv->window);
+        for (int index : {kLongVScroll, kLongHScroll, kLongSizeBox})
+            send_paint(HWND(static_cast<uint32_t>(GetWindowLongPtr(cur_krv->window, index))));
+    }
+    read_dimension_setup();
+    if (cur_settings != nullptr) view_slots_clear(cur_settings);
+    update_device_density();
+    cursor_steps_from_settings();
+    load_line_styles_all();
+    // Nothing is open yet that could be lost: the run ends here, in order.
+    if (!load_active_font()) return 0;
+    set_pick_aperture_pixels(app->pick_aperture);
+    if (cur_settings != nullptr) settings_to_template(cur_settings);
+    if (cur_krd != nullptr) dwg_to_template(cur_krd);
+    if (cur_krv != nullptr) view_to_template(cur_krv);
+    ini_create_default();
+
+    const int64_t now = kr::clock_unix_seconds();
+    app->autosave_time = static_cast<int32_t>(now);
+    if (cur_settings != nullptr) cur_settings->open_time = static_cast<int32_t>(now / 60);
+    if (app->autosave_period < 0) app->autosave_period = 0;
+
+    app->current_command = 0;
+    CTbrUpdateSelectionBarVisible(app->selection_bar_visible);
+    if (cur_krv != nullptr && cur_krv->window) SetFocus(cur_krv->window);
+    app->selection_tool = 0;
+    seltool_enable(-1);
+
+    if (app->pending_drawing_path[0] != '\0') {
+        char path[kPathSize];
+        str_copy_n(path, app->pending_drawing_path, sizeof path);
+        drawing_open_file(path, 0, 0);
+    } else {
+        char line[kCmdlineSize];
+        str_copy_n(line, command_line ? command_line : "", sizeof line);
+        cmdline_open_files(line);
+    }
+    print_on_start(command_line);
+    char value[kCmdlineSize];
+    if (cmdline_option(command_line, 'M', value) || cmdline_option(command_line, 'X', value)) {
+        str_copy_n(app->command_line, command_line, sizeof app->command_line);
+        PostMessage(app->frame_window, WM_COMMAND, kCmdlineRun, 0);
+    }
+    menu_update_state();
+    start_addon_product();
+    start_selection_flash();
+
+    for (;;) {
+        if (app->last_event_kind != 4) app->current_command = next_command();
+        if (app->current_command == kExit) {
+            const int32_t result = exit_confirm();
+            if (result != 0) return result;
+            app->current_command = 0;
+            app->last_event_kind = 0;
+            continue;
+        }
+        seltool_enable(0);
+        process_command();
+        rband_clear();
+        drag_cursor_clear();
+        if (cur_krd != nullptr && cur_krd->drawing_full) dwg_full_warn();
+        // A command that ended because another arrived leaves that one pending.
+        if (app->last_event_kind != 4) app->current_command = 0;
+    }
+}

@@ -1,0 +1,187 @@
+// The menu bands' state: the 2D/3D switch, the checked and enabled commands, the mail
+// commands and the File menu's send item.
+#include "shell/menus.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "api/least_api_services.h"
+#include "attributes/least_attribute_commands.h"
+#include "shell/addon_menus.h"
+#include "shell/defdwg.h"
+#include "shell/dispatch.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "input/osl.h"
+#include "kro_constants.h"
+#include "quillan.h"
+#include "lumerk.h"
+#include "macro/least_macro_commands.h"
+#include "ole/least_ole_commands.h"
+#include "store/undo.h"
+
+namespace {
+
+// Ids and flags collected for one CTbrUpdateMenuBar* call.
+struct MenuFlags {
+    std::vector<int16_t> ids, flags;
+    void add(int16_t id, bool on) {
+        ids.push_back(id);
+        flags.push_back(on ? 1 : 0);
+    }
+    void send_checked() {
+        ids.push_back(-1);
+        flags.push_back(0);
+        CTbrUpdateMenuBarChecked(ids.data(), flags.data());
+    }
+    void send_enabled() {
+        ids.push_back(-1);
+        flags.push_back(0);
+        CTbrUpdateMenuBarEnabled(ids.data(), flags.data());
+    }
+};
+
+char appended[2 * kMessageBufferSize + kPathSize];
+
+}  // namespace
+
+void menu_switch_2d3d(int16_t mode) {
+    const auto* items = static_cast<const addon_menu_item*>(app->addon_menu_items);
+    for (int i = 0; items && i < app->addon_menu_count; ++i) {
+        CTbrDeleteMenuEntry(kAddonPopup, items[i].id);
+        CTbrAddNewMenuEntry(kAddonPopup, items[i].mode, items[i].id, items[i].text);
+    }
+    mapi_menu_state();
+    if (app->drawing_menus_greyed) macro_menu_switch(1);
+    menu_accelerators_load(mode);
+    if (app->defdwg_menu_on) defdwg_menu_remove();
+    app->defdwg_menu_on = 1;
+    defdwg_menu_build();
+    menu_update_state();
+    menu_enable_selection_cmds(1);
+    ole_link_menu_refresh();
+    CTbrSwitchMenu(mode);
+}
+
+void menu_enable_group(int16_t flag) {
+    MenuFlags m;
+    for (int16_t id : {677, 673, 1845, 1846, 678, 679, 1844}) m.add(id, flag != 0);
+    m.send_enabled();
+}
+
+void menu_update_state() {
+    MenuFlags checked;
+    const krd* d = cur_krd;
+    const settings_record* s = cur_settings;
+    if (d != nullptr) {
+        checked.add(404, d->draw_all_views != 0);
+        checked.add(650, d->text_redraw == 0);
+        if (s != nullptr) {
+            checked.add(644, s->attribute_hidden != 0);
+            checked.add(645, s->attribute_only != 0);
+        }
+        // The symbol redraw mode checks one of 640-643; mode 4 checks both 642 and 643.
+        const int16_t mode = d->symbol_redraw;
+        if (mode >= 0 && mode <= 4) {
+            for (int16_t id = 640; id <= 643; ++id) {
+                const bool on = (mode < 4 && id == 640 + mode) || (mode == 4 && (id == 642 || id == 643));
+                checked.add(id, on);
+            }
+        }
+    }
+    checked.add(675, macro_rec.verbose != 0);
+    checked.add(576, app->selection_flash > 0);
+    checked.add(573, app->scroll_bars_on != 0);
+    checked.add(405, app->selection_bar_visible != 0);
+    checked.add(406, CTbrToolbarSwitch() != 0);
+    checked.add(574, app->bitmap_redraw != 0);
+    checked.add(670, macro_rec.saved != 0);
+    if (cur_krv != nullptr) {
+        checked.add(575, d != nullptr && d->paper_space != 0);
+        if (app->mode_3d) checked.add(561, s != nullptr && s->grid3d_filter != 0);
+        else checked.add(521, cur_krv->grid2d_display != 0);
+    }
+    checked.send_checked();
+
+    if (cur_krv == nullptr) {
+        if (macro_rec.saved) menu_enable_group(0);
+        return;
+    }
+    MenuFlags enabled;
+    if (app->macro_menus_on) {
+        macro_menu_switch(0);
+    } else {
+        const bool editor = cur_krv->macro_window != 0;
+        for (int16_t id : {678, 679, 1844}) enabled.add(id, editor);
+        for (int16_t id : {672, 677}) enabled.add(id, !editor);
+    }
+    const bool database = s != nullptr && s->db_name[0] != '\0';
+    enabled.add(1850, attrdb_can_sql() != KRO_OK && database);
+    const bool digitizer = app->digitizer_name[0] != '\0';
+    if (app->mode_3d == 0) {
+        const bool utility = app->digitizer_poll_state != 0;
+        enabled.add(1842, utility);
+        enabled.add(1841, digitizer);
+        enabled.add(2203, utility || digitizer);
+    } else {
+        enabled.add(1842, false);
+        enabled.add(2203, digitizer);
+    }
+    enabled.send_enabled();
+    // While recording, the macro file commands stay greyed, also those enabled above.
+    if (macro_rec.saved) menu_enable_group(0);
+    undo_update_menu();
+}
+
+void mapi_menu_state() {
+    char value[16] = "";
+    HKEY key;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\OptionalComponents\\MAPI",
+                     0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        DWORD size = sizeof value - 1, type = 0;
+        if (RegQueryValueEx(key, "Installed", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size) != ERROR_SUCCESS ||
+            type != REG_SZ)
+            value[0] = '\0';
+        value[sizeof value - 1] = '\0';
+        RegCloseKey(key);
+    }
+    const bool installed = std::strcmp(value, "1") == 0;
+    MenuFlags m;
+    for (int16_t id : {172, 1814, 1815}) m.add(id, installed);
+    m.send_enabled();
+}
+
+void menu_send_title() {
+    char text[kPathSize + 4] = "";
+    if (cur_krv != nullptr && cur_krv->macro_window) str_copy_n(text, macro_window_source(cur_krv), kPathSize);
+    else if (cur_krd != nullptr) str_copy_n(text, cur_krd->file_name, kPathSize);
+    std::strcat(text, "...");
+    CTbrModifyMenuEntry(172, 1814, text);
+}
+
+int context_menu_submenu(int16_t kind) {
+    switch (kind) {
+        case 1: case 3: case 4: case 8: case 15: case 101: case 108:
+            return 0;
+        case 5: case 102:
+            return 1;
+        case 6: case 7: case 106: case 107:
+            return 2;
+        case 12: case 14: case 112:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+int16_t context_menu_command(int16_t kind, int16_t chosen) {
+    if (kind == 7 && (chosen == 1110 || chosen == 1111)) return static_cast<int16_t>(chosen + 4);
+    if (kind == 107 && (chosen == 2065 || chosen == 2066)) return static_cast<int16_t>(chosen + 4);
+    return chosen;
+}
+
+const char* msg_append(int32_t n, const char* text) {
+    std::snprintf(appended, sizeof appended, "%s%s", get_string(n), text ? text : "");
+    return appended;
+}

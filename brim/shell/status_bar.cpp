@@ -1,0 +1,259 @@
+// The status panes: their name tables and one refresh function per pane. The texts go
+// to the toolbar library's status band (CTbrUpdateStatusBar); the colour pane gets a
+// colour value (CTbrUpdateStatusColor).
+#include "shell/status_bar.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "api/least_api_services.h"
+#include "core/drawing_records.h"
+#include "core/memory.h"
+#include "quillan.h"
+#include "lumerk.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int kNameSize = 40;
+
+char snap2d_codes[17];
+char snap3d_codes[7];
+char selmode_names[14][kNameSize];
+char coordmode_names[4][kNameSize];
+bool names_loaded = false;
+int32_t last_color_value = -1;  // the value last sent to the colour pane
+
+// The pen the layer, colour, style and weight panes last showed, and whether the pen was
+// written into the settings without showing it since.
+struct {
+    int16_t layer = -1, colour = -1, style = -1, weight = -1;
+} shown_pen;
+bool pen_touched = false;
+
+void load_names() {
+    for (int i = 0; i < 17; ++i) snap2d_codes[i] = get_string(470 + i)[0];
+    for (int i = 0; i < 7; ++i) snap3d_codes[i] = get_string(490 + i)[0];
+    for (int i = 0; i < 14; ++i) str_copy_n(selmode_names[i], get_string(580 + i), kNameSize);
+    for (int i = 0; i < 4; ++i) str_copy_n(coordmode_names[i], get_string(560 + i), kNameSize);
+    names_loaded = true;
+}
+
+// The panes can be refreshed before the main loop fills the tables (a setting changed
+// during start-up); they are read on first need then.
+void ensure_names() {
+    if (!names_loaded) load_names();
+}
+
+void send(int pane, const char* text) { CTbrUpdateStatusBar(pane, text); }
+
+// The settings the panes show: the current drawing's, or the template's before any
+// drawing exists.
+const settings_record* shown_settings() { return cur_settings ? cur_settings : &settings_template; }
+settings_record* changed_settings() { return cur_settings ? cur_settings : &settings_template; }
+
+double settings_double(const settings_record* s, int offset) {
+    double value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(s) + offset, sizeof value);
+    return value;
+}
+
+// The symbol placement values: 2D x scale, y scale and rotation at 1904, the 3D scales
+// and rotations at 2016.
+constexpr int kScale2dOffset = 1904;
+constexpr int kRotation2dOffset = 1920;
+constexpr int kScale3dOffset = 2016;
+constexpr int kRotation3dOffset = 2056;  // the rotation about z
+
+}  // namespace
+
+void status_msg(const char* text) { send(kPaneMessage, text ? text : ""); }
+void status_coords(const char* text) { send(kPaneCoords, text ? text : ""); }
+
+void status_selmode() {
+    ensure_names();
+    int tool = app->selection_tool;
+    if (tool == 16) tool = 0;
+    if (tool < 0 || tool > 13) return;
+    send(kPaneSelMode, selmode_names[tool]);
+}
+
+void status_justify() {
+    const settings_record* s = shown_settings();
+    int id = 0;
+    if (app->mode_3d == 0) {
+        if (s->text_hjust >= 3 && s->text_hjust <= 5) id = 522 + (s->text_hjust - 3);
+    } else if (s->face_type >= 0 && s->face_type <= 2) {
+        id = 6005 + s->face_type;
+    }
+    send(kPaneJustify, id ? get_string(id) : "");
+}
+
+void status_separation() {
+    char length[64] = "";
+    KroDbutoString(shown_settings()->two_line_separation, length);
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%s", get_string(3660), length);
+    send(kPaneSeparation, text);
+}
+
+void status_space() { send(kPaneSpace, cur_krd && cur_krd->paper_space ? "P" : "D"); }
+
+namespace {
+// A double of the settings after its label: the 2D or the 3D value by the mode.
+void send_placement(int pane, int label, const char* format, int offset_2d, int offset_3d) {
+    char text[64];
+    char value[32];
+    std::snprintf(value, sizeof value, format, settings_double(shown_settings(), app->mode_3d ? offset_3d : offset_2d));
+    std::snprintf(text, sizeof text, "%s%s", get_string(label), value);
+    send(pane, text);
+}
+}  // namespace
+
+void status_scale() { send_placement(kPaneScale, 3643, "%.3f", kScale2dOffset, kScale3dOffset); }
+void status_rotation() { send_placement(kPaneRotation, 3642, "%.1f", kRotation2dOffset, kRotation3dOffset); }
+
+void status_linestyle() {
+    const settings_record* s = shown_settings();
+    const int16_t style = s->current_style;
+    char name[33] = "";
+    if (style >= 0 && style < 16) str_copy_n(name, s->line_style_names[style], sizeof name);
+    char text[64];
+    std::snprintf(text, sizeof text, "%hd:%s", style, name);
+    send(kPaneLineStyle, text);
+    shown_pen.style = style;
+}
+
+void status_angle() {
+    const settings_record* s = shown_settings();
+    char text[64];
+    if (app->mode_3d == 0) {
+        // Tenths of a degree; the sign is written once, so -45 shows as -4.5.
+        const int16_t tenths = s->snap_angle;
+        const char* sign = tenths < 0 && tenths > -10 ? "-" : "";
+        std::snprintf(text, sizeof text, "%s %s%hd.%hd", get_string(3661), sign, static_cast<int16_t>(tenths / 10),
+                      static_cast<int16_t>(std::abs(tenths % 10)));
+    } else {
+        const int16_t lock = s->cursor_lock;
+        std::snprintf(text, sizeof text, "%s", lock >= 0 && lock <= 2 ? get_string(6311 + lock) : "");
+    }
+    send(kPaneAngle, text);
+}
+
+void status_weight() {
+    char text[64];
+    const int16_t weight = shown_settings()->current_weight;
+    std::snprintf(text, sizeof text, "%s %hd", get_string(3641), weight);
+    send(kPaneWeight, text);
+    shown_pen.weight = weight;
+}
+
+void status_snap() {
+    ensure_names();
+    const settings_record* s = shown_settings();
+    char code = '-';
+    if (app->mode_3d) {
+        if (s->snap3d_mode >= 0 && s->snap3d_mode <= 6) code = snap3d_codes[s->snap3d_mode];
+    } else if (app->auto_snap) {
+        code = snap2d_codes[16];
+    } else if (s->snap_mode >= 0 && s->snap_mode <= 16) {
+        code = snap2d_codes[s->snap_mode];
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "-%c-", code);
+    send(kPaneSnap, text);
+}
+
+void status_coordmode() {
+    ensure_names();
+    const settings_record* s = shown_settings();
+    const int16_t mode = app->mode_3d ? s->coord_units : s->coord_system;
+    send(kPaneCoordMode, mode >= 0 && mode <= 3 ? coordmode_names[mode] : "");
+}
+
+void status_color() {
+    const settings_record* s = shown_settings();
+    const int16_t color = s->current_color;
+    const krd* d = cur_krd ? cur_krd : &krd_template;
+    const COLORREF value = color >= 0 && color < 256 ? d->colors[color] : 0;
+    HDC screen = GetDC(NULL);
+    const COLORREF nearest = screen ? GetNearestColor(screen, value) : value;
+    if (screen) ReleaseDC(NULL, screen);
+    shown_pen.colour = color;
+    if (static_cast<int32_t>(nearest) == last_color_value) return;
+    last_color_value = static_cast<int32_t>(nearest);
+    CTbrUpdateStatusColor(color, static_cast<int32_t>(nearest));
+}
+
+void layer_assignments_apply(settings_record* s) {
+    const int16_t layer = s->active_layer;
+    if (cur_krd == nullptr || cur_krd->layers == nullptr || layer < 0 || layer >= kLayerCount) return;
+    layer_entry& e = cur_krd->layers[layer];
+    // The layer's own assignments first; the INI defaults where it assigns nothing.
+    if (e.color != 0) s->current_color = e.color;
+    else if (app->default_layer_color >= 0) s->current_color = app->default_layer_color;
+    if (e.style >= 0) s->current_style = e.style;
+    else if (app->default_layer_style >= 0) s->current_style = app->default_layer_style;
+    if (e.weight >= 0) s->current_weight = e.weight;
+    else if (app->default_layer_weight >= 0) s->current_weight = app->default_layer_weight;
+    e.visible = 1;
+    e.selectable = 1;
+}
+
+namespace {
+void send_layer_pane() {
+    const int16_t layer = shown_settings()->active_layer;
+    char name[kLayerNameSize] = "";
+    if (cur_krd && cur_krd->layers && cur_krd->layer_names && layer >= 0 && layer < kLayerCount)
+        str_copy_n(name, cur_krd->layer_names[layer], sizeof name);
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d:%-16.16s", layer, name);
+    send(kPaneLayer, text);
+    shown_pen.layer = layer;
+}
+}  // namespace
+
+void status_layer() {
+    layer_assignments_apply(changed_settings());
+    send_layer_pane();
+    status_color();
+    status_linestyle();
+    status_weight();
+}
+
+void status_pen_touched() { pen_touched = true; }
+
+void status_pen_sync() {
+    if (!pen_touched) return;
+    pen_touched = false;
+    const settings_record* s = shown_settings();
+    if (s->active_layer != shown_pen.layer) send_layer_pane();
+    if (s->current_color != shown_pen.colour) status_color();
+    if (s->current_style != shown_pen.style) status_linestyle();
+    if (s->current_weight != shown_pen.weight) status_weight();
+}
+
+void status_refresh_all() {
+    status_scale();
+    status_rotation();
+    status_linestyle();
+    status_angle();
+    status_weight();
+    status_snap();
+    status_selmode();
+    status_coordmode();
+    status_layer();
+    status_separation();
+    status_justify();
+    status_space();
+}
+
+void status_init() {
+    load_names();
+    last_color_value = -1;
+    status_msg(" ");
+    status_coords(" ");
+    status_refresh_all();
+    status_command_name(0, "NOMSG");
+}
