@@ -7,7 +7,7 @@
 
 #include "../ostrel/layer_setup.h"
 #include "common/drawing_mix.h"
-#include "store/layer_entry.h"
+#include "core/layer_entry.h"
 #include "win32.h"
 
 namespace {

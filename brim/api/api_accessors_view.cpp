@@ -11,7 +11,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "kro_constants.h"
 #include "store/store.h"

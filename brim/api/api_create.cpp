@@ -17,7 +17,7 @@
 #include "core/drawing_records.h"
 #include "core/not_available.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/curve_gen.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"

@@ -3,7 +3,9 @@
 #include "api/api_flash.h"
 
 #include "api/api_list_ops.h"
+#include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/settings_ini.h"
 #include "kro_constants.h"
 #include "win32.h"
 
@@ -65,3 +67,10 @@ extern "C" int32_t KroObjFlash(int32_t on, void* list, int32_t period, int32_t c
     KroObjDraw(g_flash.list, g_flash.colour);
     return KRO_OK;
 }
+
+namespace {
+// The settings turn the selection flash on (with its period) or off.
+const notice_fill<int16_t> selection_flash_fill{settings_selection_flash, [](int16_t flash) {
+    KroObjFlash(flash >= 1 ? KRO_ON : KRO_OFF, nullptr, flash, -2);
+}};
+}  // namespace

@@ -6,7 +6,7 @@
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/nested.h"
 #include "input/point_input.h"
 #include "kro_constants.h"

@@ -8,7 +8,7 @@
 #include "core/message_boxes.h"
 #include "core/not_available.h"
 #include "input/coord_entry.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/point3d.h"
 #include "input/point_input.h"
 #include "kro_constants.h"

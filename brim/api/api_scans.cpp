@@ -12,7 +12,7 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/select_tools.h"
 #include "kro_constants.h"
 #include "store/least_store_services.h"

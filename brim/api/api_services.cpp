@@ -22,7 +22,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "kr/handles.h"
 #include "kro_constants.h"

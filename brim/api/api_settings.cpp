@@ -8,7 +8,7 @@
 #include "display/redraw.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"
 #include "kro_constants.h"

@@ -12,7 +12,7 @@
 #include "display/least_display_services.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"
 #include "ole/raster_image.h"

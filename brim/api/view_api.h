@@ -11,7 +11,3 @@ extern "C" int16_t KroPan(int16_t kind, double amount, KRO_DDD_POINT* c1);
 extern "C" void KroSwitchMode();
 extern "C" int16_t KroSetGridOrigin(KRO_DDD_POINT* point);
 extern "C" int16_t KroToggleGridDisplay(int16_t on);
-extern "C" int16_t KroStringtoDbu(char* text, int32_t* value);
-extern "C" void KroDbutoString(int32_t value, char* text);
-extern "C" void KroDwgScaletoString(double scale, char* text);
-extern "C" int16_t KroStringtoDwgScale(char* text, double* result);

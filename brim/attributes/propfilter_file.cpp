@@ -10,7 +10,9 @@
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "core/memory.h"
+#include "core/settings_ini.h"
 #include "kro_constants.h"
 #include "win32.h"
 
@@ -191,3 +193,11 @@ int32_t propfilter_write_keys(const char* path) {
         write("Key", numbered("Key_%d", i).c_str(), g_filter.keys[static_cast<size_t>(i)].c_str(), path);
     return 0;
 }
+
+namespace {
+// The property filter the settings name is read last.
+const notice_fill<> filter_file_named_fill{settings_files_named, [] {
+    const char* path = app->object_selection_file;
+    if (path[0] && file_exists(path)) propfilter_load(path);
+}, 30};
+}  // namespace

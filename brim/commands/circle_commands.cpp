@@ -15,7 +15,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/curve_gen.h"
 #include "geometry/geo2d.h"
 #include "input/rubber_band.h"

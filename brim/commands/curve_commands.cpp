@@ -9,7 +9,7 @@
 #include "display/primitives.h"
 #include "core/app_record.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/curve_gen.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"

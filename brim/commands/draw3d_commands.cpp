@@ -22,7 +22,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/builders.h"
 #include "geometry/geo3d.h"
 #include "input/least_view_input.h"

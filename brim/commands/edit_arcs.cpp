@@ -15,7 +15,7 @@
 #include "core/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "geometry/transform.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/osl.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"

@@ -7,7 +7,7 @@
 #include "input/osl.h"
 #include "input/osl_ops.h"
 #include "kro_constants.h"
-#include "store/layer_entry.h"
+#include "core/layer_entry.h"
 #include "store/store.h"
 #include "store/undo.h"
 

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
-#include "shell/menus.h"
-#include "input/number_entry.h"
+#include "core/menus.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "store/preview.h"
 #include "symbols/symbol_find.h"

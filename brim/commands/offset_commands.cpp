@@ -11,7 +11,7 @@
 #include "core/message_boxes.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "kro_constants.h"
 #include "store/undo.h"
 

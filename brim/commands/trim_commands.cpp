@@ -16,7 +16,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "display/stroke_font.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/settings_ini.h"
@@ -13,9 +12,6 @@ namespace {
 krd* drawing() { return cur_krd ? cur_krd : &krd_template; }
 settings_record* settings() { return cur_settings ? cur_settings : &settings_template; }
 krv* view() { return cur_krv ? cur_krv : &krv_template; }
-
-// The fonts of the program while no drawing is current.
-stroke_font_state* program_fonts = nullptr;
 
 }  // namespace
 
@@ -55,12 +51,6 @@ void ctx_set_view_grid3d_box(const int32_t origin[3], const int32_t extent[3]) {
     KRO_3DGRID& g = view()->grid3d;
     g.origin = KRO_DDD_POINT{origin[0], origin[1], origin[2]};
     g.extent = KRO_DDD_POINT{extent[0], extent[1], extent[2]};
-}
-
-stroke_font_state* ctx_stroke_fonts() {
-    stroke_font_state** slot = cur_krd ? &cur_krd->fonts : &program_fonts;
-    if (*slot == nullptr) *slot = stroke_font_state_new();
-    return *slot;
 }
 
 const char* ctx_font_name(int slot) {

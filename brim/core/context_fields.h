@@ -24,8 +24,6 @@ void ctx_set_grid3d_filter(int16_t on);
 void ctx_view_grid3d_box(int32_t origin[3], int32_t extent[3]);
 void ctx_set_view_grid3d_box(const int32_t origin[3], const int32_t extent[3]);
 
-// The current drawing's stroke-font state (kept by the drawing record, made on first use).
-stroke_font_state* ctx_stroke_fonts();
 
 // Settings: the five wanted stroke-font file names (260 characters each).
 const char* ctx_font_name(int slot);

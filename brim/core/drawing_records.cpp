@@ -4,22 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/least_display_services.h"
-#include "display/stroke_font.h"
-#include "display/view3d_orient.h"
-#include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "core/settings_ini.h"
-#include "input/osl.h"
 #include "kr/clock.h"
 #include "kro_constants.h"
 #include "lumerk.h"
-#include "ole/least_ole_services.h"
-#include "store/drawing_files.h"
-#include "store/least_store_services.h"
-#include "store/store.h"
-#include "store/store_internal.h"
-#include "zrd/zrd.h"
 
 krd* cur_krd = nullptr;
 settings_record* cur_settings = nullptr;
@@ -32,60 +21,31 @@ krv krv_template;
 
 namespace {
 
-int next_number = 1;     // the drawing number dwg_create hands out next (1-99)
-int untitled_count = 1;  // the first new drawing is "Untitled", later ones "Untitled2" ...
-
 // Built-in defaults, before the program settings fill the templates.
 struct templates_at_load {
     templates_at_load() { records_templates_reset(); }
 } templates_at_load_instance;
 
-bool number_in_use(int number) {
-    for (krdlist* e = dwg_list_head; e != nullptr; e = e->next)
-        if (e->drawing != nullptr && e->drawing->drawing_number == number) return true;
-    return false;
-}
-
-void free_registered_lists(krd* d) {
-    for (osl_reg_node* node = d->registered; node != nullptr;) {
-        osl_reg_node* next = node->next;
-        osl_delete(node->list);
-        mem_free(node);
-        node = next;
-    }
-    d->registered = nullptr;
-}
-
-// What dwg_init allocates, freed again.
-void free_drawing_blocks(krd* d) {
-    mem_release(d->layers);
-    mem_release(d->layer_names.bytes);
-    mem_release(d->texture_settings);
-    osl_delete(d->selection);
-    d->selection = nullptr;
-    mem_release(d->previous_selection);
-    mem_release(d->grid_settings);
-    mem_release(d->glyph_buffer);
-}
-
-// The drawing's own name: the pending path with its extension of four characters cut,
-// or "Untitled" with the untitled counter from the second untitled drawing on.
-void name_new_drawing(krd* d) {
-    const char* pending = app->pending_drawing_path;
-    if (pending[0] != '\0') {
-        str_copy_n(d->file_name, pending, kPathSize);
-        const size_t len = std::strlen(d->file_name);
-        if (len >= 4 && d->file_name[len - 4] == '.') d->file_name[len - 4] = '\0';
-        return;
-    }
-    char name[kPathSize];
-    str_copy_n(name, get_string(8425), sizeof name);
-    if (untitled_count > 1) std::snprintf(name + std::strlen(name), 16, "%d", untitled_count);
-    untitled_count++;
-    str_copy_n(d->file_name, name, kPathSize);
-}
-
 }  // namespace
+
+void view3d_defaults(krv* view) {
+    view->projection = 1;
+    view->eye[0] = view->eye[1] = 0;
+    view->eye[2] = 1;
+    view->focal[0] = view->focal[1] = view->focal[2] = 0;
+    view->up[0] = view->up[2] = 0.0;
+    view->up[1] = 1.0;
+    view->eye_distance = 1.0;
+    view->cone = 60;
+    view->plane_adjust = 1;
+    // Looking down z with y up: the orientation is the identity, and so is its product
+    // with the axonometric projection (whose depth column is dropped when projecting).
+    std::memset(view->orient, 0, sizeof view->orient);
+    for (int i = 0; i < 4; ++i) view->orient[i][i] = 1.0;
+    std::memset(view->proj, 0, sizeof view->proj);
+    view->proj[0][0] = view->proj[1][1] = 1.0;
+    std::memcpy(view->combined, view->proj, sizeof view->combined);
+}
 
 void records_templates_reset() {
     std::memset(&settings_template, 0, sizeof settings_template);
@@ -204,152 +164,10 @@ void view_to_template(const krv* view) {
 
 int32_t time_minutes_now() { return static_cast<int32_t>(kr::clock_unix_seconds() / 60); }
 
-int dwg_number_next() {
-    // A number an open drawing still has would give the new drawing its temporary
-    // files: skip it.
-    for (int tries = 0; tries < 99; ++tries) {
-        const int number = next_number;
-        next_number = next_number >= 99 ? 1 : next_number + 1;
-        if (!number_in_use(number)) return number;
-    }
-    return 0;
-}
 
-int dwg_init(krd* d, int number) {
-    *d = krd_template;
-    d->layers = static_cast<layer_entry*>(mem_alloc(kLayerCount * sizeof(layer_entry)));
-    d->layer_names = layer_name_table{static_cast<char*>(mem_alloc(kLayerCount * kLayerNameSize)), kLayerNameSize};
-    d->layer_name_size = kLayerNameSize;
-    d->layer_count = kLayerCount;
-    d->texture_settings = static_cast<int32_t*>(mem_alloc(kTextureSettingsWords * sizeof(int32_t)));
-    d->selection = osl_new(kOslHighlighted);
-    d->grid_settings = static_cast<int32_t*>(mem_alloc(kGridSettingsWords * sizeof(int32_t)));
-    d->glyph_buffer = static_cast<uint8_t*>(mem_alloc(kGlyphBufferSize));
-    if (!d->layers || !d->layer_names || !d->texture_settings || !d->selection || !d->grid_settings ||
-        !d->glyph_buffer) {
-        free_drawing_blocks(d);
-        return 0;
-    }
-    d->texture_settings[0] = 100;
-    d->texture_settings[1] = 0;
-    d->grid_settings[0] = KRO_FALSE;
-    layers_default_names(d);
-    std::snprintf(d->number_text, sizeof d->number_text, "%d", number);
-    d->drawing_number = static_cast<int16_t>(number);
-    if (store_new() == -99) {
-        store_free_pages(d);
-        free_drawing_blocks(d);
-        return 0;
-    }
-    d->undo = nullptr;
-    d->mode_3d = app->mode_3d;
-    if (number > 0) undo_open_log();
-    return 1;
-}
 
-void dwg_free(krd* d) {
-    if (d == nullptr) return;
-    if (d->fonts != nullptr) {
-        stroke_font_state_free(d->fonts);
-        d->fonts = nullptr;
-    }
-    if (d->ole_document != nullptr) {
-        olesrv_release_document(d->ole_document);
-        d->ole_document = nullptr;
-    }
-    // However the drawing went (a window closed on its own too), its lock goes with it.
-    drawing_lock_release(&d->lock_handle, d->lock_path);
-    ref_table_free(d);
-    zrd_drawing_free(d);
-    mem_release(d->ref_stream_buffer);
-    free_registered_lists(d);
-    free_drawing_blocks(d);
-    undo_close_log(d);
-    // A store its owner did not release is released here, so nothing outlives the record.
-    mem_release(d->slots);
-    for (build_buffer& b : d->build) {
-        mem_free(b.data);
-        b = build_buffer{};
-    }
-    store_free_pages(d);
-    mem_free(d);
-}
 
-int dwg_create(HWND window) {
-    krd* const prev_krd = cur_krd;
-    settings_record* const prev_settings = cur_settings;
-    krv* const prev_krv = cur_krv;
-    krdlist* const prev_entry = cur_entry;
-    const bool new_drawing = app->new_drawing != 0;
-    krd* d = nullptr;
-    settings_record* s = nullptr;
-    krv* v = nullptr;
-    bool initialised = false;
 
-    auto fail = [&]() {
-        mem_free(v);
-        if (initialised) {
-            cur_krd = d;
-            cur_settings = s;
-            dwg_free(d);
-        } else {
-            mem_free(d);
-        }
-        mem_free(s);
-        cur_krd = prev_krd;
-        cur_settings = prev_settings;
-        cur_krv = prev_krv;
-        cur_entry = prev_entry;
-        app->context_valid = 0;
-        return 0;
-    };
-
-    if (new_drawing) {
-        const int number = dwg_number_next();
-        if (number == 0) return fail();
-        s = static_cast<settings_record*>(mem_alloc(sizeof(settings_record)));
-        d = static_cast<krd*>(mem_alloc(sizeof(krd)));
-        if (s == nullptr || d == nullptr) return fail();
-        settings_from_template(s);
-        cur_settings = s;
-        cur_krd = d;
-        if (!dwg_init(d, number)) return fail();
-        initialised = true;
-        name_new_drawing(d);
-        ref_table_init(-1);
-        s->open_time = time_minutes_now();
-    } else if (cur_entry == nullptr) {
-        return fail();
-    }
-    v = static_cast<krv*>(mem_alloc(sizeof(krv)));
-    if (v == nullptr) return fail();
-    view_from_template(v);
-    v->window = window;
-    cur_krv = v;
-    if (new_drawing ? !dwg_list_add(d, s, v) : !view_list_add(v)) return fail();
-    ole_drop_target_register(window);
-    app->context_valid = 1;
-    app->selection_changed = 1;
-    menu_update_state();
-    return 1;
-}
-
-int app_alloc_buffers() {
-    app->io_buffer = static_cast<uint8_t*>(mem_alloc(kIoBufferSize));
-    app->hidden_line_record = hidden_line_record_alloc();
-    app->aux_work = static_cast<aux_work_record*>(mem_alloc(sizeof(aux_work_record)));
-    app->sql_statement = static_cast<char*>(mem_alloc(kSqlStatementSize));
-    lists_reset();
-    if (!app->io_buffer || !app->hidden_line_record || !app->aux_work || !app->sql_statement) {
-        mem_release(app->io_buffer);
-        mem_release(app->hidden_line_record);
-        mem_release(app->aux_work);
-        mem_release(app->sql_statement);
-        return 0;
-    }
-    app->sql_statement[0] = '\0';
-    return 1;
-}
 
 void view_aim_at_dc(krv* view, HDC dc, int16_t width, int16_t height) {
     view->dc = dc;

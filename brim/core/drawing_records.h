@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "core/app_record.h"
-#include "dimension/dim_setup.h"
+#include "core/dim_setup_record.h"
 #include "core/settings_record.h"
 #include "kro_records.h"
-#include "symbols/attr_def_cache.h"
-#include "store/layer_entry.h"
+#include "core/attr_def_cache.h"
+#include "core/layer_entry.h"
 #include "win32.h"
 
 struct stroke_font_state;  // the display's stroke-font slots
@@ -286,11 +286,11 @@ extern view_node* view_list_tail;
 extern settings_record settings_template;
 extern krd krd_template;
 extern krv krv_template;
+// The 3D fields of a new view: looking down z with y up, axonometric.
+void view3d_defaults(krv* view);
 // Puts the built-in defaults back into the three templates.
 void records_templates_reset();
 
-int dwg_create(HWND window);
-int dwg_init(krd* drawing, int number);
 void settings_from_template(settings_record* record);
 void settings_to_template(const settings_record* record);
 void view_from_template(krv* view);
@@ -300,18 +300,10 @@ void view_to_template(const krv* view);
 // offscreen bitmap and no raster-operation contexts: how a picture, a preview or a
 // printed tile is drawn through the ordinary drawers.
 void view_aim_at_dc(krv* view, HDC dc, int16_t width, int16_t height);
-int app_alloc_buffers();
-// The next drawing number dwg_create hands out (1-99, never one an open drawing has).
-int dwg_number_next();
 // Whole minutes since 1970-01-01 00:00 UTC by the driver's clock (opening times).
 int32_t time_minutes_now();
 
 // ---- Lists ------------------------------------------------------------------------------
-int dwg_list_add(krd* drawing, settings_record* settings, krv* view);
-int view_list_add(krv* view);
-int kr_delkrv(krv* view, int keep_numbers);
-int dwg_remove(krdlist* entry);
-void dwg_free(krd* drawing);
 void lists_reset();
 krd* dwg_next(krd* drawing);
 krv* view_next(krv* view);
@@ -319,35 +311,11 @@ krv* dwg_view_next(krd* drawing, krv* view);
 int view_in_current_dwg(krv* view);
 int dwg_name_in_use(const char* path);
 int dwg_find_open(const char* path, HWND* window);
-int dwg_open_new_view(const char* path);
 int dwg_name_ext(const char* source, char* target, int type);
+// The drawing type of a path's extension: 1 ".ZRD" or none, 2 ".DWG", 3 ".DXF", 0 other.
+int drawing_path_type(const char* path);
+// The open drawing of this name (without regard to case and extension), or null; the
+// current drawing is passed over when skip_current is set.
+krdlist* dwg_entry_named(const char* path, bool skip_current);
 
-// ---- Windows ----------------------------------------------------------------------------
-int dwg_open_window(const char* path);
-int kr_closewindow(krv* view, int all);
-void view_set_title(krd* drawing, krv* view);
-// The title view_set_title gives a view's window.
-void view_title_format(const krd* drawing, const krv* view, char* title, int size);
-// A path as shown to the user, spelled as given: without its folder when that is the
-// drawing folder.
-void path_display_name(const char* path, char* target, int with_extension);
-void kr_updwintext(krd* drawing);
-void view_copy_settings(const krv* source, krv* view);
-void view_release(krv* view);
-void other_windows_disable();
-void other_windows_enable();
-
-// ---- Context switch -----------------------------------------------------------------------
-void contextswitch_post(krv* view, int32_t value);
-int kr_contextswitch();
-int kr_viewswitch(krv* view);
-int kr_viewrestore();
-int kr_temp_contextswitch(krv* view);
-// The depth of the view-switch stack (-1 when empty).
-int kr_viewswitch_depth();
-
-// ---- Temporary context ----------------------------------------------------------------------
-int temp_context_new();
-extern "C" int32_t kr_tempload(const char* path);
-extern "C" int32_t kr_tempdelete();
-void temp_context_get(krv** view, krd** drawing, settings_record** settings);
+#include "core/drawing_context.h"

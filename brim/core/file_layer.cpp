@@ -6,8 +6,8 @@
 #include <strings.h>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
-#include "shell/least_frame_devices.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"

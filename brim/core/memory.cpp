@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/drawing_records.h"
-#include "store/object_header.h"
 
 void* mem_alloc(uint32_t size) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -52,15 +51,3 @@ char* str_copy_n(char* target, const char* source, int n) {
 }
 
 void fmt_int(int16_t value, char* target) { std::sprintf(target, "%d", value); }
-
-void obj_db_key_copy(const object_header* object, char* target) {
-    int key = cur_settings ? cur_settings->db_key_length : 0;
-    const int data = object->bytecn - kObjHeaderBytes;
-    if (key < 0) key = 0;
-    if (key > data) key = data;
-    // The key may fill its bytes without a terminating zero: read no further than them.
-    const char* source = reinterpret_cast<const char*>(object) + object->bytecn - key;
-    const size_t len = strnlen(source, static_cast<size_t>(key));
-    std::memcpy(target, source, len);
-    target[len] = '\0';
-}

@@ -28,8 +28,3 @@ char* str_copy_n(char* target, const char* source, int n);
 // The 16-bit value as decimal text.
 void fmt_int(int16_t value, char* target);
 
-struct object_header;
-// Copies the database key kept at the end of an object record (the last L bytes, L the
-// key length of the current settings) into target as a text of at most L characters.
-// For records whose second flag word carries the key flag (0x20).
-void obj_db_key_copy(const object_header* object, char* target);

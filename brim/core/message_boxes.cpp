@@ -8,7 +8,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 #include "win32.h"
 

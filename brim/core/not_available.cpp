@@ -2,7 +2,7 @@
 // pane rather than a box, so that a run (or a script) goes on after it.
 #include "core/not_available.h"
 
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 
 int32_t not_available_yet(int32_t code) {

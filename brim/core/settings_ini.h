@@ -6,6 +6,7 @@
 // IniPath names; the program folder holds the shipped default that a missing file is
 // made from.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,26 @@ int16_t settings_locate_load();
 // Reads every setting from `path`, which becomes the INI path. `startup` adds the keys
 // read only at start-up; `apply` also sets the current drawing's records.
 void ini_read_settings(const char* path, int16_t startup, int16_t apply);
+
+// What reading the settings asks of the areas above the ground, each filled by the area
+// that owns the file or the state:
+// a line style slot of the current drawing was given another name (display loads it);
+extern notice<const char*, int16_t> settings_line_style_named;
+// the selection flash was set (the interface turns it on or off);
+extern notice<int16_t> settings_selection_flash;
+// the settings were applied to the current drawing: the dimension setup, the layer file
+// and the property filter they name are read into it, in that order;
+extern notice<> settings_files_named;
+// the key command file the settings name;
+extern notice<const char*> settings_key_commands_named;
+// start-up: the sections only start-up reads (the shell's list of drawings used last;
+// a null path when there is no settings file to read them from);
+extern notice<const char*> settings_startup_read;
+// a settings file was loaded and applied: the display takes the current drawing's font
+// and the pick aperture, and redraws;
+extern notice<> settings_loaded;
+// the program switched to another settings file: the shell rebuilds its menus.
+extern notice<> settings_ini_switched;
 // Load File for settings files: 0, or -99 (with a box) when the file does not exist.
 int16_t settings_load_file(const char* path, int16_t apply);
 // Load File for the program INI: the file of that name in the folder of the INI files
@@ -48,9 +69,6 @@ void ini_create_default();
 void settings_to_templates();
 // Replaces the template's fonts that the font folder does not hold by "CAD.FNT".
 void settings_fonts_check_template();
-// Gives the layers of a drawing their default entries and names when the layer file
-// cannot be read; the current colour becomes 1.
-void layers_default_names(krd* drawing);
 
 // A folder as the INI file gives it, made absolute: "$KORVELIN_HOME" at its start is
 // the per-user folder; a relative folder lies in the program folder; a folder that does

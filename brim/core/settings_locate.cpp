@@ -5,15 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "display/least_display_commands.h"
-#include "display/least_display_services.h"
-#include "display/stroke_font.h"
-#include "shell/addon_menus.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
 #include "kr/files.h"
@@ -21,7 +16,6 @@
 #include "kr/paths.h"
 #include "quillan.h"
 #include "lumerk.h"
-#include "store/least_file_commands.h"
 #include "win32.h"
 
 namespace {
@@ -189,7 +183,7 @@ int16_t settings_locate_load() {
             app->ini_path[0] = '\0';
         } else {
             ini_paths_resolve();
-            defdwg_alloc();
+            settings_startup_read.send(nullptr);
         }
         return 1;
     }
@@ -217,6 +211,9 @@ void ini_create_default() {
     ini_write_settings(target.c_str());
 }
 
+notice<> settings_loaded{};
+notice<> settings_ini_switched{};
+
 int16_t settings_load_file(const char* path, int16_t apply) {
     if (path == nullptr || !file_exists(path)) {
         char caption[kMessageBufferSize];
@@ -231,12 +228,8 @@ int16_t settings_load_file(const char* path, int16_t apply) {
     if (CTbrToolbarSwitch()) CTbrToolbarDisplay(103);
     else CTbrToolbarHide();
     CTbrUpdateSelectionBarVisible(app->selection_bar_visible);
-    if (cur_settings) {
-        fonts_check(cur_settings);
-        stroke_font_load(cur_settings->font_slot);
-    }
-    set_pick_aperture_pixels(app->pick_aperture);
-    redraw_views(1);
+    if (cur_settings) fonts_check(cur_settings);
+    settings_loaded.send();
     const std::string layout = layout_path(file);
     if (file_exists(layout.c_str())) {
         char question[kMessageBufferSize];
@@ -265,10 +258,7 @@ int16_t ini_switch(const char* name) {
     char file[kPathSize];
     str_copy_n(file, path.c_str(), sizeof file);
     ini_read_settings(file, 0, 0);
-    addon_menus_free();
-    addon_menu_read();
-    rc_menu_read();
-    menu_switch_2d3d(app->mode_3d);
+    settings_ini_switched.send();
     CTbrSetCurrentIni(file);
     CTbrToolbarDisplay(102);
     return 0;
@@ -346,23 +336,6 @@ void settings_to_templates() {
     tv.grid_offset_x = from.grid_offset_x;
     tv.grid_offset_y = from.grid_offset_y;
     tv.grid2d_display = from.grid_display;
-}
-
-void layers_default_names(krd* drawing) {
-    bool read = false;
-    if (app->layer_file[0] != '\0' && file_exists(app->layer_file)) read = layer_file_read(app->layer_file) != -99;
-    if (!read && drawing->layers != nullptr && drawing->layer_names) {
-        char word[kLayerNameSize];
-        str_copy_n(word, get_string(13041), sizeof word);
-        const int count = drawing->layer_count < kLayerCount ? drawing->layer_count : kLayerCount;
-        for (int layer = 1; layer < count; ++layer) {
-            drawing->layers[layer] = layer_entry{0, 0, 0, 0, -1, -1, 0, 1, 1, 0};
-            char name[2 * kLayerNameSize];
-            std::snprintf(name, sizeof name, "%s %hd", word, static_cast<int16_t>(layer));
-            str_copy_n(drawing->layer_names[layer], name, kLayerNameSize);
-        }
-    }
-    if (cur_settings != nullptr) cur_settings->current_color = 1;
 }
 
 // Used by the settings reader at start-up.

@@ -9,20 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "api/least_api_services.h"
-#include "dimension/least_dimension_commands.h"
-#include "display/least_display_commands.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
+#include "core/scale_text.h"
 #include "core/settings_ini.h"
-#include "input/least_input_commands.h"
-#include "attributes/least_attribute_commands.h"
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"
-#include "store/least_file_commands.h"
 #include "win32.h"
 
 namespace {
@@ -154,7 +148,7 @@ void read_system(Reader& r) {
     }
     if (r.get("System", "SelectionFlash")) {
         r.integer("System", "SelectionFlash", &a.selection_flash);
-        KroObjFlash(a.selection_flash >= 1 ? KRO_ON : KRO_OFF, nullptr, a.selection_flash, -2);
+        settings_selection_flash.send(a.selection_flash);
     }
     r.integer("System", "ScrollBars", &a.scroll_bars_on);
     r.drawing_integer("ScrollBy", &krd::scroll_step, true);
@@ -384,7 +378,7 @@ void read_fonts_and_styles(Reader& r, bool apply) {
         // A style of the current drawing is loaded when its name changes.
         if (apply && cur_settings && cur_settings != &settings_template &&
             Reader::strcasecmp_ascii(cur_settings->line_style_names[slot], name) != 0)
-            load_line_style(name, static_cast<int16_t>(slot));
+            settings_line_style_named.send(name, static_cast<int16_t>(slot));
     }
 }
 
@@ -423,12 +417,10 @@ void read_files(Reader& r, bool apply) {
     r.file("DigitizerTemplate", dtf, true);
     if (dtf[0] != '\x01')
         for (int i = 0; i < t.count; ++i) str_copy_n(t.settings[i]->dtf_file, dtf, kPathSize);
-    if (apply && cur_krd) {
-        if (a.dimension_setup_file[0] && file_exists(a.dimension_setup_file)) dim_setup_read(a.dimension_setup_file);
-        if (a.layer_file[0] && file_exists(a.layer_file)) layer_file_read(a.layer_file);
-        if (a.object_selection_file[0] && file_exists(a.object_selection_file)) propfilter_load(a.object_selection_file);
-    }
-    if (a.key_command_file[0] && file_exists(a.key_command_file)) keycmd_file_read(a.key_command_file);
+    // The areas that own the files read them: the dimension setup, the layer file and the
+    // property filter into the current drawing, the key commands always.
+    if (apply && cur_krd) settings_files_named.send();
+    if (a.key_command_file[0] && file_exists(a.key_command_file)) settings_key_commands_named.send(a.key_command_file);
 }
 
 // The user id names the error log and every temporary file: letters and digits only.
@@ -444,7 +436,6 @@ void read_startup(Reader& r) {
         const long n = std::strtol(v, nullptr, 10);
         if (n >= 0) a.max_def_dwg = static_cast<int16_t>(n > 9 ? 9 : n);
     }
-    defdwg_alloc();
     if (const char* v = r.get("System", "UserID")) {
         char id[4];
         str_copy_n(id, v, sizeof id);
@@ -458,18 +449,8 @@ void read_startup(Reader& r) {
     a.plot_logging = std::strcmp(logging, "1") == 0 || Reader::strcasecmp_ascii(logging, "On") == 0 ? 1 : 0;
     r.file("PlotLogPath", a.plot_log_path, false);
     if (a.plot_log_path[0] == '\0') a.plot_logging = 0;
-    int read = 0;
-    for (int n = 1; n <= a.max_def_dwg; ++n) {
-        char key[24];
-        std::snprintf(key, sizeof key, "defdwg%d", n);
-        const char* v = r.get("Def Dwg", key);
-        if (v == nullptr) break;
-        char name[kPathSize];
-        str_copy_n(name, v, sizeof name);
-        defdwg_add(name, 1);
-        ++read;
-    }
-    if (read > 0 && a.defdwg_menu_on) defdwg_menu_build();
+    // The list of drawings used last is the shell's: it reads its own section.
+    settings_startup_read.send(r.path());
     if (const char* v = r.get("Path", "WorkFile"); v && std::strlen(v) < static_cast<size_t>(kFolderLimit))
         str_copy_n(a.work_folder, v, kPathSize);
     if (a.work_folder[0] == '\0') str_copy_n(a.work_folder, "$KORVELIN_HOME/work", kPathSize);
@@ -502,6 +483,12 @@ int parse_numbers(const char* text, T* out, int max) {
 
 int ini_parse_longs(const char* text, int32_t* out, int max) { return parse_numbers(text, out, max); }
 int ini_parse_shorts(const char* text, int16_t* out, int max) { return parse_numbers(text, out, max); }
+
+notice<const char*, int16_t> settings_line_style_named{};
+notice<int16_t> settings_selection_flash{};
+notice<> settings_files_named{};
+notice<const char*> settings_key_commands_named{};
+notice<const char*> settings_startup_read{};
 
 void ini_read_settings(const char* path, int16_t startup, int16_t apply) {
     if (path == nullptr) return;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "api/least_api_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "core/scale_text.h"
 #include "core/settings_ini.h"
 #include "kr/ini.h"
 #include "kr/paths.h"

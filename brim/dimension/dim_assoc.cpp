@@ -14,7 +14,7 @@
 #include "core/drawing_records.h"
 #include "core/not_available.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "kra.h"
 #include "kro_constants.h"
 #include "lumerk.h"

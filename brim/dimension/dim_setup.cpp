@@ -17,10 +17,12 @@
 #include <strings.h>
 
 #include "api/least_edit.h"
+#include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "commands/file_dialogs.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
+#include "core/settings_ini.h"
 #include "kr/files.h"
 #include "lumerk.h"
 #include "win32.h"
@@ -226,47 +228,6 @@ bool marker_char_allowed(unsigned char c) {
 
 }  // namespace
 
-void dim_setup_defaults(dim_setup_record* s) {
-    std::memset(s, 0, sizeof *s);
-    set_text(s->marker_symbol, sizeof s->marker_symbol, "SLASH.SYM");
-    s->dimens_layer = 2;
-    s->dimens_color = 2;
-    s->orientation = 5;
-    s->selection_mode = 1;
-    s->marker_scale = 1.0;
-    s->tolerance = 1024;
-    s->extens_offset = 1024;
-    s->extens_extens = 12288;
-    s->extens_length = 1024;
-    s->stagger_dist = 49152;
-    s->extern_length = 4048;
-    s->internal_pos = 2;
-    s->external_pos = 4;
-    s->text_size = 12288;
-    s->internal_rot = 7;
-    s->external_rot = 7;
-    s->text_width = 1.0;
-    s->leader_length = 2048;
-    s->text_scale = 1.0;
-    s->text_decimals = 3;
-    s->text_denominator = 1024;
-    s->toler_text_size = 1.0;
-    s->au_units = 5;
-    s->au_scale = 1.0;
-    s->au_decimals = 3;
-    s->au_denominator = 1024;
-    s->dia_prefix = '|';
-    s->rad_prefix = 'R';
-    s->angular_format = 17;
-    s->ord_text_align = 9;
-    s->center_mark = 14;
-    s->mark_size = 24576;
-    s->text_offset = 12288;
-    set_text(s->truetype_name, sizeof s->truetype_name, "Times New Roman");
-    s->length_fix_ext = 50000;
-    s->max_stagger = 99;
-}
-
 dim_setup_record* dim_setup_current() { return cur_krd ? &cur_krd->dim_setup : &krd_template.dim_setup; }
 
 void dim_truetype_name(const dim_setup_record* s, char out[33]) {
@@ -414,3 +375,11 @@ extern "C" int16_t XKroDimensionFile(int16_t mode) {
     if (!dim_file_dialog(name, sizeof name, mode == 2)) return 0;
     return static_cast<int16_t>(mode == 1 ? dim_setup_read(name) : dim_setup_write(name));
 }
+
+namespace {
+// The dimension setup file the settings name is read into the current drawing first.
+const notice_fill<> setup_file_named_fill{settings_files_named, [] {
+    const char* path = app->dimension_setup_file;
+    if (path[0] && file_exists(path)) dim_setup_read(path);
+}, 10};
+}  // namespace

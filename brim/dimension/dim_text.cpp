@@ -14,7 +14,7 @@
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "input/coord_entry.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "kra.h"
 #include "lumerk.h"
 #include "macro/recording.h"

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "api/least_api_services.h"
+#include "core/dialog_centre.h"
 #include "display/gdi_layer.h"
 #include "display/least_display_services.h"
 #include "display/palette.h"
 #include "core/drawing_records.h"
 #include "shell/least_frame_commands.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "kro_constants.h"

@@ -14,7 +14,7 @@
 #include "display/primitives_internal.h"
 #include "display/stroke_font.h"
 #include "display/view_map.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/text_mirror.h"

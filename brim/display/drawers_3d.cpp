@@ -8,7 +8,7 @@
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
 #include "display/proj3d.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
 #include "lumerk.h"

@@ -8,7 +8,7 @@
 #include "display/drawers_internal.h"
 #include "display/drawers_place.h"
 #include "core/memory.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/view_api.h"
+#include "core/dialog_centre.h"
 #include "display/grid_draw.h"
 #include "display/least_display_services.h"
 #include "display/redraw.h"
@@ -12,7 +13,7 @@
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "shell/least_frame_commands.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "input/least_drawer_input.h"
 #include "input/least_view_input.h"
 #include "kro_constants.h"

@@ -10,6 +10,7 @@
 
 #include <strings.h>
 
+#include "core/settings_ini.h"
 #include "display/gdi_layer.h"
 #include "display/palette.h"
 #include "display/view_map.h"
@@ -516,3 +517,9 @@ void fit_pattern_to_arc(int16_t sweep, int32_t radius, int16_t slot) {
     if (d->fitted_length >= 0.0 && !(c.dots + c.spaced * d->fitted_length >= kMinRepeat)) d->fitted_length = -1.0;
 }
 
+
+namespace {
+// A line style slot renamed by the settings is loaded under its new name.
+const notice_fill<const char*, int16_t> line_style_named_fill{
+    settings_line_style_named, [](const char* name, int16_t slot) { load_line_style(name, slot); }};
+}  // namespace

@@ -5,10 +5,15 @@
 #include <optional>
 
 #include "api/least_drawer_api.h"
+#include "core/drawing_context.h"
+#include "core/settings_ini.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
 #include "display/grid_draw.h"
 #include "core/drawing_records.h"
+#include "display/stroke_font.h"
+#include "display/view_map.h"
+#include "display/view_state.h"
 #include "shell/windows.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -286,3 +291,19 @@ void view_select_temporary(krv* view) {
     }
     if (g_temporary_from != nullptr && g_temporary_from != cur_krv) kr_temp_contextswitch(g_temporary_from);
 }
+
+namespace {
+// A settings file loaded and applied: the current drawing's font, the pick aperture and
+// every view follow it.
+const notice_fill<> settings_loaded_fill{settings_loaded, [] {
+    if (cur_settings) stroke_font_load(cur_settings->font_slot);
+    set_pick_aperture_pixels(app->pick_aperture);
+    redraw_views(1);
+}};
+}  // namespace
+
+namespace {
+// The selection lists of a discarded drawing are told, then its stored views cleared.
+const notice_fill<> discarded_lists_fill{drawing_contents_discarded, [] { osl_notify_callbacks(OSL_EVENT_DISCARD); }, 10};
+const notice_fill<> discarded_views_fill{drawing_contents_discarded, [] { view_slots_clear(cur_settings); }, 20};
+}  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/context_fields.h"
+#include "core/drawing_parts.h"
+#include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/memory.h"
@@ -439,3 +441,24 @@ void text_box_get_set(int16_t set, int32_t* x1, int32_t* y1, int32_t* x2, int32_
         *y2 = s->text_box[3];
     }
 }
+
+namespace {
+// The fonts of the program while no drawing is current.
+stroke_font_state* program_fonts = nullptr;
+}  // namespace
+
+stroke_font_state* ctx_stroke_fonts() {
+    stroke_font_state** slot = cur_krd ? &cur_krd->fonts : &program_fonts;
+    if (*slot == nullptr) *slot = stroke_font_state_new();
+    return *slot;
+}
+
+namespace {
+void fonts_release(krd* drawing) {
+    if (drawing->fonts == nullptr) return;
+    stroke_font_state_free(drawing->fonts);
+    drawing->fonts = nullptr;
+}
+const drawing_part fonts_part{0, nullptr, 10, fonts_release};
+const drawing_part_registration fonts_registration{&fonts_part};
+}  // namespace

@@ -121,3 +121,6 @@ void stroke_text_draw_glyphs(int32_t x, int32_t y, int16_t colour, int16_t style
 void stroke_text_draw_dc(HDC dc, int32_t x, int32_t y);
 
 }  // extern "C"
+
+// The current drawing's stroke-font state (kept by the drawing record, made on first use).
+stroke_font_state* ctx_stroke_fonts();

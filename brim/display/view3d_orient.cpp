@@ -203,20 +203,3 @@ int16_t walk_within_test(const int32_t q[3], const int32_t p[3], const int32_t c
     return 0;
 }
 
-void view3d_defaults(krv* view) {
-    view->projection = 1;
-    view->eye[0] = view->eye[1] = 0;
-    view->eye[2] = 1;
-    view->focal[0] = view->focal[1] = view->focal[2] = 0;
-    view->up[0] = view->up[2] = 0.0;
-    view->up[1] = 1.0;
-    view->eye_distance = 1.0;
-    view->cone = 60;
-    view->plane_adjust = 1;
-    // Looking down z with y up: the orientation is the identity, and so is the product
-    // with the axonometric projection (whose depth column is dropped when projecting).
-    identity(&view->orient[0][0]);
-    std::memset(view->proj, 0, sizeof view->proj);
-    view->proj[0][0] = view->proj[1][1] = 1.0;
-    combine_matrices(view);
-}

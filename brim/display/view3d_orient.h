@@ -62,6 +62,3 @@ int16_t walk_within_test(const int32_t q[3], const int32_t p[3], const int32_t c
 
 }  // extern "C"
 
-// The 3D fields of a new view record: a top view (looking down z, y up the screen) of an
-// axonometric projection, with the cone and plane adjust the view reset uses.
-void view3d_defaults(krv* view);

@@ -7,7 +7,7 @@
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 #include "store/store.h"
 

@@ -16,7 +16,7 @@
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 #include "input/constraints.h"

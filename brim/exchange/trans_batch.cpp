@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "api/api_accessors.h"
+#include "core/dialog_centre.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_entries.h"
 #include "exchange/trans_file.h"
@@ -18,8 +19,9 @@
 #include "commands/file_dialogs.h"
 #include "core/file_layer.h"
 #include "shell/windows.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
+#include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/least_reference_files.h"
 #include "store/store.h"

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dialog_centre.h"
 #include "exchange/trans_entries.h"
 #include "core/drawing_records.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 

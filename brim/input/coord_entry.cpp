@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/geo2d.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"

@@ -4,10 +4,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/not_available.h"
 #include "input/coord_entry.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/point3d.h"
 #include "input/point_input.h"
 #include "kro_constants.h"

@@ -8,7 +8,7 @@
 #include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "shell/main_loop.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/memory.h"
 #include "input/least_frame_input.h"
 #include "input/nested.h"

@@ -2,6 +2,7 @@
 #include "input/input_commands.h"
 
 #include "core/drawing_records.h"
+#include "core/settings_ini.h"
 #include "input/coord_entry.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
@@ -16,3 +17,8 @@ int32_t keycmd_file_read(const char* path) {
     key_defs_load(path);
     return 0;
 }
+
+namespace {
+const notice_fill<const char*> key_commands_named_fill{settings_key_commands_named,
+                                                       [](const char* path) { keycmd_file_read(path); }};
+}  // namespace

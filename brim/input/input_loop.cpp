@@ -5,7 +5,7 @@
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "input/least_frame_input.h"
 #include "kr/input.h"

@@ -9,7 +9,7 @@
 #include "shell/main_loop.h"
 #include "core/memory.h"
 #include "core/not_available.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "input/nested.h"
 #include "lumerk.h"

@@ -14,8 +14,8 @@
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "core/not_available.h"
-#include "shell/status_bar.h"
-#include "input/number_entry.h"
+#include "core/status.h"
+#include "core/number_entry.h"
 #include "win32.h"
 
 

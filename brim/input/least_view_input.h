@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 

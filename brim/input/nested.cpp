@@ -8,7 +8,7 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/osl.h"
 #include "macro/recording.h"
 #include "settings/layer_dialogs.h"

@@ -1,6 +1,7 @@
 // Object selection lists: the list operations and the previous selection.
 #include "input/osl.h"
 
+#include "core/drawing_parts.h"
 #include "input/osl_internal.h"
 
 #include <algorithm>
@@ -453,3 +454,24 @@ int osl_restore_previous(osl* list) {
     osl_index_reset(list);
     return 0;
 }
+
+namespace {
+// Every drawing has its selection list from the start.
+int selection_make(krd* drawing, int) {
+    drawing->selection = osl_new(kOslHighlighted);
+    return drawing->selection != nullptr ? 1 : 0;
+}
+void selection_release(krd* drawing) {
+    for (osl_reg_node* node = drawing->registered; node != nullptr;) {
+        osl_reg_node* next = node->next;
+        osl_delete(node->list);
+        mem_free(node);
+        node = next;
+    }
+    drawing->registered = nullptr;
+    osl_delete(drawing->selection);
+    drawing->selection = nullptr;
+}
+const drawing_part selection_part{10, selection_make, 50, selection_release};
+const drawing_part_registration selection_registration{&selection_part};
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dialog_centre.h"
 #include "display/gdi_layer.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
@@ -20,8 +21,8 @@
 #include "shell/main_loop.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
-#include "shell/status_popups.h"
+#include "core/status.h"
+#include "core/status.h"
 #include "input/coord_entry.h"
 #include "input/cursor_step.h"
 #include "input/least_frame_input.h"
@@ -29,7 +30,7 @@
 #include "display/workplane.h"
 #include "input/snap3d.h"
 #include "input/nested.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/point3d_drag.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"

@@ -11,7 +11,7 @@
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "shell/main_loop.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/settings_record.h"
 #include "input/idle_select.h"
 #include "input/least_frame_input.h"

@@ -12,7 +12,7 @@
 #include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"  // status_msg
+#include "core/status.h"  // status_msg
 #include "shell/windows.h"
 #include "input/idle_select.h"
 #include "input/least_frame_input.h"

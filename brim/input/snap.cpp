@@ -10,7 +10,7 @@
 #include "api/least_file_api.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"

@@ -12,7 +12,7 @@
 #include "display/view3d.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/not_available.h"
 #include "input/coord_entry.h"
 #include "input/cursor_step.h"

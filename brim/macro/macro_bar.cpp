@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "shell/windows.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "kr/paths.h"
 #include "lumerk.h"
 #include "macro/breakpoints.h"

@@ -8,8 +8,9 @@
 
 #include "api/least_edit.h"
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/message_boxes.h"
 #include "kr/paths.h"
 #include "kro_constants.h"

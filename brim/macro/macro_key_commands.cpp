@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "input/input_loop.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "macro/macro_commands.h"
 #include "macro/macro_keys.h"

@@ -12,7 +12,7 @@
 #include "core/drawing_records.h"
 #include "input/least_input_services.h"
 #include "core/memory.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/message_boxes.h"
 #include "shell/windows.h"
 #include "kr/files.h"

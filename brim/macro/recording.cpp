@@ -1,5 +1,6 @@
 // Macro recording into ".zml" files, with the dialog journal ".zmn" beside them.
 #include "macro/recording.h"
+#include "core/dialog_centre.h"
 #include "macro/dialog_journal.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "kro_constants.h"
 #include "macro/macro_commands.h"
 #include "kro_records.h"

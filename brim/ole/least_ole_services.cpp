@@ -1,6 +1,8 @@
 // OLE services used by the drawing records and the store, in their least forms: OLE
 // comes with its part.
 #include "ole/least_ole_services.h"
+#include "core/drawing_parts.h"
+#include "core/drawing_records.h"
 
 // least form: server documents come with the OLE server.
 void olesrv_release_document(void*) {}
@@ -12,3 +14,13 @@ void olesrv_mark_dirty(void*) {}
 void ole_drop_target_register(HWND) {}
 // least form: drop targets come with OLE drag and drop.
 void ole_drop_target_revoke(HWND) {}
+
+namespace {
+void document_release(krd* drawing) {
+    if (drawing->ole_document == nullptr) return;
+    olesrv_release_document(drawing->ole_document);
+    drawing->ole_document = nullptr;
+}
+const drawing_part document_part{0, nullptr, 20, document_release};
+const drawing_part_registration document_registration{&document_part};
+}  // namespace

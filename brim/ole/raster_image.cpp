@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "api/least_edit.h"
+#include "core/dialog_centre.h"
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
 #include "exchange/aux_draw.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/settings_record.h"
 #include "shell/windows.h"
 #include "kr/handles.h"

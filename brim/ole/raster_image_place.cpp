@@ -10,6 +10,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
+#include "core/scale_text.h"
 #include "core/settings_record.h"
 #include "kro_constants.h"
 #include "kro_record_types.h"

@@ -14,13 +14,14 @@
 #include <strings.h>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
-#include "input/number_entry.h"
+#include "core/status.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "plot/least_plot_commands.h"
 #include "plot/plot_colors.h"

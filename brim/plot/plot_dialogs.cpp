@@ -9,12 +9,13 @@
 #include <strings.h>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
-#include "shell/menus.h"
+#include "core/menus.h"
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "plot/plot_state.h"
 

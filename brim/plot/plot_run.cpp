@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "display/gdi_layer.h"
+#include "core/dialog_centre.h"
 #include "display/redraw.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -15,7 +16,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "plot/plot_state.h"
 

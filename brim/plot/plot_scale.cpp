@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "api/view_api.h"
+#include "core/scale_text.h"
 #include "kro_constants.h"
 #include "display/primitives.h"
 #include "core/app_record.h"
@@ -13,7 +14,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/point_input.h"
 #include "lumerk.h"
 #include "plot/plot_state.h"

@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "api/api_settings.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "settings/settings_dialogs.h"
 #include "strings_lib.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/api_services.h"
+#include "core/dialog_centre.h"
 #include "display/stroke_font.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"
@@ -18,7 +19,7 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/settings_record.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 
 namespace {

@@ -9,11 +9,12 @@
 
 #include <cstdlib>
 
+#include "core/dialog_centre.h"
 #include "display/redraw.h"
 #include "core/drawing_records.h"
 #include "shell/least_frame_commands.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/osl.h"
 #include "lumerk.h"
 #include "store/object_header.h"

@@ -4,9 +4,10 @@
 
 #include "api/api_accessors_view.h"
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "shell/windows.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/rubber_band.h"
 #include "settings/least_settings_dialogs.h"
 #include "settings/settings_dialogs.h"

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "display/grid_draw.h"
+#include "core/dialog_centre.h"
 #include "display/view_commands.h"
 #include "display/workplane.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "settings/settings_dialogs.h"

@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dialog_centre.h"
 #include "display/redraw.h"
 #include "core/app_record.h"
 #include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/settings_ini.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "lumerk.h"
 #include "strings_lib.h"
 

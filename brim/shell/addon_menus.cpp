@@ -13,9 +13,12 @@
 #include <strings.h>
 
 #include "api/least_api_services.h"
+#include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
+#include "core/menus.h"
+#include "core/settings_ini.h"
 #include "lumerk.h"
 
 namespace {
@@ -203,3 +206,13 @@ const rc_menu_item* rc_menu_find(int16_t id) {
         if (items[i].id == id) return &items[i];
     return nullptr;
 }
+
+namespace {
+// Another settings file: its add-on menus replace the old ones.
+const notice_fill<> ini_switched_fill{settings_ini_switched, [] {
+    addon_menus_free();
+    addon_menu_read();
+    rc_menu_read();
+    menu_switch_2d3d(app->mode_3d);
+}};
+}  // namespace

@@ -7,8 +7,10 @@
 
 #include <strings.h>
 
+#include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "core/settings_ini.h"
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -215,3 +217,24 @@ const char* defdwg_entry(int index) {
     if (app->defdwg_list == nullptr || index < 0 || index >= app->defdwg_count) return "";
     return entry(index);
 }
+
+namespace {
+// The drawings used last, from the section "Def Dwg" (keys defdwg1 ... up to MaxDefDwg),
+// read at start-up; the File menu lists them when the INI file says so.
+void read_list(const char* ini) {
+    defdwg_alloc();
+    if (ini == nullptr) return;
+    int read = 0;
+    for (int n = 1; n <= app->max_def_dwg; ++n) {
+        char key[24];
+        std::snprintf(key, sizeof key, "defdwg%d", n);
+        char name[kPathSize] = "";
+        GetPrivateProfileString("Def Dwg", key, "", name, sizeof name, ini);
+        if (name[0] == '\0') break;
+        defdwg_add(name, 1);
+        ++read;
+    }
+    if (read > 0 && app->defdwg_menu_on) defdwg_menu_build();
+}
+const notice_fill<const char*> startup_read_fill{settings_startup_read, read_list};
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "shell/cmdline.h"
+#include "core/dialog_centre.h"
 #include "shell/windows.h"
 #include "win32.h"
 
@@ -12,4 +13,4 @@ int32_t digt_utility(int16_t id);
 int32_t dde_command(int16_t id);
 
 // Centres a dialog over the main frame, inside the screen.
-#include "input/number_entry.h"  // center_dialog
+#include "core/number_entry.h"  // center_dialog

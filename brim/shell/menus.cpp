@@ -42,11 +42,10 @@ struct MenuFlags {
     }
 };
 
-char appended[2 * kMessageBufferSize + kPathSize];
 
 }  // namespace
 
-void menu_switch_2d3d(int16_t mode) {
+void menus_switch_2d3d(int16_t mode) {
     const auto* items = static_cast<const addon_menu_item*>(app->addon_menu_items);
     for (int i = 0; items && i < app->addon_menu_count; ++i) {
         CTbrDeleteMenuEntry(kAddonPopup, items[i].id);
@@ -70,7 +69,7 @@ void menu_enable_group(int16_t flag) {
     m.send_enabled();
 }
 
-void menu_update_state() {
+void menus_update_state() {
     MenuFlags checked;
     const krd* d = cur_krd;
     const settings_record* s = cur_settings;
@@ -152,7 +151,7 @@ void mapi_menu_state() {
     m.send_enabled();
 }
 
-void menu_send_title() {
+void menus_send_title() {
     char text[kPathSize + 4] = "";
     if (cur_krv != nullptr && cur_krv->macro_window) str_copy_n(text, macro_window_source(cur_krv), kPathSize);
     else if (cur_krd != nullptr) str_copy_n(text, cur_krd->file_name, kPathSize);
@@ -181,7 +180,12 @@ int16_t context_menu_command(int16_t kind, int16_t chosen) {
     return chosen;
 }
 
-const char* msg_append(int32_t n, const char* text) {
-    std::snprintf(appended, sizeof appended, "%s%s", get_string(n), text ? text : "");
-    return appended;
-}
+
+namespace {
+// The menus answer the menu notices of the areas below the shell.
+struct notices_registration {
+    notices_registration() {
+        menu_notices_set(menu_notices{menus_update_state, menus_switch_2d3d, menus_send_title, menus_context_menu});
+    }
+} registration;
+}  // namespace

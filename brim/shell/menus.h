@@ -4,13 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "core/menus.h"
 #include "win32.h"
 
 // Mode 0 for 2D, non-zero for 3D: the add-on items, the accelerators, the default
 // drawing entries and the menu band of the mode.
-void menu_switch_2d3d(int16_t mode);
+void menus_switch_2d3d(int16_t mode);
 // Sends the checked and enabled states that follow the program state.
-void menu_update_state();
+void menus_update_state();
 // Loads the host's accelerator table of the mode into app->accelerators.
 void menu_accelerators_load(int16_t mode);
 // Enables (1) or greys (0) the macro file commands.
@@ -18,17 +19,15 @@ void menu_enable_group(int16_t flag);
 // Enables the mail commands when the registry says mail is installed.
 void mapi_menu_state();
 // Puts the current drawing's (or macro's) name into the File menu's send item.
-void menu_send_title();
+void menus_send_title();
 // Shows the context menu of an object kind at the last pick: the command chosen, or 0.
-int16_t context_menu(int16_t kind);
+int16_t menus_context_menu(int16_t kind);
 // The submenu of the host's context menu for an object kind (-1 for none), and the
 // command chosen there as it is to run (a symbol command on a group is the group's).
 int context_menu_submenu(int16_t kind);
 int16_t context_menu_command(int16_t kind, int16_t chosen);
 // 1 shows the verb menu of a selected OLE object, 0 destroys it.
 int32_t ole_verb_popup(int16_t flag);
-// Message n followed by a text, in one static buffer overwritten by the next call.
-const char* msg_append(int32_t n, const char* text);
 
 // The help files beside the host program: returns the path of "cad.hlp" (kept in
 // app->help_file) in `path` (260 bytes).
@@ -39,9 +38,6 @@ const char* help_zml_path();
 int32_t help_command(int16_t id);
 // The about box "ABOUTBOX".
 extern "C" INT_PTR CALLBACK hlp_about_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-// Hooks of the common dialogs that centre the dialog itself, or its parent.
-extern "C" UINT_PTR CALLBACK CenterOnlyHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-extern "C" UINT_PTR CALLBACK CenterParentHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The edition label of the title and about texts (eleven characters).
 inline constexpr const char* kEditionLabel = "Workstation";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/least_display_commands.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "shell/least_frame_commands.h"
 #include "core/memory.h"
@@ -34,7 +35,7 @@ void menu_accelerators_load(int16_t mode) {
     if (table) app->accelerators = table;
 }
 
-int16_t context_menu(int16_t kind) {
+int16_t menus_context_menu(int16_t kind) {
     const int submenu = context_menu_submenu(kind);
     if (submenu < 0 || cur_krv == nullptr) return 0;
     const bool in_3d = kind > 100;
@@ -124,18 +125,7 @@ extern "C" INT_PTR CALLBACK hlp_about_proc(HWND dialog, UINT message, WPARAM wpa
     return FALSE;
 }
 
-extern "C" UINT_PTR CALLBACK CenterOnlyHook(HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message == WM_INITDIALOG) center_dialog(dialog);
-    return 0;
-}
-
-extern "C" UINT_PTR CALLBACK CenterParentHook(HWND dialog, UINT message, WPARAM, LPARAM) {
-    // An explorer-style dialog runs its hook in a child of the dialog.
-    if (message == WM_INITDIALOG) center_dialog(GetParent(dialog));
-    return 0;
-}
-
-void status_pane_popup(PanePopup popup) {
+void bar_pane_popup(PanePopup popup) {
     const pane_popup_plan plan = status_popup_plan(popup);
     HMENU menu = LoadMenu(app->host_instance, plan.menu);
     if (!menu) return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "api/least_api_services.h"
+#include "core/dialog_centre.h"
 #include "shell/addon_menus.h"
 #include "core/app_record.h"
 #include "shell/defdwg.h"

@@ -10,6 +10,7 @@
 #include "api/least_api_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
+#include "core/scale_text.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "win32.h"
@@ -68,10 +69,10 @@ constexpr int kRotation3dOffset = 2056;  // the rotation about z
 
 }  // namespace
 
-void status_msg(const char* text) { send(kPaneMessage, text ? text : ""); }
-void status_coords(const char* text) { send(kPaneCoords, text ? text : ""); }
+void bar_msg(const char* text) { send(kPaneMessage, text ? text : ""); }
+void bar_coords(const char* text) { send(kPaneCoords, text ? text : ""); }
 
-void status_selmode() {
+void bar_selmode() {
     ensure_names();
     int tool = app->selection_tool;
     if (tool == 16) tool = 0;
@@ -90,7 +91,7 @@ void status_justify() {
     send(kPaneJustify, id ? get_string(id) : "");
 }
 
-void status_separation() {
+void bar_separation() {
     char length[64] = "";
     KroDbutoString(shown_settings()->two_line_separation, length);
     char text[128];
@@ -111,7 +112,7 @@ void send_placement(int pane, int label, const char* format, int offset_2d, int 
 }
 }  // namespace
 
-void status_scale() { send_placement(kPaneScale, 3643, "%.3f", kScale2dOffset, kScale3dOffset); }
+void bar_scale() { send_placement(kPaneScale, 3643, "%.3f", kScale2dOffset, kScale3dOffset); }
 void status_rotation() { send_placement(kPaneRotation, 3642, "%.1f", kRotation2dOffset, kRotation3dOffset); }
 
 void status_linestyle() {
@@ -125,7 +126,7 @@ void status_linestyle() {
     shown_pen.style = style;
 }
 
-void status_angle() {
+void bar_angle() {
     const settings_record* s = shown_settings();
     char text[64];
     if (app->mode_3d == 0) {
@@ -149,7 +150,7 @@ void status_weight() {
     shown_pen.weight = weight;
 }
 
-void status_snap() {
+void bar_snap() {
     ensure_names();
     const settings_record* s = shown_settings();
     char code = '-';
@@ -165,14 +166,14 @@ void status_snap() {
     send(kPaneSnap, text);
 }
 
-void status_coordmode() {
+void bar_coordmode() {
     ensure_names();
     const settings_record* s = shown_settings();
     const int16_t mode = app->mode_3d ? s->coord_units : s->coord_system;
     send(kPaneCoordMode, mode >= 0 && mode <= 3 ? coordmode_names[mode] : "");
 }
 
-void status_color() {
+void bar_color() {
     const settings_record* s = shown_settings();
     const int16_t color = s->current_color;
     const krd* d = cur_krd ? cur_krd : &krd_template;
@@ -214,7 +215,7 @@ void send_layer_pane() {
 }
 }  // namespace
 
-void status_layer() {
+void bar_layer() {
     layer_assignments_apply(changed_settings());
     send_layer_pane();
     status_color();
@@ -222,9 +223,9 @@ void status_layer() {
     status_weight();
 }
 
-void status_pen_touched() { pen_touched = true; }
+void bar_pen_touched() { pen_touched = true; }
 
-void status_pen_sync() {
+void bar_pen_sync() {
     if (!pen_touched) return;
     pen_touched = false;
     const settings_record* s = shown_settings();
@@ -234,7 +235,7 @@ void status_pen_sync() {
     if (s->current_weight != shown_pen.weight) status_weight();
 }
 
-void status_refresh_all() {
+void bar_refresh_all() {
     status_scale();
     status_rotation();
     status_linestyle();
@@ -257,3 +258,35 @@ void status_init() {
     status_refresh_all();
     status_command_name(0, "NOMSG");
 }
+
+namespace {
+
+void bar_refresh(int pane) {
+    switch (pane) {
+        case 0: bar_refresh_all(); break;
+        case kPaneSelMode: bar_selmode(); break;
+        case kPaneJustify: status_justify(); break;
+        case kPaneSeparation: bar_separation(); break;
+        case kPaneSpace: status_space(); break;
+        case kPaneScale: bar_scale(); break;
+        case kPaneRotation: status_rotation(); break;
+        case kPaneLineStyle: status_linestyle(); break;
+        case kPaneAngle: bar_angle(); break;
+        case kPaneWeight: status_weight(); break;
+        case kPaneSnap: bar_snap(); break;
+        case kPaneCoordMode: bar_coordmode(); break;
+        case kPaneColor: bar_color(); break;
+        case kPaneLayer: bar_layer(); break;
+        default: break;
+    }
+}
+
+// The bar answers the status notices of the areas below the shell.
+struct notices_registration {
+    notices_registration() {
+        status_notices_set(status_notices{bar_msg, bar_coords, bar_refresh, bar_command_name, bar_pen_touched,
+                                          bar_pen_sync, bar_pane_popup});
+    }
+} registration;
+
+}  // namespace

@@ -52,7 +52,7 @@ int32_t status_command_message(int16_t id) {
     return 0;
 }
 
-int32_t status_command_name(int16_t id, const char* text) {
+int32_t bar_command_name(int16_t id, const char* text) {
     cmd_current = id;
     const int32_t message = status_command_message(id);
     // Undo, redo and find clear the message pane first: what it said belongs to the

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-enum class PanePopup { SelectionMode, Snap, CoordinateMode, AngleLock };
+#include "core/status.h"
 
 // The host's menu a popup uses in the current mode, and the item position marked
 // (-1 none); greyed receives the ids greyed instead (2D snap mode -1), or the
@@ -19,6 +19,5 @@ struct pane_popup_plan {
 };
 pane_popup_plan status_popup_plan(PanePopup popup);
 
-void status_pane_popup(PanePopup popup);
 // Gives the keyboard focus back to the current view.
 void status_focus_view();

@@ -358,3 +358,15 @@ void obj_copy_header(object_header* to, const object_header* from) {
     std::memcpy(to, from, sizeof *to);
     to->segid = id;
 }
+
+void obj_db_key_copy(const object_header* object, char* target) {
+    int key = cur_settings ? cur_settings->db_key_length : 0;
+    const int data = object->bytecn - kObjHeaderBytes;
+    if (key < 0) key = 0;
+    if (key > data) key = data;
+    // The key may fill its bytes without a terminating zero: read no further than them.
+    const char* source = reinterpret_cast<const char*>(object) + object->bytecn - key;
+    const size_t len = strnlen(source, static_cast<size_t>(key));
+    std::memcpy(target, source, len);
+    target[len] = '\0';
+}

@@ -21,7 +21,7 @@
 #include "kra.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
-#include "store/layer_entry.h"
+#include "core/layer_entry.h"
 #include "store/layer_file.h"
 #include "store/object_header.h"
 #include "store/record_read.h"

@@ -22,7 +22,7 @@
 #include "core/message_boxes.h"
 #include "core/not_available.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "input/osl.h"
 #include "input/osl_ops.h"

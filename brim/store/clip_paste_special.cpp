@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/message_boxes.h"
 #include "shell/windows.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/clip_api.h"

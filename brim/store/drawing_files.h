@@ -26,6 +26,7 @@ int assoc_reload_all();
 int drawing_save_over_damaged_ok(const char* target);
 // Empties the current drawing after a failed load (keep_files as for drawing_load).
 void temp_drawing_load(int keep_files);
+extern "C" int32_t kr_tempload(const char* path);
 // Resets the header fields of a new or newly opened drawing: the descriptive texts, the
 // creation time, the editing-time counters.
 void drawing_header_reset();

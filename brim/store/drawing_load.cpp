@@ -6,9 +6,11 @@
 #include <strings.h>
 
 #include "display/least_display_services.h"
+#include "core/drawing_context.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "kro_constants.h"
 #include "shell/least_frame_services.h"
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
@@ -16,6 +18,7 @@
 #include "least_kra.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
+#include "store/layer_file.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"
@@ -97,4 +100,19 @@ void drawing_header_reset() {
     cur_settings->open_mark = 0;
     cur_krd->editing_minutes = 0;
     cur_krd->minutes_carried = 0;
+}
+// A drawing read into a temporary context in front of the current one (references and
+// translations read their drawings so): KRO_OK, or KRO_ERROR with the context made and
+// empty when the drawing cannot be read.
+extern "C" int32_t kr_tempload(const char* path) {
+    if (!temp_context_new()) return KRO_ERROR;
+    if (path == nullptr || path[0] == '\0') return KRO_OK;
+    const int result = drawing_load(path, 1);
+    if (result == -99 || result == -96) error_box(get_string(5213));
+    if (result != 0) {
+        temp_drawing_load(1);
+        // The caller learns that the drawing it asked for is not there.
+        return KRO_ERROR;
+    }
+    return KRO_OK;
 }

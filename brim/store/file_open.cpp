@@ -19,7 +19,7 @@
 #include "shell/least_frame_devices.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/least_input_services.h"
 #include "kro_constants.h"
 #include "lumerk.h"

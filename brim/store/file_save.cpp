@@ -10,7 +10,7 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/drawing_parts.h"
 #include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "kr/files.h"
 #include "lumerk.h"
@@ -234,3 +237,38 @@ int16_t layer_file_write(const char* path) {
     remember(path);
     return 0;
 }
+
+namespace {
+// The layer file the settings name is read after the dimension setup.
+const notice_fill<> layer_file_named_fill{settings_files_named, [] {
+    const char* path = app->layer_file;
+    if (path[0] && file_exists(path)) layer_file_read(path);
+}, 20};
+}  // namespace
+
+void layers_default_names(krd* drawing) {
+    bool read = false;
+    if (app->layer_file[0] != '\0' && file_exists(app->layer_file)) read = layer_file_read(app->layer_file) != -99;
+    if (!read && drawing->layers != nullptr && drawing->layer_names) {
+        char word[kLayerNameSize];
+        str_copy_n(word, get_string(13041), sizeof word);
+        const int count = drawing->layer_count < kLayerCount ? drawing->layer_count : kLayerCount;
+        for (int layer = 1; layer < count; ++layer) {
+            drawing->layers[layer] = layer_entry{0, 0, 0, 0, -1, -1, 0, 1, 1, 0};
+            char name[2 * kLayerNameSize];
+            std::snprintf(name, sizeof name, "%s %hd", word, static_cast<int16_t>(layer));
+            str_copy_n(drawing->layer_names[layer], name, kLayerNameSize);
+        }
+    }
+    if (cur_settings != nullptr) cur_settings->current_color = 1;
+}
+
+namespace {
+// A new drawing takes the layer file of the settings, or the default layers.
+int layers_make(krd* drawing, int) {
+    layers_default_names(drawing);
+    return 1;
+}
+const drawing_part layers_part{15, layers_make, 0, nullptr};
+const drawing_part_registration layers_registration{&layers_part};
+}  // namespace

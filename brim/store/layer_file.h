@@ -20,3 +20,7 @@ int32_t layer_file_read(const char* path);
 // Writes the current drawing's tables in the current layout, never half-written: 0 (the
 // name remembered) or -99 without a message.
 int16_t layer_file_write(const char* path);
+
+// Gives the layers of a drawing their default entries and names when the layer file
+// cannot be read; the current colour becomes 1.
+void layers_default_names(krd* drawing);

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "core/app_record.h"
+#include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
@@ -142,3 +143,10 @@ void drawing_lock_release(int32_t* handle, char* lock_path) {
     if (lock_path[0] != '\0') DeleteFile(lock_path);
     lock_path[0] = '\0';
 }
+
+namespace {
+// However the drawing went (a window closed on its own too), its lock goes with it.
+void lock_release(krd* drawing) { drawing_lock_release(&drawing->lock_handle, drawing->lock_path); }
+const drawing_part lock_part{0, nullptr, 29, lock_release};
+const drawing_part_registration lock_registration{&lock_part};
+}  // namespace

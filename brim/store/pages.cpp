@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/drawing_records.h"
+#include "core/drawing_context.h"
+#include "core/drawing_parts.h"
 #include "core/message_boxes.h"
 #include "core/memory.h"
 #include "lumerk.h"
@@ -497,3 +499,12 @@ int obj_end_and_draw(int32_t temp_id, object_id* new_id, int finish, object_id r
     }
     return 0;
 }
+
+namespace {
+int pages_make(krd*, int) { return store_new() == -99 ? 0 : 1; }
+// The pages go last: the other parts may still read objects while they are released.
+const drawing_part pages_part{20, pages_make, 90, store_free_pages};
+const drawing_part_registration pages_registration{&pages_part};
+// A discarded drawing keeps no pages.
+const notice_fill<> discarded_fill{drawing_contents_discarded, page_table_free, 30};
+}  // namespace

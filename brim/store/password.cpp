@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "core/app_record.h"
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "shell/least_frame_commands.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 #include "store/drawing_files.h"
 #include "win32.h"

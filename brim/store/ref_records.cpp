@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
@@ -162,3 +163,12 @@ int ref_section_read(int32_t file, int32_t position, int32_t size) {
     }
     return at == bytes.size() ? 0 : -99;
 }
+
+namespace {
+int references_make(krd*, int) {
+    ref_table_init(-1);
+    return 1;
+}
+const drawing_part references_part{40, references_make, 30, ref_table_free};
+const drawing_part_registration references_registration{&references_part};
+}  // namespace

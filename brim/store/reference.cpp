@@ -15,7 +15,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"

@@ -20,7 +20,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "shell/windows.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"

@@ -12,7 +12,7 @@
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 #include "ref_files_dialog.h"
 #include "store/reference.h"

@@ -132,3 +132,8 @@ int extents_project_segment(const int32_t from[3], const int32_t to[3], int32_t*
                             int32_t* y2);
 int extents_of_3d_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 int obj_recalc_all_extents();
+
+// Copies the database key kept at the end of an object record (the last L bytes, L the
+// key length of the current settings) into target as a text of at most L characters.
+// For records whose second flag word carries the key flag (0x20).
+void obj_db_key_copy(const object_header* object, char* target);

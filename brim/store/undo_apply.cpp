@@ -14,7 +14,7 @@
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "kro_records.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "shell/least_frame_services.h"
@@ -542,3 +543,13 @@ void undo_log_dimset(object_id id, int sub_kind, const void* setup, const char* 
         str_copy_n(reinterpret_cast<char*>(bytes), text, 56);
     }
 }
+
+namespace {
+// The undo log of an open drawing (number 0 is a temporary drawing, which keeps none).
+int log_make(krd*, int number) {
+    if (number > 0) undo_open_log();
+    return 1;
+}
+const drawing_part log_part{30, log_make, 60, undo_close_log};
+const drawing_part_registration log_registration{&log_part};
+}  // namespace

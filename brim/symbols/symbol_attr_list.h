@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "symbols/attr_def_cache.h"
+#include "core/attr_def_cache.h"
 #include "win32.h"
 
 // Fills the drawing's cache from the file's text block (a path without a folder lies in

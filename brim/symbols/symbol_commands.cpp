@@ -10,7 +10,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "input/point_input.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -12,7 +12,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "geometry/transform.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -8,7 +8,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 #include "store/record_read.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attributes/least_attrdb.h"
+#include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
@@ -349,3 +350,8 @@ void zrd_drawing_free(krd* drawing) {
     appdata_free_drawing(drawing);
     attrdb_forget_drawing(drawing);
 }
+
+namespace {
+const drawing_part file_part{0, nullptr, 40, zrd_drawing_free};
+const drawing_part_registration file_registration{&file_part};
+}  // namespace

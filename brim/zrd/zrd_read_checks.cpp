@@ -10,6 +10,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
 #include "lumerk.h"
+#include "store/layer_file.h"
 #include "store/store.h"
 
 namespace {

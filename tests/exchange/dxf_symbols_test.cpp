@@ -16,6 +16,7 @@
 #include "exchange/trans_options.h"
 #include "core/drawing_records.h"
 #include "kro_constants.h"
+#include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/reference.h"
 #include "symbols/least_symbol_services.h"

@@ -22,6 +22,7 @@
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "macro/recording.h"
+#include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/ref_records.h"
 #include "win32.h"

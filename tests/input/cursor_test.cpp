@@ -6,7 +6,7 @@
 #include "core/context_fields.h"
 #include "kr/script.h"
 #include "input/cursor_step.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"

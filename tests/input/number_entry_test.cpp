@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../display/display_fixture.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 
 namespace {
 

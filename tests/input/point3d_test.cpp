@@ -9,7 +9,7 @@
 #include "display/view3d_orient.h"
 #include "core/context_fields.h"
 #include "core/settings_record.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "input/least_frame_input.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"

@@ -12,7 +12,7 @@
 #include "dialog_frame_fixture.h"
 #include "layer_setup.h"
 #include "settings/layer_dialogs.h"
-#include "store/layer_entry.h"
+#include "core/layer_entry.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
+#include "core/dialog_centre.h"
 #include "shell/menus.h"
 #include "shell/status_bar.h"
 #include "shell/status_popups.h"

@@ -11,7 +11,7 @@
 
 #include "dialog_frame_fixture.h"
 #include "core/app_record.h"
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 #include "macro/dialog_launcher.h"
 #include "settings/settings_dialogs.h"
 #include "settings/settings_options.h"

@@ -16,6 +16,7 @@
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "openclose_fixture.h"
+#include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/ref_records.h"
 #include "store/reference.h"

@@ -22,6 +22,7 @@
 #include "ole/raster_image.h"
 #include "openclose_fixture.h"
 #include "store/aux_records.h"
+#include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/layer_file.h"
 #include "store/least_store_services.h"

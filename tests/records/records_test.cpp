@@ -13,6 +13,7 @@
 #include "../settings/ctbr_recorder.h"
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
+#include "store/drawing_files.h"
 
 namespace {
 

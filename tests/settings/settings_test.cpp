@@ -9,6 +9,7 @@
 #include "lumerk.h"
 #include "settings_fixture.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
+#include "store/layer_file.h"
 
 namespace {
 

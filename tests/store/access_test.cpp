@@ -2,6 +2,7 @@
 
 #include "drawing_fixture.h"
 #include "core/memory.h"
+#include "store/store.h"
 
 using Access = DrawingTest;
 

@@ -5,6 +5,7 @@
 #include "drawing_fixture.h"
 #include "core/memory.h"
 #include "kro_constants.h"
+#include "store/store.h"
 #include "store/store_internal.h"
 
 using Pages = DrawingTest;

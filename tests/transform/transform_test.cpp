@@ -10,7 +10,7 @@
 #include "commands/edit_selection.h"
 #include "geometry/transform.h"
 #include "input/osl.h"
-#include "store/layer_entry.h"
+#include "core/layer_entry.h"
 #include "store/vertex_layout.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "../display/display_fixture.h"
 #include "api/view_api.h"
+#include "core/scale_text.h"
 #include "display/view_commands.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"

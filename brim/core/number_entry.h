@@ -33,5 +33,3 @@ int dlg_get_double(HWND dialog, int item, double low, double high, int16_t decim
 int dlg_get_double_quiet(HWND dialog, int item, double low, double high, int16_t decimals, double* value);
 void dlg_set_long(HWND dialog, int item, int32_t value);
 void dlg_set_double(HWND dialog, int item, double value, int16_t decimals);
-// Centres a dialog over the main frame, inside the screen.
-void center_dialog(HWND dialog);

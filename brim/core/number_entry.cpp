@@ -1,15 +1,16 @@
 // Number entry and length formatting.
-#include "input/number_entry.h"
+#include "core/number_entry.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "shell/status_bar.h"
+#include "core/status.h"
 #include "lumerk.h"
 
 namespace {
@@ -454,20 +455,4 @@ void dlg_set_double(HWND dialog, int item, double value, int16_t decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
     SetDlgItemText(dialog, item, text);
-}
-
-void center_dialog(HWND dialog) {
-    RECT frame{}, box{};
-    if (!GetWindowRect(dialog, &box)) return;
-    if (!app->frame_window || !GetWindowRect(app->frame_window, &frame))
-        frame = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const int width = box.right - box.left, height = box.bottom - box.top;
-    int x = frame.left + (frame.right - frame.left - width) / 2;
-    int y = frame.top + (frame.bottom - frame.top - height) / 2;
-    const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-    if (x + width > screen_w) x = screen_w - width - 1;
-    if (y + height > screen_h) y = screen_h - height - 1;
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    SetWindowPos(dialog, HWND(), x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
