@@ -31,6 +31,7 @@
 #include "exchange/dxf_translator.h"
 #include "core/drawing_records.h"
 #include "plot/plot_state.h"
+#include "shell/drawing_context.h"
 #include "store/drawing_files.h"
 #include "store/store.h"
 

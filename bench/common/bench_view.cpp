@@ -3,6 +3,7 @@
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
+#include "shell/drawing_context.h"
 
 bench_view bench_view_open(int width, int height) {
     bench_view v;

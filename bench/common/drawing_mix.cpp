@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/drawing_records.h"
+#include "shell/drawing_context.h"
 #include "store/store.h"
 
 namespace {

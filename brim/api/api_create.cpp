@@ -23,6 +23,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"
+#include "shell/status_bar.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "strings_lib.h"

@@ -29,6 +29,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
+#include "shell/drawing_context.h"
 #include "shell/windows.h"
 #include "lumerk.h"
 #include "macro/recording.h"

@@ -25,6 +25,7 @@
 #include "settings/layer_dialogs.h"
 #include "settings/settings_dialogs.h"
 #include "settings/settings_options.h"
+#include "shell/menus.h"
 #include "strings_lib.h"
 #include "symbols/symbol_attr_list.h"
 #include "win32.h"

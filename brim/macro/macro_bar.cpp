@@ -9,6 +9,7 @@
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
+#include "shell/drawing_context.h"
 #include "shell/windows.h"
 #include "core/number_entry.h"
 #include "kr/paths.h"

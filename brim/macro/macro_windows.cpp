@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
+#include "shell/drawing_context.h"
 #include "shell/windows.h"
 #include "kr/files.h"
 #include "lumerk.h"

@@ -16,6 +16,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
+#include "shell/drawing_context.h"
 #include "shell/main_loop.h"
 #include "shell/menus.h"
 #include "shell/startup.h"

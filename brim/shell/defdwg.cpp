@@ -11,6 +11,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/settings_ini.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"

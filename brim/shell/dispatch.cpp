@@ -13,6 +13,7 @@
 #include "exchange/trans_file.h"
 #include "shell/defdwg.h"
 #include "core/drawing_records.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_commands.h"
 #include "core/memory.h"
 #include "shell/menus.h"

@@ -1,6 +1,14 @@
 // Creating and releasing the context of a drawing: its records, its store, its lists
 // and its undo log, made when its first window opens and freed when its last closes.
 #include "shell/drawing_context.h"
+
+#include <cstdio>
+#include <cstring>
+#include "core/memory.h"
+#include "core/menus.h"
+#include "display/least_display_services.h"
+#include "lumerk.h"
+#include "ole/least_ole_services.h"
 #include "store/layer_file.h"
 
 namespace {

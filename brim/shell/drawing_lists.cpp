@@ -2,12 +2,19 @@
 // and removing entries, and the release of a drawing with its last window.
 #include "shell/drawing_context.h"
 
+#include "api/least_api_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "display/gdi_layer.h"
+#include "kr_frame.h"
 #include "kro_constants.h"
 #include "lumerk.h"
+#include "macro/macro_windows.h"
+#include "ole/least_ole_services.h"
 #include "quillan.h"
+#include "shell/least_frame_services.h"
+#include "shell/windows.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_services.h"
 #include "core/message_boxes.h"
 #include "core/memory.h"

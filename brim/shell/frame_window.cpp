@@ -9,6 +9,7 @@
 #include "display/least_frame_display.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_commands.h"
 #include "shell/least_frame_devices.h"
 #include "core/memory.h"

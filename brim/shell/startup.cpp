@@ -14,6 +14,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "input/input_loop.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_commands.h"
 #include "shell/least_frame_devices.h"
 #include "shell/cmdline.h"

@@ -12,6 +12,7 @@
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "input/osl.h"

@@ -13,6 +13,7 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "shell/drawing_context.h"
 #include "shell/windows.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -16,6 +16,7 @@
 #include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_devices.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
+#include "shell/drawing_context.h"
 #include "shell/windows.h"
 #include "kro_constants.h"
 #include "lumerk.h"

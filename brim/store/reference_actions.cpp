@@ -21,6 +21,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "shell/drawing_context.h"
 #include "shell/windows.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"

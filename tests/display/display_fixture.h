@@ -21,6 +21,7 @@
 #include "core/context_fields.h"
 #include "kr/png.h"
 #include "kr/screen.h"
+#include "shell/drawing_context.h"
 
 // A memory bitmap standing in for a window's client area (or a view's off-screen copy).
 struct Canvas : gdi_test::Canvas {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/cmdline.h"
+#include "shell/drawing_context.h"
 #include "shell/main_loop.h"
 #include "frame_fixture.h"
 #include "macro/least_frame_macro.h"

@@ -9,6 +9,7 @@
 #include "kr/input.h"
 #include "kro_constants.h"
 #include "kr/user_state.h"
+#include "shell/drawing_context.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"
+#include "shell/drawing_context.h"
 #include "store/drawing_files.h"
 
 // Answers written as script lines ("answer yes", "dialog PASSWORD ... end"), queued.

@@ -2,6 +2,7 @@
 // without a question.
 #include "kro_constants.h"
 #include "openclose_fixture.h"
+#include "shell/drawing_context.h"
 #include "store/drawing_files.h"
 #include "store/file_commands.h"
 #include "store/store.h"

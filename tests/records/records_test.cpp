@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "shell/drawing_context.h"
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "../settings/ctbr_recorder.h"

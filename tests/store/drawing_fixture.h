@@ -10,6 +10,7 @@
 
 #include "core/drawing_records.h"
 #include "input/osl.h"
+#include "shell/drawing_context.h"
 #include "store/store.h"
 
 // Every error box the code under test shows (this program's definition takes the

@@ -25,6 +25,7 @@
 #include "geometry/data_records.h"
 #include "kr/png.h"
 #include "scene.h"
+#include "shell/drawing_context.h"
 #include "store/file_commands.h"
 #include "store/store.h"
 #include "zrd/zrd.h"

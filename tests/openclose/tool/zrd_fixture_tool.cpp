@@ -20,6 +20,7 @@
 #include <string>
 
 #include "../../zrd/zrd_fixture.h"
+#include "shell/drawing_context.h"
 
 namespace {
 
