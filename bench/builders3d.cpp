@@ -10,7 +10,7 @@
 #include "display/proj3d.h"
 #include "display/view3d_orient.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "store/store.h"
 
 namespace {

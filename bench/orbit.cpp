@@ -19,7 +19,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "store/store.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "common/drawing_mix.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "store/store.h"
 

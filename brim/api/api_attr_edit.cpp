@@ -14,7 +14,7 @@
 #include "attributes/least_attrdb.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "input/osl.h"

@@ -13,7 +13,7 @@
 #include "core/app_record.h"
 #include "core/memory.h"
 #include "core/drawing_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "geometry/curve_gen_construct.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"

@@ -3,7 +3,7 @@
 
 #include "display/view_map.h"
 #include "geometry/geo2d.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

@@ -9,7 +9,7 @@
 #include "api/least_edit.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "kro_constants.h"
 #include "store/record_read.h"
 #include "store/store.h"

@@ -5,7 +5,7 @@
 #include "display/palette.h"
 #include "core/drawing_records.h"
 #include "core/not_available.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

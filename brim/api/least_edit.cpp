@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "display/least_display_services.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -15,7 +15,7 @@
 #include "display/primitives.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/curve_gen_contour.h"
 #include "kro_constants.h"
 #include "macro/recording.h"

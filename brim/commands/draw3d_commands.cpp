@@ -23,7 +23,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/geo3d.h"
 #include "input/least_view_input.h"
 #include "input/osl.h"

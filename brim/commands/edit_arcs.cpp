@@ -14,7 +14,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "geometry/geo2d.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "core/number_entry.h"
 #include "input/osl.h"
 #include "input/point_input.h"

@@ -18,7 +18,7 @@
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "geometry/geo2d.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "core/number_entry.h"
 #include "input/osl_ops.h"
 #include "input/point_input.h"

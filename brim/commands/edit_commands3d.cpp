@@ -14,6 +14,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
+#include "geometry/geo3d.h"
 #include "shell/windows.h"
 #include "input/least_drawer_input.h"
 #include "input/least_view_input.h"

@@ -3,7 +3,7 @@
 
 #include "api/api_edit.h"
 #include "core/drawing_records.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "input/osl.h"
 #include "input/osl_ops.h"
 #include "kro_constants.h"

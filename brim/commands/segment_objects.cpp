@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "api/api_edit.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "kro_constants.h"
 #include "store/store.h"
 #include "store/undo.h"

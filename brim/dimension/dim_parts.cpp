@@ -9,7 +9,7 @@
 #include "dimension/dim_marker_symbols.h"
 #include "dimension/least_dim_services.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "kra.h"

@@ -17,7 +17,7 @@
 #include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
-#include "geometry/text_mirror.h"
+#include "store/text_mirror.h"
 #include "geometry/xform_stack.h"
 #include "least_kra_draw.h"
 #include "lumerk.h"

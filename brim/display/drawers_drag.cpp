@@ -13,7 +13,7 @@
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
 #include "input/least_drawer_input.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"

@@ -16,7 +16,7 @@
 #include "core/message_boxes.h"
 #include "geometry/data_records.h"
 #include "geometry/xform_stack.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "lumerk.h"
 #include "store/vertex_layout.h"
 

@@ -37,15 +37,6 @@ void view_place_eye(int16_t take_up);
 // -99 with angle 0 when the view looks straight along z (no screen direction).
 int16_t view_azimuth(double* angle);
 
-// The matrix that turns a point by c about z, then by b about y, then by a about x, each
-// counter-clockwise seen from the positive axis; and the three angles of such a matrix.
-void matrix_from_angles(double a, double b, double c, double m[16]);
-void matrix_to_angles(const double m[16], double* a, double* b, double* c);
-
-// The rotation by the angle about an axis through the origin (normalised here). A zero
-// axis gives the identity: there is nothing to turn about.
-void matrix_rotate_about_axis(const double axis[3], double angle, double m[16]);
-
 // Moves a point by distance x direction (a unit vector), rounding each step; nothing
 // for distance 0.
 void point_step_along(int32_t p[3], double distance, const double direction[3]);

@@ -22,7 +22,7 @@
 #include "exchange/trans_options.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo3d.h"
 #include "display/view3d_orient.h"

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "display/view3d_orient.h"
 #include "core/context_fields.h"
 #include "geometry/geo2d.h"
 

@@ -53,3 +53,12 @@ void mat4_project_xy(const double p[3], const double m[16], double out[2]);
 void mat4_multiply(const double a[16], const double b[16], double c[16]);
 
 }  // extern "C"
+
+// The matrix that turns a point by c about z, then by b about y, then by a about x, each
+// counter-clockwise seen from the positive axis; and the three angles of such a matrix.
+void matrix_from_angles(double a, double b, double c, double m[16]);
+void matrix_to_angles(const double m[16], double* a, double* b, double* c);
+
+// The rotation by the angle about an axis through the origin (normalised here). A zero
+// axis gives the identity: there is nothing to turn about.
+void matrix_rotate_about_axis(const double axis[3], double angle, double m[16]);

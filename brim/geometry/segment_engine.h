@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/osl.h"
 
 // ---- Tolerances ----------------------------------------------------------------------
 namespace seg_tol {
@@ -66,10 +65,10 @@ int16_t seg_line_cross(seg_point a1, seg_point a2, seg_point b1, seg_point b2, s
 // exactly in 64 bits wherever the coordinates fit, so no tolerance is needed).
 int seg_cross_sign(seg_point a, seg_point b, seg_point p);
 
-// ---- Segment grouping (walls, openings, junctions) --------------------------------------
-int16_t seg_collect_selected(osl* list, seg_rec segs[SEG_MAX]);
-int16_t seg_group_parallel(osl* list, seg_rec segs[SEG_MAX], int16_t count, int32_t px, int32_t py,
-                           seg_rec out1[SEG_MAX], seg_rec out2[SEG_MAX], int16_t mode);
+// Groups segments into parallel pairs about the point (mode 1: an opening, whose
+// groups the caller shows when they cannot be placed).
+int16_t seg_group_parallel_segments(seg_rec segs[SEG_MAX], int16_t count, int32_t px, int32_t py,
+                                    seg_rec out1[SEG_MAX], seg_rec out2[SEG_MAX], int16_t mode);
 int16_t seg_nearest_to_point(const seg_rec* segs, int16_t count, seg_rec* out, int32_t px, int32_t py);
 int16_t seg_classify_opening(seg_rec segs[SEG_MAX], int16_t tags[SEG_MAX], int16_t sizes[SEG_MAX],
                              int16_t groups, seg_rec out1[SEG_MAX], seg_rec out2[SEG_MAX]);
@@ -77,10 +76,6 @@ int16_t seg_classify_opening(seg_rec segs[SEG_MAX], int16_t tags[SEG_MAX], int16
 int16_t seg_pair_collinear(seg_rec segs[SEG_MAX]);
 void seg_set_pair_count(int16_t count);
 int16_t seg_is_jamb(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const seg_rec pieces[4]);
-int16_t seg_find_selected(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* id);
-// The same, with the line set's layer, line style, weight and colour.
-int16_t seg_find_selected_props(osl* list, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* id,
-                                int16_t* layer, int16_t* style, int16_t* weight, int16_t* colour);
 int32_t axis_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* axis);
 
 // ---- Shared pieces of the construction edits -------------------------------------------

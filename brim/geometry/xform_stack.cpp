@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "display/view3d_orient.h"
 #include "core/context_fields.h"
 #include "core/memory.h"
 #include "geometry/geo2d.h"

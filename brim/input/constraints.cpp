@@ -13,7 +13,7 @@
 #include "core/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "lumerk.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "geometry/data_records.h"
 #include "store/vertex_layout.h"
 

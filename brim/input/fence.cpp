@@ -7,7 +7,7 @@
 
 #include "core/app_record.h"
 #include "geometry/data_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 

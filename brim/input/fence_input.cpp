@@ -11,7 +11,7 @@
 #include "input/constraints.h"
 #include "input/fence.h"
 #include "input/idle_select.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "input/select_record.h"

@@ -7,7 +7,7 @@
 #include "kro_constants.h"
 #include "display/least_display_services.h"
 #include "core/drawing_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/osl.h"
 #include "input/osl_internal.h"
 #include "store/least_store_services.h"

@@ -11,7 +11,7 @@
 #include "core/settings_record.h"
 #include "geometry/data_records.h"
 #include "input/idle_select.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/point_input.h"
 #include "input/select2d.h"
 #include "input/select2d_pick.h"

@@ -16,7 +16,7 @@
 #include "shell/windows.h"
 #include "input/idle_select.h"
 #include "input/least_frame_input.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/select_tools.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -16,7 +16,7 @@
 #include "geometry/xform_stack.h"
 #include "symbols/least_symbol_services.h"
 #include "input/constraints.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/point_input.h"
 #include "kro_constants.h"
 #include "store/object_header.h"

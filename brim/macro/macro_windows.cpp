@@ -8,9 +8,10 @@
 #include <string>
 
 #include "api/least_edit.h"
+#include "input/select_tools.h"
 #include "shell/dispatch.h"
 #include "core/drawing_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"

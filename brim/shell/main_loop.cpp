@@ -2,6 +2,7 @@
 // of the loop, each taking the next command from the idle selection and running it
 // through the dispatcher.
 #include "display/view_state.h"
+#include "input/select_tools.h"
 #include "shell/main_loop.h"
 
 #include <cstdio>
@@ -31,7 +32,7 @@
 #include "shell/windows.h"
 #include "input/cursor_step.h"
 #include "input/least_frame_input.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/point3d_drag.h"
 #include "kr/clock.h"
 #include "kro_constants.h"

@@ -9,6 +9,7 @@
 #include "display/view3d_orient.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"
+#include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
 #include "kro_constants.h"
 #include "ole/least_cadaux.h"

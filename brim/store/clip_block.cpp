@@ -16,7 +16,7 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/settings_record.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "input/osl.h"
 #include "kra.h"
 #include "kro_constants.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
@@ -13,7 +13,7 @@
 #include "shell/least_frame_services.h"
 #include "quillan.h"
 #include "least_kra.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "lumerk.h"
 #include "store/least_store_services.h"
 #include "store/store.h"

@@ -8,7 +8,7 @@
 #include "core/message_boxes.h"
 #include "core/memory.h"
 #include "lumerk.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "geometry/xform_stack.h"
 #include "display/least_display_services.h"
 #include "least_kra.h"

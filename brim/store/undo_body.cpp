@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "api/least_edit.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "display/least_display_services.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -52,3 +52,7 @@ bool face3d_layout_of(const object_header* record, vertex_layout* out);
 // Offsets of stored vertex i (0-based) and its pen flag (1 move, 2 draw).
 void vertex_offsets(const vertex_layout& v, int i, int32_t* dx, int32_t* dy, int32_t* dz);
 int16_t vertex_pen(const vertex_layout& v, int i);
+
+// Vertex n (from 1) of a line-set record in absolute coordinates with its pen flag
+// (1 move, 2 draw); -99 and (0, 0) with flag 1 outside 1 to the vertex count + 1.
+int lineset_get_vertex(const object_header* record, int n, int32_t* x, int32_t* y, int16_t* pen);

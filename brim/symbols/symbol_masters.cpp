@@ -12,7 +12,7 @@
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_internal.h"

@@ -13,7 +13,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/store.h"

@@ -9,7 +9,7 @@
 #include "exchange/aux_draw.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "kro_record_types.h"
 #include "ole/cadaux.h"
 #include "ole/raster_image.h"

@@ -8,7 +8,7 @@
 #include "core/app_record.h"
 #include "core/context_fields.h"
 #include "core/settings_record.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "ole/cadaux.h"
 #include "ole/raster_image.h"
 #include "store/undo.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 
 // Expected record bytes, written field by field as the layout has them.

@@ -1,7 +1,7 @@
 // The 2D and 3D line-set builders: stored records byte for byte, repeats, moves, step
 // back, the split at the vertex limit, discarding, and the building form on the way.
 #include "builders_fixture.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "store/vertex_layout.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "builders_fixture.h"
 #include "geometry/geo2d.h"
-#include "geometry/text_mirror.h"
+#include "store/text_mirror.h"
 #include "kro_constants.h"
 
 namespace {

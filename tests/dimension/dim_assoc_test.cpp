@@ -15,7 +15,7 @@
 #include "dimension/dimension.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "kra.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"

@@ -4,7 +4,7 @@
 #include "display/primitives.h"
 #include "display/stroke_font.h"
 #include "drawers_fixture.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "input/least_drawer_input.h"
 #include "lumerk.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "store/store.h"

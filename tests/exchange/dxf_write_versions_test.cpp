@@ -14,7 +14,7 @@
 #include "exchange/dxf.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_options.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"
 #include "symbols/symbol_files.h"

@@ -115,7 +115,7 @@ TEST(NameTest, EightDotThree) {
 
 }  // namespace
 
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "scene.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "input/fence.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/osl_ops.h"
 #include "input/rubber_band.h"
 #include "input/select2d_pick.h"

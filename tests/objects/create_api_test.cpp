@@ -12,7 +12,7 @@
 #include "commands/circle_commands.h"
 #include "core/context_fields.h"
 #include "geometry/data_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "store/record_read.h"
 #include "kro_constants.h"
 

@@ -11,7 +11,7 @@
 #include "api/api_settings.h"
 #include "core/context_fields.h"
 #include "geometry/dline.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "kro_constants.h"
 
 namespace {

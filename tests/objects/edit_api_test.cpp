@@ -10,7 +10,7 @@
 #include "api/api_edit.h"
 #include "api/api_settings.h"
 #include "core/app_record.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "kro_constants.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../undo/undo_fixture.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "input/osl.h"
 #include "input/osl_ops.h"
 

@@ -12,7 +12,7 @@
 #include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "api/api_queries.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "core/app_record.h"
 #include "kro_constants.h"

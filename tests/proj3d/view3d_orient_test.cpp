@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "view3d_fixture.h"
+#include "geometry/geo3d.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/app_record.h"
 #include "input/input_loop.h"
 #include "core/settings_record.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"
 #include "kr/script.h"

@@ -8,7 +8,7 @@
 #include "api/api_symbols.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "input/osl.h"
 #include "store/vertex_layout.h"
 

@@ -8,7 +8,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "commands/edit_selection.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "input/osl.h"
 #include "core/layer_entry.h"
 #include "store/vertex_layout.h"

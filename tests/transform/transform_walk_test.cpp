@@ -7,7 +7,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_symbols.h"
 #include "core/context_fields.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "geometry/xform_stack.h"
 #include "input/osl.h"
 #include "store/vertex_layout.h"

@@ -7,7 +7,7 @@
 
 #include "display/view3d_orient.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
 #include "store/preview.h"
 #include "symbols/symbol_files.h"

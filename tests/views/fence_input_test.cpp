@@ -12,7 +12,7 @@
 #include "api/api_select.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "input/fence.h"
 #include "input/idle_select.h"
 #include "input_probe.h"

@@ -17,7 +17,7 @@
 #include "../../objects/tool/scratch_drawing.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "store/file_commands.h"
 #include "store/store.h"
 #include "symbols/least_symbol_services.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../../objects/tool/scratch_drawing.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "store/aux_records.h"
 #include "store/layer_file.h"
 #include "zrd/zrd.h"

@@ -1,5 +1,5 @@
 // The transform engine of 2D and 3D objects by id.
-#include "geometry/transform.h"
+#include "store/transform.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "geometry/geo2d.h"
-#include "geometry/text_mirror.h"
+#include "store/text_mirror.h"
 #include "input/osl.h"
 #include "kro_constants.h"
 #include "least_kra.h"

@@ -4,9 +4,9 @@
 
 #include "display/least_display_services.h"
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
+#include "store/builders.h"
 #include "geometry/data_records.h"
-#include "input/least_input_services.h"
+#include "store/vertex_layout.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 

@@ -5,13 +5,13 @@
 // was added) so that every reader takes the record in its building form. The end
 // rewrites the entries into the stored form: the flag array when a move was added, then
 // the 12-byte offsets.
-#include "geometry/builders.h"
+#include "store/builders.h"
 
 #include <cstring>
 
 #include "core/drawing_records.h"
 #include "core/memory.h"
-#include "geometry/builders_internal.h"
+#include "store/builders_internal.h"
 #include "geometry/data_records.h"
 #include "store/least_store_services.h"
 #include "store/store.h"

@@ -8,7 +8,7 @@
 
 #include "core/message_boxes.h"
 #include "geometry/geo3d.h"
-#include "geometry/transform.h"
+#include "store/transform.h"
 #include "lumerk.h"
 #include "store/record_read.h"
 #include "store/store.h"

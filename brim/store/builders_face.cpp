@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/drawing_records.h"
-#include "geometry/builders.h"
-#include "geometry/builders_internal.h"
+#include "store/builders.h"
+#include "store/builders_internal.h"
 #include "geometry/data_records.h"
 #include "geometry/geo3d.h"
 #include "store/store.h"

@@ -1,5 +1,5 @@
 // Mirroring of points and stroke-font texts.
-#include "geometry/text_mirror.h"
+#include "store/text_mirror.h"
 
 #include <cmath>
 #include <cstring>
