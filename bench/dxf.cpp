@@ -32,7 +32,7 @@
 #include "core/drawing_records.h"
 #include "plot/plot_state.h"
 #include "shell/drawing_context.h"
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 #include "store/store.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "store/store.h"
 #include "store/undo.h"
 

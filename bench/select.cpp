@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "win32.h"
 #include "api/least_api_services.h"
 #include "common/bench_view.h"
 #include "common/drawing_mix.h"

@@ -16,6 +16,10 @@
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
 #include "store/store.h"
+#include "store/symbol_masters.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 

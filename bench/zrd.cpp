@@ -32,7 +32,7 @@
 #include "common/full_pages.h"
 #include "core/drawing_records.h"
 #include "shell/drawing_context.h"
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
 

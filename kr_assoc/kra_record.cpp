@@ -8,7 +8,7 @@
 #include "api/api_osl.h"
 #include "api/api_settings.h"
 #include "core/drawing_records.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 

@@ -9,6 +9,9 @@
 
 #include "api/api_builders.h"
 #include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "api/least_file_api.h"
 #include "attributes/least_attrdb.h"
@@ -17,7 +20,7 @@
 #include "store/transform.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"

@@ -9,6 +9,12 @@
 
 #include "api/api_create.h"
 #include "api/api_settings.h"
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

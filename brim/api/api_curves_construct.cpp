@@ -7,6 +7,10 @@
 
 #include "api/api_edit.h"
 #include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "commands/segment_objects.h"
 #include "display/primitives.h"

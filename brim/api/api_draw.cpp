@@ -8,7 +8,7 @@
 
 #include "display/primitives.h"
 #include "display/proj3d.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/not_available.h"

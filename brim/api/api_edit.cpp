@@ -18,7 +18,7 @@
 #include "store/builders.h"
 #include "geometry/data_records.h"
 #include "store/vertex_layout.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/select2d.h"
 #include "kro_constants.h"
 #include "least_kra.h"

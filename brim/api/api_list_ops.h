@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_records.h"
 
 extern "C" {

@@ -13,7 +13,12 @@
 #include "store/aux_records.h"
 #include "store/record_read.h"
 #include "store/store.h"
+#include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 #include "win/kernel.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_records.h"
 
 extern "C" {

@@ -9,6 +9,7 @@
 #include "display/screen_font.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
+#include "fonts/stroke_font.h"
 #include "kro_constants.h"
 
 namespace {

@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "api/api_builders.h"
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"

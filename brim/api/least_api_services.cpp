@@ -1,5 +1,16 @@
 // Developer-interface and macro-host services used by the drawing records and the
 // selection lists, in their least forms.
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "win32.h"
 #include "api/least_api_services.h"
 
 #include "display/palette.h"

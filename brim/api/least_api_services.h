@@ -3,16 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "api/api_edit.h"
-#include "api/api_osl.h"
 
-#include "api/least_edit.h"
-#include "api/view_api.h"
-#include "kro_records.h"
-#include "input/osl.h"
-#include "macro/macro_bar.h"
-#include "macro/macro_windows.h"
-#include "win32.h"
 
 extern "C" void KroClearMenuEvent();
 void macro_rec_set_window(HWND window);

@@ -3,6 +3,4 @@
 #pragma once
 #include <cstdint>
 
-#include "api/least_file_api.h"  // KroAbort
 
-#include "api/api_list_ops.h"  // KroObjDraw

@@ -1,6 +1,12 @@
 // The developer interface's single-object edits in their least forms: each changes the
 // store record, writes its undo record and draws the object again. The interface's
 // argument checks, its macro lines and the associative updates come with it.
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 
 #include <cmath>
@@ -9,6 +15,16 @@
 #include <vector>
 
 #include "store/transform.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

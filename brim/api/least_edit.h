@@ -4,12 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "api/api_attr_edit.h"
-#include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
-#include "input/osl.h"
-#include "kro_records.h"
 
 extern "C" {
 int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);

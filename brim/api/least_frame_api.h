@@ -2,5 +2,3 @@
 #pragma once
 #include <cstdint>
 
-#include "api/api_list_ops.h"  // KroObjDraw
-#include "api/api_osl.h"       // KroOslClear

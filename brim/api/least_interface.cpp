@@ -1,5 +1,11 @@
 // Developer-interface services that the undo and redo replays call, in their least
 // forms until the interface is built.
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"

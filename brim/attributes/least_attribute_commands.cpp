@@ -1,5 +1,6 @@
 // The database attribute commands and the attribute library's entries, in their least
 // forms until they are built.
+#include "attributes/propfilter_file.h"
 #include "attributes/least_attribute_commands.h"
 
 #include "core/not_available.h"

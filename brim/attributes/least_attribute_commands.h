@@ -11,6 +11,5 @@ int32_t dbe_extract_command(int16_t id);
 int32_t attrdb_create_index(const char* database);
 
 // Built since: filter files of the property filter.
-#include "attributes/propfilter_file.h"
 // The attribute library's KroDbCanISql: KRO_OK when SQL is available, else -953.
 int32_t attrdb_can_sql();

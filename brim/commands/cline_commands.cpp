@@ -20,7 +20,7 @@
 #include "geometry/curve_gen_construct.h"
 #include "geometry/geo2d.h"
 #include "core/number_entry.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/osl_ops.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"

@@ -16,7 +16,7 @@
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "core/number_entry.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/object_header.h"

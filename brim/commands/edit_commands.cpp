@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "api/least_file_api.h"
 #include "commands/edit_selection.h"

@@ -9,10 +9,17 @@
 #include <vector>
 
 #include "api/least_file_api.h"
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
 #include "core/dialog_centre.h"
+#include "core/wait_cursor.h"
 #include "store/transform.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -4,7 +4,7 @@
 #include "api/api_edit.h"
 #include "core/drawing_records.h"
 #include "store/transform.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/osl_ops.h"
 #include "kro_constants.h"
 #include "core/layer_entry.h"

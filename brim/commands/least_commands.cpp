@@ -1,5 +1,21 @@
 // The drawing and editing commands, in their least forms until they are built: each
 // answers that it is not available yet and changes nothing.
+#include "commands/circle_commands.h"
+#include "commands/cline_commands.h"
+#include "commands/contour_command.h"
+#include "commands/curve_commands.h"
+#include "commands/edit_arcs.h"
+#include "commands/edit_commands.h"
+#include "commands/edit_extrude.h"
+#include "commands/edit_vertex_commands.h"
+#include "commands/break_commands.h"
+#include "commands/corner_commands.h"
+#include "commands/divide_command.h"
+#include "commands/dline_command.h"
+#include "commands/draw3d_commands.h"
+#include "commands/line_commands.h"
+#include "commands/offset_commands.h"
+#include "commands/trim_commands.h"
 #include "commands/least_commands.h"
 
 #include "core/not_available.h"

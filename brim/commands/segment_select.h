@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "geometry/segment_engine.h"
-#include "input/osl.h"
+#include "store/osl.h"
 
 // The drawn segments of the line sets selected in the list (at most SEG_MAX).
 int16_t seg_collect_selected(osl* list, seg_rec segs[SEG_MAX]);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/segment_objects.h"
-#include "input/osl.h"
+#include "store/osl.h"
 
 struct trim_outcome {
     std::vector<object_id> trimmed;    // objects replaced by their kept pieces (or removed)

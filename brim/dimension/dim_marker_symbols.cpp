@@ -6,6 +6,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 
 int32_t dim_symbol_master_load(const char* name) {

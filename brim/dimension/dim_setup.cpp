@@ -16,6 +16,12 @@
 
 #include <strings.h>
 
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

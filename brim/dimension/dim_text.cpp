@@ -7,11 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "dimension/dimension.h"
 #include "dimension/least_dim_services.h"
 #include "display/screen_font.h"
 #include "core/drawing_records.h"
+#include "fonts/stroke_font.h"
 #include "geometry/geo2d.h"
 #include "input/coord_entry.h"
 #include "core/number_entry.h"

@@ -1,4 +1,5 @@
 // The dimension types whose geometry is not built yet, in their least forms.
+#include "kro_records.h"
 #include "dimension/least_dim_generate.h"
 
 #include "core/not_available.h"

@@ -3,6 +3,5 @@
 #pragma once
 #include <cstdint>
 
-#include "kro_records.h"
 
 int32_t dim_generate_other(int16_t type, void* record, int32_t* xs, int32_t* ys);

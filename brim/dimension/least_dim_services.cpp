@@ -1,4 +1,5 @@
 // What the dimension code needs of Parts not built yet, in their least forms.
+#include "kro_records.h"
 #include "dimension/least_dim_services.h"
 
 #include "core/not_available.h"

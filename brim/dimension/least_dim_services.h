@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "kro_records.h"
 
 // A TrueType dimension text line (and its raised second part when not empty): 0 with the
 // id, or -99.

@@ -1,5 +1,6 @@
 // The dimension commands and the dimension setup file, in their least forms until they
 // are built.
+#include "dimension/dim_setup.h"
 #include "dimension/least_dimension_commands.h"
 
 #include "core/not_available.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "dimension/dim_setup.h"
 
 int32_t dim_cmd(int16_t id);
 int32_t assoc_change_refs_cmd(int16_t mode);

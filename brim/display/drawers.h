@@ -88,7 +88,3 @@ int rband_add_lineset_segment(const object_header* record, int vertex_a, int16_t
 // when the drag-cursor table is full.
 int drag_cursor_add_object3d(const object_header* record, const int32_t base[3]);
 
-// ---- Builders' services ---------------------------------------------------------------------
-// Attaches the drawing's pending database key to the line set under construction `id`:
-// 0, -99 when its slot is not found or the key cannot be appended.
-int obj_attach_pending_key(int32_t temp_id);

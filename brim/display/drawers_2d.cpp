@@ -12,7 +12,7 @@
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/status.h"
 #include "geometry/data_records.h"
@@ -23,7 +23,11 @@
 #include "lumerk.h"
 #include "store/aux_records.h"
 #include "store/store.h"
+#include "store/object_header.h"
 #include "symbols/least_drawer_symbols.h"
+#include "store/objid.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 
 namespace drawers {

@@ -13,8 +13,12 @@
 #include "geometry/xform_stack.h"
 #include "lumerk.h"
 #include "store/aux_records.h"
-#include "store/clip_vectors.h"
+#include "commands/clip_vectors.h"
 #include "store/store.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 
 using namespace drawers;

@@ -12,11 +12,19 @@
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
+#include "input/constraints.h"
+#include "input/osl_ops.h"
+#include "input/rubber_band.h"
+#include "input/point3d_drag.h"
 #include "input/least_drawer_input.h"
 #include "store/vertex_layout.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 
 using namespace drawers;
@@ -228,25 +236,5 @@ int drag_cursor_add_object3d(const object_header* r, const int32_t base[3]) {
         rel(hi, b);
         return drag_cursor_add3d(3, a, kRelative, b, kRelative) == 0 ? 0 : -99;
     }
-    return 0;
-}
-
-int obj_attach_pending_key(int32_t temp_id) {
-    krd* d = cur_krd;
-    if (d == nullptr || d->pending_key[0] == '\0') return 0;
-    open_slot* slot = nullptr;
-    if (obj_slot_find(temp_id, 4, &slot) != 0 || slot == nullptr || slot->record == nullptr) return -99;
-    if (reinterpret_cast<object_header*>(slot->record)->type != KIND_LINESET) return 0;
-    const int length = cur_settings->db_key_length;
-    if (length > 0) {
-        char key[sizeof d->pending_key] = {};
-        str_copy_n(key, d->pending_key, sizeof key);
-        if (length > static_cast<int>(sizeof key) || obj_add_data(temp_id, key, length) == kStoreOff) return -99;
-        // The append may have moved the record to a larger buffer.
-        if (obj_slot_find(temp_id, 4, &slot) != 0 || slot == nullptr) return -99;
-        auto* r = reinterpret_cast<object_header*>(slot->record);
-        r->app_flags = static_cast<int16_t>(r->app_flags | APP_DB_KEY);
-    }
-    d->pending_key[0] = '\0';
     return 0;
 }

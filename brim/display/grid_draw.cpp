@@ -5,16 +5,24 @@
 #include <cstdlib>
 #include <vector>
 
+#include "api/least_file_api.h"
+#include "api/api_list_ops.h"
 #include "api/least_drawer_api.h"
 #include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "win32.h"
 #include "display/least_frame_display.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
 #include "display/screen_font.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
+#include "input/constraints.h"
+#include "input/osl_ops.h"
+#include "input/rubber_band.h"
+#include "input/point3d_drag.h"
 #include "input/least_drawer_input.h"
 #include "kro_constants.h"
 

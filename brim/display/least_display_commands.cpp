@@ -1,5 +1,8 @@
 // Display commands and services the dispatcher and the settings call, in their least
 // forms until the display parts build them.
+#include "display/line_styles.h"
+#include "display/palette.h"
+#include "display/view_map.h"
 #include "display/least_display_commands.h"
 
 #include "core/not_available.h"

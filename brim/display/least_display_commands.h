@@ -3,9 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "display/line_styles.h"
-#include "display/palette.h"
-#include "display/view_map.h"
 
 int32_t hidden_line_command(int16_t id);
 int32_t shade_command(int16_t id);

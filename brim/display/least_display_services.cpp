@@ -1,10 +1,20 @@
 // Display services used by the drawing records, the store and the selection lists, in
 // their least forms until the display parts that own them are built.
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 
 #include "core/drawing_records.h"
 #include "core/memory.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "store/store.h"
 
 

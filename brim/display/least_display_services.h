@@ -4,16 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
-#include "store/object_header.h"
-#include "store/objid.h"
 
 struct krv;
 struct krd;

@@ -2,4 +2,3 @@
 // drawing is read: display/workplane.h).
 #pragma once
 
-#include "display/workplane.h"

@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "display/redraw.h"
-#include "win32.h"
 
 // The 3D work plane's frame in the current view (display/workplane.h).
 void draw_work_plane(int16_t record);

@@ -9,10 +9,14 @@
 #include "core/drawing_records.h"
 #include "core/menus.h"
 #include "core/status.h"
+#include "input/coord_entry.h"
+#include "input/rubber_band.h"
+#include "input/snap.h"
 #include "input/least_frame_input.h"
 #include "store/vertex_layout.h"
 #include "quillan.h"
 #include "lumerk.h"
+#include "win32.h"
 #include "ole/least_ole_services.h"
 
 namespace {

@@ -8,6 +8,15 @@
 #include <cstring>
 
 #include "display/gdi_layer.h"
+#include "display/drawers.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "kr/folders.h"

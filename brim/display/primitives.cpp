@@ -7,16 +7,23 @@
 #include <cstdlib>
 
 #include "display/gdi_layer.h"
+#include "display/drawers.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/view_commands.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "display/line_styles.h"
 #include "display/primitives_internal.h"
 #include "display/proj3d.h"
 #include "display/screen_font.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"
-#include "store/clip_vectors.h"
+#include "commands/clip_vectors.h"
 
 namespace display {
 

@@ -23,10 +23,3 @@ void draw_screen_label(int32_t x, int32_t y, const char* text, int16_t cell_widt
 void label_justify(int16_t cell_width, int16_t cell_height, int16_t hcode, int16_t vcode, int16_t length, int32_t* x,
                    int32_t* y);
 void label_advance(int16_t cell_width, int16_t count, int32_t* x);
-
-// The world rectangle covered by a stroke-font text (width in hundredths, slant 45
-// upright, font slot 0-4 (others 0), angle in tenths of a degree), held inside the
-// drawing's world limits.
-void text_extents_world(int32_t x, int32_t y, const char* text, int32_t height, int16_t width, int16_t slant,
-                        int16_t slot, int16_t hjust, int16_t vjust, int16_t angle, int16_t spacing, int32_t* x1,
-                        int32_t* y1, int32_t* x2, int32_t* y2);

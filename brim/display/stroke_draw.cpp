@@ -5,7 +5,7 @@
 
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/context_fields.h"
 #include "geometry/geo2d.h"

@@ -3,6 +3,7 @@
 #include "display/redraw.h"
 #include "display/view3d.h"
 #include "display/view_commands.h"
+#include "display/view_extents.h"
 #include "display/workplane.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"

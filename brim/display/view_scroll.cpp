@@ -3,6 +3,14 @@
 // scroll step count (INI ScrollPosNum) and the thumb starts in the middle.
 #include <algorithm>
 
+#include "display/drawers.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "display/gdi_layer.h"
 #include "display/least_frame_display.h"

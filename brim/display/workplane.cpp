@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/redraw.h"
+#include "win32.h"
 #include "display/least_frame_display.h"
 #include "display/view3d_lock.h"
 #include "display/primitives.h"
@@ -20,6 +22,10 @@
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 #include "input/constraints.h"
+#include "core/number_entry.h"
+#include "input/point_input.h"
+#include "input/rubber_band.h"
+#include "input/point3d_drag.h"
 #include "input/least_view_input.h"
 #include "input/point3d.h"
 #include "lumerk.h"

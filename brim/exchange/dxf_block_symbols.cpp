@@ -11,6 +11,7 @@
 #include "core/app_record.h"
 #include "kr/paths.h"
 #include "store/object_header.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 #include "win/kernel.h"
 

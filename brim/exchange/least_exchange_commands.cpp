@@ -1,5 +1,6 @@
 // Exchange commands and the optional libraries bound by name, in their least forms
 // until they are built.
+#include "exchange/binder.h"
 #include "exchange/least_exchange_commands.h"
 
 #include "core/not_available.h"

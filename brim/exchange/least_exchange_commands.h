@@ -4,6 +4,5 @@
 #include <cstdint>
 
 // Built since: the optional libraries bound by name.
-#include "exchange/binder.h"
 
 int32_t mail_send(int16_t id);

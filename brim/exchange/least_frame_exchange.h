@@ -2,4 +2,3 @@
 #pragma once
 
 // Built since: the optional libraries bound by name (optlib_free_all).
-#include "exchange/binder.h"

@@ -10,6 +10,7 @@
 
 #include "api/api_accessors.h"
 #include "core/dialog_centre.h"
+#include "core/wait_cursor.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_entries.h"
 #include "exchange/trans_file.h"
@@ -21,8 +22,8 @@
 #include "shell/windows.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
-#include "store/drawing_files.h"
-#include "store/file_commands.h"
+#include "zrd/drawing_files.h"
+#include "commands/file_commands.h"
 #include "store/least_reference_files.h"
 #include "store/store.h"
 #include "kro_constants.h"

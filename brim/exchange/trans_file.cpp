@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/wait_cursor.h"
 #include "exchange/dxf_translator.h"
+#include "exchange/binder.h"
 #include "exchange/least_exchange_commands.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_entries.h"
@@ -29,11 +31,12 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
-#include "shell/drawing_context.h"
+#include "core/drawing_windows.h"
 #include "shell/windows.h"
 #include "lumerk.h"
 #include "macro/recording.h"
-#include "store/drawing_files.h"
+#include "store/lock_file.h"
+#include "zrd/drawing_files.h"
 #include "strings_lib.h"
 #include "store/ref_records.h"
 #include "store/store.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/select2d.h"
 
 // The most corners a polygon holds, its closing corner included.

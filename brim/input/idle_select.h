@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/select2d.h"
 
 // What one wait of the selection loop left behind.

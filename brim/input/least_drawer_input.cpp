@@ -1,10 +1,14 @@
 // Input services of the object drawers, the redraw and the grid, in their least forms.
 // Each is weak, so that the input engine's own definition takes its place once linked in.
+#include "input/constraints.h"
+#include "input/osl_ops.h"
+#include "input/rubber_band.h"
+#include "input/point3d_drag.h"
 #include "input/least_drawer_input.h"
 
 #include "display/drawers.h"
 #include "core/drawing_records.h"
-#include "input/osl.h"
+#include "store/osl.h"
 
 namespace {
 

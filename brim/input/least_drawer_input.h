@@ -3,13 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "input/constraints.h"
 
 struct osl;
 
-#include "input/osl_ops.h"  // osl_draw_vertex_marks
-#include "input/rubber_band.h"
-#include "input/point3d_drag.h"  // drag_cursor_add3d
 // Draws every object of a list in the colour (-1 their own colours): 2D and 3D.
 void osl_draw3d(osl* list, int colour);
 

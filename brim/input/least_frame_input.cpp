@@ -1,5 +1,9 @@
 // Input services of start-up, the windows and the main loop, in their least forms. Each
 // is weak, so that the input engine's own definition takes its place once linked in.
+#include "input/coord_entry.h"
+#include "input/rubber_band.h"
+#include "input/select_tools.h"
+#include "input/snap.h"
 #include "input/least_frame_input.h"
 
 #include <cstring>

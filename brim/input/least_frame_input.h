@@ -10,10 +10,6 @@ int16_t idle_select3d();
 void sel_pick_state_clear();
 // The coordinate read-out of the 3D cursor.
 void coord_readout_3d();
-#include "input/coord_entry.h"
-#include "input/rubber_band.h"
-#include "input/select_tools.h"
-#include "input/snap.h"
 // Erases the 3D cursor where it was drawn.
 void cursor3d_erase();
 // The command that the 3D point input holds while it waits (0 when none).

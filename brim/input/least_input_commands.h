@@ -7,4 +7,3 @@
 
 // The 3D cursor's position in client coordinates of the current view.
 void cursor3d_screen_position(int16_t* x, int16_t* y);
-#include "input/input_commands.h"

@@ -1,5 +1,9 @@
 // The 3D point input and the drag cursor the view commands read through, in their least
 // forms. Each is weak, so that the 3D input's own definition takes its place once linked in.
+#include "input/point_input.h"
+#include "input/rubber_band.h"
+#include "input/point3d.h"
+#include "input/point3d_drag.h"
 #include "input/least_view_input.h"
 
 #include <cmath>

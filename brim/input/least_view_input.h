@@ -3,17 +3,12 @@
 #pragma once
 #include <cstdint>
 
-#include "core/number_entry.h"
-#include "input/point_input.h"
-#include "input/rubber_band.h"
 
-#include "input/point3d.h"
 
 // The view commands' names of the 3D point input's records.
 using prompt3d = pick3d_prompt;
 using pick3d = pick3d_result;
 
-#include "input/point3d_drag.h"  // the drag cursor's marks and entries
 
 // The view a pick landed in while another was current; taken (and cleared) once.
 struct krv;

@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "macro/recording.h"
 #include "settings/layer_dialogs.h"
 #include "lumerk.h"

@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "api/api_edit.h"
+#include "api/api_attr_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "attributes/least_attrdb.h"
 #include "store/transform.h"
@@ -19,7 +24,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "store/vertex_layout.h"
-#include "input/osl_internal.h"
+#include "store/osl_internal.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "store/undo.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 
 // Takes the objects on locked layers out of the list (kept first as the previous
 // selection), redrawn in their own colours; says so once. -99 when an object is unknown.

@@ -25,6 +25,8 @@
 #include "core/status.h"
 #include "input/coord_entry.h"
 #include "input/cursor_step.h"
+#include "input/select_tools.h"
+#include "input/snap.h"
 #include "input/least_frame_input.h"
 #include "display/least_file_display.h"
 #include "display/workplane.h"

@@ -10,7 +10,7 @@
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
 #include "geometry/geo2d.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

@@ -369,3 +369,9 @@ void KroRestoreCursor() { app->mode_3d ? drag_cursor_mark(1) : rband_restore(); 
 void KroDeleteCursor() { app->mode_3d ? drag_cursor_clear() : rband_clear(); }
 
 }  // extern "C"
+
+void cursor_redraw() {
+    if (cur_krd == nullptr) return;
+    if (app->mode_3d) cursor3d_erase();
+    else cursor_draw(cur_krd->last_cursor_x, cur_krd->last_cursor_y);
+}

@@ -57,3 +57,7 @@ void KroSaveCursor();
 void KroRestoreCursor();
 void KroDeleteCursor();
 }
+
+// Erases the drawing cursor and rubber band at their last place (nothing without a
+// drawing).
+void cursor_redraw();

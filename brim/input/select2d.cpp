@@ -14,6 +14,7 @@
 #include "core/settings_record.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
+#include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"

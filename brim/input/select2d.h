@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 #include "store/object_header.h"
 
 // What a selection is for: the command that asks, the request mode and the class mask

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "input/idle_select.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "store/object_header.h"
 
 // With vertex selection on, either lets the user draw windows (loop 1, the corners from

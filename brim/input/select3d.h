@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "display/scan3d.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/point3d.h"
 
 // Answers of the actions beside the keys of the point input.

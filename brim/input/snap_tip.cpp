@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "display/gdi_layer.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/context_fields.h"
 #include "core/drawing_records.h"

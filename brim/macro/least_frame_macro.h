@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "win32.h"
 
 // Ends the macro engine at the program's end.
 void macro_engine_shutdown();

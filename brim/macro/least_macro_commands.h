@@ -9,7 +9,6 @@ int32_t macro_open_command();
 int32_t macro_bar_command(int16_t tool);
 
 // The macro recorder, whose flags the menus and the user menu items use.
-#include "macro/recording.h"
 
 struct krv;
 // The source file of a macro editor window ("" for a new macro).

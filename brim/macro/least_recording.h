@@ -3,9 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "win32.h"
 
-#include "macro/recording.h"
 
 // Whether the text of a macro editor window was changed since it was saved.
 bool macro_window_text_modified(HWND window);

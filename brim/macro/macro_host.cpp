@@ -12,6 +12,7 @@
 #include "lumerk.h"
 #include "quillan.h"
 #include "macro/breakpoints.h"
+#include "win32.h"
 #include "macro/least_frame_macro.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_lists.h"

@@ -18,7 +18,7 @@
 #include "input/select3d.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
-#include "store/clip_api.h"
+#include "commands/clip_api.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "input/osl.h"
+#include "store/osl.h"
 
 // The handle a macro gets for a list just made (0 for none); a handle that named an
 // earlier list at the same place dies.

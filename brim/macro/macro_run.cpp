@@ -14,6 +14,8 @@
 #include "core/file_layer.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
+#include "win32.h"
+#include "macro/recording.h"
 #include "macro/least_recording.h"
 #include "macro/macro_host.h"
 #include "macro/macro_windows.h"

@@ -7,6 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "input/select_tools.h"
 #include "shell/dispatch.h"
@@ -15,7 +21,7 @@
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
-#include "shell/drawing_context.h"
+#include "core/drawing_windows.h"
 #include "shell/windows.h"
 #include "kr/files.h"
 #include "lumerk.h"
@@ -24,7 +30,7 @@
 #include "macro/macro_commands.h"
 #include "macro/recording.h"
 #include "quillan.h"
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 
 macro_windows_state macro_windows{HWND(), HWND(), 0, 0, 1};
 

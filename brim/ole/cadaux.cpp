@@ -6,12 +6,14 @@
 
 #include "api/api_address.h"
 #include "display/primitives.h"
-#include "exchange/aux_draw.h"
+#include "display/aux_draw.h"
 #include "core/drawing_records.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
+#include "ole/least_cadaux.h"
 #include "ole/raster_image.h"
 #include "store/aux_records.h"
+#include "store/aux_types.h"
 #include "store/record_read.h"
 
 namespace {
@@ -248,3 +250,14 @@ int32_t cadaux_extent(int32_t instance_id, void* data, int32_t* minimum, int32_t
         default: return KRO_ERROR;
     }
 }
+
+namespace {
+// The store binds the built-in type through these.
+struct builtin_registration {
+    builtin_registration() {
+        cadaux_builtin = cadaux_hooks{cadaux_notify,     cadaux_draw,       cadaux_extent,
+                                      cadaux_set_call_context, cadaux_image_load, cadaux_raster_load,
+                                      ole_drawing_has_links, ole_update_links, ole_forget_links};
+    }
+} registration;
+}  // namespace

@@ -1,4 +1,6 @@
 // The OLE links of a drawing, in their least forms.
+#include "display/aux_draw.h"
+#include "ole/cadaux.h"
 #include "ole/least_cadaux.h"
 
 // least form: OLE links come with OLE; a drawing holds none.

@@ -1,8 +1,6 @@
 // The OLE links of a drawing, in their least forms, beside the built-in aux type "CADAUX"
 // and the aux drawing calls, which the store reaches through this header.
 #pragma once
-#include "exchange/aux_draw.h"
-#include "ole/cadaux.h"
 
 // Offers to update a drawing's OLE links after it was opened; forgets them when cleared.
 void ole_update_links();

@@ -1,8 +1,10 @@
 // OLE and add-on services that the drawing file commands call, in their least forms.
+#include "exchange/binder.h"
+#include "store/preview.h"
 #include "ole/least_file_ole.h"
 
 #include "core/drawing_records.h"
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 
 // least form: server documents come with OLE; none is changed, nothing is asked.
 int32_t olesrv_ask_update() { return 1; }

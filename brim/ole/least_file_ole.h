@@ -4,8 +4,6 @@
 #include <cstdint>
 
 // Built since: drawing previews; the optional libraries bound by name.
-#include "exchange/binder.h"
-#include "store/preview.h"
 
 // The server document of a drawing served to an OLE container: asks "Update" for a
 // changed document (2 on Cancel); closes the document and the drawing (2 on Cancel, -98

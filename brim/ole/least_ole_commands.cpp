@@ -1,4 +1,5 @@
 // The OLE commands, in their least forms until OLE is built.
+#include "win32.h"
 #include "ole/least_ole_commands.h"
 
 #include "core/not_available.h"

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "win32.h"
 
 int32_t ole_edit_links_dialog();
 int32_t ole_insert_object(int16_t id);

@@ -1,5 +1,6 @@
 // OLE services used by the drawing records and the store, in their least forms: OLE
 // comes with its part.
+#include "win32.h"
 #include "ole/least_ole_services.h"
 #include "core/drawing_parts.h"
 #include "core/drawing_records.h"

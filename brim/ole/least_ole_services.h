@@ -1,6 +1,5 @@
 // OLE services that the drawing records and the store call, in their least forms.
 #pragma once
-#include "win32.h"
 
 void olesrv_release_document(void* document);
 void olesrv_update_file_menu();

@@ -18,11 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
 #include "core/dialog_centre.h"
+#include "core/wait_cursor.h"
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
-#include "exchange/aux_draw.h"
+#include "display/aux_draw.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/menus.h"

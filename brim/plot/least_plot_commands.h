@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "win32.h"
 
 int32_t plot_command(int16_t id);
 int32_t plot_printer_setup(HWND owner);

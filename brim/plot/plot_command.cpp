@@ -23,6 +23,7 @@
 #include "core/status.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
+#include "win32.h"
 #include "plot/least_plot_commands.h"
 #include "plot/plot_colors.h"
 #include "plot/plot_dialogs.h"

@@ -7,6 +7,7 @@
 
 #include "api/view_api.h"
 #include "core/scale_text.h"
+#include "display/view_extents.h"
 #include "kro_constants.h"
 #include "display/primitives.h"
 #include "core/app_record.h"

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "lumerk.h"
+#include "win32.h"
 #include "plot/least_plot_commands.h"
 #include "plot/plot_state.h"
 #include "win/print_dialog.h"

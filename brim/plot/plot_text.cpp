@@ -9,6 +9,7 @@
 
 #include "core/app_record.h"
 #include "core/message_boxes.h"
+#include "core/wait_cursor.h"
 #include "shell/windows.h"
 #include "lumerk.h"
 #include "macro/macro_windows.h"

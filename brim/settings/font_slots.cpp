@@ -12,7 +12,7 @@
 
 #include "api/api_services.h"
 #include "core/dialog_centre.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"
 #include "core/drawing_records.h"

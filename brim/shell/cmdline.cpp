@@ -7,6 +7,16 @@
 #include <cstring>
 #include <strings.h>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "api/least_api_services.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -18,6 +28,7 @@
 #include "lumerk.h"
 #include "macro/least_frame_macro.h"
 #include "macro/macro_run.h"
+#include "commands/file_commands.h"
 #include "store/least_frame_store.h"
 #include "kr/paths.h"
 #include "win32.h"

@@ -1,20 +1,53 @@
 // The switch of the current context when a drawing window is activated.
 #include <cstring>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "win32.h"
 #include "api/least_api_services.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "display/view_state.h"
 #include "core/drawing_context.h"
 #include "core/drawing_records.h"
 #include "input/select_tools.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/rubber_band.h"
 #include "shell/least_frame_services.h"
 #include "core/message_boxes.h"
 #include "core/memory.h"
 #include "store/vertex_layout.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "ole/least_ole_services.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "store/aux_records.h"
+#include "zrd/drawing_files.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 
@@ -38,7 +71,7 @@ void contextswitch_post(krv* view, int32_t value) {
     if (app->frame_window) PostMessage(app->frame_window, kMsgContextSwitch, 0, 0);
 }
 
-int kr_contextswitch() {
+int shell_contextswitch() {
     if (!app->context_switch_pending || app->pending_switch_view == nullptr) {
         error_box(get_string(8821));
         return 0;

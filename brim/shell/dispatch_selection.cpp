@@ -4,8 +4,9 @@
 
 #include "shell/dispatch.h"
 #include "core/drawing_records.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "quillan.h"
+#include "win32.h"
 #include "ole/least_ole_commands.h"
 
 namespace {

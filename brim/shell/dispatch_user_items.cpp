@@ -10,6 +10,16 @@
 
 #include <strings.h>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "api/least_api_services.h"
 #include "shell/addon_menus.h"
 #include "shell/dispatch.h"
@@ -19,6 +29,7 @@
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"
+#include "macro/recording.h"
 #include "macro/least_macro_commands.h"
 #include "win32.h"
 

@@ -2,6 +2,16 @@
 // and removing entries, and the release of a drawing with its last window.
 #include "shell/drawing_context.h"
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "win32.h"
 #include "api/least_api_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
@@ -13,6 +23,13 @@
 #include "macro/macro_windows.h"
 #include "ole/least_ole_services.h"
 #include "quillan.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "input/rubber_band.h"
 #include "shell/least_frame_services.h"
 #include "shell/windows.h"
 
@@ -152,7 +169,7 @@ int kr_delkrv(krv* view, int keep_numbers) {
     return 1;
 }
 
-int dwg_remove(krdlist* entry) {
+int shell_dwg_remove(krdlist* entry) {
     krdlist* prev = nullptr;
     krdlist* e = dwg_list_head;
     while (e != nullptr && e != entry) {
@@ -190,7 +207,7 @@ int dwg_remove(krdlist* entry) {
     return 1;
 }
 
-int dwg_open_new_view(const char* path) {
+int shell_open_new_view(const char* path) {
     krdlist* e = dwg_entry_named(path, false);
     if (e == nullptr || e->drawing->file_type != drawing_path_type(path)) return 0;
     krdlist* const prev = cur_entry;

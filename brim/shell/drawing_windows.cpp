@@ -7,11 +7,40 @@
 
 #include <string>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "win32.h"
 #include "api/least_api_services.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "shell/drawing_context.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/rubber_band.h"
 #include "shell/least_frame_services.h"
 #include "core/message_boxes.h"
 #include "core/memory.h"
@@ -65,7 +94,7 @@ void set_drawing_name(krd* d, const char* path) {
 
 }  // namespace
 
-int dwg_open_window(const char* path) {
+int shell_open_window(const char* path) {
     const int type = extension_type(path);
     // An untouched "Untitled" drawing in its single window is reused.
     if (count_drawings() == 1 && !app->ole_opening) {
@@ -96,7 +125,7 @@ int dwg_open_window(const char* path) {
     return 1;
 }
 
-int kr_closewindow(krv* view, int all) {
+int shell_closewindow(krv* view, int all) {
     krdlist* target = view ? entry_of_view(view) : cur_entry;
     if (target == nullptr) return 0;
     const bool whole = all || count_views(target) == 1;
@@ -187,7 +216,7 @@ void view_set_title(krd* drawing, krv* view) {
     SetWindowText(view->window, title);
 }
 
-void kr_updwintext(krd* drawing) {
+void shell_updwintext(krd* drawing) {
     if (drawing != cur_krd) {
         error_box(get_string(8831));
         return;
@@ -245,3 +274,13 @@ void other_windows_set(bool disable) {
 void other_windows_disable() { other_windows_set(true); }
 
 void other_windows_enable() { other_windows_set(false); }
+
+namespace {
+// The windows answer the window notices of the areas below the shell.
+struct notices_registration {
+    notices_registration() {
+        window_notices_set(window_notices{shell_open_window, shell_open_new_view, shell_closewindow,
+                                          shell_dwg_remove, shell_updwintext, shell_contextswitch});
+    }
+} registration;
+}  // namespace

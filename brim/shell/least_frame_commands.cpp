@@ -1,5 +1,9 @@
 // Commands of the frame's other parts (windows, the command line, the digitizer, the
 // DDE library), in their least forms until those parts are built.
+#include "shell/cmdline.h"
+#include "core/dialog_centre.h"
+#include "shell/windows.h"
+#include "core/number_entry.h"
 #include "shell/least_frame_commands.h"
 
 #include "core/app_record.h"

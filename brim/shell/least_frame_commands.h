@@ -3,14 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/cmdline.h"
-#include "core/dialog_centre.h"
-#include "shell/windows.h"
-#include "win32.h"
 
 int32_t digt_device_setup(int16_t id);
 int32_t digt_utility(int16_t id);
 int32_t dde_command(int16_t id);
 
 // Centres a dialog over the main frame, inside the screen.
-#include "core/number_entry.h"  // center_dialog

@@ -1,5 +1,11 @@
 // The digitizer and the simulated keyboard that start-up and the windows call, in their
 // least forms. Each is weak, so that the full definition takes its place once linked in.
+#include "shell/cmdline.h"
+#include "core/dialog_centre.h"
+#include "shell/windows.h"
+#include "core/number_entry.h"
+#include "shell/least_frame_commands.h"
+#include "win32.h"
 #include "shell/least_frame_devices.h"
 
 // least form: digitizer drivers are not loaded yet; no tablet starts.

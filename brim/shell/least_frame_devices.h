@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/least_frame_commands.h"
-#include "win32.h"
 
 // The digitizer: start (mode 1 at start-up), end, and the driver's two frame messages.
 int32_t digt_load(const char* dtf, int16_t mode);

@@ -3,14 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/line_styles.h"
+#include "display/palette.h"
+#include "display/view_map.h"
 #include "display/least_display_commands.h"
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"
+#include "shell/cmdline.h"
+#include "shell/windows.h"
+#include "core/number_entry.h"
 #include "shell/least_frame_commands.h"
 #include "core/memory.h"
 #include "shell/menus.h"
 #include "shell/status_bar.h"
 #include "shell/status_popups.h"
+#include "input/input_commands.h"
 #include "input/least_input_commands.h"
 #include "ole/least_ole_commands.h"
 #include "win32.h"

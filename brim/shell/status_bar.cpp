@@ -7,6 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "api/least_api_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"

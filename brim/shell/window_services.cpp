@@ -1,21 +1,32 @@
 // Services around the windows: a new drawing window, the MDI destroy, the drawing
 // cursor's erasure and the wait cursor.
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "core/settings_ini.h"
+#include "shell/status_bar.h"
 #include "shell/least_frame_services.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
+#include "input/coord_entry.h"
+#include "input/rubber_band.h"
+#include "input/select_tools.h"
+#include "input/snap.h"
 #include "input/least_frame_input.h"
 #include "win32.h"
-
-namespace {
-
-int g_wait_depth = 0;
-HCURSOR g_before_wait;
-
-}  // namespace
 
 int32_t dwg_new_window() {
     HWND window = kr_create_window(0, -1, -1, CW_USEDEFAULT, CW_USEDEFAULT, 1, "");
@@ -36,17 +47,3 @@ void mdi_destroy_window(HWND window) {
         SendMessage(app->mdi_client, WM_MDIDESTROY, static_cast<WPARAM>(window.v), 0);
 }
 
-void cursor_redraw() {
-    if (cur_krd == nullptr) return;
-    if (app->mode_3d) cursor3d_erase();
-    else cursor_draw(cur_krd->last_cursor_x, cur_krd->last_cursor_y);
-}
-
-void cursor_wait_begin() {
-    if (g_wait_depth++ == 0) g_before_wait = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
-}
-
-void cursor_wait_end() {
-    if (g_wait_depth == 0) return;
-    if (--g_wait_depth == 0) SetCursor(g_before_wait);
-}

@@ -50,15 +50,8 @@ void view_place_scroll_bars(HWND window, int32_t width, int32_t height);
 // WM_HSCROLL and WM_VSCROLL of a view.
 void view_scroll(HWND window, UINT message, WPARAM wparam);
 
-// Erases the drawing cursor and rubber band at their last place (nothing without a
-// drawing).
-void cursor_redraw();
-
 // The MDI child is destroyed through its client.
 void mdi_destroy_window(HWND window);
-// The wait cursor while long work runs; the calls nest.
-void cursor_wait_begin();
-void cursor_wait_end();
 
 // The frame's size state that the drawing windows' WM_SIZE reads: the frame is being
 // minimised; the current view is to skip its next size handling (read once).

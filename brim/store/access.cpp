@@ -2,15 +2,32 @@
 #include <cstring>
 #include <vector>
 
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
-#include "input/osl.h"
+#include "store/osl.h"
+#include "win32.h"
 #include "ole/least_ole_services.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "store/aux_records.h"
+#include "zrd/drawing_files.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
-#include "symbols/least_symbol_services.h"
+#include "store/symbol_masters.h"
 
 namespace {
 
@@ -52,7 +69,7 @@ void release_attached(object_id id) {
     object_header* h = nullptr;
     if (obj_locate(id, &h) != 0) return;
     if (h->app_flags & APP_ATTRIBUTES) {
-        symattr_unlink(id);
+        attributes_instance_removed.send(id);
         if (obj_locate(id, &h) == 0) {
             h->app_flags = static_cast<int16_t>(h->app_flags & ~APP_ATTRIBUTES);
             h->attr_segid = 0;
@@ -331,7 +348,7 @@ object_id obj_duplicate(object_id id, int layer, int keep) {
     undo_log_value(id, 5, 0, 0);
     object_header* made = nullptr;
     if (obj_locate(new_id, &made) == 0 && made->type == KIND_SYMBOL && (made->app_flags & APP_ATTRIBUTES))
-        symattr_duplicate(id, new_id);
+        attributes_instance_copied.send(id, new_id);
     return new_id;
 }
 

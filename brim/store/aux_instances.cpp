@@ -5,6 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "display/view3d_orient.h"
 #include "core/drawing_records.h"
@@ -12,9 +22,16 @@
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
 #include "kro_constants.h"
+#include "display/aux_draw.h"
+#include "ole/cadaux.h"
 #include "ole/least_cadaux.h"
 #include "store/aux_records.h"
-#include "store/clip_vectors.h"
+#include "commands/clip_vectors.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "zrd/drawing_files.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
 #include "store/least_store_services.h"
 #include "store/record_read.h"
 #include "store/store.h"
@@ -167,7 +184,7 @@ int aux_extents(const object_header* instance, const uint8_t* data, int32_t min[
     uint8_t* bytes = nullptr;
     if (type == nullptr || type->extent == nullptr || aux_load_data(aux, &bytes) != 0) return 0;
     const int32_t flags = aux_head(aux)->flags;
-    if (aux_type_is_cadaux(type)) cadaux_set_call_context(0, instance, aux);
+    if (aux_type_is_cadaux(type) && cadaux_builtin.set_call_context) cadaux_builtin.set_call_context(0, instance, aux);
     int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     type->extent(instance->segid, bytes, lo, hi);
     if (kind_is_3d(instance->type)) {

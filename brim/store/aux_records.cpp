@@ -13,10 +13,9 @@
 #include "core/file_layer.h"
 #include "kro_constants.h"
 #include "kro_records.h"
-#include "ole/least_cadaux.h"
 #include "store/store.h"
 #include "store/store_internal.h"
-#include "zrd/temp_names.h"
+#include "store/temp_names.h"
 
 int16_t aux_create_event = AUX_EVENT_NEW;
 int16_t aux_copy_count = 0;
@@ -265,7 +264,7 @@ int32_t broadcast_load(aux_drawing_state* st, const std::vector<aux_slot>& slots
             (h = refetch(s)) != nullptr)
             drop_mark(h);
     }
-    if (ole_drawing_has_links()) ole_update_links();
+    if (cadaux_builtin.has_links && cadaux_builtin.has_links()) cadaux_builtin.update_links();
     return KRO_OK;
 }
 
@@ -457,7 +456,7 @@ int32_t aux_broadcast(int event) {
         result = broadcast_other(event, slots);
     }
     if (event == AUX_EVENT_CLEAR) {
-        if (ole_drawing_has_links()) ole_forget_links();
+        if (cadaux_builtin.has_links && cadaux_builtin.has_links()) cadaux_builtin.forget_links();
         aux_state_free(cur_krd);
     }
     return result;

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "ole/least_cadaux.h"
 
 namespace {
 
@@ -41,6 +40,8 @@ void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]) {
     for (int i = 0; i < kAuxTypeNameMax && name[i] != '\0'; ++i) out[i] = name[i];
 }
 
+cadaux_hooks cadaux_builtin{};
+
 bool aux_type_is_cadaux(const aux_type* type) { return type != nullptr && type->library == nullptr; }
 
 aux_type* aux_type_find(const char* name) {
@@ -69,9 +70,9 @@ aux_type* aux_type_find(const char* name) {
     std::memcpy(node->name, cut, sizeof node->name);
     node->library = library;
     if (builtin) {
-        node->notify = cadaux_notify;
-        node->draw = cadaux_draw;
-        node->extent = cadaux_extent;
+        node->notify = cadaux_builtin.notify;
+        node->draw = cadaux_builtin.draw;
+        node->extent = cadaux_builtin.extent;
     } else {
         node->notify = reinterpret_cast<aux_notify_fn>(GetProcAddress(library, "AuxNotify"));
         node->draw = reinterpret_cast<aux_draw_fn>(GetProcAddress(library, "AuxDraw"));

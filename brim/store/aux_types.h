@@ -45,3 +45,26 @@ void aux_types_free();
 bool aux_type_is_cadaux(const aux_type* type);
 // The name cut to 8 characters (up to its zero) into out (9 bytes).
 void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]);
+
+struct object_header;
+
+// The built-in type "CADAUX" (images, bitmaps, metafile pictures, frames, embedded
+// objects) belongs to the embedding area, which fills these hooks when the library
+// loads, so that the store binds it and reaches its images and links without knowing
+// that area. A hook left empty does nothing.
+struct cadaux_hooks {
+    aux_notify_fn notify;
+    aux_draw_fn draw;
+    aux_extent_fn extent;
+    // The instance and aux data record of the draw (flag 1) or extent (flag 0) that follows.
+    void (*set_call_context)(int16_t flag, const object_header* instance, const object_header* aux_data);
+    // A linked image's or a scanned raster image's file loaded into its data.
+    int32_t (*image_load)(uint8_t* data, int16_t ask);
+    int32_t (*raster_load)(uint8_t* data, int16_t ask);
+    // The links of the drawing's embedded objects: whether it has any, brought up to date
+    // when it opens, forgotten when it closes.
+    bool (*has_links)();
+    void (*update_links)();
+    void (*forget_links)();
+};
+extern cadaux_hooks cadaux_builtin;

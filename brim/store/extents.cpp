@@ -4,21 +4,51 @@
 #include <cstring>
 
 #include "store/transform.h"
+#include "core/wait_cursor.h"
+#include "fonts/stroke_font.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "display/proj3d.h"
 #include "core/drawing_records.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "win32.h"
+#include "input/rubber_band.h"
 #include "shell/least_frame_services.h"
 #include "quillan.h"
 #include "least_kra.h"
+#include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
 #include "lumerk.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "store/aux_records.h"
+#include "zrd/drawing_files.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
 #include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/record_read.h"
 #include "store/vertex_layout.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 
 namespace {
@@ -47,6 +77,15 @@ void add_box(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t a1, int
     extents_add_point(x1, y1, x2, y2, a2, b2);
 }
 
+// Whether a point of the arc's circle lies within its sweep from (sx, sy) to (ex, ey),
+// counter-clockwise (the sweep may pass 0 degrees).
+bool in_sweep(int32_t px, int32_t py, int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
+    const double as = seg_angle_deg(cx, cy, sx, sy), ae = seg_angle_deg(cx, cy, ex, ey);
+    const double ap = seg_angle_deg(cx, cy, px, py);
+    if (ae > as) return as <= ap && ap <= ae;
+    return ap <= ae || ap >= as;
+}
+
 void arc_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     if (data_bytes(r) < 20) return;
     const uint8_t* d = obj_data(r);
@@ -56,10 +95,10 @@ void arc_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x2, 
     // otherwise the outer one of the end points.
     const int32_t right = clamp32(int64_t{cx} + rad), top = clamp32(int64_t{cy} + rad);
     const int32_t left = clamp32(int64_t{cx} - rad), bottom = clamp32(int64_t{cy} - rad);
-    const int32_t bx2 = point_on_arc_pick(right, cy, cx, cy, sx, sy, ex, ey, rad) ? right : (sx > ex ? sx : ex);
-    const int32_t by2 = point_on_arc_pick(cx, top, cx, cy, sx, sy, ex, ey, rad) ? top : (sy > ey ? sy : ey);
-    const int32_t bx1 = point_on_arc_pick(left, cy, cx, cy, sx, sy, ex, ey, rad) ? left : (sx < ex ? sx : ex);
-    const int32_t by1 = point_on_arc_pick(cx, bottom, cx, cy, sx, sy, ex, ey, rad) ? bottom : (sy < ey ? sy : ey);
+    const int32_t bx2 = in_sweep(right, cy, cx, cy, sx, sy, ex, ey) ? right : (sx > ex ? sx : ex);
+    const int32_t by2 = in_sweep(cx, top, cx, cy, sx, sy, ex, ey) ? top : (sy > ey ? sy : ey);
+    const int32_t bx1 = in_sweep(left, cy, cx, cy, sx, sy, ex, ey) ? left : (sx < ex ? sx : ex);
+    const int32_t by1 = in_sweep(cx, bottom, cx, cy, sx, sy, ex, ey) ? bottom : (sy < ey ? sy : ey);
     add_box(x1, y1, x2, y2, bx1, by1, bx2, by2);
 }
 
@@ -133,22 +172,6 @@ bool box_is_inverted(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void add_header_extents(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     add_box(x1, y1, x2, y2, r->x1, r->y1, r->x2, r->y2);
-}
-
-// Visits every shown 3D object inside the view's clip box: the reference drawings'
-// first, then the drawing's, then the 3D object being built (when there is one).
-template <typename Fn>
-void each_shown_3d_object(Fn fn) {
-    walk_filter_displayed(1);
-    object_header* r = nullptr;
-    app->walk_restart = 1;
-    while (ref_walk_next(&r, 1) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(&r->x1)) fn(r, false);
-    app->walk_restart = 1;
-    while (obj_walk_next(&r, 0) == 0)
-        if (kind_is_3d(r->type) && geo_extents_in_clip_box(&r->x1)) fn(r, false);
-    if (obj_slot_first_open(&r) == 0 && kind_is_3d(r->type)) fn(r, true);
-    walk_filter_displayed(0);
 }
 
 bool on_kind(const object_header* r, int a, int b, int c) {
@@ -304,100 +327,6 @@ int drawing_recalc_extents() {
     cur_settings->extents[2] = x2;
     cur_settings->extents[3] = y2;
     return 0;
-}
-
-void drawing_fit_view() {
-    int32_t x1, y1, x2, y2;
-    extents_of_shown_objects(&x1, &y1, &x2, &y2);
-    view_set_window(x1, y1, x2, y2);
-    redraw_views(0);
-}
-
-void extents_of_shown_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
-    int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
-    bool found = false;
-    auto widen = [&](const object_header* r) {
-        const int32_t a[3] = {r->x1, r->y1, r->z1}, b[3] = {r->x2, r->y2, r->z2};
-        for (int k = 0; k < 3; ++k) {
-            if (a[k] < lo[k]) lo[k] = a[k];
-            if (b[k] > hi[k]) hi[k] = b[k];
-        }
-        found = true;
-    };
-    each_shown_3d_object([&](object_header* r, bool building) {
-        if (building) obj_extents_3d(r);
-        widen(r);
-    });
-
-    const krv* v = cur_krv;
-    if (!found && v != nullptr) {
-        const KRO_3DGRID& g = v->grid3d;
-        const int32_t origin[3] = {g.origin.x, g.origin.y, g.origin.z}, size[3] = {g.extent.x, g.extent.y, g.extent.z};
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = origin[k];
-            hi[k] = int64_t{origin[k]} + size[k];
-        }
-    }
-    if (v != nullptr && v->projection == 0) {
-        bool inside = true;
-        for (int k = 0; k < 3; ++k)
-            if (!(v->eye[k] > static_cast<double>(lo[k]) && v->eye[k] < static_cast<double>(hi[k]))) inside = false;
-        if (inside) {
-            const int32_t s = round_away(v->perspective_half_size);
-            *x1 = -s;
-            *y1 = -s;
-            *x2 = s;
-            *y2 = s;
-            return;
-        }
-    }
-    extents_start(x1, y1, x2, y2);
-    if (lo[0] > hi[0]) return;  // nothing shown and no view
-    const int32_t c[2][3] = {{clamp32(lo[0]), clamp32(lo[1]), clamp32(lo[2])},
-                             {clamp32(hi[0]), clamp32(hi[1]), clamp32(hi[2])}};
-    auto corner = [&](int i, int j, int k, int32_t out[3]) {
-        out[0] = c[i][0];
-        out[1] = c[j][1];
-        out[2] = c[k][2];
-    };
-    int32_t a[3], b[3];
-    const bool perspective = v != nullptr && v->projection == 0;
-    // The edges along z reach every corner; a perspective view needs all twelve.
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            corner(i, j, 0, a);
-            corner(i, j, 1, b);
-            extents_project_segment(a, b, x1, y1, x2, y2);
-            if (!perspective) continue;
-            corner(0, i, j, a);
-            corner(1, i, j, b);
-            extents_project_segment(a, b, x1, y1, x2, y2);
-            corner(i, 0, j, a);
-            corner(i, 1, j, b);
-            extents_project_segment(a, b, x1, y1, x2, y2);
-        }
-}
-
-int extents_project_segment(const int32_t from[3], const int32_t to[3], int32_t* x1, int32_t* y1, int32_t* x2,
-                            int32_t* y2) {
-    int32_t ax, ay, bx, by;
-    if (view_project_3d_segment(from, to, &ax, &ay, &bx, &by) != 0) return -99;
-    add_box(x1, y1, x2, y2, ax < bx ? ax : bx, ay < by ? ay : by, ax < bx ? bx : ax, ay < by ? by : ay);
-    return 0;
-}
-
-int extents_of_3d_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
-    extents_start(x1, y1, x2, y2);
-    bool found = false;
-    auto widen = [&](const object_header* r) {
-        int32_t lo[2], hi[2];
-        if (obj3d_view_extents(r, lo, hi) != 0) {
-            add_box(x1, y1, x2, y2, lo[0], lo[1], hi[0], hi[1]);
-            found = true;
-        }
-    };
-    each_shown_3d_object([&](object_header* r, bool) { widen(r); });
-    return found ? 0 : -99;
 }
 
 int obj_recalc_all_extents() {

@@ -9,4 +9,3 @@ void clip_register_formats();
 void clip_ole_shutdown();
 void clip_update_paste_menu();
 // Built since: opening drawings and the Exit confirmation.
-#include "store/file_commands.h"

@@ -4,16 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "store/object_header.h"
-#include "store/objid.h"
-#include "store/undo.h"
 // Built since: aux data, application data, the reference table, the drawing file, its
 // loading, saving and check.
-#include "store/app_data.h"
-#include "store/aux_records.h"
-#include "store/drawing_files.h"
-#include "store/ref_records.h"
-#include "zrd/zrd.h"
 
 struct krd;
 

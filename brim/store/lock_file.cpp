@@ -17,7 +17,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "lumerk.h"
-#include "store/drawing_files.h"
+#include "store/lock_file.h"
 #include "win32.h"
 
 namespace {

@@ -8,15 +8,31 @@
 #include "core/message_boxes.h"
 #include "core/memory.h"
 #include "lumerk.h"
+#include "store/lock_file.h"
+#include "store/symbol_masters.h"
 #include "store/transform.h"
 #include "geometry/xform_stack.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
 #include "least_kra.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "store/aux_records.h"
+#include "zrd/drawing_files.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
 #include "store/least_store_services.h"
-#include "symbols/least_symbol_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
-#include "zrd/zrd_read_pages.h"
 
 namespace {
 
@@ -89,11 +105,13 @@ int store_new() {
     return 0;
 }
 
+notice<krd*> store_pages_made{};
+notice<krd*> store_pages_released{};
+
 int page_table_init() {
     krd* d = cur_krd;
     cur_settings->id_counter = 1;
     cur_settings->highest_page = 0;
-    zrd_old_sections_clear();
     lookup_cache_drop();
     if (d->pages == nullptr) {
         d->pages = static_cast<page_entry*>(mem_alloc(kPageTableEntries * sizeof(page_entry)));
@@ -107,7 +125,8 @@ int page_table_init() {
         mem_free(d->pages[i].buffer);
         d->pages[i] = page_entry{-1, 0, 0, 0, 0, nullptr};
     }
-    zrd_page_blocks_release(d);
+    // The file the old pages were read from lets them go.
+    store_pages_made.send(d);
     d->drawing_full = 0;
     page_index_rebuild(d);
     if (d->slots == nullptr) {
@@ -139,7 +158,7 @@ void drawing_store_release(int keep_files) {
     }
     assoc_clear_all();
     appdata_free();
-    symattr_free_all();
+    attributes_all_dropped.send();
     aux_broadcast(4);
     mem_free(d->slots);
     d->slots = nullptr;
@@ -153,7 +172,7 @@ void store_free_pages(krd* drawing) {
         mem_free(drawing->pages);
         drawing->pages = nullptr;
     }
-    zrd_page_blocks_release(drawing);
+    store_pages_released.send(drawing);
     page_index_free(drawing);
     lookup_cache_drop();
 }
@@ -508,3 +527,23 @@ const drawing_part_registration pages_registration{&pages_part};
 // A discarded drawing keeps no pages.
 const notice_fill<> discarded_fill{drawing_contents_discarded, page_table_free, 30};
 }  // namespace
+
+int obj_attach_pending_key(int32_t temp_id) {
+    krd* d = cur_krd;
+    if (d == nullptr || d->pending_key[0] == '\0') return 0;
+    open_slot* slot = nullptr;
+    if (obj_slot_find(temp_id, 4, &slot) != 0 || slot == nullptr || slot->record == nullptr) return -99;
+    if (reinterpret_cast<object_header*>(slot->record)->type != KIND_LINESET) return 0;
+    const int length = cur_settings->db_key_length;
+    if (length > 0) {
+        char key[sizeof d->pending_key] = {};
+        str_copy_n(key, d->pending_key, sizeof key);
+        if (length > static_cast<int>(sizeof key) || obj_add_data(temp_id, key, length) == kStoreOff) return -99;
+        // The append may have moved the record to a larger buffer.
+        if (obj_slot_find(temp_id, 4, &slot) != 0 || slot == nullptr) return -99;
+        auto* r = reinterpret_cast<object_header*>(slot->record);
+        r->app_flags = static_cast<int16_t>(r->app_flags | APP_DB_KEY);
+    }
+    d->pending_key[0] = '\0';
+    return 0;
+}

@@ -11,12 +11,15 @@
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "shell/cmdline.h"
+#include "shell/windows.h"
+#include "core/number_entry.h"
 #include "shell/least_frame_commands.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
 #include "lumerk.h"
-#include "store/drawing_files.h"
+#include "store/password.h"
 #include "win32.h"
 
 namespace {

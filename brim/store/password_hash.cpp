@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "store/drawing_files.h"
+#include "store/password.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "api/api_draw.h"
 #include "display/dib_files.h"
 #include "display/redraw.h"
+#include "display/view_extents.h"
 #include "display/view_map.h"
 #include "display/drawers.h"
 #include "display/proj3d.h"
@@ -22,6 +23,7 @@
 #include "core/settings_record.h"
 #include "kr/paths.h"
 #include "store/store.h"
+#include "store/symbol_masters.h"
 #include "store/undo.h"
 #include "symbols/symbol_files.h"
 

@@ -11,8 +11,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/notice.h"
+
 #include "store/object_header.h"
 #include "store/objid.h"
+
+struct krd;
 
 inline constexpr int kPageTableEntries = 4293;  // 4292 pages and a free end marker
 inline constexpr int kPageMaxBytes = 30720;
@@ -40,6 +44,10 @@ struct open_slot {
 // ---- Store lifetime ---------------------------------------------------------------
 int store_new();
 int page_table_init();
+// A drawing's page table was made anew, or its pages released: whatever kept pages of
+// the file they were read from (the reader's mapped blocks, its old sections) lets them go.
+extern notice<krd*> store_pages_made;
+extern notice<krd*> store_pages_released;
 void obj_slots_reset();
 void drawing_store_release(int keep_files);
 void page_table_free();
@@ -126,14 +134,14 @@ void lineset_extents(const object_header* record, int transformed, int32_t* x1, 
 void obj_extents_2d(const object_header* record, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 void obj_extents_3d(object_header* record);
 int drawing_recalc_extents();
-void drawing_fit_view();
-void extents_of_shown_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
-int extents_project_segment(const int32_t from[3], const int32_t to[3], int32_t* x1, int32_t* y1, int32_t* x2,
-                            int32_t* y2);
-int extents_of_3d_objects(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 int obj_recalc_all_extents();
 
 // Copies the database key kept at the end of an object record (the last L bytes, L the
 // key length of the current settings) into target as a text of at most L characters.
 // For records whose second flag word carries the key flag (0x20).
 void obj_db_key_copy(const object_header* object, char* target);
+
+// ---- Builders' services ---------------------------------------------------------------------
+// Attaches the drawing's pending database key to the line set under construction `id`:
+// 0, -99 when its slot is not found or the key cannot be appended.
+int obj_attach_pending_key(int32_t temp_id);

@@ -12,7 +12,7 @@
 #include "core/message_boxes.h"
 #include "geometry/geo2d.h"
 #include "store/text_mirror.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "least_kra.h"
 #include "lumerk.h"

@@ -11,6 +11,7 @@
 #include "core/app_record.h"
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
+#include "store/symbol_masters.h"
 #include "store/text_mirror.h"
 #include "store/transform.h"
 #include "geometry/xform_stack.h"
@@ -18,6 +19,9 @@
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 

@@ -139,8 +139,6 @@ void undo_rewind();
 int undo_open_log();
 void undo_close_log(krd* drawing);
 void undo_update_menu();
-// The Undo command (IDM_EDIT_UNDO, IDM_EDIT3_UNDO).
-void undo_apply();
 
 // ---- The redo log ---------------------------------------------------------------------
 int redo_open_log();
@@ -157,8 +155,6 @@ undo_record* redo_reserve(int type, int sub_kind, const int32_t* first, const in
 void redo_free_data(undo_record* record, int words);
 int redo_flush(undo_log* log);
 void redo_rewind();
-// The Redo command (IDM_EDIT_REDO, IDM_EDIT3_REDO).
-void redo_apply();
 // True while Redo re-applies: what it logs for undo is not a new edit.
 bool redo_is_replaying();
 // Empties the redo log of the current drawing when it holds anything: a new edit has

@@ -10,6 +10,15 @@
 #include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "core/wait_cursor.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/rubber_band.h"
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -18,7 +27,7 @@
 #include "lumerk.h"
 #include "store/undo_internal.h"
 #include "win32.h"
-#include "zrd/temp_names.h"
+#include "store/temp_names.h"
 
 // Records and counts go to the log file as they lie in memory.
 static_assert(std::endian::native == std::endian::little);

@@ -1,4 +1,5 @@
 // Symbol services of the object drawers, in their least forms.
+#include "store/object_header.h"
 #include "symbols/least_drawer_symbols.h"
 
 // least form: symbol text attributes come with the symbol code; no attribute text is

@@ -1,7 +1,6 @@
 // Symbol services that the object drawers call, in their least forms until the symbol
 // text attributes are built (see least_drawer_symbols.cpp).
 #pragma once
-#include "store/object_header.h"
 
 // Draws the attribute texts of a top-level symbol instance from its attribute record
 // list (a CADAUX record list), in the colour argument and the resolved colour.

@@ -1,5 +1,6 @@
 // The symbol and group commands and the setup dialogs of the commands, in their least
 // forms until they are built.
+#include "symbols/symbol_files.h"
 #include "symbols/least_symbol_commands.h"
 
 #include "core/not_available.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "symbols/symbol_files.h"
 
 int32_t sym_place_cmd(int16_t id);
 int32_t sym_attributes_cmd(int16_t id);

@@ -1,8 +1,13 @@
 // Symbol services used by the store and the selection lists, in their least forms. No
 // symbol attribute records exist until the symbol code is built.
-#include "symbols/least_symbol_services.h"
 
 #include "core/not_available.h"
+#include "store/symbol_masters.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
+#include "symbols/least_symbol_services.h"
 #include "symbols/symbol_internal.h"
 
 // least form: the drawing's attribute node list comes with symbol text attributes.
@@ -23,3 +28,11 @@ int sym_load_record_list(object_id, const symlib_file&) {
     not_available_yet(0);
     return 0;
 }
+
+namespace {
+// The store's notices about attribute blocks.
+const notice_fill<object_id> removed_fill{attributes_instance_removed, symattr_unlink};
+const notice_fill<object_id, object_id> copied_fill{attributes_instance_copied, symattr_duplicate};
+const question_fill<int, object_id, object_id> renumbered_fill{attributes_instance_renumbered, symattr_renumber};
+const notice_fill<> dropped_fill{attributes_all_dropped, symattr_free_all};
+}  // namespace

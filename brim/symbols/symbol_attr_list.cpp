@@ -18,6 +18,7 @@
 #include "kr/files.h"
 #include "lumerk.h"
 #include "store/store.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_internal.h"
 

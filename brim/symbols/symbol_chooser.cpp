@@ -17,6 +17,7 @@
 #include "core/status.h"
 #include "kro_constants.h"
 #include "lumerk.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_find.h"

@@ -11,12 +11,17 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "display/drawers.h"
 #include "input/point_input.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/store.h"
+#include "store/symbol_masters.h"
 #include "store/undo.h"
 #include "symbols/least_symbol_commands.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 #include "win32.h"
@@ -210,4 +215,8 @@ int32_t sym_export_cmd() {
     for (size_t i = 0; i < nested.size(); ++i)
         if (!next(nested[i], 0)) return 0;
     return 0;
+}
+
+void sym_repoint_instances(const char* name, int colour, object_id new_id) {
+    for (object_id id : sym_repoint_instance_ids(name, new_id)) draw_obj_2d_by_id(id, colour);
 }

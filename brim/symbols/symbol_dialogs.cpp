@@ -9,6 +9,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "lumerk.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"
 #include "win32.h"

@@ -1,6 +1,7 @@
 // The symbol save dialog's hook and its name check (see symbol_dialogs.cpp).
 #pragma once
 #include "symbols/symbol_files.h"
+#include "store/symbol_masters.h"
 #include "win32.h"
 
 #include <string>

@@ -16,16 +16,12 @@
 
 #include "store/object_header.h"
 #include "store/objid.h"
+#include "store/symbol_masters.h"
 
 inline constexpr int kSymHeaderBytes = 32;
 inline constexpr int kSymOldHeaderBytes = 22;
-inline constexpr int kSymMasterHeadBytes = 8;
-inline constexpr int kSymInstanceBytes = 64;  // scales, rotations, master id, spare, link
-inline constexpr int kSymNameMax = 13;         // an 8.3 name
 inline constexpr int kNestListEntries = 500;
 inline constexpr int kSymProgramVersion = 2000;
-inline constexpr int kSymMaxNesting = 64;      // deeper files are refused, not followed
-inline constexpr int32_t kNoMasterId = -990;
 
 // ---- Names ----------------------------------------------------------------------------
 // A symbol name as a file name: a plain 8.3 name (no folder, no drive, no "..", base of
@@ -76,42 +72,6 @@ object_id sym_load_master_bytes(const std::vector<uint8_t>& bytes, const char* f
 int sym_find_master(int page_kind, int mode, const char* name, object_header** record);
 int sym3_find_master(int page_kind, int mode, const char* name, object_header** record);
 
-// The parts of a master body.
-struct master_view {
-    int16_t load_mark = 0;
-    int16_t attr_flag = 0;
-    int16_t name_area = 0;
-    int16_t count = 0;
-    const char* name = nullptr;  // within the record; "" when the master has no name
-};
-bool master_of(const object_header* master, master_view* out);
-void master_set_mark(object_header* master, int16_t mark);
-// The master an instance record uses (data bytes 48-51), or -990.
-int32_t instance_master(const object_header* instance);
-
-// ---- Instances ------------------------------------------------------------------------------
-// Places an instance of a 2D master at (x, y): kind 7 for a group master (page kind 1000),
-// 6 for a symbol master (2000), 12 for aux data (4000, 5000); on the active layer and on
-// `page_kind` (0 for drawing objects). The instance id, or -990.
-object_id sym_insert_instance(object_id master, int32_t x, int32_t y, double x_scale, double y_scale, double angle,
-                              int page_kind);
-object_id sym3_insert_instance(object_id master, const int32_t point[3], const double scales[3],
-                               const double angles[3]);
-// Recomputes the extents of a 2D instance from its master's members: the bounding box of
-// their boxes placed by the instance's scales, rotation and insertion point. 0, -99 when
-// the master is missing.
-int sym_instance_extents(object_header* instance);
-// 1 for an instance with no nested instances, else 1 + the deepest nested instance.
-int sym_nesting_depth(const object_header* instance);
-int sym3_nesting_depth(const object_header* instance);
-// Appends a member id to a master or group, growing the record by one slot when it is
-// full (every instance in `instances` is pointed at the grown record). 1 or 0.
-int obj_add_member(std::vector<object_id>* instances, object_id master, object_id member);
-// 1 when the master holds an aux instance, directly or in a nested master.
-int sym_master_has_aux(object_id master);
-// Removes a master and every member it holds (nested masters stay: others may use them).
-void sym_master_remove(object_id master);
-void sym3_master_remove(object_id master);
 // Every instance that uses the symbol `name`: with a new id, pointed at it (nested ones
 // inside group masters too) and its extents recomputed.
 void sym_repoint_instances(const char* name, int colour, object_id new_id);

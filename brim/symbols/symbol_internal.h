@@ -29,8 +29,3 @@ int32_t sym_back_ref();
 // Turns the attribute definition block of a symbol file into the master's record-list
 // member. 0 or -99.
 int sym_load_record_list(object_id master, const symlib_file& file);
-// Moves a record's points (reference point, extents, the absolute points of arcs and
-// ellipses) by (dx, dy, dz).
-void sym_record_move(object_header* record, int32_t dx, int32_t dy, int32_t dz);
-// The symbol name a symbol instance carries after its data ("" when it has none).
-const char* sym_instance_name(const object_header* instance);

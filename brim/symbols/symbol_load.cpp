@@ -16,6 +16,7 @@
 #include "store/aux_types.h"
 #include "store/record_read.h"
 #include "store/store.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_internal.h"
 #include "zrd/zrd_convert.h"

@@ -1,4 +1,6 @@
 // TrueType text services of the clipboard, in their least forms.
+#include "kro_records.h"
+#include "win32.h"
 #include "text/least_truetype.h"
 
 #include "core/not_available.h"

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kro_records.h"
-#include "win32.h"
 
 // The Rich Text Format and the plain text of a text frame's data (CADAUX subtype 5) as
 // two global memory blocks: 0, or -99 with both null.

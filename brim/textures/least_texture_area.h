@@ -1,6 +1,5 @@
 // The object the area-texture command keeps in the drawing record, in its least form.
 #pragma once
-#include "store/objid.h"
 
 // The id of the area-texture command's object, cleared from the drawing; 0 when none.
 object_id area_texture_object_take();

@@ -8,6 +8,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "store/store.h"
+#include "zrd/zrd.h"
 
 namespace {
 
@@ -120,3 +121,13 @@ void zrd_page_blocks_release(krd* drawing) {
         read_from().clear();
     }
 }
+
+namespace {
+// Pages the store lets go no longer need the file's mapped blocks; a new page table
+// starts without the old file's sections.
+const notice_fill<krd*> pages_made_fill{store_pages_made, [](krd* drawing) {
+    zrd_old_sections_clear();
+    zrd_page_blocks_release(drawing);
+}};
+const notice_fill<krd*> pages_released_fill{store_pages_released, zrd_page_blocks_release};
+}  // namespace

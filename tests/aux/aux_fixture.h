@@ -10,6 +10,13 @@
 #include "kro_constants.h"
 #include "store/aux_records.h"
 #include "store/aux_types.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "zrd/drawing_files.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
 #include "store/least_store_services.h"
 
 inline std::string aux_fixture_library() {

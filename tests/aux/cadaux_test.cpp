@@ -5,8 +5,9 @@
 #include <filesystem>
 
 #include "api/api_address.h"
+#include "api/undo_replay.h"
 #include "aux_fixture.h"
-#include "exchange/aux_draw.h"
+#include "display/aux_draw.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "store/transform.h"

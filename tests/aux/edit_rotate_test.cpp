@@ -3,7 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
 #include "api/least_edit.h"
+#include "api/undo_replay.h"
 #include "aux_fixture.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"

@@ -6,7 +6,18 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 #include "display/least_display_services.h"
+#include "fonts/stroke_font.h"
 #include "geometry/geo2d.h"
 
 void text_extents_world(int32_t x, int32_t y, const char* text, int32_t height, int16_t width, int16_t,

@@ -11,6 +11,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_osl.h"
+#include "api/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
 #include "core/app_record.h"

@@ -7,6 +7,7 @@
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
+#include "api/undo_replay.h"
 #include "dimension/dimension.h"
 #include "core/drawing_records.h"
 #include "kro_constants.h"

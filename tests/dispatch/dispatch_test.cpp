@@ -8,6 +8,7 @@
 #include "shell/dispatch.h"
 #include "shell/status_bar.h"
 #include "kro_constants.h"
+#include "macro/recording.h"
 #include "macro/least_macro_commands.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display_fixture.h"
-#include "exchange/aux_draw.h"
+#include "display/aux_draw.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 #include "core/settings_record.h"

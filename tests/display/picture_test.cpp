@@ -2,7 +2,7 @@
 // styles of the shipped file continued and fitted, arcs, circles, ellipses, a filled
 // shape, node marks and stroke-font text in several justifications and angles.
 #include "display/screen_font.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // filled shapes, texts too small to read, node marks and temporary styles.
 #include "display/palette.h"
 #include "display/screen_font.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display_fixture.h"
 #include "geometry/geo2d.h"
 

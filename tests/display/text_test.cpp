@@ -1,7 +1,7 @@
 // Text on the screen: the built-in screen font and labels, the world extents of stroke
 // text, and the drawing of prepared stroke text into a view or a device context.
 #include "display/screen_font.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "display_fixture.h"
 
 namespace {

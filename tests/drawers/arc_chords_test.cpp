@@ -14,7 +14,7 @@
 #include "display/view_map.h"
 #include "drawers_fixture.h"
 #include "geometry/geo2d.h"
-#include "store/clip_pictures.h"
+#include "commands/clip_pictures.h"
 
 namespace {
 

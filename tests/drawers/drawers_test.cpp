@@ -2,10 +2,14 @@
 // object; instances with their transforms, inheritance and display modes; filled areas;
 // vertex display; nodes; linked objects; missing masters; drag images; pending keys.
 #include "display/primitives.h"
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "drawers_fixture.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"
+#include "input/constraints.h"
+#include "input/osl_ops.h"
+#include "input/rubber_band.h"
+#include "input/point3d_drag.h"
 #include "input/least_drawer_input.h"
 #include "lumerk.h"
 #include "store/store.h"

@@ -3,7 +3,7 @@
 // invalidate list and the temporary view.
 #include "display/palette.h"
 #include "drawers_fixture.h"
-#include "input/osl.h"
+#include "store/osl.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "exchange/trans_file.h"
 #include "exchange/trans_options.h"
 #include "kro_constants.h"
-#include "store/drawing_files.h"
-#include "store/file_commands.h"
+#include "zrd/drawing_files.h"
+#include "commands/file_commands.h"
 #include "store/ref_records.h"
 
 namespace {

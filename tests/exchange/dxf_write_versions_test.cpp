@@ -17,6 +17,7 @@
 #include "store/builders.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "exchange/trans_batch.h"
 #include "core/file_layer.h"
 #include "kro_constants.h"
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "macro/recording.h"
-#include "store/drawing_files.h"
-#include "store/file_commands.h"
+#include "zrd/drawing_files.h"
+#include "commands/file_commands.h"
 #include "store/ref_records.h"
 #include "win32.h"
 

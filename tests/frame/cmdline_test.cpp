@@ -10,6 +10,7 @@
 #include "shell/drawing_context.h"
 #include "shell/main_loop.h"
 #include "frame_fixture.h"
+#include "win32.h"
 #include "macro/least_frame_macro.h"
 #include "plot/least_plot_commands.h"
 #include "kr/clock.h"

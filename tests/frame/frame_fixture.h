@@ -22,6 +22,7 @@
 #include "kr/run.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
+#include "commands/file_commands.h"
 #include "store/least_frame_store.h"
 #include "win32.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);  // exact size: any overrun is seen

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "../store/drawing_fixture.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "settings/layer_dialogs.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "shell/addon_menus.h"
 #include "shell/menus.h"
 #include "kro_constants.h"
+#include "macro/recording.h"
 #include "macro/least_macro_commands.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 

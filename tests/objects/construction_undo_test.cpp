@@ -9,6 +9,7 @@
 #include "api/api_builders.h"
 #include "api/api_curves_construct.h"
 #include "api/api_settings.h"
+#include "api/undo_replay.h"
 #include "geometry/curve_gen_construct.h"
 #include "kro_constants.h"
 

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "../undo/undo_fixture.h"
+#include "api/undo_replay.h"
 #include "store/vertex_layout.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "input/osl_ops.h"
 
 namespace {

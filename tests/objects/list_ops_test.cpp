@@ -10,6 +10,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_edit.h"
 #include "api/api_list_ops.h"
+#include "api/undo_replay.h"
 #include "macro/recording.h"
 #include "core/file_layer.h"
 #include "win32.h"

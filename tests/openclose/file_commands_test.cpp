@@ -16,8 +16,10 @@
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "openclose_fixture.h"
-#include "store/drawing_files.h"
-#include "store/file_commands.h"
+#include "shell/left_over_files.h"
+#include "store/password.h"
+#include "zrd/drawing_files.h"
+#include "commands/file_commands.h"
 #include "store/ref_records.h"
 #include "store/reference.h"
 #include "store/store.h"
@@ -25,7 +27,7 @@
 #include "shell/defdwg.h"
 #include "commands/file_load_save.h"
 #include "core/file_layer.h"
-#include "zrd/temp_names.h"
+#include "store/temp_names.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "openclose_fixture.h"
+#include "store/lock_file.h"
 
 namespace {
 

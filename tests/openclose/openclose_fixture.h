@@ -14,7 +14,7 @@
 #include "kr/run.h"
 #include "kr/script.h"
 #include "shell/drawing_context.h"
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 
 // Answers written as script lines ("answer yes", "dialog PASSWORD ... end"), queued.
 inline void queue_answers(const std::string& lines) {

@@ -4,6 +4,7 @@
 
 #include "core/settings_io.h"
 #include "openclose_fixture.h"
+#include "store/password.h"
 
 namespace {
 

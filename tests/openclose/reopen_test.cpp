@@ -3,8 +3,8 @@
 #include "kro_constants.h"
 #include "openclose_fixture.h"
 #include "shell/drawing_context.h"
-#include "store/drawing_files.h"
-#include "store/file_commands.h"
+#include "zrd/drawing_files.h"
+#include "commands/file_commands.h"
 #include "store/store.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api/api_flash.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 
 namespace {

@@ -9,12 +9,21 @@
 
 #include "../store/drawing_fixture.h"
 #include "shell/drawing_context.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "win32.h"
+#include "input/rubber_band.h"
 #include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "../settings/ctbr_recorder.h"
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/drawing_records.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "shell/drawing_context.h"
 #include "store/store.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 #include "kr/script.h"
 #include "core/context_fields.h"
 #include "core/message_boxes.h"

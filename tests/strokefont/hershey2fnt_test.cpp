@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/stroke_font.h"
+#include "fonts/stroke_font.h"
 
 namespace {
 

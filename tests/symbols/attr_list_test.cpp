@@ -9,6 +9,7 @@
 #include <string>
 
 #include "symbol_fixture.h"
+#include "store/symbol_masters.h"
 #include "symbols/symbol_attr_list.h"
 
 namespace {

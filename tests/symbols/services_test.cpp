@@ -16,6 +16,7 @@
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "kro_constants.h"
+#include "store/symbol_masters.h"
 #include "symbol_fixture.h"
 #include "symbols/symbol_chooser.h"
 #include "symbols/symbol_dialogs.h"

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "api/api_symbols.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
+#include "store/symbol_masters.h"
 #include "symbol_fixture.h"
 
 namespace {

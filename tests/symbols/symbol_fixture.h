@@ -12,6 +12,10 @@
 #include "../store/drawing_fixture.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
+#include "store/symbol_masters.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_files.h"
 

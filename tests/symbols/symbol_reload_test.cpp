@@ -17,6 +17,7 @@
 #include "geometry/data_records.h"
 #include "kro_constants.h"
 #include "kr/script.h"
+#include "store/symbol_masters.h"
 #include "symbol_fixture.h"
 #include "symbols/symbol_reload.h"
 #include "win32.h"

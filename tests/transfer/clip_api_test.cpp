@@ -9,13 +9,14 @@
 #include "commands/file_load_save.h"
 #include "core/settings_record.h"
 #include "input/nested.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "recorder_probe.h"
-#include "store/clip_api.h"
-#include "store/clip_block.h"
+#include "commands/clip_api.h"
+#include "commands/clip_block.h"
 #include "store/layer_file.h"
+#include "commands/file_commands.h"
 #include "store/least_frame_store.h"
 
 namespace {

@@ -11,12 +11,13 @@
 #include "display/view3d_orient.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kr/png.h"
 #include "kro_constants.h"
-#include "store/clip_api.h"
-#include "store/clip_pictures.h"
-#include "store/clip_vectors.h"
+#include "commands/clip_api.h"
+#include "commands/clip_pictures.h"
+#include "commands/clip_vectors.h"
+#include "commands/file_commands.h"
 #include "store/least_frame_store.h"
 
 namespace {

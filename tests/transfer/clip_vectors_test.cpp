@@ -11,13 +11,15 @@
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "store/aux_records.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "kro_constants.h"
-#include "store/clip_api.h"
-#include "store/clip_block.h"
-#include "store/clip_pictures.h"
-#include "store/clip_vectors.h"
+#include "commands/clip_api.h"
+#include "commands/clip_block.h"
+#include "commands/clip_pictures.h"
+#include "commands/clip_vectors.h"
+#include "commands/file_commands.h"
 #include "store/least_frame_store.h"
+#include "store/symbol_masters.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "commands/edit_commands.h"
-#include "input/osl.h"
+#include "store/osl.h"
 
 namespace {
 

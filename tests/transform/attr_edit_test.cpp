@@ -2,7 +2,8 @@
 // values, instances passed over, and the layer change that takes a new id.
 #include "../undo/undo_fixture.h"
 #include "api/api_attr_edit.h"
-#include "input/osl.h"
+#include "api/undo_replay.h"
+#include "store/osl.h"
 
 namespace {
 

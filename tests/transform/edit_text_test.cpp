@@ -6,8 +6,9 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_attr_edit.h"
+#include "api/undo_replay.h"
 #include "core/file_layer.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "macro/recording.h"
 
 namespace {

@@ -6,10 +6,11 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_symbols.h"
+#include "api/undo_replay.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
 #include "store/transform.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "store/vertex_layout.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <functional>
 
 #include "../undo/undo_fixture.h"
+#include "api/undo_replay.h"
 #include "commands/edit_selection.h"
 #include "store/transform.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "core/layer_entry.h"
 #include "store/vertex_layout.h"
 

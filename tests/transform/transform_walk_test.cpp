@@ -9,7 +9,7 @@
 #include "core/context_fields.h"
 #include "store/transform.h"
 #include "geometry/xform_stack.h"
-#include "input/osl.h"
+#include "store/osl.h"
 #include "store/vertex_layout.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <functional>
 #include <set>
 
-#include "store/drawing_files.h"
+#include "zrd/drawing_files.h"
+#include "api/undo_replay.h"
 #include "undo_fixture.h"
 #include "zrd/zrd.h"
 

@@ -11,7 +11,17 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "store/osl.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "win32.h"
 #include "api/least_api_services.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
 #include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/memory.h"

@@ -2,7 +2,13 @@
 // texts, in the place of the library's.
 #include "input_probe.h"
 
+#include "core/number_entry.h"
+#include "input/point_input.h"
+#include "input/rubber_band.h"
+#include "input/point3d.h"
+#include "input/point3d_drag.h"
 #include "input/least_view_input.h"
+#include "win32.h"
 #include "macro/least_recording.h"
 #include "macro/recording.h"
 

@@ -13,6 +13,7 @@
 #include "kro_constants.h"
 #include "../settings/ctbr_recorder.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
+#include "macro/recording.h"
 #include "macro/least_macro_commands.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "kr/png.h"
 #include "scene.h"
 #include "shell/drawing_context.h"
-#include "store/file_commands.h"
+#include "commands/file_commands.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
 

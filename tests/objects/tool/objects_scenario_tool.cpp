@@ -26,7 +26,7 @@
 #include "core/drawing_records.h"
 #include "store/transform.h"
 #include "store/vertex_layout.h"
-#include "store/file_commands.h"
+#include "commands/file_commands.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
 

@@ -13,7 +13,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "shell/drawing_context.h"
-#include "store/file_commands.h"
+#include "commands/file_commands.h"
 #include "store/store.h"
 
 struct scratch {

@@ -1,0 +1,285 @@
+// The Undo command: the newest group of the undo log is read back and reversed record
+// by record, newest first; each record whose object exists is handed to the redo log
+// before it is reversed.
+#include <cstdio>
+#include <cstring>
+
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/view_api.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "api/least_api_services.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/undo_replay.h"
+#include "attributes/least_attrdb.h"
+#include "api/api_curves_construct.h"
+#include "commands/least_bgrid.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/wait_cursor.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/rubber_band.h"
+#include "shell/least_frame_services.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
+#include "core/status.h"
+#include "store/osl.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "least_kra.h"
+#include "store/record_read.h"
+#include "store/store.h"
+#include "store/undo_internal.h"
+#include "store/objid.h"
+#include "textures/least_texture_area.h"
+#include "win32.h"
+
+namespace {
+
+undo_log* undo_buffer() { return cur_krd != nullptr ? cur_krd->undo : nullptr; }
+
+// A created object's database record goes with it.
+void forget_database_record(object_id id) {
+    void* db = attrdb_open();
+    if (db == nullptr) return;
+    char key[256] = {};
+    int32_t owner = 0;
+    if (KroDbGetKey(id, key) == KRO_OK && pellor_db_get(db, key, &owner) == KRO_OK && owner == id) {
+        if (KroDbDelete(0, id, key) != KRO_OK) error_box(undo_message(7083).c_str());
+    } else {
+        error_box(undo_message(7082).c_str());
+    }
+    attrdb_close(db);
+}
+
+void reverse_create(undo_replay&, const undo_record* u) {
+    object_header* h = nullptr;
+    if (obj_lookup(u->id, &h) != 0) return;
+    if (h->app_flags & APP_DB_KEY) forget_database_record(u->id);
+    if (KroEditDraw(u->id, static_cast<int16_t>(KRO_ERASE)) == KRO_ERROR) return;
+    obj_set_flag(u->id, OBJ_DELETED, 1);
+    if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 1);
+}
+
+void reverse_delete(undo_replay& r, const undo_record* u) {
+    object_header* h = nullptr;
+    if (obj_lookup(u->id, &h) != 0) return;
+    obj_set_flag(u->id, OBJ_DELETED, 0);
+    replay_add(r, u->id);
+    if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 0);
+}
+
+void reverse_replace(undo_replay& r, const undo_record* u) {
+    object_header* h = nullptr;
+    if (obj_lookup(u->value, &h) != 0) return;
+    if (h->app_flags & APP_DB_KEY) {
+        char key[256] = {};
+        obj_db_key_copy(h, key);
+        if (pellor_alter_relation_id(key, u->value, u->id) == KRO_ERROR) error_box(undo_message(7082).c_str());
+    }
+    osl_rename_object(u->value, u->id);
+    r.highlight = true;
+}
+
+void reverse_change(undo_replay& r, const undo_record* u, const int32_t* d) {
+    const object_id id = u->id;
+    const int16_t mode = replay_mode(id);
+    const bool selected = mode == KRO_HIGHLIGHT;
+    object_header* h = nullptr;
+    switch (u->sub_kind) {
+        case UNDO_COLOR: KroEditColor(id, static_cast<int16_t>(d[0])); break;
+        case UNDO_STYLE: KroEditStyle(id, static_cast<int16_t>(d[0])); break;
+        case UNDO_WEIGHT: KroEditWeight(id, static_cast<int16_t>(d[0])); break;
+        case UNDO_KIND_WORD: KroEditKind(id, static_cast<int16_t>(d[0])); break;
+        case UNDO_AREA_FILL: KroEditAreaFill(id, static_cast<int16_t>(d[0] ? KRO_YES : KRO_NO)); break;
+        case UNDO_FACETYPE: KroEditFacetype(id, static_cast<int16_t>(d[0]), mode); return;
+        case UNDO_DUPLICATE:
+            if (obj_get(id, &h) == 0) {
+                replay_add(r, id);
+                r.highlight = true;
+            }
+            return;
+        case UNDO_ARC_RADIUS: {
+            KRO_DD_POINT start{}, end{};
+            KroEditArc(id, &start, &end, d[0], mode);
+            return;
+        }
+        case UNDO_CIRCLE_RADIUS: KroEditCircle(id, d[0], mode); return;
+        case UNDO_MOVE_2D: KroEditMove(id, -d[0], -d[1], mode); return;
+        case UNDO_MOVE_3D: KroEdit3DMove(id, -d[0], -d[1], -d[2], mode); return;
+        case UNDO_INSTANCE_2D:
+        case UNDO_INSTANCE_3D:
+            if (obj_get(id, &h) != 0) return;
+            KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+            if (obj_get(id, &h) != 0 || !instance_write(h, u->sub_kind, d)) return;
+            replay_instance_rebuild(id, u->sub_kind);
+            if (selected) KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
+            return;
+        case UNDO_RESHAPE:
+            if (obj_get(id, &h) != 0) return;
+            KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+            replay_reshape(id, d, mode);
+            return;
+        case UNDO_ROTATE_2D:
+        case UNDO_ROTATE_3D: replay_rotate(u->sub_kind, id, d, -1.0, mode); return;
+        default: return;
+    }
+    // Colour, style, weight, kind word and area fill.
+    if (selected) KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
+}
+
+void reverse_settings(const undo_record* u, const int32_t* d) {
+    switch (u->sub_kind) {
+        case UNDO_BUBBLE_GRID: {
+            uint8_t* generator = generator_record();
+            const int variant = d[0];
+            if (variant == 1) {
+                bgrid_set_boundary(0, -1, -1, -1, -1);
+                if (generator != nullptr) std::memcpy(generator, d + 5, kGeneratorBytes);
+            } else if (variant == 2 || variant == 3) {
+                if (generator != nullptr) {
+                    auto* g = reinterpret_cast<KRO_BGRIDS*>(generator);
+                    if (variant == 2)
+                        g->x_bubbles_present = 0;
+                    else
+                        g->y_bubbles_present = 0;
+                    g->annotation_length = static_cast<int16_t>(d[5]);
+                    str_copy_n(g->annotation, reinterpret_cast<const char*>(d + 6), sizeof g->annotation);
+                }
+                bgrid_set_boundary(1, d[1], d[2], d[3], d[4]);
+            }
+            return;
+        }
+        case UNDO_AREA_TEXTURE: {
+            const object_id id = area_texture_object_take();
+            if (id != 0) obj_remove(id);
+            return;
+        }
+        case UNDO_CONSTRUCTION: const_boundary_clear(); return;
+        case UNDO_MASTER: {
+            object_header* h = nullptr;
+            if (obj_lookup(d[0], &h) != 0 || h->bytecn < kObjHeaderBytes + 52) return;
+            std::memcpy(obj_data(h) + 48, &d[1], 4);
+            obj_mark_modified(h);
+            return;
+        }
+        default: return;
+    }
+}
+
+void reverse_dimset(const undo_record* u, int32_t* d) {
+    object_header* h = nullptr;
+    if (obj_lookup(u->id, &h) != 0) return;
+    if (KraEditProperties(obj_data(h), d, 0) != 2) KroPutErrorMsg(undo_message(2034).c_str());
+}
+
+// Hands the record to the redo log, reverses it and releases its data words. False for
+// a record of no known type (the replay ends).
+bool reverse(undo_replay& r, undo_record* u) {
+    undo_log* log = undo_buffer();
+    const int type = u->op & kUndoTypeMask;
+    const int words = undo_record_words(log, u);
+    object_header* h = nullptr;
+    const bool found = type == UNDO_SETTINGS || obj_lookup(u->id, &h) == 0;
+    int32_t none[1] = {0};
+    int32_t* d = undo_record_data(log, u);
+    if (d == nullptr) d = none;
+    switch (type) {
+        case UNDO_CREATE:
+            if (found) redo_log_create(u);
+            reverse_create(r, u);
+            break;
+        case UNDO_CHANGE:
+            if (found) redo_log_change(u);
+            reverse_change(r, u, d);
+            break;
+        case UNDO_REPLACE:
+            if (found) redo_log_replace(u);
+            reverse_replace(r, u);
+            break;
+        case UNDO_DELETE:
+            if (found) redo_log_delete(u);
+            reverse_delete(r, u);
+            break;
+        case UNDO_SETTINGS:
+            redo_log_settings(u);
+            reverse_settings(u, d);
+            break;
+        case UNDO_DIMSET:
+            if (found) redo_log_dimset(u);
+            reverse_dimset(u, d);
+            break;
+        default:
+            undo_invalid_op_box(u->op);
+            return false;
+    }
+    KroUpdateModifiedAssocObjects();
+    ufree_modbuf(u, words);
+    return true;
+}
+
+}  // namespace
+
+void undo_apply() {
+    undo_log* log = undo_buffer();
+    if (!app->undo_switch || log == nullptr) return;
+    undo_state_reset_for_apply();
+    cursor_wait_begin();
+
+    bool failed = false;
+    undo_record* u = log_take_newest(log, &failed);
+    if (u == nullptr) {
+        if (!failed) {
+            MessageBeep(MB_OK);
+            status_msg(undo_message(2914).c_str());
+        }
+        cursor_wait_end();
+        return;
+    }
+    undo_replay r;
+    r.list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    if (r.list == nullptr) error_box(undo_message(2917).c_str());
+
+    const int type = u->op & kUndoTypeMask;
+    object_header* h = nullptr;
+    if (type != UNDO_SETTINGS && obj_lookup(u->id, &h) != 0) {
+        error_box(undo_message(2903).c_str());
+        // The record is consumed: its data words go too, or the next release would find
+        // the buffer out of step and rewind the whole log.
+        ufree_modbuf(u, undo_record_words(log, u));
+    } else {
+        if (h != nullptr) replay_match_mode(h);
+        const int16_t first_op = u->op;
+        const int16_t saved = app->undo_switch;
+        app->undo_switch = 0;
+        undo_set_reversing(true);
+        bool going = reverse(r, u);
+        if (going && (first_op & kUndoGroupEnd)) {
+            for (;;) {
+                bool read_failed = false;
+                undo_record* prev = log_take_newest(log, &read_failed);
+                if (prev == nullptr) break;
+                if (!(prev->op & kUndoInGroup)) {
+                    // The record before the group stays in the log.
+                    log->record_fill = static_cast<int16_t>(log->record_fill + kUndoRecordWords);
+                    break;
+                }
+                if (!reverse(r, prev)) break;
+            }
+        }
+        undo_set_reversing(false);
+        app->undo_switch = saved;
+    }
+    replay_redraw(r.list, r.highlight);
+    if (r.list != nullptr) KroFreeLocalOsl(r.list);
+    cursor_wait_end();
+}

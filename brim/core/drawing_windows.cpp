@@ -1,0 +1,17 @@
+// The window notices, forwarded to the table the shell fills.
+#include "core/drawing_windows.h"
+
+namespace {
+window_notices notices{};
+}
+
+void window_notices_set(const window_notices& table) { notices = table; }
+
+int dwg_open_window(const char* path) { return notices.open_window ? notices.open_window(path) : 0; }
+int dwg_open_new_view(const char* path) { return notices.open_new_view ? notices.open_new_view(path) : 0; }
+int kr_closewindow(krv* view, int all) { return notices.close_window ? notices.close_window(view, all) : 0; }
+int dwg_remove(krdlist* entry) { return notices.remove_drawing ? notices.remove_drawing(entry) : 0; }
+void kr_updwintext(krd* drawing) {
+    if (notices.renew_titles) notices.renew_titles(drawing);
+}
+int kr_contextswitch() { return notices.context_switch ? notices.context_switch() : 0; }

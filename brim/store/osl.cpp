@@ -1,0 +1,486 @@
+// Object selection lists: the list operations and the previous selection.
+#include "store/osl.h"
+
+#include "core/drawing_parts.h"
+#include "store/osl_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "api/api_flash.h"
+#include "core/drawing_records.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "win32.h"
+#include "input/rubber_band.h"
+#include "shell/least_frame_services.h"
+#include "core/memory.h"
+#include "store/store.h"
+
+// The index of a list: the slots of each object id, and a mark below which no slot is
+// free, so that adding finds the first free slot (the order a scan keeps) without
+// walking the used ones. It remembers the list's counts; when they differ, someone
+// freed entries directly and the index is built again from the entries.
+struct osl_index {
+    std::unordered_multimap<int32_t, int32_t> slots;
+    int32_t first_free = 0;
+    int32_t count = -1;
+    int32_t free = -1;
+};
+
+namespace {
+
+void index_note_counts(osl* list) {
+    list->index->count = list->count;
+    list->index->free = list->free;
+}
+
+// The list's index, brought up to date with its entries; NULL when memory fails (callers
+// then fall back to scanning).
+osl_index* index_of(osl* list) {
+    if (list->index == nullptr) {
+        list->index = new (std::nothrow) osl_index;
+        if (list->index == nullptr) return nullptr;
+    }
+    osl_index* x = list->index;
+    if (x->count == list->count && x->free == list->free) return x;
+    x->slots.clear();
+    x->first_free = list->capacity;
+    for (int32_t i = 0; i < list->capacity; ++i) {
+        if (list->entries[i].id == kOslFree)
+            x->first_free = std::min(x->first_free, i);
+        else
+            x->slots.emplace(list->entries[i].id, i);
+    }
+    index_note_counts(list);
+    return x;
+}
+
+void index_forget_slot(osl_index* x, int32_t id, int32_t slot) {
+    auto [from, to] = x->slots.equal_range(id);
+    for (auto it = from; it != to; ++it)
+        if (it->second == slot) {
+            x->slots.erase(it);
+            return;
+        }
+}
+
+bool is_current_selection(const osl* list) { return cur_krd != nullptr && list == cur_krd->selection; }
+
+void mark_free(osl_entry* e) {
+    e->id = kOslFree;
+    e->vcount = 0;
+    e->start = 0;
+}
+
+// Grows the entry array by 1000 free slots; false (list unchanged) when memory fails.
+bool grow_entries(osl* list) {
+    const int32_t cap = list->capacity + kOslGrowStep;
+    auto* e = static_cast<osl_entry*>(mem_realloc(list->entries, static_cast<uint32_t>(cap * sizeof(osl_entry))));
+    if (e == nullptr) return false;
+    for (int32_t i = list->capacity; i < cap; ++i) mark_free(&e[i]);
+    list->entries = e;
+    list->capacity = cap;
+    list->free += kOslGrowStep;
+    return true;
+}
+
+bool grow_vertices(osl* list, int32_t needed) {
+    int32_t cap = list->vcapacity;
+    while (cap - list->vused < needed) cap += kOslGrowStep;
+    if (cap == list->vcapacity) return true;
+    auto* v = static_cast<int16_t*>(mem_realloc(list->vertices, static_cast<uint32_t>(cap * sizeof(int16_t))));
+    if (v == nullptr) return false;
+    list->vertices = v;
+    list->vcapacity = cap;
+    return true;
+}
+
+// Inserts a vertex number into an entry's run, keeping the run ascending. A run that
+// must grow and is not the last of the used part moves to its end first.
+bool vertex_insert(osl* list, osl_entry* e, int16_t vertex) {
+    const int32_t length = e->vcount + 1;
+    const bool last = e->vcount > 0 && e->start + e->vcount == list->vused;
+    if (list->vcapacity - list->vused < length) {
+        const ptrdiff_t index = e - list->entries;
+        if (!grow_vertices(list, length)) return false;
+        e = list->entries + index;
+    }
+    if (!last) {
+        if (e->vcount > 0) std::memmove(list->vertices + list->vused, list->vertices + e->start, e->vcount * sizeof(int16_t));
+        e->start = list->vused;
+        list->vused += e->vcount;
+    }
+    int16_t* run = list->vertices + e->start;
+    int32_t at = 0;
+    while (at < e->vcount && run[at] <= vertex) ++at;
+    std::memmove(run + at + 1, run + at, (e->vcount - at) * sizeof(int16_t));
+    run[at] = vertex;
+    e->vcount++;
+    list->vused++;
+    return true;
+}
+
+// Deletes a vertex number from a run; false when it is not there.
+bool vertex_delete(const osl* list, osl_entry* e, int16_t vertex) {
+    int16_t* run = list->vertices + e->start;
+    for (int32_t i = 0; i < e->vcount; ++i)
+        if (run[i] == vertex) {
+            std::memmove(run + i, run + i + 1, (e->vcount - i - 1) * sizeof(int16_t));
+            e->vcount--;
+            return true;
+        }
+    return false;
+}
+
+bool run_holds(const osl* list, const osl_entry* e, int16_t vertex) {
+    for (int32_t i = 0; i < e->vcount; ++i)
+        if (list->vertices[e->start + i] == vertex) return true;
+    return false;
+}
+
+// The entry of an object that a request is about: the whole-object entry for vertex 0,
+// the vertex entry for a vertex above 0, any entry for -1. An object has at most one of
+// each, so a whole object added to a list that holds its vertices gets its own entry
+// and the vertex run is left alone.
+osl_entry* entry_for(const osl* list, int32_t id, int16_t vertex) {
+    osl_entry* found = nullptr;
+    osl_each_entry_of(const_cast<osl*>(list), id, [&](osl_entry* e) {
+        if (found == nullptr && (vertex < 0 || (vertex == 0 && e->vcount == 0) || (vertex > 0 && e->vcount > 0)))
+            found = e;
+    });
+    return found;
+}
+
+int add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check, bool ask_store) {
+    if (list == nullptr || item == nullptr || item->sid == 0 || item->sid == kOslFree) return -99;
+    if (ask_store) {
+        object_header* rec = nullptr;
+        if (obj_get(item->sid, &rec) != 0) return -99;
+    }
+    const int16_t vertex = item->vid > 0 ? item->vid : 0;
+    if (duplicate_check) {
+        const int found = osl_find(list, item->sid, vertex);
+        if (found == 1) return -99;
+        if (found == 45) return vertex_insert(list, entry_for(list, item->sid, vertex), vertex) ? 0 : -99;
+    }
+    osl_index* x = index_of(list);
+    if (list->count >= list->capacity && !grow_entries(list)) return -99;
+    osl_entry* e = nullptr;
+    for (int32_t i = x != nullptr ? x->first_free : 0; i < list->capacity; ++i)
+        if (list->entries[i].id == kOslFree) {
+            e = &list->entries[i];
+            break;
+        }
+    if (e == nullptr) return -99;
+    e->id = item->sid;
+    e->vcount = 0;
+    e->start = 0;
+    if (vertex > 0 && !vertex_insert(list, e, vertex)) {
+        mark_free(e);
+        return -99;
+    }
+    list->free--;
+    list->count++;
+    if (x != nullptr) {
+        const int32_t slot = static_cast<int32_t>(e - list->entries);
+        const int32_t sid = item->sid;  // the caller's record may lie unaligned
+        x->slots.emplace(sid, slot);
+        x->first_free = slot + 1;
+        index_note_counts(list);
+    }
+    if (is_current_selection(list) && list->count == 1) {
+        app->selection_changed = 1;
+        sel_menu_refresh();
+    }
+    return 0;
+}
+
+// The previous selection: one block holding a list header, its entries and vertices.
+struct previous_block {
+    osl header;
+    // entries (header.capacity) and vertex numbers (header.vcapacity) follow
+};
+
+osl_entry* previous_entries(previous_block* b) { return reinterpret_cast<osl_entry*>(b + 1); }
+int16_t* previous_vertices(previous_block* b) {
+    return reinterpret_cast<int16_t*>(previous_entries(b) + b->header.capacity);
+}
+
+}  // namespace
+
+void osl_slots_of(osl* list, int32_t id, std::vector<int32_t>& slots) {
+    slots.clear();
+    if (list->count == 0) return;
+    if (osl_index* x = index_of(list)) {
+        auto [from, to] = x->slots.equal_range(id);
+        for (auto it = from; it != to; ++it) slots.push_back(it->second);
+        std::sort(slots.begin(), slots.end());
+        return;
+    }
+    for (int32_t i = 0; i < list->capacity; ++i)
+        if (list->entries[i].id == id) slots.push_back(i);
+}
+
+void osl_free_entry(osl* list, osl_entry* e) {
+    osl_index* x = index_of(list);
+    const int32_t slot = static_cast<int32_t>(e - list->entries);
+    if (x != nullptr) index_forget_slot(x, e->id, slot);
+    mark_free(e);
+    list->free++;
+    list->count--;
+    if (x != nullptr) {
+        x->first_free = std::min(x->first_free, slot);
+        index_note_counts(list);
+    }
+}
+
+void osl_rename_entry(osl* list, osl_entry* e, int32_t id) {
+    osl_index* x = index_of(list);
+    const int32_t slot = static_cast<int32_t>(e - list->entries);
+    if (x != nullptr) {
+        index_forget_slot(x, e->id, slot);
+        x->slots.emplace(id, slot);
+    }
+    e->id = id;
+}
+
+void osl_index_reset(osl* list) {
+    if (list->index != nullptr) list->index->count = list->index->free = -1;
+}
+
+osl* osl_new(int32_t flags) {
+    auto* list = static_cast<osl*>(mem_alloc(sizeof(osl)));
+    if (list == nullptr) return nullptr;
+    list->entries = static_cast<osl_entry*>(mem_alloc(kOslGrowStep * sizeof(osl_entry)));
+    list->vertices = static_cast<int16_t*>(mem_alloc(kOslGrowStep * sizeof(int16_t)));
+    if (list->entries == nullptr || list->vertices == nullptr) {
+        osl_delete(list);
+        return nullptr;
+    }
+    list->flags = flags;
+    list->capacity = kOslGrowStep;
+    list->free = kOslGrowStep;
+    list->vcapacity = kOslGrowStep;
+    list->run_start = -1;
+    list->index = nullptr;
+    for (int32_t i = 0; i < kOslGrowStep; ++i) mark_free(&list->entries[i]);
+    return list;
+}
+
+void osl_delete(osl* list) {
+    if (list == nullptr) return;
+    flash_list_freed(list);
+    delete list->index;
+    mem_free(list->entries);
+    mem_free(list->vertices);
+    mem_free(list);
+}
+
+osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int flags) {
+    if (cur_krd == nullptr || list == nullptr) return nullptr;
+    auto* node = static_cast<osl_reg_node*>(mem_alloc(sizeof(osl_reg_node)));
+    if (node == nullptr) return nullptr;
+    const bool valid = (colour >= 1 && colour <= 255) || (colour >= -4 && colour <= -1);
+    node->list = list;
+    node->colour = static_cast<int16_t>(valid ? colour : -3);
+    node->callback = callback;
+    node->flags = static_cast<int16_t>(flags);
+    node->next = cur_krd->registered;
+    cur_krd->registered = node;
+    list->flags = flags & kOslHighlighted;
+    return node;
+}
+
+int osl_unregister(osl* list) {
+    if (cur_krd == nullptr) return -99;
+    for (osl_reg_node** link = &cur_krd->registered; *link != nullptr; link = &(*link)->next)
+        if ((*link)->list == list) {
+            osl_reg_node* node = *link;
+            *link = node->next;
+            mem_free(node);
+            return 0;
+        }
+    return -99;
+}
+
+int osl_find(const osl* list, int32_t id, int16_t vertex) {
+    if (list == nullptr) return 0;
+    const osl_entry* e = entry_for(list, id, vertex);
+    if (e == nullptr) return 0;
+    if (vertex <= 0) return 1;
+    return run_holds(list, e, vertex) ? 1 : 45;
+}
+
+int osl_add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check) {
+    return add(list, item, duplicate_check, true);
+}
+
+int osl_add_fixed(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check) {
+    return add(list, item, duplicate_check, false);
+}
+
+int osl_remove(osl* list, const KRO_OSL_OBJECT* item) {
+    if (list == nullptr || item == nullptr) return -99;
+    // Only the user's selection has a previous state to go back to.
+    if (is_current_selection(list)) osl_save_previous(list);
+    const int16_t vertex = item->vid > 0 ? item->vid : 0;
+    bool removed = false;
+    osl_each_entry_of(list, item->sid, [&](osl_entry* e) {
+        if (vertex > 0 && e->vcount > 0) {
+            if (!vertex_delete(list, e, vertex)) return;
+            removed = true;
+            if (e->vcount == 0) osl_free_entry(list, e);
+        } else {
+            osl_free_entry(list, e);
+            removed = true;
+        }
+    });
+    return removed ? 0 : -99;
+}
+
+int osl_clear(osl* list) {
+    if (list == nullptr) return -99;
+    if (is_current_selection(list)) osl_save_previous(list);
+    list->count = 0;
+    list->scan_slot = 0;
+    list->scan_count = 0;
+    list->scan_limit = 0;
+    list->vused = 0;
+    list->run_length = 0;
+    list->run_pos = 0;
+    list->free = list->capacity;
+    list->run_start = -1;
+    for (int32_t i = 0; i < list->capacity; ++i) mark_free(&list->entries[i]);
+    if (list->index != nullptr) {
+        list->index->slots.clear();
+        list->index->first_free = 0;
+        index_note_counts(list);
+    }
+    if (is_current_selection(list)) {
+        app->selection_changed = 1;
+        sel_menu_refresh();
+    }
+    return 0;
+}
+
+int osl_scan_reset(osl* list) {
+    if (list == nullptr) return -99;
+    list->scan_limit = list->count;
+    list->scan_slot = 0;
+    list->scan_count = 0;
+    return 0;
+}
+
+int osl_scan_next(osl* list, int32_t* id, int16_t* vcount) {
+    if (list == nullptr) return -99;
+    while (list->scan_count < list->scan_limit && list->scan_slot < list->capacity) {
+        const osl_entry* e = &list->entries[list->scan_slot++];
+        if (e->id == kOslFree) continue;
+        list->scan_count++;
+        *id = e->id;
+        *vcount = static_cast<int16_t>(e->vcount);
+        list->run_length = e->vcount;
+        list->run_pos = 0;
+        list->run_start = e->start;
+        return 0;
+    }
+    return -99;
+}
+
+int osl_vertex_reset(osl* list) {
+    if (list == nullptr) return -99;
+    list->run_pos = 0;
+    return 0;
+}
+
+int osl_vertex_next(osl* list) {
+    if (list == nullptr || list->run_pos >= list->run_length || list->run_start < 0) return -99;
+    return list->vertices[list->run_start + list->run_pos++];
+}
+
+int osl_save_previous(const osl* list) {
+    if (cur_krd == nullptr || list == nullptr) return -99;
+    mem_free(cur_krd->previous_selection);
+    cur_krd->previous_selection = nullptr;
+    const uint32_t size = static_cast<uint32_t>(sizeof(previous_block) + list->capacity * sizeof(osl_entry) +
+                                                list->vcapacity * sizeof(int16_t));
+    auto* b = static_cast<previous_block*>(mem_alloc(size));
+    if (b == nullptr) return -99;  // the drawing simply has no previous selection
+    b->header = *list;
+    b->header.entries = nullptr;
+    b->header.vertices = nullptr;
+    b->header.index = nullptr;
+    std::memcpy(previous_entries(b), list->entries, list->capacity * sizeof(osl_entry));
+    std::memcpy(previous_vertices(b), list->vertices, list->vcapacity * sizeof(int16_t));
+    cur_krd->previous_selection = b;
+    return 0;
+}
+
+int osl_restore_previous(osl* list) {
+    if (cur_krd == nullptr || list == nullptr || cur_krd->previous_selection == nullptr) return -99;
+    auto* b = static_cast<previous_block*>(cur_krd->previous_selection);
+    const osl& saved = b->header;
+    if (saved.capacity > list->capacity) {
+        auto* e = static_cast<osl_entry*>(mem_realloc(list->entries, saved.capacity * sizeof(osl_entry)));
+        if (e == nullptr) {
+            osl_clear(list);
+            return -99;
+        }
+        list->entries = e;
+        list->capacity = saved.capacity;
+    }
+    if (saved.vcapacity > list->vcapacity) {
+        auto* v = static_cast<int16_t*>(mem_realloc(list->vertices, saved.vcapacity * sizeof(int16_t)));
+        if (v == nullptr) {
+            osl_clear(list);
+            return -99;
+        }
+        list->vertices = v;
+        list->vcapacity = saved.vcapacity;
+    }
+    // The list keeps its own flags (its highlight), arrays and any larger capacity.
+    const int32_t capacity = list->capacity;
+    list->count = saved.count;
+    list->scan_slot = saved.scan_slot;
+    list->scan_count = saved.scan_count;
+    list->scan_limit = saved.scan_limit;
+    list->free = saved.free + (capacity - saved.capacity);
+    list->vused = saved.vused;
+    list->run_length = saved.run_length;
+    list->run_pos = saved.run_pos;
+    list->run_start = saved.run_start;
+    std::memcpy(list->entries, previous_entries(b), saved.capacity * sizeof(osl_entry));
+    for (int32_t i = saved.capacity; i < capacity; ++i) mark_free(&list->entries[i]);
+    std::memcpy(list->vertices, previous_vertices(b), saved.vcapacity * sizeof(int16_t));
+    osl_index_reset(list);
+    return 0;
+}
+
+namespace {
+// Every drawing has its selection list from the start.
+int selection_make(krd* drawing, int) {
+    drawing->selection = osl_new(kOslHighlighted);
+    return drawing->selection != nullptr ? 1 : 0;
+}
+void selection_release(krd* drawing) {
+    for (osl_reg_node* node = drawing->registered; node != nullptr;) {
+        osl_reg_node* next = node->next;
+        osl_delete(node->list);
+        mem_free(node);
+        node = next;
+    }
+    drawing->registered = nullptr;
+    osl_delete(drawing->selection);
+    drawing->selection = nullptr;
+}
+const drawing_part selection_part{10, selection_make, 50, selection_release};
+const drawing_part_registration selection_registration{&selection_part};
+}  // namespace

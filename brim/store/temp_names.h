@@ -1,0 +1,15 @@
+// The names of a drawing's temporary files: "<folder>\^<tag><drawing number>.<user id>",
+// so that several users and several drawings never share one.
+#pragma once
+
+struct krd;
+
+enum temp_folder_kind { TEMP_FOLDER_TEMPORARY = 0, TEMP_FOLDER_WORK_FILES = 1 };
+
+// The temporary folder (KRO_TMP_PATH: the path setting, else the per-user temporary
+// folder) or the work-files folder (KRO_WORKFILES_PATH: the path setting, else the
+// temporary folder), without a trailing separator, into out (260 bytes).
+void temp_folder_path(int kind, char* out);
+// The path of a drawing's temporary file with `tag` ("AUX", "UNDO", "ZRS", ...) into out
+// (260 bytes); 0, or -99 when it would not fit or no folder is known.
+int drawing_temp_path(const krd* drawing, int kind, const char* tag, char* out);

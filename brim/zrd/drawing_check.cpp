@@ -1,0 +1,265 @@
+// The drawing check and the purge marks: two passes over the whole drawing.
+//
+// The check looks for records the store cannot find again by their own id and for
+// instances whose definition is missing or broken, asks the user once what to do with
+// them, repairs pen values out of range and removes what the user agreed to delete.
+// Records that cannot be found by their id are removed by their place in the page, since
+// no id leads to them.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_attr_edit.h"
+#include "api/api_queries.h"
+#include "api/least_edit.h"
+#include "api/view_api.h"
+#include "kro_records.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
+#include "win32.h"
+#include "api/least_api_services.h"
+#include "core/drawing_records.h"
+#include "core/wait_cursor.h"
+#include "display/view_state.h"
+#include "shell/dispatch.h"
+#include "shell/menus.h"
+#include "core/settings_ini.h"
+#include "shell/startup.h"
+#include "shell/status_bar.h"
+#include "shell/windows.h"
+#include "input/rubber_band.h"
+#include "shell/least_frame_services.h"
+#include "core/message_boxes.h"
+#include "store/osl.h"
+#include "lumerk.h"
+#include "store/aux_records.h"
+#include "store/symbol_masters.h"
+#include "zrd/drawing_files.h"
+#include "store/store.h"
+#include "store/store_internal.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
+#include "symbols/least_symbol_services.h"
+
+namespace {
+
+constexpr int kMasterIdOffset = 48;  // of an instance's data: its master (or aux data object)
+constexpr int kMaxWeight = 128;
+constexpr int kMaxStyle = 15;
+constexpr int kMaxColour = 255;
+
+// A record's place in its page.
+struct record_place {
+    int page;
+    int offset;
+    object_id id;
+    bool operator<(const record_place& o) const { return page != o.page ? page < o.page : offset < o.offset; }
+};
+
+struct check_state {
+    bool asked = false;
+    bool delete_answer = false;
+    osl* list = nullptr;
+    std::set<record_place> unfound;  // records whose own id does not lead to them
+    std::vector<object_id> masters_open;  // the definitions being checked, outermost first
+};
+check_state g_check;
+
+bool is_instance(int kind) {
+    return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
+}
+
+bool is_aux_instance(int kind) { return kind == KIND_AUX || kind == KIND_AUX_3D; }
+
+// The id an instance or aux instance names, or 0 when its record is too short to hold one.
+object_id named_definition(const object_header* record) {
+    if (record->bytecn < kObjHeaderBytes + kMasterIdOffset + 4) return 0;
+    int32_t id;
+    std::memcpy(&id, obj_data(record) + kMasterIdOffset, 4);
+    return id;
+}
+
+// The one question of a check; later bad objects follow its answer.
+int bad_object() {
+    if (!g_check.asked) {
+        g_check.asked = true;
+        g_check.delete_answer = yes_no_box(get_string(1555), 0) != 0;
+    }
+    return g_check.delete_answer ? kCheckDelete : kCheckStop;
+}
+
+void collect(object_id id) {
+    const KRO_OSL_OBJECT item{id, 0, 0};
+    if (g_check.list != nullptr) osl_add(g_check.list, &item, 1);
+}
+
+// Removes what the user agreed to delete: records without a usable id by their place
+// (last in each page first, so the places of the others stay right), then the rest by id.
+void remove_collected() {
+    for (auto it = g_check.unfound.rbegin(); it != g_check.unfound.rend(); ++it) {
+        page_entry* pe = page_get(it->page, nullptr, nullptr);
+        if (pe == nullptr || it->offset + kObjHeaderBytes > pe->used) continue;
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + it->offset);
+        if (h->segid != it->id) continue;
+        page_cut_record(pe, pe->buffer + it->offset);
+        page_index_update(cur_krd, it->page);
+    }
+    std::vector<object_id> ids;
+    int32_t id;
+    int16_t vertices;
+    osl_scan_reset(g_check.list);
+    while (osl_scan_next(g_check.list, &id, &vertices) == 0) ids.push_back(id);
+    for (object_id each : ids) {
+        object_header* h = nullptr;
+        if (obj_locate(each, &h) == 0) obj_remove(each);
+    }
+    if (!g_check.unfound.empty() || !ids.empty()) obj_mark_modified(nullptr);
+}
+
+void purge_clear(object_id id) {
+    object_header* h = nullptr;
+    if (obj_lookup(id, &h) == 0) h->flags = static_cast<int16_t>(h->flags & ~OBJ_PURGE);
+}
+
+}  // namespace
+
+int obj_check_one(object_id id) {
+    object_header* h = nullptr;
+    if (obj_locate(id, &h) != 0) return bad_object();
+    if (is_instance(h->type)) return obj_check_instance(h);
+    bool repaired = false;
+    if (h->weight < 0 || h->weight > kMaxWeight) h->weight = 1, repaired = true;
+    if (h->style < 0 || h->style > kMaxStyle) h->style = 0, repaired = true;
+    if (h->color < 0 || h->color > kMaxColour) h->color = 1, repaired = true;
+    if (repaired) obj_mark_modified(h);
+    return 0;
+}
+
+int obj_check_instance(object_header* record) {
+    const object_id master_id = named_definition(record);
+    object_header* master = nullptr;
+    if (master_id == 0 || obj_locate(master_id, &master) != 0) return bad_object();
+    // A definition that contains itself, at any depth, is broken.
+    if (std::find(g_check.masters_open.begin(), g_check.masters_open.end(), master_id) != g_check.masters_open.end())
+        return bad_object();
+    const int32_t* list = nullptr;
+    const int count = obj_member_list(master, &list);
+    const std::vector<object_id> members(list, list + count);  // checking may move records
+    g_check.masters_open.push_back(master_id);
+    int result = 0;
+    bool bad_member = false;
+    for (object_id member : members) {
+        result = obj_check_one(member);
+        if (result == kCheckStop) break;
+        if (result == kCheckDelete) bad_member = true;
+    }
+    g_check.masters_open.pop_back();
+    if (result == kCheckStop) return kCheckStop;
+    if (bad_member) {
+        for (object_id member : members) collect(member);
+        collect(master_id);
+    }
+    return result;
+}
+
+int drawing_check_objects() {
+    g_check = check_state{};
+    g_check.list = KroCreateLocalOsl(-3, nullptr, 0);
+    if (g_check.list == nullptr) {
+        error_box(get_string(7118));
+        return -98;
+    }
+    osl_clear(g_check.list);
+    cursor_wait_begin();
+    const int16_t mode = app->mode_3d;
+    walk_filter_all(1);
+    bool stopped = false;
+    for (int16_t pass = 0; pass < 2 && !stopped; ++pass) {
+        app->mode_3d = pass;
+        app->walk_restart = 1;
+        object_header* record = nullptr;
+        while (obj_walk_next_by_layer(&record, 0) == 0) {
+            const object_id id = record->segid;
+            const int result = obj_check_one(id);
+            if (result == kCheckStop) {
+                stopped = true;
+                break;
+            }
+            if (result != kCheckDelete) continue;
+            object_header* found = nullptr;
+            if (obj_locate(id, &found) == 0) {
+                collect(id);
+                continue;
+            }
+            // Nothing has moved since the walk handed the record out: its place is known.
+            const auto* at = reinterpret_cast<uint8_t*>(record);
+            const int page = page_of_record(at);
+            if (page >= 0) g_check.unfound.insert(record_place{page, static_cast<int>(at - cur_krd->pages[page].buffer), id});
+        }
+    }
+    walk_filter_all(0);
+    app->mode_3d = mode;
+    cursor_wait_end();
+    if (!stopped) remove_collected();
+    KroFreeLocalOsl(g_check.list);
+    g_check = check_state{};
+    return stopped ? -98 : 0;
+}
+
+void purge_clear_refs(const object_header* instance) {
+    object_header* master = nullptr;
+    const object_id master_id = named_definition(instance);
+    if (master_id == 0 || obj_lookup(master_id, &master) != 0 || !(master->flags & OBJ_PURGE)) return;
+    master->flags = static_cast<int16_t>(master->flags & ~OBJ_PURGE);
+    const int32_t* list = nullptr;
+    const int count = obj_member_list(master, &list);
+    const std::vector<object_id> members(list, list + count);
+    for (object_id member : members) {
+        object_header* h = nullptr;
+        if (obj_lookup(member, &h) != 0) continue;
+        h->flags = static_cast<int16_t>(h->flags & ~OBJ_PURGE);
+        if (is_instance(h->type))
+            purge_clear_refs(h);
+        else if (is_aux_instance(h->type))
+            purge_clear(named_definition(h));
+    }
+}
+
+void purge_mark_unreferenced() {
+    krd* d = cur_krd;
+    if (d == nullptr || d->pages == nullptr || cur_settings == nullptr) return;
+    for (int p = 0; p <= cur_settings->highest_page && p < kMaxPages; ++p) {
+        page_entry* pe = &d->pages[p];
+        if (pe->layer == -1) break;
+        if (pe->kind == PAGE_LAYER || pe->kind == PAGE_LAYER_3D || pe->buffer == nullptr) continue;
+        const bool plain_aux = pe->kind == PAGE_AUX || pe->kind == PAGE_AUX_3D;
+        for (uint8_t* at = pe->buffer; at + kObjHeaderBytes <= pe->buffer + pe->used;) {
+            auto* h = reinterpret_cast<object_header*>(at);
+            if (h->bytecn < kObjHeaderBytes) break;
+            const aux_record* head = plain_aux ? aux_head(h) : nullptr;
+            if (head == nullptr || !(head->flags & AUX_NOPACK)) h->flags = static_cast<int16_t>(h->flags | OBJ_PURGE);
+            at += h->bytecn;
+        }
+    }
+    walk_filter_all(1);
+    const int16_t mode = app->mode_3d;
+    for (int16_t pass = 0; pass < 2; ++pass) {
+        app->mode_3d = pass;
+        app->walk_restart = 1;
+        object_header* record = nullptr;
+        while (obj_walk_next_by_layer(&record, 0) == 0) {
+            if (is_instance(record->type))
+                purge_clear_refs(record);
+            else if (is_aux_instance(record->type))
+                purge_clear(named_definition(record));
+        }
+    }
+    app->mode_3d = mode;
+    walk_filter_all(0);
+}

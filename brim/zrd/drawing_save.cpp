@@ -1,0 +1,152 @@
+// The safe save of a drawing and the copying of files.
+//
+// The drawing is written whole to its "^ZRS" file in the temporary folder; only a
+// complete file takes the old one's place, by a rename over it, which replaces the old
+// file in one step. Where the rename cannot be done (another file system), the file is
+// copied into place through the kernel's whole-file rewrite, which again replaces the
+// old file only with a complete copy. At no point is the old file deleted first.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include <vector>
+
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "display/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "display/least_display_services.h"
+#include "core/drawing_records.h"
+#include "core/file_layer.h"
+#include "core/memory.h"
+#include "store/osl.h"
+#include "kr/files.h"
+#include "kro_constants.h"
+#include "zrd/drawing_files.h"
+#include "store/undo.h"
+#include "store/app_data.h"
+#include "store/aux_records.h"
+#include "store/ref_records.h"
+#include "zrd/zrd.h"
+#include "store/least_store_services.h"
+#include "store/store.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_reload.h"
+#include "symbols/least_symbol_services.h"
+#include "win32.h"
+#include "store/temp_names.h"
+
+namespace {
+
+constexpr uint32_t kCopyBlock = 32000;
+
+bool g_fail_next_rename = false;
+
+int32_t as_file(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : static_cast<int32_t>(h.v); }
+
+// Puts a written file's bytes on the disk before it replaces anything.
+bool flush_to_disk(const char* path) {
+    char name[kPathSize];
+    str_copy_n(name, path, sizeof name);
+    const int32_t file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    if (file == kNoFile) return false;
+    const bool ok = FlushFileBuffers(HANDLE(static_cast<uint32_t>(file))) != FALSE;
+    file_close(file);
+    return ok;
+}
+
+}  // namespace
+
+void drawing_save_fail_next_rename() { g_fail_next_rename = true; }
+
+int autosave_copy_path(const char* path, char* out) {
+    char name[kPathSize];
+    str_copy_n(name, path, sizeof name);
+    char* last_part = name;
+    for (char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') last_part = p + 1;
+    char* dot = std::strrchr(last_part, '.');
+    char own[8];
+    std::snprintf(own, sizeof own, ".%s", app->user_id);
+    if (dot != nullptr && strcasecmp(dot, ".ZRD") == 0) *dot = '\0';
+    else if (dot != nullptr && strcasecmp(dot, own) == 0) *dot = '\0';
+    const int n = std::snprintf(out, kPathSize, "%s%s", name, own);
+    return (n < 0 || n >= kPathSize) ? -99 : 0;
+}
+
+namespace {
+
+int copy_with_mode(const char* destination, const char* source, int mode) {
+    char from[kPathSize];
+    if (std::strlen(source) >= sizeof from) return -98;
+    std::strcpy(from, source);
+    const int32_t in = kropen(from, kOpenRead, kShareDenyWrite, 0);
+    if (in == kNoFile) return -98;
+    const HANDLE rewrite = kr::rewrite_begin_mode(destination, mode);
+    if (rewrite == INVALID_HANDLE_VALUE) {
+        file_close(in);
+        return -98;
+    }
+    bool ok = file_seek(in, 0, 0) == 0;
+    std::vector<uint8_t> block(kCopyBlock);
+    while (ok) {
+        const int32_t n = file_read(in, block.data(), kCopyBlock);
+        if (app->kr_errno == -941) ok = false;  // the read failed (and the user was told)
+        if (n <= 0 || !ok) break;
+        if (file_write(as_file(rewrite), block.data(), static_cast<uint32_t>(n)) != n) ok = false;
+    }
+    file_close(in);
+    if (!ok) {
+        CloseHandle(rewrite);  // abandons the copy; the destination is untouched
+        return -99;
+    }
+    return kr::rewrite_commit(rewrite) ? 0 : -99;
+}
+
+}  // namespace
+
+int file_copy(const char* destination, const char* source) { return copy_with_mode(destination, source, -1); }
+
+int drawing_save(const char* file_name) {
+    if (cur_krd == nullptr || cur_settings == nullptr || file_name == nullptr) return -99;
+    char target[kPathSize];
+    if (std::strlen(file_name) >= sizeof target) return -99;
+    std::strcpy(target, file_name);
+    obj_slots_reset();
+    if (aux_broadcast(AUX_EVENT_SAVE) == KRO_ERROR) return -98;
+    symattr_save();
+    osl_notify_callbacks(OSL_EVENT_SAVE);
+
+    char temp[kPathSize];
+    if (drawing_temp_path(cur_krd, TEMP_FOLDER_TEMPORARY, "ZRS", temp) != 0) return -98;
+    // The head names the drawing in capitals, as drawing files have always done; the
+    // file itself keeps the name as given.
+    char head_name[kPathSize];
+    for (size_t i = 0; i <= std::strlen(target); ++i)
+        head_name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(target[i])));
+    const int written = zrd_write(temp, head_name);
+    if (written != 0) return written;  // the writer removed what it had begun
+    if (!flush_to_disk(temp)) {
+        DeleteFile(temp);
+        return -99;
+    }
+    // The drawing replaces the file it is saved over, keeping that file's owner, group
+    // and mode (a drawing behind a link is saved where the link leads); the automatic
+    // save's copy is the user's alone, like every temporary file.
+    const int mode = app->autosave_state == 1 ? 0600 : -1;
+    const bool refuse_rename = g_fail_next_rename;
+    g_fail_next_rename = false;
+    if (!refuse_rename && kr::replace_file(temp, target, mode)) return 0;
+    // Across file systems: a copy takes the old file's place once it is complete. When
+    // even that fails, the drawing stays in the temporary file.
+    const int copied = copy_with_mode(target, temp, mode);
+    if (copied == 0) DeleteFile(temp);
+    return copied;
+}
