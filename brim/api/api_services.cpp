@@ -17,6 +17,7 @@
 #include "display/view_state.h"
 #include "display/gdi_layer.h"
 #include "core/app_record.h"
+#include "input/rubber_band.h"
 #include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"

@@ -4,27 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "api/api_edit.h"
+#include "api/api_osl.h"
+#include "api/api_queries.h"
 #include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
+#include "display/drawers.h"
 #include "display/least_display_services.h"
-#include "input/osl.h"
+#include "display/view_commands.h"
+#include "store/osl.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/transform.h"
-
-namespace {
-bool osl_has_object(object_id id) {
-    const osl* list = cur_krd != nullptr ? cur_krd->selection : nullptr;
-    if (list == nullptr || list->count == 0) return false;
-    for (int32_t i = 0; i < list->capacity; ++i)
-        if (list->entries[i].id == id) return true;
-    return false;
-}
-}  // namespace
+#include "store/undo.h"
 
 void replay_add(undo_replay& replay, object_id id) {
     if (replay.list == nullptr) return;

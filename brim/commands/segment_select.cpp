@@ -3,6 +3,8 @@
 #include "commands/segment_select.h"
 
 #include "core/app_record.h"
+#include "geometry/data_records.h"
+#include "geometry/geo2d.h"
 #include "input/osl_ops.h"
 #include "kro_constants.h"
 #include "store/store.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display/gdi_layer.h"
+#include "display/redraw.h"
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -51,7 +52,7 @@ void aux_each_image_view(void (*draw)(void* context), void* context) {
     krv* previous = nullptr;
     auto put_copy_on_window = [&]() {
         if (previous == nullptr || !previous->dc2 || app->redraw_in_progress) return;
-        cursor_redraw();
+        view_cursor_take_off.send();
         BitBlt(previous->dc, 0, 0, previous->width, previous->height, previous->dc2, 0, 0, SRCCOPY);
     };
     for (krv* v = all ? dwg_view_next(cur_krd, nullptr) : saved; v != nullptr;

@@ -175,17 +175,17 @@ void show_copy(bool erased) {
         // the copy too, which the erase wiped, and drawing it "off" now would go into the
         // new copy: it is forgotten. Either way the next input draws it again.
         if (app->mode_3d)
-            cursor3d_forget();
+            view_cursor3d_lost.send();
         else
-            cursor_redraw();
+            view_cursor_take_off.send();
         BitBlt(v->dc, 0, 0, v->width, v->height, v->dc2, 0, 0, SRCCOPY);
     } else if (erased) {
         // The erased picture took the XOR 3D cursor with it: drawing it "off" now would
         // put it back as a stray mark. It is drawn again by the next input.
         if (app->mode_3d)
-            cursor3d_forget();
+            view_cursor3d_lost.send();
         else
-            cursor_redraw();
+            view_cursor_take_off.send();
     }
 }
 
@@ -226,6 +226,9 @@ int redraw_views(int which) {
     invalidate_list_flush();
     return 0;
 }
+
+notice<> view_cursor_take_off{};
+notice<> view_cursor3d_lost{};
 
 int osl_notify_callbacks(int event) {
     if (cur_krd == nullptr || (event != OSL_EVENT_SAVE && event != OSL_EVENT_DISCARD && event != OSL_EVENT_REDRAWN))
@@ -269,7 +272,7 @@ void invalidate_list_flush() {
 }
 
 void redraw_all_windows() {
-    cursor_redraw();
+    view_cursor_take_off.send();
     const HCURSOR previous = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
     bool failed = false;
     for (krd* d = dwg_next(nullptr); d != nullptr && !failed; d = dwg_next(d))

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
 #include "win32.h"
 
 struct krv;
@@ -30,3 +31,10 @@ void redraw_all_windows();
 // With a view: makes it current for a while (the current view is remembered); with
 // none: goes back to the remembered view.
 void view_select_temporary(krv* view);
+
+// The cursor and rubber band that the input draws in XOR, as the display meets them when
+// it draws over a view (filled by the input area): taken off the window before a fresh
+// picture goes onto it, or, for the 3D cursor, forgotten when the picture that held it
+// was erased (drawing it "off" would put it back as a stray mark).
+extern notice<> view_cursor_take_off;
+extern notice<> view_cursor3d_lost;

@@ -2,6 +2,7 @@
 // input is built (see least_view_input.cpp).
 #pragma once
 #include <cstdint>
+#include "input/point3d.h"
 
 
 

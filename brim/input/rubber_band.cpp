@@ -8,13 +8,16 @@
 
 #include "display/gdi_layer.h"
 #include "display/primitives.h"
+#include "display/redraw.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "core/not_available.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
+#include "input/least_frame_input.h"
 #include "input/osl_ops.h"
+#include "input/point3d.h"
 #include "input/point3d_drag.h"
 #include "input/snap.h"
 #include "kro_constants.h"
@@ -375,3 +378,10 @@ void cursor_redraw() {
     if (app->mode_3d) cursor3d_erase();
     else cursor_draw(cur_krd->last_cursor_x, cur_krd->last_cursor_y);
 }
+
+namespace {
+// The display draws over a view: the cursor comes off first, and a lost 3D cursor is
+// drawn again by the next input.
+const notice_fill<> take_off_fill{view_cursor_take_off, cursor_redraw};
+const notice_fill<> lost_fill{view_cursor3d_lost, cursor3d_forget};
+}  // namespace

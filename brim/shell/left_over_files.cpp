@@ -63,7 +63,7 @@ void left_over_files_remove() {
         split_path(drawing, drive, dir, name, extension);
         char where[2 * kPathSize];
         std::snprintf(where, sizeof where, "%s%s", drive, dir);
-        strip_separator(where);
+        folder_strip_separator(where);
         if (where[0] == '\0' || std::strlen(where) >= static_cast<size_t>(kPathSize)) continue;
         char lock[2 * kPathSize], copies[3 * kPathSize];
         std::snprintf(lock, sizeof lock, "%s.LCK", name);

@@ -10,20 +10,16 @@
 #include "kr/paths.h"
 #include "zrd/drawing_files.h"
 
-namespace {
-
-void strip_separator(char* path) {
+void folder_strip_separator(char* path) {
     size_t n = std::strlen(path);
     while (n > 1 && (path[n - 1] == '\\' || path[n - 1] == '/')) path[--n] = '\0';
 }
-
-}  // namespace
 
 void temp_folder_path(int kind, char* out) {
     // Without a work-files folder of its own the temporary folder serves.
     if (kind == TEMP_FOLDER_WORK_FILES && app->work_folder[0] != '\0') {
         str_copy_n(out, app->work_folder, kPathSize);
-        strip_separator(out);
+        folder_strip_separator(out);
         return;
     }
     if (app->temp_folder[0] != '\0') {
@@ -32,7 +28,7 @@ void temp_folder_path(int kind, char* out) {
         DWORD n = GetTempPath(kPathSize, out);
         if (n == 0 || n >= static_cast<DWORD>(kPathSize)) out[0] = '\0';
     }
-    strip_separator(out);
+    folder_strip_separator(out);
 }
 
 int drawing_temp_path(const krd* drawing, int kind, const char* tag, char* out) {

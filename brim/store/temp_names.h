@@ -13,3 +13,6 @@ void temp_folder_path(int kind, char* out);
 // The path of a drawing's temporary file with `tag` ("AUX", "UNDO", "ZRS", ...) into out
 // (260 bytes); 0, or -99 when it would not fit or no folder is known.
 int drawing_temp_path(const krd* drawing, int kind, const char* tag, char* out);
+
+// A folder without the separators at its end (a lone root separator stays).
+void folder_strip_separator(char* path);

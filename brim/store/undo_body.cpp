@@ -147,3 +147,10 @@ undo_record* log_take_newest(undo_log* log, bool* failed) {
     return &log->records[log->record_fill / kUndoRecordWords];
 }
 
+bool osl_has_object(object_id id) {
+    const osl* list = cur_krd != nullptr ? cur_krd->selection : nullptr;
+    if (list == nullptr || list->count == 0) return false;
+    for (int32_t i = 0; i < list->capacity; ++i)
+        if (list->entries[i].id == id) return true;
+    return false;
+}
