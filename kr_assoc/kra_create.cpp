@@ -9,6 +9,7 @@
 #include "api/api_queries.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"

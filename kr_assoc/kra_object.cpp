@@ -5,6 +5,7 @@
 
 #include "api/api_osl.h"
 #include "api/api_symbols.h"
+#include "core/message_boxes.h"
 #include "dimension/dim_marker_symbols.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"

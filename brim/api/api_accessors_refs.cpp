@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "commands/reference_attach.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"

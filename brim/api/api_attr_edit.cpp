@@ -11,6 +11,7 @@
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
+#include "core/key_poll.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
 #include "api/least_file_api.h"
@@ -336,7 +337,7 @@ int16_t KroEditLayer(int32_t id, int16_t layer, int16_t colour) {
         obj_db_key_copy(h, key);
         if (pellor_alter_relation_id(key, id, copy) == KRO_ERROR) error_box(get_string(7082));
     }
-    osl_replace_and_delete(id, copy, 0, 1);
+    osl_replace_and_delete(id, copy, 0, KroEditDelete);
     KroEditDraw(copy, static_cast<int16_t>(KRO_HIGHLIGHT));
     return kOk;
 }

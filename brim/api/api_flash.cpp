@@ -74,3 +74,7 @@ const notice_fill<int16_t> selection_flash_fill{settings_selection_flash, [](int
     KroObjFlash(flash >= 1 ? KRO_ON : KRO_OFF, nullptr, flash, -2);
 }};
 }  // namespace
+
+namespace {
+const notice_fill<const osl*> list_freed_fill{osl_list_freed, flash_list_freed};
+}  // namespace

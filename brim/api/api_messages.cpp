@@ -32,16 +32,6 @@ void report_response(int16_t* button_hit, int16_t* menu_hit) {
 
 extern "C" {
 
-int32_t KroAbort(int16_t flag) {
-    if (key_poll() != 27) return KRO_NO;
-    if (flag != KRO_TRUE) return KRO_YES;
-    char caption[kMessageBufferSize];
-    std::strncpy(caption, get_string(8895), sizeof caption - 1);
-    caption[sizeof caption - 1] = '\0';
-    HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
-    return MessageBox(owner, get_string(8894), caption, MB_YESNO | MB_ICONQUESTION) == IDYES ? KRO_YES : KRO_NO;
-}
-
 int16_t KroMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_hit) {
     app->current_command = command;
     const int32_t result = process_command();
@@ -82,14 +72,5 @@ int16_t KroMenuEnable(int16_t* ids, int16_t* states, int16_t count) {
     for (int i = 0; i < n; ++i) states[i] = static_cast<int16_t>(states[i] == 1 ? KRO_TRUE : KRO_FALSE);
     return static_cast<int16_t>(KRO_OK);
 }
-
-void KroPutInfoMsg(const char* caption, const char* text) {
-    MessageBeep(MB_OK);
-    MessageBox(HWND(), text ? text : "NULL", caption ? caption : "NULL", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
-}
-
-void KroPutMsg(const char* text) { status_msg(text ? text : "NULL"); }
-
-void KroPutErrorMsg(const char* text) { error_box(text != nullptr ? text : "NULL"); }
 
 }  // extern "C"

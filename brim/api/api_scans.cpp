@@ -15,6 +15,7 @@
 #include "store/osl.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
+#include "store/reference.h"
 #include "win32.h"
 #include "api/least_api_services.h"
 #include "display/view_map.h"
@@ -33,7 +34,6 @@
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "commands/reference_attach.h"
 #include "display/redraw.h"
 #include "display/view_commands.h"
 #include "display/view_extents.h"
@@ -37,7 +38,7 @@
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
 #include "commands/least_file_commands.h"
-#include "store/least_reference_files.h"
+#include "store/reference.h"
 #include "store/ref_records.h"
 #include "store/store.h"
 #include "strings_lib.h"

@@ -9,7 +9,6 @@ extern "C" void KroClearMenuEvent();
 void macro_rec_set_window(HWND window);
 
 // Boxes and macros.
-extern "C" void KroPutInfoMsg(const char* caption, const char* text);
 extern "C" int32_t KroRunMacro(const char* path);
 extern "C" int32_t KroObjFlash(int32_t on, void* list, int32_t period, int32_t colour);
 extern "C" int32_t KroModifyMeasure();

@@ -14,7 +14,6 @@ int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotat
 int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
                           double y_rotation, double z_rotation);
 int16_t KroUpdateModifiedAssocObjects();
-void KroPutErrorMsg(const char* text);
 int16_t KroDbGetKey(int32_t id, char* key);
 int16_t KroDbDelete(int32_t database, int32_t id, const char* key);
 // Activates the embedded object of an aux object with a verb (0 the default one).

@@ -5,4 +5,3 @@
 
 // With KRO_TRUE asks whether to abort when Esc was pressed and answers KRO_YES to
 // abort; with KRO_FALSE answers KRO_YES when Esc was pressed; else KRO_NO.
-extern "C" int32_t KroAbort(int16_t flag);

@@ -10,6 +10,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kro_constants.h"
+#include "store/store.h"
 
 namespace {
 std::map<const krd*, std::vector<uint8_t>>& kept() {
@@ -55,3 +56,9 @@ int attrdb_copy_with_drawing(int direction, int32_t file, const char*, int32_t o
 }
 
 void attrdb_forget_drawing(const krd* drawing) { kept().erase(drawing); }
+
+namespace {
+// The store asks to move a key's relation when a keyed object gets a new id.
+const question_fill<int16_t, const char*, int32_t, int32_t> key_moved_fill{store_key_relation_moved,
+                                                                          pellor_alter_relation_id};
+}  // namespace

@@ -12,6 +12,7 @@
 #include "api/api_attr_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
+#include "core/key_poll.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
 #include "api/least_file_api.h"

@@ -24,6 +24,7 @@
 #include "core/not_available.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "display/vector_capture.h"
 #include "shell/windows.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"

@@ -15,6 +15,7 @@
 #include "core/settings_record.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
+#include "display/vector_capture.h"
 #include "display/view_map_inline.h"
 #include "display/view_map.h"
 #include "input/constraints.h"

@@ -12,6 +12,8 @@
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
+#include "core/key_poll.h"
+#include "display/drawers.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
@@ -499,5 +501,16 @@ extern "C" INT_PTR CALLBACK scale_dlg_proc(HWND dialog, UINT message, WPARAM wpa
             return TRUE;
         }
         default: return FALSE;
+    }
+}
+
+void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour) {
+    if (cur_krd == nullptr || cur_krd->pages == nullptr) return;
+    for (int page = 0; page < kMaxPages; ++page) {
+        if (cur_krd->pages[page].layer != layer) continue;
+        for (int seq = first_seq; seq <= last_seq; ++seq) {
+            const object_id id = objid_make(seq, page);
+            if (draw_obj_2d_by_id(id, colour) == 0 && !keep) obj_remove(id);
+        }
     }
 }

@@ -53,3 +53,5 @@ struct edit_params {
     double rotate3d_angle = 0.0;
 };
 edit_params& edit_params_of_drawing();
+
+void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour);

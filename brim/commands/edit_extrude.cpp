@@ -13,6 +13,7 @@
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
+#include "core/key_poll.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"

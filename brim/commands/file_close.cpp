@@ -42,7 +42,7 @@
 #include "macro/least_macro_commands.h"
 #include "macro/least_recording.h"
 #include "exchange/binder.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 #include "ole/least_file_ole.h"
 #include "store/aux_records.h"
 #include "zrd/drawing_files.h"

@@ -13,7 +13,7 @@
 #include "core/menus.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 #include "symbols/symbol_find.h"
 #include "win/comdlg.h"
 

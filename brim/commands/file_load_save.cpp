@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/dib_files.h"
+#include "commands/reference_attach.h"
 #include "core/wait_cursor.h"
 #include "display/palette.h"
 #include "display/redraw.h"

@@ -7,6 +7,8 @@
 #include <strings.h>
 
 #include "api/least_file_api.h"
+#include "commands/reference_attach.h"
+#include "core/key_poll.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
@@ -44,7 +46,7 @@
 #include "macro/least_recording.h"
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
-#include "store/least_reference_files.h"
+#include "store/reference.h"
 #include "store/store.h"
 #include "strings_lib.h"
 #include "symbols/symbol_files.h"

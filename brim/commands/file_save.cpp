@@ -30,7 +30,7 @@
 #include "macro/recording.h"
 #include "macro/least_recording.h"
 #include "exchange/binder.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 #include "ole/least_file_ole.h"
 #include "store/lock_file.h"
 #include "store/password.h"

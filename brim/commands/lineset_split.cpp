@@ -16,7 +16,6 @@
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 
 namespace {

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "core/drawing_records.h"
+#include "commands/reference_attach.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "kr/files.h"
 #include "kro_constants.h"
 #include "commands/file_commands.h"
-#include "store/least_reference_files.h"
+#include "store/reference.h"
 #include "store/store.h"
 #include "win32.h"
 

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "display/view_map.h"
+#include "commands/reference_attach.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"

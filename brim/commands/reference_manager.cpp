@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "commands/reference_attach.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"

@@ -11,6 +11,7 @@
 #include "api/least_file_api.h"
 #include "commands/least_segment_services.h"
 #include "commands/segment_pick.h"
+#include "core/key_poll.h"
 #include "display/drawers.h"
 #include "display/primitives.h"
 #include "core/app_record.h"

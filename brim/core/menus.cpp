@@ -24,6 +24,9 @@ void menu_switch_2d3d(int16_t mode) {
 void menu_send_title() {
     if (notices.send_title) notices.send_title();
 }
+void sel_menu_refresh() {
+    if (notices.selection_refresh) notices.selection_refresh();
+}
 int16_t context_menu(int16_t kind) { return notices.context_menu ? notices.context_menu(kind) : 0; }
 
 const char* msg_append(int32_t n, const char* text) {

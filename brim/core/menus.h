@@ -11,6 +11,7 @@ struct menu_notices {
     void (*switch_2d3d)(int16_t mode);
     void (*send_title)();
     int16_t (*context_menu)(int16_t kind);
+    void (*selection_refresh)();
 };
 void menu_notices_set(const menu_notices& table);
 
@@ -20,6 +21,9 @@ void menu_update_state();
 void menu_switch_2d3d(int16_t mode);
 // The File menu's send item names the current drawing.
 void menu_send_title();
+// The items that need a selection follow it, once the selection changed (the
+// application record's selection_changed is set).
+void sel_menu_refresh();
 // The context menu of a kind at the pointer: the chosen command, or 0.
 int16_t context_menu(int16_t kind);
 

@@ -77,3 +77,17 @@ void dwg_full_warn() {
 int32_t ctx_main_window_error_box(const char* text, const char* caption) {
     return MessageBox(app->frame_window, text, caption, MB_OK | MB_ICONHAND);
 }
+
+// The interface's messages.
+extern "C" {
+
+void KroPutInfoMsg(const char* caption, const char* text) {
+    MessageBeep(MB_OK);
+    MessageBox(HWND(), text ? text : "NULL", caption ? caption : "NULL", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+}
+
+void KroPutMsg(const char* text) { status_msg(text ? text : "NULL"); }
+
+void KroPutErrorMsg(const char* text) { error_box(text != nullptr ? text : "NULL"); }
+
+}  // extern "C"

@@ -21,3 +21,8 @@ int msg_box_printf(const char* format, ...);
 void dwg_full_warn();
 // An error box owned by the main window with a caption of the caller's.
 int32_t ctx_main_window_error_box(const char* text, const char* caption);
+
+// The interface's messages: a box with a caption, a text in the message pane, an error box.
+extern "C" void KroPutInfoMsg(const char* caption, const char* text);
+extern "C" void KroPutMsg(const char* text);
+extern "C" void KroPutErrorMsg(const char* text);

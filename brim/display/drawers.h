@@ -88,3 +88,5 @@ int rband_add_lineset_segment(const object_header* record, int vertex_a, int16_t
 // when the drag-cursor table is full.
 int drag_cursor_add_object3d(const object_header* record, const int32_t base[3]);
 
+// Draws one aux instance in the current view.
+void aux_draw_object(const object_header* instance, int transform, int colour, int resolved_colour);

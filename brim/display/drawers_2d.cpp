@@ -540,3 +540,8 @@ void draw_cursor_obj_2d(int colour) {
     if (r->type == KIND_LINESET) obj_lineset_extents(cur_krd->building_id);
     draw_obj_2d(r, colour);
 }
+
+namespace {
+// The store shows an object through the drawers.
+const question_fill<int, const object_header*, int> show_object_fill{store_show_object, draw_obj_2d};
+}  // namespace

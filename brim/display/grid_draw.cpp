@@ -8,6 +8,7 @@
 #include "api/least_file_api.h"
 #include "api/api_list_ops.h"
 #include "api/least_drawer_api.h"
+#include "core/key_poll.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
 #include "win32.h"

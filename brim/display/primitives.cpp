@@ -10,6 +10,7 @@
 #include "display/drawers.h"
 #include "display/redraw.h"
 #include "display/scan3d.h"
+#include "display/vector_capture.h"
 #include "display/view_commands.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
@@ -23,7 +24,7 @@
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"
-#include "commands/clip_vectors.h"
+#include "display/vector_capture.h"
 
 namespace display {
 

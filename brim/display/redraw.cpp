@@ -8,6 +8,7 @@
 #include "api/api_list_ops.h"
 #include "api/least_drawer_api.h"
 #include "core/drawing_context.h"
+#include "core/key_poll.h"
 #include "core/settings_ini.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
@@ -30,13 +31,13 @@
 #include "lumerk.h"
 #include "store/object_header.h"
 #include "store/objid.h"
+#include "store/reference.h"
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 
 namespace {

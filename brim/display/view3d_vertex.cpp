@@ -2,6 +2,7 @@
 // shown in the clip box, of the reference drawings and of the drawing, inside symbol and
 // group instances too. The marks last until the next redraw.
 #include "display/drawers_internal.h"
+#include "core/key_poll.h"
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
 #include "display/proj3d.h"
@@ -13,13 +14,13 @@
 #include "kro_constants.h"
 #include "store/object_header.h"
 #include "store/objid.h"
+#include "store/reference.h"
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 #include "symbols/symbol_files.h"

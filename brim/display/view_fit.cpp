@@ -14,7 +14,7 @@
 #include "shell/windows.h"
 #include "quillan.h"
 #include "lumerk.h"
-#include "store/least_ref_stream.h"
+#include "store/reference.h"
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "store/undo.h"
@@ -23,7 +23,6 @@
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 
 namespace {

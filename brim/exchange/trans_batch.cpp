@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "api/api_accessors.h"
+#include "commands/reference_attach.h"
 #include "core/dialog_centre.h"
 #include "core/wait_cursor.h"
 #include "exchange/dxf_translator.h"
@@ -24,7 +25,7 @@
 #include "lumerk.h"
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
-#include "store/least_reference_files.h"
+#include "store/reference.h"
 #include "store/store.h"
 #include "kro_constants.h"
 #include "win32.h"

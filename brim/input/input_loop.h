@@ -26,15 +26,9 @@ int16_t msg_loop_wait(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int
 // 1), a pick as key 32 (left) or 27 (Esc, any other button), a tablet pick as a movement
 // followed by a click posted to the view.
 int16_t input_next_event(int32_t* x, int32_t* y, int16_t* key, int16_t* converted, int16_t* command);
-// A key code without waiting: 27 for Esc, 0 when no key is pending.
-int16_t key_poll();
 // True while a WM_PAINT waits for the view's window.
 bool paint_pending(const krv* view);
 
-// The modeless print abort dialog, whose messages key_poll passes on and whose cancel it
-// reports as Esc (NULL when none is open).
-void key_poll_set_abort_dialog(HWND dialog);
-void key_poll_set_abort_cancel(int16_t cancelled);
 
 // Starts (once) or stops the 500 ms coordinate timer.
 void coord_timer_set(int16_t on);

@@ -2,6 +2,7 @@
 // forms until the input engine builds them (see least_drawer_input.cpp).
 #pragma once
 #include <cstdint>
+#include "input/point3d_drag.h"
 
 
 struct osl;

@@ -265,7 +265,7 @@ int32_t osl_move_lineset_vertices(osl* list, int32_t id, int16_t vcount, int32_t
         obj_db_key_copy(h, key);
         // A relation that cannot follow is reported and the move goes on: the new line
         // set keeps the key and the moved vertices, and undo brings the old one back.
-        if (pellor_alter_relation_id(key, id, made) == KRO_ERROR) error_box(get_string(7082));
+        if (store_key_relation_moved.ask(static_cast<int16_t>(KRO_ERROR), key, id, made) == KRO_ERROR) error_box(get_string(7082));
     }
     KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
     osl_replace_and_delete(id, made, 0, 0);

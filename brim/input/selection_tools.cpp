@@ -8,6 +8,8 @@
 #include "api/least_file_api.h"
 #include "attributes/propfilter_file.h"
 #include "attributes/least_attribute_commands.h"
+#include "core/key_poll.h"
+#include "core/menus.h"
 #include "core/wait_cursor.h"
 #include "display/drawers.h"
 #include "core/app_record.h"

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "api/least_file_api.h"
+#include "core/key_poll.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
+#include "store/reference.h"
 #include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_reload.h"
@@ -30,7 +32,6 @@
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 

@@ -5,6 +5,7 @@
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
+#include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"

@@ -1,6 +1,7 @@
 // Macro recording into ".zml" files, with the dialog journal ".zmn" beside them.
 #include "macro/recording.h"
 #include "core/dialog_centre.h"
+#include "core/message_boxes.h"
 #include "macro/dialog_journal.h"
 
 #include <cstdio>

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/api_address.h"
+#include "core/api_address.h"
 #include "display/primitives.h"
 #include "display/aux_draw.h"
 #include "core/drawing_records.h"
+#include "geometry/data_records.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
 #include "ole/least_cadaux.h"
@@ -252,12 +253,41 @@ int32_t cadaux_extent(int32_t instance_id, void* data, int32_t* minimum, int32_t
 }
 
 namespace {
+
+// The image words of a linked or scanned raster image's data (at least 124 bytes) set to
+// "nothing loaded": whatever a file or another context left there names nothing of ours.
+void image_words_clear(uint8_t* data) {
+    put_le16(data + kImageRaster, -1);
+    put_le32(data + kImageHandle, 0);
+}
+
+bool is_image(const uint8_t* data, int32_t length) {
+    if (length < kImageBytes) return false;
+    const int16_t subtype = read_i16(data);
+    return subtype == kCadauxLinkedImage || subtype == kCadauxRasterImage;
+}
+
+void reference_image(uint8_t* data, int32_t length, int action) {
+    if (!is_image(data, length)) return;
+    if (action == 2) {
+        cadaux_notify(AUX_EVENT_DELETED, -990, data, nullptr);
+        return;
+    }
+    image_words_clear(data);
+    if (action == 0) return;
+    if (read_i16(data) == kCadauxLinkedImage)
+        cadaux_image_load(data, 0);
+    else
+        cadaux_raster_load(data, 0);
+}
+
 // The store binds the built-in type through these.
 struct builtin_registration {
     builtin_registration() {
         cadaux_builtin = cadaux_hooks{cadaux_notify,     cadaux_draw,       cadaux_extent,
                                       cadaux_set_call_context, cadaux_image_load, cadaux_raster_load,
-                                      ole_drawing_has_links, ole_update_links, ole_forget_links};
+                                      ole_drawing_has_links, ole_update_links, ole_forget_links,
+                                      reference_image};
     }
 } registration;
 }  // namespace

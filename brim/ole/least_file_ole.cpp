@@ -1,6 +1,6 @@
 // OLE and add-on services that the drawing file commands call, in their least forms.
 #include "exchange/binder.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 #include "ole/least_file_ole.h"
 
 #include "core/drawing_records.h"

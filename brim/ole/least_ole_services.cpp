@@ -4,6 +4,7 @@
 #include "ole/least_ole_services.h"
 #include "core/drawing_parts.h"
 #include "core/drawing_records.h"
+#include "store/store.h"
 
 // least form: server documents come with the OLE server.
 void olesrv_release_document(void*) {}
@@ -24,4 +25,8 @@ void document_release(krd* drawing) {
 }
 const drawing_part document_part{0, nullptr, 20, document_release};
 const drawing_part_registration document_registration{&document_part};
+}  // namespace
+
+namespace {
+const notice_fill<void*> document_changed_fill{store_embedded_document_changed, olesrv_mark_dirty};
 }  // namespace

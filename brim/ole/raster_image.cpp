@@ -22,6 +22,7 @@
 #include "api/api_edit.h"
 #include "api/api_osl.h"
 #include "api/api_queries.h"
+#include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
@@ -42,6 +43,7 @@
 #include "ole/cadaux.h"
 #include "store/aux_records.h"
 #include "store/record_read.h"
+#include "store/store.h"
 #include "store/undo.h"
 #include "zrd/zrd.h"
 
@@ -741,3 +743,9 @@ int raster_images_loaded() {
     for (const auto& r : g_rasters) n += r.image ? 1 : 0;
     return n;
 }
+
+namespace {
+// A scanned raster image turns its picture when its instance turns.
+const question_fill<bool, const object_header*, double> turned_fill{store_instance_turned_by_type,
+                                                                   raster_instance_rotate};
+}  // namespace

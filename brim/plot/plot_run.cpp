@@ -9,6 +9,7 @@
 
 #include "display/gdi_layer.h"
 #include "core/dialog_centre.h"
+#include "core/key_poll.h"
 #include "display/redraw.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -18,6 +18,7 @@
 #include "api/api_queries.h"
 #include "api/least_edit.h"
 #include "api/view_api.h"
+#include "core/message_boxes.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"

@@ -7,6 +7,7 @@
 #include "api/api_queries.h"
 #include "api/least_edit.h"
 #include "api/view_api.h"
+#include "core/menus.h"
 #include "kro_records.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
@@ -48,7 +49,6 @@
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 
 namespace {

@@ -12,7 +12,7 @@ int32_t process_command();
 // depend on it.
 void sel_display_clear();
 // When the selection changed: enables or greys the commands that need a selection.
-void sel_menu_refresh();
+void menus_selection_refresh();
 // Enables (empty 0) or greys (empty 1) the commands that need a selection, while the
 // keyboard focus is in the current view.
 void menu_enable_selection_cmds(int16_t empty);

@@ -39,7 +39,7 @@ void menu_enable_selection_cmds(int16_t empty) {
     CTbrUpdateMenuBarEnabled(ids.data(), flags.data());
 }
 
-void sel_menu_refresh() {
+void menus_selection_refresh() {
     if (!app->selection_changed) return;
     app->selection_changed = 0;
     ole_object_menu_refresh();

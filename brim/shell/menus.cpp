@@ -197,7 +197,8 @@ namespace {
 // The menus answer the menu notices of the areas below the shell.
 struct notices_registration {
     notices_registration() {
-        menu_notices_set(menu_notices{menus_update_state, menus_switch_2d3d, menus_send_title, menus_context_menu});
+        menu_notices_set(menu_notices{menus_update_state, menus_switch_2d3d, menus_send_title, menus_context_menu,
+                                      menus_selection_refresh});
     }
 } registration;
 }  // namespace

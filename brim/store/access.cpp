@@ -2,29 +2,17 @@
 #include <cstring>
 #include <vector>
 
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "store/osl.h"
+#include "store/purge.h"
 #include "win32.h"
-#include "ole/least_ole_services.h"
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
-#include "zrd/drawing_files.h"
 #include "store/ref_records.h"
-#include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
 #include "store/symbol_masters.h"
@@ -197,12 +185,14 @@ int obj_set_flag(object_id id, int bit, int op) {
     return h->flags & bit;
 }
 
+notice<void*> store_embedded_document_changed{};
+
 void obj_mark_modified(object_header* record) {
     if (cur_krd == nullptr) return;
     if (record != nullptr && objid_is_stored(record->segid) && !(record->flags & OBJ_DELETED))
         osl_rename_object(record->segid, record->segid);
     cur_krd->modified = 1;
-    if (cur_krd->ole_document != nullptr) olesrv_mark_dirty(cur_krd->ole_document);
+    if (cur_krd->ole_document != nullptr) store_embedded_document_changed.send(cur_krd->ole_document);
 }
 
 int obj_remove(object_id id) {
@@ -217,17 +207,6 @@ int obj_remove(object_id id) {
     page_index_update(cur_krd, page);
     osl_rename_object(id, -1);
     return 0;
-}
-
-void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour) {
-    if (cur_krd == nullptr || cur_krd->pages == nullptr) return;
-    for (int page = 0; page < kMaxPages; ++page) {
-        if (cur_krd->pages[page].layer != layer) continue;
-        for (int seq = first_seq; seq <= last_seq; ++seq) {
-            const object_id id = objid_make(seq, page);
-            if (draw_obj_2d_by_id(id, colour) == 0 && !keep) obj_remove(id);
-        }
-    }
 }
 
 int obj_pack(int mask, int purge) {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/api_address.h"
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kro_constants.h"

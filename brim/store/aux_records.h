@@ -136,8 +136,16 @@ int aux_extents(const object_header* instance, const uint8_t* data, int32_t min[
 // Replaces a box by the bounding box of its corners turned about the origin (dims 2: one
 // angle, 4 corners; dims 3: three angles, 8 corners).
 void aux_box_rotate_extents(int dims, const double* angles, int32_t min[3], int32_t max[3]);
-// Draws one aux instance in the current view.
-void aux_draw_object(const object_header* instance, int transform, int colour, int resolved_colour);
+// The aux data object an instance uses (or the record after it in a reference stream),
+// with the instance's scales and rotations; record and type null when there is none.
+struct aux_instance_found {
+    double scale[3] = {1, 1, 1};
+    double angle[3] = {0, 0, 0};
+    object_header* record = nullptr;
+    aux_type* type = nullptr;
+    uint8_t* data = nullptr;
+};
+aux_instance_found aux_instance_find(const object_header* instance);
 // The id of the aux data object to use in the current mode, copied for this mode on
 // first use; -990 on failure.
 object_id aux_for_current_mode(const object_header* instance);

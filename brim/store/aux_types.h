@@ -66,5 +66,9 @@ struct cadaux_hooks {
     bool (*has_links)();
     void (*update_links)();
     void (*forget_links)();
+    // A CADAUX data block in a reference drawing's stream: an image's words cleared when
+    // the stream is written (action 0), the image loaded when a part is cached for
+    // drawing (1), released when the cache is dropped (2). Other subtypes are left alone.
+    void (*reference_image)(uint8_t* data, int32_t length, int action);
 };
 extern cadaux_hooks cadaux_builtin;

@@ -18,10 +18,7 @@
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
-#include "zrd/drawing_files.h"
 #include "store/ref_records.h"
-#include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 
 namespace {

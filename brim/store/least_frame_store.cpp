@@ -1,7 +1,6 @@
 // Drawing-file and clipboard services of start-up, the main loop and the frame, in their
 // least forms. Each is weak, so that its part's own definition takes its place once
 // linked in.
-#include "commands/file_commands.h"
 #include "store/least_frame_store.h"
 
 #include "core/app_record.h"

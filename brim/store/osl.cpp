@@ -2,6 +2,7 @@
 #include "store/osl.h"
 
 #include "core/drawing_parts.h"
+#include "core/menus.h"
 #include "store/osl_internal.h"
 
 #include <algorithm>
@@ -9,18 +10,9 @@
 #include <new>
 #include <unordered_map>
 
-#include "api/api_flash.h"
 #include "core/drawing_records.h"
-#include "display/view_state.h"
-#include "shell/dispatch.h"
-#include "shell/menus.h"
 #include "core/settings_ini.h"
-#include "shell/startup.h"
-#include "shell/status_bar.h"
-#include "shell/windows.h"
 #include "win32.h"
-#include "input/rubber_band.h"
-#include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "store/store.h"
 
@@ -275,9 +267,11 @@ osl* osl_new(int32_t flags) {
     return list;
 }
 
+notice<const osl*> osl_list_freed{};
+
 void osl_delete(osl* list) {
     if (list == nullptr) return;
-    flash_list_freed(list);
+    osl_list_freed.send(list);
     delete list->index;
     mem_free(list->entries);
     mem_free(list->vertices);

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
+
 #include "kro_records.h"
 
 inline constexpr int32_t kOslFree = -990;      // the id of a free entry slot
@@ -107,6 +109,12 @@ int osl_vertex_reset(osl* list);
 int osl_vertex_next(osl* list);
 // The change notice: new_id -1 removed, equal ids changed in place, else replaced.
 int osl_rename_object(int32_t old_id, int32_t new_id);
-int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int edit_delete);
+// The lists follow an object replaced by a new one, then the old one goes: removed, or
+// deleted through edit_delete (the interface's delete, which logs and erases it), or
+// flagged deleted.
+int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int32_t (*edit_delete)(int32_t) = nullptr);
 int osl_save_previous(const osl* list);
 int osl_restore_previous(osl* list);
+
+// A list is being freed: whatever keeps it (the selection flash) lets it go.
+extern notice<const osl*> osl_list_freed;

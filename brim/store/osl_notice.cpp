@@ -3,29 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_attr_edit.h"
-#include "api/api_queries.h"
-#include "api/least_edit.h"
-#include "api/view_api.h"
 #include "kro_records.h"
-#include "macro/macro_bar.h"
-#include "macro/macro_windows.h"
 #include "win32.h"
-#include "api/least_api_services.h"
 #include "kro_constants.h"
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
@@ -34,10 +16,7 @@
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
-#include "zrd/drawing_files.h"
 #include "store/ref_records.h"
-#include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 
@@ -154,7 +133,7 @@ int osl_rename_object(int32_t old_id, int32_t new_id) {
         object_header* linked = nullptr;
         if (obj_locate(linked_id, &linked) == 0) {
             if (linked->pos_x != new_rec->pos_x || linked->pos_y != new_rec->pos_y || linked->pos_z != new_rec->pos_z) {
-                draw_obj_2d(new_rec, -1);
+                store_show_object.ask(0, new_rec, -1);
                 linked->pos_x = new_rec->pos_x;
                 linked->pos_y = new_rec->pos_y;
                 linked->pos_z = new_rec->pos_z;
@@ -167,14 +146,14 @@ int osl_rename_object(int32_t old_id, int32_t new_id) {
     return 0;
 }
 
-int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int edit_delete) {
+int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int32_t (*edit_delete)(int32_t)) {
     osl_rename_object(old_id, new_id);
     app->osl_replacing = 1;
     int result;
     if (remove)
         result = obj_remove(old_id);
-    else if (edit_delete)
-        result = KroEditDelete(old_id);
+    else if (edit_delete != nullptr)
+        result = edit_delete(old_id);
     else
         result = obj_set_flag(old_id, OBJ_DELETED, 1);
     app->osl_replacing = 0;

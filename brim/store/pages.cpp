@@ -9,28 +9,17 @@
 #include "core/memory.h"
 #include "lumerk.h"
 #include "store/lock_file.h"
+#include "store/reference.h"
 #include "store/symbol_masters.h"
 #include "store/transform.h"
 #include "geometry/xform_stack.h"
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "least_kra.h"
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
-#include "zrd/drawing_files.h"
 #include "store/ref_records.h"
-#include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 #include "store/store_internal.h"
 
@@ -106,6 +95,9 @@ int store_new() {
 }
 
 notice<krd*> store_pages_made{};
+question<int, const object_header*, int> store_show_object{};
+question<int16_t, const char*, int32_t, int32_t> store_key_relation_moved{};
+question<bool, const object_header*, double> store_instance_turned_by_type{};
 notice<krd*> store_pages_released{};
 
 int page_table_init() {

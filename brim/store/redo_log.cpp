@@ -2,16 +2,12 @@
 // about to take away.
 #include <cstring>
 
-#include "api/api_attr_edit.h"
-#include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
 #include "store/osl.h"
-#include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
+#include "core/message_boxes.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "quillan.h"

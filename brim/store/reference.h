@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "store/least_reference_files.h"
-#include "store/least_ref_stream.h"
 #include "store/ref_records.h"
 
 struct object_header;
@@ -42,47 +40,25 @@ int ref_walk_next(object_header** record, int skip_aux);
 // byte n / 8) for `layers` layers: the caller's mask has (layers + 7) / 8 bytes. The
 // stream's own 32-byte mask covers layers 0-255 only. 0, or -99 without a stream.
 int ref_layer_mask(uint8_t* mask, int layers);
+// The cached part of the stream dropped, its images released.
+void ref_release_images();
+// The stream file closed and deleted.
+void ref_stream_delete();
 
-// The file of an entry's stored name: as it is when it names an existing file with its
-// folder, else its last part looked for in the current drawing's folder, the drawing
-// folder, the reference-drawing folder and the reference-file folder.
-std::string ref_locate(const char* stored);
+// The path of the current drawing's reference stream in the work folder.
+std::string ref_stream_path();
+// The stream's header: version, count, and every entry in use with its layer states.
+std::vector<uint8_t> ref_stream_header_bytes();
+// The state of a layer of a reference entry (selectable when the entry keeps none).
+int16_t ref_layer_state(const ref_entry* e, int layer);
 
-// Row actions of the reference manager on entry `index` of the current drawing's table.
-// Move: two points shift the reference (its window drawn as a box on the cursor). Window:
-// the reference drawing is opened in a window of its own, two corners picked in it are
-// stored as the entry's window, and the window is closed again. 0, or -99 when nothing
-// was picked ("Nothing selected") or the drawing could not be opened.
-int32_t ref_move(int16_t index);
-int32_t ref_window(int16_t index);
+// The current drawing's reference stream file name inside the work-file folder; "" when
+// it has none.
+const char* ref_stream_name();
 
-// DWG and DXF references: every active entry naming such a file gets a drawing-file copy
-// made through the translator (ref_convert_file), which the attach reads in its place
-// (the attach makes what is missing itself). The copy lives in the program's temporary
-// folder, never beside the source. 0, or -99 when a conversion failed (shown and logged).
-int32_t ref_check_files();
-// The copy of one stored name made ready: 0 with its path (made now when missing, left by
-// an earlier run or older than its source), 1 for a name of another type, -99 when the
-// conversion failed.
-int ref_converted_ready(const char* stored, char* copy, size_t size);
-int32_t ref_convert_file(const char* file_name, const char* new_name);
-// The copy of a DWG or DXF reference (`source` as stored in an entry) in the temporary
-// folder: false for a name of another type.
-bool ref_converted_copy_of(const char* source, char* out, size_t size);
-
-// The reference list file (REF): the stream copied to a file and associated with the
-// drawing; a list file made the drawing's stream. 0 or -99.
-int32_t ref_list_save_as(const char* file_name);
-int32_t ref_list_update(const char* file_name);
-
-// Attaches a drawing as a new reference through the reference manager. 0 or -99.
-int32_t drawing_add_as_reference(const char* file_name);
-
-// The converted records of one reference drawing, now current in a temporary context,
-// appended to the 2D and 3D parts; the layer mask marks the layers used. 0, or -99 when
-// the walk was stopped.
-int ref_copy_objects(ref_entry* entry, std::vector<uint8_t>* part2d, std::vector<uint8_t>* part3d,
-                     uint8_t mask[kRefLayerMaskBytes], double ratio);
-
-// Fills layer states from a layer file of the current layout. 0 or -99.
-int32_t ref_layer_file_read(const char* file_name, ref_entry* entry);
+// Reference settings files: the two old layouts converted from their bytes, and the
+// current one read from and written to an open file. 0, or -99.
+int32_t ref_rfs_convert_100(const uint8_t* bytes);
+int32_t ref_rfs_convert_101(const uint8_t* bytes, const uint8_t* tail);
+int32_t ref_stream_header_read(int32_t file);
+int32_t ref_stream_header_write(int32_t file);

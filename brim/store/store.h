@@ -48,6 +48,17 @@ int page_table_init();
 // the file they were read from (the reader's mapped blocks, its old sections) lets them go.
 extern notice<krd*> store_pages_made;
 extern notice<krd*> store_pages_released;
+// The store draws nothing itself: where it must show an object at once it asks the
+// display, which answers as draw_obj_2d does (filled by the display area).
+extern question<int, const object_header*, int> store_show_object;
+// An object that carries a database key has a new id: the attribute database moves the
+// key's relation to it (KRO_OK; KRO_ERROR also while no attribute database exists).
+extern question<int16_t, const char*, int32_t, int32_t> store_key_relation_moved;
+// An aux instance is about to turn: true when its type turned its picture itself (a
+// scanned raster image), so that the instance keeps its placement.
+extern question<bool, const object_header*, double> store_instance_turned_by_type;
+// A drawing served to a container changed: the embedding area marks its document dirty.
+extern notice<void*> store_embedded_document_changed;
 void obj_slots_reset();
 void drawing_store_release(int keep_files);
 void page_table_free();
@@ -103,7 +114,6 @@ int layer_walk_test(int selectable, int displayed, int all, int layer);
 int obj_set_flag(object_id id, int bit, int op);
 void obj_mark_modified(object_header* record);
 int obj_remove(object_id id);
-void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour);
 int obj_pack(int mask, int purge);
 // The store as it stands before records are made only for a moment (a symbol placed to
 // draw its picture): the id counter and the page table, so that obj_remove_made_since can

@@ -8,7 +8,6 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "kr/paths.h"
-#include "zrd/drawing_files.h"
 
 void folder_strip_separator(char* path) {
     size_t n = std::strlen(path);

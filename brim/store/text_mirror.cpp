@@ -5,17 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "fonts/stroke_font.h"

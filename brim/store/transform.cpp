@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "attributes/least_attrdb.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -16,7 +15,6 @@
 #include "kro_constants.h"
 #include "least_kra.h"
 #include "lumerk.h"
-#include "ole/raster_image.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -212,7 +210,7 @@ object_id obj_commit_rebuilt(object_id old_id, const std::vector<uint8_t>& rec) 
     if ((head.app_flags & APP_DB_KEY) && obj_locate(made, &h) == 0) {
         char key[256] = {};
         obj_db_key_copy(h, key);
-        if (pellor_alter_relation_id(key, old_id, made) == KRO_ERROR) show(7082);
+        if (store_key_relation_moved.ask(static_cast<int16_t>(KRO_ERROR), key, old_id, made) == KRO_ERROR) show(7082);
     }
     osl_replace_and_delete(old_id, made, 0, 0);
     undo_end_group();
@@ -467,7 +465,7 @@ object_id obj_rotate_2d(object_id id, int32_t cx, int32_t cy, double angle) {
         set_half(c, kTextAngle, static_cast<int16_t>(a));
     }
     // A scanned raster image turns its picture, not its instance's placement.
-    if (is_instance(kind) && !raster_instance_rotate(c, angle)) compose_instance(c, angle, 1.0, 1.0);
+    if (is_instance(kind) && !store_instance_turned_by_type.ask(false, c, angle)) compose_instance(c, angle, 1.0, 1.0);
     if (!is_instance(kind)) recompute(c);
     return commit(id, rec);
 }

@@ -21,9 +21,6 @@
 #include "store/vertex_layout.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
-#include "symbols/symbol_files.h"
 
 namespace {
 

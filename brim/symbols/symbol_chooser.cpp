@@ -21,7 +21,7 @@
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_find.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 #include "win32.h"
 
 namespace {

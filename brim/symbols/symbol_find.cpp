@@ -16,6 +16,7 @@
 
 #include "api/least_file_api.h"  // KroAbort
 #include "core/app_record.h"
+#include "core/key_poll.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 

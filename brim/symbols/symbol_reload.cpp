@@ -10,6 +10,7 @@
 #include "api/least_file_api.h"  // KroAbort
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/key_poll.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"

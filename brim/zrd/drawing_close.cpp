@@ -8,6 +8,7 @@
 #include <string>
 
 #include "attributes/least_attrdb.h"
+#include "commands/reference_attach.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"

@@ -72,7 +72,4 @@ inline constexpr int kCheckStop = -301;    // obj_check_one: the user stopped th
 int drawing_check_objects();
 int obj_check_one(object_id id);
 int obj_check_instance(object_header* record);
-// Marks every definition and aux data record, then clears the mark on what is used.
-void purge_mark_unreferenced();
-void purge_clear_refs(const object_header* instance);
 

@@ -42,7 +42,6 @@
 #include "store/aux_records.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/store.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_reload.h"

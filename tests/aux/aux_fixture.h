@@ -17,7 +17,6 @@
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 
 inline std::string aux_fixture_library() {
     char exe[4096];

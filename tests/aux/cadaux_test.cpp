@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "api/api_address.h"
+#include "core/api_address.h"
 #include "api/undo_replay.h"
 #include "aux_fixture.h"
 #include "display/aux_draw.h"

@@ -12,7 +12,7 @@
 
 #include "exchange/binder.h"
 #include "exchange/dxf_translator.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kro_constants.h"
+#include "core/message_boxes.h"
 #include "kro_records.h"
 
 struct osl;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
+#include "core/menus.h"
 #include "shell/dispatch.h"
 #include "shell/status_bar.h"
 #include "kro_constants.h"

@@ -2,6 +2,7 @@
 #include "fakes.h"
 
 #include "../store/drawing_fixture.h"
+#include "core/key_poll.h"
 #include "kro_constants.h"
 
 namespace fakes {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "commands/reference_attach.h"
 #include "exchange/dxf_block_symbols.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_options.h"

@@ -3,6 +3,7 @@
 // the activation's context switch and the views' scroll bars.
 #include "frame_fixture.h"
 
+#include "core/key_poll.h"
 #include "display/view_map.h"
 #include "shell/dispatch.h"
 #include "input/input_loop.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kro_records.h"
+#include "core/message_boxes.h"
 #include <cstdint>
 
 extern "C" {

@@ -4,6 +4,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_osl.h"
+#include "core/message_boxes.h"
 #include "kro_constants.h"
 #include "macro/macro_lists.h"
 

@@ -2,6 +2,7 @@
 // purge marks.
 #include "openclose_fixture.h"
 #include "store/aux_records.h"
+#include "store/purge.h"
 #include "store/store.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "kr/clock.h"
+#include "commands/reference_attach.h"
 #include "kr/driver.h"
 #include "kr/input.h"
 #include "kr/files.h"

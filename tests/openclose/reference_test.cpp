@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "api/api_symbols.h"
+#include "commands/reference_attach.h"
 #include "display/view_commands.h"
 #include "display/view_map.h"
 #include "geometry/xform_stack.h"
@@ -32,7 +33,6 @@
 #include "store/app_data.h"
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/record_read.h"
 #include "store/reference.h"
 #include "store/store.h"

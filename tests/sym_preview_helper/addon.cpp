@@ -8,6 +8,7 @@
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/key_poll.h"
 #include "input/input_loop.h"
 #include "core/settings_record.h"
 #include "store/builders.h"

@@ -11,6 +11,7 @@
 #include "display/drawers.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
+#include "display/vector_capture.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "macro/recording.h"

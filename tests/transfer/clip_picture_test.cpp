@@ -8,6 +8,7 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_builders.h"
+#include "display/vector_capture.h"
 #include "display/view3d_orient.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"

@@ -10,6 +10,7 @@
 #include "api/api_symbols.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
+#include "display/vector_capture.h"
 #include "store/aux_records.h"
 #include "store/osl.h"
 #include "kro_constants.h"

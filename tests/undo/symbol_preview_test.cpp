@@ -9,7 +9,7 @@
 #include "core/drawing_records.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"
-#include "store/preview.h"
+#include "symbols/preview.h"
 #include "symbols/symbol_files.h"
 #include "undo_fixture.h"
 #include "win32.h"

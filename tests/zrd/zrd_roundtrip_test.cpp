@@ -9,7 +9,6 @@
 #include "store/undo.h"
 #include "zrd/drawing_files.h"
 #include "zrd/zrd.h"
-#include "store/least_store_services.h"
 #include "store/aux_records.h"
 #include "store/ref_records.h"
 #include "store/store.h"

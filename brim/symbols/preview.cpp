@@ -1,5 +1,5 @@
 // Drawing previews written on save and shown in the Load File dialog.
-#include "store/preview.h"
+#include "symbols/preview.h"
 
 #include <algorithm>
 #include <cstdio>

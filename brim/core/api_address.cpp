@@ -1,5 +1,5 @@
 // Addresses kept in 32-bit record fields: handles of global memory blocks.
-#include "api/api_address.h"
+#include "core/api_address.h"
 
 #include <cstring>
 
