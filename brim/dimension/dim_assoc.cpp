@@ -19,6 +19,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"
+#include "store/assoc_records.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "strings_lib.h"
@@ -238,3 +239,10 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
 }
 
 }  // extern "C"
+
+namespace {
+// The store reaches associative bodies through the associative library.
+struct assoc_registration {
+    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties}; }
+} registration;
+}  // namespace

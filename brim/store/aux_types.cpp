@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "store/assoc_records.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]) {
 }
 
 cadaux_hooks cadaux_builtin{};
+assoc_entries assoc_library{};
 
 bool aux_type_is_cadaux(const aux_type* type) { return type != nullptr && type->library == nullptr; }
 

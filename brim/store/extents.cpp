@@ -16,7 +16,7 @@
 #include "store/reference.h"
 #include "win32.h"
 #include "quillan.h"
-#include "least_kra.h"
+#include "store/assoc_records.h"
 #include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
 #include "lumerk.h"
@@ -228,7 +228,7 @@ void obj_extents_2d(const object_header* r, int32_t* x1, int32_t* y1, int32_t* x
         }
         case KIND_ASSOC: {
             int32_t box[4];
-            if (KraExtents(const_cast<uint8_t*>(obj_data(r)), box) == 2) add_box(x1, y1, x2, y2, box[0], box[1], box[2], box[3]);
+            if (assoc_library.extents != nullptr && assoc_library.extents(const_cast<uint8_t*>(obj_data(r)), box) == 2) add_box(x1, y1, x2, y2, box[0], box[1], box[2], box[3]);
             break;
         }
         case KIND_ELLIPSE:

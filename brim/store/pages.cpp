@@ -15,7 +15,7 @@
 #include "geometry/xform_stack.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "least_kra.h"
+#include "store/assoc_records.h"
 #include "store/undo.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
@@ -181,7 +181,7 @@ void assoc_clear_all() {
     app->walk_restart = 1;
     object_header* rec = nullptr;
     while (obj_walk_next(&rec, 0) == 0)
-        if (rec->type == KIND_ASSOC) KraClear(obj_data(rec));
+        if (rec->type == KIND_ASSOC && assoc_library.clear != nullptr) assoc_library.clear(obj_data(rec));
 }
 
 void page_table_changed() {

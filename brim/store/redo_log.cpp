@@ -11,7 +11,7 @@
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "quillan.h"
-#include "least_kra.h"
+#include "store/assoc_records.h"
 #include "store/store.h"
 #include "store/undo_internal.h"
 
@@ -212,7 +212,8 @@ void redo_log_dimset(const undo_record* u) {
     }
     // The object's setup or text as it is now, read from the associative library.
     int32_t current[318] = {};
-    const bool read = KraEditProperties(const_cast<uint8_t*>(obj_data(h)), current, 1) == 2;
+    const bool read = assoc_library.edit_properties != nullptr &&
+                      assoc_library.edit_properties(const_cast<uint8_t*>(obj_data(h)), current, 1) == 2;
     if (!read) KroPutErrorMsg(undo_message(2034).c_str());
     if (u->sub_kind == UNDO_DIM_TEXT) reinterpret_cast<char*>(current)[55] = '\0';
     // Without it, redo gives the object back what Undo gave it: no change rather than

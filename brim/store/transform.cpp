@@ -13,7 +13,7 @@
 #include "store/text_mirror.h"
 #include "store/osl.h"
 #include "kro_constants.h"
-#include "least_kra.h"
+#include "store/assoc_records.h"
 #include "lumerk.h"
 #include "store/record_read.h"
 #include "store/store.h"
@@ -613,7 +613,7 @@ object_id obj_mirror_2d(object_id id, const int32_t a[2], const int32_t b[2]) {
             // The associative library mirrors its own record in place.
             object_header* h = nullptr;
             if (obj_get(id, &h) != 0) return kOff;
-            if (KraMirror(obj_data(h), a, b) != 2) {
+            if (assoc_library.mirror == nullptr || assoc_library.mirror(obj_data(h), a, b) != 2) {
                 show(1119);
                 return kOff;
             }

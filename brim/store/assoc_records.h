@@ -1,0 +1,15 @@
+// Associative objects (dimensions and area textures that follow what they measure) are
+// records of the store whose bodies the associative library understands. The dimension
+// area binds these entries to that library when the Brim library loads, so that the
+// store can ask for a body's extents, mirror it, read its properties and drop what it
+// holds without knowing the library. An entry left empty answers as a failed call.
+#pragma once
+#include <cstdint>
+
+struct assoc_entries {
+    int32_t (*extents)(void* body, int32_t box[4]);                                // 2 with the box
+    int32_t (*clear)(void* body);                                                   // releases its lists
+    int32_t (*mirror)(void* body, const int32_t first[2], const int32_t second[2]);  // 2 when mirrored
+    int32_t (*edit_properties)(void* body, void* setup, int16_t direction);       // 2 when read or written
+};
+extern assoc_entries assoc_library;
