@@ -9,7 +9,6 @@
 #include "kr/clock.h"
 #include "kro_constants.h"
 #include "lumerk.h"
-#include "store/password.h"
 
 krd* cur_krd = nullptr;
 settings_record* cur_settings = nullptr;

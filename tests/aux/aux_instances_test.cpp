@@ -1,6 +1,7 @@
 // Aux instances: extents, drawing colours, the copy of their aux data for the other
 // mode and the subtype of a "CADAUX" instance.
 #include "aux_fixture.h"
+#include "display/drawers.h"
 #include "geometry/xform_stack.h"
 
 namespace {

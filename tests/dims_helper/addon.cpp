@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "kro_constants.h"
-#include "core/message_boxes.h"
 #include "kro_records.h"
 
 struct osl;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "kro_records.h"
-#include "core/message_boxes.h"
 #include <cstdint>
 
 extern "C" {
