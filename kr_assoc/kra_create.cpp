@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "api/api_accessors.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
 #include "core/message_boxes.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "api/api_draw.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "api/api_symbols.h"
 #include "kra.h"
 #include "kra_prims.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/api_symbols.h"
 #include "core/message_boxes.h"
 #include "dimension/dim_marker_symbols.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"

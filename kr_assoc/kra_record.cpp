@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/api_settings.h"
 #include "core/drawing_records.h"
 #include "store/osl.h"

@@ -14,6 +14,7 @@
 #include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "api/api_settings.h"
+#include "display/draw_interface.h"
 #include "display/primitives.h"
 #include "core/context_fields.h"
 #include "core/message_boxes.h"

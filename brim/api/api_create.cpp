@@ -18,6 +18,7 @@
 #include "core/not_available.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "display/draw_interface.h"
 #include "geometry/curve_gen.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"

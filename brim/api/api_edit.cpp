@@ -11,6 +11,7 @@
 
 #include "api/api_builders.h"
 #include "api/api_settings.h"
+#include "display/draw_interface.h"
 #include "store/transform.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
@@ -156,21 +157,6 @@ edit_group::~edit_group() {
 }
 
 extern "C" {
-
-int16_t KroEditDraw(int32_t id, int16_t mode) {
-    object_header* h = live(id);
-    if (h == nullptr) return kError16;
-    int colour = mode;
-    switch (mode) {
-        case KRO_ERASE: colour = 0; break;
-        case KRO_HIGHLIGHT: colour = app->highlight_color; break;
-        case KRO_OBJECT_COLOR: colour = -1; break;
-        case KRO_OSLHIGHLIGHT: colour = app->highlight_color <= 1 ? 2 : app->highlight_color - 1; break;
-        default: break;
-    }
-    const int drawn = kind_is_3d(h->type) ? draw_obj_3d_by_id(id, colour) : draw_obj_2d_by_id(id, colour);
-    return drawn == -99 ? kError16 : kOk16;
-}
 
 int32_t KroEditDelete(int32_t id) {
     if (live(id) == nullptr) return KRO_ERROR;

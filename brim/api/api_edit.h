@@ -7,9 +7,6 @@
 #include "kro_records.h"
 
 extern "C" {
-// Draws one object: -1 erase, -2 highlighted, -3 in its own colour, -4 in the list
-// highlight; any other value is handed to the drawer as a colour.
-int16_t KroEditDraw(int32_t id, int16_t mode);
 int32_t KroEditDelete(int32_t id);
 int32_t KroEditDeleteLast();
 int32_t KroEditDeleteUndo(int32_t id);

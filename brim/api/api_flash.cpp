@@ -6,6 +6,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_ini.h"
+#include "display/draw_interface.h"
 #include "kro_constants.h"
 #include "win32.h"
 

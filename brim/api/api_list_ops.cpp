@@ -34,15 +34,6 @@ osl* own_list() { return cur_krd != nullptr ? cur_krd->selection : nullptr; }
 // NULL is the drawing's own list; null when there is none.
 osl* resolve(osl* list) { return list != nullptr ? list : own_list(); }
 
-int colour_index(int32_t mode) {
-    switch (mode) {
-        case KRO_ERASE: return 0;
-        case KRO_HIGHLIGHT: return app->highlight_color;
-        case KRO_OSLHIGHLIGHT: return app->highlight_color <= 1 ? 2 : app->highlight_color - 1;
-        default: return mode >= 1 && mode <= 255 ? mode : -1;
-    }
-}
-
 // The whole-object entries of a list, in scan order.
 std::vector<int32_t> whole_objects(osl* list) {
     std::vector<int32_t> ids;
@@ -57,26 +48,6 @@ std::vector<int32_t> whole_objects(osl* list) {
 }  // namespace
 
 extern "C" {
-
-int32_t KroObjDraw(osl* list, int32_t colour) {
-    osl* l = resolve(list);
-    if (l == nullptr || l->count == 0) return KRO_ERROR;
-    const int index = colour_index(colour);
-    osl_scan_reset(l);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(l, &id, &vcount) == 0) {
-        int16_t kind = 0, layer = 0;
-        if (KroObjType(id, &kind, &layer) != kOk || kind < 1 || kind > 18 || kind == KRO_UNKNOWN ||
-            kind == KRO_AUXMASTER)
-            return KRO_ERROR;
-        const bool is_3d = (kind >= 8 && kind <= 12) || kind == 15;
-        if (is_3d != (app->mode_3d != 0) || vcount != 0) continue;
-        const int drawn = is_3d ? draw_obj_3d_by_id(id, index) : draw_obj_2d_by_id(id, index);
-        if (drawn == -99) return KRO_ERROR;
-    }
-    return KRO_OK;
-}
 
 int16_t KroObjDelete(osl* list) {
     osl* l = resolve(list);

@@ -8,7 +8,6 @@
 #include "kro_records.h"
 
 extern "C" {
-int32_t KroObjDraw(osl* list, int32_t colour);
 int16_t KroObjDelete(osl* list);
 int16_t KroObjDeleteUndo(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, int16_t mode);
 }

@@ -3,8 +3,9 @@
 // argument checks, its macro lines and the associative updates come with it.
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"

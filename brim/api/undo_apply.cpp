@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/view_api.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
 #include "api/least_api_services.h"
 #include "api/api_attr_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "api/least_edit.h"
 #include "api/undo_replay.h"
 #include "attributes/least_attrdb.h"

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

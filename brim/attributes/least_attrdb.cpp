@@ -11,6 +11,7 @@
 #include "core/file_layer.h"
 #include "kro_constants.h"
 #include "store/store.h"
+#include "zrd/attribute_section.h"
 
 namespace {
 std::map<const krd*, std::vector<uint8_t>>& kept() {
@@ -61,4 +62,14 @@ namespace {
 // The store asks to move a key's relation when a keyed object gets a new id.
 const question_fill<int16_t, const char*, int32_t, int32_t> key_moved_fill{store_key_relation_moved,
                                                                           pellor_alter_relation_id};
+}  // namespace
+
+namespace {
+// Drawing files read and write the attribute section through these.
+struct section_registration {
+    section_registration() {
+        attribute_section = attribute_section_entries{attrdb_copy_with_drawing, attrdb_single_matches,
+                                                      attrdb_forget_drawing, attrdb_delete_files};
+    }
+} section_registration_instance;
 }  // namespace

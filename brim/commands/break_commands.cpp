@@ -5,6 +5,7 @@
 
 #include "api/api_edit.h"
 #include "commands/segment_pick.h"
+#include "display/draw_interface.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "geometry/data_records.h"

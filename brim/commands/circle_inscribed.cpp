@@ -7,8 +7,9 @@
 
 #include "api/api_edit.h"
 #include "api/api_line_segment.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "api/api_select.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"

@@ -9,7 +9,8 @@
 #include <cstdio>
 
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/api_settings.h"
 #include "commands/least_segment_services.h"
 #include "commands/segment_pick.h"

@@ -3,6 +3,7 @@
 
 #include "api/api_edit.h"
 #include "core/drawing_records.h"
+#include "display/draw_interface.h"
 #include "store/transform.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"

@@ -4,8 +4,9 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "core/settings_record.h"
 #include "api/api_edit.h"
 #include "store/osl.h"

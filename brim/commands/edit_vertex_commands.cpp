@@ -7,12 +7,13 @@
 #include <limits>
 
 #include "api/api_list_ops.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "api/api_vertex.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
 #include "commands/circle_commands.h"

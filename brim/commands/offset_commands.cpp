@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "commands/segment_pick.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"

@@ -358,3 +358,26 @@ int32_t ref_check_files() {
     }
     return result;
 }
+
+namespace {
+
+// The drawing-file copies of the drawing's references to DWG and DXF files, where this
+// run made them.
+void delete_converted_copies(const krd* d) {
+    if (d->ref_table == nullptr) return;
+    for (int i = 0; i < d->ref_table_size; ++i) {
+        const ref_entry& e = d->ref_table[i];
+        if (e.active != 1) continue;
+        char name[kPathSize];
+        if (!ref_converted_copy_of(e.file_name, name, sizeof name)) continue;
+        if (ref_converted_copy_known(name) && file_exists(name)) {
+            DeleteFile(name);
+            ref_converted_copy_forget(name);
+        }
+    }
+}
+
+// A drawing's files close: the copies its DWG and DXF references made in this run go.
+const notice_fill<const krd*> files_closing_fill{drawing_files_closing, delete_converted_copies};
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "api/api_edit.h"
+#include "display/draw_interface.h"
 #include "store/transform.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

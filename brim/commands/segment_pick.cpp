@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "core/app_record.h"
 #include "core/message_boxes.h"

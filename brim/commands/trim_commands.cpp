@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/least_file_api.h"
 #include "commands/least_segment_services.h"
 #include "commands/segment_pick.h"

@@ -9,6 +9,7 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "core/view_slots.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 
@@ -250,3 +251,8 @@ void temp_context_get(krv** view, krd** drawing, settings_record** settings) {
     *drawing = temp.outer.drawing;
     *settings = temp.outer.settings;
 }
+
+namespace {
+// A discarded drawing keeps no stored views (between its lists and its pages).
+const notice_fill<> discarded_views_fill{drawing_contents_discarded, [] { view_slots_clear(cur_settings); }, 20};
+}  // namespace

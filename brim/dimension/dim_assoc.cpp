@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "api/api_create.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "dimension/dimension.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -243,6 +243,6 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
 namespace {
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
-    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties}; }
+    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete}; }
 } registration;
 }  // namespace

@@ -7,6 +7,7 @@
 #include "api/api_edit.h"
 #include "dimension/dimension.h"
 #include "dimension/dim_marker_symbols.h"
+#include "display/draw_interface.h"
 #include "kro_records.h"
 #include "dimension/least_dim_services.h"
 #include "core/drawing_records.h"

@@ -8,6 +8,7 @@
 // used). A key that is missing or does not hold exactly three integers leaves its colour
 // as it was. The file is looked for in the current folder, else in the program folder.
 #pragma once
+#include "core/color_file.h"
 #include <cstdint>
 
 #include "win32.h"
@@ -20,18 +21,6 @@ extern const uint8_t kDefaultBaseColors[16][3];
 // Installs the sixteen base colours as colours 0-15 of the current drawing, rebuilds all
 // 256 Windows colour values and puts the pen and background colour back into every view.
 void apply_color_table(const uint8_t base[16][3]);
-// Reads "CAD.COL" into 240 consecutive entries (entry 16 of a drawing's palette on).
-// 0, or -99 when no colour file is found.
-int16_t load_color_palette(uint8_t (*destination)[3]);
-// Reads the keys "16" to "255" of section [Colors] of a colour file into 240 entries.
-// Always 0: what cannot be read leaves its entry unchanged.
-int16_t read_color_file(const char* path, uint8_t (*destination)[3]);
-// Splits a text at blanks into integers (as atoi reads them) and returns how many there
-// are; at most `capacity` are stored.
-int16_t parse_int_list(int capacity, const char* text, int32_t* values);
-// A support file of the program ("CAD.COL", "CAD.LNS"): the current folder first, then
-// the program folder. False when neither has it.
-bool find_support_file(const char* name, char* path, int size);
 
 // ---- The COLORS dialog ------------------------------------------------------------------
 // Its work area: allocated when the command starts, freed when it ends.

@@ -10,6 +10,8 @@
 #include "core/drawing_context.h"
 #include "core/key_poll.h"
 #include "core/settings_ini.h"
+#include "core/views_notice.h"
+#include "display/draw_interface.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
 #include "display/grid_draw.h"
@@ -162,7 +164,7 @@ void draw_selection_and_notify() {
         else
             osl_draw_vertex_marks(selection, app->highlight_color, kVertexMarksMode);
     }
-    osl_notify_callbacks(OSL_EVENT_REDRAWN);
+    osl_notify_redrawn();
     if (kept && cur_krd->selection == selection) kept->restore(selection);
 }
 
@@ -231,21 +233,15 @@ int redraw_views(int which) {
 notice<> view_cursor_take_off{};
 notice<> view_cursor3d_lost{};
 
-int osl_notify_callbacks(int event) {
-    if (cur_krd == nullptr || (event != OSL_EVENT_SAVE && event != OSL_EVENT_DISCARD && event != OSL_EVENT_REDRAWN))
-        return 0;
-    int result = 0;
-    for (osl_reg_node* node = cur_krd->registered; node != nullptr;) {
-        osl_reg_node* next = node->next;
-        if (event == OSL_EVENT_REDRAWN && node->list != nullptr && (node->list->flags & kOslHighlighted)) {
+int osl_notify_redrawn() {
+    // Highlighted lists are drawn again, each before its own callback hears of the redraw.
+    return osl_notify_callbacks(OSL_EVENT_REDRAWN, [](osl_reg_node* node) {
+        if (node->list != nullptr && (node->list->flags & kOslHighlighted)) {
             const scan_position position(node->list);
             KroObjDraw(node->list, node->colour);
             position.restore(node->list);
         }
-        if ((node->flags & event) && node->callback != nullptr) result = node->callback(event, node->list, 0, 0);
-        node = next;
-    }
-    return result;
+    });
 }
 
 int invalidate_list_add(HWND window) {
@@ -322,6 +318,9 @@ const notice_fill<> settings_loaded_fill{settings_loaded, [] {
 
 namespace {
 // The selection lists of a discarded drawing are told, then its stored views cleared.
-const notice_fill<> discarded_lists_fill{drawing_contents_discarded, [] { osl_notify_callbacks(OSL_EVENT_DISCARD); }, 10};
-const notice_fill<> discarded_views_fill{drawing_contents_discarded, [] { view_slots_clear(cur_settings); }, 20};
+}  // namespace
+
+namespace {
+// The areas below ask for their redraws through the core's notice.
+const notice_fill<int> redraw_wanted_fill{views_redraw_wanted, [](int which) { redraw_views(which); }};
 }  // namespace

@@ -18,9 +18,9 @@ struct krv;
 int redraw_views(int which);
 // Whether a full redraw is running (a window's paint then joins the invalidate list).
 bool redraw_in_progress();
-// Runs the callbacks of the registered selection lists for event 2, 4 or 8 (8 first draws
-// each highlighted list again in its colour); the result of the last callback.
-int osl_notify_callbacks(int event);
+// The selection lists registered with the drawing hear of a redraw, their highlighted
+// lists drawn again first.
+int osl_notify_redrawn();
 // Adds a window to the list of windows repainted when the redraw ends: 1, or 0 when the
 // list cannot be made or holds 127 windows already.
 int invalidate_list_add(HWND window);

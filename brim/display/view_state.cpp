@@ -120,14 +120,6 @@ void view_slot3d_set(settings_record* s, int slot, const stored_view& v) {
     stored_view_write(v, settings_bytes(s) + kSlot3dViews + kStoredViewSize * slot);
 }
 
-void view_slots_clear(settings_record* s) {
-    if (s == nullptr) return;
-    for (int slot = 0; slot < kViewSlots; ++slot) {
-        std::memset(settings_bytes(s) + kSlot2dWindows + 16 * slot, 0, 16);
-        put_le16(settings_bytes(s) + kSlot3dViews + kStoredViewSize * slot + 88, -1);
-    }
-}
-
 // ---- The 3D view ---------------------------------------------------------------------------
 
 void view3d_params_get(stored_view* out) {

@@ -3,6 +3,7 @@
 // window of the mode not shown, the pending view, and the lines the view commands
 // record while a macro is recorded.
 #pragma once
+#include "core/view_slots.h"
 #include <cstdint>
 
 #include "kro_records.h"
@@ -25,20 +26,10 @@ struct stored_view {
     int16_t plane_adjust;            // only kind 0
     int16_t unused;                  // never written
 };
-inline constexpr int kStoredViewSize = 96;
 
 // The record from and to its 96 little-endian bytes; the last two bytes are left alone.
 stored_view stored_view_read(const uint8_t* bytes);
 void stored_view_write(const stored_view& view, uint8_t* bytes);
-
-// ---- The slot areas of the settings record --------------------------------------------
-inline constexpr int kViewSlots = 10;            // 0-8 the user's views 1-9, 9 only shown
-inline constexpr int kSlot2dWindows = 64;        // 10 x {min x, min y, max x, max y}
-inline constexpr int kSlot2dScales = 224;        // 10 x {double scale, centre x, centre y}
-inline constexpr int kSlot2dGrids = 384;         // 10 x {spacing x, spacing y}
-inline constexpr int kSlot3dViews = 504;         // 10 x stored_view
-inline constexpr int kSlot3dGrids = 1464;        // 10 x KRO_3DGRID
-inline constexpr int kSlotCurrent3dGrid = 1864;  // the current view's KRO_3DGRID
 
 struct view_slot2d {
     int32_t min_x, min_y, max_x, max_y;
@@ -51,8 +42,6 @@ void view_slot2d_set(settings_record* settings, int slot, const view_slot2d& val
 bool view_slot2d_defined(const view_slot2d& value);
 stored_view view_slot3d_get(const settings_record* settings, int slot);
 void view_slot3d_set(settings_record* settings, int slot, const stored_view& value);
-// Empties the ten 2D view slots (windows zeroed) and the ten stored 3D views (kind -1).
-void view_slots_clear(settings_record* settings);
 
 // ---- The current view's 3D view -----------------------------------------------------
 // Copies the view's 3D parameters into the record; fields of other projection kinds

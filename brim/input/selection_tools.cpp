@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "api/api_list_ops.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/least_file_api.h"
 #include "attributes/propfilter_file.h"
 #include "attributes/least_attribute_commands.h"

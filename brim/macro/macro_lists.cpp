@@ -10,7 +10,8 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
-#include "api/api_osl.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "api/api_symbols.h"
 #include "dimension/dim_assoc.h"

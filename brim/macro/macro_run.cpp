@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "core/app_record.h"
 #include "core/file_layer.h"
 #include "kr/paths.h"

@@ -9,8 +9,8 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_queries.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"

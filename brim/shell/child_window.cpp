@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "api/least_edit.h"
 #include "api/view_api.h"
 #include "kro_records.h"

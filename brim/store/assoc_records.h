@@ -11,5 +11,7 @@ struct assoc_entries {
     int32_t (*clear)(void* body);                                                   // releases its lists
     int32_t (*mirror)(void* body, const int32_t first[2], const int32_t second[2]);  // 2 when mirrored
     int32_t (*edit_properties)(void* body, void* setup, int16_t direction);       // 2 when read or written
+    int32_t (*load)(void* body);    // binds a body read from a file: 2 when it is taken
+    int32_t (*remove)(void* body);  // a body refused or deleted lets its lists go
 };
 extern assoc_entries assoc_library;

@@ -1,6 +1,7 @@
 // Object selection lists: the list operations and the previous selection.
 #include "store/osl.h"
 
+#include "core/drawing_context.h"
 #include "core/drawing_parts.h"
 #include "core/menus.h"
 #include "store/osl_internal.h"
@@ -477,4 +478,22 @@ void selection_release(krd* drawing) {
 }
 const drawing_part selection_part{10, selection_make, 50, selection_release};
 const drawing_part_registration selection_registration{&selection_part};
+}  // namespace
+
+int osl_notify_callbacks(int event, void (*before_callback)(osl_reg_node* node)) {
+    if (cur_krd == nullptr || (event != OSL_EVENT_SAVE && event != OSL_EVENT_DISCARD && event != OSL_EVENT_REDRAWN))
+        return 0;
+    int result = 0;
+    for (osl_reg_node* node = cur_krd->registered; node != nullptr;) {
+        osl_reg_node* next = node->next;
+        if (before_callback != nullptr) before_callback(node);
+        if ((node->flags & event) && node->callback != nullptr) result = node->callback(event, node->list, 0, 0);
+        node = next;
+    }
+    return result;
+}
+
+namespace {
+// A discarded drawing's lists hear of it first.
+const notice_fill<> discarded_fill{drawing_contents_discarded, [] { osl_notify_callbacks(OSL_EVENT_DISCARD); }, 10};
 }  // namespace

@@ -118,3 +118,8 @@ int osl_restore_previous(osl* list);
 
 // A list is being freed: whatever keeps it (the selection flash) lets it go.
 extern notice<const osl*> osl_list_freed;
+
+// Runs the callbacks of the registered selection lists for event 2, 4 or 8; the result
+// of the last callback. before_callback, when given, runs for each registered list first
+// (after a redraw the display draws highlighted lists again there).
+int osl_notify_callbacks(int event, void (*before_callback)(osl_reg_node* node) = nullptr);

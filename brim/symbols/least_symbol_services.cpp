@@ -9,6 +9,7 @@
 #include "symbols/symbol_reload.h"
 #include "symbols/least_symbol_services.h"
 #include "symbols/symbol_internal.h"
+#include "zrd/drawing_files.h"
 
 // least form: the drawing's attribute node list comes with symbol text attributes.
 void symattr_free_all() {}
@@ -35,4 +36,9 @@ const notice_fill<object_id> removed_fill{attributes_instance_removed, symattr_u
 const notice_fill<object_id, object_id> copied_fill{attributes_instance_copied, symattr_duplicate};
 const question_fill<int, object_id, object_id> renumbered_fill{attributes_instance_renumbered, symattr_renumber};
 const notice_fill<> dropped_fill{attributes_all_dropped, symattr_free_all};
+}  // namespace
+
+namespace {
+const notice_fill<> file_read_fill{drawing_file_read, symattr_load};
+const notice_fill<> file_writing_fill{drawing_file_writing, symattr_save};
 }  // namespace

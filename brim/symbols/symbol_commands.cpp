@@ -11,6 +11,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "display/draw_interface.h"
 #include "display/drawers.h"
 #include "input/point_input.h"
 #include "kro_constants.h"

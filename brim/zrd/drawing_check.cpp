@@ -11,28 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "api/api_edit.h"
-#include "api/api_osl.h"
-#include "api/api_attr_edit.h"
-#include "api/api_queries.h"
-#include "api/least_edit.h"
-#include "api/view_api.h"
 #include "kro_records.h"
-#include "macro/macro_bar.h"
-#include "macro/macro_windows.h"
+#include "store/osl_interface.h"
 #include "win32.h"
-#include "api/least_api_services.h"
 #include "core/drawing_records.h"
 #include "core/wait_cursor.h"
-#include "display/view_state.h"
-#include "shell/dispatch.h"
-#include "shell/menus.h"
 #include "core/settings_ini.h"
-#include "shell/startup.h"
-#include "shell/status_bar.h"
-#include "shell/windows.h"
-#include "input/rubber_band.h"
-#include "shell/least_frame_services.h"
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "lumerk.h"
@@ -43,9 +27,6 @@
 #include "store/store_internal.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 
 namespace {
 

@@ -7,33 +7,16 @@
 #include <set>
 #include <string>
 
-#include "attributes/least_attrdb.h"
-#include "commands/reference_attach.h"
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
+#include "core/view_slots.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
-#include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/drawing_windows.h"
-#include "shell/dispatch.h"
-#include "shell/menus.h"
 #include "core/settings_ini.h"
-#include "shell/startup.h"
-#include "shell/status_bar.h"
-#include "shell/windows.h"
-#include "input/rubber_band.h"
-#include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "store/osl.h"
+#include "zrd/attribute_section.h"
 #include "zrd/drawing_files.h"
 #include "store/ref_records.h"
 #include "store/reference.h"
@@ -74,22 +57,6 @@ int count_views(const krdlist* e) {
     return n;
 }
 
-// The drawing-file copies of the drawing's references to DWG and DXF files, where this
-// run made them.
-void delete_converted_copies(const krd* d) {
-    if (d->ref_table == nullptr) return;
-    for (int i = 0; i < d->ref_table_size; ++i) {
-        const ref_entry& e = d->ref_table[i];
-        if (e.active != 1) continue;
-        char name[kPathSize];
-        if (!ref_converted_copy_of(e.file_name, name, sizeof name)) continue;
-        if (ref_converted_copy_known(name) && file_exists(name)) {
-            DeleteFile(name);
-            converted_copies().erase(path_key(name));
-        }
-    }
-}
-
 }  // namespace
 
 void autosave_copy_made(const char* path) { autosave_copies().insert(path_key(path)); }
@@ -98,19 +65,23 @@ void ref_converted_copy_made(const char* zrd_path) { converted_copies().insert(p
 
 bool ref_converted_copy_known(const char* zrd_path) { return converted_copies().count(path_key(zrd_path)) != 0; }
 
+void ref_converted_copy_forget(const char* zrd_path) { converted_copies().erase(path_key(zrd_path)); }
+
+notice<const krd*> drawing_files_closing{};
+
 void drawing_close_files(int16_t force) {
     if (cur_krd == nullptr) return;
     const bool only_window = cur_entry != nullptr && count_views(cur_entry) <= 1;
     if (only_window || force) {
         osl_notify_callbacks(OSL_EVENT_DISCARD);
         view_slots_clear(cur_settings);
-        if (attrdb_single_matches()) attrdb_delete_files();
+        if (attribute_section_single()) attribute_section_delete_files();
         page_table_free();
         char copy[kPathSize];
         if (cur_krd->file_name[0] != '\0' && autosave_copy_path(cur_krd->file_name, copy) == 0 &&
             autosave_copies().erase(path_key(copy)) != 0 && file_exists(copy))
             DeleteFile(copy);
-        delete_converted_copies(cur_krd);
+        drawing_files_closing.send(cur_krd);
     }
     kr_closewindow(cur_krv, force);
 }

@@ -6,8 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
 #include "store/objid.h"
 
+struct krd;
 struct object_header;
 
 // ---- Loading ----------------------------------------------------------------------------
@@ -61,6 +63,10 @@ void autosave_copy_made(const char* path);
 // run: only such copies are deleted when the drawing closes.
 void ref_converted_copy_made(const char* zrd_path);
 bool ref_converted_copy_known(const char* zrd_path);
+void ref_converted_copy_forget(const char* zrd_path);
+// The last window of the current drawing closes (or a close is forced): after its
+// lists, views, store and automatic copy, what else this run made for it goes too.
+extern notice<const krd*> drawing_files_closing;
 
 // ---- The drawing check and the purge marks -------------------------------------------------
 inline constexpr int kCheckDelete = -300;  // obj_check_one: delete this object
@@ -73,3 +79,8 @@ int drawing_check_objects();
 int obj_check_one(object_id id);
 int obj_check_instance(object_header* record);
 
+// A drawing file was read into the current drawing: the areas that keep blocks of their
+// own in it (the symbols area's attribute blocks) read them now.
+extern notice<> drawing_file_read;
+// The current drawing is about to be written: those areas put their blocks into it.
+extern notice<> drawing_file_writing;

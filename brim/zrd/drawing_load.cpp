@@ -5,34 +5,19 @@
 #include <cstring>
 #include <strings.h>
 
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
+#include "core/view_slots.h"
+#include "core/views_notice.h"
+#include "store/assoc_records.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "core/drawing_context.h"
-#include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kro_constants.h"
-#include "shell/dispatch.h"
-#include "shell/menus.h"
-#include "shell/startup.h"
-#include "shell/status_bar.h"
-#include "shell/windows.h"
 #include "win32.h"
-#include "input/rubber_band.h"
-#include "shell/least_frame_services.h"
 #include "core/message_boxes.h"
 #include "core/settings_ini.h"
 #include "store/osl.h"
-#include "least_kra.h"
 #include "lumerk.h"
 #include "store/lock_file.h"
 #include "zrd/drawing_files.h"
@@ -43,9 +28,8 @@
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
 #include "store/store.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
+
+notice<> drawing_file_read{};
 
 int drawing_load(const char* file_name, int keep_files) {
     drawing_store_release(keep_files);
@@ -57,7 +41,7 @@ int drawing_load(const char* file_name, int keep_files) {
     int result = zrd_read(file_name, keep_files);
     if (result == 0 || result == -96) {
         aux_broadcast(AUX_EVENT_LOAD);
-        symattr_load();
+        drawing_file_read.send();
         if (assoc_reload_all() == -99) result = -99;
     }
     obj_slots_reset();
@@ -82,11 +66,13 @@ int assoc_reload_all() {
     int refused = 0;
     object_header* record = nullptr;
     while (obj_walk_next(&record, 0) == 0) {
-        if (record->type != KIND_ASSOC || KraLoad(obj_data(record)) == 2) continue;
+        if (record->type != KIND_ASSOC ||
+            (assoc_library.load == nullptr || assoc_library.load(obj_data(record)) == 2))
+            continue;
         const object_id id = record->segid;
         obj_set_flag(id, OBJ_DELETED, 1);
         // The flag may have moved records: the body is found again by its id.
-        if (obj_locate(id, &record) == 0) KraDelete(obj_data(record));
+        if (obj_locate(id, &record) == 0 && assoc_library.remove != nullptr) assoc_library.remove(obj_data(record));
         ++refused;
     }
     walk_filter_all(0);
@@ -112,7 +98,7 @@ void temp_drawing_load(int keep_files) {
     cur_krd->symbol_reload = 0;
     cur_krd->symbol_redraw = 1;
     view_slots_clear(cur_settings);
-    if (!keep_files) redraw_views(0);
+    if (!keep_files) views_redraw_wanted.send(0);
 }
 
 void drawing_header_reset() {

@@ -12,17 +12,8 @@
 
 #include <vector>
 
-#include "display/drawers.h"
-#include "display/gdi_layer.h"
-#include "display/redraw.h"
-#include "display/scan3d.h"
-#include "display/screen_font.h"
-#include "display/view_commands.h"
-#include "display/view_map.h"
-#include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
@@ -36,9 +27,6 @@
 #include "store/ref_records.h"
 #include "zrd/zrd.h"
 #include "store/store.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 #include "win32.h"
 #include "store/temp_names.h"
 
@@ -113,6 +101,8 @@ int copy_with_mode(const char* destination, const char* source, int mode) {
 
 int file_copy(const char* destination, const char* source) { return copy_with_mode(destination, source, -1); }
 
+notice<> drawing_file_writing{};
+
 int drawing_save(const char* file_name) {
     if (cur_krd == nullptr || cur_settings == nullptr || file_name == nullptr) return -99;
     char target[kPathSize];
@@ -120,7 +110,7 @@ int drawing_save(const char* file_name) {
     std::strcpy(target, file_name);
     obj_slots_reset();
     if (aux_broadcast(AUX_EVENT_SAVE) == KRO_ERROR) return -98;
-    symattr_save();
+    drawing_file_writing.send();
     osl_notify_callbacks(OSL_EVENT_SAVE);
 
     char temp[kPathSize];

@@ -2,8 +2,8 @@
 // head, and its settings block into the settings record.
 #include <cstring>
 
-#include "display/palette.h"
 #include "core/drawing_records.h"
+#include "core/color_file.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"

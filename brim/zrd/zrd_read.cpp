@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "attributes/least_attrdb.h"
 #include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
@@ -21,6 +20,7 @@
 #include "store/aux_records.h"
 #include "store/ref_records.h"
 #include "store/store.h"
+#include "zrd/attribute_section.h"
 #include "zrd/zrd.h"
 #include "zrd/zrd_read_pages.h"
 #include "zrd/zrd_convert.h"
@@ -212,7 +212,7 @@ bool read_v2000(const source& in) {
     int32_t size = dir[ZRD_AUX].size;
     if (size != 0 && aux_section_copy(0, in.file, dir[ZRD_AUX].offset, &size) != 0) return false;
     size = dir[ZRD_ATTRDB].size;
-    if (size != 0 && attrdb_copy_with_drawing(0, in.file, cur_krd->file_name, dir[ZRD_ATTRDB].offset, &size) != 0)
+    if (size != 0 && attribute_section_copy(0, in.file, cur_krd->file_name, dir[ZRD_ATTRDB].offset, &size) != 0)
         return false;
     size = dir[ZRD_APPDATA].size;
     if (size != 0 && appdata_io(0, in.file, dir[ZRD_APPDATA].offset, &size) != 0) return false;
@@ -295,7 +295,7 @@ int zrd_read(const char* file_name, int keep_files) {
         // What the drawing held beside its store goes; the file brings its own.
         aux_state_free(cur_krd);
         appdata_free();
-        attrdb_forget_drawing(cur_krd);
+        attribute_section_forget(cur_krd);
         if (version == kZrdVersion)
             ok = read_v2000(in);
         else if (version >= 200 && version < kZrdVersion)
@@ -348,7 +348,7 @@ void zrd_old_sections_clear() {
 void zrd_drawing_free(krd* drawing) {
     aux_state_free(drawing);
     appdata_free_drawing(drawing);
-    attrdb_forget_drawing(drawing);
+    attribute_section_forget(drawing);
 }
 
 namespace {

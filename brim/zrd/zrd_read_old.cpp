@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "attributes/least_attrdb.h"
 #include "core/drawing_records.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
 #include "store/record_read.h"
 #include "store/store.h"
+#include "zrd/attribute_section.h"
 #include "zrd/zrd.h"
 #include "zrd/zrd_convert.h"
 #include "zrd/zrd_read_checks.h"
@@ -197,7 +197,7 @@ bool zrd_read_old(const char* file_name, int32_t file, int64_t file_size, int ve
     if (size > 0 && aux_section_copy(0, file, aux.offset, &size) != 0) return false;
     const old_entry attrdb = section_entry(head.data(), OLD_ATTRDB);
     size = attrdb.size;
-    if (size > 0 && attrdb_copy_with_drawing(0, file, cur_krd->file_name, attrdb.offset, &size) != 0) return false;
+    if (size > 0 && attribute_section_copy(0, file, cur_krd->file_name, attrdb.offset, &size) != 0) return false;
     const old_entry appdata = section_entry(head.data(), OLD_APPDATA);
     size = appdata.size;
     if (size > 0 && appdata_io(0, file, appdata.offset, &size) != 0) return false;

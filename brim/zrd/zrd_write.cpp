@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "attributes/least_attrdb.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
@@ -15,6 +14,7 @@
 #include "store/aux_records.h"
 #include "store/ref_records.h"
 #include "store/store.h"
+#include "zrd/attribute_section.h"
 #include "zrd/zrd.h"
 
 namespace {
@@ -125,8 +125,8 @@ bool write_sections(section_writer& w) {
     const auto here = static_cast<int32_t>(w.at);
     if (aux_section_copy(1, w.file, here, &size) != 0 || !w.took(ZRD_AUX, size)) return false;
     size = 0;
-    if (attrdb_single_matches() &&
-        attrdb_copy_with_drawing(1, w.file, cur_settings->db_name, static_cast<int32_t>(w.at), &size) != 0)
+    if (attribute_section_single() &&
+        attribute_section_copy(1, w.file, cur_settings->db_name, static_cast<int32_t>(w.at), &size) != 0)
         return false;
     if (!w.took(ZRD_ATTRDB, size)) return false;
     size = 0;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../store/drawing_fixture.h"
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "kro_constants.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "../builders/builders_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "kro_constants.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "../aux/aux_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"
 #include "core/app_record.h"

@@ -11,7 +11,7 @@
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"

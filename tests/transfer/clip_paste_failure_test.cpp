@@ -14,7 +14,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "core/app_record.h"

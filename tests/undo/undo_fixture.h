@@ -12,7 +12,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_edit.h"
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
@@ -21,7 +21,7 @@
 #include "win32.h"
 #include "api/least_api_services.h"
 #include "api/api_attr_edit.h"
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 #include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/memory.h"

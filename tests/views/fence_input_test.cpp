@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../display/display_fixture.h"
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -1,5 +1,5 @@
 // The developer interface's object queries.
-#include "api/api_queries.h"
+#include "store/object_queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +17,6 @@
 #include "store/vertex_layout.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 #include "win/kernel.h"
 
 namespace {

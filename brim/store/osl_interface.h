@@ -17,7 +17,6 @@ int16_t KroOslItem(osl* list, int32_t n, KRO_OSL_OBJECT* item);
 int16_t KroOslExists(osl* list, int32_t id);
 int16_t KroOslAdd(osl* list, const KRO_OSL_OBJECT* item, int16_t check);
 int16_t KroOslRm(osl* list, KRO_OSL_OBJECT* item);
-int32_t KroOslClear(osl* list);
 int32_t KroOslCount(osl* list);
 int16_t KroOslRedraw(osl* list, int16_t flag);
 // Native callers register a typed notification routine (or none).

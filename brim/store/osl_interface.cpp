@@ -1,7 +1,6 @@
 // The developer interface's selection lists over the lists of the input library.
-#include "api/api_osl.h"
+#include "store/osl_interface.h"
 
-#include "api/api_list_ops.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "kro_constants.h"
@@ -76,15 +75,6 @@ int16_t KroOslRm(osl* list, KRO_OSL_OBJECT* item) {
     if (l == nullptr || item == nullptr) return kError;
     item->qpad = 0;
     return osl_remove(l, item) == 0 ? kOk : kError;
-}
-
-int32_t KroOslClear(osl* list) {
-    osl* l = resolve(list);
-    if (l == nullptr || l->count == 0) return KRO_OK;
-    KroObjDraw(l, KRO_OBJECT_COLOR);
-    if (cur_krd != nullptr && l == cur_krd->selection) app->selection_changed = 1;
-    osl_clear(l);
-    return KRO_OK;
 }
 
 int32_t KroOslCount(osl* list) {

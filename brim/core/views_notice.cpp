@@ -1,0 +1,3 @@
+#include "core/views_notice.h"
+
+notice<int> views_redraw_wanted{};
