@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "display/proj3d.h"
-#include "display/view3d.h"
+#include "views/view3d.h"
 #include "display/view3d_orient.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_state.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

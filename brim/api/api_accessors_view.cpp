@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "display/grid_draw.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"

@@ -11,6 +11,7 @@
 #include "api/api_settings.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"

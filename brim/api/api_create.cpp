@@ -16,6 +16,7 @@
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
 #include "core/not_available.h"
+#include "core/recording.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "display/draw_interface.h"

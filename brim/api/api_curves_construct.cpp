@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"

@@ -11,6 +11,7 @@
 
 #include "api/api_builders.h"
 #include "api/api_settings.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/transform.h"
 #include "display/drawers.h"

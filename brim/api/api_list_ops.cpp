@@ -10,6 +10,7 @@
 #include "api/api_edit.h"
 #include "api/least_file_api.h"
 #include "core/key_poll.h"
+#include "core/recording.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -11,8 +11,10 @@
 #include <ctime>
 
 #include "commands/reference_attach.h"
+#include "core/recording.h"
+#include "core/window_ids.h"
 #include "display/redraw.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_extents.h"
 #include "display/view_map.h"
 #include "display/view_state.h"

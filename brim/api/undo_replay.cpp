@@ -14,7 +14,7 @@
 #include "core/message_boxes.h"
 #include "display/drawers.h"
 #include "display/least_display_services.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "kro_records.h"

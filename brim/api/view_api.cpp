@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/recording.h"
 #include "display/grid_draw.h"
 #include "display/proj3d.h"
 #include "display/redraw.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"

@@ -7,8 +7,10 @@
 #include <map>
 #include <vector>
 
+#include "attributes/least_attribute_commands.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "input/select_tools.h"
 #include "kro_constants.h"
 #include "store/store.h"
 #include "zrd/attribute_section.h"
@@ -72,4 +74,8 @@ struct section_registration {
                                                       attrdb_forget_drawing, attrdb_delete_files};
     }
 } section_registration_instance;
+}  // namespace
+
+namespace {
+const question_fill<int32_t> sql_fill{selection_sql_available, attrdb_can_sql};
 }  // namespace

@@ -9,6 +9,7 @@
 #include "api/api_curves_construct.h"
 #include "api/api_edit.h"
 #include "api/api_list_ops.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "api/api_select.h"

@@ -6,6 +6,7 @@
 
 #include "api/api_list_ops.h"
 #include "core/app_record.h"
+#include "core/recording.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"

@@ -15,6 +15,7 @@
 #include "api/api_create.h"
 #include "api/api_edit.h"
 #include "api/api_text_settings.h"
+#include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "display/redraw.h"
 #include "core/app_record.h"

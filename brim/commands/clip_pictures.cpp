@@ -13,6 +13,7 @@
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
+#include "display/draw_lists.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
 #include "display/vector_capture.h"

@@ -11,6 +11,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/key_poll.h"
+#include "display/draw_lists.h"
 #include "display/vector_capture.h"
 #include "input/least_drawer_input.h"
 #include "kro_constants.h"

@@ -12,6 +12,7 @@
 #include "api/api_settings.h"
 #include "commands/command_ask.h"
 #include "commands/line_commands.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "display/primitives.h"
 #include "core/app_record.h"

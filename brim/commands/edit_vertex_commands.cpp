@@ -8,6 +8,7 @@
 
 #include "api/api_list_ops.h"
 #include "display/draw_interface.h"
+#include "display/draw_lists.h"
 #include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "api/api_vertex.h"

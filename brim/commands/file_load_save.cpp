@@ -9,6 +9,7 @@
 
 #include "display/dib_files.h"
 #include "commands/reference_attach.h"
+#include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "display/palette.h"
 #include "display/redraw.h"

@@ -12,6 +12,7 @@
 #include "api/api_geometry.h"
 #include "api/api_line_segment.h"
 #include "api/api_list_ops.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"

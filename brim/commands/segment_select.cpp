@@ -3,6 +3,7 @@
 #include "commands/segment_select.h"
 
 #include "core/app_record.h"
+#include "display/draw_lists.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "input/osl_ops.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_create.h"
+#include "core/recording.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "dimension/dimension.h"
@@ -243,6 +244,6 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
 namespace {
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
-    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete}; }
+    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw}; }
 } registration;
 }  // namespace

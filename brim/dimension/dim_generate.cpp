@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dimension/dimension.h"
+#include "core/recording.h"
 #include "kro_records.h"
 #include "dimension/least_dim_generate.h"
 #include "core/drawing_records.h"

@@ -8,7 +8,6 @@
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/windows.h"
 #include "geometry/xform_stack.h"
 
 HDC aux_draw_dc{};

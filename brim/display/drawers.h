@@ -10,6 +10,7 @@
 //
 // Results: 0 (also when nothing was drawn), -99 as each function says.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 #include "store/object_header.h"
@@ -90,3 +91,8 @@ int drag_cursor_add_object3d(const object_header* record, const int32_t base[3])
 
 // Draws one aux instance in the current view.
 void aux_draw_object(const object_header* instance, int transform, int colour, int resolved_colour);
+
+// The text attributes of a symbol instance are the symbols area's: the drawers tell it
+// when an instance with an attribute list is drawn (the instance, its list, the colour
+// asked for and the colour resolved), and it draws them.
+extern notice<const object_header*, const object_header*, int, int> instance_attributes_draw;

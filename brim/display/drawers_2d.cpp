@@ -17,18 +17,14 @@
 #include "core/status.h"
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
+#include "store/assoc_records.h"
 #include "store/text_mirror.h"
 #include "geometry/xform_stack.h"
-#include "least_kra_draw.h"
 #include "lumerk.h"
 #include "store/aux_records.h"
 #include "store/store.h"
 #include "store/object_header.h"
-#include "symbols/least_drawer_symbols.h"
 #include "store/objid.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 
 namespace drawers {
 drawer_state g2;
@@ -42,6 +38,8 @@ void report_missing_member() {
 }  // namespace drawers
 
 using namespace drawers;
+
+notice<const object_header*, const object_header*, int, int> instance_attributes_draw{};
 
 namespace {
 
@@ -298,7 +296,7 @@ void draw_aux(const object_header* r, const pen_values& p) {
     }
     object_header* list = nullptr;
     if (aux_instance_subtype(r, nullptr, &list) == 8 && g2.top != nullptr)
-        symattr_draw(g2.top, list, p.colour_arg, p.colour);
+        instance_attributes_draw.send(g2.top, list, p.colour_arg, p.colour);
     if (cur_settings->attribute_only) return;
     aux_draw_object(r, g2.nesting, p.colour_arg, p.colour);
 }
@@ -310,7 +308,7 @@ void draw_assoc(const object_header* r, const pen_values& p) {
         mark(x, y, contrast_colour(p.colour));
         return;
     }
-    KraDraw(const_cast<uint8_t*>(obj_data(r)), p.colour, p.style, p.weight);
+    if (assoc_library.draw != nullptr) assoc_library.draw(const_cast<uint8_t*>(obj_data(r)), p.colour, p.style, p.weight);
 }
 
 int draw_instance(const object_header* r, const pen_values& p);

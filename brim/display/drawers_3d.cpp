@@ -18,9 +18,6 @@
 #include "store/store.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 
 using namespace drawers;
 

@@ -11,9 +11,6 @@
 #include "store/store.h"
 #include "store/symbol_masters.h"
 #include "store/objid.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 
 namespace drawers {
 

@@ -9,7 +9,6 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
 #include "display/view_map.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
@@ -17,9 +16,11 @@
 #include "display/least_display_services.h"
 #include "display/palette.h"
 #include "core/drawing_records.h"
-#include "plot/plot_state.h"
 
 int16_t gdi_weight_recorded = -1;
+
+question<int16_t, int16_t> output_pen_weight{};
+question<int16_t> output_endpoint_option{};
 
 namespace {
 
@@ -362,7 +363,7 @@ inline void line_weight(krd* d, int16_t weight) {
         return;
     }
     if (d->output_mode && weight < 1) {
-        const int16_t table = plot_pen_default_weight(d->pen_color);
+        const int16_t table = output_pen_weight.ask(0, d->pen_color);
         if (table > 0) weight = table;
     }
     gdi_weight_recorded = weight;
@@ -478,7 +479,7 @@ namespace {
 [[gnu::noinline]] void polyline_to_targets(const POINT* points, int count) {
     const Targets t = other_targets();
     const krd* d = cur_krd;
-    const bool ends = d && d->output_mode && plot_endpoint_option();
+    const bool ends = d && d->output_mode && output_endpoint_option.ask(0) != 0;
     // The gaps of dotted and dashed pens are painted in the background colour; a solid
     // pen (the drawing's pen, which every view holds) has no gaps to paint.
     const bool gaps = d == nullptr || !d->pen || d->pen_made_style != PS_SOLID;

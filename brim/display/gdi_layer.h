@@ -13,6 +13,7 @@
 //                copy); during a redraw only the copy; while the cursor is drawn only
 //                the window
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 #include "core/drawing_records.h"
@@ -109,3 +110,9 @@ void gdi_object_frame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t co
 
 // The pen style of a style index (PS_SOLID, PS_DOT, PS_DASH).
 int gdi_pen_style_of(int16_t style);
+
+// What printing sets for output (filled by the plot area): the weight a pen of a colour
+// takes when the object asks for none, and whether line ends are drawn as the printer
+// settings say.
+extern question<int16_t, int16_t> output_pen_weight;
+extern question<int16_t> output_endpoint_option;

@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "api/least_file_api.h"
-#include "api/api_list_ops.h"
-#include "api/least_drawer_api.h"
 #include "core/key_poll.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
+#include "geometry/geo2d.h"
 #include "win32.h"
 #include "display/least_frame_display.h"
 #include "display/line_styles.h"
@@ -20,11 +18,6 @@
 #include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
-#include "input/constraints.h"
-#include "input/osl_ops.h"
-#include "input/rubber_band.h"
-#include "input/point3d_drag.h"
-#include "input/least_drawer_input.h"
 #include "kro_constants.h"
 
 namespace {
@@ -210,4 +203,26 @@ int16_t draw_grid_3d(const KRO_3DGRID* grid, int16_t colour, int16_t mode, int16
     }
     if (result != kGridAborted && colour != 0 && work_plane) draw_work_plane(1);
     return result;
+}
+
+void grid_lock_point(int32_t* x, int32_t* y) {
+    const krv* v = cur_krv;
+    if (v == nullptr) return;
+    const krd* d = cur_krd != nullptr ? cur_krd : &krd_template;
+    struct {
+        int32_t min_x, min_y, max_x, max_y;
+    } const l{d->min_x, d->min_y, d->max_x, d->max_y};
+    // Each axis is rounded against its own limits, moved by the grid origin.
+    if (v->grid_x != 0) {
+        int32_t r = geo::clamp32(int64_t{*x} - v->grid_offset_x);
+        round_to_step_within(&r, v->grid_x, geo::clamp32(int64_t{l.min_x} - v->grid_offset_x),
+                             geo::clamp32(int64_t{l.max_x} - v->grid_offset_x));
+        *x = geo::clamp32(int64_t{r} + v->grid_offset_x);
+    }
+    if (v->grid_y != 0) {
+        int32_t r = geo::clamp32(int64_t{*y} - v->grid_offset_y);
+        round_to_step_within(&r, v->grid_y, geo::clamp32(int64_t{l.min_y} - v->grid_offset_y),
+                             geo::clamp32(int64_t{l.max_y} - v->grid_offset_y));
+        *y = geo::clamp32(int64_t{r} + v->grid_offset_y);
+    }
 }

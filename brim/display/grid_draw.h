@@ -21,3 +21,6 @@ void draw_grid_frame(const KRO_3DGRID* grid, const int32_t extent[3], int16_t co
 // One axis from the origin to its end, labelled at the end.
 void draw_grid_axis(const int32_t origin[3], const int32_t end[3], int16_t colour, int16_t label_colour,
                     const char* label);
+
+// Locks a world point to the current view's grid, each axis against its own limits.
+void grid_lock_point(int32_t* x, int32_t* y);

@@ -11,7 +11,6 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/vector_capture.h"
-#include "display/view_commands.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"

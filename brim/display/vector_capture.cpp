@@ -6,16 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/api_builders.h"
-#include "api/api_edit.h"
-#include "api/least_file_api.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "input/constraints.h"
-#include "input/osl_ops.h"
-#include "input/rubber_band.h"
-#include "input/point3d_drag.h"
-#include "input/least_drawer_input.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "quillan.h"

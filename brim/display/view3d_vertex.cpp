@@ -6,9 +6,7 @@
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
 #include "display/proj3d.h"
-#include "display/view_commands.h"
 #include "display/view_state.h"
-#include "api/least_file_api.h"
 #include "geometry/geo3d.h"
 #include "geometry/xform_stack.h"
 #include "kro_constants.h"
@@ -23,9 +21,6 @@
 #include "zrd/zrd.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 
 using namespace drawers;
 

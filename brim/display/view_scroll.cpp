@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "display/drawers.h"
+#include "core/window_ids.h"
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -18,7 +18,6 @@
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/windows.h"
 #include "win32.h"
 
 namespace {

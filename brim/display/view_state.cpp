@@ -4,20 +4,13 @@
 
 #include <cstring>
 
+#include "core/recording.h"
 #include "display/redraw.h"
 #include "display/view3d_orient.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "core/number_entry.h"
-#include "input/point_input.h"
-#include "input/rubber_band.h"
-#include "input/point3d.h"
-#include "input/point3d_drag.h"
-#include "input/least_view_input.h"
-#include "macro/least_macro_commands.h"
-#include "macro/least_recording.h"
-#include "macro/recording.h"
 #include "strings_lib.h"
 #include "win32.h"
 
@@ -194,13 +187,6 @@ void view_exchange_other_window() {
 }
 
 // ---- Pending view ------------------------------------------------------------------
-
-void view_activate_pending() {
-    krv* pending = view_pending_take();
-    if (pending == nullptr || pending == cur_krv) return;
-    kr_temp_contextswitch(pending);
-    if (app->mdi_client && pending->window) SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(pending->window.v), 0);
-}
 
 // ---- Recording ---------------------------------------------------------------------
 

@@ -61,10 +61,6 @@ void view_save_last();
 // the view.
 void view_exchange_other_window();
 
-// ---- The pending view --------------------------------------------------------------
-// Makes the view a pick landed in current (and activates its window) when there is one.
-void view_activate_pending();
-
 // ---- Recording ------------------------------------------------------------------------
 // True while a macro is recorded.
 bool view_recording();

@@ -16,18 +16,11 @@
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "input/input_loop.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "geometry/geo2d.h"
 #include "geometry/geo3d.h"
-#include "input/constraints.h"
 #include "core/number_entry.h"
-#include "input/point_input.h"
-#include "input/rubber_band.h"
-#include "input/point3d_drag.h"
-#include "input/least_view_input.h"
-#include "input/point3d.h"
 #include "lumerk.h"
 
 namespace {
@@ -125,8 +118,6 @@ int perspective_frame(const krv* v, const int32_t corners[4][3], int32_t out[kOu
 }
 
 // Where the drag loop's pointer was last.
-bool g_have_pointer = false;
-int32_t g_pointer_x = 0, g_pointer_y = 0;
 
 }  // namespace
 
@@ -223,90 +214,6 @@ int16_t work_plane_point_at(int16_t sx, int16_t sy, int32_t out[3]) {
     work_plane_ensure();
     if (cur_krv == nullptr) return -99;
     return screen_to_plane_3d(sx, sy, cur_krv->plane_normal, cur_krv->plane_point, out);
-}
-
-int16_t gr_wait_event(int32_t* dx, int32_t* dy) {
-    *dx = *dy = 0;
-    for (;;) {
-        int32_t x = 0, y = 0;
-        int16_t button = 0, key = 0, command = 0;
-        const int16_t kind = msg_loop_wait(&x, &y, &button, &key, &command);
-        if (kind == kEventMove) {
-            if (g_have_pointer) {
-                *dx = x - g_pointer_x;
-                *dy = y - g_pointer_y;
-            }
-            g_have_pointer = true;
-            g_pointer_x = x;
-            g_pointer_y = y;
-            cursor3d_note_pointer(static_cast<int16_t>(x), static_cast<int16_t>(y));
-            return 0;
-        }
-        if (kind == kEventPick) {
-            g_have_pointer = false;
-            cursor3d_note_pointer(static_cast<int16_t>(x), static_cast<int16_t>(y));
-            return button == 1 ? 32 : 27;
-        }
-        if (kind == kEventKey && key != 0) {
-            g_have_pointer = false;
-            return key;
-        }
-        if (kind == kEventCommand) {
-            // The command stays pending for the loop that reads commands next.
-            g_have_pointer = false;
-            app->last_event_kind = kEventCommand;
-            app->current_command = command;
-            return 32;
-        }
-    }
-}
-
-void work_plane_locate() {
-    work_plane_ensure();
-    drag_cursor_mark(0);
-    const bool shown = lock_mode() != 0;
-    prompt3d prompt{};
-    std::snprintf(prompt.text, sizeof prompt.text, "%s", get_string(13930));
-    prompt.lock = 0;
-    pick3d pick{};
-    const int16_t answer = gr_getpoint3d_snapped(&prompt, &pick);
-    if (answer == 1 || answer == 27) {
-        drag_cursor_mark(1);
-        return;
-    }
-    if (shown) draw_work_plane(0);
-    set_work_plane_from_point(pick.point);
-    if (lock_mode() != 0) draw_work_plane(1);
-    drag_cursor_mark(1);
-}
-
-void work_plane_move_dynamic() {
-    work_plane_ensure();
-    if (cur_krv == nullptr) return;
-    const int32_t saved = work_plane_position();
-    int32_t position = saved;
-    status_msg(get_string(13931));
-    if (lock_mode() == 0) draw_work_plane(0);
-    view3d_switch_lock(true);
-    for (;;) {
-        int32_t dx = 0, dy = 0;
-        const int16_t key = gr_wait_event(&dx, &dy);
-        if (key == 0) {
-            if (dx == 0 && dy == 0) continue;
-            draw_work_plane(0);
-            work_plane_step(dx, dy, &position);
-            draw_work_plane(0);
-            continue;
-        }
-        if (key != 27 && key != 32) continue;
-        draw_work_plane(0);
-        if (key == 27) work_plane_set_position(saved);
-        if (lock_mode() == 0) draw_work_plane(0);
-        draw_work_plane(1);
-        break;
-    }
-    view3d_switch_lock(false);
-    status_msg("");
 }
 
 void work_plane_command(int16_t id) {

@@ -33,9 +33,6 @@ void draw_work_plane(int16_t record);
 // Puts the plane back into the grid box after the box changed.
 void work_plane_reclamp();
 
-// The commands: 700 locate by a pick, 701 drag, 702 / 704 / 705 the XY, YZ, ZX plane.
-void work_plane_locate();
-void work_plane_move_dynamic();
 void work_plane_command(int16_t id);
 
 // The plane as the pick scan and the 3D point input read it: its axes (two in the
@@ -48,7 +45,3 @@ void work_plane_cycle_orientation();
 // runs along the plane.
 int16_t work_plane_point_at(int16_t sx, int16_t sy, int32_t out[3]);
 
-// The next pointer event of a drag loop: 0 a movement (dx, dy in pixels since the last
-// one), else the key that ends it: 32 the first button, 27 another button or Esc, or
-// another key's code. A command that arrives ends it as 32 and stays pending.
-int16_t gr_wait_event(int32_t* dx, int32_t* dy);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/binder.h"
@@ -25,7 +26,7 @@
 #include "exchange/trans_setup.h"
 #include "api/api_accessors_view.h"
 #include "display/redraw.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "shell/defdwg.h"
 #include "core/drawing_records.h"

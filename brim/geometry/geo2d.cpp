@@ -262,3 +262,17 @@ int16_t geo_intersect_lines(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
                   : 0;
     return 0;
 }
+
+void round_to_step_within(int32_t* value, int32_t step, int32_t low, int32_t high) {
+    if (step <= 0) return;
+    const int64_t v = *value, s = step, half = step / 2;
+    const int64_t toward_zero = v / s * s;
+    const int64_t rest = v - toward_zero;
+    int64_t r = toward_zero;
+    if (v >= 0) {
+        if (rest >= half && rest != 0 && v + half <= high) r = toward_zero + s;
+    } else {
+        if (-rest >= half && rest != 0 && v - half >= low) r = toward_zero - s;
+    }
+    *value = geo::clamp32(r);
+}

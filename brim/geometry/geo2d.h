@@ -119,3 +119,8 @@ bool in_world(double x, double y);
 bool arc_sweep_contains(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey,
                         int32_t px, int32_t py);
 }  // namespace geo
+
+// Rounds *value to a multiple of step, halves away from zero, never beyond [low, high]:
+// a value that would round past a limit goes the other way instead. A step of 0 or less
+// leaves the value.
+void round_to_step_within(int32_t* value, int32_t step, int32_t low, int32_t high);

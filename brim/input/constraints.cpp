@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "display/grid_draw.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
@@ -32,42 +33,9 @@ limits world_limits() {
 
 }  // namespace
 
-void round_to_step_within(int32_t* value, int32_t step, int32_t low, int32_t high) {
-    if (step <= 0) return;
-    const int64_t v = *value, s = step, half = step / 2;
-    const int64_t toward_zero = v / s * s;
-    const int64_t rest = v - toward_zero;
-    int64_t r = toward_zero;
-    if (v >= 0) {
-        if (rest >= half && rest != 0 && v + half <= high) r = toward_zero + s;
-    } else {
-        if (-rest >= half && rest != 0 && v - half >= low) r = toward_zero - s;
-    }
-    *value = geo::clamp32(r);
-}
-
 void round_to_step(int32_t* value, int32_t step) {
     const limits l = world_limits();
     round_to_step_within(value, step, l.min_x, l.max_x);
-}
-
-void grid_lock_point(int32_t* x, int32_t* y) {
-    const krv* v = cur_krv;
-    if (v == nullptr) return;
-    const limits l = world_limits();
-    // Each axis is rounded against its own limits, moved by the grid origin.
-    if (v->grid_x != 0) {
-        int32_t r = geo::clamp32(int64_t{*x} - v->grid_offset_x);
-        round_to_step_within(&r, v->grid_x, geo::clamp32(int64_t{l.min_x} - v->grid_offset_x),
-                             geo::clamp32(int64_t{l.max_x} - v->grid_offset_x));
-        *x = geo::clamp32(int64_t{r} + v->grid_offset_x);
-    }
-    if (v->grid_y != 0) {
-        int32_t r = geo::clamp32(int64_t{*y} - v->grid_offset_y);
-        round_to_step_within(&r, v->grid_y, geo::clamp32(int64_t{l.min_y} - v->grid_offset_y),
-                             geo::clamp32(int64_t{l.max_y} - v->grid_offset_y));
-        *y = geo::clamp32(int64_t{r} + v->grid_offset_y);
-    }
 }
 
 void ortho_pick_axis(int32_t ax, int32_t ay, int32_t* x, int32_t* y) {

@@ -7,14 +7,8 @@
 #include "store/object_header.h"
 
 
-// Rounds *value to a multiple of step, halves away from zero, never beyond [low, high]:
-// a value that would round past a limit goes the other way instead. A step of 0 or less
-// leaves the value.
-void round_to_step_within(int32_t* value, int32_t step, int32_t low, int32_t high);
 // round_to_step_within against the drawing's x limits.
 void round_to_step(int32_t* value, int32_t step);
-// Locks a world point to the current view's grid, each axis against its own limits.
-void grid_lock_point(int32_t* x, int32_t* y);
 // Makes the segment from the anchor axis-parallel (equal differences: horizontal).
 void ortho_pick_axis(int32_t ax, int32_t ay, int32_t* x, int32_t* y);
 // The drawing's angle snap applied to the direction from the anchor; returns 0.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/primitives.h"
+#include "core/recording.h"
 #include "display/redraw.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -16,7 +17,6 @@
 #include "input/rubber_band.h"
 #include "input/select_record.h"
 #include "lumerk.h"
-#include "macro/recording.h"
 
 namespace {
 

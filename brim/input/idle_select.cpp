@@ -3,11 +3,10 @@
 
 #include <cstring>
 
+#include "core/command_class.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
-#include "shell/dispatch.h"
 #include "core/drawing_records.h"
-#include "shell/main_loop.h"
 #include "core/menus.h"
 #include "core/memory.h"
 #include "input/coord_entry.h"

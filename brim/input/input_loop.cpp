@@ -3,11 +3,11 @@
 #include "input/input_loop.h"
 
 #include "core/key_poll.h"
+#include "core/window_ids.h"
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/status.h"
-#include "shell/windows.h"
 #include "input/coord_entry.h"
 #include "input/rubber_band.h"
 #include "input/select_tools.h"

@@ -10,32 +10,6 @@
 #include "core/drawing_records.h"
 #include "store/osl.h"
 
-namespace {
-
-// The objects of a list (the drawing's selection for NULL) in the colour; the scan
-// position of the list is kept.
-void draw_list(osl* list, int colour, bool three_d) {
-    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
-    if (list == nullptr) return;
-    const osl_scan_keep kept(list);
-    osl_scan_reset(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0) {
-        if (vcount > 0) continue;
-        if (three_d)
-            draw_obj_3d_by_id(id, colour);
-        else
-            draw_obj_2d_by_id(id, colour);
-    }
-}
-
-}  // namespace
-
-// least form: entries with selected vertices are not drawn (the segments next to them
-// come with the selection engine); whole objects are drawn in the colour.
-[[gnu::weak]] void osl_draw3d(osl* list, int colour) { draw_list(list, colour, true); }
-
 namespace rband_least {
 int count() { return rband_count(); }
 bool overflow() { return rband_overflow(); }

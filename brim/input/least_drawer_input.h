@@ -7,8 +7,6 @@
 
 struct osl;
 
-// Draws every object of a list in the colour (-1 their own colours): 2D and 3D.
-void osl_draw3d(osl* list, int colour);
 
 // What the least forms of the rubber band and the drag cursor hold, for tests.
 namespace rband_least {

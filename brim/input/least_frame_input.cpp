@@ -10,11 +10,9 @@
 
 #include "core/app_record.h"
 #include "input/input_loop.h"
-#include "shell/main_loop.h"
 #include "core/memory.h"
 #include "core/not_available.h"
 #include "core/status.h"
-#include "shell/windows.h"
 #include "input/nested.h"
 #include "lumerk.h"
 

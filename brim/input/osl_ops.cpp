@@ -3,15 +3,11 @@
 
 #include <vector>
 
-#include "api/api_edit.h"
-#include "api/api_attr_edit.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
-#include "attributes/least_attrdb.h"
 #include "store/transform.h"
 #include "display/drawers.h"
 #include "core/memory.h"
@@ -49,23 +45,6 @@ void draw_own_colour(const object_header* r) {
     else draw_obj_2d(r, r->color);
 }
 
-// Runs f(list, id, vertex count) over the list's entries (the drawing's selection for NULL),
-// keeping the list's scan position; stops when f answers false. False when there is no
-// list or f stopped.
-template <class F>
-bool each_entry(osl* list, F f) {
-    if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
-    if (list == nullptr) return false;
-    osl_scan_keep keep(list);
-    osl_scan_reset(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(list, &id, &vcount) == 0)
-        if (!f(list, id, vcount)) return false;
-    return true;
-}
-
-bool widened(int command) { return command == 312 || command == 1001 || command == 1120; }
 
 }  // namespace
 
@@ -114,43 +93,6 @@ int osl_set_flag(osl* list, int bit, int op) {
 
 int osl_mark_deleted(osl* list) { return osl_set_flag(list, OBJ_DELETED, 1); }
 
-int osl_draw_entry_vertices(osl* list, int32_t id, int16_t vcount, int colour, int command) {
-    object_header* r = nullptr;
-    if (list == nullptr || list->run_start < 0 || obj_locate(id, &r) != 0 || r == nullptr) return -99;
-    const int drawn = colour == -1 ? r->color : colour;
-    const int16_t* run = list->vertices + list->run_start;
-    const int n = vcount < list->run_length ? vcount : list->run_length;
-    auto selected = [&](int v) {
-        for (int i = 0; i < n; ++i)
-            if (run[i] == v) return true;
-        return false;
-    };
-    // A segment is drawn when its end vertex is drawn to (pen flag not 1, a move).
-    auto segment = [&](int a, int b) {
-        int32_t x, y;
-        int16_t pen = 1;
-        if (a < 1 || lineset_get_vertex(r, b, &x, &y, &pen) != 0 || pen == 1) return;
-        draw_lineset_segment(r, a, b, drawn);
-    };
-    for (int i = 0; i < n; ++i) {
-        const int v = run[i];
-        const bool next_selected = selected(v + 1);
-        if (next_selected) segment(v, v + 1);
-        if (!widened(command)) continue;
-        if (!selected(v - 1)) segment(v - 1, v);
-        if (!next_selected) segment(v, v + 1);
-    }
-    return 0;
-}
-
-void osl_draw_vertex_marks(osl* list, int colour, int command) {
-    each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
-        if (vcount > 0) osl_draw_entry_vertices(l, id, vcount, colour, command);
-        else draw_obj_2d_by_id(id, colour);
-        return true;
-    });
-}
-
 namespace {
 
 // The selected vertices of the list's current run (at most vcount of them).
@@ -196,7 +138,7 @@ int osl_move_vertices_entry(osl* list, int32_t id, int16_t vcount, int command, 
 }
 
 int osl_move_vertices(osl* list, int command, int32_t bx, int32_t by) {
-    const bool done = each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
+    const bool done = osl_each_entry(list, [&](osl* l, int32_t id, int16_t vcount) {
         if (vcount > 0) return osl_move_vertices_entry(l, id, vcount, command, bx, by) == 0;
         const int before = rband_count();
         rband_add_object_by_id(id, bx, by);

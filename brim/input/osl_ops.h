@@ -15,13 +15,6 @@ int osl_delete_objects(osl* list);
 int osl_set_flag(osl* list, int bit, int op);
 // The deleted flag on every listed object.
 int osl_mark_deleted(osl* list);
-// Draws the list (the drawing's selection for NULL) in `colour` (-1: the objects' own
-// colours); entries with vertices as the segments at their selected vertices, which for
-// the commands 312, 1001 and 1120 include the segments to the unselected neighbours.
-// The list's scan position is kept.
-void osl_draw_vertex_marks(osl* list, int colour, int command);
-// The same for one entry with vertices, whose run is the list's current run.
-int osl_draw_entry_vertices(osl* list, int32_t id, int16_t vcount, int colour, int command);
 // The drag image of the whole list added to the rubber band, every point relative to the
 // base (bx, by) so that it follows the cursor: whole objects by their outlines, entries
 // with vertices by osl_move_vertices_entry. -99 as soon as the band refuses a segment.

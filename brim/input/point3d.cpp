@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/command_class.h"
 #include "core/dialog_centre.h"
 #include "display/gdi_layer.h"
 #include "display/primitives.h"
@@ -18,7 +19,6 @@
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
-#include "shell/main_loop.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"

@@ -8,11 +8,12 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/command_class.h"
+#include "core/recording.h"
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
-#include "shell/main_loop.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
@@ -28,17 +29,10 @@
 #include "lumerk.h"
 #include "quillan.h"
 #include "strings_lib.h"
-#include "api/api_edit.h"
 #include "store/osl_interface.h"
-#include "api/api_attr_edit.h"
 #include "store/object_queries.h"
-#include "api/least_edit.h"
-#include "api/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
-#include "macro/macro_bar.h"
-#include "macro/macro_windows.h"
-#include "api/least_api_services.h"
 #include "win32.h"
 
 namespace {
@@ -226,7 +220,7 @@ int16_t key_command_lookup(int16_t key, int16_t* id, int16_t* count) {
     if (std::sscanf(line, "%259s", word) != 1) return -99;
     const size_t n = std::strlen(word);
     if (n > 4 && strcasecmp(word + n - 4, ".ZMX") == 0) {
-        KroRunMacro(word);
+        macro_file_run.ask(0, word);
         return -99;
     }
     // The toolbar library owns the table of command names.

@@ -18,7 +18,6 @@
 #include "store/vertex_layout.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
-#include "symbols/symbol_files.h"
 
 sel_switches sel_state;
 

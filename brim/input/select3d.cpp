@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/draw_lists.h"
 #include "display/drawers.h"
 #include "display/proj3d.h"
 #include "display/view_map.h"

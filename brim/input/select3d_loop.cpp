@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/app_record.h"
-#include "shell/dispatch.h"
+#include "core/command_class.h"
+#include "core/recording.h"
 #include "core/memory.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
-#include "shell/main_loop.h"
 #include "core/menus.h"
 #include "core/settings_record.h"
 #include "input/idle_select.h"
@@ -25,7 +25,6 @@
 #include "input/select_tools.h"
 #include "kro_constants.h"
 #include "lumerk.h"
-#include "macro/recording.h"
 #include "store/store.h"
 #include "strings_lib.h"
 

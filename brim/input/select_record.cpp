@@ -5,8 +5,8 @@
 
 #include <initializer_list>
 
+#include "core/recording.h"
 #include "input/select2d.h"
-#include "macro/recording.h"
 #include "strings_lib.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The selection tools of the selection bar (ids 155-168 in index order): six set the
 // selection mode, the others act at once on the drawing's selection.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 #include "store/objid.h"
@@ -29,3 +30,7 @@ int16_t seltool_available(int mask);
 // The newest live object of the current program mode: 0 with its id, -99 when there is
 // none, -98 when the user pressed Esc.
 int16_t select_last(object_id* id);
+
+// Whether the attribute database takes SQL selections (KRO_OK; filled by the attribute
+// area): the SQL selection tool is offered only then.
+extern question<int32_t> selection_sql_available;

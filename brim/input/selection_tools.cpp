@@ -3,22 +3,16 @@
 // selection and All).
 #include <cstdint>
 
-#include "api/api_list_ops.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
-#include "api/least_file_api.h"
-#include "attributes/propfilter_file.h"
-#include "attributes/least_attribute_commands.h"
 #include "core/key_poll.h"
 #include "core/menus.h"
 #include "core/wait_cursor.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
-#include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/status.h"  // status_msg
-#include "shell/windows.h"
 #include "input/idle_select.h"
 #include "input/coord_entry.h"
 #include "input/rubber_band.h"
@@ -46,10 +40,12 @@ int16_t seltool_index(int16_t id) {
     return -1;
 }
 
+question<int32_t> selection_sql_available{};
+
 int16_t seltool_available(int mask) {
     int16_t m = static_cast<int16_t>(mask & ((1 << kSelToolCount) - 1));
     const bool database = cur_settings != nullptr && cur_settings->db_name[0] != '\0';
-    if (!database || attrdb_can_sql() != KRO_OK) m &= ~(1 << 8);
+    if (!database || selection_sql_available.ask(KRO_ERROR) != KRO_OK) m &= ~(1 << 8);
     if (!database) m &= ~((1 << 7) | (1 << 6));
     if (app->mode_3d) m &= ~((1 << 3) | (1 << 4));
     else m &= ~(1 << 5);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/least_file_api.h"
 #include "core/key_poll.h"
+#include "display/grid_draw.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "core/status.h"
@@ -17,9 +17,6 @@
 #include "geometry/xform_stack.h"
 #include "store/reference.h"
 #include "store/symbol_masters.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 #include "input/constraints.h"
 #include "store/vertex_layout.h"
 #include "input/point_input.h"

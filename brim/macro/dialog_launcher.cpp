@@ -6,6 +6,7 @@
 #include "macro/dialog_launcher.h"
 
 #include "api/api_edit.h"
+#include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -19,7 +20,7 @@
 #include "commands/edit_commands.h"
 #include "commands/edit_extrude.h"
 #include "display/palette.h"
-#include "display/view3d.h"
+#include "views/view3d.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/menus.h"

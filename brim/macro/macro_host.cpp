@@ -8,6 +8,7 @@
 #include "core/message_boxes.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
+#include "core/window_ids.h"
 #include "kr/modules.h"
 #include "lumerk.h"
 #include "quillan.h"

@@ -10,6 +10,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/key_poll.h"
+#include "core/recording.h"
 #include "input/input_loop.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"

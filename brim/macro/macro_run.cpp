@@ -1,5 +1,6 @@
 #include "macro/macro_run.h"
 
+#include "core/recording.h"
 #include "macro/dialog_journal.h"
 
 #include <sys/stat.h>
@@ -125,3 +126,8 @@ int32_t macro_run_from_command_line(const char* path) {
     }
     return KroRunMacro(path);
 }
+
+namespace {
+// Key commands below the macro host run macro files through it.
+const question_fill<int32_t, const char*> file_run_fill{macro_file_run, KroRunMacro};
+}  // namespace

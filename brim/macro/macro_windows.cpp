@@ -9,6 +9,8 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/recording.h"
+#include "core/window_ids.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "store/osl.h"

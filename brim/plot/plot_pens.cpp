@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/drawing_records.h"
+#include "display/gdi_layer.h"
 #include "plot/plot_state.h"
 
 COLORREF plot_device_color(COLORREF rgb) {
@@ -35,3 +36,8 @@ int16_t plot_pen_default_weight(int16_t colour) {
 }
 
 int16_t plot_endpoint_option() { return 0; }
+
+namespace {
+const question_fill<int16_t, int16_t> pen_weight_fill{output_pen_weight, plot_pen_default_weight};
+const question_fill<int16_t> endpoint_fill{output_endpoint_option, plot_endpoint_option};
+}  // namespace

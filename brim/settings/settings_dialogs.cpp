@@ -12,7 +12,7 @@
 #include "core/dialog_centre.h"
 #include "display/grid_draw.h"
 #include "display/primitives_internal.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -6,7 +6,7 @@
 
 #include "display/grid_draw.h"
 #include "core/dialog_centre.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/workplane.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/command_class.h"
+#include "core/window_ids.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -22,7 +24,7 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -362,11 +364,6 @@ void request_close(HWND window, krv* view) {
 }
 
 }  // namespace
-
-krv* window_view(HWND window) {
-    if (!IsWindow(window)) return nullptr;
-    return reinterpret_cast<krv*>(GetWindowLongPtr(window, kLongView));
-}
 
 int32_t close_requested_view(int16_t id) {
     if (g_close_requested == nullptr) return -99;

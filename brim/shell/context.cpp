@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/window_ids.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -18,7 +19,7 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/workplane.h"
 #include "store/object_header.h"

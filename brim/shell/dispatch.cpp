@@ -3,6 +3,7 @@
 #include "shell/dispatch.h"
 
 #include "api/api_edit.h"
+#include "shell/nested_commands.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -46,7 +47,7 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"

@@ -11,7 +11,7 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/workplane.h"
 #include "store/object_header.h"

@@ -2,6 +2,7 @@
 // of the loop, each taking the next command from the idle selection and running it
 // through the dispatcher.
 #include "display/view_state.h"
+#include "core/window_ids.h"
 #include "input/select_tools.h"
 #include "shell/main_loop.h"
 
@@ -61,7 +62,6 @@
 namespace {
 
 constexpr int16_t kExit = 1203;        // IDM_EXIT
-constexpr int16_t kFileSave = 1801;    // IDM_FILE_SAVE
 constexpr int16_t kFilePrint = 1812;   // IDM_FILE_PRINT
 constexpr int16_t kCmdlineRun = 1847;  // IDM_COMMAND_LINE_EXECUTE
 
@@ -132,25 +132,6 @@ void start_selection_flash() {
 }
 
 }  // namespace
-
-int16_t command_class(int16_t id) {
-    if (id < 50) return 0;
-    if (id < 100) return 50;
-    if (id < 200) return 100;
-    if (id < 1000) return 200;
-    return 1000;
-}
-
-bool autosave_due() {
-    if (cur_krd == nullptr || cur_krd->read_only || app->autosave_period < 1) return false;
-    const int64_t now = kr::clock_unix_seconds();
-    if (now - app->autosave_time <= static_cast<int64_t>(app->autosave_period) * 60) return false;
-    app->autosave_time = static_cast<int32_t>(now);
-    app->autosave_state = 1;
-    app->last_event_kind = 4;
-    app->event_command = kFileSave;
-    return true;
-}
 
 int16_t next_command() {
     if (cur_krv != nullptr && cur_krv->window && GetFocus() == cur_krv->window) {

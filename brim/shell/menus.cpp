@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_edit.h"
+#include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"

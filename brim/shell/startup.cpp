@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/window_ids.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"

@@ -1,11 +1,12 @@
 // Services around the windows: a new drawing window, the MDI destroy, the drawing
 // cursor's erasure and the wait cursor.
 #include "display/drawers.h"
+#include "core/window_ids.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/workplane.h"
 #include "store/object_header.h"

@@ -13,5 +13,6 @@ struct assoc_entries {
     int32_t (*edit_properties)(void* body, void* setup, int16_t direction);       // 2 when read or written
     int32_t (*load)(void* body);    // binds a body read from a file: 2 when it is taken
     int32_t (*remove)(void* body);  // a body refused or deleted lets its lists go
+    int32_t (*draw)(void* body, int16_t colour, int16_t style, int16_t weight);  // into the current view
 };
 extern assoc_entries assoc_library;

@@ -497,3 +497,5 @@ namespace {
 // A discarded drawing's lists hear of it first.
 const notice_fill<> discarded_fill{drawing_contents_discarded, [] { osl_notify_callbacks(OSL_EVENT_DISCARD); }, 10};
 }  // namespace
+
+osl* osl_current_selection() { return cur_krd != nullptr ? cur_krd->selection : nullptr; }

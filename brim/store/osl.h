@@ -123,3 +123,22 @@ extern notice<const osl*> osl_list_freed;
 // of the last callback. before_callback, when given, runs for each registered list first
 // (after a redraw the display draws highlighted lists again there).
 int osl_notify_callbacks(int event, void (*before_callback)(osl_reg_node* node) = nullptr);
+
+// The current drawing's selection list, or null.
+osl* osl_current_selection();
+
+// Runs f(list, id, vertex count) over the list's entries (the drawing's selection for NULL),
+// keeping the list's scan position; stops when f answers false. False when there is no
+// list or f stopped.
+template <class F>
+bool osl_each_entry(osl* list, F f) {
+    if (list == nullptr) list = osl_current_selection();
+    if (list == nullptr) return false;
+    osl_scan_keep keep(list);
+    osl_scan_reset(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (osl_scan_next(list, &id, &vcount) == 0)
+        if (!f(list, id, vcount)) return false;
+    return true;
+}

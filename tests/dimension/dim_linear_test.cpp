@@ -8,6 +8,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "api/undo_replay.h"
+#include "core/recording.h"
 #include "dimension/dimension.h"
 #include "core/drawing_records.h"
 #include "kro_constants.h"

@@ -6,6 +6,7 @@
 
 #include "../settings/settings_fixture.h"
 #include "core/menus.h"
+#include "core/recording.h"
 #include "shell/dispatch.h"
 #include "shell/status_bar.h"
 #include "kro_constants.h"

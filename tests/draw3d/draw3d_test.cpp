@@ -14,7 +14,7 @@
 #include "display/proj3d.h"
 #include "display/view_map.h"
 #include "commands/draw3d_commands.h"
-#include "display/view3d.h"
+#include "views/view3d.h"
 #include "display/view_state.h"
 #include "display/workplane.h"
 #include "core/app_record.h"

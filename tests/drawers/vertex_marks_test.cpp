@@ -1,6 +1,6 @@
 // The one-shot vertex display of 3D mode: a mark at every vertex of the 3D objects shown,
 // in the mark colour that follows the object's colour.
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "drawers_fixture.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "core/recording.h"
 #include "exchange/binder.h"
 #include "exchange/trans_batch.h"
 #include "exchange/trans_file.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/cmdline.h"
+#include "core/command_class.h"
 #include "shell/drawing_context.h"
 #include "shell/main_loop.h"
 #include "frame_fixture.h"

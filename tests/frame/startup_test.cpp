@@ -2,6 +2,7 @@
 // saved place, the default font, and an end that runs once.
 #include "frame_fixture.h"
 
+#include "core/window_ids.h"
 #include "input/input_loop.h"
 
 namespace {

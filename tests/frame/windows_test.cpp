@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "core/key_poll.h"
+#include "core/window_ids.h"
 #include "display/view_map.h"
 #include "shell/dispatch.h"
 #include "input/input_loop.h"

@@ -12,6 +12,7 @@
 #include "api/api_prompted.h"
 #include "api/api_settings.h"
 #include "core/file_layer.h"
+#include "core/recording.h"
 #include "input/nested.h"
 #include "kro_constants.h"
 #include "macro/recording.h"

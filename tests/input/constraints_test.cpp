@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "../display/display_fixture.h"
+#include "display/grid_draw.h"
 #include "input/constraints.h"
 
 namespace {

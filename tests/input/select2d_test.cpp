@@ -13,6 +13,7 @@
 #include "../display/display_fixture.h"
 #include "api/api_select.h"
 #include "api/api_edit.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"

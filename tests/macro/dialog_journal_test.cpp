@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/file_layer.h"
+#include "core/recording.h"
 #include "macro/dialog_journal.h"
 #include "macro/recording.h"
 

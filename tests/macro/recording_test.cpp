@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/file_layer.h"
+#include "core/recording.h"
 #include "macro/recording.h"
 
 namespace fs = std::filesystem;

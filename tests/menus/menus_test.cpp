@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../settings/settings_fixture.h"
+#include "core/recording.h"
 #include "shell/addon_menus.h"
 #include "shell/menus.h"
 #include "kro_constants.h"

@@ -11,6 +11,7 @@
 #include "api/api_edit.h"
 #include "api/api_list_ops.h"
 #include "api/undo_replay.h"
+#include "core/recording.h"
 #include "display/draw_interface.h"
 #include "macro/recording.h"
 #include "core/file_layer.h"

@@ -9,7 +9,7 @@
 
 #include "api/api_symbols.h"
 #include "commands/reference_attach.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "geometry/xform_stack.h"
 #include "store/osl.h"

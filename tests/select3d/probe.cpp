@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../store/drawing_fixture.h"
+#include "core/recording.h"
 #include "input/point3d.h"
 
 namespace probe3d {

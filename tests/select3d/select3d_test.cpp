@@ -7,6 +7,7 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_select.h"
+#include "core/recording.h"
 #include "display/view3d_orient.h"
 #include "core/settings_record.h"
 #include "input/select2d.h"

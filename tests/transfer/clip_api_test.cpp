@@ -7,6 +7,7 @@
 #include "../store/drawing_fixture.h"
 #include "core/app_record.h"
 #include "commands/file_load_save.h"
+#include "core/recording.h"
 #include "core/settings_record.h"
 #include "input/nested.h"
 #include "store/osl.h"

@@ -8,6 +8,7 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_builders.h"
+#include "core/recording.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../display/display_fixture.h"
+#include "core/recording.h"
 #include "display/dib_files.h"
 #include "commands/file_load_save.h"
 #include "kr/driver.h"

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "recorder_probe.h"
+#include "core/recording.h"
 
 std::vector<std::string>& recorded_lines() {
     static std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 #include "api/api_attr_edit.h"
 #include "api/undo_replay.h"
 #include "core/file_layer.h"
+#include "core/recording.h"
 #include "store/osl.h"
 #include "macro/recording.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../display/display_fixture.h"
+#include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "core/app_record.h"

@@ -3,6 +3,7 @@
 #include "input_probe.h"
 
 #include "core/number_entry.h"
+#include "core/recording.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "input/point3d.h"

@@ -4,8 +4,9 @@
 
 #include "../display/display_fixture.h"
 #include "api/view_api.h"
+#include "core/recording.h"
 #include "core/scale_text.h"
-#include "display/view_commands.h"
+#include "views/view_commands.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "input_probe.h"

@@ -2,22 +2,18 @@
 // view's shown window with the window of the other mode.
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
-#include "display/view_commands.h"
-#include "display/view_state.h"
 #include "input/select_tools.h"
+#include "ole/least_ole_services.h"
 #include "shell/dispatch.h"
+#include "views/view_commands.h"
+#include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/menus.h"
 #include "core/status.h"
-#include "input/coord_entry.h"
-#include "input/rubber_band.h"
-#include "input/snap.h"
-#include "input/least_frame_input.h"
 #include "store/vertex_layout.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "win32.h"
-#include "ole/least_ole_services.h"
 
 namespace {
 

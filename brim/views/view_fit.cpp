@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "display/redraw.h"
-#include "display/view_commands.h"
+#include "shell/windows.h"
+#include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/not_available.h"
-#include "shell/windows.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "store/reference.h"

@@ -1,5 +1,5 @@
 // The message loop of the dynamic zoom and pan.
-#include "display/view_drag.h"
+#include "views/view_drag.h"
 
 #include <algorithm>
 

@@ -12,20 +12,14 @@
 #include "geometry/data_records.h"
 #include "geometry/geo2d.h"
 #include "geometry/xform_stack.h"
-#include "input/constraints.h"
-#include "input/osl_ops.h"
-#include "input/rubber_band.h"
 #include "input/point3d_drag.h"
-#include "input/least_drawer_input.h"
+#include "input/rubber_band.h"
 #include "store/vertex_layout.h"
 #include "lumerk.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "symbols/symbol_files.h"
-#include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
 
 using namespace drawers;
 

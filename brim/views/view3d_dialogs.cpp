@@ -5,14 +5,14 @@
 
 #include "display/redraw.h"
 #include "core/dialog_centre.h"
-#include "display/view3d.h"
+#include "macro/dialog_launcher.h"
+#include "views/view3d.h"
 #include "display/view3d_orient.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
-#include "macro/dialog_launcher.h"
 #include "win32.h"
 
 namespace {

@@ -73,3 +73,7 @@ inline constexpr int16_t kSwitchTo3d = 1300;
 inline constexpr int16_t kCmdSwitch = 3000;   // IDM_SWITCH: no view exchange, no redraw
 inline constexpr int16_t kCmdExtrude = 1220;  // IDM_UTIL_EXTRUDE: the selection is kept
 void switch_2d_3d_mode(int mode);
+
+// ---- The pending view --------------------------------------------------------------
+// Makes the view a pick landed in current (and activates its window) when there is one.
+void view_activate_pending();

@@ -1,8 +1,9 @@
 // The routing of the view and grid commands (ids 500-999) in 2D and in 3D mode, with the
 // snap modes switched off around the commands that take them off.
 #include "display/redraw.h"
-#include "display/view3d.h"
-#include "display/view_commands.h"
+#include "input/least_view_input.h"
+#include "views/view3d.h"
+#include "views/view_commands.h"
 #include "display/view_extents.h"
 #include "display/workplane.h"
 #include "display/view_state.h"
@@ -11,6 +12,7 @@
 #include "core/status.h"
 #include "lumerk.h"
 #include "store/store.h"
+#include "views/workplane_commands.h"
 
 namespace {
 
@@ -128,4 +130,11 @@ int32_t view_nested_command(int16_t id) {
         status_snap();
     }
     return result;
+}
+
+void view_activate_pending() {
+    krv* pending = view_pending_take();
+    if (pending == nullptr || pending == cur_krv) return;
+    kr_temp_contextswitch(pending);
+    if (app->mdi_client && pending->window) SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(pending->window.v), 0);
 }
