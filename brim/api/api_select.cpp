@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "api/api_prompted.h"
+#include "input/prompted.h"
 #include "core/drawing_records.h"
 #include "core/app_record.h"
 #include "input/fence.h"

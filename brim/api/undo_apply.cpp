@@ -7,7 +7,7 @@
 #include "api/api_edit.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
 #include "api/least_api_services.h"

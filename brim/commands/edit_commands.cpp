@@ -10,6 +10,7 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/dialog_numbers.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
@@ -515,3 +516,9 @@ void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int 
         }
     }
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_12_fill{12, copy_rotate_proc};
+const dialog_number_fill dialog_13_fill{13, copy_array_proc};
+}  // namespace

@@ -11,6 +11,7 @@
 #include "api/least_file_api.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/dialog_numbers.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
@@ -437,3 +438,8 @@ int32_t cmd_extrude_3d(int16_t) {
 }
 
 extern "C" void Kro2DExtrude() { extrude_2d_osl(0); }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_77_fill{77, extrude_2d_Dlg};
+}  // namespace

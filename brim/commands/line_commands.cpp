@@ -19,7 +19,7 @@
 #include "api/api_select.h"
 #include "api/api_settings.h"
 #include "api/api_edit.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"

@@ -15,3 +15,10 @@ void kr_updwintext(krd* drawing) {
     if (notices.renew_titles) notices.renew_titles(drawing);
 }
 int kr_contextswitch() { return notices.context_switch ? notices.context_switch() : 0; }
+HWND drawing_window_create(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
+                           const char* path) {
+    return notices.create_window ? notices.create_window(style, x, y, width, height, new_drawing, path) : HWND();
+}
+void mdi_destroy_window(HWND window) {
+    if (notices.destroy_mdi_window) notices.destroy_mdi_window(window);
+}

@@ -4,6 +4,9 @@
 // (shell/drawing_context.h), which fills the table when the library loads; until then
 // every call answers 0.
 #pragma once
+#include <cstdint>
+
+#include "win32.h"
 
 struct krd;
 struct krv;
@@ -16,6 +19,9 @@ struct window_notices {
     int (*remove_drawing)(krdlist* entry);
     void (*renew_titles)(krd* drawing);
     int (*context_switch)();
+    HWND (*create_window)(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
+                          const char* path);
+    void (*destroy_mdi_window)(HWND window);
 };
 void window_notices_set(const window_notices& table);
 
@@ -31,3 +37,8 @@ int dwg_remove(krdlist* entry);
 void kr_updwintext(krd* drawing);
 // Makes the view of the pending switch current: 1, or 0.
 int kr_contextswitch();
+// A new drawing or macro window, as kr_create_window makes it, or a null handle.
+HWND drawing_window_create(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
+                           const char* path);
+// Destroys an MDI child window.
+void mdi_destroy_window(HWND window);

@@ -3,6 +3,7 @@
 #include "display/draw_lists.h"
 
 #include "core/drawing_records.h"
+#include "core/menus.h"
 #include "display/drawers.h"
 #include "store/osl.h"
 #include "store/store.h"
@@ -72,4 +73,19 @@ void osl_draw_vertex_marks(osl* list, int colour, int command) {
         else draw_obj_2d_by_id(id, colour);
         return true;
     });
+}
+
+void sel_display_clear() {
+    if (cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0) return;
+    app->selection_changed = 1;
+    osl* list = cur_krd->selection;
+    if (app->mode_3d == 0) {
+        // The objects lose their highlight before they leave the list.
+        osl_scan_reset(list);
+        int32_t id;
+        int16_t vcount;
+        while (osl_scan_next(list, &id, &vcount) == 0) draw_obj_2d_by_id(id, -1);
+    }
+    osl_clear(list);
+    sel_menu_refresh();
 }

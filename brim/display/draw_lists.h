@@ -14,3 +14,5 @@ void osl_draw3d(osl* list, int colour);
 void osl_draw_vertex_marks(osl* list, int colour, int command);
 // The same for one entry with vertices, whose run is the list's current run.
 int osl_draw_entry_vertices(osl* list, int32_t id, int16_t vcount, int colour, int command);
+// Empties the drawing's selection, taking its highlight off the screen first (2D).
+void sel_display_clear();

@@ -8,6 +8,7 @@
 #include "display/redraw.h"
 #include "display/scan3d.h"
 #include "display/screen_font.h"
+#include "display/view_scroll.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"

@@ -17,6 +17,7 @@
 
 #include "core/recording.h"
 #include "core/wait_cursor.h"
+#include "display/view_scroll.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/binder.h"
 #include "exchange/least_exchange_commands.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -419,3 +420,10 @@ int16_t gr_getstring(const char* prompt, int16_t max_length, const char* allowed
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
     return DialogBoxParam(app->host_instance, "GET_STRING", owner, gr_gcstr_proc, 0) == 0 ? 0 : -99;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_16_fill{16, kr_coordxy_pabs_Dlg};
+const dialog_number_fill dialog_17_fill{17, kr_coordxy_abs_Dlg};
+const dialog_number_fill dialog_18_fill{18, kr_coordxy_rel_Dlg};
+}  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/not_available.h"
 #include "input/coord_entry.h"
@@ -107,3 +108,8 @@ extern "C" void KroCoordInput(KRO_DD_POINT* point, int16_t flag) {
         point->y = y;
     }
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_58_fill{58, cursor_step_2d_Dlg};
+}  // namespace

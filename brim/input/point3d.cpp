@@ -8,6 +8,7 @@
 
 #include "core/command_class.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "display/gdi_layer.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
@@ -906,3 +907,9 @@ void view3d_startup() {
     const int32_t through[3] = {s->last_3d_point[0], s->last_3d_point[1], s->last_3d_point[2]};
     set_work_plane_from_point(through);
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_57_fill{57, cursor_step_3d_Dlg};
+const dialog_number_fill dialog_80_fill{80, home_key_dlg};
+}  // namespace

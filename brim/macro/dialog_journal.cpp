@@ -1,15 +1,12 @@
 // Dialog input journals (see dialog_journal.h).
 #include "macro/dialog_journal.h"
 
-#include "api/api_attr_edit.h"
-#include "api/api_edit.h"
 #include "core/recording.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/file_layer.h"
 #include "macro/macro_run.h"

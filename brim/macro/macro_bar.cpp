@@ -10,7 +10,6 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/drawing_windows.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
 #include "kr/paths.h"
 #include "lumerk.h"
@@ -20,11 +19,12 @@
 #include "macro/macro_variables.h"
 #include "macro/macro_windows.h"
 #include "win32.h"
-#include "plot/least_plot_commands.h"
 #include "quillan.h"
 #include "zml/zml.h"
 
 int16_t macro_breakpoint_reapply_pending = 0;
+
+question<int32_t, int16_t> macro_bar_print{};
 
 namespace {
 
@@ -326,7 +326,7 @@ int32_t macro_bar_command(int16_t id) {
         case 9931:
             if (running) {
                 set_enabled({9931}, 0);
-                plot_command(1812);
+                macro_bar_print.ask(0, 1812);
                 set_enabled({9931}, 1);
             } else {
                 macro_goto_line();

@@ -2,6 +2,7 @@
 // compiling from the editor, Step, Continue and Abort, the breakpoint dialogs and Go To
 // Line.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 #include "win32.h"
@@ -35,3 +36,7 @@ extern "C" {
 INT_PTR CALLBACK macrobreak_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK macroshow_break(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 }
+
+// The macro bar's print tool prints the editor's text (filled by the plot area with its
+// print command).
+extern question<int32_t, int16_t> macro_bar_print;

@@ -6,13 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "api/api_attr_edit.h"
-#include "api/api_edit.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app_record.h"
+#include "core/drawing_windows.h"
 #include "core/message_boxes.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
@@ -16,14 +17,14 @@
 #include "win32.h"
 #include "macro/least_frame_macro.h"
 #include "macro/macro_bar.h"
-#include "macro/macro_lists.h"
 #include "macro/macro_variables.h"
 #include "macro/macro_windows.h"
-#include "shell/windows.h"
 #include "strings_lib.h"
 #include "zml/zml.h"
 
 KR_ORDINAL_EXPORTS(zml);
+
+question<void*, const char*, const char*, int32_t> macro_function_resolver{};
 
 namespace {
 
@@ -72,7 +73,10 @@ void macro_engine_start() {
     entry<int32_t (*)(uint32_t, const char*)>(ZML_ORD_SET_FOLDER)(g_engine, app->macro_folders[folder]);
     entry<int32_t (*)(uint32_t, ZmlOutputProc, void*)>(ZML_ORD_SET_OUTPUT)(g_engine, &on_print, nullptr);
     // Selection lists reach macros as handles.
-    entry<int32_t (*)(uint32_t, ZmlResolveProc)>(ZML_ORD_SET_RESOLVER)(g_engine, &macro_list_function);
+    entry<int32_t (*)(uint32_t, ZmlResolveProc)>(ZML_ORD_SET_RESOLVER)(g_engine, [](const char* library, const char* name,
+                                                                                    int32_t ordinal) -> void* {
+        return macro_function_resolver.ask(nullptr, library, name, ordinal);
+    });
     // The macro language: constants, then record types, then the functions.
     WNDCLASS wc{};
     wc.lpfnWndProc = &ZMLtxtproc;

@@ -1,6 +1,7 @@
 // The macro engine host: starting the engine, compiling macro sources, running
 // compiled macros and answering the engine's callbacks.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 #include "win32.h"
@@ -42,3 +43,8 @@ int32_t ZMLerrproc(int16_t type, int32_t, int16_t line, int32_t, const char* tex
 int32_t ZMLimplproc(int32_t);
 int32_t ZMLcallback(int32_t code);
 }
+
+// The routine a macro calls in place of a registered function, asked before the
+// function's own library: the interface answers for the functions that take or give a
+// selection list (their handles); null for every other function.
+extern question<void*, const char*, const char*, int32_t> macro_function_resolver;

@@ -7,24 +7,19 @@
 #include <cstring>
 #include <string>
 
-#include "api/api_attr_edit.h"
-#include "api/api_edit.h"
 #include "core/recording.h"
 #include "core/window_ids.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
 #include "input/select_tools.h"
-#include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "store/vertex_layout.h"
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
 #include "core/drawing_windows.h"
-#include "shell/windows.h"
 #include "kr/files.h"
 #include "lumerk.h"
 #include "macro/breakpoints.h"
@@ -191,7 +186,7 @@ int32_t macro_editor_open(const char* name, int16_t load) {
     }
     macro_window_opened();
     app->macro_window_request = 1;
-    HWND window = kr_create_window(0, -1, -1, -1, -1, 1, name);
+    HWND window = drawing_window_create(0, -1, -1, -1, -1, 1, name);
     app->macro_window_request = 0;
     if (!window) {
         // Nothing was opened: the count and the bar stay as they were.

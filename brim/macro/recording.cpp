@@ -3,6 +3,7 @@
 #include "core/dialog_centre.h"
 #include "core/message_boxes.h"
 #include "core/recording.h"
+#include "input/prompted.h"
 #include "macro/dialog_journal.h"
 
 #include <cstdio>
@@ -20,8 +21,6 @@
 #include "strings_lib.h"
 
 extern "C" void KroPutErrorMsg(const char* text);
-extern "C" int16_t KroGetResponse(const char* prompt, int16_t default_answer);
-extern "C" int16_t KroGetPoint(const char* prompt, KRO_DD_POINT* point, int16_t* button_hit, int16_t* menu_hit);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/drawing_parts.h"
 #include "core/drawing_records.h"
 #include "store/store.h"
+#include "views/view_commands.h"
 
 // least form: server documents come with the OLE server.
 void olesrv_release_document(void*) {}
@@ -29,4 +30,8 @@ const drawing_part_registration document_registration{&document_part};
 
 namespace {
 const notice_fill<void*> document_changed_fill{store_embedded_document_changed, olesrv_mark_dirty};
+}  // namespace
+
+namespace {
+const notice_fill<> mode_switched_fill{mode_switched, olesrv_update_file_menu};
 }  // namespace

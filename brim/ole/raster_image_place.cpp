@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "api/api_symbols.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "core/app_record.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/scale_text.h"
@@ -152,3 +153,8 @@ int32_t raster_image_place(int16_t kind, const char* name) {
     std::snprintf(r.name, sizeof r.name, "%s", name);
     return aux_create_image(&r, kind) == KRO_ERROR ? -99 : 0;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_42_fill{42, r_options_proc};
+}  // namespace

@@ -23,6 +23,7 @@
 #include "core/status.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
+#include "macro/macro_bar.h"
 #include "win32.h"
 #include "plot/least_plot_commands.h"
 #include "plot/plot_colors.h"
@@ -560,3 +561,8 @@ int32_t plot_command(int16_t id) {
     }
     return 0;
 }
+
+namespace {
+// The macro bar prints the editor's text through the Print command.
+const question_fill<int32_t, int16_t> bar_print_fill{macro_bar_print, plot_command};
+}  // namespace

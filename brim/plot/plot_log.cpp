@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"

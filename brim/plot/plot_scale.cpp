@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "core/scale_text.h"
 #include "display/view_extents.h"
 #include "kro_constants.h"

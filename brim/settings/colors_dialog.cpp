@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/osl_interface.h"
+#include "core/dialog_numbers.h"
 #include "macro/dialog_launcher.h"
 #include "store/object_queries.h"
 #include "kro_records.h"
@@ -341,3 +342,8 @@ void colors_work_free_brushes(colors_work* w) {
     }
     g_nearest_dc = HDC();
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_32_fill{32, info_colors_dlg};
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "display/redraw.h"
 #include "core/drawing_records.h"
 #include "shell/cmdline.h"
@@ -292,3 +293,8 @@ int32_t layer_number_dialog(int16_t mode) {
     }
     return chosen;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_79_fill{79, LayerNumberDlgProc};
+}  // namespace

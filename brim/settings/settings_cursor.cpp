@@ -5,6 +5,7 @@
 #include "api/api_accessors_view.h"
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "shell/windows.h"
 #include "core/number_entry.h"
@@ -198,3 +199,9 @@ int32_t cursor3d_dialog_command() {
     DialogBox(app->host_instance, "CURSOR3D", app->frame_window, i_curs3ddlg);
     return 0;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_19_fill{19, i_curs3ddlg};
+const dialog_number_fill dialog_33_fill{33, i_cursordlg};
+}  // namespace

@@ -10,6 +10,7 @@
 #include "api/api_settings.h"
 #include "api/api_text_settings.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "display/grid_draw.h"
 #include "display/primitives_internal.h"
 #include "views/view_commands.h"
@@ -360,3 +361,10 @@ void dlg_paint_linestyle_samples(HWND dialog, HDC dc, int item) {
     d->pen_color = d->pen_style = -1;
     d->pen_made_width = -1;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_35_fill{35, i_griddlg};
+const dialog_number_fill dialog_37_fill{37, i_linesdlg};
+const dialog_number_fill dialog_39_fill{39, i_selectdlg};
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "display/grid_draw.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "views/view_commands.h"
 #include "display/workplane.h"
 #include "core/app_record.h"
@@ -247,3 +248,8 @@ int32_t grid3d_dialog_command() {
     if (app->mode_3d && draw_grid_3d(&v->grid3d, g_g3.colour, v->grid3d_display, frame) == -99) grid_too_dense_box();
     return 0;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_36_fill{36, i_grid3ddlg};
+}  // namespace

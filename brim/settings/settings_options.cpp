@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "display/redraw.h"
 #include "core/app_record.h"
 #include "shell/defdwg.h"
@@ -268,3 +269,9 @@ int32_t misc_dialog_command() {
     if (g_display_changed) redraw_views(1);
     return 0;
 }
+
+namespace {
+// The dialogs macros open by number.
+// The options dialog (38) runs itself: its procedure fills its own blocks.
+const dialog_number_fill dialog_38_fill{38, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return i_miscdlg(0, 0, 0, 0); }};
+}  // namespace

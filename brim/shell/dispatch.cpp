@@ -3,12 +3,13 @@
 #include "shell/dispatch.h"
 
 #include "api/api_edit.h"
+#include "display/draw_lists.h"
 #include "shell/nested_commands.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
 #include "api/least_edit.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
 #include "kro_records.h"
@@ -403,17 +404,3 @@ int32_t process_command() {
     return 0;
 }
 
-void sel_display_clear() {
-    if (selection_empty()) return;
-    app->selection_changed = 1;
-    osl* list = cur_krd->selection;
-    if (app->mode_3d == 0) {
-        // The objects lose their highlight before they leave the list.
-        osl_scan_reset(list);
-        int32_t id;
-        int16_t vcount;
-        while (osl_scan_next(list, &id, &vcount) == 0) draw_obj_2d_by_id(id, -1);
-    }
-    osl_clear(list);
-    sel_menu_refresh();
-}

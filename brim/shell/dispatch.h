@@ -8,9 +8,6 @@
 // -99 for an id without a handler or one of the other drawing mode.
 int32_t process_command();
 
-// Empties a non-empty selection of the current drawing and refreshes the menus that
-// depend on it.
-void sel_display_clear();
 // When the selection changed: enables or greys the commands that need a selection.
 void menus_selection_refresh();
 // Enables (empty 0) or greys (empty 1) the commands that need a selection, while the

@@ -9,11 +9,12 @@
 
 #include "api/api_edit.h"
 #include "core/window_ids.h"
+#include "kr_frame.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
 #include "api/least_edit.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"
@@ -281,7 +282,8 @@ namespace {
 struct notices_registration {
     notices_registration() {
         window_notices_set(window_notices{shell_open_window, shell_open_new_view, shell_closewindow,
-                                          shell_dwg_remove, shell_updwintext, shell_contextswitch});
+                                          shell_dwg_remove, shell_updwintext, shell_contextswitch,
+                                          kr_create_window, shell_mdi_destroy_window});
     }
 } registration;
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/line_styles.h"
+#include "core/dialog_numbers.h"
 #include "display/palette.h"
 #include "display/view_map.h"
 #include "display/least_display_commands.h"
@@ -158,3 +159,8 @@ void bar_pane_popup(PanePopup popup) {
 void status_focus_view() {
     if (cur_krv != nullptr && cur_krv->window) SetFocus(cur_krv->window);
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_30_fill{30, hlp_about_proc};
+}  // namespace

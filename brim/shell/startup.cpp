@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/dialog_numbers.h"
 #include "core/window_ids.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
 #include "api/least_edit.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"
@@ -437,3 +438,8 @@ extern "C" int32_t kr_end() {
     optlib_free_all();
     return 1;
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_31_fill{31, TitleScreenDlg};
+}  // namespace

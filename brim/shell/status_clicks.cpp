@@ -5,7 +5,7 @@
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
 #include "api/least_edit.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"

@@ -43,7 +43,7 @@ int32_t dwg_new_window() {
     return 0;
 }
 
-void mdi_destroy_window(HWND window) {
+void shell_mdi_destroy_window(HWND window) {
     if (app->mdi_client && IsWindow(window))
         SendMessage(app->mdi_client, WM_MDIDESTROY, static_cast<WPARAM>(window.v), 0);
 }

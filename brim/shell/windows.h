@@ -20,17 +20,9 @@ int32_t dwg_new_window();
 // Command 1817: closes the view whose close was asked for while it was not current.
 int32_t close_requested_view(int16_t id);
 
-// The current view's scroll bars: flag 1 vertical, 2 horizontal; position -1 is the
-// middle of the range.
-void view_set_scroll(int16_t flags, int32_t position);
-// Places a view's scroll bars and size box at the right and bottom edges of `width` x
-// `height` (the view's area without them).
-void view_place_scroll_bars(HWND window, int32_t width, int32_t height);
-// WM_HSCROLL and WM_VSCROLL of a view.
-void view_scroll(HWND window, UINT message, WPARAM wparam);
 
 // The MDI child is destroyed through its client.
-void mdi_destroy_window(HWND window);
+void shell_mdi_destroy_window(HWND window);
 
 // The frame's size state that the drawing windows' WM_SIZE reads: the frame is being
 // minimised; the current view is to skip its next size handling (read once).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/app_record.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
@@ -286,3 +287,8 @@ extern "C" INT_PTR CALLBACK SymbolAttrDlgProc(HWND dialog, UINT message, WPARAM 
         default: return FALSE;
     }
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_59_fill{59, SymbolAttrDlgProc};
+}  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/api_edit.h"
-#include "api/api_prompted.h"
+#include "input/prompted.h"
 #include "api/api_symbols.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "core/recording.h"
 #include "display/grid_draw.h"
 #include "display/drawers.h"

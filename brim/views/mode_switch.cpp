@@ -1,10 +1,9 @@
 // The 2D/3D switch: the program's mode, its menus and tool bar, and the exchange of every
 // view's shown window with the window of the other mode.
 #include "display/gdi_layer.h"
+#include "display/draw_lists.h"
 #include "display/redraw.h"
 #include "input/select_tools.h"
-#include "ole/least_ole_services.h"
-#include "shell/dispatch.h"
 #include "views/view_commands.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
@@ -14,6 +13,8 @@
 #include "quillan.h"
 #include "lumerk.h"
 #include "win32.h"
+
+notice<> mode_switched{};
 
 namespace {
 
@@ -39,7 +40,7 @@ void switch_2d_3d_mode(int mode) {
         app->mode_3d = app->mode_3d ? 0 : 1;
         menu_switch_2d3d(app->mode_3d);
         CTbrChangeToolbar();
-        olesrv_update_file_menu();
+        mode_switched.send();
     }
     status_refresh_all();
     if (cur_krd == nullptr || cur_krv == nullptr) return;

@@ -5,6 +5,7 @@
 
 #include "display/redraw.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "macro/dialog_launcher.h"
 #include "views/view3d.h"
 #include "display/view3d_orient.h"
@@ -323,3 +324,9 @@ INT_PTR CALLBACK rotate_view_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARA
         default: return FALSE;
     }
 }
+
+namespace {
+// The dialogs macros open by number.
+const dialog_number_fill dialog_63_fill{63, view3d_dlgproc};
+const dialog_number_fill dialog_78_fill{78, rotate_view_Dlg};
+}  // namespace

@@ -2,6 +2,7 @@
 // grids and the 2D/3D switch. They run as nested commands (view_nested_command) while
 // another command waits for a point, or from the menu.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 #include "kro_records.h"
@@ -73,6 +74,8 @@ inline constexpr int16_t kSwitchTo3d = 1300;
 inline constexpr int16_t kCmdSwitch = 3000;   // IDM_SWITCH: no view exchange, no redraw
 inline constexpr int16_t kCmdExtrude = 1220;  // IDM_UTIL_EXTRUDE: the selection is kept
 void switch_2d_3d_mode(int mode);
+// The mode switched between 2D and 3D: the embedding area's File menu items follow.
+extern notice<> mode_switched;
 
 // ---- The pending view --------------------------------------------------------------
 // Makes the view a pick landed in current (and activates its window) when there is one.

@@ -6,8 +6,8 @@
 #include "display/redraw.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
+#include "display/view_scroll.h"
 #include "input/input_loop.h"
-#include "shell/windows.h"
 #include "win32.h"
 
 namespace {

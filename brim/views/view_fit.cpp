@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/redraw.h"
-#include "shell/windows.h"
+#include "display/view_scroll.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/view_state.h"

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "display/gdi_layer.h"
-#include "api/view_api.h"
+#include "display/view_scroll.h"
+#include "views/view_api.h"
 #include "display/primitives.h"
 #include "display/redraw.h"
 #include "display/scan3d.h"
@@ -15,7 +16,6 @@
 #include "input/point3d_drag.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
-#include "shell/windows.h"
 #include "views/view_commands.h"
 #include "views/view_drag.h"
 #include "display/view_map.h"

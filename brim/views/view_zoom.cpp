@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display/redraw.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "display/scan3d.h"
 #include "fonts/stroke_font.h"
 #include "input/least_view_input.h"

@@ -6,6 +6,7 @@
 #include "core/key_poll.h"
 #include "core/window_ids.h"
 #include "display/view_map.h"
+#include "display/view_scroll.h"
 #include "shell/dispatch.h"
 #include "input/input_loop.h"
 #include "kr/input.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../display/display_fixture.h"
-#include "api/api_prompted.h"
+#include "input/prompted.h"
 #include "api/api_settings.h"
 #include "core/file_layer.h"
 #include "core/recording.h"

@@ -17,7 +17,7 @@
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
 #include "input/rubber_band.h"
-#include "api/api_prompted.h"
+#include "input/prompted.h"
 #include "kro_constants.h"
 #include "kr/script.h"
 

@@ -13,7 +13,7 @@
 #include "../store/drawing_fixture.h"
 #include "api/api_edit.h"
 #include "store/osl_interface.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "../display/display_fixture.h"
-#include "api/view_api.h"
+#include "views/view_api.h"
 #include "core/recording.h"
 #include "core/scale_text.h"
 #include "views/view_commands.h"

@@ -1,6 +1,6 @@
 // Selection lists in macros: the handle table of the lists macros hold and the routines
 // that a macro's call of a list function runs.
-#include "macro/macro_lists.h"
+#include "api/macro_lists.h"
 
 #include <strings.h>
 
@@ -10,16 +10,17 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
-#include "display/draw_interface.h"
-#include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "api/api_symbols.h"
+#include "commands/clip_api.h"
 #include "dimension/dim_assoc.h"
+#include "display/draw_interface.h"
+#include "macro/macro_host.h"
+#include "store/osl_interface.h"
 #include "core/drawing_records.h"
 #include "input/select3d.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
-#include "commands/clip_api.h"
 
 namespace {
 
@@ -169,3 +170,7 @@ void* macro_list_function(const char* library, const char* name, int32_t) {
         if (std::strcmp(r->name, name) == 0) return r->code;
     return nullptr;
 }
+
+namespace {
+const question_fill<void*, const char*, const char*, int32_t> resolver_fill{macro_function_resolver, macro_list_function};
+}  // namespace

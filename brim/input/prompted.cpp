@@ -1,6 +1,6 @@
 // Prompted input: the interface's wrappers of the point getters, the entry dialogs and
 // the Yes/No box. None of them is recorded.
-#include "api/api_prompted.h"
+#include "input/prompted.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The developer interface's view, grid, unit and mode functions.
-#include "api/view_api.h"
+#include "views/view_api.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +11,12 @@
 #include "display/grid_draw.h"
 #include "display/proj3d.h"
 #include "display/redraw.h"
+#include "display/view_scroll.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/menus.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
