@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/api_accessors.h"
+#include "core/dim_setup_record.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "api/api_attr_edit.h"
@@ -13,7 +14,6 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
-#include "dimension/dim_assoc.h"
 #include "kra.h"
 #include "kra_prims.h"
 #include "kra_record.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "api/api_draw.h"
+#include "display/transient_draw.h"
 #include "store/object_queries.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "kra.h"
 #include "kra_prims.h"
 #include "kra_record.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "store/osl_interface.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "core/message_boxes.h"
-#include "dimension/dim_marker_symbols.h"
+#include "symbols/marker_symbols.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
 #include "store/object_queries.h"

@@ -8,13 +8,10 @@
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "shell/cmdline.h"
 #include "core/dialog_centre.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
-#include "shell/least_frame_commands.h"
+#include "input/digitizer.h"
 #include "win32.h"
-#include "shell/least_frame_devices.h"  // digt_load
 #include "core/memory.h"
 #include "core/settings_record.h"
 

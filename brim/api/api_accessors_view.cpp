@@ -13,7 +13,6 @@
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "input/rubber_band.h"
-#include "shell/windows.h"
 #include "kro_constants.h"
 #include "store/store.h"
 

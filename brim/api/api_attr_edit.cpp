@@ -17,7 +17,6 @@
 #include "kro_records.h"
 #include "api/least_edit.h"
 #include "api/least_file_api.h"
-#include "attributes/least_attrdb.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
 #include "store/transform.h"
@@ -337,7 +336,7 @@ int16_t KroEditLayer(int32_t id, int16_t layer, int16_t colour) {
     if (keyed && (h = live(copy)) != nullptr) {
         char key[256] = {};
         obj_db_key_copy(h, key);
-        if (pellor_alter_relation_id(key, id, copy) == KRO_ERROR) error_box(get_string(7082));
+        if (store_key_relation_moved.ask(static_cast<int16_t>(KRO_ERROR), key, id, copy) == KRO_ERROR) error_box(get_string(7082));
     }
     osl_replace_and_delete(id, copy, 0, KroEditDelete);
     KroEditDraw(copy, static_cast<int16_t>(KRO_HIGHLIGHT));

@@ -13,6 +13,7 @@
 #include "api/api_settings.h"
 #include "core/recording.h"
 #include "display/draw_interface.h"
+#include "store/assoc_records.h"
 #include "store/transform.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
@@ -26,7 +27,6 @@
 #include "least_kra.h"
 #include "lumerk.h"
 #include "macro/recording.h"
-#include "query/least_query_commands.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -68,7 +68,7 @@ bool delete_object(int32_t id) {
     object_header* h = nullptr;
     if (obj_lookup(id, &h) != 0) return false;
     if (const object_id aux = assoc_aux_of(h); aux != 0) {
-        KraDelete(obj_data(h));
+        if (assoc_library.remove != nullptr) assoc_library.remove(obj_data(h));
         obj_set_flag(aux, OBJ_DELETED, 1);
     }
     return true;
@@ -141,7 +141,7 @@ bool bring_back(object_id id) {
     if (obj_lookup(id, &h) == 0) {
         if (const object_id aux = assoc_aux_of(h); aux != 0) {
             obj_set_flag(aux, OBJ_DELETED, 0);
-            if (obj_lookup(id, &h) == 0) KraLoad(obj_data(h));
+            if (obj_lookup(id, &h) == 0 && assoc_library.load != nullptr) assoc_library.load(obj_data(h));
         }
     }
     return true;
@@ -318,17 +318,6 @@ int32_t KroEditLineExplode(int32_t id, int32_t* ids, int32_t capacity) {
     osl_replace_and_delete(id, pieces[0], 0, 0);
     undo_end_group();
     return KRO_OK;
-}
-
-// The query commands' text of one object, cut to the buffer.
-int16_t KroQueryObject(int32_t id, char* text, int16_t length) {
-    if (id == 0 || length <= 0 || text == nullptr) return kError16;
-    return query_object_cmd(id, text, length) == 1 ? kOk16 : kError16;
-}
-
-int16_t KroQuerySize(int32_t id, char* text, int16_t length) {
-    if (id == 0 || length <= 0 || text == nullptr) return kError16;
-    return query_size_cmd(id, text, length) == 1 ? kOk16 : kError16;
 }
 
 }  // extern "C"

@@ -16,10 +16,6 @@ int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode);
 int16_t KroEditArc(int32_t id, KRO_DD_POINT* start, KRO_DD_POINT* end, int32_t radius, int16_t mode);
 int32_t KroEditLineCombine(int32_t first, int16_t first_end, int32_t second, int16_t second_end, int32_t* new_id);
 int32_t KroEditLineExplode(int32_t id, int32_t* ids, int32_t capacity);
-// The text of the query commands (information or size) for one object, at most length
-// bytes.
-int16_t KroQueryObject(int32_t id, char* text, int16_t length);
-int16_t KroQuerySize(int32_t id, char* text, int16_t length);
 }
 
 // Deleted objects of the selectable layers inside the window: KRO_QUERY shows them

@@ -1,8 +1,8 @@
-// Menu and message functions of the developer interface, and the abort poll.
+// The menu functions of the developer interface.
 #include <cstring>
 
 #include "api/least_file_api.h"
-#include "shell/dispatch.h"
+#include "api/api_messages.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "core/message_boxes.h"
@@ -17,8 +17,10 @@ namespace {
 
 int16_t g_interface_nested = 0;
 
+}  // namespace
+
 // After a menu or nested command: the command that arrived meanwhile, or none.
-void report_response(int16_t* button_hit, int16_t* menu_hit) {
+void menu_entry_report(int16_t* button_hit, int16_t* menu_hit) {
     if (app->last_event_kind == kEventCommand && app->current_command != 0) {
         if (button_hit) *button_hit = 0;
         if (menu_hit) *menu_hit = app->current_command;
@@ -28,17 +30,7 @@ void report_response(int16_t* button_hit, int16_t* menu_hit) {
     }
 }
 
-}  // namespace
-
 extern "C" {
-
-int16_t KroMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_hit) {
-    app->current_command = command;
-    const int32_t result = process_command();
-    report_response(button_hit, menu_hit);
-    app->current_command = input_waiting_command();
-    return static_cast<int16_t>(result == -99 ? KRO_ERROR : KRO_OK);
-}
 
 int16_t KroNestedMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_hit) {
     g_interface_nested = 1;
@@ -51,7 +43,7 @@ int16_t KroNestedMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_h
         nested_command_ext(command);
     else
         nested_command(command);
-    report_response(button_hit, menu_hit);
+    menu_entry_report(button_hit, menu_hit);
     g_interface_nested = 0;
     return static_cast<int16_t>(KRO_OK);
 }

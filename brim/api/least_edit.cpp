@@ -32,7 +32,6 @@
 #include "core/status.h"
 #include "geometry/geo2d.h"
 #include "kro_constants.h"
-#include "ole/raster_image.h"
 #include "store/record_read.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -216,7 +215,7 @@ int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int1
     const int k = h->type;
     // A scanned raster image turns its picture in its data (undo and redo come here).
     if (k == KIND_AUX_DATA) {
-        if (!raster_image_turn(id, angle)) return KRO_ERROR;
+        if (!store_aux_data_turned.ask(false, id, angle)) return KRO_ERROR;
         obj_mark_modified(nullptr);
         return id;
     }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/api_curves_construct.h"
+#include "commands/construct_interface.h"
 #include "api/api_edit.h"
 #include "api/api_list_ops.h"
 #include "core/recording.h"

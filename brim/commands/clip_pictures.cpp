@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/api_edit.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"
 #include "core/drawing_records.h"

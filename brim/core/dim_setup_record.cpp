@@ -1,5 +1,7 @@
 // The built-in dimension setup.
 #include "core/dim_setup_record.h"
+#include "core/drawing_records.h"
+#include "kro_constants.h"
 
 #include <cstring>
 
@@ -51,4 +53,12 @@ void dim_setup_defaults(dim_setup_record* s) {
     set_text(s->truetype_name, sizeof s->truetype_name, "Times New Roman");
     s->length_fix_ext = 50000;
     s->max_stagger = 99;
+}
+
+dim_setup_record* dim_setup_current() { return cur_krd ? &cur_krd->dim_setup : &krd_template.dim_setup; }
+
+extern "C" int16_t KroGetDimSetup(void* setup) {
+    if (setup == nullptr || cur_krd == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    std::memcpy(setup, dim_setup_current(), sizeof(dim_setup_record));
+    return static_cast<int16_t>(KRO_OK);
 }

@@ -98,3 +98,10 @@ static_assert(offsetof(dim_setup_record, max_stagger) == 298);
 
 // The built-in values, as a new program starts with before any file is read.
 void dim_setup_defaults(dim_setup_record* setup);
+
+// The current drawing's setup (the template's while no drawing is open).
+dim_setup_record* dim_setup_current();
+
+// The interface's copy of the current drawing's setup (318 bytes): KRO_OK, or KRO_ERROR
+// without a drawing.
+extern "C" int16_t KroGetDimSetup(void* setup);

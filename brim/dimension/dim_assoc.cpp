@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_create.h"
+#include "core/dim_setup_record.h"
 #include "core/recording.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
@@ -141,12 +142,6 @@ int16_t KroGetAssocMode() { return cur_settings != nullptr ? cur_settings->assoc
 int16_t KroSetAssocUpdate(int16_t on) {
     if (on != 0 && on != 1) return kError;
     assoc_update = on;
-    return kOk;
-}
-
-int16_t KroGetDimSetup(void* setup) {
-    if (setup == nullptr || cur_krd == nullptr) return kError;
-    std::memcpy(setup, dim_setup_current(), sizeof(dim_setup_record));
     return kOk;
 }
 

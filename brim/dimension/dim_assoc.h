@@ -15,8 +15,6 @@ extern "C" {
 int16_t KroSetAssocMode(int16_t mode);
 int16_t KroGetAssocMode();
 int16_t KroSetAssocUpdate(int16_t on);
-// The drawing's dimension setup (318 bytes) copied out or replaced: KRO_OK or KRO_ERROR.
-int16_t KroGetDimSetup(void* setup);
 int16_t KroSetDimSetup(const void* setup);
 // Dimensions the points of the list (null: the drawing's selection) as a continuous (2)
 // or baseline (5) chain at the record's dim_pts; every object made goes to `created`.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dimension/dimension.h"
+#include "core/dim_setup_record.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"

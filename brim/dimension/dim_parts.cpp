@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/dim_setup_record.h"
 #include "dimension/dimension.h"
-#include "dimension/dim_marker_symbols.h"
+#include "symbols/marker_symbols.h"
 #include "display/draw_interface.h"
 #include "kro_records.h"
 #include "dimension/least_dim_services.h"

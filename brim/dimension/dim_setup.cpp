@@ -18,6 +18,7 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/dim_setup_record.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "core/message_boxes.h"
@@ -234,8 +235,6 @@ bool marker_char_allowed(unsigned char c) {
 }
 
 }  // namespace
-
-dim_setup_record* dim_setup_current() { return cur_krd ? &cur_krd->dim_setup : &krd_template.dim_setup; }
 
 void dim_truetype_name(const dim_setup_record* s, char out[33]) {
     const size_t n = strnlen(s->truetype_name, sizeof s->truetype_name);

@@ -6,8 +6,6 @@
 
 #include "core/dim_setup_record.h"
 
-// The current drawing's setup (the template's while no drawing is open).
-dim_setup_record* dim_setup_current();
 // The TrueType face name of a setup as a terminated text (at most 32 characters).
 void dim_truetype_name(const dim_setup_record* setup, char out[33]);
 

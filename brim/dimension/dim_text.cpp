@@ -9,6 +9,7 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/dim_setup_record.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "core/message_boxes.h"

@@ -749,3 +749,7 @@ namespace {
 const question_fill<bool, const object_header*, double> turned_fill{store_instance_turned_by_type,
                                                                    raster_instance_rotate};
 }  // namespace
+
+namespace {
+const question_fill<bool, int32_t, double> aux_turned_fill{store_aux_data_turned, raster_image_turn};
+}  // namespace

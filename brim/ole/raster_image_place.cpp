@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "views/view_api.h"
 #include "core/app_record.h"
 #include "core/dialog_numbers.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "api/api_services.h"
+#include "commands/file_services.h"
 #include "core/dialog_centre.h"
 #include "fonts/stroke_font.h"
 #include "core/app_record.h"

@@ -17,7 +17,7 @@
 #include "macro/macro_windows.h"
 #include "win32.h"
 #include "api/least_api_services.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "attributes/propfilter_file.h"
 #include "attributes/least_attribute_commands.h"
 #include "commands/circle_commands.h"

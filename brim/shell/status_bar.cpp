@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/layer_assignments.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -195,21 +196,6 @@ void bar_color() {
     if (static_cast<int32_t>(nearest) == last_color_value) return;
     last_color_value = static_cast<int32_t>(nearest);
     CTbrUpdateStatusColor(color, static_cast<int32_t>(nearest));
-}
-
-void layer_assignments_apply(settings_record* s) {
-    const int16_t layer = s->active_layer;
-    if (cur_krd == nullptr || cur_krd->layers == nullptr || layer < 0 || layer >= kLayerCount) return;
-    layer_entry& e = cur_krd->layers[layer];
-    // The layer's own assignments first; the INI defaults where it assigns nothing.
-    if (e.color != 0) s->current_color = e.color;
-    else if (app->default_layer_color >= 0) s->current_color = app->default_layer_color;
-    if (e.style >= 0) s->current_style = e.style;
-    else if (app->default_layer_style >= 0) s->current_style = app->default_layer_style;
-    if (e.weight >= 0) s->current_weight = e.weight;
-    else if (app->default_layer_weight >= 0) s->current_weight = app->default_layer_weight;
-    e.visible = 1;
-    e.selectable = 1;
 }
 
 namespace {

@@ -38,10 +38,6 @@ void status_space();
 void status_rotation();
 void status_linestyle();
 void status_weight();
-// The part of status_layer that changes settings, showing nothing: the active layer's
-// colour, style and weight (or the INI defaults) made current in `s`, the layer made
-// visible and selectable.
-void layer_assignments_apply(settings_record* s);
 
 // The status-bar and macro-bar tools that the toolbar library hands over: KRO_OK, or -99
 // when the current layer's assignment refuses the change.

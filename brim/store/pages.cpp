@@ -98,6 +98,7 @@ notice<krd*> store_pages_made{};
 question<int, const object_header*, int> store_show_object{};
 question<int16_t, const char*, int32_t, int32_t> store_key_relation_moved{};
 question<bool, const object_header*, double> store_instance_turned_by_type{};
+question<bool, int32_t, double> store_aux_data_turned{};
 notice<krd*> store_pages_released{};
 
 int page_table_init() {

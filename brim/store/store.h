@@ -57,6 +57,9 @@ extern question<int16_t, const char*, int32_t, int32_t> store_key_relation_moved
 // An aux instance is about to turn: true when its type turned its picture itself (a
 // scanned raster image), so that the instance keeps its placement.
 extern question<bool, const object_header*, double> store_instance_turned_by_type;
+// An aux data object is turned by an angle: true when its type turned it (a scanned
+// raster image turns its picture in its data).
+extern question<bool, int32_t, double> store_aux_data_turned;
 // A drawing served to a container changed: the embedding area marks its document dirty.
 extern notice<void*> store_embedded_document_changed;
 void obj_slots_reset();

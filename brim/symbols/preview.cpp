@@ -8,7 +8,7 @@
 #include <string>
 #include <strings.h>
 
-#include "api/api_draw.h"
+#include "display/transient_draw.h"
 #include "display/dib_files.h"
 #include "display/redraw.h"
 #include "display/view_extents.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "api/api_edit.h"
 #include "input/prompted.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"

@@ -14,7 +14,6 @@
 #include <system_error>
 #include <utility>
 
-#include "api/least_file_api.h"  // KroAbort
 #include "core/app_record.h"
 #include "core/key_poll.h"
 #include "kro_constants.h"

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "api/least_file_api.h"  // KroAbort
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/key_poll.h"

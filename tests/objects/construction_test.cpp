@@ -7,7 +7,7 @@
 
 #include "../builders/builders_fixture.h"
 #include "api/api_builders.h"
-#include "api/api_curves_construct.h"
+#include "commands/construct_interface.h"
 #include "api/api_settings.h"
 #include "commands/segment_objects.h"
 #include "geometry/curve_gen_construct.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../builders/builders_fixture.h"
-#include "api/api_draw.h"
+#include "display/transient_draw.h"
 #include "core/app_record.h"
 #include "kro_constants.h"
 

@@ -11,6 +11,7 @@
 #include "api/api_settings.h"
 #include "core/app_record.h"
 #include "display/draw_interface.h"
+#include "query/query_interface.h"
 #include "store/vertex_layout.h"
 #include "kro_constants.h"
 

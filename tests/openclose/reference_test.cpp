@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "commands/reference_attach.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"

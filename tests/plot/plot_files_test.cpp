@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "api/api_plot_files.h"
+#include "plot/plot_interface_files.h"
 #include "kro_constants.h"
 
 namespace {

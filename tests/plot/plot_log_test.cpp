@@ -102,7 +102,7 @@ TEST(PlotPrinter, MarginsAreTheDistanceFromThePaperEdge) {
 
 }  // namespace
 
-#include "api/api_plot.h"
+#include "plot/plot_interface.h"
 
 namespace {
 

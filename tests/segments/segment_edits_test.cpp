@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "../undo/undo_fixture.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "box_probe.h"
 #include "commands/break_commands.h"
 #include "commands/corner_commands.h"

@@ -11,8 +11,8 @@
 
 #include "api/api_accessors_view.h"
 #include "api/api_scans.h"
-#include "api/api_services.h"
-#include "api/api_symbols.h"
+#include "commands/file_services.h"
+#include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "kro_constants.h"

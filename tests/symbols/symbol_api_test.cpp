@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "store/symbol_masters.h"

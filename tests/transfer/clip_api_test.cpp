@@ -10,6 +10,7 @@
 #include "core/recording.h"
 #include "core/settings_record.h"
 #include "input/nested.h"
+#include "shell/nested_commands.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "macro/recording.h"

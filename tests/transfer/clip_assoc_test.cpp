@@ -12,7 +12,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "store/osl_interface.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
 #include "core/app_record.h"

@@ -15,7 +15,7 @@
 #include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "store/osl_interface.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

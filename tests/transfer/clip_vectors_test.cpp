@@ -7,7 +7,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_builders.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "display/vector_capture.h"

@@ -3,6 +3,7 @@
 #include "../store/drawing_fixture.h"
 #include "core/settings_record.h"
 #include "input/nested.h"
+#include "shell/nested_commands.h"
 #include "store/layer_file.h"
 
 namespace {

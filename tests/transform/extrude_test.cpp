@@ -1,7 +1,7 @@
 // The 2D extrusion: faces per drawn segment and per chord, flat 3D line sets when base
 // and top meet, and no face of no width.
 #include "../undo/undo_fixture.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "commands/edit_extrude.h"
 #include "store/osl.h"
 #include "store/vertex_layout.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "../undo/undo_fixture.h"
-#include "api/api_symbols.h"
-#include "api/undo_replay.h"
+#include "symbols/symbol_interface.h"
+#include "commands/undo_replay.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
 #include "store/transform.h"

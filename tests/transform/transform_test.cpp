@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "../undo/undo_fixture.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "commands/edit_selection.h"
 #include "store/transform.h"
 #include "store/osl.h"

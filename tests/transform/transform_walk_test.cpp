@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "../undo/undo_fixture.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "core/context_fields.h"
 #include "store/transform.h"
 #include "geometry/xform_stack.h"

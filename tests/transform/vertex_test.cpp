@@ -4,7 +4,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_vertex.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "commands/edit_vertex_commands.h"
 #include "store/vertex_layout.h"
 

@@ -2,7 +2,7 @@
 // new, load, save and close drawings, extents, pack, fit and redraw, the reference
 // table, drawing versions, the error log, window handles, the temporary 2D/3D mode
 // switch, palette colours, symbol nesting and the two bounded copies into host buffers.
-#include "api/api_services.h"
+#include "commands/file_services.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
 // Selection lists in macros: the handle table of the lists macros hold and the routines
 // that a macro's call of a list function runs.
-#include "api/macro_lists.h"
+#include "commands/macro_lists.h"
 
 #include <strings.h>
 
@@ -11,7 +11,7 @@
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
 #include "api/api_select.h"
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 #include "commands/clip_api.h"
 #include "dimension/dim_assoc.h"
 #include "display/draw_interface.h"

@@ -1,20 +1,21 @@
 // Construction lines behind the interface (see the header). The lines are ordinary line
 // sets; the geometry is in geometry/curve_gen_construct.
-#include "api/api_curves_construct.h"
+#include "commands/construct_interface.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "commands/segment_objects.h"
 #include "core/recording.h"
 #include "display/draw_interface.h"
+#include "geometry/segment_trim.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/least_edit.h"
-#include "commands/segment_objects.h"
 #include "display/primitives.h"
 #include "core/app_record.h"
 #include "core/memory.h"

@@ -1,6 +1,6 @@
 // The symbol interface: making symbols and groups, loading masters, placing instances
 // and looking at masters and their members. The menu commands call the same functions.
-#include "api/api_symbols.h"
+#include "symbols/symbol_interface.h"
 
 #include <strings.h>
 
@@ -15,15 +15,12 @@
 #include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
-#include "api/api_attr_edit.h"
 #include "store/object_queries.h"
-#include "api/least_edit.h"
 #include "views/view_api.h"
 #include "kro_records.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
 #include "win32.h"
-#include "api/least_api_services.h"
 #include "display/view_state.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -1,5 +1,5 @@
 // Marker symbols of dimensions, through the symbol library code.
-#include "dimension/dim_marker_symbols.h"
+#include "symbols/marker_symbols.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The developer interface's transient drawing: lines, rectangles, circles, arcs, texts,
 // nodes and 3D outlines drawn on the screen without storing anything. What is drawn goes
 // at the next redraw.
-#include "api/api_draw.h"
+#include "display/transient_draw.h"
 
 #include <cmath>
 #include <cstring>

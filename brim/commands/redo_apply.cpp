@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/api_curves_construct.h"
+#include "commands/construct_interface.h"
 #include "api/api_edit.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
@@ -16,7 +16,7 @@
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
 #include "api/least_edit.h"
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 #include "commands/least_bgrid.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

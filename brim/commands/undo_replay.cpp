@@ -1,5 +1,5 @@
 // Replaying undo and redo records through the interface's edits.
-#include "api/undo_replay.h"
+#include "commands/undo_replay.h"
 
 #include <cstdio>
 #include <cstring>

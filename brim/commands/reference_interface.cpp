@@ -1,7 +1,7 @@
 // The reference table seen through the interface records: the names are the record's 64
 // characters, the table's own 260; an entry added through here starts as the reference
 // manager's new entries do.
-#include "api/api_accessors_refs.h"
+#include "commands/reference_interface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Plain file access for macros.
-#include "api/api_plot_files.h"
+#include "plot/plot_interface_files.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Plotting from macros and libraries: the same print job as the plot dialog, driven by
 // the interface's calls.
-#include "api/api_plot.h"
+#include "plot/plot_interface.h"
 
 #include <cstring>
 

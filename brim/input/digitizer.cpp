@@ -1,0 +1,14 @@
+// The digitizer.
+#include "input/digitizer.h"
+
+// least form: digitizer drivers are not loaded yet; no tablet starts.
+int32_t digt_load(const char*, int16_t) { return -99; }
+
+// least form: digitizer drivers are not loaded yet; there is nothing to unload.
+void digt_unload() {}
+
+// least form: digitizer drivers are not loaded yet; no driver posts its messages.
+void digt_poll(WPARAM, LPARAM) {}
+
+// least form: digitizer drivers are not loaded yet; no driver posts its messages.
+void digt_frame_message(WPARAM, LPARAM) {}
