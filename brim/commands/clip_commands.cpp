@@ -26,7 +26,6 @@
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "display/vector_capture.h"
-#include "shell/windows.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"
 #include "input/point_input.h"

@@ -7,7 +7,6 @@
 #include "core/dialog_centre.h"
 #include "core/message_boxes.h"
 #include "core/wait_cursor.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -22,7 +22,6 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "geometry/geo3d.h"
-#include "shell/windows.h"
 #include "input/constraints.h"
 #include "input/osl_ops.h"
 #include "input/rubber_band.h"

@@ -29,7 +29,6 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
-#include "shell/windows.h"
 #include "store/builders.h"
 #include "geometry/geo2d.h"
 #include "core/number_entry.h"

@@ -33,7 +33,6 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/wait_cursor.h"
-#include "shell/windows.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/store.h"

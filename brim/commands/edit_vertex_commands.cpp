@@ -37,7 +37,6 @@
 #include "commands/segment_pick.h"
 #include "core/message_boxes.h"
 #include "core/wait_cursor.h"
-#include "shell/windows.h"
 #include "geometry/geo2d.h"
 #include "core/app_record.h"
 #include "core/memory.h"

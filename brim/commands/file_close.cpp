@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "api/api_edit.h"
+#include "core/kept_libraries.h"
 #include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
@@ -30,13 +31,11 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "display/least_display_services.h"
-#include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/drawing_windows.h"
-#include "shell/windows.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"

@@ -33,7 +33,6 @@ constexpr int kFindButton = 1039;
 
 file_dialog_state g_state{0, 0, 1, 0, 0, 0};
 char g_load_folders[kLoadTypes][kPath];
-char g_dim_folders[2][kPath];  // the last folder of the dimension-file open and save dialogs
 bool g_restart = false;       // the type changed inside the dialog: show it again
 
 // The filter of types 0 .. count-1: name and pattern pairs, ended by a second zero.
@@ -211,50 +210,6 @@ void file_load_folder_remember(int16_t type, const char* path) {
 }
 
 int16_t file_save_dialog(char* file, const char* initial_folder) { return run(true, file, initial_folder); }
-
-namespace {
-
-int16_t dimfile_dialog(char* file, int size, bool save) {
-    if (file == nullptr || size <= 0) return 0;
-    char* folder = g_dim_folders[save ? 1 : 0];
-    std::string filter = get_string(1708);
-    filter.push_back('\0');
-    filter += get_string(1808);
-    filter.push_back('\0');
-    filter.push_back('\0');
-    const std::string ext = get_string(1608);
-    const std::string initial = folder[0] != '\0' ? folder : app->program_folder;
-    file[0] = '\0';
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = cur_krv != nullptr && cur_krv->window ? cur_krv->window : app->frame_window;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = static_cast<DWORD>(size);
-    ofn.lpstrInitialDir = initial.empty() ? nullptr : initial.c_str();
-    ofn.lpstrDefExt = ext.c_str();
-    ofn.lpfnHook = CenterParentHook;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK | (save ? OFN_OVERWRITEPROMPT : 0);
-    const BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
-    // The folder of the chosen file is remembered; a cancelled dialog forgets it.
-    folder[0] = '\0';
-    if (!chosen || file[0] == '\0') return 0;
-    const char* cut = std::strrchr(file, '/');
-    const char* back = std::strrchr(file, '\\');
-    if (back != nullptr && (cut == nullptr || back > cut)) cut = back;
-    const size_t n = cut == nullptr ? 0 : static_cast<size_t>(cut - file);
-    if (n < kPath) {
-        std::memcpy(folder, file, n);
-        folder[n] = '\0';
-    }
-    return 1;
-}
-
-}  // namespace
-
-int16_t dimfile_open_dialog(char* file, int size) { return dimfile_dialog(file, size, false); }
-int16_t dimfile_save_dialog(char* file, int size) { return dimfile_dialog(file, size, true); }
 
 int16_t file_open_dialog(char* file, const char* initial_folder) { return run(false, file, initial_folder); }
 

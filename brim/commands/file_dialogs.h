@@ -33,11 +33,6 @@ void file_load_folder_remember(int16_t type, const char* path);
 int16_t file_save_dialog(char* file, const char* initial_folder);
 int16_t file_open_dialog(char* file, const char* initial_folder);
 
-// The open and save dialogs of dimension setup files (".dim"), each starting in the folder
-// it last chose a file in, else the program folder: 1 with the chosen path in `file`, 0
-// when cancelled (which forgets the folder).
-int16_t dimfile_open_dialog(char* file, int size);
-int16_t dimfile_save_dialog(char* file, int size);
 
 // Find (dialog FILE_FIND): lists in `list` the files below the start folders that match
 // up to ten patterns separated by blanks or semicolons. A search from the root would walk

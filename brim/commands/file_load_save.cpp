@@ -9,22 +9,20 @@
 
 #include "display/dib_files.h"
 #include "commands/reference_attach.h"
+#include "core/drawing_windows.h"
 #include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "display/palette.h"
 #include "display/redraw.h"
 #include "dimension/dim_setup.h"
 #include "exchange/binder.h"
-#include "exchange/trans_file.h"
+#include "commands/trans_file.h"
 #include "core/app_record.h"
 #include "input/digitizer.h"
-#include "shell/cmdline.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "commands/file_dialogs.h"
 #include "core/dialog_centre.h"
 #include "core/number_entry.h"
-#include "shell/least_frame_commands.h"
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
@@ -32,7 +30,6 @@
 #include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "core/status.h"
-#include "shell/windows.h"
 #include "attributes/least_attribute_commands.h"
 #include "attributes/propfilter_file.h"
 #include "kro_constants.h"
@@ -228,7 +225,7 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
                 if (type == KRO_FILE_DXF) {
                     char listed[kPath];
                     str_copy_n(listed, name, kPath);
-                    defdwg_add(listed, 0);
+                    defdwg_add_used(listed);
                 }
             }
             return result;

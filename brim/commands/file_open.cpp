@@ -9,6 +9,7 @@
 #include "api/least_file_api.h"
 #include "commands/reference_attach.h"
 #include "core/key_poll.h"
+#include "core/menus.h"
 #include "core/recording.h"
 #include "display/drawers.h"
 #include "display/gdi_layer.h"
@@ -27,15 +28,11 @@
 #include "display/view3d_orient.h"
 #include "display/view_map.h"
 #include "input/select_tools.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/drawing_windows.h"
-#include "shell/cmdline.h"
 #include "core/dialog_centre.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
-#include "shell/least_frame_commands.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
@@ -118,7 +115,7 @@ int32_t open_another_view(const char* name, int16_t reload_symbols) {
     }
     char listed[kPathSize];
     str_copy_n(listed, name, sizeof listed);
-    defdwg_add(listed, 0);
+    defdwg_add_used(listed);
     record_open(name, reload_symbols);
     return 0;
 }
@@ -291,7 +288,7 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     if (aborted()) return open_failed();
     char listed[kPathSize];
     str_copy_n(listed, name, sizeof listed);
-    defdwg_add(listed, 0);
+    defdwg_add_used(listed);
     if (cur_settings->dtf_file[0] != '\0') digt_load(cur_settings->dtf_file, 0);
     // A drawing opened from its automatic copy takes the copy over.
     if (app->user_id[0] != '\0' && ends_with(name, own_extension)) autosave_copy_made(name);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "display/drawers.h"
+#include "core/menus.h"
 #include "core/recording.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
@@ -17,14 +18,12 @@
 #include "store/objid.h"
 #include "display/least_display_services.h"
 #include "core/wait_cursor.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
 #include "core/drawing_windows.h"
-#include "shell/windows.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "win32.h"
@@ -214,7 +213,7 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
         kr_updwintext(d);
         char listed[kPathSize];
         str_copy_n(listed, target, sizeof listed);
-        defdwg_add(listed, 0);
+        defdwg_add_used(listed);
         if (app->save_preview && !autosave && drawing_is_listed()) preview_save_for_drawing(target);
     } else {
         error_box(get_string(result == -98 ? 3103 : 3016));

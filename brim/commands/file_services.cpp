@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "commands/reference_attach.h"
+#include "core/drawing_windows.h"
 #include "core/recording.h"
 #include "core/window_ids.h"
 #include "display/redraw.h"
@@ -21,14 +22,12 @@
 #include "display/gdi_layer.h"
 #include "core/app_record.h"
 #include "input/rubber_band.h"
-#include "shell/dispatch.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
-#include "shell/windows.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -219,10 +218,6 @@ void KroMakeDrawingFit() {
     if (cur_krv == nullptr) return;
     if (app->mode_3d) drawing_fit_view();
     else view_fit_extents();
-}
-
-void KroRedraw() {
-    if (cur_krv != nullptr) redraw_views(1);
 }
 
 void KroWriteCADERR(const char* text) {

@@ -21,7 +21,6 @@ void KroRefFileLoad();
 void KroReboxDrawing();
 void KroPackDrawing(int16_t flag);
 void KroMakeDrawingFit();
-void KroRedraw();
 // One timed entry a line in the error log; nothing when logging is off.
 void KroWriteCADERR(const char* text);
 int16_t KroSymbolNesting(int32_t id, int16_t* depth);

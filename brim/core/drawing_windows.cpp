@@ -22,3 +22,7 @@ HWND drawing_window_create(int32_t style, int32_t x, int32_t y, int32_t width, i
 void mdi_destroy_window(HWND window) {
     if (notices.destroy_mdi_window) notices.destroy_mdi_window(window);
 }
+int32_t dwg_new_window() { return notices.new_window ? notices.new_window() : -99; }
+void cmdline_open_files(char* line) {
+    if (notices.open_command_line_files) notices.open_command_line_files(line);
+}

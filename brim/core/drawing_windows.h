@@ -22,6 +22,8 @@ struct window_notices {
     HWND (*create_window)(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int16_t new_drawing,
                           const char* path);
     void (*destroy_mdi_window)(HWND window);
+    int32_t (*new_window)();
+    void (*open_command_line_files)(char* line);
 };
 void window_notices_set(const window_notices& table);
 
@@ -42,3 +44,7 @@ HWND drawing_window_create(int32_t style, int32_t x, int32_t y, int32_t width, i
                            const char* path);
 // Destroys an MDI child window.
 void mdi_destroy_window(HWND window);
+// A new window on the current drawing: 0, or -99.
+int32_t dwg_new_window();
+// Opens the drawings a command line names (another program's command line handed over).
+void cmdline_open_files(char* line);

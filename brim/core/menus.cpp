@@ -27,6 +27,12 @@ void menu_send_title() {
 void sel_menu_refresh() {
     if (notices.selection_refresh) notices.selection_refresh();
 }
+void defdwg_add_used(char* path) {
+    if (notices.recent_add) notices.recent_add(path);
+}
+void defdwg_menu_clear() {
+    if (notices.recent_menu_clear) notices.recent_menu_clear();
+}
 int16_t context_menu(int16_t kind) { return notices.context_menu ? notices.context_menu(kind) : 0; }
 
 const char* msg_append(int32_t n, const char* text) {

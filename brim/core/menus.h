@@ -12,6 +12,8 @@ struct menu_notices {
     void (*send_title)();
     int16_t (*context_menu)(int16_t kind);
     void (*selection_refresh)();
+    void (*recent_add)(char* path);
+    void (*recent_menu_clear)();
 };
 void menu_notices_set(const menu_notices& table);
 
@@ -24,6 +26,10 @@ void menu_send_title();
 // The items that need a selection follow it, once the selection changed (the
 // application record's selection_changed is set).
 void sel_menu_refresh();
+// The list of drawings used last (the File menu's numbered entries) takes a path as
+// listed (a drawing opened or saved), or its menu entries go.
+void defdwg_add_used(char* path);
+void defdwg_menu_clear();
 // The context menu of a kind at the pointer: the chosen command, or 0.
 int16_t context_menu(int16_t kind);
 

@@ -5,6 +5,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "display/drawers.h"
+#include "display/redraw.h"
 #include "kro_constants.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
@@ -82,3 +83,7 @@ int32_t KroOslClear(osl* list) {
 }
 
 }  // extern "C"
+
+void KroRedraw() {
+    if (cur_krv != nullptr) redraw_views(1);
+}

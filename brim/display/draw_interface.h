@@ -11,3 +11,5 @@ int32_t KroObjDraw(osl* list, int32_t colour);
 int16_t KroEditDraw(int32_t id, int16_t mode);
 int32_t KroOslClear(osl* list);
 }  // extern "C"
+
+void KroRedraw();

@@ -35,7 +35,6 @@
 #include "core/drawing_records.h"
 #include "core/menus.h"
 #include "core/settings_record.h"
-#include "shell/windows.h"
 #include "kr/handles.h"
 #include "kr/paths.h"
 #include "kro_constants.h"

@@ -10,7 +10,6 @@
 #include "core/app_record.h"
 #include "core/message_boxes.h"
 #include "core/wait_cursor.h"
-#include "shell/windows.h"
 #include "lumerk.h"
 #include "macro/macro_windows.h"
 #include "plot/plot_state.h"

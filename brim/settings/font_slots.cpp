@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_services.h"
 #include "core/dialog_centre.h"
+#include "display/draw_interface.h"
 #include "fonts/stroke_font.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"

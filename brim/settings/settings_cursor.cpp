@@ -7,7 +7,6 @@
 #include "core/dialog_centre.h"
 #include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
 #include "input/rubber_band.h"
 #include "settings/least_settings_dialogs.h"

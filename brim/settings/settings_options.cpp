@@ -9,9 +9,9 @@
 
 #include "core/dialog_centre.h"
 #include "core/dialog_numbers.h"
+#include "core/menus.h"
 #include "display/redraw.h"
 #include "core/app_record.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/settings_ini.h"
 #include "core/number_entry.h"

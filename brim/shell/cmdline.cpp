@@ -212,7 +212,7 @@ void open_named_drawing(const char* name) {
 
 }  // namespace
 
-void cmdline_open_files(char* line) {
+void shell_open_command_line_files(char* line) {
     if (option_value(line, line, 'D') != nullptr) {
         bool quoted = false;
         for (const char* at = option_value(line, line, 'D', &quoted); at != nullptr;) {

@@ -17,7 +17,7 @@ void cmdline_word(const char* value, char* out, size_t size);
 // what follows it stays in `line`. 1 when the path names an existing file.
 int16_t cmdline_first_file(char* line, char* path);
 // Opens the drawings of the -D options, or the plain first word.
-void cmdline_open_files(char* line);
+void shell_open_command_line_files(char* line);
 // Command 1847: runs the -M and -X options of the kept command line.
 int32_t cmdline_execute();
 // One -X option: the entry point, blanks and the library.

@@ -152,7 +152,7 @@ void defdwg_menu_remove() {
     for (int i = 0; i < app->defdwg_count; ++i) CTbrDeleteMenuEntry(kDefDwgMenu, static_cast<int16_t>(kDefDwgFirstId + i));
 }
 
-void defdwg_menu_clear() {
+void defdwg_menu_entries_clear() {
     if (app->defdwg_list == nullptr || app->max_def_dwg >= app->defdwg_count) return;
     const int limit = app->max_def_dwg < 0 ? 0 : app->max_def_dwg;
     for (int i = app->defdwg_count - 1; i >= limit; --i) {

@@ -23,7 +23,7 @@ int32_t defdwg_menu(int16_t mode);
 void defdwg_menu_build();
 void defdwg_menu_remove();
 // Shortens the list (and its menu) to a lowered MaxDefDwg.
-void defdwg_menu_clear();
+void defdwg_menu_entries_clear();
 // At the end: writes MaxDefDwg and the list into the INI file and frees the list.
 void defdwg_save();
 

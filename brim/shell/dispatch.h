@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/kept_libraries.h"
 #include "win32.h"
 
 // Runs app->current_command: 0 when a handler ran (or the command had nothing to do),
@@ -17,15 +18,3 @@ void menu_enable_selection_cmds(int16_t empty);
 // The user menu items of the INI file (ids 2801-2899 and 2900-2999).
 void user_menu_item_run(int16_t id);
 
-// Libraries of user menu items that asked to stay loaded.
-struct kept_library {
-    kept_library* next;
-    HMODULE handle;
-    char path[260];
-};
-int16_t kept_dll_find_handle(HMODULE handle);
-int16_t kept_dll_find(const char* path);
-// Prepends a library; 0 when memory is short.
-int16_t kept_dll_add(HMODULE handle, const char* path);
-// Unloads and frees every kept library (at exit).
-void kept_dlls_free();

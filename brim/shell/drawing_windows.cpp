@@ -10,6 +10,7 @@
 #include "api/api_edit.h"
 #include "core/window_ids.h"
 #include "kr_frame.h"
+#include "shell/cmdline.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -283,7 +284,8 @@ struct notices_registration {
     notices_registration() {
         window_notices_set(window_notices{shell_open_window, shell_open_new_view, shell_closewindow,
                                           shell_dwg_remove, shell_updwintext, shell_contextswitch,
-                                          kr_create_window, shell_mdi_destroy_window});
+                                          kr_create_window, shell_mdi_destroy_window, shell_new_window,
+                                          shell_open_command_line_files});
     }
 } registration;
 }  // namespace

@@ -2,6 +2,7 @@
 // of the loop, each taking the next command from the idle selection and running it
 // through the dispatcher.
 #include "display/view_state.h"
+#include "core/drawing_windows.h"
 #include "core/window_ids.h"
 #include "input/select_tools.h"
 #include "shell/main_loop.h"

@@ -199,7 +199,8 @@ namespace {
 struct notices_registration {
     notices_registration() {
         menu_notices_set(menu_notices{menus_update_state, menus_switch_2d3d, menus_send_title, menus_context_menu,
-                                      menus_selection_refresh});
+                                      menus_selection_refresh, [](char* path) { defdwg_add(path, 0); },
+                                      defdwg_menu_entries_clear});
     }
 } registration;
 }  // namespace

@@ -29,7 +29,7 @@
 #include "input/least_frame_input.h"
 #include "win32.h"
 
-int32_t dwg_new_window() {
+int32_t shell_new_window() {
     HWND window = kr_create_window(0, -1, -1, CW_USEDEFAULT, CW_USEDEFAULT, 1, "");
     if (!window) return -99;
     if (krv* view = window_view(window)) view->ready = 1;

@@ -16,7 +16,7 @@ void frame_command(HWND frame, WPARAM wparam, LPARAM lparam);
 void command_make_pending(int16_t id);
 
 // File New: an empty drawing window that gets the focus: 0, or -99 when none was made.
-int32_t dwg_new_window();
+int32_t shell_new_window();
 // Command 1817: closes the view whose close was asked for while it was not current.
 int32_t close_requested_view(int16_t id);
 

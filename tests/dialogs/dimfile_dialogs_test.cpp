@@ -6,6 +6,7 @@
 #include "core/app_record.h"
 #include "commands/file_dialogs.h"
 #include "core/memory.h"
+#include "dimension/dim_file_dialogs.h"
 
 namespace {
 

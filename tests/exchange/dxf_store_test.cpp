@@ -13,7 +13,7 @@
 #include "../store/drawing_fixture.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_translator.h"
-#include "exchange/trans_file.h"
+#include "commands/trans_file.h"
 #include "exchange/trans_options.h"
 #include "kro_constants.h"
 #include "zrd/drawing_files.h"

@@ -3,28 +3,27 @@
 // the open drawings are never touched; each is reported by one line of the error log and
 // a file that cannot be read or written is skipped. Only a file that was really written is
 // logged as saved. Names keep their case: the file system here tells cases apart.
-#include "exchange/trans_batch.h"
+#include "commands/trans_batch.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "api/api_accessors.h"
+#include "commands/file_commands.h"
+#include "commands/file_dialogs.h"
 #include "commands/reference_attach.h"
 #include "core/dialog_centre.h"
 #include "core/wait_cursor.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_entries.h"
-#include "exchange/trans_file.h"
+#include "commands/trans_file.h"
 #include "exchange/trans_options.h"
 #include "exchange/trans_setup.h"
 #include "core/drawing_records.h"
-#include "commands/file_dialogs.h"
 #include "core/file_layer.h"
-#include "shell/windows.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
 #include "zrd/drawing_files.h"
-#include "commands/file_commands.h"
 #include "store/reference.h"
 #include "store/store.h"
 #include "kro_constants.h"

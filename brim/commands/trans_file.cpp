@@ -5,7 +5,7 @@
 // translation fails the new drawing is closed again, so nothing of a damaged file stays.
 // An export writes the current drawing and leaves it what it was: its own file, name and
 // unsaved changes stay, since the exchange file may not hold everything of it.
-#include "exchange/trans_file.h"
+#include "commands/trans_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "core/menus.h"
 #include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "display/view_scroll.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/binder.h"
 #include "exchange/least_exchange_commands.h"
-#include "exchange/trans_batch.h"
+#include "commands/trans_batch.h"
 #include "exchange/trans_entries.h"
 #include "exchange/trans_options.h"
 #include "exchange/trans_setup.h"
@@ -29,12 +30,10 @@
 #include "display/redraw.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"
-#include "shell/defdwg.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/drawing_windows.h"
-#include "shell/windows.h"
 #include "lumerk.h"
 #include "macro/recording.h"
 #include "store/lock_file.h"
@@ -174,7 +173,7 @@ int32_t import_file(const char* name, bool dwg, const void* developer_options) {
         view_fit_extents();
         char listed[kPathSize];
         std::snprintf(listed, sizeof listed, "%s", name);
-        defdwg_add(listed, 0);
+        defdwg_add_used(listed);
         return 0;
     }
     if (open == 2) {
@@ -240,7 +239,7 @@ int32_t import_file(const char* name, bool dwg, const void* developer_options) {
     fit_imported_view();
     char listed[kPathSize];
     std::snprintf(listed, sizeof listed, "%s", name);
-    defdwg_add(listed, 0);
+    defdwg_add_used(listed);
     return 0;
 }
 
@@ -355,7 +354,7 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
         // The written file joins the recently used drawings, from which it can be opened.
         char listed[kPathSize];
         std::snprintf(listed, sizeof listed, "%s", name);
-        defdwg_add(listed, 0);
+        defdwg_add_used(listed);
     }
     return ok ? 0 : -99;
 }
