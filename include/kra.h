@@ -71,3 +71,7 @@ int32_t kra_prim_list_bytes(uint8_t* out, int32_t capacity);
 int32_t kra_prim_count();
 // The reference lists the library holds now.
 int32_t kra_live_list_count();
+
+// Makes the record of an angular, radial, diametric or texture object: 3 until their
+// type handlers are built.
+int32_t kra_create_other(void* body, int16_t type, void* references, const void* generation);

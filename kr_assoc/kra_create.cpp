@@ -6,6 +6,7 @@
 
 #include "api/api_accessors.h"
 #include "core/dim_setup_record.h"
+#include "core/not_available.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "api/api_attr_edit.h"
@@ -13,12 +14,11 @@
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "kra.h"
 #include "kra_prims.h"
 #include "kra_record.h"
 #include "kro_constants.h"
-#include "least_kra.h"
 #include "store/aux_records.h"
 
 namespace kra {
@@ -173,3 +173,7 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     handle_put(out, handle{static_cast<int32_t>(r.size()), aux, number, type});
     return kDone;
 }
+
+// least form: angular, radial, diametric and texture objects are made with their type
+// handlers; until then they are refused and the caller reports the failure.
+int32_t kra_create_other(void*, int16_t, void*, const void*) { return not_available_yet(3); }

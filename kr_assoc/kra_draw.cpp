@@ -11,7 +11,6 @@
 #include "kra_prims.h"
 #include "kra_record.h"
 #include "kro_constants.h"
-#include "least_kra_draw.h"
 #include "store/object_header.h"
 
 using namespace kra;

@@ -12,12 +12,11 @@
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "kra.h"
 #include "kra_prims.h"
 #include "kra_record.h"
 #include "kro_constants.h"
-#include "least_kra.h"
 
 namespace kra {
 KRO_DD_POINT chain_anchor(const std::vector<int32_t>& refs, KRO_DD_POINT location, double direction);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/api_text_settings.h"
+#include "text/text_settings.h"
 #include "kra_record.h"
 #include "kro_constants.h"
 

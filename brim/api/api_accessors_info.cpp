@@ -11,6 +11,7 @@
 #include "core/dialog_centre.h"
 #include "core/number_entry.h"
 #include "input/digitizer.h"
+#include "kro_constants.h"
 #include "win32.h"
 #include "core/memory.h"
 #include "core/settings_record.h"
@@ -76,3 +77,11 @@ void KroGetLastQueryAreaResult(char* text) {
     if (text != nullptr) str_copy_n(text, app->last_area_result, sizeof app->last_area_result);
 }
 }
+
+// The program's mode, from the application record.
+extern "C" int16_t KroGetProgMode() {
+    return app->mode_3d ? static_cast<int16_t>(KRO_3D_MODE) : static_cast<int16_t>(KRO_2D_MODE);
+}
+
+// The main window's handle, as the frame made it.
+extern "C" int32_t KroGetWindowHandle() { return static_cast<int32_t>(app->frame_window.v); }

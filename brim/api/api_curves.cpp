@@ -15,7 +15,7 @@
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "geometry/curve_gen.h"
 #include "kro_constants.h"
 #include "kro_records.h"

@@ -24,7 +24,7 @@
 #include "store/osl.h"
 #include "input/select2d.h"
 #include "kro_constants.h"
-#include "least_kra.h"
+#include "kra.h"
 #include "lumerk.h"
 #include "macro/recording.h"
 #include "store/record_read.h"
@@ -32,7 +32,6 @@
 #include "store/undo.h"
 #include "strings_lib.h"
 
-extern "C" int16_t KroUpdateModifiedAssocObjects();
 
 namespace {
 
@@ -165,7 +164,7 @@ int32_t KroEditDelete(int32_t id) {
         edit_group group;
         if (!delete_object(id)) return KRO_ERROR;
     }
-    KroUpdateModifiedAssocObjects();
+    assoc_update_modified();
     record_id(12219, 12220, 495, id);
     return KRO_OK;
 }
@@ -177,7 +176,7 @@ int32_t KroEditDeleteLast() {
         edit_group group;
         if (!delete_object(id)) return KRO_ERROR;
     }
-    KroUpdateModifiedAssocObjects();
+    assoc_update_modified();
     if (macro_rec.recording) macro_write_line(get_macro_string(494));
     return KRO_OK;
 }

@@ -11,3 +11,5 @@ void flash_list_freed(const osl* list);
 // For tests: one step of the flash timer, and whether a flash runs.
 void flash_step();
 bool flash_running();
+
+extern "C" int32_t KroObjFlash(int32_t on, void* list, int32_t period, int32_t colour);

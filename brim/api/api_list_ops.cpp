@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "api/api_edit.h"
-#include "api/least_file_api.h"
 #include "core/key_poll.h"
 #include "core/recording.h"
 #include "display/drawers.h"
@@ -17,12 +16,12 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"
+#include "store/assoc_records.h"
+#include "store/object_queries.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "strings_lib.h"
 
-extern "C" int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
-extern "C" int16_t KroUpdateModifiedAssocObjects();
 
 namespace {
 
@@ -73,7 +72,7 @@ int16_t KroObjDelete(osl* list) {
         deleted.push_back(ids[i]);
     }
     macro_record_resume(saved_recording);
-    KroUpdateModifiedAssocObjects();
+    assoc_update_modified();
     undo_end_group();
     app->osl_replacing = 0;
     if (aborted || deleted.size() < ids.size()) {

@@ -1,7 +1,6 @@
 // The menu functions of the developer interface.
 #include <cstring>
 
-#include "api/least_file_api.h"
 #include "api/api_messages.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"

@@ -5,11 +5,12 @@
 
 #include <cstring>
 
+#include "core/kept_libraries.h"
 #include "store/object_queries.h"
 #include "api/api_edit.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
@@ -17,7 +18,6 @@
 #include "macro/macro_windows.h"
 #include "store/reference.h"
 #include "win32.h"
-#include "api/least_api_services.h"
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

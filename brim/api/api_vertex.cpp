@@ -13,7 +13,7 @@
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "core/drawing_records.h"
 #include "geometry/geo2d.h"
 #include "store/transform.h"

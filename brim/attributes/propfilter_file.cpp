@@ -201,3 +201,6 @@ const notice_fill<> filter_file_named_fill{settings_files_named, [] {
     if (path[0] && file_exists(path)) propfilter_load(path);
 }, 30};
 }  // namespace
+
+// least form: the property filter keeps no buffers yet.
+void propfilter_free() {}

@@ -24,3 +24,5 @@ int32_t propfilter_write_file(const char* path, const KRO_PROPERTY_FILTER* filte
 // The current filter with its keys from a file (0), and to a file (0 or KRO_ERROR).
 int32_t propfilter_load(const char* path);
 int32_t propfilter_write_keys(const char* path);
+
+void propfilter_free();

@@ -13,7 +13,7 @@
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "commands/circle_inscribed.h"
 #include "commands/command_ask.h"
 #include "display/primitives.h"

@@ -10,12 +10,12 @@
 
 #include "api/api_edit.h"
 #include "api/api_attr_edit.h"
+#include "dimension/assoc_edits.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "core/key_poll.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
-#include "api/least_file_api.h"
+#include "api/api_moves.h"
 #include "display/palette.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -36,7 +36,7 @@
 #include "store/undo.h"
 #include "store/objid.h"
 #include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
 
 namespace {

@@ -14,7 +14,8 @@
 
 #include "api/api_create.h"
 #include "api/api_edit.h"
-#include "api/api_text_settings.h"
+#include "text/text_settings.h"
+#include "commands/clip_paste_special.h"
 #include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "display/redraw.h"
@@ -26,6 +27,7 @@
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "display/vector_capture.h"
+#include "ole/ole_clipboard.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"
 #include "input/point_input.h"
@@ -43,13 +45,12 @@
 #include "store/layer_file.h"
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/least_file_commands.h"
-#include "store/least_frame_store.h"
+#include "commands/clip_commands.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "strings_lib.h"
 #include "kro_records.h"
-#include "text/least_truetype.h"
+#include "text/truetype.h"
 #include "win32.h"
 
 namespace {

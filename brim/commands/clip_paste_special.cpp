@@ -16,7 +16,7 @@
 #include "store/layer_file.h"
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/least_file_commands.h"
+#include "commands/clip_commands.h"
 #include "win32.h"
 
 namespace {

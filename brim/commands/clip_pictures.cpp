@@ -23,7 +23,7 @@
 #include "input/osl_ops.h"
 #include "input/rubber_band.h"
 #include "input/point3d_drag.h"
-#include "input/least_drawer_input.h"
+#include "input/rubber_band.h"
 #include "store/osl.h"
 #include "display/proj3d.h"
 #include "commands/clip_vectors.h"
@@ -33,7 +33,7 @@
 #include "store/store.h"
 #include "kro_records.h"
 #include "win32.h"
-#include "text/least_truetype.h"
+#include "text/truetype.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/key_poll.h"
 #include "display/draw_lists.h"
 #include "display/vector_capture.h"
-#include "input/least_drawer_input.h"
+#include "input/rubber_band.h"
 #include "kro_constants.h"
 #include "store/objid.h"
 #include "store/osl.h"

@@ -12,7 +12,7 @@
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "api/api_settings.h"
-#include "commands/least_segment_services.h"
+#include "attributes/key_deletes.h"
 #include "commands/segment_pick.h"
 #include "commands/trim_commands.h"
 #include "core/app_record.h"

@@ -31,7 +31,6 @@
 #include "input/rubber_band.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
-#include "input/least_view_input.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "lumerk.h"

@@ -14,7 +14,7 @@
 #include "api/api_edit.h"
 #include "store/object_queries.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "commands/segment_pick.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"

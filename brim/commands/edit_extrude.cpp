@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "api/least_file_api.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
 #include "core/dialog_numbers.h"
@@ -18,7 +17,7 @@
 #include "core/key_poll.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "commands/edit_commands.h"
 #include "commands/edit_selection.h"
 #include "core/dialog_centre.h"

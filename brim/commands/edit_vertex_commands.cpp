@@ -7,8 +7,10 @@
 #include <limits>
 
 #include "api/api_list_ops.h"
+#include "commands/bubble_grid.h"
 #include "display/draw_interface.h"
 #include "display/draw_lists.h"
+#include "query/properties.h"
 #include "store/osl_interface.h"
 #include "api/api_select.h"
 #include "api/api_vertex.h"
@@ -16,7 +18,7 @@
 #include "api/api_edit.h"
 #include "store/object_queries.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "commands/circle_commands.h"
 #include "commands/cline_commands.h"
 #include "commands/contour_command.h"
@@ -32,7 +34,7 @@
 #include "commands/line_commands.h"
 #include "commands/offset_commands.h"
 #include "commands/trim_commands.h"
-#include "commands/least_commands.h"
+#include "commands/segment_alter.h"
 #include "commands/segment_objects.h"
 #include "commands/segment_pick.h"
 #include "core/message_boxes.h"

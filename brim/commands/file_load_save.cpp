@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/dib_files.h"
+#include "commands/clip_paste_special.h"
 #include "commands/reference_attach.h"
 #include "core/drawing_windows.h"
 #include "core/recording.h"
@@ -30,7 +31,7 @@
 #include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "core/status.h"
-#include "attributes/least_attribute_commands.h"
+#include "attributes/attribute_commands.h"
 #include "attributes/propfilter_file.h"
 #include "kro_constants.h"
 #include "kro_record_types.h"
@@ -40,7 +41,7 @@
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
 #include "settings/font_slots.h"
-#include "commands/least_file_commands.h"
+#include "commands/clip_commands.h"
 #include "store/layer_file.h"
 #include "store/reference.h"
 #include "store/store.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "api/least_file_api.h"
 #include "commands/reference_attach.h"
 #include "core/key_poll.h"
 #include "core/menus.h"
@@ -17,12 +16,12 @@
 #include "display/scan3d.h"
 #include "display/screen_font.h"
 #include "input/digitizer.h"
+#include "macro/macro_windows.h"
 #include "views/view_commands.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
-#include "display/least_file_display.h"
+#include "render/render_records.h"
 #include "display/line_styles.h"
 #include "display/palette.h"
 #include "display/view3d_orient.h"
@@ -41,7 +40,6 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"
-#include "macro/least_recording.h"
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
 #include "store/reference.h"
@@ -49,7 +47,7 @@
 #include "strings_lib.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_attributes.h"
 #include "win32.h"
 #include "zrd/zrd.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "commands/clip_paste_special.h"
 #include "commands/reference_attach.h"
 #include "core/drawing_windows.h"
 #include "core/recording.h"
@@ -38,7 +39,7 @@
 #include "store/layer_file.h"
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/least_file_commands.h"
+#include "commands/clip_commands.h"
 #include "store/reference.h"
 #include "store/ref_records.h"
 #include "store/store.h"

@@ -17,3 +17,10 @@ int16_t kept_dll_find(const char* path);
 int16_t kept_dll_add(HMODULE handle, const char* path);
 // Unloads and frees every kept library (at exit).
 void kept_dlls_free();
+
+// A node of the exit callbacks that macros and libraries register (KroExitCallback).
+struct exit_callback_node {
+    exit_callback_node* next;
+    void (*callback)();
+    char path[260];  // the library that registered it
+};

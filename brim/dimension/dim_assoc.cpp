@@ -9,6 +9,7 @@
 #include "api/api_create.h"
 #include "core/dim_setup_record.h"
 #include "core/recording.h"
+#include "dimension/assoc_edits.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "dimension/dimension.h"
@@ -239,6 +240,7 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
 namespace {
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
-    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw}; }
+    assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
+                                      KroUpdateModifiedAssocObjects}; }
 } registration;
 }  // namespace

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "dimension/dimension.h"
+#include "core/not_available.h"
 #include "core/recording.h"
 #include "kro_records.h"
-#include "dimension/least_dim_generate.h"
 #include "core/drawing_records.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -140,3 +140,7 @@ extern "C" int16_t KroGenerateDimension(int16_t type, void* record, int32_t* xs,
     }
     return static_cast<int16_t>(result);
 }
+
+// least form: angular, radial, diametric, centre-mark, leader and ordinate dimensions
+// come with their geometry; they are refused.
+int32_t dim_generate_other(int16_t, void*, int32_t*, int32_t*) { return not_available_yet(KRO_ERROR); }

@@ -10,7 +10,6 @@
 #include "symbols/marker_symbols.h"
 #include "display/draw_interface.h"
 #include "kro_records.h"
-#include "dimension/least_dim_services.h"
 #include "core/drawing_records.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"

@@ -25,7 +25,7 @@
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"

@@ -10,14 +10,14 @@
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
 #include "core/dim_setup_record.h"
+#include "core/not_available.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "dimension/dimension.h"
-#include "dimension/least_dim_services.h"
 #include "display/screen_font.h"
 #include "core/drawing_records.h"
 #include "fonts/stroke_font.h"
@@ -523,4 +523,11 @@ double dim_leader_text_offset(const KRO_DIM_LTEXT* block, double text_angle, dou
     if (b > f) return (w / 2) / cos_deg(f);
     if (sin_deg(f) == 0) return 0;
     return (h / 2) / sin_deg(f);
+}
+
+// least form: TrueType text objects come with TrueType text; dimensions in TrueType are
+// refused.
+int16_t dim_truetype_text(const char*, const char*, KRO_DD_POINT, KRO_DD_POINT, int32_t, double, int32_t* id) {
+    *id = 0;
+    return static_cast<int16_t>(not_available_yet(-99));
 }

@@ -80,3 +80,10 @@ extern "C" int16_t KroGenerateDimension(int16_t type, void* record, int32_t* xs,
 // The macro lines of a leader's text, written while its leader line is made: the text
 // goes into a string literal quoted so that no character of it can end the literal.
 void dim_record_leader_text(const KRO_DIM_LTEXT* block);
+
+int32_t dim_generate_other(int16_t type, void* record, int32_t* xs, int32_t* ys);
+
+// A TrueType dimension text line (and its raised second part when not empty): 0 with the
+// id, or -99.
+int16_t dim_truetype_text(const char* main, const char* second, KRO_DD_POINT origin, KRO_DD_POINT raised,
+                          int32_t height, double angle, int32_t* id);

@@ -13,13 +13,13 @@
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "display/palette.h"
 #include "core/drawing_records.h"
 
 int16_t gdi_weight_recorded = -1;
 
 question<int16_t, int16_t> output_pen_weight{};
+notice<krv*> view_shading_palette_restore{};
 question<int16_t> output_endpoint_option{};
 
 namespace {
@@ -245,7 +245,7 @@ void drawing_pens_release(krd* drawing) {
 
 void view_dc_release(krv* view, krd* drawing) {
     if (view == nullptr) return;
-    shade_palette_restore(view);
+    view_shading_palette_restore.send(view);
     view_offscreen_delete(view);
     if (drawing != nullptr && view->view_number == 0) {
         if (drawing->pen) {
@@ -589,7 +589,7 @@ void view_fill_background() {
 
 void view_erase() {
     if (cur_krv == nullptr) return;
-    shade_palette_restore(cur_krv);
+    view_shading_palette_restore.send(cur_krv);
     view_fill_background();
 }
 

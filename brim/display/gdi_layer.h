@@ -116,3 +116,6 @@ int gdi_pen_style_of(int16_t style);
 // settings say.
 extern question<int16_t, int16_t> output_pen_weight;
 extern question<int16_t> output_endpoint_option;
+// A view's device context is released or erased: a shaded view gives back the palette it
+// took (filled by the rendering area).
+extern notice<krv*> view_shading_palette_restore;

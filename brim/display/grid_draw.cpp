@@ -10,7 +10,7 @@
 #include "display/redraw.h"
 #include "geometry/geo2d.h"
 #include "win32.h"
-#include "display/least_frame_display.h"
+#include "display/workplane.h"
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"

@@ -16,7 +16,6 @@
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "core/drawing_records.h"
 #include "kr/folders.h"
 

@@ -14,7 +14,6 @@
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
 #include "display/line_styles.h"
 #include "display/primitives_internal.h"
 #include "display/proj3d.h"

@@ -9,7 +9,7 @@
 
 #include "display/redraw.h"
 #include "win32.h"
-#include "display/least_frame_display.h"
+#include "display/workplane.h"
 #include "display/view3d_lock.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"

@@ -11,7 +11,7 @@
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "lumerk.h"
 #include "win32.h"
 

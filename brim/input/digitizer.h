@@ -10,3 +10,5 @@ int32_t digt_load(const char* dtf, int16_t mode);
 void digt_unload();
 void digt_poll(WPARAM wparam, LPARAM lparam);
 void digt_frame_message(WPARAM wparam, LPARAM lparam);
+int32_t digt_device_setup(int16_t id);
+int32_t digt_utility(int16_t id);

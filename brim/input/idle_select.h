@@ -33,3 +33,5 @@ int16_t select_objects(osl* list, const char* prompt, const char* suffix, sel_re
 // and 16; any other mode left over from 2D is taken as 0 so the loop keeps waiting on
 // input instead of returning at once.
 int16_t sel_mode3d(int16_t mode);
+// The idle state of the main loop: waits until a command arrives and returns its id.
+int16_t idle_select2d();

@@ -98,3 +98,17 @@ void coord_readout_3d();
 // The 3D start-up of a view (grids from the 2D grids when none are stored, the view's
 // projection, the cursor and the work plane).
 void view3d_startup();
+// The coordinate read-out of the 3D cursor.
+void coord_readout_3d();
+// The 3D cursor's position in client coordinates of the current view.
+void cursor3d_screen_position(int16_t* x, int16_t* y);
+
+// Erases the 3D cursor where it was drawn.
+void cursor3d_erase();
+
+// The command that the 3D point input holds while it waits (0 when none).
+int16_t input3d_waiting_command();
+
+// The view commands' names of the 3D point input's records.
+using prompt3d = pick3d_prompt;
+using pick3d = pick3d_result;

@@ -575,3 +575,7 @@ int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_
     *kind = (w >= 20 || h >= 20) ? 2 : 1;
     return 0;
 }
+
+// least form: picks in another window than the current one come with the point input;
+// none is pending.
+krv* view_pending_take() { return nullptr; }

@@ -2,6 +2,8 @@
 // the view commands and the developer interface's prompted input read a point, and
 // gr_getwindow, the two-corner window input built on it.
 #pragma once
+
+struct krv;
 #include <cstdint>
 
 // Responses.
@@ -44,3 +46,5 @@ void input_post_typed_pick(int32_t x, int32_t y);
 bool input_take_typed_pick(int32_t* x, int32_t* y);
 // The window-second-point flag and the unsnapped-accepted flag, for tests.
 void input_state_reset();
+
+krv* view_pending_take();

@@ -11,14 +11,17 @@
 #include "display/redraw.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
+#include "input/idle_select.h"
 #include "input/input_loop.h"
 #include "core/not_available.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
-#include "input/least_frame_input.h"
 #include "input/osl_ops.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
+#include "input/select2d_pick.h"
+#include "input/select3d_loop.h"
+#include "input/select_by_key.h"
 #include "input/snap.h"
 #include "kro_constants.h"
 
@@ -385,3 +388,21 @@ namespace {
 const notice_fill<> take_off_fill{view_cursor_take_off, cursor_redraw};
 const notice_fill<> lost_fill{view_cursor3d_lost, cursor3d_forget};
 }  // namespace
+
+// The rubber band and the drag cursor as tests read them.
+namespace rband_least {
+int count() { return rband_count(); }
+bool overflow() { return rband_overflow(); }
+const segment& at(int i) {
+    static segment copy;
+    const rband_segment& s = rband_at(i);
+    copy = segment{s.x1, s.y1, s.x2, s.y2, s.code, s.mode1, s.mode2};
+    return copy;
+}
+int count3d() { return drag_cursor_count(); }
+const entry3d& at3d(int i) { return drag_cursor_at(i); }
+void reset() {
+    rband_clear();
+    drag_cursor_clear();
+}
+}  // namespace rband_least

@@ -2,6 +2,7 @@
 // into its off-screen copy), so that drawing the same thing again removes it.
 #pragma once
 #include <cstdint>
+#include "input/point3d_drag.h"
 
 // Rubber-band segment codes.
 inline constexpr int16_t kBandRubberLine = 0;  // 0 and 1: the rubber line, angle-snapped
@@ -61,3 +62,18 @@ void KroDeleteCursor();
 // Erases the drawing cursor and rubber band at their last place (nothing without a
 // drawing).
 void cursor_redraw();
+
+// What the rubber band and the drag cursor hold, for tests.
+namespace rband_least {
+struct segment {
+    int32_t x1, y1, x2, y2;
+    int16_t code, mode1, mode2;
+};
+using entry3d = drag_cursor_entry;
+int count();
+bool overflow();
+const segment& at(int i);
+int count3d();
+const entry3d& at3d(int i);
+void reset();
+}  // namespace rband_least

@@ -165,3 +165,6 @@ int16_t pick_line_segment(osl* list, const char* prompt, int32_t* id, int16_t* v
     *id = chosen, *v1 = a, *v2 = b, *x = result.x, *y = result.y;
     return 1;
 }
+
+// least form: vertex selection comes with the selection loop; there is no state yet.
+void sel_pick_state_clear() {}

@@ -24,3 +24,6 @@ int nearest_lineset_segment(const object_header* record, int32_t x, int32_t y, i
 // highlighted; 27 on Esc; -99 when a command arrived or the object vanished.
 int16_t pick_line_segment(osl* list, const char* prompt, int32_t* id, int16_t* v1, int16_t* v2, int32_t* x,
                           int32_t* y);
+
+// Clears the selection loop's pick state (vertex selection off).
+void sel_pick_state_clear();

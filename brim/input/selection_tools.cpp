@@ -4,6 +4,10 @@
 #include <cstdint>
 
 #include "display/draw_interface.h"
+#include "input/point3d.h"
+#include "input/select2d_pick.h"
+#include "input/select3d_loop.h"
+#include "input/select_by_key.h"
 #include "store/osl_interface.h"
 #include "core/key_poll.h"
 #include "core/menus.h"
@@ -17,7 +21,6 @@
 #include "input/coord_entry.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"
-#include "input/least_frame_input.h"
 #include "store/vertex_layout.h"
 #include "input/select_tools.h"
 #include "kro_constants.h"

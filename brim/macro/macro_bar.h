@@ -40,3 +40,4 @@ INT_PTR CALLBACK macroshow_break(HWND dialog, UINT message, WPARAM wparam, LPARA
 // The macro bar's print tool prints the editor's text (filled by the plot area with its
 // print command).
 extern question<int32_t, int16_t> macro_bar_print;
+int32_t macro_bar_command(int16_t tool);

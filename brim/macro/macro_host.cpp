@@ -15,7 +15,6 @@
 #include "quillan.h"
 #include "macro/breakpoints.h"
 #include "win32.h"
-#include "macro/least_frame_macro.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_variables.h"
 #include "macro/macro_windows.h"

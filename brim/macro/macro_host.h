@@ -48,3 +48,5 @@ int32_t ZMLcallback(int32_t code);
 // function's own library: the interface answers for the functions that take or give a
 // selection list (their handles); null for every other function.
 extern question<void*, const char*, const char*, int32_t> macro_function_resolver;
+// Ends the macro engine at the program's end.
+void macro_engine_shutdown();

@@ -17,7 +17,6 @@
 #include "kro_constants.h"
 #include "win32.h"
 #include "macro/recording.h"
-#include "macro/least_recording.h"
 #include "macro/macro_host.h"
 #include "macro/macro_windows.h"
 

@@ -74,3 +74,20 @@ bool save_editfile(const char* path, HWND editor);
 // Selects line `line` (from 0) of an editor, with the caret at the line's start, and
 // scrolls it into view.
 void editor_select_line(HWND editor, int32_t line);
+// The macro editor library's control for a macro window: NULL when none can be made.
+HWND create_edit_window(HWND parent, int id, const RECT* area);
+// A macro window closes: its data is freed and the macro bar follows.
+void macro_window_destroyed(HWND window);
+// The editor control of a macro window reported a change.
+void macro_window_modified(HWND window);
+// Opens a macro source file in a macro editor window.
+int32_t macro_editor_open(const char* path, int16_t flag);
+int32_t macro_editor_close();
+int32_t macro_new_command();
+int32_t macro_open_command();
+// The source file of a macro editor window ("" for a new macro).
+const char* macro_window_source(const krv* view);
+// Whether the text of a macro editor window was changed since it was saved.
+bool macro_window_text_modified(HWND window);
+// Saves the active macro editor window: 0 on failure.
+int32_t macro_editor_save();

@@ -197,3 +197,5 @@ void macro_menu_other(int16_t id) {
     macro_menu_host(id);
 }
 
+// least form: macro recording comes with the macro host.
+void macro_rec_set_window(HWND) {}

@@ -13,3 +13,5 @@ void macro_verbose_toggle();
 void macro_record_command();
 // The other macro menu commands (run, keys, compile, save), which the macro host runs.
 void macro_menu_other(int16_t id);
+
+void macro_rec_set_window(HWND window);

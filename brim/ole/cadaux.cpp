@@ -11,7 +11,7 @@
 #include "geometry/data_records.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
-#include "ole/least_cadaux.h"
+#include "ole/ole_links.h"
 #include "ole/raster_image.h"
 #include "store/aux_records.h"
 #include "store/aux_types.h"

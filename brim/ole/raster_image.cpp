@@ -25,7 +25,7 @@
 #include "core/message_boxes.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "core/dialog_centre.h"
 #include "core/wait_cursor.h"
 #include "display/gdi_layer.h"

@@ -8,8 +8,11 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "lumerk.h"
+#include "plot/plot_command.h"
+#include "plot/plot_log.h"
+#include "plot/plot_setup.h"
+#include "plot/plot_text.h"
 #include "win32.h"
-#include "plot/least_plot_commands.h"
 #include "plot/plot_state.h"
 #include "win/print_dialog.h"
 

@@ -2,7 +2,7 @@
 #include "query/query_interface.h"
 
 #include "kro_constants.h"
-#include "query/least_query_commands.h"
+#include "query/query_commands.h"
 
 namespace {
 constexpr int16_t kOk16 = static_cast<int16_t>(KRO_OK);

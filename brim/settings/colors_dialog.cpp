@@ -21,7 +21,7 @@
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
+#include "render/render_records.h"
 #include "display/palette.h"
 #include "core/drawing_records.h"
 #include "core/number_entry.h"

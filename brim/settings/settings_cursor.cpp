@@ -9,7 +9,7 @@
 #include "core/drawing_records.h"
 #include "core/number_entry.h"
 #include "input/rubber_band.h"
-#include "settings/least_settings_dialogs.h"
+#include "settings/drawing_dialogs.h"
 #include "settings/settings_dialogs.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "api/api_settings.h"
-#include "api/api_text_settings.h"
+#include "text/text_settings.h"
 #include "core/dialog_centre.h"
 #include "core/dialog_numbers.h"
 #include "display/grid_draw.h"

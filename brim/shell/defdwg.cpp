@@ -7,11 +7,13 @@
 
 #include <strings.h>
 
+#include "commands/clip_paste_special.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/settings_ini.h"
 #include "core/wait_cursor.h"
+#include "shell/dde.h"
 #include "shell/drawing_context.h"
 #include "display/view_state.h"
 #include "shell/dispatch.h"
@@ -20,7 +22,6 @@
 #include "shell/status_bar.h"
 #include "shell/windows.h"
 #include "input/rubber_band.h"
-#include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "kr/ini.h"
@@ -31,7 +32,7 @@
 #include "store/layer_file.h"
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/least_file_commands.h"
+#include "commands/clip_commands.h"
 #include "win32.h"
 
 namespace {

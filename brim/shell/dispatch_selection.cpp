@@ -7,7 +7,7 @@
 #include "store/osl.h"
 #include "quillan.h"
 #include "win32.h"
-#include "ole/least_ole_commands.h"
+#include "ole/ole_commands.h"
 
 namespace {
 

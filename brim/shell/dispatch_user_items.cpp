@@ -12,16 +12,16 @@
 
 #include "api/api_edit.h"
 #include "core/recording.h"
+#include "macro/macro_run.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "views/view_api.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
-#include "api/least_api_services.h"
 #include "shell/addon_menus.h"
 #include "shell/dispatch.h"
 #include "core/drawing_records.h"
@@ -31,7 +31,6 @@
 #include "quillan.h"
 #include "lumerk.h"
 #include "macro/recording.h"
-#include "macro/least_macro_commands.h"
 #include "win32.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
+#include "render/render_records.h"
 #include "lumerk.h"
 #include "win32.h"
-#include "ole/least_ole_services.h"
+#include "ole/ole_server_document.h"
 #include "store/layer_file.h"
 
 namespace {

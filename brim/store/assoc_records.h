@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kro_constants.h"
+
 struct assoc_entries {
     int32_t (*extents)(void* body, int32_t box[4]);                                // 2 with the box
     int32_t (*clear)(void* body);                                                   // releases its lists
@@ -14,5 +16,11 @@ struct assoc_entries {
     int32_t (*load)(void* body);    // binds a body read from a file: 2 when it is taken
     int32_t (*remove)(void* body);  // a body refused or deleted lets its lists go
     int32_t (*draw)(void* body, int16_t colour, int16_t style, int16_t weight);  // into the current view
+    int16_t (*update_modified)();  // the update pass after an edit: the objects it changed, regenerated
 };
 extern assoc_entries assoc_library;
+
+// The update pass after an edit (KRO_OK while no library is bound).
+inline int16_t assoc_update_modified() {
+    return assoc_library.update_modified ? assoc_library.update_modified() : static_cast<int16_t>(KRO_OK);
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/prompted.h"
+#include "core/not_available.h"
 #include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -18,11 +19,11 @@
 #include "store/store.h"
 #include "store/symbol_masters.h"
 #include "store/undo.h"
-#include "symbols/least_symbol_commands.h"
+#include "symbols/symbol_commands.h"
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
 #include "win32.h"
 
@@ -220,3 +221,36 @@ int32_t sym_export_cmd() {
 void sym_repoint_instances(const char* name, int colour, object_id new_id) {
     for (object_id id : sym_repoint_instance_ids(name, new_id)) draw_obj_2d_by_id(id, colour);
 }
+
+// least form: placing symbols: not built yet.
+int32_t sym_place_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: symbol attribute definitions: not built yet.
+int32_t sym_attributes_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: replacing symbols: not built yet.
+int32_t sym_replace_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: expanding symbols and groups: not built yet.
+int32_t sym_expand_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: counting symbols: not built yet.
+int32_t sym_count_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: editing symbol attribute values: not built yet.
+int32_t symattr_edit_cmd() { return not_available_yet(-99); }
+
+// least form: the symbol attribute report: not built yet.
+int32_t symattr_report_cmd() { return not_available_yet(-99); }
+
+// least form: placing 3D symbols: not built yet.
+int32_t sym3_place_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: expanding 3D symbols and groups: not built yet.
+int32_t sym3_expand_cmd(int16_t) { return not_available_yet(-99); }
+
+// least form: the setup dialogs of the commands: not built yet.
+int32_t cmd_setup_dialog(int16_t, int16_t, int16_t) { return not_available_yet(-99); }
+
+// least form: the colour selection dialog: not built yet.
+int32_t color_dialog_run(int16_t*) { return not_available_yet(-99); }

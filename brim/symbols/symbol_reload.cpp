@@ -20,7 +20,7 @@
 #include "store/store.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_internal.h"
 

@@ -18,7 +18,7 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "symbols/symbol_reload.h"
-#include "symbols/least_symbol_services.h"
+#include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
 #include "symbols/symbol_internal.h"
 

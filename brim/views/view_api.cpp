@@ -12,6 +12,7 @@
 #include "display/proj3d.h"
 #include "display/redraw.h"
 #include "display/view_scroll.h"
+#include "macro/macro_windows.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"
 #include "display/view_state.h"
@@ -22,12 +23,10 @@
 #include "input/rubber_band.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
-#include "input/least_view_input.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "win32.h"
 #include "macro/recording.h"
-#include "macro/least_recording.h"
 #include "strings_lib.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The routing of the view and grid commands (ids 500-999) in 2D and in 3D mode, with the
 // snap modes switched off around the commands that take them off.
 #include "display/redraw.h"
-#include "input/least_view_input.h"
+#include "input/point3d.h"
+#include "input/point_input.h"
 #include "views/view3d.h"
 #include "views/view_commands.h"
 #include "display/view_extents.h"

@@ -9,7 +9,6 @@
 #include "views/view_api.h"
 #include "display/scan3d.h"
 #include "fonts/stroke_font.h"
-#include "input/least_view_input.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
 #include "input/point_input.h"

@@ -12,7 +12,7 @@
 #include "input/input_loop.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
-#include "input/least_view_input.h"
+#include "input/point_input.h"
 #include "lumerk.h"
 
 namespace {

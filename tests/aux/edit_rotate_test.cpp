@@ -9,7 +9,7 @@
 #include "store/object_queries.h"
 #include "store/osl.h"
 #include "kro_records.h"
-#include "api/least_edit.h"
+#include "api/api_moves.h"
 #include "commands/undo_replay.h"
 #include "aux_fixture.h"
 #include "core/app_record.h"

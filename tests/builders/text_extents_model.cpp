@@ -16,7 +16,7 @@
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
-#include "display/least_display_services.h"
+#include "render/render_records.h"
 #include "fonts/stroke_font.h"
 #include "geometry/geo2d.h"
 

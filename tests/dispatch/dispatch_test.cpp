@@ -7,11 +7,12 @@
 #include "../settings/settings_fixture.h"
 #include "core/menus.h"
 #include "core/recording.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "shell/dispatch.h"
 #include "shell/status_bar.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
-#include "macro/least_macro_commands.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 
 namespace {

@@ -24,7 +24,6 @@
 #include "input/rubber_band.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
-#include "input/least_view_input.h"
 #include "store/object_header.h"
 #include "store/vertex_layout.h"
 

@@ -10,7 +10,7 @@
 #include "input/osl_ops.h"
 #include "input/rubber_band.h"
 #include "input/point3d_drag.h"
-#include "input/least_drawer_input.h"
+#include "input/rubber_band.h"
 #include "lumerk.h"
 #include "store/store.h"
 

@@ -8,12 +8,16 @@
 
 #include "shell/cmdline.h"
 #include "core/command_class.h"
+#include "macro/macro_host.h"
+#include "macro/macro_windows.h"
+#include "plot/plot_command.h"
+#include "plot/plot_log.h"
+#include "plot/plot_setup.h"
+#include "plot/plot_text.h"
 #include "shell/drawing_context.h"
 #include "shell/main_loop.h"
 #include "frame_fixture.h"
 #include "win32.h"
-#include "macro/least_frame_macro.h"
-#include "plot/least_plot_commands.h"
 #include "kr/clock.h"
 
 namespace {

@@ -14,8 +14,10 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
+#include "commands/clip_commands.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "ole/ole_clipboard.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
 #include "kr/driver.h"
@@ -23,7 +25,6 @@
 #include "kr/script.h"
 #include "kr/transcript.h"
 #include "commands/file_commands.h"
-#include "store/least_frame_store.h"
 #include "win32.h"
 
 struct RunEnded {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "shell/dde.h"
 #include "shell/drawing_context.h"
 #include "display/view_state.h"
 #include "shell/dispatch.h"
@@ -18,7 +19,6 @@
 #include "shell/windows.h"
 #include "win32.h"
 #include "input/rubber_band.h"
-#include "shell/least_frame_services.h"
 #include "core/memory.h"
 #include "../settings/ctbr_recorder.h"
 #include "kro_constants.h"

@@ -9,7 +9,7 @@
 #include "box_probe.h"
 #include "commands/break_commands.h"
 #include "commands/corner_commands.h"
-#include "commands/least_segment_services.h"
+#include "attributes/key_deletes.h"
 #include "commands/offset_commands.h"
 #include "commands/segment_pick.h"
 #include "commands/segment_select.h"

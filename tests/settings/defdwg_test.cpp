@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/defdwg.h"
+#include "core/menus.h"
 #include "settings_fixture.h"
 
 namespace {

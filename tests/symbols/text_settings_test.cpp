@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "../store/drawing_fixture.h"
-#include "api/api_text_settings.h"
+#include "text/text_settings.h"
 #include "core/settings_record.h"
 #include "kro_constants.h"
 

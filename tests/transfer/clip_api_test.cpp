@@ -5,11 +5,13 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
+#include "commands/clip_commands.h"
 #include "core/app_record.h"
 #include "commands/file_load_save.h"
 #include "core/recording.h"
 #include "core/settings_record.h"
 #include "input/nested.h"
+#include "ole/ole_clipboard.h"
 #include "shell/nested_commands.h"
 #include "store/osl.h"
 #include "kro_constants.h"
@@ -19,7 +21,6 @@
 #include "commands/clip_block.h"
 #include "store/layer_file.h"
 #include "commands/file_commands.h"
-#include "store/least_frame_store.h"
 
 namespace {
 

@@ -8,11 +8,13 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_builders.h"
+#include "commands/clip_paste_special.h"
 #include "core/recording.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "display/vector_capture.h"
+#include "ole/ole_clipboard.h"
 #include "store/osl.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
@@ -25,8 +27,7 @@
 #include "store/layer_file.h"
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/least_file_commands.h"
-#include "store/least_frame_store.h"
+#include "commands/clip_commands.h"
 
 namespace {
 

@@ -8,10 +8,12 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_builders.h"
+#include "commands/clip_commands.h"
 #include "display/vector_capture.h"
 #include "display/view3d_orient.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
+#include "ole/ole_clipboard.h"
 #include "store/osl.h"
 #include "kr/png.h"
 #include "kro_constants.h"
@@ -19,7 +21,6 @@
 #include "commands/clip_pictures.h"
 #include "commands/clip_vectors.h"
 #include "commands/file_commands.h"
-#include "store/least_frame_store.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_builders.h"
+#include "commands/clip_commands.h"
+#include "ole/ole_clipboard.h"
 #include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
@@ -19,7 +21,6 @@
 #include "commands/clip_pictures.h"
 #include "commands/clip_vectors.h"
 #include "commands/file_commands.h"
-#include "store/least_frame_store.h"
 #include "store/symbol_masters.h"
 
 namespace {

@@ -8,9 +8,8 @@
 #include "input/rubber_band.h"
 #include "input/point3d.h"
 #include "input/point3d_drag.h"
-#include "input/least_view_input.h"
+#include "macro/macro_windows.h"
 #include "win32.h"
-#include "macro/least_recording.h"
 #include "macro/recording.h"
 
 namespace probe {

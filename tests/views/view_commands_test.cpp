@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "../display/display_fixture.h"
+#include "macro/macro_bar.h"
+#include "macro/macro_windows.h"
 #include "views/view_api.h"
 #include "core/recording.h"
 #include "core/scale_text.h"
@@ -15,7 +17,6 @@
 #include "../settings/ctbr_recorder.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
 #include "macro/recording.h"
-#include "macro/least_macro_commands.h"
 
 namespace {
 

@@ -1,0 +1,296 @@
+// The interface's moves, rotations and instance changes of single objects: each changes
+// the store record, writes its undo record and draws the object again.
+#include "api/api_attr_edit.h"
+#include "api/api_edit.h"
+#include "display/draw_interface.h"
+#include "store/osl_interface.h"
+#include "store/object_queries.h"
+#include "store/osl.h"
+#include "kro_records.h"
+#include "api/api_moves.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "store/transform.h"
+#include "display/drawers.h"
+#include "display/gdi_layer.h"
+#include "display/redraw.h"
+#include "display/scan3d.h"
+#include "display/screen_font.h"
+#include "views/view_commands.h"
+#include "display/view_map.h"
+#include "display/workplane.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/status.h"
+#include "geometry/geo2d.h"
+#include "kro_constants.h"
+#include "store/record_read.h"
+#include "store/store.h"
+#include "store/undo.h"
+#include "store/vertex_layout.h"
+
+namespace {
+
+constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
+constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
+
+void not_available() { status_msg("This function is not available yet."); }
+
+object_header* live(int32_t id) {
+    object_header* h = nullptr;
+    return obj_get(id, &h) == 0 ? h : nullptr;
+}
+
+// After an edit: the change notice, then the object drawn in the mode.
+int16_t edited(int32_t id, int16_t mode) {
+    object_header* h = live(id);
+    if (h == nullptr) return kError;
+    obj_mark_modified(h);
+    KroEditDraw(id, mode);
+    return kOk;
+}
+
+bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// The absolute points some kinds keep in their data: the arc's start and end, the
+// ellipse's four points. Offsets of the other kinds move with the reference point.
+struct absolute_points {
+    int first_word = 0;  // body word of the first x
+    int count = 0;
+    int stride = 2;      // words per point
+};
+
+absolute_points absolute_points_of(const object_header* h) {
+    const int words = (h->bytecn - kObjHeaderBytes) / 4;
+    if (h->type == KIND_ARC && words >= 5) return {1, 2, 2};
+    if (h->type == KIND_ELLIPSE && words >= 12) return {0, 4, 3};
+    return {};
+}
+
+// Moves a record by (dx, dy, dz): false, and nothing changed, when a coordinate would
+// leave the 32-bit range.
+bool shift_record(object_header* h, int32_t dx, int32_t dy, int32_t dz) {
+    const absolute_points a = absolute_points_of(h);
+    std::vector<int32_t*> xs = {&h->pos_x, &h->x1, &h->x2};
+    std::vector<int32_t*> ys = {&h->pos_y, &h->y1, &h->y2};
+    std::vector<int32_t*> zs = {&h->pos_z};
+    if (kind_is_3d(h->type)) {
+        zs.push_back(&h->z1);
+        zs.push_back(&h->z2);
+    }
+    auto* body = reinterpret_cast<int32_t*>(obj_data(h));
+    for (int i = 0; i < a.count; ++i) {
+        xs.push_back(body + a.first_word + i * a.stride);
+        ys.push_back(body + a.first_word + i * a.stride + 1);
+        if (a.stride == 3) zs.push_back(body + a.first_word + i * a.stride + 2);
+    }
+    auto all_fit = [](const std::vector<int32_t*>& values, int32_t d) {
+        for (int32_t* v : values) {
+            int32_t x;
+            std::memcpy(&x, v, 4);
+            if (!fits(int64_t{x} + d)) return false;
+        }
+        return true;
+    };
+    if (!all_fit(xs, dx) || !all_fit(ys, dy) || !all_fit(zs, dz)) return false;
+    auto add = [](const std::vector<int32_t*>& values, int32_t d) {
+        for (int32_t* v : values) {
+            int32_t x;
+            std::memcpy(&x, v, 4);
+            x += d;
+            std::memcpy(v, &x, 4);
+        }
+    };
+    add(xs, dx);
+    add(ys, dy);
+    add(zs, dz);
+    return true;
+}
+
+// The byte address of line-set vertex i's offsets.
+uint8_t* vertex_address(object_header* h, const vertex_layout& v, int i) {
+    const uint8_t* e = v.entries + i * v.stride + (v.stride == 14 ? 2 : 0);
+    return obj_data(h) + (e - obj_data(h));
+}
+
+// Rotates a record of the kinds whose geometry is points about a centre; false, and
+// nothing changed, when a point would leave the world.
+bool rotate_record(object_header* h, int32_t cx, int32_t cy, double angle) {
+    int32_t px = h->pos_x, py = h->pos_y;
+    if (geo_rotate_point(&px, &py, cx, cy, angle) != 0) return false;
+    std::vector<int32_t> points;  // new absolute x, y of the other points
+    vertex_layout v{};
+    const bool lineset = h->type == KIND_LINESET && lineset_layout_of(h, &v);
+    if (lineset) {
+        for (int i = 0; i < v.count; ++i) {
+            int32_t dx, dy, dz;
+            vertex_offsets(v, i, &dx, &dy, &dz);
+            int32_t x = static_cast<int32_t>(int64_t{h->pos_x} + dx), y = static_cast<int32_t>(int64_t{h->pos_y} + dy);
+            if (geo_rotate_point(&x, &y, cx, cy, angle) != 0) return false;
+            points.push_back(x);
+            points.push_back(y);
+        }
+    }
+    const absolute_points a = absolute_points_of(h);
+    auto* body = reinterpret_cast<uint8_t*>(obj_data(h));
+    for (int i = 0; i < a.count; ++i) {
+        int32_t x = read_i32(body + 4 * (a.first_word + i * a.stride));
+        int32_t y = read_i32(body + 4 * (a.first_word + i * a.stride + 1));
+        if (geo_rotate_point(&x, &y, cx, cy, angle) != 0) return false;
+        points.push_back(x);
+        points.push_back(y);
+    }
+    size_t k = 0;
+    if (lineset) {
+        for (int i = 0; i < v.count; ++i, k += 2) {
+            uint8_t* e = vertex_address(h, v, i);
+            const int32_t dx = static_cast<int32_t>(int64_t{points[k]} - px);
+            const int32_t dy = static_cast<int32_t>(int64_t{points[k + 1]} - py);
+            std::memcpy(e, &dx, 4);
+            std::memcpy(e + 4, &dy, 4);
+        }
+    }
+    for (int i = 0; i < a.count; ++i, k += 2) {
+        std::memcpy(body + 4 * (a.first_word + i * a.stride), &points[k], 4);
+        std::memcpy(body + 4 * (a.first_word + i * a.stride + 1), &points[k + 1], 4);
+    }
+    h->pos_x = px;
+    h->pos_y = py;
+    return true;
+}
+
+// Moves an object, logged with sub-kind 8 (dx, dy) or 9 (dx, dy, dz).
+int16_t move_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int sub_kind, int16_t mode) {
+    object_header* h = live(id);
+    if (h == nullptr) return kError;
+    // Worked out on a copy first: a move that cannot be made leaves no undo record.
+    std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
+    if (!shift_record(reinterpret_cast<object_header*>(copy.data()), dx, dy, dz)) return kError;
+    const int32_t displacement[3] = {dx, dy, dz};
+    undo_log_change(id, sub_kind, displacement, nullptr);
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    if ((h = live(id)) == nullptr) return kError;
+    std::memcpy(h, copy.data(), copy.size());
+    return edited(id, mode);
+}
+
+double read_double(const uint8_t* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void write_double(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace
+
+extern "C" {
+
+// least form: the macro line, the associative update and linked objects come with the
+// interface.
+int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
+    return move_object(id, dx, dy, 0, UNDO_MOVE_2D, mode);
+}
+
+// least form: the macro line, the associative update and linked objects come with the
+// interface.
+int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode) {
+    return move_object(id, dx, dy, dz, UNDO_MOVE_3D, mode);
+}
+
+// least form: points, circles, line sets, arcs and ellipses turn here, texts and
+// instances through the rotate engine; the 3D kinds, the rebuild of line sets under a
+// new id and the macro line come with the interface.
+int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode) {
+    object_header* h = live(id);
+    if (h == nullptr || centre == nullptr) return KRO_ERROR;
+    const int k = h->type;
+    // A scanned raster image turns its picture in its data (undo and redo come here).
+    if (k == KIND_AUX_DATA) {
+        if (!store_aux_data_turned.ask(false, id, angle)) return KRO_ERROR;
+        obj_mark_modified(nullptr);
+        return id;
+    }
+    // Texts and instances turn as the Rotate command turns them (an aux instance showing
+    // a raster image turns its picture); the engine logs what undo and redo need.
+    if (k == KIND_TEXT || k == KIND_SYMBOL || k == KIND_GROUP || k == KIND_AUX) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+        undo_begin_group();
+        const object_id turned = obj_rotate_2d(id, centre->x, centre->y, angle);
+        undo_end_group();
+        if (turned == kStoreOff) {
+            KroEditDraw(id, mode);
+            return KRO_ERROR;
+        }
+        return edited(turned, mode) == kOk ? turned : KRO_ERROR;
+    }
+    if (k != KIND_NODE && k != KIND_CIRCLE && k != KIND_LINESET && k != KIND_ARC && k != KIND_ELLIPSE) {
+        not_available();
+        return KRO_ERROR;
+    }
+    std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
+    if (!rotate_record(reinterpret_cast<object_header*>(copy.data()), centre->x, centre->y, angle)) return KRO_ERROR;
+    const int32_t at[2] = {centre->x, centre->y};
+    int32_t turn[2];
+    std::memcpy(turn, &angle, sizeof turn);
+    undo_log_change(id, UNDO_ROTATE_2D, at, turn);
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    if ((h = live(id)) == nullptr) return KRO_ERROR;
+    std::memcpy(h, copy.data(), copy.size());
+    obj_recalc_extents(id);
+    return edited(id, mode) == kOk ? id : KRO_ERROR;
+}
+
+// least form: the 3D rotation of objects comes with the editing engine.
+int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT*, const double*, int16_t) {
+    if (live(id) == nullptr) return kError;
+    not_available();
+    return kError;
+}
+
+// least form: the scales and rotation are applied to the instance's stored values; the
+// instance's extents and the macro line come with the symbol code.
+int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation) {
+    object_header* h = live(id);
+    if (h == nullptr || (h->type != KIND_SYMBOL && h->type != KIND_GROUP) || h->bytecn < kObjHeaderBytes + 32)
+        return kError;
+    int32_t old[6];
+    std::memcpy(old, obj_data(h), 16);
+    std::memcpy(old + 4, obj_data(h) + 24, 8);
+    undo_log_change(id, UNDO_INSTANCE_2D, nullptr, old);
+    if ((h = live(id)) == nullptr) return kError;
+    uint8_t* body = obj_data(h);
+    write_double(body, read_double(body) * x_scale);
+    write_double(body + 8, read_double(body + 8) * y_scale);
+    write_double(body + 24, read_double(body + 24) + rotation);
+    return edited(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+}
+
+// least form: an instance is rebuilt from its stored values (unit scales, no rotation);
+// other scales and rotations and the macro line come with the 3D symbol code.
+int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
+                          double y_rotation, double z_rotation) {
+    object_header* h = live(id);
+    if (h == nullptr || (h->type != KIND_SYMBOL_3D && h->type != KIND_GROUP_3D)) return kError;
+    if (x_scale != 1.0 || y_scale != 1.0 || z_scale != 1.0 || x_rotation != 0.0 || y_rotation != 0.0 ||
+        z_rotation != 0.0) {
+        not_available();
+        return kError;
+    }
+    return edited(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+}
+
+// least form: activating an embedded object comes with embedding.
+int16_t KroEditActivate(int32_t id, int16_t) {
+    if (live(id) == nullptr) return kError;
+    not_available();
+    return kError;
+}
+
+}  // extern "C"

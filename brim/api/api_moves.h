@@ -1,0 +1,17 @@
+// The interface's moves, rotations and instance changes of single objects, and the
+// activation of an embedded object.
+#pragma once
+#include <cstdint>
+
+
+extern "C" {
+int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);
+int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode);
+int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode);
+int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT* centre, const double* angles, int16_t mode);
+int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation);
+int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
+                          double y_rotation, double z_rotation);
+// Activates the embedded object of an aux object with a verb (0 the default one).
+int16_t KroEditActivate(int32_t id, int16_t verb);
+}

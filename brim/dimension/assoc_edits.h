@@ -1,0 +1,8 @@
+// The text and measure edits of associative objects, and the update pass that
+// regenerates the associative objects edits changed.
+#pragma once
+#include <cstdint>
+
+extern "C" int32_t KroModifyMeasure();
+extern "C" int32_t KroModifyTextOfAssocObjects();
+extern "C" int16_t KroUpdateModifiedAssocObjects();

@@ -1,7 +1,0 @@
-// The OLE server's start-up check, in its least form.
-#pragma once
-#include <cstdint>
-
-// Looks for "-Embedding" or "/Embedding" on the command line and sets `embedded`; a file
-// name after it goes to `path` (260 bytes). 0 on failure.
-int16_t olesrv_check_embedding(const char* command_line, char* path);

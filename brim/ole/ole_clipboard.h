@@ -1,0 +1,4 @@
+// The clipboard as embedding data.
+#pragma once
+
+void clip_ole_shutdown();

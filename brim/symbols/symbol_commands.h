@@ -1,0 +1,16 @@
+// The symbol and group commands, and the setup dialogs of the commands.
+#pragma once
+#include <cstdint>
+
+
+int32_t sym_place_cmd(int16_t id);
+int32_t sym_attributes_cmd(int16_t id);
+int32_t sym_replace_cmd(int16_t id);
+int32_t sym_expand_cmd(int16_t kind);
+int32_t sym_count_cmd(int16_t id);
+int32_t symattr_edit_cmd();
+int32_t symattr_report_cmd();
+int32_t sym3_place_cmd(int16_t id);
+int32_t sym3_expand_cmd(int16_t kind);
+int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page);
+int32_t color_dialog_run(int16_t* colour);

@@ -1,8 +1,0 @@
-// The text commands, in their least forms until they are built.
-#pragma once
-#include <cstdint>
-
-int32_t cmd_draw_text(int16_t id);
-int32_t ttext_place_cmd(int16_t id);
-int32_t edit_text_cmd(int16_t id);
-int32_t spell_check_cmd();

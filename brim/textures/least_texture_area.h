@@ -1,5 +1,0 @@
-// The object the area-texture command keeps in the drawing record, in its least form.
-#pragma once
-
-// The id of the area-texture command's object, cleared from the drawing; 0 when none.
-object_id area_texture_object_take();
