@@ -8,8 +8,7 @@
 
 extern "C" {
 
-// The key an object carries (at most 255 characters): KRO_OK, or KRO_ERROR when it has
-// none.
+// least form: the export by ordinal comes with the interface.
 int16_t KroDbGetKey(int32_t id, char* key) {
     object_header* h = nullptr;
     if (key == nullptr || obj_get(id, &h) != 0 || !(h->app_flags & APP_DB_KEY)) return static_cast<int16_t>(KRO_ERROR);

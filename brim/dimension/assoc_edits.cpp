@@ -30,6 +30,6 @@ extern "C" int32_t KroModifyMeasure() { return not_available_yet(KRO_ERROR); }
 // least form: editing associative dimensions comes with the associative library.
 extern "C" int32_t KroModifyTextOfAssocObjects() { return not_available_yet(KRO_ERROR); }
 
-extern "C" // least form: regenerating changed associative objects comes with the update pass;
+// least form: regenerating changed associative objects comes with the update pass;
 // kr_assoc keeps its dirty list until then.
-int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
+extern "C" int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
