@@ -14,22 +14,6 @@
 
 namespace {
 
-constexpr int kMasterIdOffset = 48;  // of an instance's data: its master (or aux data object)
-
-bool is_instance(int kind) {
-    return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
-}
-
-bool is_aux_instance(int kind) { return kind == KIND_AUX || kind == KIND_AUX_3D; }
-
-// The id an instance or aux instance names, or 0 when its record is too short to hold one.
-object_id named_definition(const object_header* record) {
-    if (record->bytecn < kObjHeaderBytes + kMasterIdOffset + 4) return 0;
-    int32_t id;
-    std::memcpy(&id, obj_data(record) + kMasterIdOffset, 4);
-    return id;
-}
-
 void purge_clear(object_id id) {
     object_header* h = nullptr;
     if (obj_lookup(id, &h) == 0) h->flags = static_cast<int16_t>(h->flags & ~OBJ_PURGE);
@@ -37,9 +21,23 @@ void purge_clear(object_id id) {
 
 }  // namespace
 
+bool kind_names_master(int kind) {
+    return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
+}
+
+bool kind_names_aux(int kind) { return kind == KIND_AUX || kind == KIND_AUX_3D; }
+
+object_id instance_named_definition(const object_header* record) {
+    constexpr int kMasterIdOffset = 48;  // of an instance's data: its master (or aux data object)
+    if (record->bytecn < kObjHeaderBytes + kMasterIdOffset + 4) return 0;
+    int32_t id;
+    std::memcpy(&id, obj_data(record) + kMasterIdOffset, 4);
+    return id;
+}
+
 void purge_clear_refs(const object_header* instance) {
     object_header* master = nullptr;
-    const object_id master_id = named_definition(instance);
+    const object_id master_id = instance_named_definition(instance);
     if (master_id == 0 || obj_lookup(master_id, &master) != 0 || !(master->flags & OBJ_PURGE)) return;
     master->flags = static_cast<int16_t>(master->flags & ~OBJ_PURGE);
     const int32_t* list = nullptr;
@@ -49,10 +47,10 @@ void purge_clear_refs(const object_header* instance) {
         object_header* h = nullptr;
         if (obj_lookup(member, &h) != 0) continue;
         h->flags = static_cast<int16_t>(h->flags & ~OBJ_PURGE);
-        if (is_instance(h->type))
+        if (kind_names_master(h->type))
             purge_clear_refs(h);
-        else if (is_aux_instance(h->type))
-            purge_clear(named_definition(h));
+        else if (kind_names_aux(h->type))
+            purge_clear(instance_named_definition(h));
     }
 }
 
@@ -79,10 +77,10 @@ void purge_mark_unreferenced() {
         app->walk_restart = 1;
         object_header* record = nullptr;
         while (obj_walk_next_by_layer(&record, 0) == 0) {
-            if (is_instance(record->type))
+            if (kind_names_master(record->type))
                 purge_clear_refs(record);
-            else if (is_aux_instance(record->type))
-                purge_clear(named_definition(record));
+            else if (kind_names_aux(record->type))
+                purge_clear(instance_named_definition(record));
         }
     }
     app->mode_3d = mode;

@@ -19,6 +19,7 @@
 #include "core/settings_ini.h"
 #include "core/message_boxes.h"
 #include "store/osl.h"
+#include "store/purge.h"
 #include "lumerk.h"
 #include "store/aux_records.h"
 #include "store/symbol_masters.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kMasterIdOffset = 48;  // of an instance's data: its master (or aux data object)
 constexpr int kMaxWeight = 128;
 constexpr int kMaxStyle = 15;
 constexpr int kMaxColour = 255;
@@ -52,19 +52,6 @@ struct check_state {
 };
 check_state g_check;
 
-bool is_instance(int kind) {
-    return kind == KIND_SYMBOL || kind == KIND_GROUP || kind == KIND_SYMBOL_3D || kind == KIND_GROUP_3D;
-}
-
-bool is_aux_instance(int kind) { return kind == KIND_AUX || kind == KIND_AUX_3D; }
-
-// The id an instance or aux instance names, or 0 when its record is too short to hold one.
-object_id named_definition(const object_header* record) {
-    if (record->bytecn < kObjHeaderBytes + kMasterIdOffset + 4) return 0;
-    int32_t id;
-    std::memcpy(&id, obj_data(record) + kMasterIdOffset, 4);
-    return id;
-}
 
 // The one question of a check; later bad objects follow its answer.
 int bad_object() {
@@ -108,7 +95,7 @@ void remove_collected() {
 int obj_check_one(object_id id) {
     object_header* h = nullptr;
     if (obj_locate(id, &h) != 0) return bad_object();
-    if (is_instance(h->type)) return obj_check_instance(h);
+    if (kind_names_master(h->type)) return obj_check_instance(h);
     bool repaired = false;
     if (h->weight < 0 || h->weight > kMaxWeight) h->weight = 1, repaired = true;
     if (h->style < 0 || h->style > kMaxStyle) h->style = 0, repaired = true;
@@ -118,7 +105,7 @@ int obj_check_one(object_id id) {
 }
 
 int obj_check_instance(object_header* record) {
-    const object_id master_id = named_definition(record);
+    const object_id master_id = instance_named_definition(record);
     object_header* master = nullptr;
     if (master_id == 0 || obj_locate(master_id, &master) != 0) return bad_object();
     // A definition that contains itself, at any depth, is broken.
