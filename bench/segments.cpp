@@ -14,6 +14,7 @@
 #include "commands/trim_commands.h"
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "common/scratch_folder.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "geometry/builders.h"
@@ -22,16 +23,8 @@
 
 namespace {
 
-void folder() {
-    static const bool made = [] {
-        char pattern[] = "/tmp/KRBENCHSEGXXXXXX";
-        const std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
-        return true;
-    }();
-    (void)made;
-}
+// The program's home and temporary folder, removed when the benchmark ends.
+void folder() { bench_scratch_folder(); }
 
 object_id upright(int32_t x) {
     if (lineset_begin(x, 0, 1, 0, 0, nullptr) != 0) return 0;

@@ -12,6 +12,7 @@
 
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
+#include "common/scratch_folder.h"
 #include "frame/app_record.h"
 #include "frame/drawing_records.h"
 #include "frame/settings_record.h"
@@ -29,10 +30,8 @@ int symbol_count() { return bench_small() ? 50 : 1000; }
 // group of two lines, like small furniture.
 const std::string& library() {
     static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHSYMXXXXXX";
-        std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
+        // The program's home and temporary folder, removed when the benchmark ends.
+        const std::string d = bench_scratch_folder();
         krdlist* drawing = bench_drawing_open();
         cur_settings->active_layer = 1;
         for (int i = 0; i < symbol_count(); ++i) {
