@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,14 +53,14 @@ size_t live_objects() {
 // The drawing of the benchmark mix in a 1280x1024 view, its work files in a scratch folder
 // of its own, removed again when it goes.
 struct scratch_drawing {
-    char dir[32] = "/tmp/kr-bench-clip-XXXXXX";
+    std::string dir = std::filesystem::temp_directory_path().string() + "/kr-bench-clip-XXXXXX";
     bool ready = false;
     bench_view view{};
     std::vector<object_id> ids;
     scratch_drawing() {
-        if (mkdtemp(dir) == nullptr) return;
-        str_copy_n(app->work_folder, dir, sizeof app->work_folder);
-        str_copy_n(app->temp_folder, dir, sizeof app->temp_folder);
+        if (mkdtemp(dir.data()) == nullptr) return;
+        str_copy_n(app->work_folder, dir.c_str(), sizeof app->work_folder);
+        str_copy_n(app->temp_folder, dir.c_str(), sizeof app->temp_folder);
         view = bench_view_open(1280, 1024);
         ids = bench_add_mix(bench_small() ? 2000 : 100000, 11);
         ready = true;
@@ -67,7 +68,8 @@ struct scratch_drawing {
     ~scratch_drawing() {
         if (!ready) return;
         bench_view_close(view);
-        std::system((std::string("rm -rf '") + dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     scratch_drawing(const scratch_drawing&) = delete;
     scratch_drawing& operator=(const scratch_drawing&) = delete;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -23,12 +24,12 @@
 namespace {
 
 void BM_MoveSelection(benchmark::State& state) {
-    char dir[] = "/tmp/kr-bench-edits-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    std::string dir = std::filesystem::temp_directory_path().string() + "/kr-bench-edits-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) {
         bench_fail(state, "no scratch folder");
         return;
     }
-    str_copy_n(app->work_folder, dir, sizeof app->work_folder);
+    str_copy_n(app->work_folder, dir.c_str(), sizeof app->work_folder);
     app->undo_switch = 1;
     app->redo_switch = 1;
     bench_view view = bench_view_open(1280, 1024);
@@ -59,7 +60,8 @@ void BM_MoveSelection(benchmark::State& state) {
     undo_close_log(cur_krd);
     bench_view_close(view);
     app->undo_switch = 0;
-    std::system((std::string("rm -rf '") + dir + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -12,22 +12,15 @@
 #include "common/drawing_mix.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "common/scratch_folder.h"
 #include "kro_constants.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
 
 namespace {
 
-const std::string& folder() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHOBJXXXXXX";
-        std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
-        return d;
-    }();
-    return dir;
-}
+// The program's home and temporary folder, removed when the benchmark ends.
+const std::string& folder() { return bench_scratch_folder(); }
 
 constexpr int16_t kTrue = static_cast<int16_t>(KRO_TRUE);
 constexpr int16_t kFalse = static_cast<int16_t>(KRO_FALSE);

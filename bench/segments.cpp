@@ -17,21 +17,14 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "store/builders.h"
+#include "common/scratch_folder.h"
 #include "geometry/data_records.h"
 #include "store/store.h"
 
 namespace {
 
-void folder() {
-    static const bool made = [] {
-        char pattern[] = "/tmp/KRBENCHSEGXXXXXX";
-        const std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
-        return true;
-    }();
-    (void)made;
-}
+// The program's home and temporary folder, removed when the benchmark ends.
+void folder() { bench_scratch_folder(); }
 
 object_id upright(int32_t x) {
     if (lineset_begin(x, 0, 1, 0, 0, nullptr) != 0) return 0;

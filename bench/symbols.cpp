@@ -15,6 +15,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
+#include "common/scratch_folder.h"
 #include "store/store.h"
 #include "store/symbol_masters.h"
 #include "store/object_header.h"
@@ -33,10 +34,8 @@ int symbol_count() { return bench_small() ? 50 : 1000; }
 // group of two lines, like small furniture.
 const std::string& library() {
     static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHSYMXXXXXX";
-        std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        setenv("KORVELIN_HOME", (d + "/HOME").c_str(), 1);
-        std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", d.c_str());
+        // The program's home and temporary folder, removed when the benchmark ends.
+        const std::string d = bench_scratch_folder();
         krdlist* drawing = bench_drawing_open();
         cur_settings->active_layer = 1;
         for (int i = 0; i < symbol_count(); ++i) {

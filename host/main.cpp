@@ -14,6 +14,30 @@
 namespace {
 
 constexpr const char* kRegistryKey = "Software\\M Q R\\KORVELIN\\10.0";
+// The build the About box names.
+constexpr const char* kVersionLine = "Korvelin Build 10.22";
+
+// The usage: the platform options the host takes first, then the system's own command
+// line, which is handed on.
+void print_usage() {
+    std::printf("Usage: korvelin [OPTION ...] [FILE ...]\n"
+                "Korvelin, a 2D and 3D drafting system: in a window when a display is present,\n"
+                "otherwise headless, driven by a script (docs/script.md).\n"
+                "\n"
+                "Options of the host (also written --name=value):\n"
+                "%s"
+                "\n"
+                "The system's own options:\n"
+                "  -DFILE               open the drawing FILE (the option may be repeated)\n"
+                "  -PFILE               open the drawing FILE and print it\n"
+                "  -MFILE               run the macro FILE (.zml is compiled first) once started\n"
+                "  -X\"ENTRY LIBRARY\"    call the entry point ENTRY of the library LIBRARY once started\n"
+                "  -UID                 start as the user ID (three letters or digits)\n"
+                "  -Embedding [FILE]    start as an embedded server, the frame hidden\n"
+                "  FILE.zrd             open the drawing\n"
+                "  FILE.zml             open the macro in an editor window\n",
+                kr::platform_options_usage());
+}
 
 // The user's INI file in the per-user folder, copied from the program folder's default,
 // and the registry key that names its folder.
@@ -50,8 +74,13 @@ int main(int argc, char** argv) {
     kr::PlatformOptions options;
     std::string error;
     if (!kr::parse_platform_options(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "korvelin: %s\n", error.c_str());
+        std::fprintf(stderr, "korvelin: %s (korvelin --help lists the options)\n", error.c_str());
         return kr::kRunExitFailure;
+    }
+    if (options.help || options.version) {
+        if (options.help) print_usage();
+        else std::printf("%s\n", kVersionLine);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kr::kRunExitOk : kr::kRunExitFailure;
     }
     if (int status = kr::run_start(options); status != kr::kRunExitOk) return status;
     // The shell hands over UTF-8; the system's texts, file names among them, are

@@ -21,8 +21,8 @@ struct folder_remover {
 
 const std::string& bench_scratch_folder() {
     static std::string dir = [] {
-        char pattern[] = "/tmp/KRBENCHXXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/KRBENCHXXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
         }

@@ -1,5 +1,6 @@
-// A scratch folder for a benchmark's files, made on first use and removed when the
-// program ends; the program's home and temporary folder point into it.
+// A scratch folder for a benchmark's files, made on first use in the temporary folder
+// (TMPDIR) and removed when the program ends; the program's home and temporary folder
+// point into it.
 #pragma once
 #include <string>
 

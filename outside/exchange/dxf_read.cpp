@@ -27,15 +27,21 @@ struct pair_t {
 class scanner {
 public:
     scanner(const char* data, size_t size) : p_(data), end_(data + size) {}
-    // 1 a pair, 0 the end of the text before a code, -1 an error (message set).
+    // 1 a pair, 0 the end of the text before a code, -1 an error (message set). Comments
+    // (group 999), wherever they stand, are passed over.
     int next(pair_t& out, std::string& error, int& error_line) {
-        // Most code lines are a few digits, perhaps padded by blanks: read them in place.
-        int code = 0;
-        if (fast_code(code)) {
-            out.line = line_no_;
-            return value_line(code, out, error, error_line);
+        for (;;) {
+            // Most code lines are a few digits, perhaps padded by blanks: read them in place.
+            int code = 0;
+            int r;
+            if (fast_code(code)) {
+                out.line = line_no_;
+                r = value_line(code, out, error, error_line);
+            } else {
+                r = next_slow(out, error, error_line);
+            }
+            if (r != 1 || out.code != 999) return r;
         }
-        return next_slow(out, error, error_line);
     }
     int line_no() const { return line_no_; }
 
@@ -178,8 +184,9 @@ private:
     bool next_record();
     bool number(const pair_t& p, double& v) {
         std::string_view s = p.value;
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        // Blanks and tabs around a number are no part of it (writers pad with either).
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
         if (plain_decimal(s, v)) return true;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -255,11 +262,19 @@ bool reader::next_record() {
         p = pending_;
         have_pending_ = false;
     }
-    cur_.type.assign(p.value.begin(), p.value.end());
-    while (!cur_.type.empty() && cur_.type.back() == ' ') cur_.type.pop_back();
+    std::string_view type = p.value;
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    cur_.type.assign(type.begin(), type.end());
     cur_.kind = tag_of(cur_.type);
     cur_.line = p.line;
     cur_.pairs.clear();
+    if (cur_.kind == tag::eof) {
+        // The end of the drawing: whatever a writer or a transfer left after it is not
+        // read (blank lines, an end-of-file character, a trailer of its own).
+        at_end_ = true;
+        return true;
+    }
     for (;;) {
         const int r = scan_.next(p, err, err_line);
         if (r < 0) return fail(err_line, err);

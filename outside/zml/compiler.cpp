@@ -92,7 +92,7 @@ public:
         codes_.emplace_back();
         cur_ = 0;
         while (peek().kind != T_END) {
-            if (r_.diagnostics.size() >= kMaxErrors) break;
+            if (failed_) break;
             try {
                 module_line();
             } catch (const Fault&) {
@@ -110,6 +110,7 @@ public:
             if (it->second.is_function) emit(it->second.result_vt == VT_STRING ? OP_POPS : OP_POPN);
         }
         emit(OP_RET);
+        if (failed_) return;
         for (auto& [key, sig] : procs_)
             if (sig.index < 0) error_at(t_[sig.at], "'" + sig.name + "' is declared but never defined");
         finish_calls();
@@ -135,6 +136,23 @@ private:
     std::vector<size_t> returns_;  // jumps to the end of the procedure
     int result_var_ = -1;
     int hidden_ = 0;
+    bool failed_ = false;  // an error is reported: the rest is not compiled
+    int expr_depth_ = 0, block_depth_ = 0;
+
+    // One level of nesting, held while the level is compiled; a level past the limit is
+    // an error at `at`.
+    struct Nest {
+        int& depth;
+        Nest(Compiler& c, int& d, const Token& at, const char* what) : depth(d) {
+            if (++depth > kMaxNesting) {
+                --depth;
+                c.fail_at(at, std::string(what) + " nested deeper than the limit of " + std::to_string(kMaxNesting));
+            }
+        }
+        ~Nest() { --depth; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
 
     // ---- tokens -------------------------------------------------------------
     const Token& peek(size_t k = 0) const { return t_[std::min(i_ + k, t_.size() - 1)]; }
@@ -190,8 +208,11 @@ private:
     }
 
     // ---- faults -------------------------------------------------------------
+    // Only the first error is kept: later ones are mostly that one seen again.
     void error_at(const Token& t, const std::string& text) {
-        if (r_.diagnostics.size() < kMaxErrors) r_.diagnostics.push_back({t.file, t.line, t.col, text, false});
+        if (failed_) return;
+        r_.diagnostics.push_back({t.file, t.line, t.col, text, false});
+        failed_ = true;
     }
     [[noreturn]] void fail(const std::string& text) {
         error_at(peek(), text);
@@ -595,7 +616,10 @@ private:
         return want;
     }
 
-    Et expr() { return expr_or(); }
+    Et expr() {
+        const Nest level(*this, expr_depth_, peek(), "expression");
+        return expr_or();
+    }
 
     Et to_int(Et t, const Token& at) {
         if (t == E_DBL) emit(OP_D2I);
@@ -634,6 +658,7 @@ private:
     Et expr_not() {
         if (is_word(peek(), "NOT")) {
             const Token op = next();
+            const Nest level(*this, expr_depth_, op, "expression");
             to_int(expr_not(), op);
             emit(OP_NOT);
             return E_INT;
@@ -734,12 +759,17 @@ private:
                 push_int(-v);
                 return E_INT;
             }
+            const Nest level(*this, expr_depth_, op, "expression");
             Et t = expr_unary();
             if (t == E_STR) fail_at(op, "type mismatch: '-' needs a number");
             emit(t == E_INT ? OP_NEGI : OP_NEGD);
             return t;
         }
-        if (accept_op("+")) return expr_unary();
+        if (is_op(peek(), "+")) {
+            const Token op = next();
+            const Nest level(*this, expr_depth_, op, "expression");
+            return expr_unary();
+        }
         return expr_pow();
     }
 
@@ -747,6 +777,7 @@ private:
         Et l = primary();
         while (is_op(peek(), "^")) {
             const Token op = next();
+            const Nest level(*this, expr_depth_, op, "expression");
             if (numeric_pair(l, expr_unary(), op) == E_INT) {
                 emit(OP_I2D2);
                 emit(OP_I2D);
@@ -1337,7 +1368,9 @@ private:
 
     // Runs statements until one of the closing words stands at the start of a line.
     void block(std::initializer_list<const char*> closers) {
+        const Nest level(*this, block_depth_, peek(), "blocks");
         for (;;) {
+            if (failed_) return;
             const Token& t = peek();
             if (t.kind == T_END) return;
             for (const char* w : closers) {
@@ -1640,12 +1673,21 @@ CompileResult compile(const std::string& text, const std::string& name, const Re
     std::vector<Token> toks = tokenize(text, name, reader, r.program.files, lex_diags);
     Compiler c(registry, std::move(toks), r);
     c.run();
-    // Lexical faults come first in their places among the others.
+    // Lexical faults take their places among the others; of the errors, the first in the
+    // source is the one reported (a fault of the text is found by the lexer before the
+    // compiler stumbles over it later on).
     r.diagnostics.insert(r.diagnostics.begin(), lex_diags.begin(), lex_diags.end());
     std::stable_sort(r.diagnostics.begin(), r.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return a.file != b.file ? a.file < b.file : a.line != b.line ? a.line < b.line : a.col < b.col;
     });
-    if (r.diagnostics.size() > kMaxErrors) r.diagnostics.resize(kMaxErrors);
+    const auto first_error =
+        std::find_if(r.diagnostics.begin(), r.diagnostics.end(), [](const Diagnostic& d) { return !d.warning; });
+    if (first_error != r.diagnostics.end()) {
+        std::vector<Diagnostic> kept;
+        for (auto d = r.diagnostics.begin(); d != first_error; ++d) kept.push_back(*d);
+        kept.push_back(*first_error);
+        r.diagnostics.swap(kept);
+    }
     r.ok = std::none_of(r.diagnostics.begin(), r.diagnostics.end(), [](const Diagnostic& d) { return !d.warning; });
     if (!r.ok) return r;
     const std::string why = verify(r.program);

@@ -25,6 +25,7 @@ enum : int32_t {
     ERR_STEPS = 1004,
     ERR_UNBOUND = 1005,
     ERR_TIME = 1006,
+    ERR_INTERRUPTED = 1007,
     ERR_READ = 1010,
     ERR_NOT_ZMX = 1011,
     ERR_VERSION = 1012,
@@ -42,6 +43,12 @@ constexpr int kMaxRunDepth = 16;
 
 const char* error_text(int32_t code);
 
+// A number as str$ and print show it: a whole number below 1e21 in all its digits, any
+// other in the fewest significant digits that read back as the same number.
+std::string number_text(double d);
+// The same for a float variable's value.
+std::string number_text(float f);
+
 using NativeResolver = void* (*)(const Native& f);
 
 struct Engine {
@@ -53,6 +60,9 @@ struct Engine {
     uint32_t max_millis = 0;      // 0: no limit
     ZmlOutputProc output = nullptr;
     void* output_user = nullptr;
+    ZmlInterruptProc interrupt = nullptr;  // the host's check, every interrupt_every statements
+    void* interrupt_user = nullptr;
+    int32_t interrupt_every = 0;
     NativeResolver resolver = nullptr;  // finds registered functions; null: by library
     ZmlResolveProc host_resolve = nullptr;  // the host's resolver, asked before the library
 };

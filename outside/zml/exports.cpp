@@ -197,8 +197,8 @@ std::string show_number(const uint8_t* at, uint8_t vt) {
     switch (vt) {
         case VT_SHORT: { int16_t v; std::memcpy(&v, at, 2); std::snprintf(b, sizeof b, "%d", v); break; }
         case VT_LONG: { int32_t v; std::memcpy(&v, at, 4); std::snprintf(b, sizeof b, "%d", v); break; }
-        case VT_FLOAT: { float v; std::memcpy(&v, at, 4); std::snprintf(b, sizeof b, "%g", v); break; }
-        default: { double v; std::memcpy(&v, at, 8); std::snprintf(b, sizeof b, "%.15g", v); break; }
+        case VT_FLOAT: { float v; std::memcpy(&v, at, 4); return number_text(v); }
+        default: { double v; std::memcpy(&v, at, 8); return number_text(v); }
     }
     return b;
 }
@@ -466,6 +466,16 @@ extern "C" int32_t ZmlSetOutput(uint32_t handle, ZmlOutputProc output, void* use
     return 0;
 }
 
+extern "C" int32_t ZmlSetInterrupt(uint32_t handle, ZmlInterruptProc check, void* user, int32_t every) {
+    Engine* e = find_engine(handle);
+    if (!e) return ERR_HANDLE;
+    if (check && every <= 0) return ERR_NOTHING;
+    e->interrupt = check;
+    e->interrupt_user = check ? user : nullptr;
+    e->interrupt_every = check ? every : 0;
+    return 0;
+}
+
 extern "C" int32_t ZmlSetResolver(uint32_t handle, ZmlResolveProc resolve) {
     Engine* e = find_engine(handle);
     if (!e) return ERR_HANDLE;
@@ -499,6 +509,7 @@ KR_ORDINAL_EXPORTS(zml) = {
     {ZML_ORD_ABORT, "ZmlAbort", reinterpret_cast<void*>(&ZmlAbort)},
     {ZML_ORD_SET_OUTPUT, "ZmlSetOutput", reinterpret_cast<void*>(&ZmlSetOutput)},
     {ZML_ORD_SET_RESOLVER, "ZmlSetResolver", reinterpret_cast<void*>(&ZmlSetResolver)},
+    {ZML_ORD_SET_INTERRUPT, "ZmlSetInterrupt", reinterpret_cast<void*>(&ZmlSetInterrupt)},
     {ZML_ORD_DEFINE_FUNCTION, "ZmlDefineFunction", reinterpret_cast<void*>(&ZmlDefineFunction)},
     {ZML_ORD_DEFINE_TYPE, "ZmlDefineType", reinterpret_cast<void*>(&ZmlDefineType)},
     {ZML_ORD_DEFINE_CONSTANT, "ZmlDefineConstant", reinterpret_cast<void*>(&ZmlDefineConstant)},

@@ -38,17 +38,6 @@ inline void st(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-std::string number_text(double d) {
-    if (std::isnan(d)) return "NaN";
-    if (std::isinf(d)) return d < 0 ? "-Inf" : "Inf";
-    char b[40];
-    for (int prec = 6; prec <= 17; ++prec) {
-        std::snprintf(b, sizeof b, "%.*g", prec, d);
-        if (std::strtod(b, nullptr) == d) break;
-    }
-    return b;
-}
-
 int64_t to_int(double d) {
     if (std::isnan(d)) return 0;
     if (d >= 9.2e18) return INT64_MAX;
@@ -68,6 +57,32 @@ constexpr size_t kMaxString = 16u << 20;
 
 }  // namespace
 
+std::string number_text(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d < 0 ? "-Inf" : "Inf";
+    char b[48];
+    if (d == 0) return "0";  // -0 too
+    if (d == std::trunc(d) && std::fabs(d) < 1e21) {
+        std::snprintf(b, sizeof b, "%.0f", d);
+        return b;
+    }
+    for (int prec = 6; prec <= 17; ++prec) {
+        std::snprintf(b, sizeof b, "%.*g", prec, d);
+        if (std::strtod(b, nullptr) == d) break;
+    }
+    return b;
+}
+
+std::string number_text(float f) {
+    if (!std::isfinite(f) || (f == std::trunc(f) && std::fabs(f) < 1e21f)) return number_text(static_cast<double>(f));
+    char b[48];
+    for (int prec = 6; prec <= 9; ++prec) {
+        std::snprintf(b, sizeof b, "%.*g", prec, static_cast<double>(f));
+        if (std::strtof(b, nullptr) == f) break;
+    }
+    return b;
+}
+
 Context* current_context() { return t_running.empty() ? nullptr : t_running.back(); }
 
 const char* error_text(int32_t code) {
@@ -83,6 +98,7 @@ const char* error_text(int32_t code) {
         case ERR_STEPS: return "Statement limit reached";
         case ERR_UNBOUND: return "Function not available";
         case ERR_TIME: return "Time limit reached";
+        case ERR_INTERRUPTED: return "Run interrupted";
         case ERR_READ: return "Cannot read the compiled macro";
         case ERR_NOT_ZMX: return "Not a compiled macro";
         case ERR_VERSION: return "Compiled by another version: compile the macro again";
@@ -104,6 +120,8 @@ int32_t statement_check(Context& c, const std::vector<Breakpoint>& bps) {
     if (c.abort.load(std::memory_order_relaxed)) return ERR_STOPPED;
     if (e.max_statements && c.statements > e.max_statements) return ERR_STEPS;
     if (e.max_millis && now_ms() - c.started_ms >= e.max_millis) return ERR_TIME;
+    if (e.interrupt && c.statements % static_cast<uint64_t>(e.interrupt_every) == 0 && e.interrupt(e.interrupt_user) != 0)
+        return ERR_INTERRUPTED;
     int32_t code = -1;
     if (e.callback) {
         if (c.file == 0)
@@ -131,6 +149,8 @@ void reset_countdown(Context& c) {
         if (!breakpoint_table().empty()) n = 1;
         else if (e.frequency > 0) n = std::min<int64_t>(n, e.frequency - static_cast<int64_t>(c.statements % e.frequency));
     }
+    if (e.interrupt)
+        n = std::min<int64_t>(n, e.interrupt_every - static_cast<int64_t>(c.statements % e.interrupt_every));
     if (e.max_statements) n = std::min<int64_t>(n, static_cast<int64_t>(e.max_statements - std::min(e.max_statements, c.statements)) + 1);
     if (n < 1) n = 1;
     c.countdown = n;

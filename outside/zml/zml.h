@@ -97,6 +97,7 @@ enum : uint16_t {
     ZML_ORD_ABORT = 157,
     ZML_ORD_SET_OUTPUT = 158,
     ZML_ORD_SET_RESOLVER = 159,
+    ZML_ORD_SET_INTERRUPT = 160,
 };
 
 // The run-time callback: code 0 for a periodic call, ZML_BREAK at a breakpoint.
@@ -107,6 +108,9 @@ typedef int32_t (*ZmlErrProc)(int16_t type, int32_t unused1, int16_t line, int32
 typedef int32_t (*ZmlImplProc)(int32_t value);
 // A line of output of the print statement.
 typedef void (*ZmlOutputProc)(const char* line, void* user);
+// The host's interrupt check (ZmlSetInterrupt): answers 0 to go on, anything else to stop
+// the run, which then fails with error 1007 ("Run interrupted") at the statement reached.
+typedef int32_t (*ZmlInterruptProc)(void* user);
 // Finds the code a registered function runs, before the engine looks for it in its
 // library: a host that passes some values in another form than the function takes them
 // answers with its own routine of the prototype's form; null leaves it to the library.
@@ -173,11 +177,19 @@ int32_t ZmlVariables(uint32_t context, int32_t scope, ZmlVariableProc each, void
 int32_t ZmlCopyString(uint32_t target, const char* text);
 // Sets (op 0) or clears (op 1) breakpoint `slot` (0-19).
 int32_t ZmlBreakpoint(int32_t slot, const ZML_BREAKPOINT* where, int32_t size, int32_t op);
-// Limits of every later run: statements (0 none) and milliseconds (0 none).
+// Limits of every later run: statements (0 none) and milliseconds (0 none). A run that
+// reaches one fails with error 1004 ("Statement limit reached") or 1006 ("Time limit
+// reached") at the statement it was about to run.
 int32_t ZmlSetLimits(uint32_t handle, uint32_t max_statements, uint32_t max_millis);
 // Stops the run of `context` at its next statement; callable from any thread.
 int32_t ZmlAbort(uint32_t context);
+// Where the print statement's lines go (null: nowhere).
 int32_t ZmlSetOutput(uint32_t handle, ZmlOutputProc output, void* user);
+// Installs the host's interrupt check, called with `user` once every `every` statements
+// of every run of the engine (null and 0 remove it). It stands apart from the callback
+// of ZmlSetCallback, which the debugger sets and takes away around its own runs, so a
+// host can keep one check (for Esc, say) installed for all runs.
+int32_t ZmlSetInterrupt(uint32_t handle, ZmlInterruptProc check, void* user, int32_t every);
 // Installs the host's resolver of registered functions (null removes it); functions
 // already bound in a run keep their code.
 int32_t ZmlSetResolver(uint32_t handle, ZmlResolveProc resolve);

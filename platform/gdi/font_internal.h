@@ -34,5 +34,8 @@ RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool 
 const Glyph& font_glyph(RealFont& font, uint8_t c);
 // Windows-1252 to Unicode.
 uint32_t cp1252_to_unicode(uint8_t c);
+// For tests: how many character advances text measuring has looked up so far (DrawText
+// must measure a text in time proportional to its length).
+uint64_t text_advances_measured();
 
 }  // namespace kr::gdi

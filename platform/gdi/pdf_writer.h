@@ -36,9 +36,10 @@ struct PdfWriter {
 
     HANDLE out = INVALID_HANDLE_VALUE;  // written through, never closed here
     bool failed = false;
-    // zlib levels of content streams and of embedded fonts; 0 writes them plain. Content
-    // is written plain: compressing a page of many shapes took longer than drawing it.
-    int level = 0, font_level = 1;
+    // zlib levels of content streams and of embedded fonts; 0 writes them plain. The
+    // fastest level: a page of many shapes shrinks to a third, and a higher level spends
+    // several times as long for a few per cent more.
+    int level = 1, font_level = 1;
     uint64_t written = 0;
     std::string buffer;             // bytes waiting for the file
     std::vector<uint64_t> offsets;  // of each object, [0] unused

@@ -109,18 +109,44 @@ inline char* write_point(char* p, int64_t x, int64_t y, char op) {
 }
 
 // A path through points at whole pixels (anything with x and y): a move to the first,
-// lines to the others, closed on request; written a few kilobytes at a time.
+// lines to the others, closed on request; written a few kilobytes at a time. A point the
+// path is at already adds nothing, and one the path goes straight on through (a curve or a
+// letter of short steps has many) is left out: the shape, its fill and its dashes are the
+// same without them. A path of one point only stays a dot.
 template <typename Point>
 void write_path(std::string& s, const Point* points, int count, bool closed) {
+    if (count <= 0) return;
     char buf[4096];
     char* p = buf;
-    for (int i = 0; i < count; ++i) {
+    auto put = [&](int64_t x, int64_t y, char op) {
         if (p + kPointRoom > buf + sizeof buf) {
             s.append(buf, static_cast<size_t>(p - buf));
             p = buf;
         }
-        p = write_point(p, points[i].x, points[i].y, i == 0 ? 'm' : 'l');
+        p = write_point(p, x, y, op);
+    };
+    put(points[0].x, points[0].y, 'm');
+    int64_t ex = points[0].x, ey = points[0].y;  // where the path is, written or held
+    int64_t dx0 = 0, dy0 = 0;                      // the way the held line goes
+    bool held = false;
+    for (int i = 1; i < count; ++i) {
+        const int64_t x = points[i].x, y = points[i].y;
+        if (x == ex && y == ey) continue;
+        const int64_t dx = x - ex, dy = y - ey;
+        if (held && static_cast<__int128>(dx) * dy0 == static_cast<__int128>(dy) * dx0 &&
+            static_cast<__int128>(dx) * dx0 + static_cast<__int128>(dy) * dy0 > 0) {
+            ex = x;
+            ey = y;
+            continue;
+        }
+        if (held) put(ex, ey, 'l');
+        held = true;
+        ex = x;
+        ey = y;
+        dx0 = dx;
+        dy0 = dy;
     }
+    if (held || count >= 2) put(ex, ey, 'l');
     if (closed) {
         *p++ = 'h';
         *p++ = '\n';

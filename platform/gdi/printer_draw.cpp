@@ -75,10 +75,26 @@ bool pen_draws(const Dc& dc) { return dc.pen_style != PS_NULL; }
 
 // Before a shape's path is built: a shape that only strokes joins what waits in the same
 // pen; anything else (another pen, a fill, no pen) has what waits stroked first.
+// The end of a PDF page's last line, held back, goes into the content before anything
+// else does.
+void release_held_line(PrinterDevice& p) {
+    if (p.line_held && p.pending && p.pdf) {
+        char buf[pdf_numbers::kPointRoom];
+        p.pdf->content.append(buf,
+                              static_cast<size_t>(pdf_numbers::write_point(buf, p.line_end.x, p.line_end.y, 'l') - buf));
+    }
+    p.line_held = false;
+}
+
+// What waits is stroked in the DC's pen.
+bool same_pen(const Dc& dc, const PrinterDevice& p) {
+    return p.pending_px == dc.pen_px && p.pending_width == dc.pen_width && p.pending_dash == dash_of(dc);
+}
+
 void shape_begin(Dc& dc, PrinterDevice& p, bool joins) {
+    release_held_line(p);
     if (!p.pending) return;
-    if (joins && p.pending_shapes < kShapesPerPath && p.pending_px == dc.pen_px && p.pending_width == dc.pen_width && p.pending_dash == dash_of(dc))
-        return;
+    if (joins && p.pending_shapes < kShapesPerPath && same_pen(dc, p)) return;
     printer_flush(p);
 }
 
@@ -101,6 +117,7 @@ void pdf_pen_before(Dc& dc, PrinterDevice& p) {
 
 // The shape that was just added waits for the pen's stroke.
 void stroke_waits(Dc& dc, PrinterDevice& p) {
+    p.line_end_known = false;
     p.pending_shapes = p.pending ? p.pending_shapes + 1 : 1;
     p.pending = true;
     p.pending_px = dc.pen_px;
@@ -216,6 +233,8 @@ bool pdf_page_text(Dc& dc, PrinterDevice& p, const LOGFONTA& lf, const std::stri
 }  // namespace
 
 void printer_flush(PrinterDevice& p) {
+    release_held_line(p);
+    p.line_end_known = false;
     if (!p.pending) return;
     p.pending = false;
     if (p.pdf) {
@@ -236,12 +255,37 @@ void printer_flush(PrinterDevice& p) {
 bool printer_line(Dc& dc, DPoint a, DPoint b) {
     PrinterDevice* p = page_of(dc);
     if (p == nullptr || !pen_draws(dc)) return true;
+    if (p->pdf && p->pending && p->line_end_known && dash_of(dc) == 0 && same_pen(dc, *p) && a.x == p->line_end.x &&
+        a.y == p->line_end.y) {
+        // Lines drawn end to end (a polyline drawn a segment at a time, a curve or a
+        // stroke-font letter as many short lines) go on from where the last one ended: no
+        // move to the point the path is at, nothing for a line that stays there, and a
+        // line straight on from the last only moves its end. Only in a solid pen: dots
+        // start afresh at each move.
+        if (b.x == a.x && b.y == a.y) return true;
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const __int128 cross = static_cast<__int128>(dx) * p->line_dir.y - static_cast<__int128>(dy) * p->line_dir.x;
+        const __int128 dot = static_cast<__int128>(dx) * p->line_dir.x + static_cast<__int128>(dy) * p->line_dir.y;
+        if (p->line_held && cross == 0 && dot > 0) {
+            p->line_end = b;
+            return true;
+        }
+        release_held_line(*p);
+        p->line_held = true;
+        p->line_end = b;
+        p->line_dir = DPoint{dx, dy};
+        return true;
+    }
     shape_begin(dc, *p, true);
     if (p->pdf) {  // only strokes: straight into the content, after the pen
         pdf_pen_before(dc, *p);
-        const DPoint ends[2] = {a, b};
-        pdf_numbers::write_path(p->pdf->content, ends, 2, false);
+        char buf[pdf_numbers::kPointRoom];
+        p->pdf->content.append(buf, static_cast<size_t>(pdf_numbers::write_point(buf, a.x, a.y, 'm') - buf));
         stroke_waits(dc, *p);
+        p->line_end_known = true;
+        p->line_held = true;
+        p->line_end = b;
+        p->line_dir = DPoint{b.x - a.x, b.y - a.y};
         return true;
     }
     cairo_move_to(p->cr, a.x, a.y);

@@ -47,6 +47,14 @@ struct PrinterDevice {
     int pending_width = 0;
     int pending_dash = 0;  // 0 solid, 1 dots, 2 dashes
     int pending_shapes = 0;
+    // Where the last waiting line of a PDF page ended, while nothing else followed it: a
+    // solid line from there goes on from it without a move of its own. The end itself is
+    // held back (line_held) until the path turns, so that a straight run of short lines
+    // is written as one line.
+    bool line_end_known = false;
+    bool line_held = false;
+    DPoint line_end{};
+    DPoint line_dir{};  // of the held line
 };
 
 // Whether the page takes shapes: a document is open, a page started, nothing failed.

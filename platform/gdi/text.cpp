@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "font_internal.h"
 #include "metafile_internal.h"
@@ -34,7 +35,12 @@ bool dc_fonts(Dc& dc, DcFonts& out) {
     return out.drawn != nullptr && out.flat != nullptr;
 }
 
-int64_t advance_px(RealFont& f, uint8_t c) { return (font_glyph(f, c).adv_x + 32) >> 6; }
+uint64_t g_advances = 0;
+
+int64_t advance_px(RealFont& f, uint8_t c) {
+    ++g_advances;
+    return (font_glyph(f, c).adv_x + 32) >> 6;
+}
 
 int64_t string_width(RealFont& f, const char* s, int n) {
     int64_t w = 0;
@@ -269,6 +275,8 @@ BOOL GetCharWidth32A(HDC h, UINT first, UINT last, LPINT widths) {
     return TRUE;
 }
 
+uint64_t kr::gdi::text_advances_measured() { return g_advances; }
+
 BOOL GetCharWidthA(HDC h, UINT first, UINT last, LPINT widths) { return GetCharWidth32A(h, first, last, widths); }
 
 // ---- DrawText -----------------------------------------------------------------------------
@@ -358,17 +366,32 @@ int DrawTextA(HDC h, LPCSTR text, int length, LPRECT rect, UINT format) {
             continue;
         }
         // Break at blanks so that each line fits the rectangle; a word wider than the
-        // rectangle stands alone.
+        // rectangle stands alone. A line's width is that of its text without the '&'
+        // marks, taken from running sums so that a long text costs its length once: a
+        // mark and its character count as the character (marks are paired from the start
+        // of a line, which is where the paragraph's pairs begin too), a '&' that ends a
+        // line stays a '&'.
+        std::vector<int64_t> sum(p.size() + 1, 0);
+        std::vector<char> pairs(p.size(), 0);  // a '&' that marks the next character
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (prefixes && p[i] == '&' && i + 1 < p.size()) {
+                pairs[i] = 1;
+                sum[i + 1] = sum[i];
+                ++i;
+            }
+            sum[i + 1] = sum[i] + advance_px(f, static_cast<uint8_t>(p[i]));
+        }
+        const int64_t amp = advance_px(f, '&');
+        auto width_of = [&](size_t from, size_t to) {
+            return sum[to] - sum[from] + (to > from && pairs[to - 1] ? amp : 0);
+        };
         size_t start = 0;
         while (start <= p.size()) {
             size_t end = start, fit = std::string::npos;
             while (end <= p.size()) {
                 size_t next = p.find(' ', end);
                 if (next == std::string::npos) next = p.size();
-                TextLine probe = strip_prefix(p.substr(start, next - start), prefixes);
-                if (string_width(f, probe.text.data(), static_cast<int>(probe.text.size())) > box_w &&
-                    fit != std::string::npos)
-                    break;
+                if (width_of(start, next) > box_w && fit != std::string::npos) break;
                 fit = next;
                 end = next + 1;
                 if (next == p.size()) break;
@@ -382,9 +405,15 @@ int DrawTextA(HDC h, LPCSTR text, int length, LPRECT rect, UINT format) {
     }
     if ((format & DT_END_ELLIPSIS) && !lines.empty()) {
         TextLine& l = lines.back();
-        if (string_width(f, l.text.data(), static_cast<int>(l.text.size())) > box_w) {
-            while (!l.text.empty() && string_width(f, (l.text + "...").data(), static_cast<int>(l.text.size()) + 3) > box_w)
+        int64_t w = string_width(f, l.text.data(), static_cast<int>(l.text.size()));
+        if (w > box_w) {
+            // Characters come off the end until the text and the dots fit: the width goes
+            // down by each one's advance, not measured again from the start.
+            w += string_width(f, "...", 3);
+            while (!l.text.empty() && w > box_w) {
+                w -= advance_px(f, static_cast<uint8_t>(l.text.back()));
                 l.text.pop_back();
+            }
             l.text += "...";
             if (l.underline >= static_cast<int>(l.text.size()) - 3) l.underline = -1;
         }

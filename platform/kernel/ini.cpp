@@ -126,7 +126,8 @@ Cached* load(const std::string& native) {
 
 bool save(const std::string& native, Cached* c) {
     std::string text = ini::serialize(c->doc);
-    HANDLE h = rewrite_begin_native(native, -1, nullptr);
+    // A settings file's name is replaced, never followed through a link.
+    HANDLE h = rewrite_begin_native(native, AtLink::Replace, -1, nullptr);
     bool ok = h != INVALID_HANDLE_VALUE;
     if (ok) {
         DWORD done = 0;

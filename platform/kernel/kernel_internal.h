@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kr/files.h"
 #include "win/kernel.h"
 #include "win/types.h"
 
@@ -62,9 +63,12 @@ std::string native_parent(const std::string& native);
 
 // ---- rewrite.cpp
 void rewrite_close(FileObject* f);  // CloseHandle of a rewrite handle: abandon it
-// A rewrite of a Linux path. `mode`: -1 keeps the old file's mode (a new file gets the
-// usual one), else the mode to give; `mtime`, when not null, the time to give.
-HANDLE rewrite_begin_native(const std::string& target, int mode, const struct timespec* mtime);
+// A rewrite of a Linux path, a link there replaced or followed as `link` says. `mode`: -1
+// keeps the old file's mode (a new file gets the usual one), else the mode to give;
+// `mtime`, when not null, the time to give.
+HANDLE rewrite_begin_native(const std::string& target, AtLink link, int mode, const struct timespec* mtime);
+// The mode RewriteOptions give a new file (their mode, else mode_of's), or -1.
+int options_mode(const RewriteOptions& options);
 // Used by WriteFile: true once when the tests asked this rewrite to fail at a write.
 bool rewrite_write_fails(FileObject* f);
 

@@ -23,6 +23,7 @@ struct RewriteState {
     std::string target;  // the file replaced at commit (Linux form)
     std::string temp;    // the temporary file beside it
     int mode = -1;
+    bool over_link = false;  // the target is a link, replaced itself
     bool keep_time = false;
     struct timespec mtime = {};
     RewriteStep inject = RewriteStep::None;
@@ -50,11 +51,19 @@ std::string temp_name_beside(const std::string& target) {
     return folder + "." + base + ".kr-" + suffix;
 }
 
-// The file a rewrite must replace: the target of a link, so that the link stays.
-bool final_target(const std::string& path, std::string* out, DWORD* error) {
+// The name a rewrite must replace: with AtLink::Follow the file a link leads to, so that
+// the link stays; with AtLink::Replace the name itself, a link there included
+// (*over_link says so), so that what the link leads to is never touched.
+bool final_target(const std::string& path, AtLink link, std::string* out, bool* over_link, DWORD* error) {
+    *over_link = false;
     struct stat lst;
     if (lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) {
         *out = path;
+        return true;
+    }
+    if (link == AtLink::Replace) {
+        *out = path;
+        *over_link = true;
         return true;
     }
     char* real = realpath(path.c_str(), nullptr);
@@ -68,9 +77,11 @@ bool final_target(const std::string& path, std::string* out, DWORD* error) {
 }
 
 // 0, or why an existing target may not be replaced now. With `claim`, the claim of
-// replacing it is left open in *claim (-1 when there is nothing to claim).
-DWORD replace_refused(const std::string& target, int* claim) {
+// replacing it is left open in *claim (-1 when there is nothing to claim). A link that
+// is replaced itself has nothing to refuse: the file it leads to is not opened.
+DWORD replace_refused(const std::string& target, bool over_link, int* claim) {
     if (claim) *claim = -1;
+    if (over_link) return 0;
     struct stat st;
     if (stat(target.c_str(), &st) != 0) return 0;
     if (S_ISDIR(st.st_mode) || is_read_only(st)) return ERROR_ACCESS_DENIED;
@@ -86,10 +97,11 @@ DWORD replace_refused(const std::string& target, int* claim) {
 }
 
 // Gives a new file the owner, group and mode of the file it is to replace (or `mode`
-// when that is not -1; a file that replaces nothing gets the mode of any new file).
-void take_place_of(int fd, const std::string& target, int mode) {
+// when that is not -1; a file that replaces nothing, or replaces a link, gets the mode of
+// any new file and stays ours).
+void take_place_of(int fd, const std::string& target, bool over_link, int mode) {
     struct stat old;
-    const bool replacing = stat(target.c_str(), &old) == 0;
+    const bool replacing = !over_link && stat(target.c_str(), &old) == 0;
     if (replacing) {
         // The owner can only be kept by its owner; the group by a member of it. What
         // cannot be kept stays ours, as on any new file.
@@ -112,7 +124,7 @@ void sync_folder(const std::string& folder) {
 DWORD commit_steps(FileObject* f) {
     RewriteState* rw = f->rewrite;
     if (f->write_error) return f->write_error;
-    take_place_of(f->fd, rw->target, rw->mode);
+    take_place_of(f->fd, rw->target, rw->over_link, rw->mode);
     if (rw->keep_time) {
         struct timespec times[2] = {{0, UTIME_OMIT}, rw->mtime};
         futimens(f->fd, times);
@@ -125,7 +137,7 @@ DWORD commit_steps(FileObject* f) {
     // The claim on the old file is held across the rename, so that no open refusing
     // it slips in between the check and the replacement.
     int claim = -1;
-    DWORD why = replace_refused(rw->target, &claim);
+    DWORD why = replace_refused(rw->target, rw->over_link, &claim);
     if (why == 0 && rw->inject == RewriteStep::Rename) why = ERROR_ACCESS_DENIED;
     if (why == 0 && rename(rw->temp.c_str(), rw->target.c_str()) != 0) why = error_from_errno(errno);
     if (claim >= 0) close(claim);
@@ -137,14 +149,25 @@ DWORD commit_steps(FileObject* f) {
 
 }  // namespace
 
-HANDLE rewrite_begin_native(const std::string& wanted, int mode, const struct timespec* mtime) {
+// The mode the options give a new file, or -1 to take the replaced file's.
+int options_mode(const RewriteOptions& o) {
+    if (o.mode >= 0) return o.mode;
+    if (o.mode_of == nullptr) return -1;
+    NativePath np = path_resolve(o.mode_of);
+    struct stat st;
+    if (np.error || !np.exists || stat(np.path.c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 0666);
+}
+
+HANDLE rewrite_begin_native(const std::string& wanted, AtLink link, int mode, const struct timespec* mtime) {
     std::string target;
     DWORD error = 0;
-    if (!final_target(wanted, &target, &error)) {
+    bool over_link = false;
+    if (!final_target(wanted, link, &target, &over_link, &error)) {
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    if (DWORD why = replace_refused(target, nullptr)) {
+    if (DWORD why = replace_refused(target, over_link, nullptr)) {
         SetLastError(why);
         return INVALID_HANDLE_VALUE;
     }
@@ -165,6 +188,7 @@ HANDLE rewrite_begin_native(const std::string& wanted, int mode, const struct ti
     rw->target = target;
     rw->temp = temp;
     rw->mode = mode;
+    rw->over_link = over_link;
     if (mtime) {
         rw->keep_time = true;
         rw->mtime = *mtime;
@@ -188,7 +212,7 @@ bool rewrite_write_fails(FileObject* f) {
     return true;
 }
 
-HANDLE rewrite_begin(LPCSTR path) { return rewrite_begin_mode(path, -1); }
+HANDLE rewrite_begin(LPCSTR path) { return rewrite_begin_with(path, RewriteOptions{}); }
 
 BOOL rewrite_commit(HANDLE rewrite) {
     FileObject* f = file_object(rewrite);
@@ -205,8 +229,8 @@ BOOL rewrite_commit(HANDLE rewrite) {
     return TRUE;
 }
 
-BOOL rewrite_file(LPCSTR path, const void* data, size_t size) {
-    HANDLE h = rewrite_begin(path);
+BOOL rewrite_file_with(LPCSTR path, const void* data, size_t size, const RewriteOptions& options) {
+    HANDLE h = rewrite_begin_with(path, options);
     if (h == INVALID_HANDLE_VALUE) return FALSE;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -223,11 +247,15 @@ BOOL rewrite_file(LPCSTR path, const void* data, size_t size) {
     return rewrite_commit(h);
 }
 
+BOOL rewrite_file(LPCSTR path, const void* data, size_t size) {
+    return rewrite_file_with(path, data, size, RewriteOptions{});
+}
+
 void rewrite_fail_next(RewriteStep step) { g_fail_next = step; }
 
 uint64_t rewrite_count() { return g_commits; }
 
-BOOL replace_file(LPCSTR from, LPCSTR to, int mode) {
+BOOL replace_file_with(LPCSTR from, LPCSTR to, const RewriteOptions& options) {
     if (from == nullptr || to == nullptr) return fail(ERROR_INVALID_PARAMETER);
     NativePath src = path_resolve(from);
     if (src.error) return fail(src.error);
@@ -237,18 +265,20 @@ BOOL replace_file(LPCSTR from, LPCSTR to, int mode) {
     if (!dst.exists && !dst.parent_exists) return fail(ERROR_PATH_NOT_FOUND);
     std::string target;
     DWORD why = 0;
-    if (!final_target(dst.path, &target, &why)) return fail(why);
+    bool over_link = false;
+    if (!final_target(dst.path, options.link, &target, &over_link, &why)) return fail(why);
+    const int mode = options_mode(options);
     int fd = open(src.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno == ELOOP ? ERROR_ACCESS_DENIED : error_from_errno(errno));
     struct stat fst, tst;
     if (fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode) ||
-        (stat(target.c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))) {
+        (!over_link && stat(target.c_str(), &tst) == 0 && S_ISDIR(tst.st_mode))) {
         close(fd);
         return fail(ERROR_ACCESS_DENIED);
     }
-    take_place_of(fd, target, mode);
+    take_place_of(fd, target, over_link, mode);
     int claim = -1;
-    why = replace_refused(target, &claim);
+    why = replace_refused(target, over_link, &claim);
     if (why == 0 && rename(src.path.c_str(), target.c_str()) != 0)
         why = errno == EXDEV ? ERROR_NOT_SAME_DEVICE : error_from_errno(errno);
     if (claim >= 0) close(claim);
@@ -260,7 +290,14 @@ BOOL replace_file(LPCSTR from, LPCSTR to, int mode) {
     return TRUE;
 }
 
-HANDLE rewrite_begin_mode(LPCSTR path, int mode) {
+BOOL replace_file(LPCSTR from, LPCSTR to, int mode) {
+    RewriteOptions options;
+    options.link = AtLink::Follow;
+    options.mode = mode;
+    return replace_file_with(from, to, options);
+}
+
+HANDLE rewrite_begin_with(LPCSTR path, const RewriteOptions& options) {
     if (path == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -270,12 +307,19 @@ HANDLE rewrite_begin_mode(LPCSTR path, int mode) {
         SetLastError(np.error ? np.error : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    return rewrite_begin_native(np.path, mode, nullptr);
+    return rewrite_begin_native(np.path, options.link, options_mode(options), nullptr);
+}
+
+HANDLE rewrite_begin_mode(LPCSTR path, int mode) {
+    RewriteOptions options;
+    options.link = AtLink::Follow;
+    options.mode = mode;
+    return rewrite_begin_with(path, options);
 }
 
 }  // namespace kr
 
-BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
+BOOL kr::copy_file_with(LPCSTR from, LPCSTR to, BOOL fail_if_exists, const RewriteOptions& options) {
     if (from == nullptr || to == nullptr) return kr::fail(ERROR_INVALID_PARAMETER);
     HANDLE src = CreateFile(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, HANDLE());
     if (src == INVALID_HANDLE_VALUE) return FALSE;
@@ -293,7 +337,10 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
         CloseHandle(src);
         return kr::fail(why);
     }
-    HANDLE out = kr::rewrite_begin_native(dst.path, static_cast<int>(sst.st_mode & 07777), &sst.st_mtim);
+    // The copy has the source's mode unless the options give one.
+    const int given = kr::options_mode(options);
+    HANDLE out = kr::rewrite_begin_native(dst.path, options.link, given >= 0 ? given : static_cast<int>(sst.st_mode & 07777),
+                                          &sst.st_mtim);
     if (out == INVALID_HANDLE_VALUE) {
         why = GetLastError();
         CloseHandle(src);
@@ -318,4 +365,8 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
         return kr::fail(why);
     }
     return kr::rewrite_commit(out);
+}
+
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
+    return kr::copy_file_with(from, to, fail_if_exists, kr::RewriteOptions{});
 }

@@ -209,7 +209,7 @@ TEST(DxfRead, DamagedFilesNameTheLine) {
         {entities("0\nLINE\nxx\n1\n"), 7, "bad group code"},                 // code not a number
         {entities("0\nLINE\n10\n1.5.2\n"), 8, "bad number"},                 // value not a number
         {entities("0\nLINE\n10\nnan\n"), 8, "bad number"},
-        {"999\ncomment\n0\nEOF\n", 1, "group code 0"},
+        {"5\n1F\n0\nEOF\n", 1, "group code 0"},
         {"0\nLINE\n0\nEOF\n", 1, "outside a section"},
         {"AutoCAD Binary DXF\r\n\x1a", 0, "ends inside its first line"},  // binary, cut short
     };
@@ -222,6 +222,43 @@ TEST(DxfRead, DamagedFilesNameTheLine) {
             EXPECT_EQ(r.line, d.line) << r.message;
         }
     }
+}
+
+// What other readers read is read here too: comments (group 999) at the start of the
+// file and between groups, numbers with a tab before or after them, a record type padded
+// by blanks, and lines after the EOF marker (blank lines, an end-of-file character, a
+// transfer program's trailer). An ellipse whose axis ratio is a rounding above 1 is a
+// circle; one plainly above 1 is still left out.
+TEST(DxfRead, FilesOtherReadersReadAreRead) {
+    const std::string line = dxf_of({{0, "LINE"}, {999, "a comment between groups"}, {10, "\t1.5"}, {20, "2\t"},
+                                     {11, " \t3"}, {21, "4"}});
+    const std::string ellipse_near = dxf_of({{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}, {40, "1.0000001"}});
+    const std::string ellipse_far = dxf_of({{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}, {40, "1.01"}});
+    const std::string file = "999\nwritten by another program\n" + entities(line + ellipse_near + ellipse_far) +
+                             "\n\n\x1a" + "trailer of a transfer\n";
+    collect c;
+    const dxf::read_report r = read(file, c);
+    ASSERT_TRUE(r.ok) << r.message << " at line " << r.line;
+    ASSERT_EQ(c.entities.size(), 2u);
+    EXPECT_EQ(c.entities[0].what, dxf::kind::line);
+    EXPECT_DOUBLE_EQ(c.entities[0].pts[0].x, 1.5);
+    EXPECT_DOUBLE_EQ(c.entities[0].pts[0].y, 2);
+    EXPECT_DOUBLE_EQ(c.entities[0].pts[1].x, 3);
+    // The ellipse of ratio 1.0000001: a closed polyline on the circle of radius 5.
+    ASSERT_EQ(c.entities[1].what, dxf::kind::polyline);
+    EXPECT_TRUE(c.entities[1].closed);
+    for (const dxf::point& p : c.entities[1].pts) EXPECT_NEAR(std::hypot(p.x, p.y), 5, 1e-9);
+    EXPECT_EQ(r.skipped.at("ELLIPSE (no size)"), 1);
+    // Only blanks and tabs pad a number: other text around it still refuses the file.
+    collect d;
+    const dxf::read_report bad = read(entities(dxf_of({{0, "LINE"}, {10, "1.5x"}})), d);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.message.find("bad number"), std::string::npos) << bad.message;
+    // A record type padded by blanks or tabs is that type.
+    collect e;
+    ASSERT_TRUE(read(entities(dxf_of({{0, "\tCIRCLE "}, {10, "1"}, {20, "1"}, {40, "2"}})), e).ok);
+    ASSERT_EQ(e.entities.size(), 1u);
+    EXPECT_EQ(e.entities[0].what, dxf::kind::circle);
 }
 
 TEST(DxfWrite, WhatIsWrittenReadsBack) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gdi/font_internal.h"
 #include "gdi_test_util.h"
 #include "kr/png.h"
 
@@ -163,6 +164,55 @@ TEST(Text, RotatedTextRunsAlongItsAngle) {
     EXPECT_LE(r.right, 61);  // the letters stand left of the baseline
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(up);
+}
+
+// A long text (a 256 KB message box title or text) is measured in time proportional to its
+// length: each character's advance is looked up a few times, not once for every
+// character before it. Counted, not timed; the small text first, so that a measure that
+// grows with the square of the length fails before the long one is tried.
+TEST(Text, DrawTextMeasuresALongTextInProportionToItsLength) {
+    Canvas c(400, 100);
+    HFONT f = font(-12, "Arial");
+    SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    for (size_t size : {size_t{16} << 10, size_t{256} << 10}) {
+        std::string words;
+        while (words.size() < size) words += "ab &cd ";
+        const std::string title(size, 'a');
+        uint64_t before = kr::gdi::text_advances_measured();
+        RECT calc{0, 0, 300, 0};
+        const int h = DrawText(c.dc, words.c_str(), static_cast<int>(words.size()), &calc, DT_WORDBREAK | DT_CALCRECT);
+        ASSERT_LT(kr::gdi::text_advances_measured() - before, 8 * size) << "word breaks, " << size;
+        EXPECT_GT(h, 100);
+        before = kr::gdi::text_advances_measured();
+        RECT box{10, 10, 310, 40};
+        DrawText(c.dc, title.c_str(), static_cast<int>(title.size()), &box, DT_SINGLELINE | DT_END_ELLIPSIS);
+        ASSERT_LT(kr::gdi::text_advances_measured() - before, 8 * size) << "ellipsis, " << size;
+        // What is drawn still ends with the dots inside the box.
+        EXPECT_LE(ink(c).right, 310);
+    }
+    DeleteObject(f);
+}
+
+// Lines break where the text without its '&' marks fits: "a&b a&b" is as wide as "ab ab".
+TEST(Text, DrawTextBreaksLinesByTheWidthWithoutMarks) {
+    Canvas c(200, 100);
+    HFONT f = font(-12, "Arial");
+    SelectObject(c.dc, f);
+    TEXTMETRIC tm;
+    GetTextMetrics(c.dc, &tm);
+    SIZE both;
+    GetTextExtentPoint32(c.dc, "ab ab", 5, &both);
+    RECT fits{0, 0, both.cx, 0};
+    EXPECT_EQ(DrawText(c.dc, "a&b a&b", -1, &fits, DT_WORDBREAK | DT_CALCRECT), tm.tmHeight);
+    RECT narrow{0, 0, both.cx - 1, 0};
+    EXPECT_EQ(DrawText(c.dc, "a&b a&b", -1, &narrow, DT_WORDBREAK | DT_CALCRECT), 2 * tm.tmHeight);
+    // A '&' that ends a line is a '&' of its own.
+    SIZE amp;
+    GetTextExtentPoint32(c.dc, "ab& ab", 6, &amp);
+    RECT with_amp{0, 0, amp.cx, 0};
+    EXPECT_EQ(DrawText(c.dc, "ab& ab", -1, &with_amp, DT_WORDBREAK | DT_CALCRECT), tm.tmHeight);
+    DeleteObject(f);
 }
 
 TEST(Text, DrawTextLinesAndAlignment) {

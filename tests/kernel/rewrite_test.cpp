@@ -1,4 +1,6 @@
 // Whole-file rewrites: a failure at any step leaves the old file whole.
+#include <functional>
+
 #include "kr/files.h"
 #include "scratch.h"
 
@@ -58,7 +60,10 @@ TEST_F(Rewrite, KeepsModeAndLinksAndHonoursOtherOpens) {
     chmod(at("real.ini").c_str(), 0640);
     symlink("real.ini", at("link.ini").c_str());
     const char text[] = "b";
-    EXPECT_TRUE(kr::rewrite_file("link.ini", text, 1));
+    // Asked to follow (the file the user named), the link stays and leads to the new text.
+    kr::RewriteOptions follow;
+    follow.link = kr::AtLink::Follow;
+    EXPECT_TRUE(kr::rewrite_file_with("link.ini", text, 1, follow));
     struct stat st;
     ASSERT_EQ(lstat(at("link.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -79,4 +84,111 @@ TEST_F(Rewrite, KeepsModeAndLinksAndHonoursOtherOpens) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_TRUE(kr::rewrite_file("New.ini", "c", 1));  // a new file keeps the given spelling
     EXPECT_EQ(get(at("New.ini")), "c");
+}
+
+// A link planted where a file is written beside another (a preview, a copy, a log, a
+// settings file) never steers the write: by default the link itself is replaced and the
+// file it leads to stays as it was, whatever way the file is written. The owner, group
+// and mode of the file the link led to are not taken over either.
+TEST_F(Rewrite, APlantedLinkIsReplacedNeverFollowed) {
+    const struct {
+        const char* how;
+        std::function<bool(const char* name)> write;
+    } writers[] = {
+        {"rewrite_file", [](const char* name) { return kr::rewrite_file(name, "new", 3) != FALSE; }},
+        {"rewrite_begin",
+         [](const char* name) {
+             HANDLE h = kr::rewrite_begin(name);
+             DWORD n = 0;
+             return h != INVALID_HANDLE_VALUE && WriteFile(h, "new", 3, &n, nullptr) && kr::rewrite_commit(h);
+         }},
+        {"replace_file_with",
+         [](const char* name) {
+             std::ofstream("from.tmp") << "new";
+             return kr::replace_file_with("from.tmp", name, kr::RewriteOptions{}) != FALSE;
+         }},
+        {"CopyFile",
+         [](const char* name) {
+             std::ofstream("source.txt") << "new";
+             return CopyFile("source.txt", name, FALSE) != FALSE;
+         }},
+        {"WritePrivateProfileString",
+         [](const char* name) {
+             return WritePrivateProfileString("Section", "Key", "new", name) != FALSE &&
+                    WritePrivateProfileString(nullptr, nullptr, nullptr, name) >= 0;
+         }},
+    };
+    int n = 0;
+    for (const auto& w : writers) {
+        const std::string victim = at("victim" + std::to_string(++n) + ".txt");
+        put(victim, "not yours");
+        chmod(victim.c_str(), 0604);
+        const std::string name = "side" + std::to_string(n) + ".ini";
+        ASSERT_EQ(symlink(victim.c_str(), at(name).c_str()), 0);
+        EXPECT_TRUE(w.write(at(name).c_str())) << w.how;
+        EXPECT_EQ(get(victim), "not yours") << w.how;
+        struct stat st;
+        ASSERT_EQ(lstat(at(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << w.how << ": the link is replaced by the file";
+        EXPECT_NE(get(at(name)).find("new"), std::string::npos) << w.how;
+        ASSERT_EQ(stat(victim.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0604u) << w.how;
+    }
+    // A link to nothing, and one to a folder, are replaced the same way.
+    ASSERT_EQ(symlink(at("nowhere").c_str(), at("dangling.bmp").c_str()), 0);
+    EXPECT_TRUE(kr::rewrite_file("dangling.bmp", "x", 1));
+    EXPECT_FALSE(exists(at("nowhere")));
+    EXPECT_EQ(get(at("dangling.bmp")), "x");
+    std::filesystem::create_directory(at("folder"));
+    ASSERT_EQ(symlink(at("folder").c_str(), at("tofolder.csv").c_str()), 0);
+    EXPECT_TRUE(kr::rewrite_file("tofolder.csv", "y", 1));
+    EXPECT_EQ(listing(at("folder")), "");
+    // The drawing's own save follows a link, as the user named it.
+    put(at("real.zrd"), "old");
+    ASSERT_EQ(symlink(at("real.zrd").c_str(), at("named.zrd").c_str()), 0);
+    HANDLE h = kr::rewrite_begin_mode("named.zrd", -1);
+    DWORD written = 0;
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    WriteFile(h, "drawing", 7, &written, nullptr);
+    ASSERT_TRUE(kr::rewrite_commit(h));
+    EXPECT_EQ(get(at("real.zrd")), "drawing");
+    struct stat st;
+    ASSERT_EQ(lstat(at("named.zrd").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A file written beside a drawing takes the drawing's mode when the caller names the
+// drawing: the preview of a private drawing is private, new or replacing an older one.
+TEST_F(Rewrite, ASideFileTakesTheModeOfItsDrawing) {
+    put(at("plan.zrd"), "drawing");
+    chmod(at("plan.zrd").c_str(), 0600);
+    kr::RewriteOptions like;
+    like.mode_of = "plan.zrd";
+    auto mode = [&](const std::string& name) {
+        struct stat st;
+        return stat(at(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    EXPECT_TRUE(kr::rewrite_file_with("plan.bmp", "new", 3, like));
+    EXPECT_EQ(mode("plan.bmp"), 0600u);
+    put(at("plan.csv"), "older");
+    chmod(at("plan.csv").c_str(), 0644);
+    EXPECT_TRUE(kr::rewrite_file_with("plan.csv", "log", 3, like));
+    EXPECT_EQ(mode("plan.csv"), 0600u);
+    std::ofstream(at("copy.tmp")) << "copy";
+    EXPECT_TRUE(kr::replace_file_with("copy.tmp", "plan.abc", like));
+    EXPECT_EQ(mode("plan.abc"), 0600u);
+    EXPECT_TRUE(kr::copy_file_with("plan.zrd", "plan.bak", FALSE, like));
+    EXPECT_EQ(mode("plan.bak"), 0600u);
+    // Only the read and write bits are taken; a mode given outright wins.
+    chmod(at("plan.zrd").c_str(), 0750);
+    EXPECT_TRUE(kr::rewrite_file_with("plan.bmp", "again", 5, like));
+    EXPECT_EQ(mode("plan.bmp"), 0640u);
+    like.mode = 0604;
+    EXPECT_TRUE(kr::rewrite_file_with("plan.bmp", "again", 5, like));
+    EXPECT_EQ(mode("plan.bmp"), 0604u);
+    // A drawing that cannot be found leaves the usual rule: the replaced file's mode.
+    kr::RewriteOptions missing;
+    missing.mode_of = "gone.zrd";
+    EXPECT_TRUE(kr::rewrite_file_with("plan.bmp", "last", 4, missing));
+    EXPECT_EQ(mode("plan.bmp"), 0604u);
 }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "kr/files.h"
 #include "kr/printers.h"
 #include "plot_test_util.h"
@@ -186,7 +188,9 @@ TEST(PdfWriter, ContentStreamsHoldTheShapes) {
     EXPECT_NE(pdf.find("/FontFile2"), std::string::npos);  // the font travels with the file
     std::string why;
     EXPECT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
-    if (plot_test::have_poppler()) EXPECT_EQ(plot_test::pdfinfo_field(out, "Title"), "Plain (one)");
+    if (plot_test::have_poppler()) {
+        EXPECT_EQ(plot_test::pdfinfo_field(out, "Title"), "Plain (one)");
+    }
 }
 
 // Shapes drawn through a PDF printer DC, one page each, rendered back at 60 dpi: a
@@ -319,6 +323,94 @@ TEST(PdfWriter, ShapesThroughThePrinterRenderInTheirPens) {
     for (int y = 15 + 300; y < 15 + 320; ++y)
         for (int x = 15 + 30; x < 15 + 90; ++x) ink += text.at(x, y) != 0xFFFFFFu;
     EXPECT_GT(ink, 100);
+}
+
+// The first content stream of a PDF file, inflated; "" when it is not Flate-compressed.
+std::string first_content(const std::string& pdf) {
+    const size_t dict = pdf.find("/Filter /FlateDecode");
+    if (dict == std::string::npos) return "";
+    const size_t start = pdf.find("stream\n", dict) + 7;
+    const size_t end = pdf.find("\nendstream", start);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "";
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.data() + start));
+    z.avail_in = static_cast<uInt>(end - start);
+    std::string out;
+    char buf[1 << 16];
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        r = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END ? out : "";
+}
+
+// A page's content is compressed, and lines drawn end to end in a solid pen (a curve or a
+// stroke-font letter drawn a segment at a time) make one path without a move at every
+// joint, a line that goes nowhere, or a point where the path goes straight on; a dotted
+// pen's lines keep theirs, so their dots start where they did, and a single point stays a
+// dot. A page of 100,000 such segments stays
+// small and still reads.
+TEST(PdfWriter, PagesAreCompressedAndLinesEndToEndMakeOnePath) {
+    const std::string dir = plot_test::fresh_dir("pdf_compact");
+    const std::string out = dir + "/compact.pdf";
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    DOCINFOA info{sizeof(DOCINFOA), "Compact", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    auto chain = [&](int style, std::initializer_list<POINT> points) {
+        HPEN pen = CreatePen(style, 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        const POINT* p = points.begin();
+        MoveToEx(dc, p->x, p->y, nullptr);
+        for (++p; p != points.end(); ++p) LineTo(dc, p->x, p->y);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    };
+    chain(PS_SOLID, {{100, 100}, {200, 100}, {200, 200}, {200, 200}, {100, 200}});
+    chain(PS_SOLID, {{100, 400}, {150, 400}, {180, 400}, {200, 400}, {200, 450}});
+    chain(PS_DOT, {{100, 300}, {200, 300}, {300, 300}});
+    chain(PS_SOLID, {{500, 500}, {600, 500}});
+    chain(PS_SOLID, {{700, 700}, {700, 700}});
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    {
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 300, 300, nullptr);
+        for (int i = 1; i <= 100000; ++i) LineTo(dc, 300 + (i + 1) / 2 % 4000, 300 + i / 2 % 5000);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const std::string pdf = read_file(out);
+    const std::string content = first_content(pdf);
+    ASSERT_FALSE(content.empty()) << "the content stream is not compressed";
+    EXPECT_NE(content.find("100 100 m\n200 100 l\n200 200 l\n100 200 l\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("100 400 m\n200 400 l\n200 450 l\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("100 300 m\n200 300 l\n200 300 m\n300 300 l\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("500 500 m\n600 500 l\n700 700 m\n700 700 l\n"), std::string::npos) << content;
+    EXPECT_EQ(count_of(content, " m\n"), 6u) << content;
+    // As a move and a line each, the segments took 24 bytes apiece; as one path about 12,
+    // and compressed, 3 or 4.
+    EXPECT_LT(pdf.size(), 600000u);
+    std::string why;
+    ASSERT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+    if (!plot_test::have_poppler()) return;
+    EXPECT_EQ(plot_test::pdf_pages(out), 2);
+    const plot_test::Picture first = plot_test::render_page(out, 1, 60);
+    EXPECT_EQ(first.at(15 + 15, 15 + 10), 0x000000u);  // on the first chain
+    EXPECT_EQ(first.at(15 + 20, 15 + 15), 0x000000u);
+    EXPECT_EQ(first.at(15 + 15, 15 + 15), 0xFFFFFFu);  // inside it
+    const plot_test::Picture second = plot_test::render_page(out, 2, 60);
+    EXPECT_EQ(second.at(15 + 30, 15 + 30), 0x000000u);  // where the staircase starts
 }
 
 // Dots and dashes leave gaps along a thin pen's line; a solid pen leaves none.

@@ -1,6 +1,12 @@
 // A small program run from start to end by a script file, in a child process, as the
 // host runs the system: its exit status and its transcript are what a scenario sees.
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "script_fixture.h"
 
@@ -160,6 +166,60 @@ TEST(Host, RefusesBadOptionsAndScripts) {
     EXPECT_EQ(status("--headless --frobnicate"), 1);
     EXPECT_EQ(status("--headless --script " + script), 2);
     EXPECT_EQ(status("--headless --script " + std::string(dir) + "/missing.script"), 1);
+    EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
+}
+
+// --help and --version answer on standard output and end the program with 0, before a
+// run starts (no home folder is made). The usage names every option the command-line
+// table of docs/script.md names, each on a line of its own, and the system's own.
+TEST(Host, HelpAndVersion) {
+    const std::string program = std::string(KR_PROGRAM_DIR) + "/korvelin";
+    char dir[] = "/tmp/kr-host-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string home = std::string(dir) + "/home";
+    auto run = [&](const std::string& args, int* status) {
+        std::string out;
+        FILE* p = popen(("KORVELIN_HOME=" + home + " " + program + " " + args + " 2>&1").c_str(), "r");
+        char buffer[4096];
+        for (size_t n; p && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        const int raw = p ? pclose(p) : -1;
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return out;
+    };
+    int status = -1;
+    const std::string usage = run("--help", &status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(usage.substr(at, end - at));
+    auto lines_naming = [&](const std::string& option) {
+        int n = 0;
+        for (const std::string& l : lines) n += l.rfind("  " + option, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    std::ifstream doc(std::string(KR_SOURCE_DIR) + "/docs/script.md");
+    std::string line;
+    int documented = 0;
+    while (std::getline(doc, line)) {
+        if (line.rfind("| `--", 0) != 0) continue;
+        const std::string option = line.substr(3, line.find_first_of(" `", 3) - 3);
+        ++documented;
+        EXPECT_EQ(lines_naming(option), 1) << option << " in\n" << usage;
+    }
+    EXPECT_GE(documented, 7);
+    for (const char* option : {"-D", "-P", "-M", "-X", "-U", "-Embedding"})
+        EXPECT_EQ(lines_naming(option), 1) << option << " in\n" << usage;
+
+    const std::string version = run("--version", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(version, "Korvelin Build 10.22\n");
+    EXPECT_EQ(run("--headless --version --no-such-option", &status), version);
+    EXPECT_EQ(status, 0);
+    // A wrong option still fails, and says where the options are listed.
+    EXPECT_NE(run("--frobnicate", &status).find("--help"), std::string::npos);
+    EXPECT_EQ(status, 1);
+    struct stat st;
+    EXPECT_NE(stat(home.c_str(), &st), 0);  // nothing was started
     EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
 }
 

@@ -342,11 +342,22 @@ TEST(PlatformOptions, TakenOffTheCommandLine) {
         {{"k", "--headless=yes"}, "--headless takes no value"},
         {{"k", "--transcript="}, "--transcript needs a value"},
         {{"k", "--verbose"}, "unknown option --verbose"},
+        {{"k", "--help=all"}, "--help takes no value"},
     };
     for (const Bad& b : bad) {
         EXPECT_FALSE(kr::parse_platform_options(static_cast<int>(b.args.size()), b.args.data(), &o, &error));
         EXPECT_EQ(error, b.error);
     }
+
+    // --help and --version end the parsing: what follows them is not looked at.
+    const char* help[] = {"k", "-Dplan.zrd", "--help", "--frobnicate"};
+    ASSERT_TRUE(kr::parse_platform_options(4, help, &o, &error)) << error;
+    EXPECT_TRUE(o.help);
+    EXPECT_FALSE(o.version);
+    const char* version[] = {"k", "--headless", "--version", "--screen", "0x0"};
+    ASSERT_TRUE(kr::parse_platform_options(5, version, &o, &error)) << error;
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST(ZmlCorpus, GuideExamplesPrintWhatTheGuideShows) {
         const size_t out_end = doc.find("```", out_at + 10);
         const std::string want = doc.substr(out_at + 10, out_end - out_at - 10);
         zmltest::Harness h;
+        // The guide's example of a macro that runs for ever meets this limit.
+        ZmlSetLimits(h.engine, 100000, 0);
         fs::path zmx;
         std::string got;
         if (h.compile(code, zmx, "example.zml") != 0) {

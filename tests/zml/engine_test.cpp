@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "kr/clock.h"
+#include "kr/modules.h"
 #include "zml/natives.h"
 #include "zml_harness.h"
 
@@ -123,21 +124,21 @@ end sub
 TEST(ZmlNatives, WrongArgumentsAreCompileErrorsAndMissingFunctionsRunErrors) {
     Fixture h;
     fs::path zmx;
-    EXPECT_NE(h.compile(R"(dim s as string, l as long
-sub main
-   TOut(1, l, 2)
-   TRec(s)
-   TFill("x")
-   TAdd(1, 2)
-   l = TVoid()
-end sub
-)", zmx), 0);
-    EXPECT_EQ(h.reports,
-              "t.zml:3:9: argument 1 of 'TOut' must be a variable of type short\n"
-              "t.zml:4:9: argument 1 of 'TRec' must be a record variable\n"
-              "t.zml:5:10: argument 1 of 'TFill' must be a string variable\n"
-              "t.zml:6:4: 'TAdd' takes 3 argument(s), not 2\n"
-              "t.zml:7:8: 'TVoid' has no value\n");
+    // Each wrong call alone: the compiler reports the first fault only.
+    const struct {
+        const char* call;
+        const char* report;
+    } wrong[] = {
+        {"   TOut(1, l, 2)", "t.zml:3:9: argument 1 of 'TOut' must be a variable of type short\n"},
+        {"   TRec(s)", "t.zml:3:9: argument 1 of 'TRec' must be a record variable\n"},
+        {"   TFill(\"x\")", "t.zml:3:10: argument 1 of 'TFill' must be a string variable\n"},
+        {"   TAdd(1, 2)", "t.zml:3:4: 'TAdd' takes 3 argument(s), not 2\n"},
+        {"   l = TVoid()", "t.zml:3:8: 'TVoid' has no value\n"},
+    };
+    for (const auto& w : wrong) {
+        EXPECT_NE(h.compile(std::string("dim s as string, l as long\nsub main\n") + w.call + "\nend sub\n", zmx), 0);
+        EXPECT_EQ(h.reports, w.report);
+    }
     EXPECT_EQ(h.compile_and_run("sub main\n   print \"a\"\n   print TMissing()\nend sub\n"), zml::ERR_UNBOUND);
     EXPECT_EQ(h.output, "a\n");
     EXPECT_EQ(h.failure(), "error 1005 in main line 3: Function not available");
@@ -259,6 +260,64 @@ TEST(ZmlStopping, EndlessLoopsAreStoppedByTheCallbackAbortAndLimits) {
         EXPECT_EQ(h.compile_and_run(endless), zml::ERR_TIME);
         kr::clock_use_real(false);
     }
+}
+
+KR_ORDINAL_EXPORTS(zml);
+
+// The host's interrupt check stays installed whatever the debugger's callback does: it
+// is asked every N statements and stops the run with an error that names the place.
+TEST(ZmlStopping, TheHostsInterruptCheckStopsARunWithAnError) {
+    const char* endless = "dim n as long\nsub main\n   while 1\n      n = n + 1\n   wend\nend sub\n";
+    struct Count {
+        int asks = 0;
+    } count;
+    zmltest::Harness h;
+    auto check = [](void* user) -> int32_t { return ++static_cast<Count*>(user)->asks >= 10 ? 1 : 0; };
+    EXPECT_EQ(ZmlSetInterrupt(h.engine, check, &count, 0), zml::ERR_NOTHING);
+    ASSERT_EQ(ZmlSetInterrupt(h.engine, check, &count, 50), 0);
+    ZmlSetCallback(h.engine, &stop_after_fifty, 1000000);  // a debugger's, which would never stop it
+    g_calls = 0;
+    EXPECT_EQ(h.compile_and_run(endless), zml::ERR_INTERRUPTED);
+    EXPECT_EQ(count.asks, 10);
+    EXPECT_EQ(h.failure(), "error 1007 in main line 4: Run interrupted");
+    ZmlSetCallback(h.engine, nullptr, 0);
+    // A run that ends by itself is asked along the way and goes on while the check says so.
+    count.asks = -1000000;
+    EXPECT_EQ(h.compile_and_run("dim n as long\nsub main\n   for n = 1 to 1000\n   next\n   print n\nend sub\n"), 0);
+    EXPECT_EQ(h.output, "1001\n");
+    EXPECT_EQ(count.asks, -1000000 + 20);
+    // Removed, it is asked no more.
+    ASSERT_EQ(ZmlSetInterrupt(h.engine, nullptr, nullptr, 0), 0);
+    ZmlSetLimits(h.engine, 5000, 0);
+    EXPECT_EQ(h.compile_and_run(endless), zml::ERR_STEPS);
+    EXPECT_EQ(count.asks, -1000000 + 20);
+    // The entry is bound by ordinal like the others.
+    bool found = false;
+    for (const KrOrdinalExport* e = zml_ordinal_exports; e->ordinal != 0; ++e)
+        found = found || (e->ordinal == ZML_ORD_SET_INTERRUPT && e->proc == reinterpret_cast<void*>(&ZmlSetInterrupt));
+    EXPECT_TRUE(found);
+}
+
+// Numbers become text in full when they are whole (str$ and print alike), else in the
+// fewest digits that read back as the same number.
+TEST(ZmlNumbers, WholeNumbersAreShownInFull) {
+    zmltest::Harness h;
+    ASSERT_EQ(h.compile_and_run(R"(dim d as double, f as float
+sub main
+   d = 3628800
+   print str$(d); " "; d; " "; str$(1e15); " "; str$(-2147483648.0); " "; str$(1e20)
+   print str$(2.5); " "; str$(1234567.5); " "; str$(0.1); " "; str$(1 / 3); " "; str$(-0.0); " "; str$(1e21)
+   f = 16777216
+   print str$(f); " "; str$(1e300 * 1e300); " "; str$(-1e300 * 1e300)
+end sub
+)"), 0) << h.reports;
+    EXPECT_EQ(h.output,
+              "3628800 3628800 1000000000000000 -2147483648 100000000000000000000\n"
+              "2.5 1234567.5 0.1 0.3333333333333333 0 1e+21\n"
+              "16777216 Inf -Inf\n");
+    EXPECT_EQ(zml::number_text(16777216.0f), "16777216");
+    EXPECT_EQ(zml::number_text(0.1f), "0.1");
+    EXPECT_EQ(zml::number_text(3628800.0f), "3628800");
 }
 
 namespace {

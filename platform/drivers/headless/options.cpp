@@ -47,13 +47,18 @@ bool parse_platform_options(int argc, const char* const* argv, PlatformOptions* 
             value = word.substr(eq + 1);
             has_value = true;
         }
-        if (name == "--headless") {
+        if (name == "--headless" || name == "--help" || name == "--version") {
             if (has_value) {
-                *error = "--headless takes no value";
+                *error = name + " takes no value";
                 return false;
             }
-            out->headless = true;
-            continue;
+            if (name == "--headless") {
+                out->headless = true;
+                continue;
+            }
+            // Asked for the usage or the version, the user wants nothing run.
+            (name == "--help" ? out->help : out->version) = true;
+            return true;
         }
         if (name != "--script" && name != "--transcript" && name != "--screen" && name != "--shot") {
             *error = "unknown option " + name;
@@ -88,6 +93,16 @@ bool parse_platform_options(int argc, const char* const* argv, PlatformOptions* 
         }
     }
     return true;
+}
+
+const char* platform_options_usage() {
+    return "  --headless           use the headless driver even when a display is present\n"
+           "  --script FILE        read the input script from FILE (- reads standard input)\n"
+           "  --transcript FILE    write the transcript to FILE (- writes standard output)\n"
+           "  --screen WxH         size of the virtual screen, 1 to 16384 each way (default 1280x1024)\n"
+           "  --shot FILE.png      a screenshot of the whole screen when the script ends\n"
+           "  --help               show this help and end\n"
+           "  --version            show the version and end\n";
 }
 
 std::string join_command_line(const std::vector<std::string>& words) {

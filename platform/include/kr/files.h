@@ -14,26 +14,58 @@
 
 namespace kr {
 
+// What a rewrite does when the name it writes is a symbolic link.
+enum class AtLink {
+    // The link itself is replaced by the new file; the file it leads to is not touched.
+    // Every file the program writes beside another (previews, copies, logs, settings)
+    // takes this: a link planted under such a name must not steer the write elsewhere.
+    Replace,
+    // The file the link leads to is rewritten and the link stays: only for the file the
+    // user named (the drawing saved), where following the link is the user's intent.
+    Follow,
+};
+
+struct RewriteOptions {
+    AtLink link = AtLink::Replace;
+    // The new file's mode; -1 takes that of the file it replaces (a file that replaces
+    // nothing, or a link, gets `mode_of`'s or else the usual mode of a new file).
+    int mode = -1;
+    // A file whose mode the new file takes when `mode` is -1, whatever it replaces: a
+    // file written beside a drawing takes the drawing's, so that a preview of a private
+    // drawing is private too. Its read and write bits only. Ignored when it cannot be read.
+    const char* mode_of = nullptr;
+};
+
 // Starts a rewrite of `path`: a handle, open for reading and writing, on an empty
 // temporary file beside it. INVALID_HANDLE_VALUE with the last error when the folder is
 // missing, the file is read-only (ERROR_ACCESS_DENIED), or another open of it does not
-// share writing and deleting (ERROR_SHARING_VIOLATION).
+// share writing and deleting (ERROR_SHARING_VIOLATION). A link at `path` is replaced,
+// never followed.
 HANDLE rewrite_begin(LPCSTR path);
-// The same; the new file gets `mode` in place of the old file's (-1 keeps the old one's).
+HANDLE rewrite_begin_with(LPCSTR path, const RewriteOptions& options);
+// The drawing's own save: the new file gets `mode` in place of the old file's (-1 keeps
+// the old one's), and a link at `path` is followed (AtLink::Follow). Its only caller is
+// the drawing save; every other file uses rewrite_begin_with.
 HANDLE rewrite_begin_mode(LPCSTR path, int mode);
 // Flushes the temporary file, gives it the old file's mode and renames it over the
 // old file; closes the handle in every case. FALSE (and the old file untouched, the
 // temporary file gone) when any write on the handle failed or a step fails.
 // CloseHandle instead of commit abandons the rewrite.
 BOOL rewrite_commit(HANDLE rewrite);
-// Puts the complete file `from` in the place of `to` by renaming it there: through a
-// link to the link's file, with the owner, group and mode of the file replaced (or
-// `mode` when not -1; a new file gets the usual mode), honouring the share modes of its
-// opens. ERROR_NOT_SAME_DEVICE when the two lie on different file systems (nothing
-// changed then: the caller copies instead).
+// Puts the complete file `from` in the place of `to` by renaming it there, with the
+// owner, group and mode of the file replaced (or as `options` say), honouring the share
+// modes of its opens. ERROR_NOT_SAME_DEVICE when the two lie on different file systems
+// (nothing changed then: the caller copies instead). A link at `to` is replaced unless
+// the options say AtLink::Follow.
+BOOL replace_file_with(LPCSTR from, LPCSTR to, const RewriteOptions& options);
+// The drawing's own save: as replace_file_with with AtLink::Follow and `mode`.
 BOOL replace_file(LPCSTR from, LPCSTR to, int mode);
-// One rewrite of a whole buffer.
+// One rewrite of a whole buffer (a link at `path` replaced, never followed).
 BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
+BOOL rewrite_file_with(LPCSTR path, const void* data, size_t size, const RewriteOptions& options);
+// CopyFile with options (CopyFile itself: a link at `to` replaced, the copy with the
+// source's mode and time).
+BOOL copy_file_with(LPCSTR from, LPCSTR to, BOOL fail_if_exists, const RewriteOptions& options);
 
 // A C stream over an open file handle (the C runtime's stream over an operating-system
 // handle): the file's share claims last while the handle or the stream is open, so a

@@ -23,13 +23,19 @@ struct PlatformOptions {
     int screen_width = 1280;
     int screen_height = 1024;
     std::string shot;        // a PNG of the whole screen when the script ends or the run fails
+    bool help = false;       // --help: the usage is shown and the program ends
+    bool version = false;    // --version: the version is shown and the program ends
     std::vector<std::string> rest;  // the system's own command line, word by word
 };
 
 // Takes the platform options (--headless, --script FILE, --transcript FILE,
-// --screen WxH, --shot FILE.png; also written --name=value) out of argv[1..]; every
-// other word goes to `rest` in order. False with the reason on a bad or unknown option.
+// --screen WxH, --shot FILE.png; also written --name=value; --help and --version) out of
+// argv[1..]; every other word goes to `rest` in order. False with the reason on a bad or
+// unknown option. --help or --version ends the parsing: what follows is not looked at.
 bool parse_platform_options(int argc, const char* const* argv, PlatformOptions* out, std::string* error);
+// The lines of the usage that tell the platform options, one line each, in the form
+// "  --name VALUE   what it does".
+const char* platform_options_usage();
 // The words as one command line: blanks between them, a word holding a blank in double
 // quotes, as the system's own command-line parsing expects.
 std::string join_command_line(const std::vector<std::string>& words);

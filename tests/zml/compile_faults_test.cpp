@@ -1,0 +1,111 @@
+// The compiler's faults, one at a time: each is reported with its file, line and column,
+// and only the first fault of a macro is reported (what follows a fault is mostly that
+// fault seen again). Nesting past the limit is a fault like any other, never a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zml_harness.h"
+
+namespace {
+
+struct Case {
+    const char* source;
+    const char* report;
+};
+
+std::string compiled(const std::string& source) {
+    zmltest::Harness h;
+    std::filesystem::path zmx;
+    const int32_t r = h.compile(source, zmx);
+    if (r == 0) return "compiled";
+    if (std::filesystem::exists(zmx)) return "a .zmx was left behind";
+    return h.reports;
+}
+
+TEST(ZmlCompileFaults, EachFaultIsReportedWithItsPlace) {
+    const Case cases[] = {
+        {"dim a as long\ndim a as long\n", "t.zml:2:5: 'a' is already declared\n"},
+        {"dim p as NO_SUCH_TYPE\n", "t.zml:1:10: unknown type 'NO_SUCH_TYPE'\n"},
+        {"dim a as long\nsub main\n   a = \"text\"\nend sub\n",
+         "t.zml:3:8: type mismatch: an integer expected, found a string\n"},
+        {"dim s as string\nsub main\n   s = 5\nend sub\n",
+         "t.zml:3:8: type mismatch: a string expected, found an integer\n"},
+        {"sub main\n   b = 1\nend sub\n", "t.zml:2:4: unknown name 'b'\n"},
+        {"dim a as long\nsub main\n   a = 1 +\nend sub\n", "t.zml:3:11: value expected, found the end of the line\n"},
+        {"sub main\n   call nosuch(1)\nend sub\n", "t.zml:2:9: unknown name 'nosuch'\n"},
+        {"dim a as long\nsub main\n   a = sqr(\"x\")\nend sub\n", "t.zml:3:12: type mismatch: a number expected\n"},
+        {"dim a as long\nsub main\n   a.x = 1\nend sub\n", "t.zml:3:6: '.' after something that is not a record\n"},
+        {"dim a as long\nsub main\n   if a then\n      a = 2\nend sub\n", "t.zml:3:4: 'end if' missing\n"},
+        {"dim a as long\nsub main\n   a = len(1, 2)\nend sub\n", "t.zml:3:8: 'len' takes 1 argument(s)\n"},
+        {"sub main\n   print \"unterminated\nend sub\n", "t.zml:2:10: text without its closing quote\n"},
+        {"dim a as long\nsub main\n   a = 3 $ 4\nend sub\n", "t.zml:3:10: unexpected character '$'\n"},
+        {"dim a as long\nsub main\n   a = 3 4\nend sub\n", "t.zml:3:10: end of statement expected, found '4'\n"},
+        {"sub main\n   exit for\nend sub\n", "t.zml:2:9: 'exit for' outside such a loop\n"},
+        {"dim a as long\nsub main\n   a = twice(1, 2)\nend sub\nfunction twice(v as long) as long\n   twice = v\n"
+         "end function\n",
+         "t.zml:3:17: too many arguments for 'twice'\n"},
+        {"sub main\nend sub\nsub main\nend sub\n", "t.zml:3:1: 'main' is defined twice\n"},
+        {"sub main\nend sub\nend sub\n", "t.zml:3:1: 'end' without the statement it closes\n"},
+        {"sub main\n   dim i as long\n   while i < 3\n      i = i + 1\nend sub\n", "t.zml:3:4: 'wend' missing\n"},
+        {"sub other\n   for i = 1 to 2\n   next\nend sub\n", "t.zml:2:8: unknown name 'i'\n"},
+        {"function f(x as long) as long\n   exit sub\nend function\n", "t.zml:2:9: 'exit function' expected\n"},
+        {"function f(x as long) as long\n   return\nend function\n", "t.zml:2:10: 'return' in a function needs its value\n"},
+        {"next\n", "t.zml:1:1: 'next' without the statement it closes\n"},
+        {"wend\n", "t.zml:1:1: 'wend' without the statement it closes\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compiled(c.source), c.report) << c.source;
+}
+
+// Of several faults only the first is reported, also when the lexer finds a later one
+// first or a fault leaves a declared sub without its definition.
+TEST(ZmlCompileFaults, OnlyTheFirstFaultIsReported) {
+    const Case cases[] = {
+        {"dim n as long\nn = \"text\"\nprint m\nfor n = 1 to\n",
+         "t.zml:2:5: type mismatch: an integer expected, found a string\n"},
+        {"dim a as long\nsub main\n   a = (1 +\n   a = 2 $ 3\n   print \"open\nend sub\n",
+         "t.zml:3:12: value expected, found the end of the line\n"},
+        {"sub main\n   print \"open\n   a = (1 +\nend sub\n", "t.zml:2:10: text without its closing quote\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(compiled(c.source), c.report) << c.source;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Sources that nest far past the limit, as a generated or hostile macro may: each is
+// refused with one fault at the level past the limit; at the limit it compiles and runs.
+TEST(ZmlCompileFaults, NestingPastTheLimitIsAFault) {
+    const std::string head = "dim a as long\nsub main\n   a = ";
+    const std::string tail = "\nend sub\n";
+    EXPECT_EQ(compiled(head + repeat("(", 5000) + "1" + repeat(")", 5000) + tail),
+              "t.zml:3:264: expression nested deeper than the limit of 256\n");
+    EXPECT_EQ(compiled(head + repeat("-", 200000) + "1" + tail),
+              "t.zml:3:263: expression nested deeper than the limit of 256\n");
+    EXPECT_EQ(compiled(head + repeat("not ", 100000) + "1" + tail),
+              "t.zml:3:1028: expression nested deeper than the limit of 256\n");
+    EXPECT_EQ(compiled(head + repeat("2^", 100000) + "2" + tail),
+              "t.zml:3:519: expression nested deeper than the limit of 256\n");
+    EXPECT_EQ(compiled(head + repeat("abs(", 5000) + "1" + repeat(")", 5000) + tail),
+              "t.zml:3:1032: expression nested deeper than the limit of 256\n");
+    EXPECT_EQ(compiled("dim a as long\nsub main\n" + repeat("if a = 0 then\n", 12000) + "a = 1\n" +
+                       repeat("end if\n", 12000) + "end sub\n"),
+              "t.zml:260:1: blocks nested deeper than the limit of 256\n");
+    EXPECT_EQ(compiled("dim a as long\nsub main\n" + repeat("while a < 1\n", 3000) + "a = 1\n" +
+                       repeat("wend\n", 3000) + "end sub\n"),
+              "t.zml:260:1: blocks nested deeper than the limit of 256\n");
+
+    // Within the limit: compiled and run.
+    zmltest::Harness h;
+    EXPECT_EQ(h.compile_and_run("dim a as long\nsub main\n   a = " + repeat("(", 200) + "7" + repeat(")", 200) +
+                                "\n" + repeat("if a = 7 then\n", 200) + "print a\n" + repeat("end if\n", 200) +
+                                "end sub\n"),
+              0)
+        << h.reports;
+    EXPECT_EQ(h.output, "7\n");
+}
+
+}  // namespace
