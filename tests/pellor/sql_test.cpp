@@ -162,6 +162,30 @@ TEST_F(Sql, ResultsComeOneRowACallAndAreCut) {
     EXPECT_EQ(KroDbSqlGetResults(0, text, &more), PELLOR_SQL_FAILED);
 }
 
+// The connection kept between requests reads what changed meanwhile, and the file that
+// is there now.
+TEST_F(Sql, ARepeatedRequestSeesChangesAndReplacedFiles) {
+    EXPECT_EQ(select("SELECT count(*) FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY"), Rows{"3"});
+    ASSERT_EQ(add(h_, "R4", 14), KRO_OK);
+    EXPECT_EQ(select("SELECT count(*) FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY"), Rows{"3"})
+        << "not before the command closes the database";
+    ASSERT_EQ(KroDbClose(h_), KRO_OK);
+    h_ = open("HOUSE");
+    EXPECT_EQ(select("SELECT count(*) FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY"), Rows{"4"});
+    // Another ROOMS put in place of the old one.
+    const PELLOR_FIELD_DEF fields[] = {field_def("OWNER", 'C', 10)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "NEWROOMS", 10, fields, 1), KRO_OK);
+    ASSERT_EQ(std::rename((dir_ + "NEWROOMS.dbf").c_str(), (dir_ + "ROOMS.dbf").c_str()), 0);
+    EXPECT_EQ(select("SELECT count(*) FROM ROOMS"), Rows{"0"});
+    EXPECT_EQ(select("SELECT AREA FROM ROOMS"), Rows{"-953"}) << "the new file has no such field";
+    // And a relation database put in place of the old one.
+    ASSERT_EQ(KroDbClose(h_), KRO_OK);
+    h_ = 0;
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "NEWPLAN", 10, nullptr, 0), KRO_OK);
+    ASSERT_EQ(std::rename((dir_ + "NEWPLAN.dbf").c_str(), (dir_ + "PLAN.dbf").c_str()), 0);
+    EXPECT_EQ(select("SELECT count(*) FROM PLAN", 0), Rows{"0"});
+}
+
 // A database that holds its own records shows them joined to its relations.
 TEST_F(Sql, ADatabaseThatIsBothShowsOneTable) {
     const PELLOR_FIELD_DEF fields[] = {field_def("TAG", 'C', 8, 0, KRO_DB_KEY), field_def("SIZE", 'N', 6)};

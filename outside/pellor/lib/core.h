@@ -98,6 +98,7 @@ struct AttrDb {
     std::string name;
     std::string schema;
     std::vector<FieldDef> fields;
+    std::string store_sql[3];  // the statements that store its records, made once
 };
 
 // The current data record of a handle.
@@ -150,10 +151,11 @@ sqlite3_stmt* statement(Handle& h, const std::string& sql);
 void statements_drop(Handle& h);
 // Resets every statement of the handle, so that none holds the file while it commits.
 void statements_reset(Handle& h);
-// Opens the handle's write transaction when it is not open yet, and a savepoint that
-// change_end releases (kept) or rolls back.
-int16_t change_begin(Handle& h);
-void change_end(Handle& h, bool keep);
+// Opens the handle's write transaction when it is not open yet. A call that changes
+// `several` things opens a savepoint too, which change_end releases (kept) or rolls back;
+// a single statement that fails undoes itself.
+int16_t change_begin(Handle& h, bool several);
+void change_end(Handle& h, bool several, bool keep);
 // The attribute database `name` ready for use through the handle (attached when it is
 // another file), or null with the result in *code.
 AttrDb* attr_use(Handle& h, const std::string& name, int16_t* code);

@@ -87,18 +87,31 @@ int16_t db_failure(sqlite3* db, const std::string& what) {
     return fail(kBadRecord, what + ": " + sqlite3_errmsg(db));
 }
 
-int16_t change_begin(Handle& h) {
+int16_t change_begin(Handle& h, bool several) {
     if (!h.in_change) {
         if (!exec(h.db, "BEGIN IMMEDIATE")) return db_failure(h.db, "cannot write " + h.relation);
         h.in_change = true;
     }
-    if (!exec(h.db, "SAVEPOINT pellor_call")) return db_failure(h.db, "cannot write " + h.relation);
+    if (several) {
+        sqlite3_stmt* s = statement(h, "SAVEPOINT pellor_call");
+        if (s == nullptr || sqlite3_step(s) != SQLITE_DONE) return db_failure(h.db, "cannot write " + h.relation);
+        sqlite3_reset(s);
+    }
     return kOk;
 }
 
-void change_end(Handle& h, bool keep) {
-    if (!keep) exec(h.db, "ROLLBACK TO pellor_call");
-    exec(h.db, "RELEASE pellor_call");
+void change_end(Handle& h, bool several, bool keep) {
+    if (!several) return;
+    if (!keep) {
+        if (sqlite3_stmt* s = statement(h, "ROLLBACK TO pellor_call")) {
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+    }
+    if (sqlite3_stmt* s = statement(h, "RELEASE pellor_call")) {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
 }
 
 AttrDb* attr_use(Handle& h, const std::string& name, int16_t* code) {
@@ -110,8 +123,11 @@ AttrDb* attr_use(Handle& h, const std::string& name, int16_t* code) {
         if (same_name(a.name, name)) return &a;
     }
     if (same_name(name, h.relation)) {
-        h.attached.push_back(AttrDb{name, "main", h.shape.fields});
-        return &h.attached.back();
+        AttrDb& a = h.attached.emplace_back();
+        a.name = name;
+        a.schema = "main";
+        a.fields = h.shape.fields;
+        return &a;
     }
     std::string native;
     *code = find_db_file(h.folder, name.c_str(), &native);
@@ -157,8 +173,12 @@ AttrDb* attr_use(Handle& h, const std::string& name, int16_t* code) {
         *code = fail(*code, why);
         return nullptr;
     }
-    h.attached.push_back(AttrDb{name, schema, std::move(shape.fields)});
-    return &h.attached.back();
+    exec(h.db, "PRAGMA " + schema + ".cache_size = -16384");
+    AttrDb& a = h.attached.emplace_back();
+    a.name = name;
+    a.schema = schema;
+    a.fields = std::move(shape.fields);
+    return &a;
 }
 
 }  // namespace pellor

@@ -57,13 +57,13 @@ int16_t relation_store(Handle& h, const std::string& key, const std::string& nam
 
 enum class RecordStore { Add, Replace, AddOrReplace };
 
-int16_t record_store(Handle& h, const AttrDb& a, const std::string& key, const Record& r, RecordStore how) {
-    std::string sql;
-    if (how == RecordStore::Replace) {
+int16_t record_store(Handle& h, AttrDb& a, const std::string& key, const Record& r, RecordStore how) {
+    std::string& sql = a.store_sql[static_cast<int>(how)];
+    if (sql.empty() && how == RecordStore::Replace) {
         sql = "UPDATE " + a.schema + ".pellor_records SET DBKEY = ?1";
         for (size_t i = 0; i < a.fields.size(); ++i) sql += ", " + quoted(a.fields[i].name) + " = ?" + std::to_string(i + 2);
         sql += " WHERE DBKEY = ?1";
-    } else {
+    } else if (sql.empty()) {
         sql = std::string(how == RecordStore::Add ? "INSERT" : "INSERT OR REPLACE") + " INTO " + a.schema +
               ".pellor_records VALUES(?1";
         for (size_t i = 0; i < a.fields.size(); ++i) sql += ", ?" + std::to_string(i + 2);
@@ -156,6 +156,9 @@ int32_t KroDbOpen(const char* relation, const char* folder, const char* drawing,
         sqlite3_close_v2(db);
         return 0;
     }
+    // A command keying many objects changes many pages in one transaction: room for
+    // them keeps SQLite from writing them out before the commit.
+    exec(db, "PRAGMA cache_size = -16384");
     auto* h = new Handle;
     h->db = db;
     h->folder = dir;
@@ -294,10 +297,10 @@ int16_t KroDbPut(int32_t id, const char* key, const char* name, int32_t object_i
     if ((rc = current_of(*h, name)) != kOk) return rc;
     AttrDb* a = attr_use(*h, name, &rc);
     if (a == nullptr) return rc;
-    if ((rc = change_begin(*h)) != kOk) return rc;
+    if ((rc = change_begin(*h, true)) != kOk) return rc;
     rc = relation_store(*h, k, a->name, object_id, mode);
     if (rc == kOk) rc = record_store(*h, *a, k, h->current, mode == kNew ? RecordStore::Add : RecordStore::AddOrReplace);
-    change_end(*h, rc == kOk);
+    change_end(*h, true, rc == kOk);
     if (rc == kOk) h->current.key = k;
     return rc;
 }
@@ -310,9 +313,9 @@ int16_t KroDbPutRelation(int32_t id, const char* key, const char* name, int32_t 
     std::string k;
     int16_t rc = normal_key(key, h->shape.key_length, &k);
     if (rc != kOk) return rc;
-    if ((rc = change_begin(*h)) != kOk) return rc;
+    if ((rc = change_begin(*h, false)) != kOk) return rc;
     rc = relation_store(*h, k, name, object_id, mode);
-    change_end(*h, rc == kOk);
+    change_end(*h, false, rc == kOk);
     if (rc == kOk && h->current.valid && same_name(h->current.db, name)) h->current.key = k;
     return rc;
 }
@@ -336,9 +339,9 @@ int16_t KroDbPutDataRecord(int32_t id, int16_t mode) {
     }
     AttrDb* a = attr_use(*h, h->current.db, &rc);
     if (a == nullptr) return rc;
-    if ((rc = change_begin(*h)) != kOk) return rc;
+    if ((rc = change_begin(*h, false)) != kOk) return rc;
     rc = record_store(*h, *a, k, h->current, mode == kNew ? RecordStore::Add : RecordStore::Replace);
-    change_end(*h, rc == kOk);
+    change_end(*h, false, rc == kOk);
     if (rc == kOk) h->current.key = k;
     return rc;
 }
@@ -361,11 +364,11 @@ int16_t KroDbDeleteRecord(int32_t id, const char* key) {
     if (a == nullptr) return rc;
     sqlite3_stmt* s = statement(*h, "DELETE FROM " + a->schema + ".pellor_records WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
-    if ((rc = change_begin(*h)) != kOk) return rc;
+    if ((rc = change_begin(*h, false)) != kOk) return rc;
     sqlite3_bind_text(s, 1, k.c_str(), -1, SQLITE_TRANSIENT);
     rc = step_done(*h, s, "cannot delete the record " + k);
     if (rc == kOk && sqlite3_changes(h->db) == 0) rc = fail(kNoRecord, db + " has no record with the key " + k);
-    change_end(*h, rc == kOk);
+    change_end(*h, false, rc == kOk);
     if (rc == kOk && h->current.key == k && same_name(h->current.db, db)) h->current.key.clear();
     return rc;
 }
@@ -378,11 +381,11 @@ int16_t KroDbDeleteRelation(int32_t id, const char* key) {
     if (rc != kOk) return rc;
     sqlite3_stmt* s = statement(*h, "DELETE FROM main.pellor_relations WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
-    if ((rc = change_begin(*h)) != kOk) return rc;
+    if ((rc = change_begin(*h, false)) != kOk) return rc;
     sqlite3_bind_text(s, 1, k.c_str(), -1, SQLITE_TRANSIENT);
     rc = step_done(*h, s, "cannot delete the relation " + k);
     if (rc == kOk && sqlite3_changes(h->db) == 0) rc = fail(kNoRecord, "no relation has the key " + k);
-    change_end(*h, rc == kOk);
+    change_end(*h, false, rc == kOk);
     return rc;
 }
 

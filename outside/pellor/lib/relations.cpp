@@ -87,7 +87,7 @@ int16_t KroDbAlterRelationId(const char* key, int32_t old_id, int32_t new_id) {
     sqlite3_stmt* s = rc == kOk ? statement(*h, "UPDATE main.pellor_relations SET OBJID = ?3 "
                                                 "WHERE DBKEY = ?1 AND OBJID = ?2")
                                 : nullptr;
-    if (s != nullptr && (rc = change_begin(*h)) == kOk) {
+    if (s != nullptr && (rc = change_begin(*h, false)) == kOk) {
         sqlite3_bind_text(s, 1, k.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(s, 2, old_id);
         sqlite3_bind_int(s, 3, new_id);
@@ -98,7 +98,7 @@ int16_t KroDbAlterRelationId(const char* key, int32_t old_id, int32_t new_id) {
         } else if (sqlite3_changes(h->db) == 0) {
             rc = fail(kError, "no relation has the key " + k + " and the object " + std::to_string(old_id));
         }
-        change_end(*h, rc == kOk);
+        change_end(*h, false, rc == kOk);
     } else if (rc == kOk) {
         rc = kError;
     }

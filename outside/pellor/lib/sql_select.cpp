@@ -11,6 +11,8 @@
 // database: the relation table under the relation database's name and the records of
 // each attribute database under its own name (a database that is both shows the two
 // joined by key).
+#include <sys/stat.h>
+
 #include <cstring>
 #include <set>
 
@@ -20,21 +22,57 @@ namespace pellor {
 
 namespace {
 
-struct Request {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    bool row = false;  // a row is waiting for KroDbSqlGetResults
+// A file as it is now, to tell whether a kept connection still reads that file.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
 };
 
-Request g_request;
+bool file_id(const std::string& native, FileId* id) {
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return false;
+    *id = FileId{st.st_dev, st.st_ino};
+    return true;
+}
+
+struct Attached {
+    std::string name;
+    std::string schema;
+    std::string native;
+    FileId id;
+};
+
+// The connection of the SQL calls. It is kept from one request to the next while the
+// same relation database is asked, so that a repeated selection reads pages from its
+// cache (SQLite drops what another connection has changed since); everything a request
+// set up is taken down at the next.
+struct Session {
+    sqlite3* db = nullptr;
+    std::string native;
+    FileId id;
+    std::vector<Attached> attached;
+    int next_schema = 1;
+};
+
+Session g_session;
+sqlite3_stmt* g_stmt = nullptr;
+bool g_row = false;  // a row is waiting for KroDbSqlGetResults
 
 constexpr size_t kStatementMax = 65536;
 constexpr int kAttachedMax = 9;
+constexpr const char* kCacheSize = "-16384";  // KiB for each database of the connection
 
 void request_end() {
-    sqlite3_finalize(g_request.stmt);
-    sqlite3_close_v2(g_request.db);
-    g_request = Request{};
+    sqlite3_finalize(g_stmt);
+    g_stmt = nullptr;
+    g_row = false;
+}
+
+void session_close() {
+    request_end();
+    sqlite3_close_v2(g_session.db);
+    g_session = Session{};
 }
 
 int authorize(void*, int action, const char*, const char*, const char*, const char*) {
@@ -158,55 +196,123 @@ bool target_of(int32_t id, Target* t) {
     return true;
 }
 
-// The views the user's statement sees. Names are the databases' own (quoted), the
-// files attached under schema names of the library.
-bool make_views(sqlite3* db, const Target& t, const Shape& relation_shape, const std::string& statement) {
-    std::string fields;
-    for (const FieldDef& f : relation_shape.fields) fields += ", d." + quoted(f.name);
-    const std::string rel_view =
-        relation_shape.fields.empty()
-            ? "CREATE TEMP VIEW " + quoted(t.relation) + " AS SELECT DBKEY, ATTRDB, OBJID, DWGNAME FROM main.pellor_relations"
-            : "CREATE TEMP VIEW " + quoted(t.relation) + " AS SELECT r.DBKEY, r.ATTRDB, r.OBJID, r.DWGNAME" + fields +
-                  " FROM main.pellor_relations r LEFT JOIN main.pellor_records d ON d.DBKEY = r.DBKEY";
-    if (!exec(db, rel_view)) {
-        fail(kSqlFailed, std::string("cannot show the relations: ") + sqlite3_errmsg(db));
+// Opens the session's connection on the relation database, or readies the kept one:
+// reading unshut for the library's own setting up, the views of the last request gone.
+bool session_open(const std::string& native, const std::string& shown) {
+    FileId id;
+    if (!file_id(native, &id)) {
+        fail(kSqlFailed, "cannot find " + shown);
         return false;
     }
+    if (g_session.db != nullptr && g_session.native == native && g_session.id == id) {
+        sqlite3* db = g_session.db;
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, kAttachedMax);
+        exec(db, "PRAGMA query_only = 0");
+        std::vector<std::string> views;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_schema WHERE type = 'view'", -1, &s, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW) views.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+        for (const std::string& v : views) exec(db, "DROP VIEW temp." + quoted(v));
+        return true;
+    }
+    session_close();
+    sqlite3* db = nullptr;
+    if (store_open(native, false, &db) != kOk) {
+        fail(kSqlFailed, last_error());
+        return false;
+    }
+    exec(db, std::string("PRAGMA main.cache_size = ") + kCacheSize);
+    g_session.db = db;
+    g_session.native = native;
+    g_session.id = id;
+    return true;
+}
 
-    std::set<std::string> done;  // upper case
-    done.insert(upper_ascii(t.relation));
-    int attached = 0;
+// Attaches the attribute databases the statement names (the files of the folder whose
+// plain names stand in it as identifiers), keeping those attached for an earlier request
+// when they are still the same files, and lets go of the rest.
+bool session_attach(const Target& t, const std::string& statement) {
+    std::vector<Attached> needed;
+    std::set<std::string> seen;  // upper case
+    seen.insert(upper_ascii(t.relation));
     for (const std::string& word : sql_identifiers(statement)) {
         const std::string upper = upper_ascii(word);
-        if (done.count(upper) || !plain_name(word.c_str())) continue;
-        done.insert(upper);
-        std::string native;
-        if (find_db_file(t.folder, word.c_str(), &native) != kOk) continue;  // a column or table name
-        if (++attached > kAttachedMax) {
+        if (seen.count(upper) || !plain_name(word.c_str())) continue;
+        seen.insert(upper);
+        Attached a;
+        a.name = word;
+        if (find_db_file(t.folder, word.c_str(), &a.native) != kOk || !file_id(a.native, &a.id)) continue;
+        if (needed.size() == static_cast<size_t>(kAttachedMax)) {
             fail(kSqlFailed, "a statement can name at most 9 attribute databases");
             return false;
         }
-        const std::string schema = "a" + std::to_string(attached);
-        sqlite3_stmt* s = nullptr;
-        bool ok = sqlite3_prepare_v2(db, ("ATTACH DATABASE ?1 AS " + schema).c_str(), -1, &s, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(s, 1, native.c_str(), -1, SQLITE_TRANSIENT);
-            ok = sqlite3_step(s) == SQLITE_DONE;
+        needed.push_back(std::move(a));
+    }
+    clear_error();
+    sqlite3* db = g_session.db;
+    std::vector<Attached> kept;
+    for (Attached& old : g_session.attached) {
+        bool still = false;
+        for (Attached& a : needed) {
+            if (a.schema.empty() && a.native == old.native && a.id == old.id) {
+                a.schema = old.schema;
+                still = true;
+            }
         }
-        sqlite3_finalize(s);
-        if (!ok) {
-            fail(kSqlFailed, "cannot open the attribute database " + word + ": " + sqlite3_errmsg(db));
-            return false;
+        if (still) {
+            kept.push_back(old);
+        } else {
+            exec(db, "DETACH " + old.schema);
+        }
+    }
+    g_session.attached = kept;
+    for (Attached& a : needed) {
+        if (a.schema.empty()) {
+            a.schema = "a" + std::to_string(g_session.next_schema++);
+            sqlite3_stmt* s = nullptr;
+            bool ok = sqlite3_prepare_v2(db, ("ATTACH DATABASE ?1 AS " + a.schema).c_str(), -1, &s, nullptr) == SQLITE_OK;
+            if (ok) {
+                sqlite3_bind_text(s, 1, a.native.c_str(), -1, SQLITE_TRANSIENT);
+                ok = sqlite3_step(s) == SQLITE_DONE;
+            }
+            sqlite3_finalize(s);
+            if (!ok) {
+                fail(kSqlFailed, "cannot open the attribute database " + a.name + ": " + sqlite3_errmsg(db));
+                return false;
+            }
+            exec(db, "PRAGMA " + a.schema + ".cache_size = " + kCacheSize);
+            g_session.attached.push_back(a);
         }
         Shape shape;
-        if (store_read_shape(db, schema, db_file_text(t.folder, word), &shape) != kOk) {
+        if (store_read_shape(db, a.schema, db_file_text(t.folder, a.name), &shape) != kOk) {
             fail(kSqlFailed, last_error());
             return false;
         }
-        if (!exec(db, "CREATE TEMP VIEW " + quoted(word) + " AS SELECT * FROM " + schema + ".pellor_records")) {
-            fail(kSqlFailed, "cannot show " + word + ": " + sqlite3_errmsg(db));
+        if (!exec(db, "CREATE TEMP VIEW " + quoted(a.name) + " AS SELECT * FROM " + a.schema + ".pellor_records")) {
+            fail(kSqlFailed, "cannot show " + a.name + ": " + sqlite3_errmsg(db));
             return false;
         }
+    }
+    return true;
+}
+
+// The relation table under the relation database's name; joined by key to its own
+// records when the database has fields.
+bool relation_view(const Target& t, const Shape& shape) {
+    std::string fields;
+    for (const FieldDef& f : shape.fields) fields += ", d." + quoted(f.name);
+    const std::string sql =
+        shape.fields.empty()
+            ? "CREATE TEMP VIEW " + quoted(t.relation) + " AS SELECT DBKEY, ATTRDB, OBJID, DWGNAME FROM main.pellor_relations"
+            : "CREATE TEMP VIEW " + quoted(t.relation) + " AS SELECT r.DBKEY, r.ATTRDB, r.OBJID, r.DWGNAME" + fields +
+                  " FROM main.pellor_relations r LEFT JOIN main.pellor_records d ON d.DBKEY = r.DBKEY";
+    if (!exec(g_session.db, sql)) {
+        fail(kSqlFailed, std::string("cannot show the relations: ") + sqlite3_errmsg(g_session.db));
+        return false;
     }
     return true;
 }
@@ -289,21 +395,17 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
 
     std::string native;
     if (find_db_file(t.folder, t.relation.c_str(), &native) != kOk) return fail(kSqlFailed, last_error());
-    sqlite3* db = nullptr;
-    if (store_open(native, false, &db) != kOk) return fail(kSqlFailed, last_error());
-    g_request.db = db;
+    const std::string shown = db_file_text(t.folder, t.relation);
     Shape shape;
-    if (store_read_shape(db, "main", db_file_text(t.folder, t.relation), &shape) != kOk) {
+    if (!session_open(native, shown)) return kSqlFailed;
+    if (store_read_shape(g_session.db, "main", shown, &shape) != kOk || !relation_view(t, shape) ||
+        !session_attach(t, text)) {
         const std::string why = last_error();
-        request_end();
-        return fail(kSqlFailed, why);
-    }
-    if (!make_views(db, t, shape, text)) {
-        const std::string why = last_error();
-        request_end();
+        session_close();
         return fail(kSqlFailed, why);
     }
     // From here on the connection only reads.
+    sqlite3* db = g_session.db;
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     exec(db, "PRAGMA query_only = 1");
     sqlite3_set_authorizer(db, authorize, nullptr);
@@ -315,10 +417,9 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
         const std::string why = stmt == nullptr && sqlite3_errcode(db) == SQLITE_OK ? "the statement is empty"
                                                                                     : sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
-        request_end();
         return fail(kSqlFailed, "the statement was refused: " + why);
     }
-    g_request.stmt = stmt;
+    g_stmt = stmt;
     // Only blanks and comments may follow the one statement.
     while (tail != nullptr && *tail != '\0') {
         sqlite3_stmt* more = nullptr;
@@ -342,19 +443,21 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
         request_end();
         return fail(kSqlFailed, "the statement failed: " + why);
     }
-    g_request.row = rc == SQLITE_ROW;
+    g_row = rc == SQLITE_ROW;
     return kOk;
 }
 
 int16_t KroDbSqlGetResults(int32_t, char* text, int16_t* more) {
     if (more) *more = 0;
-    if (g_request.stmt == nullptr || !g_request.row) return fail(kSqlFailed, "no row is left");
-    const unsigned char* t = sqlite3_column_text(g_request.stmt, 0);
+    if (g_stmt == nullptr || !g_row) return fail(kSqlFailed, "no row is left");
+    const unsigned char* t = sqlite3_column_text(g_stmt, 0);
     copy_out(text, t ? reinterpret_cast<const char*>(t) : "", kPellorWidthMax);
-    const int rc = sqlite3_step(g_request.stmt);
-    g_request.row = rc == SQLITE_ROW;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(kSqlFailed, std::string("the statement failed: ") + sqlite3_errmsg(g_request.db));
-    if (more) *more = g_request.row ? 1 : 0;
+    const int rc = sqlite3_step(g_stmt);
+    g_row = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fail(kSqlFailed, std::string("the statement failed: ") + sqlite3_errmsg(g_session.db));
+    }
+    if (more) *more = g_row ? 1 : 0;
     return kOk;
 }
 

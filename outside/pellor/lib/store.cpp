@@ -6,8 +6,7 @@
 //   pellor_fields     (number, name, class, type, width, decimals): the fields in order
 //   pellor_relations  (DBKEY, ATTRDB, OBJID, DWGNAME): key -> attribute database, object
 //   pellor_records    (DBKEY, one column per field): the data records
-// and an index of the relations by drawing. The file says it is ours through SQLite's
-// application id and a format number. A file is trusted in nothing: before use its
+// The file says it is ours through SQLite's application id and a format number. A file is trusted in nothing: before use its
 // objects, tables and columns are checked to be exactly what the library makes, so a
 // damaged or foreign file is refused with a reason rather than half read.
 #include <fcntl.h>
@@ -149,7 +148,7 @@ int16_t store_read_shape(sqlite3* db, const std::string& schema, const std::stri
 
     // Nothing but the library's own objects: no view or trigger of a foreign hand.
     const std::set<std::string> expected = {"table pellor_info", "table pellor_fields", "table pellor_relations",
-                                            "table pellor_records", "index pellor_relations_drawing"};
+                                            "table pellor_records"};
     std::set<std::string> found;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, ("SELECT type, name FROM " + s + ".sqlite_schema").c_str(), -1, &st, nullptr) !=
@@ -267,7 +266,8 @@ int16_t store_create(const std::string& folder, const std::string& name, int key
     int16_t rc = store_open(temp, true, &db);
     bool ok = rc == kOk;
     if (ok) {
-        std::string sql = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+        // Large pages: a selection reads whole attribute databases, in fewer, larger reads.
+        std::string sql = "PRAGMA page_size = 8192; PRAGMA application_id = " + std::to_string(kApplicationId) +
                           "; PRAGMA user_version = " + std::to_string(kFormat) +
                           "; BEGIN"
                           "; CREATE TABLE pellor_info(name TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID"
@@ -276,9 +276,14 @@ int16_t store_create(const std::string& folder, const std::string& name, int key
                           "decimals INTEGER NOT NULL)"
                           "; CREATE TABLE pellor_relations(DBKEY TEXT PRIMARY KEY NOT NULL, ATTRDB TEXT NOT NULL, "
                           "OBJID INTEGER NOT NULL, DWGNAME TEXT NOT NULL) WITHOUT ROWID"
-                          "; CREATE INDEX pellor_relations_drawing ON pellor_relations(DWGNAME, DBKEY)"
                           "; " + fields_ddl(fields) +
-                          "; INSERT INTO pellor_info VALUES('key_length', " + std::to_string(key_length) + ")";
+                          "; INSERT INTO pellor_info VALUES('key_length', " + std::to_string(key_length) + ")"
+                          // The planner is told that relations are many and reached by key, so
+                          // that a selection joining them to attribute records starts from the
+                          // records it filters and looks each relation up, rather than walking
+                          // every relation of the drawing (all of them, as a rule).
+                          "; ANALYZE sqlite_schema"
+                          "; INSERT INTO sqlite_stat1 VALUES('pellor_relations', 'pellor_relations', '10000000 1')";
         ok = exec(db, sql);
         sqlite3_stmt* st = nullptr;
         if (ok) {
