@@ -59,6 +59,7 @@ TEST_F(Files, DamagedOrForeignFilesAreRefusedWithAReason) {
         int16_t count = 0;
         EXPECT_EQ(KroDbInit(h_, "BAD", &count), KRO_DB_NODBF);
         EXPECT_EQ(KroDbSqlMakeRequest(h_, "SELECT DBKEY FROM BAD"), PELLOR_SQL_FAILED);
+        EXPECT_NE(last_error().find(c.reason), std::string::npos) << "the selection says why: " << last_error();
         KroDbSqlCancel(0);
     }
     // The handle that met them is whole.

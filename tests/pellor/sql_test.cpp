@@ -162,6 +162,13 @@ TEST_F(Sql, ResultsComeOneRowACallAndAreCut) {
     EXPECT_EQ(KroDbSqlGetResults(0, text, &more), PELLOR_SQL_FAILED);
 }
 
+// A word of a statement may name a column and a file that is no database alike.
+TEST_F(Sql, AFileThatIsNoDatabaseDoesNotStopAStatement) {
+    write("OWNER.dbf", "owners, as a text file");
+    EXPECT_EQ(select("SELECT PLAN.OBJID FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY AND ROOMS.OWNER = 'Bob'"),
+              Rows{"12"});
+}
+
 // The connection kept between requests reads what changed meanwhile, and the file that
 // is there now.
 TEST_F(Sql, ARepeatedRequestSeesChangesAndReplacedFiles) {

@@ -86,6 +86,8 @@ int16_t store_read_shape(sqlite3* db, const std::string& schema, const std::stri
 // existing file. kOk, kBadName, kError (exists, bad definition, cannot write).
 int16_t store_create(const std::string& folder, const std::string& name, int key_length,
                      const std::vector<FieldDef>& fields);
+// The text of a file refused as damaged or foreign.
+std::string damaged(const std::string& shown, const std::string& why);
 // An SQL identifier in double quotes.
 std::string quoted(const std::string& name);
 // Runs SQL without rows; false with the connection's error kept.

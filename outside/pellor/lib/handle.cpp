@@ -162,7 +162,7 @@ AttrDb* attr_use(Handle& h, const std::string& name, int16_t* code) {
     }
     sqlite3_finalize(s);
     if (!attached) {
-        *code = fail(kNoFile, "cannot open the attribute database " + name + ": " + sqlite3_errmsg(h.db));
+        *code = fail(kNoFile, damaged(db_file_text(h.folder, name), sqlite3_errmsg(h.db)));
         return nullptr;
     }
     Shape shape;

@@ -234,8 +234,10 @@ bool session_open(const std::string& native, const std::string& shown) {
 
 // Attaches the attribute databases the statement names (the files of the folder whose
 // plain names stand in it as identifiers), keeping those attached for an earlier request
-// when they are still the same files, and lets go of the rest.
-bool session_attach(const Target& t, const std::string& statement) {
+// when they are still the same files, and lets go of the rest. A file that is no sound
+// database is left out (a word of the statement may name a column and a file alike);
+// why goes to `left_out`, for the message should the statement then fail.
+bool session_attach(const Target& t, const std::string& statement, std::string* left_out) {
     std::vector<Attached> needed;
     std::set<std::string> seen;  // upper case
     seen.insert(upper_ascii(t.relation));
@@ -271,7 +273,8 @@ bool session_attach(const Target& t, const std::string& statement) {
     }
     g_session.attached = kept;
     for (Attached& a : needed) {
-        if (a.schema.empty()) {
+        const bool fresh = a.schema.empty();
+        if (fresh) {
             a.schema = "a" + std::to_string(g_session.next_schema++);
             sqlite3_stmt* s = nullptr;
             bool ok = sqlite3_prepare_v2(db, ("ATTACH DATABASE ?1 AS " + a.schema).c_str(), -1, &s, nullptr) == SQLITE_OK;
@@ -281,22 +284,27 @@ bool session_attach(const Target& t, const std::string& statement) {
             }
             sqlite3_finalize(s);
             if (!ok) {
-                fail(kSqlFailed, "cannot open the attribute database " + a.name + ": " + sqlite3_errmsg(db));
-                return false;
+                *left_out = damaged(db_file_text(t.folder, a.name), sqlite3_errmsg(db));
+                continue;
             }
             exec(db, "PRAGMA " + a.schema + ".cache_size = " + kCacheSize);
-            g_session.attached.push_back(a);
         }
         Shape shape;
         if (store_read_shape(db, a.schema, db_file_text(t.folder, a.name), &shape) != kOk) {
-            fail(kSqlFailed, last_error());
-            return false;
+            *left_out = last_error();
+            exec(db, "DETACH " + a.schema);
+            if (!fresh) {
+                std::erase_if(g_session.attached, [&](const Attached& b) { return b.schema == a.schema; });
+            }
+            continue;
         }
+        if (fresh) g_session.attached.push_back(a);
         if (!exec(db, "CREATE TEMP VIEW " + quoted(a.name) + " AS SELECT * FROM " + a.schema + ".pellor_records")) {
             fail(kSqlFailed, "cannot show " + a.name + ": " + sqlite3_errmsg(db));
             return false;
         }
     }
+    clear_error();
     return true;
 }
 
@@ -397,9 +405,10 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
     if (find_db_file(t.folder, t.relation.c_str(), &native) != kOk) return fail(kSqlFailed, last_error());
     const std::string shown = db_file_text(t.folder, t.relation);
     Shape shape;
+    std::string left_out;
     if (!session_open(native, shown)) return kSqlFailed;
     if (store_read_shape(g_session.db, "main", shown, &shape) != kOk || !relation_view(t, shape) ||
-        !session_attach(t, text)) {
+        !session_attach(t, text, &left_out)) {
         const std::string why = last_error();
         session_close();
         return fail(kSqlFailed, why);
@@ -417,7 +426,7 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
         const std::string why = stmt == nullptr && sqlite3_errcode(db) == SQLITE_OK ? "the statement is empty"
                                                                                     : sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
-        return fail(kSqlFailed, "the statement was refused: " + why);
+        return fail(kSqlFailed, "the statement was refused: " + why + (left_out.empty() ? "" : " (" + left_out + ")"));
     }
     g_stmt = stmt;
     // Only blanks and comments may follow the one statement.

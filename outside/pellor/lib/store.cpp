@@ -62,10 +62,6 @@ bool columns_of(sqlite3* db, const std::string& schema, const char* table, std::
     return rc == SQLITE_DONE;
 }
 
-std::string damaged(const std::string& shown, const std::string& why) {
-    return shown + " is not an attribute database or is damaged: " + why;
-}
-
 std::string fields_ddl(const std::vector<FieldDef>& fields) {
     std::string sql = "CREATE TABLE pellor_records(DBKEY TEXT PRIMARY KEY NOT NULL";
     for (const FieldDef& f : fields) {
@@ -75,6 +71,10 @@ std::string fields_ddl(const std::vector<FieldDef>& fields) {
 }
 
 }  // namespace
+
+std::string damaged(const std::string& shown, const std::string& why) {
+    return shown + " is not an attribute database or is damaged: " + why;
+}
 
 std::string quoted(const std::string& name) {
     std::string q = "\"";
