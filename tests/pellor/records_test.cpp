@@ -145,6 +145,11 @@ TEST_F(Records, NamesThatAreNotPlainAreRefused) {
     int16_t count = 0;
     EXPECT_EQ(KroDbInit(h_, "rooms", &count), KRO_OK) << "found without regard to case";
     EXPECT_EQ(KroDbInit(h_, "NOSUCH", &count), KRO_DB_NODBF);
+    // The folder is joined to the name with a separator when it has none at its end.
+    int16_t key_length = 0;
+    const int32_t other = KroDbOpen("PLAN", dir_.substr(0, dir_.size() - 1).c_str(), "", &key_length, nullptr);
+    EXPECT_NE(other, 0) << last_error();
+    EXPECT_EQ(KroDbClose(other), KRO_OK);
 }
 
 TEST_F(Records, FieldsAreCheckedByNumberAndWidth) {

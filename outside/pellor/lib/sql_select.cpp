@@ -17,6 +17,7 @@
 #include <set>
 
 #include "core.h"
+#include "kr/codepage.h"
 
 namespace pellor {
 
@@ -167,13 +168,6 @@ std::vector<Stretch> sql_stretches(const std::string& s) {
     return out;
 }
 
-std::string upper_ascii(const std::string& s) {
-    std::string u = s;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return u;
-}
-
 // The relation database a request works on.
 struct Target {
     std::string folder;
@@ -240,9 +234,9 @@ bool session_open(const std::string& native, const std::string& shown) {
 bool session_attach(const Target& t, const std::string& statement, std::string* left_out) {
     std::vector<Attached> needed;
     std::set<std::string> seen;  // upper case
-    seen.insert(upper_ascii(t.relation));
+    seen.insert(kr::cp1252_upper(t.relation));
     for (const std::string& word : sql_identifiers(statement)) {
-        const std::string upper = upper_ascii(word);
+        const std::string upper = kr::cp1252_upper(word);
         if (seen.count(upper) || !plain_name(word.c_str())) continue;
         seen.insert(upper);
         Attached a;

@@ -6,9 +6,10 @@
 //   pellor_fields     (number, name, class, type, width, decimals): the fields in order
 //   pellor_relations  (DBKEY, ATTRDB, OBJID, DWGNAME): key -> attribute database, object
 //   pellor_records    (DBKEY, one column per field): the data records
-// The file says it is ours through SQLite's application id and a format number. A file is trusted in nothing: before use its
-// objects, tables and columns are checked to be exactly what the library makes, so a
-// damaged or foreign file is refused with a reason rather than half read.
+// The file says it is ours through SQLite's application id and a format number. A file
+// is trusted in nothing: before use its objects, tables and columns are checked to be
+// exactly what the library makes, so a damaged or foreign file is refused with a reason
+// rather than half read.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <set>
 
 #include "core.h"
+#include "kr/codepage.h"
 #include "kr/paths.h"
 
 namespace pellor {
@@ -240,9 +242,7 @@ int16_t store_create(const std::string& folder, const std::string& name, int key
     std::set<std::string> names;
     for (const FieldDef& f : fields) {
         if (!field_def_ok(f, &why)) return fail(kError, why);
-        std::string upper;
-        for (char c : f.name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        if (!names.insert(upper).second) return fail(kError, "the field " + f.name + " is named twice");
+        if (!names.insert(kr::cp1252_upper(f.name)).second) return fail(kError, "the field " + f.name + " is named twice");
     }
 
     const std::string shown = db_file_text(folder, name);
