@@ -162,6 +162,20 @@ TEST_F(Sql, ResultsComeOneRowACallAndAreCut) {
     EXPECT_EQ(KroDbSqlGetResults(0, text, &more), PELLOR_SQL_FAILED);
 }
 
+// A selection left half fetched does not keep a command's changes from the files.
+TEST_F(Sql, ACommandsChangesAreKeptOverAnUnfinishedSelection) {
+    ASSERT_EQ(KroDbSqlMakeRequest(h_, "SELECT OBJID FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY"), KRO_OK);
+    char text[41];
+    int16_t more = 0;
+    ASSERT_EQ(KroDbSqlGetResults(0, text, &more), KRO_OK);
+    ASSERT_EQ(more, 1);
+    ASSERT_EQ(add(h_, "R4", 14), KRO_OK);
+    EXPECT_EQ(KroDbClose(h_), KRO_OK) << last_error();
+    h_ = 0;
+    EXPECT_EQ(KroDbSqlGetResults(0, text, &more), PELLOR_SQL_FAILED) << "the selection was ended";
+    EXPECT_EQ(rows("PLAN", "pellor_relations"), 4);
+}
+
 // A word of a statement may name a column and a file that is no database alike.
 TEST_F(Sql, AFileThatIsNoDatabaseDoesNotStopAStatement) {
     write("OWNER.dbf", "owners, as a text file");

@@ -171,6 +171,9 @@ int16_t record_load(Handle& h, const std::string& key, const std::string& name, 
 int16_t relation_find(Handle& h, const std::string& key, std::string* name, int32_t* id);
 
 // ---- SQL selection (sql_select.cpp) --------------------------------------------------
+// Ends a selection whose rows are still being fetched: its read would keep a commit
+// from the files until SQLite gives up waiting, and the command's changes would be lost.
+void sql_end_request();
 // The statement with the folder written before names taken away, outside quotes and
 // comments. Exposed for the tests of that rule.
 std::string sql_strip_folder(const std::string& statement, const std::string& folder);

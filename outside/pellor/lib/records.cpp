@@ -185,6 +185,7 @@ int32_t KroDbClose(int32_t id) {
     int32_t result = kOk;
     if (h->in_change) {
         statements_reset(*h);
+        sql_end_request();
         if (!exec(h->db, "COMMIT")) {
             result = db_failure(h->db, "the changes to " + h->relation + " could not be kept");
             exec(h->db, "ROLLBACK");

@@ -321,6 +321,8 @@ bool relation_view(const Target& t, const Shape& shape) {
 
 }  // namespace
 
+void sql_end_request() { request_end(); }
+
 std::string sql_strip_folder(const std::string& statement, const std::string& folder) {
     std::string out;
     for (const Stretch& st : sql_stretches(statement)) {
