@@ -109,7 +109,7 @@ extern "C" {
 int32_t KroDbOpen(const char* relation, const char* folder, const char* drawing, int16_t* key_length, char* work);
 // 3: commits and closes. 0 is accepted (nothing to close). KRO_OK, KRO_ERROR for a handle
 // that is not live, KRO_DB_BADREC when the changes could not be committed (they are
-// rolled back and lost).
+// rolled back and lost). A commit ends an SQL selection still being fetched.
 int32_t KroDbClose(int32_t h);
 
 // ---- Records ---------------------------------------------------------------
