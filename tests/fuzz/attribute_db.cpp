@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,10 @@ void setup() {
     char pattern[] = "/tmp/fuzz-attr-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     g_dir = std::string(pattern) + "/";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_dir, ignored);
+    });
     PELLOR_FIELD_DEF f[2] = {};
     std::strcpy(f[0].name, "ROOM");
     f[0].type = 'C';
