@@ -218,7 +218,7 @@ inline bytes stairs_attributes() {
 inline old_record stairs_frame_old() {
     old_record r;
     r.id = 101, r.min_x = -100, r.min_y = -100, r.max_x = 100, r.max_y = 0, r.ref_x = -100, r.ref_y = -100;
-    r.colour = 1, r.weight = 1, r.style = 0, r.word38 = 7, r.word54 = 9;
+    r.colour = 1, r.weight = 1, r.style = 0;
     bytes p;
     point_absolute(p, 1, -100, -100);     // move to the corner
     point_delta(p, 2, 2, 3, 200, 0);      // int16 deltas of x and y
@@ -233,7 +233,7 @@ inline old_record stairs_frame_old() {
 inline current_record stairs_frame_current() {
     current_record r;
     r.id = 101, r.min_x = -100, r.min_y = -100, r.max_x = 100, r.max_y = 0, r.ref_x = -100, r.ref_y = -100;
-    r.colour = 1, r.weight = 1, r.word66 = 7, r.word68 = 9;
+    r.colour = 1, r.weight = 1;
     bytes after;
     zeros(after, 4);
     r.body = current_lineset({1, 2, 2, 2, 2}, {{0, 0, 0}, {200, 0, 0}, {200, 100, 0}, {0, 100, 0}, {0, 0, 0}}, after);
