@@ -72,7 +72,8 @@ translator_result symbol_check_image(symbol_conversion* c) {
     if (!f.has_version || !(number > -32769.0 && number < 32768.0)) return TX_BAD_VERSION;
     c->version = static_cast<int16_t>(number);
     if (c->version < kOldestVersion || c->version > kCurrentVersion) return TX_BAD_VERSION;
-    c->header_length = f.has_length ? static_cast<int32_t>(std::clamp<long>(f.length, -1, INT32_MAX)) : -1;
+    c->has_header_length = f.has_length;
+    c->header_length = f.length;
     if (c->version == kCurrentVersion && f.has_units && f.smallest == c->units.smallest_unit &&
         f.design == c->units.design_unit)
         return TX_ALREADY_CONVERTED;
@@ -88,22 +89,20 @@ translator_result symbol_check_image(symbol_conversion* c) {
 
 bool convert_symbol_image(symbol_conversion* c) {
     const bool current = c->version == kCurrentVersion;
-    const int32_t base = current ? kHeaderBytes : kOldHeaderBytes;
-    const int32_t old_length = c->header_length;
-    if (old_length < base || static_cast<size_t>(old_length) > c->size) {
+    const long base = current ? kHeaderBytes : kOldHeaderBytes;
+    if (!c->has_header_length) return fail(c, "the header gives no header length");
+    const long old_length = c->header_length;
+    if (old_length < base || static_cast<unsigned long>(old_length) > c->size) {
         char text[160];
-        if (old_length < 0)
-            std::snprintf(text, sizeof text, "the header gives no header length");
-        else
-            std::snprintf(text, sizeof text, "the header length %d lies outside the file (%d to %zu bytes)",
-                          static_cast<int>(old_length), static_cast<int>(base), c->size);
+        std::snprintf(text, sizeof text, "the header length %ld lies outside the file (%ld to %zu bytes)", old_length,
+                      base, c->size);
         return fail(c, text);
     }
-    const int32_t length = current ? old_length : old_length + (kHeaderBytes - kOldHeaderBytes);
+    const long length = current ? old_length : old_length + (kHeaderBytes - kOldHeaderBytes);
     if (length > kMaxHeaderLength) {
         char text[120];
-        std::snprintf(text, sizeof text, "the attribute block is too long for the header's length field (%d)",
-                      static_cast<int>(length));
+        std::snprintf(text, sizeof text, "the attribute block is too long for the header's length field (%ld)",
+                      length);
         return fail(c, text);
     }
     char header[kHeaderBytes + 8];

@@ -99,9 +99,8 @@ struct symbol_conversion {
     const uint8_t* image = nullptr;  // the file's bytes, followed by one zero byte
     size_t size = 0;                 // without that zero byte
     int16_t version = 0;             // version x 100, truncated
-    int32_t header_length = 0;       // as the header says
-    int32_t file_units = 0;          // smallest unit in a version 20.0 header
-    int32_t file_design_unit = 0;
+    bool has_header_length = false;
+    long header_length = 0;          // as the header says
     bool three_d = false;
     size_t read_pos = 0;
     translator_units units;

@@ -435,6 +435,14 @@ TEST(ConvertImage, DamagedContentsAreRefusedWithAReason) {
         bytes s = header("Vers:2D", "12.0", 21);
         i16(s, 0), i16(s, 0), i16(s, 0);
         cases.push_back({"header length inside the header", s, "lies outside the file"});
+        bytes neg = header("Vers:2D", "12.0", -5);
+        i16(neg, 0), i16(neg, 0), i16(neg, 0);
+        cases.push_back({"negative header length", neg, "lies outside the file"});
+        bytes huge = header("Vers:2D", "12.0", 0);
+        const std::string digits = "99999999999999999999";
+        std::copy(digits.begin(), digits.begin() + 6, huge.begin() + 13);
+        i16(huge, 0), i16(huge, 0), i16(huge, 0);
+        cases.push_back({"header length of many digits", huge, "lies outside the file"});
         bytes none = header("Vers:2D", "12.0", 0);
         std::fill(none.begin() + 13, none.begin() + 19, ' ');
         i16(none, 0), i16(none, 0), i16(none, 0);
