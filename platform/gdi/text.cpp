@@ -23,7 +23,10 @@ bool dc_fonts(Dc& dc, DcFonts& out) {
     if (f == nullptr) return false;
     double sx = dc.mm_text ? 1.0 : std::fabs(dc.scale_x), sy = dc.mm_text ? 1.0 : std::fabs(dc.scale_y);
     out.flat = font_realize(f->lf, sx, sy, false);
-    if (out.flat == nullptr) return false;
+    if (out.flat == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);  // no font file at all can be used
+        return false;
+    }
     if (f->lf.lfEscapement % 3600 == 0) {
         out.drawn = out.flat;
         return true;
@@ -180,7 +183,11 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     if (dc == nullptr || (text == nullptr && length > 0)) return FALSE;
     if (dc->meta) return meta_text(*dc, x, y, options, rect, text, length, dx) ? TRUE : FALSE;
     dc_check_colours(*dc);
-    if (dc->printer) return printer_text(*dc, x, y, text, static_cast<int>(length)) ? TRUE : FALSE;
+    if (dc->printer) {
+        if ((options & ETO_OPAQUE) && rect)
+            printer_rect_fill(*dc, dc_map(*dc, rect->left, rect->top), dc_map(*dc, rect->right, rect->bottom), dc->s.bk);
+        return printer_text(*dc, x, y, text, static_cast<int>(length), dx) ? TRUE : FALSE;
+    }
     RECT area{0, 0, 0, 0};
     if (rect) {
         DPoint a = dc_map(*dc, rect->left, rect->top), b = dc_map(*dc, rect->right, rect->bottom);
