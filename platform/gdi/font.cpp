@@ -109,10 +109,8 @@ FontSystem& fonts() {
         FcConfig* cfg = FcConfigCreate();
         if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue)) {
             add_named_files(fs, cfg, text);
-            if (!fs.present.empty()) {
-                fs.config = cfg;
-                cfg = nullptr;
-            }
+            fs.config = cfg;  // kept without fonts too: its substitutions name what is wanted
+            cfg = nullptr;
         }
         if (cfg) FcConfigDestroy(cfg);
     }
@@ -274,7 +272,7 @@ bool font_match(const LOGFONTA& lf, FontMatch& m) {
     FontSystem& fs = fonts();
     m = FontMatch{};
     std::string wanted;
-    if (fs.config != nullptr && match_in(fs.config, lf, fs.meant, m, &wanted)) {
+    if (fs.config != nullptr && match_in(fs.config, lf, fs.meant, m, &wanted) && !fs.present.empty()) {
         if (!wanted.empty() && wanted != m.family && !listed(fs.present, wanted)) {
             m.substituted = true;
             m.wanted = wanted;
@@ -292,7 +290,7 @@ bool font_match(const LOGFONTA& lf, FontMatch& m) {
 
 std::vector<std::string> font_families() {
     FontSystem& fs = fonts();
-    if (fs.config != nullptr) return fs.present;
+    if (!fs.present.empty()) return fs.present;
     std::vector<std::string> out;
     FcConfig* sys = system_fonts(fs);
     FcFontSet* set = sys ? FcConfigGetFonts(sys, FcSetSystem) : nullptr;
