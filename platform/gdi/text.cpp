@@ -105,15 +105,45 @@ Placed draw_string(Dc& dc, DcFonts& fonts, DPoint ref, const char* s, int n, con
         const Glyph& g = font_glyph(drawn, static_cast<uint8_t>(s[i]));
         int64_t gx = static_cast<int64_t>(std::floor(penx + 0.5)) + g.left;
         int64_t gy = static_cast<int64_t>(std::floor(peny + 0.5)) - g.top;
-        for (int32_t r = 0; r < g.rows; ++r) {
-            const uint8_t* row = &g.bits[static_cast<size_t>(r) * g.pitch];
-            for (int32_t c = 0; c < g.width; ++c) {
-                if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
-                int64_t x = gx + c, y = gy + r;
-                if (!in_clip(dc, x, y)) continue;
-                surf.row(static_cast<int32_t>(y))[x] = dc.text_px;
-                changed = rect_bounds(changed, RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
-                                                    static_cast<LONG>(y + 1)});
+        const RECT& box = dc.clip_box;
+        if (dc.clip_rects.size() == 1 && gx >= box.left && gy >= box.top && gx + g.width <= box.right &&
+            gy + g.rows <= box.bottom) {
+            // Wholly inside a one-rectangle clip: no test a pixel, and the changed area
+            // grows once a glyph.
+            int32_t left = INT32_MAX, right = -1, top = -1, bottom = -1;
+            const int32_t bytes = (g.width + 7) >> 3;
+            for (int32_t r = 0; r < g.rows; ++r) {
+                const uint8_t* row = &g.bits[static_cast<size_t>(r) * g.pitch];
+                uint32_t* out = surf.row(static_cast<int32_t>(gy + r)) + gx;
+                for (int32_t b = 0; b < bytes; ++b) {
+                    const uint8_t bits = row[b];
+                    if (bits == 0) continue;
+                    for (int32_t k = 0; k < 8; ++k) {
+                        if (!(bits & (0x80 >> k))) continue;
+                        const int32_t c = (b << 3) + k;
+                        if (c >= g.width) break;
+                        out[c] = dc.text_px;
+                        left = std::min(left, c);
+                        right = std::max(right, c);
+                    }
+                    if (top < 0) top = r;
+                    bottom = r;
+                }
+            }
+            if (right >= 0)
+                changed = rect_bounds(changed, RECT{static_cast<LONG>(gx + left), static_cast<LONG>(gy + top),
+                                                    static_cast<LONG>(gx + right + 1), static_cast<LONG>(gy + bottom + 1)});
+        } else {
+            for (int32_t r = 0; r < g.rows; ++r) {
+                const uint8_t* row = &g.bits[static_cast<size_t>(r) * g.pitch];
+                for (int32_t c = 0; c < g.width; ++c) {
+                    if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
+                    int64_t x = gx + c, y = gy + r;
+                    if (!in_clip(dc, x, y)) continue;
+                    surf.row(static_cast<int32_t>(y))[x] = dc.text_px;
+                    changed = rect_bounds(changed, RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
+                                                        static_cast<LONG>(y + 1)});
+                }
             }
         }
         if (dx) {

@@ -390,3 +390,31 @@ TEST(FontDevices, PngPagesRasteriseTheText) {
     EXPECT_GT(dark, 2000);
     EXPECT_EQ(pic.at(37 + 1200, 37 + 1400), 0xFFFFFFu);
 }
+
+TEST(FontStyles, GlyphsInsideOneClipRectangleDrawAsElsewhere) {
+    // Glyphs wholly inside a one-rectangle clip take a quick path; a clip of several
+    // rectangles (the bitmap less a corner pixel no text reaches) takes the general one.
+    // Same pixels.
+    auto scene = [](Canvas& c, bool split) {
+        if (split) ExcludeClipRect(c.dc, c.w - 1, c.h - 1, c.w, c.h);
+        int y = 20;
+        for (int height : {-9, -13, -17, -30}) {
+            HFONT f = make_font(height, 0, height == -17 ? 200 : 0, height == -13 ? FW_BOLD : FW_NORMAL, height == -30,
+                                height == -30, height == -9);
+            HGDIOBJ old = SelectObject(c.dc, f);
+            TextOutA(c.dc, 4, y, "Quick glyphs: AVWgjq{}|", 23);
+            TextOutA(c.dc, 180, y, "edge", 4);  // partly outside the bitmap
+            SelectObject(c.dc, old);
+            DeleteObject(f);
+            y += 40;
+        }
+    };
+    Canvas quick(200, 180), general(200, 180);
+    scene(quick, false);
+    scene(general, true);
+    int differ = 0;
+    for (int y = 0; y < quick.h; ++y)
+        for (int x = 0; x < quick.w; ++x) differ += quick.at(x, y) != general.at(x, y);
+    EXPECT_GT(quick.inked(), 500);
+    EXPECT_EQ(differ, 0);
+}
