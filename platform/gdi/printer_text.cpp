@@ -149,6 +149,20 @@ cairo_font_face_t* cairo_face(const std::string& family, bool italic, bool bold,
 
 }  // namespace
 
+bool printer_text_advances(Dc& dc, const char* text, int length, double* advances, double* height) {
+    PrinterDevice* p = dc.printer;
+    if (p == nullptr || length < 0) return false;
+    const Font* font = object<Font>(dc.s.font);
+    const LOGFONTA lf = font ? font->lf : LOGFONTA{};
+    char face_name[LF_FACESIZE + 1] = {};
+    std::memcpy(face_name, lf.lfFaceName, LF_FACESIZE);
+    const PdfFont& f = pdf_font_measures(face_name[0] ? face_name : "Liberation Sans", lf.lfItalic != 0, lf.lfWeight >= 600);
+    const Placement pl = place(dc, *p, f, lf, DPoint{0, 0}, text, length, nullptr);
+    for (int i = 0; i < length; ++i) advances[i] = pl.advances[static_cast<size_t>(i)];
+    if (height != nullptr) *height = (f.ascent + f.descent) * pl.em;
+    return true;
+}
+
 bool printer_text(Dc& dc, int x, int y, const char* text, int length, const INT* dx) {
     PrinterDevice* p = printer_page_of(dc);
     if (p == nullptr || length <= 0) return true;

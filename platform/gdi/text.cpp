@@ -260,6 +260,15 @@ BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int length, LPSIZE size) {
         return FALSE;
     size->cx = to_logical_x(*dc, string_width(*fonts.flat, text, length));
     size->cy = to_logical_y(*dc, fonts.flat->tm.tmHeight);
+    if (dc->printer) {
+        // A page measures as it prints: the font's own advances, unhinted.
+        std::vector<double> adv(static_cast<size_t>(length));
+        double width = 0;
+        if (printer_text_advances(*dc, text, length, adv.data(), nullptr)) {
+            for (double a : adv) width += a;
+            size->cx = to_logical_x(*dc, static_cast<int64_t>(std::floor(width + 0.5)));
+        }
+    }
     return TRUE;
 }
 
@@ -301,8 +310,14 @@ BOOL GetCharWidth32A(HDC h, UINT first, UINT last, LPINT widths) {
     Dc* dc = dc_of(h);
     DcFonts fonts;
     if (dc == nullptr || widths == nullptr || last < first || last > 255 || !dc_fonts(*dc, fonts)) return FALSE;
-    for (UINT c = first; c <= last; ++c)
-        widths[c - first] = to_logical_x(*dc, advance_px(*fonts.flat, static_cast<uint8_t>(c)));
+    for (UINT c = first; c <= last; ++c) {
+        const char ch = static_cast<char>(c);
+        double adv = 0;
+        if (dc->printer && printer_text_advances(*dc, &ch, 1, &adv, nullptr))
+            widths[c - first] = to_logical_x(*dc, static_cast<int64_t>(std::floor(adv + 0.5)));
+        else
+            widths[c - first] = to_logical_x(*dc, advance_px(*fonts.flat, static_cast<uint8_t>(c)));
+    }
     return TRUE;
 }
 

@@ -296,6 +296,10 @@ void print_page(HDC dc) {
     GetCurrentPositionEx(dc, &cur);
     EXPECT_GT(cur.x, 900);
     EXPECT_EQ(cur.y, 2000);
+    // The page measures text as it prints it.
+    SIZE along;
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "Along the line", 14, &along));
+    EXPECT_NEAR(cur.x - 300, along.cx, 1);
     const INT steps[5] = {150, 150, 150, 150, 150};
     SetTextAlign(dc, TA_LEFT | TA_BASELINE);
     ExtTextOutA(dc, 300, 2300, 0, nullptr, "Space", 5, steps);
@@ -417,4 +421,47 @@ TEST(FontStyles, GlyphsInsideOneClipRectangleDrawAsElsewhere) {
         for (int x = 0; x < quick.w; ++x) differ += quick.at(x, y) != general.at(x, y);
     EXPECT_GT(quick.inked(), 500);
     EXPECT_EQ(differ, 0);
+}
+
+TEST(FontDevices, WindowsOnTheScreenShowTheGlyphsInsideTheirVisiblePart) {
+    kr::screen_init(400, 200);
+    kr::screen_take_changes();
+    HRGN visible = CreateRectRgn(50, 20, 250, 120);
+    HDC dc = kr::screen_dc_create(POINT{50, 20}, visible);
+    DeleteObject(visible);
+    ASSERT_TRUE(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 0));
+    HFONT f = make_font(-24, 0, 0, FW_BOLD, false, false, false);
+    SelectObject(dc, f);
+    TextOutA(dc, 10, 10, "Window text running past the edge", 33);
+    const kr::Surface& s = kr::screen_surface();
+    RECT ink{400, 200, -1, -1};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (s.at(x, y) == kr::pixel_of(RGB(255, 255, 0))) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.right = std::max<LONG>(ink.right, x + 1);
+                ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+            }
+    EXPECT_GE(ink.left, 60);
+    EXPECT_GE(ink.top, 30);
+    EXPECT_LE(ink.right, 250);  // cut at the window's edge
+    EXPECT_GT(ink.right, 240);
+    EXPECT_LT(ink.bottom, 70);
+    RECT changed{400, 200, -1, -1};
+    for (const RECT& r : kr::screen_take_changes()) {
+        changed.left = std::min(changed.left, r.left);
+        changed.top = std::min(changed.top, r.top);
+        changed.right = std::max(changed.right, r.right);
+        changed.bottom = std::max(changed.bottom, r.bottom);
+    }
+    EXPECT_LE(changed.left, ink.left);
+    EXPECT_LE(changed.top, ink.top);
+    EXPECT_GE(changed.right, ink.right);
+    EXPECT_GE(changed.bottom, ink.bottom);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+    kr::screen_dc_release(dc);
 }
