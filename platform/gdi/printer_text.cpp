@@ -42,13 +42,14 @@ Placement place(Dc& dc, const PrinterDevice& p, const PdfFont& f, const LOGFONTA
     Placement pl;
     const double sx = std::fabs(dc.scale_x), sy = std::fabs(dc.scale_y);
     // lfHeight < 0 is the em, > 0 the cell (ascent and descent); none prints at ten points.
-    if (lf.lfHeight < 0)
-        pl.em = -lf.lfHeight * sy;
-    else if (lf.lfHeight > 0)
-        pl.em = lf.lfHeight * sy / (f.ascent + f.descent);
+    const double height = static_cast<double>(lf.lfHeight);
+    if (height < 0)
+        pl.em = -height * sy;
+    else if (height > 0)
+        pl.em = height * sy / (f.ascent + f.descent);
     else
         pl.em = p.dpi * 10.0 / 72.0;
-    if (lf.lfWidth > 0 && f.avg_width > 0) pl.ratio = lf.lfWidth * sx / (f.avg_width * pl.em);
+    if (lf.lfWidth > 0 && f.avg_width > 0 && pl.em > 0) pl.ratio = lf.lfWidth * sx / (f.avg_width * pl.em);
     const double a = (lf.lfEscapement % 3600) * M_PI / 1800.0;
     pl.ux = std::cos(a);
     pl.uy = -std::sin(a);
@@ -179,6 +180,9 @@ bool printer_text(Dc& dc, int x, int y, const char* text, int length, const INT*
 
     const PdfFont& measures = pdf_font_measures(family, italic, bold);
     const Placement pl = place(dc, *p, measures, lf, at, text, length, dx);
+    // A font too small to see or far larger than any paper draws nothing (and leaves the
+    // page's drawing state alone).
+    if (!(pl.em >= 0.01 && pl.em <= 1e6 && pl.ratio <= 1e4)) return true;
     const double asc = measures.ascent * pl.em, desc = measures.descent * pl.em;
     const double u_from = measures.underline_pos * pl.em, u_to = u_from + std::max(1.0, measures.underline_size * pl.em);
     const double s_from = -measures.strike_pos * pl.em, s_to = s_from + std::max(1.0, measures.strike_size * pl.em);
