@@ -255,8 +255,10 @@ TEST(TtextLayout, DefinitionsAreMeasuredOnce) {
     d.texttype = KRO_TRUETYPE_RTF;
     std::strcpy(d.string, "{\\rtf1\\ansi Hello}");
     ASSERT_EQ(ttext_layout(&d, env), kRtfOk);
-    EXPECT_EQ(d.size.x, width12(s.dc, "Hello"));
-    EXPECT_GT(d.size.y, 0);
+    // The record is packed: its fields are read into locals before they are compared.
+    const int32_t width = d.size.x, height = d.size.y;
+    EXPECT_EQ(width, width12(s.dc, "Hello"));
+    EXPECT_GT(height, 0);
     // A positive size stands: the text is not read again.
     std::strcpy(d.string, "{\\rtf1 broken");
     EXPECT_EQ(ttext_layout(&d, env), kRtfOk);
@@ -273,10 +275,11 @@ TEST(TtextLayout, DefinitionsAreMeasuredOnce) {
     GlobalUnlock(h);
     p.strhdl = static_cast<int32_t>(h.v);
     ASSERT_EQ(ttext_layout(&p, env), kRtfOk);
-    EXPECT_EQ(p.size.x, width12(s.dc, "Hello", true));
+    const int32_t plain_width = p.size.x, plain_height = p.size.y;
+    EXPECT_EQ(plain_width, width12(s.dc, "Hello", true));
     double one[2];
     ASSERT_EQ(ttext_layout_plain("Hello", 5, "Arial", 12, 1, env, one), kRtfOk);
-    EXPECT_EQ(p.size.y, 2 * one[1]);
+    EXPECT_EQ(plain_height, 2 * one[1]);
     GlobalFree(h);
     KRO_TRUETYPE_DEFN bad{};
     bad.texttype = 3;
