@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "font_internal.h"
+#include "kr/fonts.h"
 
 namespace kr::gdi {
 namespace {
@@ -23,8 +25,18 @@ constexpr size_t kCacheSize = 32;
 struct FontSystem {
     bool tried = false;
     FT_Library library = nullptr;
-    FcConfig* config = nullptr;
+    FcConfig* config = nullptr;         // the program's own, NULL when it has no font
+    FcConfig* system = nullptr;         // the machine's, made when the own one cannot serve
+    bool system_tried = false;
+    std::vector<std::string> meant;     // families the configuration maps faces onto
+    std::vector<std::string> present;   // families of the files it could add
+    std::vector<std::string> missing;   // files it names that are not there
 };
+
+std::string& config_override() {
+    static std::string path;
+    return path;
+}
 
 struct CacheEntry {
     std::string key;
@@ -39,43 +51,79 @@ std::string program_folder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Adds the font files the configuration names (the absolute paths of its <glob>
-// elements): fontconfig then neither scans a folder nor writes a cache. False when none
-// could be added.
-bool add_named_files(FcConfig* cfg, const std::string& conf) {
-    std::FILE* f = std::fopen(conf.c_str(), "rb");
-    if (f == nullptr) return false;
+std::string read_text(const std::string& path) {
     std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return text;
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     std::fclose(f);
-    bool any = false;
-    for (size_t at = 0; (at = text.find("<glob>", at)) != std::string::npos;) {
-        size_t start = at + 6, end = text.find("</glob>", start);
+    return text;
+}
+
+// The texts between `open` and `close`: each one, or (with `after`) those right after it.
+std::vector<std::string> elements(const std::string& text, const char* after, const char* open, const char* close) {
+    std::vector<std::string> out;
+    const std::string lead = std::string(after) + open;
+    for (size_t at = 0; (at = text.find(lead, at)) != std::string::npos;) {
+        const size_t start = at + lead.size();
+        const size_t end = text.find(close, start);
         if (end == std::string::npos) break;
-        std::string path = text.substr(start, end - start);
+        out.push_back(text.substr(start, end - start));
         at = end;
-        if (path.empty() || path[0] != '/' || path.find('*') != std::string::npos) continue;
-        if (FcConfigAppFontAddFile(cfg, reinterpret_cast<const FcChar8*>(path.c_str()))) any = true;
     }
-    return any;
+    return out;
+}
+
+bool listed(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Adds the font files the configuration names (the absolute paths of its <glob>
+// elements): fontconfig then neither scans a folder nor writes a cache. Those that cannot
+// be added are kept as missing.
+void add_named_files(FontSystem& fs, FcConfig* cfg, const std::string& text) {
+    for (const std::string& path : elements(text, "", "<glob>", "</glob>")) {
+        if (path.empty() || path[0] != '/' || path.find('*') != std::string::npos) continue;
+        if (!FcConfigAppFontAddFile(cfg, reinterpret_cast<const FcChar8*>(path.c_str()))) fs.missing.push_back(path);
+    }
+    FcFontSet* set = FcConfigGetFonts(cfg, FcSetApplication);
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcChar8* fam = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch &&
+            !listed(fs.present, reinterpret_cast<const char*>(fam)))
+            fs.present.push_back(reinterpret_cast<const char*>(fam));
+    }
 }
 
 FontSystem& fonts() {
     static FontSystem fs;
     if (!fs.tried) {
         fs.tried = true;
-        if (FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
-        std::string conf = program_folder() + "/fonts.conf";
+        if (fs.library == nullptr && FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
+        std::string conf = config_override().empty() ? program_folder() + "/fonts.conf" : config_override();
+        const std::string text = read_text(conf);
+        for (const char* tag : {"<accept>", "<prefer>"})
+            for (const std::string& fam : elements(text, tag, "<family>", "</family>"))
+                if (!listed(fs.meant, fam)) fs.meant.push_back(fam);
         FcConfig* cfg = FcConfigCreate();
-        if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue) &&
-            add_named_files(cfg, conf)) {
-            fs.config = cfg;
-        } else if (cfg) {
-            FcConfigDestroy(cfg);
+        if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue)) {
+            add_named_files(fs, cfg, text);
+            fs.config = cfg;  // kept without fonts too: its substitutions name what is wanted
+            cfg = nullptr;
         }
+        if (cfg) FcConfigDestroy(cfg);
     }
     return fs;
+}
+
+// The machine's own fonts: the last resort when the program's are missing.
+FcConfig* system_fonts(FontSystem& fs) {
+    if (!fs.system_tried) {
+        fs.system_tried = true;
+        fs.system = FcInitLoadConfigAndFonts();
+    }
+    return fs.system;
 }
 
 std::list<CacheEntry>& cache() {
@@ -97,10 +145,11 @@ const char* generic_family(BYTE pitch_and_family) {
     return "sans-serif";
 }
 
-// The file of the face that best matches the LOGFONT.
-bool match_file(const LOGFONTA& lf, std::string& file, int& index, std::string& family) {
-    FontSystem& fs = fonts();
-    if (fs.config == nullptr) return false;
+// The file of the face that best matches the LOGFONT in one configuration; `wanted`
+// receives the first family asked for (after the configuration's substitutions) that the
+// configuration means to have.
+bool match_in(FcConfig* cfg, const LOGFONTA& lf, const std::vector<std::string>& meant, FontMatch& m,
+              std::string* wanted) {
     FcPattern* pat = FcPatternCreate();
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
@@ -108,20 +157,28 @@ bool match_file(const LOGFONTA& lf, std::string& file, int& index, std::string& 
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic_family(lf.lfPitchAndFamily)));
     FcPatternAddInteger(pat, FC_WEIGHT, lf.lfWeight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(fs.config, pat, FcMatchPattern);
+    FcConfigSubstitute(cfg, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
+    if (wanted != nullptr) {
+        FcChar8* fam = nullptr;
+        for (int i = 0; FcPatternGetString(pat, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
+            if (listed(meant, reinterpret_cast<const char*>(fam))) {
+                *wanted = reinterpret_cast<const char*>(fam);
+                break;
+            }
+    }
     FcResult result;
-    FcPattern* found = FcFontMatch(fs.config, pat, &result);
+    FcPattern* found = FcFontMatch(cfg, pat, &result);
     FcPatternDestroy(pat);
     if (found == nullptr) return false;
     FcChar8* f = nullptr;
     FcChar8* fam = nullptr;
     bool ok = FcPatternGetString(found, FC_FILE, 0, &f) == FcResultMatch;
     if (ok) {
-        file = reinterpret_cast<const char*>(f);
-        index = 0;
-        FcPatternGetInteger(found, FC_INDEX, 0, &index);
-        if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) family = reinterpret_cast<const char*>(fam);
+        m.file = reinterpret_cast<const char*>(f);
+        m.index = 0;
+        FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
+        if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m.family = reinterpret_cast<const char*>(fam);
     }
     FcPatternDestroy(found);
     return ok;
@@ -211,9 +268,66 @@ uint32_t cp1252_to_unicode(uint8_t c) {
     return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
 }
 
+bool font_match(const LOGFONTA& lf, FontMatch& m) {
+    FontSystem& fs = fonts();
+    m = FontMatch{};
+    std::string wanted;
+    if (fs.config != nullptr && match_in(fs.config, lf, fs.meant, m, &wanted) && !fs.present.empty()) {
+        if (!wanted.empty() && wanted != m.family && !listed(fs.present, wanted)) {
+            m.substituted = true;
+            m.wanted = wanted;
+        }
+        return true;
+    }
+    FcConfig* sys = system_fonts(fs);
+    if (sys == nullptr) return false;
+    std::vector<std::string> none;
+    if (!match_in(sys, lf, none, m, nullptr)) return false;
+    m.substituted = true;
+    m.wanted = wanted;
+    return true;
+}
+
+std::vector<std::string> font_families() {
+    FontSystem& fs = fonts();
+    if (!fs.present.empty()) return fs.present;
+    std::vector<std::string> out;
+    FcConfig* sys = system_fonts(fs);
+    FcFontSet* set = sys ? FcConfigGetFonts(sys, FcSetSystem) : nullptr;
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcChar8* fam = nullptr;
+        FcChar8* format = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0)
+            continue;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch &&
+            !listed(out, reinterpret_cast<const char*>(fam)))
+            out.push_back(reinterpret_cast<const char*>(fam));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> fonts_missing() { return fonts().missing; }
+
+void config_path_set(const std::string& path) { config_override() = path; }
+
+void fonts_reset() {
+    FontSystem& fs = fonts();
+    for (CacheEntry& e : cache()) free_font(e.font.get());
+    cache().clear();
+    if (fs.config) FcConfigDestroy(fs.config);
+    FT_Library lib = fs.library;
+    FcConfig* sys = fs.system;
+    bool sys_tried = fs.system_tried;
+    fs = FontSystem{};
+    fs.library = lib;
+    fs.system = sys;
+    fs.system_tried = sys_tried;
+}
+
 RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool rotated) {
-    std::string file, family;
-    int index = 0;
+    std::string family;
     // The key names the LOGFONT itself, so matching runs once a font.
     int32_t esc = rotated ? ((lf.lfEscapement % 3600) + 3600) % 3600 : 0;
     LOGFONTA norm = lf;
@@ -233,9 +347,11 @@ RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool 
         }
     }
     FontSystem& fs = fonts();
-    if (fs.library == nullptr || !match_file(norm, file, index, family)) return nullptr;
+    FontMatch m;
+    if (fs.library == nullptr || !font_match(norm, m)) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(fs.library, file.c_str(), index, &face) != 0) return nullptr;
+    if (FT_New_Face(fs.library, m.file.c_str(), m.index, &face) != 0) return nullptr;
+    family = m.family;
     auto rf = std::make_unique<RealFont>();
     rf->face = face;
     rf->family = family;
@@ -288,6 +404,24 @@ const Glyph& font_glyph(RealFont& font, uint8_t ch) {
 }
 
 }  // namespace kr::gdi
+
+namespace kr {
+
+bool font_report(const LOGFONTA& lf, FontReport* out) {
+    gdi::FontMatch m;
+    if (!gdi::font_match(lf, m)) return false;
+    if (out != nullptr) *out = FontReport{m.family, m.file, m.substituted, m.wanted};
+    return true;
+}
+
+std::vector<std::string> font_files_missing() { return gdi::fonts_missing(); }
+
+void font_config_use(const char* path) {
+    gdi::fonts_reset();
+    gdi::config_path_set(path != nullptr ? path : "");
+}
+
+}  // namespace kr
 
 using namespace kr::gdi;
 

@@ -27,6 +27,25 @@ struct RealFont {
     Glyph glyphs[256];
 };
 
+// The font file a LOGFONT is drawn with (font.cpp): from the program's configuration, or
+// the machine's fonts when the program's are missing (`substituted` then, as when the
+// family the configuration means for the face is missing).
+struct FontMatch {
+    std::string file;
+    int index = 0;
+    std::string family;
+    bool substituted = false;
+    std::string wanted;
+};
+bool font_match(const LOGFONTA& lf, FontMatch& m);
+// The families text can be drawn in, TrueType all.
+std::vector<std::string> font_families();
+std::vector<std::string> fonts_missing();
+// Forgets the configuration and the realized fonts; the next font loads `path` (empty:
+// the program's own).
+void fonts_reset();
+void config_path_set(const std::string& path);
+
 // The realized font of a LOGFONT at a device scale (device pixels per logical unit of
 // height and width); NULL when no font file can be used. The 32 fonts used last stay
 // cached: a result stays valid while fewer than 32 other fonts are realized.

@@ -525,20 +525,17 @@ void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count) {
 }
 
 PdfFont& pdf_font(PdfWriter& w, const std::string& family, bool italic, bool bold) {
+    // Faces that the screen draws from one file share one embedded font.
+    const std::string key = pdf_font_key(family, italic, bold);
     size_t index = 0;
     for (; index < w.fonts.size(); ++index) {
         const PdfFont& f = w.fonts[index];
-        if (f.family == family && f.italic == italic && f.bold == bold) break;
+        if (f.key == key) break;
     }
     if (index == w.fonts.size()) {
-        PdfFont f;
-        f.family = family;
-        f.italic = italic;
-        f.bold = bold;
+        PdfFont f = pdf_font_measures(family, italic, bold);
         f.object = new_object(w);
         f.resource = "F" + std::to_string(index + 1);
-        f.base_name = family;
-        pdf_font_load(f);
         w.fonts.push_back(std::move(f));
     }
     bool listed = false;
@@ -547,15 +544,10 @@ PdfFont& pdf_font(PdfWriter& w, const std::string& family, bool italic, bool bol
     return w.fonts[index];
 }
 
-void pdf_text(PdfWriter& w, PdfFont& font, double size, double x, double y, std::string_view text) {
-    std::string& s = w.content;
-    s += "BT /" + font.resource + ' ';
-    pdf_put(s, size);
-    s += " Tf 1 0 0 -1 ";
-    pdf_put(s, x);
-    s += ' ';
-    pdf_put(s, y);
-    s += " Tm (";
+namespace {
+
+void put_string(std::string& s, std::string_view text) {
+    s += '(';
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (c == '(' || c == ')' || c == '\\') {
@@ -569,7 +561,45 @@ void pdf_text(PdfWriter& w, PdfFont& font, double size, double x, double y, std:
             s += c;
         }
     }
-    s += ") Tj ET\n";
+    s += ')';
+}
+
+}  // namespace
+
+void pdf_text(PdfWriter& w, PdfFont& font, double size, double x, double y, std::string_view text) {
+    const double m[6] = {1, 0, 0, -1, x, y};
+    pdf_text_matrix(w, font, size, m, text, nullptr);
+}
+
+void pdf_text_matrix(PdfWriter& w, PdfFont& font, double size, const double (&m)[6], std::string_view text,
+                     const double* shifts) {
+    std::string& s = w.content;
+    s += "BT /" + font.resource + ' ';
+    pdf_put(s, size);
+    s += " Tf ";
+    for (int i = 0; i < 4; ++i) {
+        put_fine(s, m[i]);
+        s += ' ';
+    }
+    pdf_put(s, m[4]);
+    s += ' ';
+    pdf_put(s, m[5]);
+    s += " Tm ";
+    if (shifts == nullptr) {
+        put_string(s, text);
+        s += " Tj ET\n";
+        return;
+    }
+    s += '[';
+    for (size_t i = 0; i < text.size(); ++i) {
+        put_string(s, text.substr(i, 1));
+        if (i + 1 < text.size() && std::fabs(shifts[i]) >= 0.005) {
+            s += ' ';
+            pdf_put(s, shifts[i]);
+            s += ' ';
+        }
+    }
+    s += "] TJ ET\n";
 }
 
 }  // namespace kr::gdi

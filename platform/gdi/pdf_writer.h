@@ -16,12 +16,16 @@
 namespace kr::gdi {
 
 struct PdfFont {
-    std::string family;  // as asked for: the key of the cache
+    std::string family;  // as asked for
     bool italic = false, bold = false;
+    std::string key;     // the font file and face index: the key of the cache
     int object = 0;                      // the font dictionary's object number
     std::string resource;                // F1, F2, ...
     double widths[256] = {};             // advance of each code, in thousandths of the size
-    double ascent = 0.8, descent = 0.2;  // of the size
+    double ascent = 0.8, descent = 0.2;  // of the size (the em): the Windows metrics, as on the screen
+    double avg_width = 0.5;              // the average character width, of the em
+    double underline_pos = 0.1, underline_size = 0.05;  // below the baseline, of the em
+    double strike_pos = 0.26, strike_size = 0.05;       // above the baseline
     double bbox[4] = {0, -200, 1000, 800};
     std::string base_name;  // the PostScript name
     bool fixed_pitch = false, is_italic = false;
@@ -105,12 +109,22 @@ void pdf_fill_colour(PdfWriter& w, uint32_t rgb);
 // clip before; no rectangle clips everything.
 void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count);
 
-// The font of a family, slant and weight, measured and loaded once per document.
+// The font of a family, slant and weight, measured and loaded once per document: the
+// file the screen draws that face with.
 PdfFont& pdf_font(PdfWriter& w, const std::string& family, bool italic, bool bold);
+// The same measures outside a document (loaded once per font file).
+const PdfFont& pdf_font_measures(const std::string& family, bool italic, bool bold);
 // Text in single-byte codes (cp1252) with its baseline's left end at (x, y), `size`
 // pixels high, in the fill colour.
 void pdf_text(PdfWriter& w, PdfFont& font, double size, double x, double y, std::string_view text);
+// The same under a text matrix (a, b, c, d: the directions of the text's x and y axes on
+// the page) with `shifts` (when not NULL) after each character, in thousandths of the
+// size (the TJ form).
+void pdf_text_matrix(PdfWriter& w, PdfFont& font, double size, const double (&m)[6], std::string_view text,
+                     const double* shifts);
 
+// The key of a family, slant and weight: the file they are drawn from (pdf_font.cpp).
+std::string pdf_font_key(const std::string& family, bool italic, bool bold);
 // Loads the measures and file of a font (pdf_font.cpp); false leaves the defaults.
 bool pdf_font_load(PdfFont& font);
 

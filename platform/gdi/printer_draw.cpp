@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kr/codepage.h"
 #include "pdf_writer_numbers.h"
 #include "printer_internal.h"
 
@@ -189,47 +188,6 @@ void ellipse_path(PrinterDevice& p, DPoint a, DPoint b, double from, double to, 
     cairo_restore(cr);
 }
 
-// Text on a PDF page, placed as cairo placed it: the advances are the font's unhinted
-// ones, without kerning.
-bool pdf_page_text(Dc& dc, PrinterDevice& p, const LOGFONTA& lf, const std::string& face, int x, int y,
-                   std::string_view text) {
-    PdfWriter& w = *p.pdf;
-    PdfFont& font = pdf_font(w, face, lf.lfItalic != 0, lf.lfWeight >= 600);
-    const double height = lf.lfHeight != 0 ? std::fabs(lf.lfHeight * dc.scale_y) : p.dpi * 10.0 / 72.0;
-    double advance = 0;
-    for (char c : text) advance += font.widths[static_cast<unsigned char>(c)];
-    advance *= height / 1000.0;
-    const double ascent = font.ascent * height, descent = font.descent * height;
-    const DPoint at = dc_map(dc, x, y);
-    double px = static_cast<double>(at.x), py = static_cast<double>(at.y);
-    const UINT align = dc.s.align;
-    if ((align & TA_CENTER) == TA_CENTER)
-        px -= advance / 2;
-    else if (align & TA_RIGHT)
-        px -= advance;
-    if ((align & TA_BASELINE) == TA_BASELINE) {
-    } else if (align & TA_BOTTOM) {
-        py -= descent;
-    } else {
-        py += ascent;
-    }
-    if (dc.s.bk_mode == OPAQUE) {
-        pdf_fill_colour(w, dc.bk_px);
-        std::string& s = w.content;
-        pdf_put(s, px);
-        s += ' ';
-        pdf_put(s, py - ascent);
-        s += ' ';
-        pdf_put(s, advance);
-        s += ' ';
-        pdf_put(s, ascent + descent);
-        s += " re f\n";
-    }
-    pdf_fill_colour(w, dc.text_px);
-    pdf_text(w, font, height, px, py, text);
-    return true;
-}
-
 }  // namespace
 
 void printer_flush(PrinterDevice& p) {
@@ -365,48 +323,6 @@ bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
     return true;
 }
 
-bool printer_text(Dc& dc, int x, int y, const char* text, int length) {
-    PrinterDevice* p = page_of(dc);
-    if (p == nullptr || length <= 0) return true;
-    printer_flush(*p);
-    const Font* f = object<Font>(dc.s.font);
-    const LOGFONTA lf = f ? f->lf : LOGFONTA{};
-    const std::string face = lf.lfFaceName[0] ? lf.lfFaceName : "Liberation Sans";
-    if (p->pdf) return pdf_page_text(dc, *p, lf, face, x, y, std::string_view(text, static_cast<size_t>(length)));
-    cairo_t* cr = p->cr;
-    cairo_select_font_face(cr, face.c_str(), lf.lfItalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           lf.lfWeight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    // The height in logical units; a font of no height prints at ten points.
-    double height = lf.lfHeight != 0 ? std::fabs(lf.lfHeight * dc.scale_y) : p->dpi * 10.0 / 72.0;
-    cairo_set_font_size(cr, height);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    const std::string utf8 = cp1252_to_utf8(std::string_view(text, static_cast<size_t>(length)));
-    cairo_text_extents_t te;
-    cairo_text_extents(cr, utf8.c_str(), &te);
-    const DPoint at = dc_map(dc, x, y);
-    double px = at.x, py = at.y;
-    const UINT align = dc.s.align;
-    if ((align & TA_CENTER) == TA_CENTER)
-        px -= te.x_advance / 2;
-    else if (align & TA_RIGHT)
-        px -= te.x_advance;
-    if ((align & TA_BASELINE) == TA_BASELINE) {
-    } else if (align & TA_BOTTOM) {
-        py -= fe.descent;
-    } else {
-        py += fe.ascent;
-    }
-    if (dc.s.bk_mode == OPAQUE) {
-        set_colour(cr, dc.bk_px);
-        cairo_rectangle(cr, px, py - fe.ascent, te.x_advance, fe.ascent + fe.descent);
-        cairo_fill(cr);
-    }
-    set_colour(cr, dc.text_px);
-    cairo_move_to(cr, px, py);
-    cairo_show_text(cr, utf8.c_str());
-    cairo_new_path(cr);
-    return true;
-}
+PrinterDevice* printer_page_of(Dc& dc) { return page_of(dc); }
 
 }  // namespace kr::gdi

@@ -72,6 +72,13 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
 bool printer_ellipse(Dc& dc, DPoint a, DPoint b, bool fill);
 bool printer_arc(Dc& dc, DPoint a, DPoint b, DPoint start, DPoint end);
 bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour);
-bool printer_text(Dc& dc, int x, int y, const char* text, int length);
+// Text in the DC's font at a logical point (or the current position), as ExtTextOut:
+// `dx` (when not NULL) the logical advance of each character (printer_text.cpp).
+bool printer_text(Dc& dc, int x, int y, const char* text, int length, const INT* dx = nullptr);
+// The advance of each character of a text as printer_text places it (device pixels, not
+// rounded), and the height of the font's cell; false for a DC that is no printer's.
+bool printer_text_advances(Dc& dc, const char* text, int length, double* advances, double* height);
+// The printer of a DC when its page takes shapes (and the clip given to it), else NULL.
+PrinterDevice* printer_page_of(Dc& dc);
 
 }  // namespace kr::gdi

@@ -24,7 +24,10 @@ bool dc_fonts(Dc& dc, DcFonts& out) {
     if (f == nullptr) return false;
     double sx = dc.mm_text ? 1.0 : std::fabs(dc.scale_x), sy = dc.mm_text ? 1.0 : std::fabs(dc.scale_y);
     out.flat = font_realize(f->lf, sx, sy, false);
-    if (out.flat == nullptr) return false;
+    if (out.flat == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);  // no font file at all can be used
+        return false;
+    }
     if (f->lf.lfEscapement % 3600 == 0) {
         out.drawn = out.flat;
         return true;
@@ -108,15 +111,45 @@ Placed draw_string(Dc& dc, DcFonts& fonts, DPoint ref, const char* s, int n, con
         const Glyph& g = font_glyph(drawn, static_cast<uint8_t>(s[i]));
         int64_t gx = static_cast<int64_t>(std::floor(penx + 0.5)) + g.left;
         int64_t gy = static_cast<int64_t>(std::floor(peny + 0.5)) - g.top;
-        for (int32_t r = 0; r < g.rows; ++r) {
-            const uint8_t* row = &g.bits[static_cast<size_t>(r) * g.pitch];
-            for (int32_t c = 0; c < g.width; ++c) {
-                if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
-                int64_t x = gx + c, y = gy + r;
-                if (!in_clip(dc, x, y)) continue;
-                surf.row(static_cast<int32_t>(y))[x] = dc.text_px;
-                changed = rect_bounds(changed, RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
-                                                    static_cast<LONG>(y + 1)});
+        const RECT& box = dc.clip_box;
+        if (dc.clip_rects.size() == 1 && gx >= box.left && gy >= box.top && gx + g.width <= box.right &&
+            gy + g.rows <= box.bottom) {
+            // Wholly inside a one-rectangle clip: no test a pixel, and the changed area
+            // grows once a glyph.
+            int32_t left = INT32_MAX, right = -1, top = -1, bottom = -1;
+            const int32_t bytes = (g.width + 7) >> 3;
+            for (int32_t r = 0; r < g.rows; ++r) {
+                const uint8_t* row = &g.bits[static_cast<size_t>(r) * g.pitch];
+                uint32_t* out = surf.row(static_cast<int32_t>(gy + r)) + gx;
+                for (int32_t b = 0; b < bytes; ++b) {
+                    const uint8_t bits = row[b];
+                    if (bits == 0) continue;
+                    for (int32_t k = 0; k < 8; ++k) {
+                        if (!(bits & (0x80 >> k))) continue;
+                        const int32_t c = (b << 3) + k;
+                        if (c >= g.width) break;
+                        out[c] = dc.text_px;
+                        left = std::min(left, c);
+                        right = std::max(right, c);
+                    }
+                    if (top < 0) top = r;
+                    bottom = r;
+                }
+            }
+            if (right >= 0)
+                changed = rect_bounds(changed, RECT{static_cast<LONG>(gx + left), static_cast<LONG>(gy + top),
+                                                    static_cast<LONG>(gx + right + 1), static_cast<LONG>(gy + bottom + 1)});
+        } else {
+            for (int32_t r = 0; r < g.rows; ++r) {
+                const uint8_t* row = &g.bits[static_cast<size_t>(r) * g.pitch];
+                for (int32_t c = 0; c < g.width; ++c) {
+                    if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
+                    int64_t x = gx + c, y = gy + r;
+                    if (!in_clip(dc, x, y)) continue;
+                    surf.row(static_cast<int32_t>(y))[x] = dc.text_px;
+                    changed = rect_bounds(changed, RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
+                                                        static_cast<LONG>(y + 1)});
+                }
             }
         }
         if (dx) {
@@ -186,7 +219,11 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     if (dc == nullptr || (text == nullptr && length > 0)) return FALSE;
     if (dc->meta) return meta_text(*dc, x, y, options, rect, text, length, dx) ? TRUE : FALSE;
     dc_check_colours(*dc);
-    if (dc->printer) return printer_text(*dc, x, y, text, static_cast<int>(length)) ? TRUE : FALSE;
+    if (dc->printer) {
+        if ((options & ETO_OPAQUE) && rect)
+            printer_rect_fill(*dc, dc_map(*dc, rect->left, rect->top), dc_map(*dc, rect->right, rect->bottom), dc->s.bk);
+        return printer_text(*dc, x, y, text, static_cast<int>(length), dx) ? TRUE : FALSE;
+    }
     RECT area{0, 0, 0, 0};
     if (rect) {
         DPoint a = dc_map(*dc, rect->left, rect->top), b = dc_map(*dc, rect->right, rect->bottom);
@@ -229,6 +266,15 @@ BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int length, LPSIZE size) {
         return FALSE;
     size->cx = to_logical_x(*dc, string_width(*fonts.flat, text, length));
     size->cy = to_logical_y(*dc, fonts.flat->tm.tmHeight);
+    if (dc->printer) {
+        // A page measures as it prints: the font's own advances, unhinted.
+        std::vector<double> adv(static_cast<size_t>(length));
+        double width = 0;
+        if (printer_text_advances(*dc, text, length, adv.data(), nullptr)) {
+            for (double a : adv) width += a;
+            size->cx = to_logical_x(*dc, static_cast<int64_t>(std::floor(width + 0.5)));
+        }
+    }
     return TRUE;
 }
 
@@ -270,8 +316,14 @@ BOOL GetCharWidth32A(HDC h, UINT first, UINT last, LPINT widths) {
     Dc* dc = dc_of(h);
     DcFonts fonts;
     if (dc == nullptr || widths == nullptr || last < first || last > 255 || !dc_fonts(*dc, fonts)) return FALSE;
-    for (UINT c = first; c <= last; ++c)
-        widths[c - first] = to_logical_x(*dc, advance_px(*fonts.flat, static_cast<uint8_t>(c)));
+    for (UINT c = first; c <= last; ++c) {
+        const char ch = static_cast<char>(c);
+        double adv = 0;
+        if (dc->printer && printer_text_advances(*dc, &ch, 1, &adv, nullptr))
+            widths[c - first] = to_logical_x(*dc, static_cast<int64_t>(std::floor(adv + 0.5)));
+        else
+            widths[c - first] = to_logical_x(*dc, advance_px(*fonts.flat, static_cast<uint8_t>(c)));
+    }
     return TRUE;
 }
 

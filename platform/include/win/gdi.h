@@ -417,6 +417,44 @@ typedef TEXTMETRICA TEXTMETRIC;
 typedef TEXTMETRICA* LPTEXTMETRICA;
 typedef TEXTMETRICA* LPTEXTMETRIC;
 
+// Font enumeration: each family (or, for a given face, each style) once.
+#define LF_FULLFACESIZE 64
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
+struct ENUMLOGFONTEXA {
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+    BYTE elfScript[LF_FACESIZE];
+};
+typedef ENUMLOGFONTEXA ENUMLOGFONTEX;
+
+struct NEWTEXTMETRICA {
+    TEXTMETRICA tm;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+struct FONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+};
+struct NEWTEXTMETRICEXA {
+    NEWTEXTMETRICA ntmTm;
+    FONTSIGNATURE ntmFontSig;
+};
+typedef NEWTEXTMETRICEXA NEWTEXTMETRICEX;
+#define NTM_REGULAR 0x00000040
+#define NTM_BOLD 0x00000020
+#define NTM_ITALIC 0x00000001
+// The callback gets an ENUMLOGFONTEXA and a NEWTEXTMETRICEXA (passed as their first
+// members, as Win32 does); 0 stops the enumeration.
+typedef int (*FONTENUMPROCA)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD font_type, LPARAM data);
+typedef FONTENUMPROCA FONTENUMPROC;
+
 #define TA_NOUPDATECP 0
 #define TA_UPDATECP 1
 #define TA_LEFT 0
@@ -589,6 +627,12 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int length, LPSIZE size);
 BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 int GetTextFaceA(HDC dc, int size, LPSTR face);
+// The font families text can be drawn in. EnumFontFamiliesExA takes the character set and
+// face of `font` (an empty face: every family, once; a face: each of its styles);
+// EnumFontFamiliesA a face or NULL. The result is the callback's last answer (1 when it
+// was never called).
+int EnumFontFamiliesExA(HDC dc, const LOGFONTA* font, FONTENUMPROCA proc, LPARAM data, DWORD flags);
+int EnumFontFamiliesA(HDC dc, LPCSTR face, FONTENUMPROCA proc, LPARAM data);
 BOOL GetCharWidthA(HDC dc, UINT first, UINT last, LPINT widths);
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths);
 
@@ -612,6 +656,12 @@ inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, LPSIZE size) {
 }
 inline BOOL GetTextMetrics(HDC dc, LPTEXTMETRICA metrics) { return GetTextMetricsA(dc, metrics); }
 inline int GetTextFace(HDC dc, int size, LPSTR face) { return GetTextFaceA(dc, size, face); }
+inline int EnumFontFamiliesEx(HDC dc, const LOGFONTA* font, FONTENUMPROCA proc, LPARAM data, DWORD flags) {
+    return EnumFontFamiliesExA(dc, font, proc, data, flags);
+}
+inline int EnumFontFamilies(HDC dc, LPCSTR face, FONTENUMPROCA proc, LPARAM data) {
+    return EnumFontFamiliesA(dc, face, proc, data);
+}
 inline BOOL GetCharWidth(HDC dc, UINT first, UINT last, LPINT widths) {
     return GetCharWidthA(dc, first, last, widths);
 }

@@ -1,0 +1,142 @@
+// The RTF subset writer: a plain text in one font, line by line, each line wrapped at the
+// paper width and ended by \par.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "rtf.h"
+#include "ttext_layout.h"
+
+namespace {
+
+constexpr int32_t kPaperWidth = 30240;  // twips: 21 inches
+constexpr int32_t kLineWritten = 128;   // characters written to a line, escapes counted
+
+bool needs_escape(char c) { return c == '\\' || c == '{' || c == '}'; }
+
+int32_t width_of(HDC dc, const std::string& s) {
+    SIZE sz{0, 0};
+    if (s.empty() || !GetTextExtentPoint32A(dc, s.data(), static_cast<int>(s.size()), &sz)) return 0;
+    return sz.cx;
+}
+
+struct Writer {
+    std::string& out;
+    HDC dc;
+    int32_t line_width;  // pixels
+
+    // A line goes out wrapped at the paper width: every piece ends with \par.
+    void line(const std::string& raw) {
+        size_t at = 0;
+        do {
+            int32_t advance = 0;
+            int32_t n = raw.size() > at ? ttext_fit(dc, raw.data() + at, static_cast<int32_t>(raw.size() - at), 0,
+                                                    line_width, true, &advance)
+                                        : 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const char c = raw[at + static_cast<size_t>(i)];
+                if (needs_escape(c)) out += '\\';
+                out += c;
+            }
+            out += "\\par ";
+            at += static_cast<size_t>(n);
+        } while (at < raw.size());
+    }
+};
+
+}  // namespace
+
+int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn, const ttext_env& env,
+                  std::string& out) {
+    try {
+        out.clear();
+        out.reserve(8192);
+        // A face name cannot carry the characters that end a font-table entry.
+        std::string face;
+        for (size_t i = 0; i < sizeof defn.fontname && defn.fontname[i] != '\0'; ++i)
+            if (!needs_escape(defn.fontname[i]) && defn.fontname[i] != ';') face += defn.fontname[i];
+        char head[160];
+        std::snprintf(head, sizeof head, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil %s;}}\\f0\\fs%hd\\paperw%d\\margl0\\margr0 ",
+                      face.c_str(), static_cast<short>(defn.fontsize * 2), kPaperWidth);
+        out += head;
+        if (defn.fontstyle & 1) out += "\\b ";
+        if (defn.fontstyle & 2) out += "\\i ";
+        if (defn.fontstyle & 4) out += "\\ul ";
+        if (defn.fontstyle & 8) out += "\\strike ";
+
+        // Tabs and wrapping are measured in the definition's font.
+        ttext_run fmt{};
+        std::memcpy(fmt.face, face.data(), std::min(face.size(), sizeof fmt.face - 1));
+        fmt.size = static_cast<int16_t>(defn.fontsize * 2);
+        fmt.bold = (defn.fontstyle & 1) != 0;
+        fmt.italic = (defn.fontstyle & 2) != 0;
+        fmt.underline = (defn.fontstyle & 4) != 0;
+        fmt.strike = (defn.fontstyle & 8) != 0;
+        const int32_t height = static_cast<int32_t>(static_cast<int64_t>(fmt.size) * env.logpixelsy / 144);
+        HFONT font = ttext_run_font(fmt, height != 0 ? -height : -1, 0);
+        HGDIOBJ old = SelectObject(env.dc, font);
+        struct Restore {
+            HDC dc;
+            HGDIOBJ old;
+            HFONT font;
+            ~Restore() {
+                if (old) SelectObject(dc, old);
+                DeleteObject(font);
+            }
+        } restore{env.dc, old, font};
+
+        Writer w{out, env.dc, static_cast<int32_t>(static_cast<int64_t>(kPaperWidth) * env.logpixelsx / 1440)};
+        const int32_t interval = std::max(1, env.logpixelsx / 2);
+        const int32_t space = std::max(1, width_of(env.dc, " "));
+        const size_t n = text != nullptr ? strnlen(text, length) : 0;
+        std::string line;
+        int32_t written = 0;
+        bool broke = false;  // the line just ended at its 128th character
+        auto end_line = [&] {
+            w.line(line);
+            line.clear();
+            written = 0;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const char c = text[i];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+                if (!broke) end_line();
+                broke = false;
+                continue;
+            }
+            broke = false;
+            if (c == '\t') {
+                const int32_t x = width_of(env.dc, line);
+                int32_t stop = -1;
+                for (int k = 1; k <= kRtfTabStops && stop < 0; ++k)
+                    if (static_cast<int64_t>(k) * interval > x) stop = k * interval;
+                const int32_t blanks = stop < 0 ? 1 : std::max(1, (stop - x + space - 1) / space);
+                for (int32_t b = 0; b < blanks; ++b) {
+                    broke = false;
+                    line += ' ';
+                    if (++written >= kLineWritten) {
+                        end_line();
+                        broke = true;
+                    }
+                }
+                continue;
+            }
+            const int32_t cost = needs_escape(c) ? 2 : 1;
+            if (written + cost > kLineWritten) end_line();
+            line += c;
+            written += cost;
+            if (written >= kLineWritten) {
+                end_line();
+                broke = true;
+            }
+        }
+        if (!line.empty()) end_line();
+        out += "}";
+        return kRtfOk;
+    } catch (const std::bad_alloc&) {
+        return kRtfNoMemory;
+    }
+}
