@@ -10,6 +10,8 @@
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/drawing_windows.h"
+#include "shell/drawing_context.h"
 #include "store/store.h"
 
 // Boxes are not shown while fuzzing.
