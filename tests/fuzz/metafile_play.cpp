@@ -7,6 +7,10 @@
 
 #include "win32.h"
 
+// fontconfig keeps its font sets through offsets, not pointers: the leak checker cannot
+// follow them from the program's configuration and takes them for leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);  // exactly as long as the input
     HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
