@@ -28,6 +28,16 @@ int32_t session_minutes() {
 
 extern "C" {
 
+int16_t KroLoadDtf(const char* name) {
+    if (name == nullptr || name[0] == '\0') return KRO_ERROR;
+    return digt_open_dtf(name) == 0 ? KRO_OK : KRO_ERROR;
+}
+
+int16_t KroSaveDtf(const char* name) {
+    if (name == nullptr || name[0] == '\0') return KRO_ERROR;
+    return digt_save_dtf(name) == 0 ? KRO_OK : KRO_ERROR;
+}
+
 void KroGetDwgInfo(KRO_DWG_INFO* info) {
     if (info == nullptr) return;
     std::memset(info, 0, sizeof *info);

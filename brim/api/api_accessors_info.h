@@ -12,6 +12,10 @@ void KroGetDwgInfo(KRO_DWG_INFO* info);
 // Stores the four descriptive texts and the template (a non-empty one is loaded as the
 // digitizer template); the record's session minutes become the session's base.
 void KroSetDwgInfo(KRO_DWG_INFO* info);
+// The digitizer tablet file, loaded or saved through the driver: KRO_OK or KRO_ERROR
+// (an empty name, no driver, or the driver refused).
+int16_t KroLoadDtf(const char* name);
+int16_t KroSaveDtf(const char* name);
 int16_t KroGetRelKeyRec();
 void KroSetRelKeyRec(int16_t record);
 int16_t KroGetProgramVersion();

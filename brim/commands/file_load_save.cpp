@@ -27,7 +27,6 @@
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "core/status.h"
@@ -244,9 +243,7 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
             if (propfilter_write_keys(name) == 0) return 0;
             error_box(get_string(3016));
             return -99;
-        case KRO_FILE_DTF:
-            // least form: digitizer files are written by the digitizer driver, not built yet.
-            return not_available_yet(-99);
+        case KRO_FILE_DTF: return digt_save_dtf_cmd(name);
         default: return -99;  // a type that is only read (colour maps, images), or none
     }
 }

@@ -100,7 +100,7 @@ int angle_snap(int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
 void cursor_grid_lock(int32_t* x, int32_t* y) {
     grid_lock_point(x, y);
     const krv* v = cur_krv;
-    if (v == nullptr || app->digitizer_state == 2) return;
+    if (v == nullptr || app->digitizer_poll_state == 2) return;
     int32_t sx, sy;
     world_to_screen(*x, *y, &sx, &sy);
     if (sx < 0) *x = geo::clamp32(int64_t{*x} + v->grid_x);

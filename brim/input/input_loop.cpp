@@ -74,7 +74,18 @@ int16_t finish(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int16_t* c
 
 }  // namespace
 
+namespace {
+int g_waiting;  // nesting depth of msg_loop_wait
+struct waiting_scope {
+    waiting_scope() { ++g_waiting; }
+    ~waiting_scope() { --g_waiting; }
+};
+}  // namespace
+
+bool input_loop_waiting() { return g_waiting > 0; }
+
 int16_t msg_loop_wait(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int16_t* command) {
+    const waiting_scope waiting;
     app->event_x = app->event_y = 0;
     app->event_command = 0;
     app->event_key = 0;
@@ -122,9 +133,11 @@ int16_t input_next_event(int32_t* x, int32_t* y, int16_t* key, int16_t* converte
     switch (kind) {
         case kEventMove:
         case kEventPick:
-            if (kind == kEventMove && app->digitizer_poll_state == 2) {
+            if (app->digitizer_poll_state == 2) {
+                // A tablet's position is in drawing units already.
                 *x = sx;
                 *y = sy;
+                if (kind == kEventPick) *key = button == 1 ? 32 : 27;
                 break;
             }
             screen_to_world(static_cast<int16_t>(sx), static_cast<int16_t>(sy), x, y);

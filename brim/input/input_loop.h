@@ -26,6 +26,9 @@ int16_t msg_loop_wait(int32_t* x, int32_t* y, int16_t* button, int16_t* key, int
 // 1), a pick as key 32 (left) or 27 (Esc, any other button), a tablet pick as a movement
 // followed by a click posted to the view.
 int16_t input_next_event(int32_t* x, int32_t* y, int16_t* key, int16_t* converted, int16_t* command);
+// True while msg_loop_wait waits for input (a tablet's picks and macros are taken only
+// then).
+bool input_loop_waiting();
 // True while a WM_PAINT waits for the view's window.
 bool paint_pending(const krv* view);
 

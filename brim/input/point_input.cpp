@@ -13,6 +13,7 @@
 #include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "input/digitizer.h"
 #include "input/input_loop.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -264,7 +265,7 @@ int16_t key_map_code(int16_t key, int16_t* code, int16_t* count) {
 }
 
 int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
-    if (app->digitizer_state == 2) app->digitizer_state = 1;
+    if (app->digitizer_poll_state == 2) app->digitizer_poll_state = 1;  // a tablet pick was taken
     krd* d = cur_krd;
     int32_t lim_x1 = d ? d->min_x : 0, lim_y1 = d ? d->min_y : 0, lim_x2 = d ? d->max_x : 0, lim_y2 = d ? d->max_y : 0;
     rband_adjust_extents(&lim_x1, &lim_y1, &lim_x2, &lim_y2);
@@ -399,8 +400,8 @@ int16_t gr_getpoint_events(const char* prompt, int32_t* x, int32_t* y, int16_t* 
         if (code == 40) continue;
         if (code == 0) break;
         switch (code) {
-            case 56:
-            case 57: break;  // the digitizer keys: no tablet driver is loaded here
+            case 56: digt_load(nullptr, 1); break;
+            case 57: digt_device_setup(57); break;
             case 112: {
                 const int16_t mode = cur_settings ? cur_settings->coord_system : 0;
                 int32_t sx, sy, ex, ey;
@@ -542,7 +543,7 @@ int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_
                      int16_t* response) {
     *kind = 1;
     int16_t id = gr_getpoint(prompt, &first[0], &first[1], response);
-    if (id != 0 || *response == kResponseEsc || app->digitizer_state == 2) return id;
+    if (id != 0 || *response == kResponseEsc || app->digitizer_poll_state == 2) return id;
     second[0] = first[0];
     second[1] = first[1];
     if (g_unsnapped && (cur_settings == nullptr || cur_settings->snap_mode != 16)) {

@@ -19,6 +19,7 @@
 #include "macro/recording.h"
 #include "macro/macro_host.h"
 #include "macro/macro_windows.h"
+#include "input/digitizer.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ bool read_journal(const std::string& path, std::string& out, bool& failed) {
     std::fclose(f);
     return !failed && !out.empty();
 }
+
+// Macros of the tablet menu run as any other.
+question_fill<int32_t, const char*> tablet_macros(digitizer_run_macro, KroRunMacro);
 
 }  // namespace
 

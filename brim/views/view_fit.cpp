@@ -11,6 +11,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
+#include "input/digitizer.h"
 #include "core/not_available.h"
 #include "quillan.h"
 #include "lumerk.h"
@@ -210,3 +211,8 @@ void view_reference_command(int16_t id) {
         error_box(get_string(5209));
     }
 }
+
+// The tablet utility asks for the drawing to be fitted when it has done its work.
+namespace {
+notice_fill<> fit_after_tablet(digitizer_fit_view, view_fit_extents);
+}  // namespace
