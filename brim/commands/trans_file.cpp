@@ -21,7 +21,7 @@
 #include "display/view_scroll.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/binder.h"
-#include "exchange/mail.h"
+#include "commands/mail.h"
 #include "commands/trans_batch.h"
 #include "exchange/trans_entries.h"
 #include "exchange/trans_options.h"

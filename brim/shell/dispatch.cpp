@@ -62,7 +62,7 @@
 #include "store/objid.h"
 #include "render/render_records.h"
 #include "exchange/binder.h"
-#include "exchange/mail.h"
+#include "commands/mail.h"
 #include "commands/trans_batch.h"
 #include "commands/trans_file.h"
 #include "shell/defdwg.h"
