@@ -33,3 +33,7 @@ extern "C" int32_t KroModifyTextOfAssocObjects() { return not_available_yet(KRO_
 // least form: regenerating changed associative objects comes with the update pass;
 // kr_assoc keeps its dirty list until then.
 extern "C" int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
+
+// least form: regenerating every associative object comes with the update pass; the
+// objects keep their drawn parts until then.
+extern "C" int16_t KroUpdateAllAssocObjects() { return static_cast<int16_t>(KRO_ERROR); }

@@ -6,3 +6,5 @@
 extern "C" int32_t KroModifyMeasure();
 extern "C" int32_t KroModifyTextOfAssocObjects();
 extern "C" int16_t KroUpdateModifiedAssocObjects();
+// Regenerates every associative object of the current drawing (after a change of scale).
+extern "C" int16_t KroUpdateAllAssocObjects();
