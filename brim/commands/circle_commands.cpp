@@ -34,8 +34,6 @@ namespace {
 constexpr int16_t kTrue = static_cast<int16_t>(KRO_TRUE);
 constexpr int kCircle = 303, kArc = 304;
 // What a stored side count outside its range stands for.
-constexpr int16_t kDefaultPolygonSides = 6;
-constexpr int16_t kDefaultEllipseSides = 36;
 
 int32_t world_max_x() { return cur_krd != nullptr ? cur_krd->max_x : 0; }
 

@@ -13,3 +13,5 @@ void dialog_number_register(int number, DLGPROC procedure) {
 DLGPROC dialog_number_procedure(int number) {
     return number >= 0 && number < kDialogNumbers ? procedures[number] : nullptr;
 }
+
+int16_t setup_dialog_focus = 0;

@@ -17,3 +17,8 @@ DLGPROC dialog_number_procedure(int number);
 struct dialog_number_fill {
     dialog_number_fill(int number, DLGPROC procedure) { dialog_number_register(number, procedure); }
 };
+
+// The field the standard setup dialogs (66 and 67) select when they open, set by the
+// setup command of the running command: 2D 1 line angle, 2 line width, 3 separation,
+// 4 symbol scale, 5 symbol rotation; 3D 2 line width, 4 x scale, 5 x rotation; 0 OK.
+extern int16_t setup_dialog_focus;

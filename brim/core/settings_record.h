@@ -17,6 +17,11 @@ inline constexpr int kSettingsStringCount = 41;
 inline constexpr int kSettingsStringTableSize = 168;  // 42 int32 offsets
 
 #pragma pack(push, 4)
+// The sides of polygons and ellipses while the settings hold none in range (a new
+// drawing holds 0): what the commands draw and the setup dialog offers.
+inline constexpr int16_t kDefaultPolygonSides = 6;
+inline constexpr int16_t kDefaultEllipseSides = 36;
+
 struct settings_record {
     int32_t truetype_long[4];         // 0    TrueType text settings
     int16_t truetype_short[6];        // 16

@@ -11,6 +11,8 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "core/dialog_numbers.h"
+#include "macro/dialog_launcher.h"
 #include "display/draw_interface.h"
 #include "display/drawers.h"
 #include "input/point_input.h"
@@ -249,8 +251,27 @@ int32_t sym3_place_cmd(int16_t) { return not_available_yet(-99); }
 // least form: expanding 3D symbols and groups: not built yet.
 int32_t sym3_expand_cmd(int16_t) { return not_available_yet(-99); }
 
-// least form: the setup dialogs of the commands: not built yet.
-int32_t cmd_setup_dialog(int16_t, int16_t, int16_t) { return not_available_yet(-99); }
+int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
+    const int16_t command = flag == 1 ? 0 : id;
+    if (command == 1017 || command == 1164 || command == 1165) {
+        // least form: the text commands' setup is the text setup dialog, not wired here yet.
+        return not_available_yet(-99);
+    }
+    if (command >= 1065 && command <= 1074) {
+        // least form: the dimension commands' status dialog: not built yet.
+        return not_available_yet(-99);
+    }
+    int32_t result = 0;
+    if (command >= 2800 && command <= 2999 && cur_krd != nullptr && cur_krd->status_hook != nullptr) {
+        result = cur_krd->status_hook(command);
+    } else {
+        setup_dialog_focus = page;
+        result = KroLaunchDialogBox(app->mode_3d ? 67 : 66);
+        setup_dialog_focus = 0;
+    }
+    status_refresh_all();
+    return result == 0 || result == KRO_ERROR ? -99 : 1;
+}
 
 // least form: the colour selection dialog: not built yet.
 int32_t color_dialog_run(int16_t*) { return not_available_yet(-99); }
