@@ -2,7 +2,21 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
+#include "kro_records.h"
+
 int32_t cmd_draw_text(int16_t id);
 int32_t ttext_place_cmd(int16_t id);
 int32_t edit_text_cmd(int16_t id);
 int32_t spell_check_cmd();
+
+// Edits one TrueType text in its editor and rebuilds it: 1 when it was replaced, else 2.
+int32_t ttext_edit(int32_t id);
+// Replaces a TrueType text by a new one of the definition's RTF (strhdl), font settings
+// current: position, layer, colour and scales from the old one, which goes from every
+// list and is deleted; the new one is drawn in `restore`. Its id, or KRO_ERROR with the
+// old one kept.
+int32_t ttext_rebuild(int32_t old_id, KRO_TRUETYPE_DEFN* defn, int16_t restore);
+
+// The object properties dialog (filled by the query area): its answer.
+extern question<int32_t> text_properties_dialog;
