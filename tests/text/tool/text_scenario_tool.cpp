@@ -1,8 +1,8 @@
 // The texts of a scenario's drawing:
 //
 //   text_scenario_tool make FILE
-//       an empty drawing of a hundred units an inch whose view shows one unit a pixel,
-//       centred on (400, 300), text height 20
+//       an empty drawing of 800 units an inch whose view shows eight units a pixel,
+//       centred on (3200, 2400)
 //   text_scenario_tool texts FILE
 //       one line per live text: stroke-font texts with position, height, rotation and
 //       string; TrueType texts with position, scales, rotation, justification, stored
@@ -54,10 +54,10 @@ int texts(const char* path) {
                 if (plain[i] == '\r') continue;
                 joined += plain[i] == '\n' ? '|' : plain[i];
             }
-            std::printf("truetype layer %d at %d,%d scales %g,%g rotation %.1f jus %d,%d size %d,%d font \"%s\" %d "
+            std::printf("truetype layer %d at %d,%d scales %g,%g rotation %.1f jus %d,%d box %d,%d font \"%s\" %d "
                         "style %d \"%s\"\n",
                         b->layer, b->position.x, b->position.y, b->scale_x, b->scale_y, b->rotation, b->hjus, b->vjus,
-                        b->extents.right - b->extents.left > 0 ? 1 : 0, b->extents.top - b->extents.bottom > 0 ? 1 : 0,
+                        b->extents.right - b->extents.left, b->extents.top - b->extents.bottom,
                         info.fontname, info.fontsize, info.fontstyle, joined.c_str());
             if (b->strhdl != 0) GlobalFree(HGLOBAL(static_cast<uint32_t>(b->strhdl)));
         }
@@ -70,13 +70,12 @@ int make(const char* path) {
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->active_layer = 2;
     cur_settings->current_color = 4;
-    cur_settings->points_per_unit = 100;
+    cur_settings->points_per_unit = 800;
     cur_settings->drawing_scale = 1.0;
     cur_settings->unit_type = 2;
-    cur_settings->text_height = 20;
-    cur_krv->centre_x = 400;
-    cur_krv->centre_y = 300;
-    cur_krv->int_scale = 1;
+    cur_krv->centre_x = 3200;
+    cur_krv->centre_y = 2400;
+    cur_krv->int_scale = 8;
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
     const int result = zrd_write(path, "DRAWING.ZRD");
