@@ -212,7 +212,7 @@ int32_t draw_line_stroke(void* context, const ttext_line& line) {
         std::memcpy(text, run.text, static_cast<size_t>(run.length));
         text[run.length] = '\0';
         int32_t size = 0;
-        int16_t stored = static_cast<int16_t>(run.size / 2 * 100);
+        int16_t stored = static_cast<int16_t>(run.size / 2);
         text_size_to_world(1, &size, &stored);
         size = static_cast<int32_t>(size * d.scale_y);
         const double width = ttext_measure_string(text, run.face, static_cast<int16_t>(run.bold | run.italic << 1),
@@ -531,7 +531,7 @@ int32_t convert_line(void* context, const ttext_line& line) {
         t.layer = k.layer;
         t.color = k.colour;
         int32_t size = 0;
-        int16_t stored = static_cast<int16_t>(std::clamp(run.size / 2 * 100, 0, 32767));
+        int16_t stored = static_cast<int16_t>(std::clamp(run.size / 2, 0, 32767));
         text_size_to_world(1, &size, &stored);
         t.height = std::abs(static_cast<int32_t>(size * d.scale_y));
         t.char_sp = 0;
@@ -559,6 +559,84 @@ int32_t convert_line(void* context, const ttext_line& line) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PlacedState {
+    DrawState d;
+    HDC dc;
+    double units_per_inch;
+    std::vector<ttext_placed_run>* out;
+};
+
+int32_t place_line(void* context, const ttext_line& line) {
+    PlacedState& k = *static_cast<PlacedState*>(context);
+    DrawState& d = k.d;
+    d.down += line.ascent * d.world_per_pixel * d.scale_y;
+    const double line_world = line.width * d.world_per_pixel * d.scale_x;
+    double along = 0;
+    if (line.alignment == 1) along = d.width * d.scale_x - line_world;
+    if (line.alignment == 2) along = (d.width * d.scale_x - line_world) / 2;
+    const double down = d.down;
+    d.down += line.descent * d.world_per_pixel * d.scale_y;
+    for (int r = 0; r < line.count; ++r) {
+        const ttext_run& run = line.runs[r];
+        ttext_placed_run p;
+        p.text.assign(run.text, static_cast<size_t>(run.length));
+        p.x = d.at[0] + along * d.c + down * d.s;
+        p.y = d.at[1] + along * d.s - down * d.c;
+        // The em of the run's font in world units.
+        p.height = std::fabs(run.size / 144.0 * k.units_per_inch * d.scale_y);
+        p.rotation = d.escapement / 10.0;
+        k.out->push_back(p);
+        const int32_t pixels = static_cast<int32_t>(static_cast<int64_t>(run.size) * GetDeviceCaps(k.dc, LOGPIXELSY) / 144);
+        HFONT font = ttext_run_font(run, -std::max(1, pixels), 0);
+        HGDIOBJ was = SelectObject(k.dc, font);
+        SIZE sz{0, 0};
+        GetTextExtentPoint32A(k.dc, run.text, run.length, &sz);
+        SelectObject(k.dc, was);
+        DeleteObject(font);
+        along += sz.cx * d.world_per_pixel * d.scale_x;
+    }
+    return kRtfOk;
+}
+
+}  // namespace
+
+int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out) {
+    out.clear();
+    auto b = std::make_unique<KRO_TRUETYPE_BUFFER>();
+    int16_t kind = 0, layer = 0;
+    if (KroObjType(id, &kind, &layer) != KRO_OK || kind != KRO_TRUETYPE || KroObjInfo(id, b.get()) != KRO_OK)
+        return kRtfNotAllowed;
+    const std::string rtf = defn_text(*b);
+    if (b->strhdl != 0) GlobalFree(HGLOBAL(static_cast<uint32_t>(b->strhdl)));
+    ProgramEnv p;
+    p.env.abort = nullptr;
+    double size[2] = {0, 0};
+    if (int32_t rc = ttext_layout_rtf(kRtfLayout, rtf.data(), rtf.size(), p.env, size, nullptr); rc != kRtfOk)
+        return rc;
+    const double w = size[0] * b->scale_x, h = size[1] * b->scale_y;
+    const double ox = b->hjus == KRO_RIGHT ? -w : b->hjus == KRO_CENTER ? -w / 2 : 0;
+    const double oy = b->vjus == KRO_CENTER ? h / 2 : b->vjus == KRO_BOTTOM ? h : 0;
+    const double c = std::cos(b->rotation * M_PI / 180.0), s = std::sin(b->rotation * M_PI / 180.0);
+    PlacedState k;
+    k.d.at[0] = b->position.x + ox * c - oy * s;
+    k.d.at[1] = b->position.y + ox * s + oy * c;
+    k.d.scale_x = b->scale_x;
+    k.d.scale_y = b->scale_y;
+    k.d.c = c;
+    k.d.s = s;
+    k.d.escapement = static_cast<int32_t>(std::lround(b->rotation * 10.0));
+    k.d.world_per_pixel = p.env.units_per_inch / p.env.logpixelsy;
+    k.d.width = size[0];
+    k.dc = p.dc;
+    k.units_per_inch = p.env.units_per_inch;
+    k.out = &out;
+    p.env.line = place_line;
+    p.env.line_context = &k;
+    return ttext_layout_rtf(kRtfDraw, rtf.data(), rtf.size(), p.env, nullptr, nullptr);
+}
 
 extern "C" int16_t KroTrueType2CadText(int32_t id, void* list, int16_t layer, int16_t colour) {
     constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);

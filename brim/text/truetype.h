@@ -69,6 +69,18 @@ std::string ttext_plain_of_rtf(const std::string& rtf);
 // kRtfOk or the writer's error.
 int32_t ttext_write_rtf(const std::string& text, const KRO_TRUETYPE_DEFN& defn, std::string& out);
 
+// One run of a TrueType text where it stands: the start of its baseline (world), the em
+// of its font (world units), the text's rotation.
+struct ttext_placed_run {
+    std::string text;
+    double x = 0, y = 0;
+    double height = 0;
+    double rotation = 0;
+};
+// The runs of a TrueType text object as it is drawn: kRtfOk, or an error (nothing for
+// an object that is not a TrueType text).
+int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out);
+
 extern "C" {
 // A stroke-font text for each run of a TrueType text, added to the list (NULL: the
 // current selection); the TrueType text stays. KRO_OK or KRO_ERROR.
