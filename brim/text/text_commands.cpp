@@ -53,26 +53,9 @@ int16_t marking_colour() {
     return static_cast<int16_t>(h <= 1 ? 2 : h - 1);
 }
 
-// The next line of a buffer: the characters up to a carriage return, at most 254 (a
-// longer line goes on as the next one); the carriage return and a line feed after it are
-// skipped. False at the end.
-bool text_split_line(const std::string& text, size_t* at, std::string* line) {
-    if (*at >= text.size()) return false;
-    size_t i = *at;
-    line->clear();
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n' && line->size() < kLineMax) *line += text[i++];
-    if (i < text.size() && line->size() < kLineMax) {
-        if (text[i] == '\r') ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-    }
-    *at = i;
-    return true;
-}
-
 void place_lines(const std::string& text, const KRO_TEXT_INFO& info, KRO_DD_POINT at) {
     size_t pos = 0;
     std::string line;
-    const double a = info.rotation * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     while (text_split_line(text, &pos, &line)) {
         if (!line.empty()) {
             KRO_TEXT_DEFN d{};
@@ -91,10 +74,7 @@ void place_lines(const std::string& text, const KRO_TEXT_INFO& info, KRO_DD_POIN
             d.length = static_cast<int16_t>(line.size() + 1);
             KroObjCreate(static_cast<int16_t>(KRO_2D_TEXT), &d, static_cast<int16_t>(KRO_TRUE));
         }
-        // The next line starts below this one's start in the text's own frame.
-        const double down = static_cast<double>(info.height) + info.height * info.line_spacing;
-        const double dy = std::trunc(-down);
-        at = KRO_DD_POINT{geo_round(at.x - dy * s), geo_round(at.y + dy * c)};
+        at = text_next_line(at, info);
     }
 }
 
@@ -150,6 +130,29 @@ struct PenKept {
 };
 
 }  // namespace
+
+// The next line of a buffer: the characters up to a carriage return, at most 254 (a
+// longer line goes on as the next one); the carriage return and a line feed after it are
+// skipped. False at the end.
+bool text_split_line(const std::string& text, size_t* at, std::string* line) {
+    if (*at >= text.size()) return false;
+    size_t i = *at;
+    line->clear();
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n' && line->size() < kLineMax) *line += text[i++];
+    if (i < text.size() && line->size() < kLineMax) {
+        if (text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+    }
+    *at = i;
+    return true;
+}
+
+KRO_DD_POINT text_next_line(KRO_DD_POINT at, const KRO_TEXT_INFO& info) {
+    // Below the line's start in the text's own frame, cut toward zero, then turned.
+    const double dy = std::trunc(-(static_cast<double>(info.height) + info.height * info.line_spacing));
+    const double a = info.rotation * M_PI / 180.0;
+    return KRO_DD_POINT{geo_round(at.x - dy * std::sin(a)), geo_round(at.y + dy * std::cos(a))};
+}
 
 int32_t ttext_rebuild(int32_t old_id, KRO_TRUETYPE_DEFN* defn, int16_t restore) {
     if (cur_settings == nullptr || defn == nullptr) return KRO_ERROR;

@@ -24,7 +24,7 @@ class TrueTypeObject : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        ctx_set_units(10, 1.0);  // ten world units an inch
+        ctx_set_units(100, 1.0);  // a hundred world units an inch
         KRO_TRUETYPE_INFO info{};
         KroGetTrueTypeInfo(&info);
         std::strcpy(info.fontname, "Arial");
@@ -89,7 +89,7 @@ TEST_F(TrueTypeObject, APlainTextIsStoredAsMeasuredRtfAndReadBack) {
     EXPECT_GT(i32(r, kTtextHeight), 0);
     double upi = 0;
     std::memcpy(&upi, r.data() + kTtextUnitsPerInch, 8);
-    EXPECT_EQ(upi, 10.0);
+    EXPECT_EQ(upi, 100.0);
     const std::string rtf(r.begin() + kTtextHead, r.end());
     EXPECT_EQ(static_cast<size_t>(i32(r, kTtextLength)), rtf.size());
     EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\f0\\fs28", 0), 0u) << rtf;
