@@ -17,6 +17,7 @@
 #include "core/settings_record.h"
 #include "display/gdi_layer.h"
 #include "display/primitives_internal.h"
+#include "display/transient_draw.h"
 #include "display/view_map.h"
 #include "fonts/stroke_font.h"
 #include "geometry/geo2d.h"
@@ -229,7 +230,38 @@ int32_t draw_line_stroke(void* context, const ttext_line& line) {
 }  // namespace
 
 namespace {
+
+// A plain text drawn where a stored one of the same font and justification would be.
+int16_t draw_transient(const KRO_DD_POINT* position, const char* text, const KRO_TRUETYPE_INFO* info,
+                       int16_t colour) {
+    auto d = std::make_unique<KRO_TRUETYPE_DEFN>();
+    std::memset(d.get(), 0, sizeof *d);
+    d->scale_x = d->scale_y = 1.0;
+    d->hjus = info->hjus;
+    d->vjus = info->vjus;
+    d->texttype = KRO_TRUETYPE_TEXT;
+    std::memcpy(d->fontname, info->fontname, sizeof d->fontname - 1);
+    d->fontsize = info->fontsize;
+    d->fontstyle = info->fontstyle;
+    std::strncpy(d->string, text, sizeof d->string - 1);
+    std::vector<uint8_t> record;
+    if (ttext_build_rtf(d.get(), record) != kRtfOk) return static_cast<int16_t>(KRO_ERROR);
+    const double w = d->size.x, h = d->size.y;
+    const double ox = info->hjus == KRO_RIGHT ? -w : info->hjus == KRO_CENTER ? -w / 2 : 0;
+    const double oy = info->vjus == KRO_CENTER ? h / 2 : info->vjus == KRO_BOTTOM ? h : 0;
+    const double a = info->rotation * M_PI / 180.0;
+    const double at[2] = {position->x + ox * std::cos(a) - oy * std::sin(a),
+                          position->y + ox * std::sin(a) + oy * std::cos(a)};
+    return ttext_draw(record.data(), static_cast<int32_t>(record.size()), at, 1.0, 1.0, info->rotation, colour) ==
+                   kRtfOk
+               ? static_cast<int16_t>(KRO_OK)
+               : static_cast<int16_t>(KRO_ERROR);
+}
+
 const question_fill<int32_t, KRO_TRUETYPE_DEFN*> create_fill(api_truetype_create, ttext_create);
+const question_fill<int16_t, const KRO_DD_POINT*, const char*, const KRO_TRUETYPE_INFO*, int16_t> transient_fill(
+    transient_truetype_draw, draw_transient);
+
 }  // namespace
 
 void ttext_scale_override(double units_per_inch) { g_scale_override = units_per_inch > 0 ? units_per_inch : 0.0; }
