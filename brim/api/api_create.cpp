@@ -4,6 +4,7 @@
 #include "api/api_create.h"
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,6 +58,8 @@ void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour)
 }
 
 void kro_pen_restore(const kro_pen& p) { kro_pen_apply(p.layer, p.style, p.weight, p.colour); }
+
+question<int32_t, KRO_TRUETYPE_DEFN*> api_truetype_create{};
 
 namespace {
 
@@ -488,11 +491,15 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
             if (id != KRO_ERROR && macro_rec.recording) record_polygon(d, display);
             break;
         }
-        case KRO_2D_TRUETYPE:
-            // least form: outline-font text frames come with the TrueType text objects; a
-            // caller's text handle is never freed here, as only the host's own handles may be.
-            id = not_available_yet(KRO_ERROR);
+        case KRO_2D_TRUETYPE: {
+            // A caller's text handle is never freed here, as only the host's own handles may be.
+            auto d = std::make_unique<KRO_TRUETYPE_DEFN>();
+            std::memcpy(d.get(), definition, sizeof *d);
+            if (!in_range(d->layer, 1, 255)) break;
+            kro_pen_apply(d->layer, -1, -1, d->color);
+            id = api_truetype_create.ask(KRO_ERROR, d.get());
             break;
+        }
         case KRO_2D_ASSOCDIMENSION:
             // least form: associative dimension objects come with the dimension engine.
             id = not_available_yet(KRO_ERROR);

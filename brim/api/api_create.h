@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/notice.h"
 #include "kro_records.h"
 
 // The current pen, saved by a creation call and given back when it ends.
@@ -22,6 +23,10 @@ void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour)
 // start to end degrees passes, in order: one pass, or two when it passes 0 degrees.
 // False when the angles give no segment.
 bool ellipse_span(int32_t n, double start, double end, std::vector<int32_t>* order);
+
+// Makes a TrueType text of a definition on the current layer in the current colour: its
+// id, or KRO_ERROR (filled by the text area).
+extern question<int32_t, KRO_TRUETYPE_DEFN*> api_truetype_create;
 
 extern "C" {
 // kind KRO_2D_NODE, _TEXT, _CIRCLE, _ARC, _RECTANGLE, _ELLIPSE, _POLYGON (and the TrueType

@@ -191,16 +191,21 @@ int32_t paste_text_object(const PasteSource& src, const int32_t origin[3], const
     auto defn = std::make_unique<KRO_TRUETYPE_DEFN>();
     std::memset(defn.get(), 0, sizeof *defn);
     defn->position = KRO_DD_POINT{origin[0], origin[1]};
-    defn->layer = cur_settings->active_layer;
+    // Layer 0 holds no drawing objects: an instance asked for there goes on layer 1.
+    defn->layer = cur_settings->active_layer > 0 ? cur_settings->active_layer : 1;
     defn->color = cur_settings->current_color;
     defn->scale_x = scales[0];
     defn->scale_y = scales[1];
+    // The text's box stands on the origin, as the other contents' boxes do.
+    defn->hjus = static_cast<int16_t>(KRO_LEFT);
+    defn->vjus = static_cast<int16_t>(KRO_BOTTOM);
     defn->texttype = static_cast<int16_t>(src.index == kFormatRtf ? KRO_TRUETYPE_RTF : KRO_TRUETYPE_TEXT);
     if (src.index == kFormatText) {
         KRO_TRUETYPE_INFO font{};
         KroGetTrueTypeInfo(&font);
         std::memcpy(defn->fontname, font.fontname, sizeof defn->fontname);
         defn->fontsize = font.fontsize;
+        defn->fontstyle = font.fontstyle;
     }
     const std::string text = block_text(src.block);
     std::memcpy(defn->string, text.data(), std::min(text.size(), sizeof defn->string - 1));

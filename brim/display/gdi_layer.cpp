@@ -466,6 +466,12 @@ double gdi_output_step_inches() { return g_step_inches; }
 
 void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { line_draw(x1, y1, x2, y2); }
 
+int gdi_text_targets(HDC dcs[2]) {
+    const Targets t = other_targets();
+    for (int i = 0; i < t.count; ++i) dcs[i] = t.dc[i];
+    return t.count;
+}
+
 namespace {
 
 void set_last_pixel(HDC dc, const POINT& p) {

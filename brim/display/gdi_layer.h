@@ -86,6 +86,9 @@ double gdi_output_step_inches();
 
 // ---- Primitives --------------------------------------------------------------------------
 void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The device contexts a text goes to in the current view (as other primitives: never
+// the window during a redraw into the copy): their count, at most 2.
+int gdi_text_targets(HDC dcs[2]);
 // gdi_line from each point to the next, in one call where a device context's pen allows.
 void gdi_line_strip(const POINT* points, int count);
 void gdi_polyline(const POINT* points, int count);

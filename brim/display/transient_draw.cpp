@@ -11,7 +11,6 @@
 #include "fonts/stroke_font.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "core/not_available.h"
 #include "kro_constants.h"
 
 namespace {
@@ -36,6 +35,8 @@ bool pen_args_check(int16_t* colour, int16_t style, int16_t weight) {
     if (!draw_color_resolve(colour)) return false;
     return weight >= 0 && weight <= 127;
 }
+
+question<int16_t, const KRO_DD_POINT*, const char*, const KRO_TRUETYPE_INFO*, int16_t> transient_truetype_draw{};
 
 extern "C" {
 
@@ -137,10 +138,10 @@ int16_t KroDraw3DNode(const KRO_DDD_POINT* point, int16_t colour) {
     return kOk;
 }
 
-// least form: TrueType texts are drawn with the outline-font text objects, not built yet;
-// the call says so, answers KRO_ERROR and draws nothing.
-int16_t KroDrawTrueType(const KRO_DD_POINT*, const char*, const KRO_TRUETYPE_INFO*, int16_t) {
-    return static_cast<int16_t>(not_available_yet(kError));
+int16_t KroDrawTrueType(const KRO_DD_POINT* position, const char* text, const KRO_TRUETYPE_INFO* info,
+                        int16_t colour) {
+    if (position == nullptr || text == nullptr || info == nullptr || !draw_color_resolve(&colour)) return kError;
+    return transient_truetype_draw.ask(kError, position, text, info, colour);
 }
 
 }  // extern "C"

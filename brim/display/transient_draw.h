@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
 #include "kro_records.h"
 
 // A draw colour: -1 the background, -2 the highlight colour, -4 the highlight colour minus
@@ -10,6 +11,10 @@
 bool draw_color_resolve(int16_t* colour);
 // Style 0..15, the colour (resolved in place) and weight 0..127, tested in that order.
 bool pen_args_check(int16_t* colour, int16_t style, int16_t weight);
+
+// Draws a plain text in the info's TrueType font at a point by its justification, in a
+// colour already resolved (filled by the text area): KRO_OK or KRO_ERROR.
+extern question<int16_t, const KRO_DD_POINT*, const char*, const KRO_TRUETYPE_INFO*, int16_t> transient_truetype_draw;
 
 extern "C" {
 // Each answers KRO_OK after drawing, or KRO_ERROR from its argument tests.

@@ -36,6 +36,8 @@
 #include "symbols/symbol_reload.h"
 #include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
+#include "store/aux_records.h"
+#include "text/truetype.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -988,6 +990,24 @@ void export_object(export_state& s, const object_header* h) {
             if (s.placing.empty()) ++s.taken[symbol ? "3D symbol instances as their objects in place" : "3D group instances as their objects in place"];
             return;
         }
+        case KIND_AUX: {
+            // A TrueType text: a TEXT for each run on its baseline, as high as its font's em.
+            const object_id id = h->segid;
+            std::vector<ttext_placed_run> runs;
+            if (!s.placing.empty() || aux_instance_subtype(h, nullptr, nullptr) != kTtextSubtype ||
+                ttext_placed_runs(id, runs) != 0)
+                break;
+            for (const ttext_placed_run& r : runs) {
+                dxf::entity t = e;
+                t.what = dxf::kind::text;
+                t.pts = {s.at(static_cast<int32_t>(std::lround(r.x)), static_cast<int32_t>(std::lround(r.y)), 0)};
+                t.height = r.height / s.ppu;
+                t.rotation = r.rotation;
+                t.text = r.text;
+                s.out.add(t);
+            }
+            return;
+        }
         default:
             break;
     }
@@ -1152,7 +1172,10 @@ int32_t xzrdAnalyzeSave(int16_t* has_aux, int16_t* styles_by_layer) {
         walk_filter_all(1);
         app->walk_restart = 1;
         object_header* r = nullptr;
-        while (!aux && obj_walk_next(&r, 0) == 0) aux = r->type == KIND_AUX || r->type == KIND_AUX_3D;
+        // TrueType texts go out as texts; other aux objects are left out.
+        while (!aux && obj_walk_next(&r, 0) == 0)
+            aux = (r->type == KIND_AUX && aux_instance_subtype(r, nullptr, nullptr) != kTtextSubtype) ||
+                  r->type == KIND_AUX_3D;
         walk_filter_all(0);
         app->mode_3d = kept;
     }

@@ -1,6 +1,7 @@
 // The built-in aux type "CADAUX": notify, draw and extent for each subtype.
 #include "ole/cadaux.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "store/aux_records.h"
 #include "store/aux_types.h"
 #include "store/record_read.h"
+#include "text/truetype.h"
 
 namespace {
 
@@ -159,17 +161,15 @@ int32_t draw_picture(const uint8_t* data) {
 int32_t draw_text_frame(const uint8_t* data, int16_t colour) {
     int32_t x0, y0;
     frame_corner(data, &x0, &y0);
-    const int32_t width = read_i32(data + kCadauxWidth), height = read_i32(data + kCadauxHeight);
-    int32_t p[4][3] = {{x0, y0, 0}, {x0 + width, y0, 0}, {x0 + width, y0 - height, 0}, {x0, y0 - height, 0}};
-    for (auto& q : p) KroTransformPoint(q);
-    const int16_t index = aux_colour_index(colour);
-    // least form: the text of a frame is drawn by the TrueType text engine, which draws no
-    // outline text yet; the frame's box stands in for it whatever the drawing's switch.
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        draw_line_temp_style(p[i][0], p[i][1], p[j][0], p[j][1], index, 0, 0);
-    }
-    return KRO_OK;
+    int32_t corner[3] = {x0, y0, 0};
+    KroTransformPoint(corner);
+    aux_instance_found place;
+    if (g_call_instance != nullptr) place = aux_instance_find(g_call_instance);
+    const double at[2] = {static_cast<double>(corner[0]), static_cast<double>(corner[1])};
+    const int32_t length = data_length();
+    const int32_t rc = ttext_draw(data, length >= 0 ? length : kTtextHead + std::max(0, read_i32(data + kTtextLength)),
+                                  at, place.scale[0], place.scale[1], place.angle[0], aux_colour_index(colour));
+    return rc == 0 ? KRO_OK : KRO_ERROR;
 }
 
 }  // namespace

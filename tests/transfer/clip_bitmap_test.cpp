@@ -17,6 +17,7 @@
 #include "ole/ole_clipboard.h"
 #include "store/osl.h"
 #include "kro_constants.h"
+#include "store/object_queries.h"
 #include "macro/recording.h"
 #include "recorder_probe.h"
 #include "store/aux_records.h"
@@ -219,19 +220,27 @@ TEST_F(ClipBitmap, DamagedBitmapsAreRefusedWhole) {
     }
 }
 
-// Text on the clipboard is offered, but no outline text can be laid out yet: the paste
-// fails honestly and makes nothing.
-TEST_F(ClipBitmap, TextCannotBePastedYet) {
+// Text on the clipboard is pasted as one TrueType text at the first corner, measured in
+// the current TrueType font.
+TEST_F(ClipBitmap, TextIsPastedAsATrueTypeText) {
+    cur_settings->active_layer = 2;
     const HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 6);
     std::memcpy(GlobalLock(text), "plain", 6);
     GlobalUnlock(text);
     put(CF_TEXT, text);
     EXPECT_EQ(clip_best_format(), static_cast<UINT>(CF_TEXT));
-    double size[3];
-    EXPECT_EQ(clip_content_size(5, size), -99);
+    double size[3] = {0, 0, 0};
+    EXPECT_EQ(clip_content_size(5, size), 0);
+    EXPECT_GT(size[0], 0);
+    EXPECT_GT(size[1], 0);
     const KRO_DDD_POINT c1{100, 100, 0}, c2{110, 110, 0};
-    EXPECT_EQ(KroEditPaste(&c1, &c2), KRO_ERROR);
-    EXPECT_EQ(live().size(), 0u);
+    EXPECT_NE(KroEditPaste(&c1, &c2), KRO_ERROR);
+    const std::vector<object_header*> objects = live();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(+objects[0]->type, KIND_AUX);
+    int16_t kind = 0, layer = 0;
+    ASSERT_EQ(KroObjType(objects[0]->segid, &kind, &layer), KRO_OK);
+    EXPECT_EQ(kind, KRO_TRUETYPE);
 }
 
 // While an edit box holds the keyboard focus, Copy, Cut and Paste work on its text: the

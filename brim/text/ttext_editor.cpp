@@ -1,0 +1,147 @@
+// The TrueType text editor on the template "TRUETYPE_TEXT": a plain text in one font.
+// A text made elsewhere with several formats comes back in the font of its first run.
+#include "text/ttext_editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/app_record.h"
+#include "core/dialog_centre.h"
+#include "core/number_entry.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "text/rtf.h"
+#include "text/truetype.h"
+
+namespace {
+
+constexpr int kText = 101, kFace = 102, kSize = 103, kBold = 104, kItalic = 105, kUnderline = 106, kStrike = 107,
+              kRotation = 108, kHLeft = 110, kVMiddle = 113;
+
+struct Editor {
+    KRO_TRUETYPE_INFO* info;
+    KRO_TRUETYPE_DEFN* defn;
+    std::string text;
+};
+Editor* g_editor = nullptr;
+
+std::string block_text(int32_t handle) {
+    if (handle == 0) return {};
+    HGLOBAL h(static_cast<uint32_t>(handle));
+    const char* p = static_cast<const char*>(GlobalLock(h));
+    if (p == nullptr) return {};
+    std::string s(p, strnlen(p, GlobalSize(h)));
+    GlobalUnlock(h);
+    return s;
+}
+
+// The plain text without the paragraph end after its last line.
+std::string trimmed_plain(const std::string& rtf) {
+    std::string plain = ttext_plain_of_rtf(rtf);
+    if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, "\r\n") == 0) plain.resize(plain.size() - 2);
+    return plain;
+}
+
+void init(HWND dialog, const Editor& e) {
+    SetDlgItemText(dialog, kText, e.text.c_str());
+    char face[33] = {};
+    std::memcpy(face, e.info->fontname, sizeof face - 1);
+    SetDlgItemText(dialog, kFace, face);
+    dlg_set_long(dialog, kSize, e.info->fontsize);
+    const int16_t style = e.info->fontstyle;
+    CheckDlgButton(dialog, kBold, (style & 1) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, kItalic, (style & 2) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, kUnderline, (style & 4) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, kStrike, (style & 8) ? BST_CHECKED : BST_UNCHECKED);
+    dlg_set_double(dialog, kRotation, e.defn->rotation, 1);
+    if (e.defn->hjus >= 0 && e.defn->hjus <= 2) CheckDlgButton(dialog, kHLeft + e.defn->hjus, BST_CHECKED);
+    if (e.defn->vjus >= 2 && e.defn->vjus <= 4) CheckDlgButton(dialog, kVMiddle + e.defn->vjus - 2, BST_CHECKED);
+}
+
+bool accept(HWND dialog, Editor& e) {
+    char face[64] = "";
+    GetDlgItemText(dialog, kFace, face, sizeof face);
+    if (face[0] == '\0') {
+        SetFocus(GetDlgItem(dialog, kFace));
+        return false;
+    }
+    int16_t size = 0;
+    if (!dlg_get_short(dialog, kSize, 1, 1638, &size, get_string(2210))) return false;
+    double rotation = 0;
+    if (!dlg_get_double(dialog, kRotation, -360, 360, 1, &rotation, get_string(2211))) return false;
+    std::string text(8192, '\0');
+    GetDlgItemText(dialog, kText, text.data(), static_cast<int>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    int16_t style = 0;
+    if (IsDlgButtonChecked(dialog, kBold) == BST_CHECKED) style |= 1;
+    if (IsDlgButtonChecked(dialog, kItalic) == BST_CHECKED) style |= 2;
+    if (IsDlgButtonChecked(dialog, kUnderline) == BST_CHECKED) style |= 4;
+    if (IsDlgButtonChecked(dialog, kStrike) == BST_CHECKED) style |= 8;
+    KRO_TRUETYPE_DEFN& d = *e.defn;
+    std::memset(d.fontname, 0, sizeof d.fontname);
+    std::memcpy(d.fontname, face, std::min(std::strlen(face), sizeof d.fontname - 1));
+    d.fontsize = size;
+    d.fontstyle = style;
+    d.rotation = rotation;
+    for (int i = 0; i < 3; ++i)
+        if (IsDlgButtonChecked(dialog, kHLeft + i) == BST_CHECKED) d.hjus = static_cast<int16_t>(i);
+    for (int i = 0; i < 3; ++i)
+        if (IsDlgButtonChecked(dialog, kVMiddle + i) == BST_CHECKED) d.vjus = static_cast<int16_t>(2 + i);
+    std::string rtf;
+    if (ttext_write_rtf(text, d, rtf) != kRtfOk) return false;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, rtf.size() + 1);
+    if (!block) return false;
+    if (void* p = GlobalLock(block); p != nullptr) {
+        std::memcpy(p, rtf.data(), rtf.size());
+        GlobalUnlock(block);
+    }
+    if (d.strhdl != 0) GlobalFree(HGLOBAL(static_cast<uint32_t>(d.strhdl)));
+    d.strhdl = static_cast<int32_t>(block.v);
+    d.texttype = KRO_TRUETYPE_RTF;
+    std::memcpy(e.info->fontname, d.fontname, sizeof e.info->fontname);
+    e.info->fontsize = size;
+    e.info->fontstyle = style;
+    e.info->rotation = rotation < 0 ? rotation + 360 : rotation;
+    e.info->hjus = d.hjus;
+    e.info->vjus = d.vjus;
+    return true;
+}
+
+INT_PTR CALLBACK editor_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    Editor* e = g_editor;
+    if (e == nullptr) return FALSE;
+    switch (message) {
+        case WM_INITDIALOG:
+            init(dialog, *e);
+            center_dialog(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDOK) {
+                if (accept(dialog, *e)) EndDialog(dialog, 1);
+                return TRUE;
+            }
+            if (LOWORD(wparam) == IDCANCEL) {
+                EndDialog(dialog, 2);
+                return TRUE;
+            }
+            return FALSE;
+        default: return FALSE;
+    }
+}
+
+}  // namespace
+
+int32_t CdlgEditTextTrueType(KRO_TRUETYPE_INFO* info, KRO_TRUETYPE_DEFN* defn, HWND owner) {
+    if (info == nullptr || defn == nullptr) return 2;
+    Editor e{info, defn, {}};
+    const std::string rtf = defn->strhdl != 0 ? block_text(defn->strhdl) : std::string();
+    if (!rtf.empty()) e.text = defn->texttype == KRO_TRUETYPE_RTF ? trimmed_plain(rtf) : rtf;
+    Editor* outer = g_editor;
+    g_editor = &e;
+    const INT_PTR r = DialogBoxParam(app->host_instance, "TRUETYPE_TEXT", owner, editor_proc, 0);
+    g_editor = outer;
+    return r == 1 ? 1 : 2;
+}
