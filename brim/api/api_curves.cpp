@@ -7,6 +7,7 @@
 #include "api/api_builders.h"
 #include "api/api_create.h"
 #include "api/api_settings.h"
+#include "core/api_address.h"
 #include "core/memory.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
@@ -58,6 +59,7 @@ extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* 
                                     int16_t style, int16_t weight, int16_t colour, int16_t display) {
     // A count outside 1..10 or missing arrays: nothing to read safely.
     if (count < 1 || count > kCurveMaxPoints || xs == nullptr || ys == nullptr) return KRO_ERROR;
+    if (!api_array_fits(xs, count, sizeof *xs) || !api_array_fits(ys, count, sizeof *ys)) return KRO_ERROR;
     if (type < 1 || type > 3) return KRO_ERROR;
     const kro_pen before = kro_pen_current();
     kro_pen_apply(layer, style, weight, colour);
