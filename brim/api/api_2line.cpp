@@ -6,6 +6,7 @@
 //
 // The caller's pen, separation and justification are saved by the start and given back
 // by the end, so a command or macro finds its own settings again afterwards.
+#include <algorithm>
 #include "api/api_2line.h"
 
 #include <cmath>
@@ -243,8 +244,10 @@ int16_t KroObjAddto2line(const KRO_DD_POINT* point, int16_t display, int32_t* id
     if (!inside) return kError16;
     const dline_point last = dl.centre[dl.count - 1];
     const int dir = static_cast<int>(seg_angle_deg(last.x, last.y, p.x, p.y));
-    // Whole degrees without wrapping at 360, as macros written against it expect.
-    if (dl.count >= 2 && std::abs(dir - dl.back_dir) < 6) return static_cast<int16_t>(KRO_WARNING);
+    // Whole degrees, measured around the circle: a fold-back across 0/360 degrees would
+    // throw the mitred corners far past the path.
+    const int turn = std::abs(dir - dl.back_dir) % 360;
+    if (dl.count >= 2 && std::min(turn, 360 - turn) < 6) return static_cast<int16_t>(KRO_WARNING);
     dl.back_dir = static_cast<int16_t>((dir + 180) % 360);
     if (dl.count >= kFullPair) {
         dline_point a[kDlineMaxPoints], b[kDlineMaxPoints];

@@ -7,6 +7,9 @@
 #include "api/api_builders.h"
 #include "api/api_create.h"
 #include "api/api_settings.h"
+#include "core/api_address.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
 #include "core/memory.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
@@ -52,12 +55,27 @@ void record_call(int16_t type, int16_t count, const int32_t* xs, const int32_t* 
                  display == KRO_TRUE ? "KRO_TRUE" : "KRO_FALSE"});
 }
 
+// Whether a generated point, cut to whole units, lies inside the drawing's world.
+bool inside_world(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    const double tx = std::trunc(x), ty = std::trunc(y);
+    if (cur_krd == nullptr) return tx >= INT32_MIN && tx <= INT32_MAX && ty >= INT32_MIN && ty <= INT32_MAX;
+    return tx >= cur_krd->min_x && tx <= cur_krd->max_x && ty >= cur_krd->min_y && ty <= cur_krd->max_y;
+}
+
 }  // namespace
 
 extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* xs, const int32_t* ys, int16_t layer,
                                     int16_t style, int16_t weight, int16_t colour, int16_t display) {
+    return curve_generate(type, count, xs, ys, layer, style, weight, colour, display, nullptr);
+}
+
+int32_t curve_generate(int16_t type, int16_t count, const int32_t* xs, const int32_t* ys, int16_t layer,
+                       int16_t style, int16_t weight, int16_t colour, int16_t display, bool* off_world) {
+    if (off_world != nullptr) *off_world = false;
     // A count outside 1..10 or missing arrays: nothing to read safely.
     if (count < 1 || count > kCurveMaxPoints || xs == nullptr || ys == nullptr) return KRO_ERROR;
+    if (!api_array_fits(xs, count, sizeof *xs) || !api_array_fits(ys, count, sizeof *ys)) return KRO_ERROR;
     if (type < 1 || type > 3) return KRO_ERROR;
     const kro_pen before = kro_pen_current();
     kro_pen_apply(layer, style, weight, colour);
@@ -72,6 +90,15 @@ extern "C" int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* 
                                : curve_bspline(count, kCurveMaxSteps, in_x, in_y, out_x, out_y);
     if (made < 2) {
         kro_pen_restore(before);
+        return KRO_ERROR;
+    }
+    // A curve swings beyond its defining points: one that leaves the world is refused
+    // whole rather than cut off at the edge.
+    for (int32_t k = 0; k < made; ++k) {
+        if (inside_world(out_x[k], out_y[k])) continue;
+        kro_pen_restore(before);
+        error_box(get_string(1214));
+        if (off_world != nullptr) *off_world = true;
         return KRO_ERROR;
     }
     int16_t paused = 0;

@@ -10,3 +10,8 @@ extern "C" {
 int32_t KroGenerateCurve(int16_t type, int16_t count, const int32_t* xs, const int32_t* ys, int16_t layer,
                          int16_t style, int16_t weight, int16_t colour, int16_t display);
 }
+
+// KroGenerateCurve, saying in `off_world` (when given) whether it refused a curve that
+// would leave the drawing's world (told in a box), as against too few points.
+int32_t curve_generate(int16_t type, int16_t count, const int32_t* xs, const int32_t* ys, int16_t layer,
+                       int16_t style, int16_t weight, int16_t colour, int16_t display, bool* off_world);

@@ -131,6 +131,33 @@ void copy_line_words(const object_header& from, object_id to, bool fill) {
     h->spare2 = fill ? from.spare2 : 0;
 }
 
+// A line set built in place of a keyed one carries no key: it is committed once more with
+// the keyed line set's key bytes, in the keyed one's place, so that its database relation
+// follows (or the conflict is said) and the keyed one leaves every list, deleted. The
+// keyless build is deleted. The id that stands for the result: the keyed copy, or `made`
+// as it was when `keyed` carries no key or the copy cannot be made.
+object_id carry_key(object_id keyed, object_id made) {
+    object_header* k = nullptr;
+    object_header* m = nullptr;
+    if (obj_lookup(keyed, &k) != 0 || !(k->app_flags & APP_DB_KEY) || obj_lookup(made, &m) != 0) return made;
+    int key = cur_settings != nullptr ? cur_settings->db_key_length : 0;
+    if (key < 0) key = 0;
+    if (key > k->bytecn - kObjHeaderBytes) key = k->bytecn - kObjHeaderBytes;
+    const auto* kb = reinterpret_cast<const uint8_t*>(k);
+    const std::vector<uint8_t> key_bytes(kb + k->bytecn - key, kb + k->bytecn);
+    const auto* mb = reinterpret_cast<const uint8_t*>(m);
+    std::vector<uint8_t> record(mb, mb + m->bytecn);
+    record.insert(record.end(), key_bytes.begin(), key_bytes.end());
+    if (record.size() > static_cast<size_t>(obj_max_record_bytes())) return made;
+    auto* h = reinterpret_cast<object_header*>(record.data());
+    h->bytecn = static_cast<int16_t>(record.size());
+    h->app_flags = static_cast<int16_t>(h->app_flags | APP_DB_KEY);
+    const object_id carried = obj_commit_rebuilt(keyed, record);
+    if (carried == kStoreOff || carried == 0) return made;
+    obj_set_flag(made, OBJ_DELETED, 1);
+    return carried;
+}
+
 // Brings a deleted object (and an associative object's aux record) back, logged as a
 // creation so that undo deletes it again and redo brings it back.
 bool bring_back(object_id id) {
@@ -282,7 +309,10 @@ int32_t KroEditLineCombine(int32_t first, int16_t first_end, int32_t second, int
     made = build_lineset(first_head, path);
     if (made != 0) {
         copy_line_words(first_head, made, true);
-        osl_replace_and_delete(first, made, 0, 0);
+        // The first line set's key and relation go to the result, which takes its place.
+        const object_id carried = carry_key(first, made);
+        if (carried == made) osl_replace_and_delete(first, made, 0, 0);
+        made = carried;
         osl_replace_and_delete(second, made, 0, 0);
     }
     undo_end_group();
@@ -313,8 +343,12 @@ int32_t KroEditLineExplode(int32_t id, int32_t* ids, int32_t capacity) {
         pieces.push_back(piece);
         if (ids != nullptr && static_cast<int32_t>(k) < capacity) ids[k] = piece;
     }
+    // The first piece takes the line set's place, its key and its relation.
+    const object_id carried = carry_key(id, pieces[0]);
+    if (carried == pieces[0]) osl_replace_and_delete(id, pieces[0], 0, 0);
+    pieces[0] = carried;
+    if (ids != nullptr && capacity > 0) ids[0] = carried;
     for (const object_id piece : pieces) KroEditDraw(piece, static_cast<int16_t>(KRO_OBJECT_COLOR));
-    osl_replace_and_delete(id, pieces[0], 0, 0);
     undo_end_group();
     return KRO_OK;
 }

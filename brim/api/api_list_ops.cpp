@@ -13,6 +13,7 @@
 #include "display/drawers.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/message_boxes.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"
@@ -45,6 +46,12 @@ std::vector<int32_t> whole_objects(osl* list) {
     return ids;
 }
 
+// An object on a locked layer is left out of the delete, as of every other edit.
+bool on_locked_layer(const object_header* h) {
+    return cur_krd->layers != nullptr && h->layer >= 0 && h->layer < cur_krd->layer_count &&
+           cur_krd->layers[h->layer].locked != 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -56,6 +63,7 @@ int16_t KroObjDelete(osl* list) {
     const std::vector<int32_t> ids = whole_objects(l);
     std::vector<int32_t> deleted;
     bool aborted = false;
+    bool locked_told = false;
     // The own list is tidied once at the end, not entry by entry under the scan.
     app->osl_replacing = own ? 1 : 0;
     undo_begin_group();
@@ -68,6 +76,11 @@ int16_t KroObjDelete(osl* list) {
         }
         object_header* h = nullptr;
         if (obj_get(ids[i], &h) != 0) continue;
+        if (on_locked_layer(h)) {
+            if (!locked_told) KroPutErrorMsg(get_string(2920));
+            locked_told = true;
+            continue;
+        }
         if (KroEditDelete(ids[i]) != KRO_OK) break;
         deleted.push_back(ids[i]);
     }

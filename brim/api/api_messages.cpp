@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "api/api_messages.h"
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
 #include "core/message_boxes.h"
@@ -56,6 +57,8 @@ void KroClearMenuSelection() {
 
 int16_t KroMenuEnable(int16_t* ids, int16_t* states, int16_t count) {
     if (ids == nullptr || states == nullptr || count <= 1) return static_cast<int16_t>(KRO_ERROR);
+    if (!api_array_fits(ids, count, sizeof *ids) || !api_array_fits(states, count, sizeof *states))
+        return static_cast<int16_t>(KRO_ERROR);
     int n = 0;
     while (n < count && ids[n] != -1) ++n;
     for (int i = 0; i < n; ++i) states[i] = states[i] == KRO_TRUE ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/api_address.h"
 #include "input/prompted.h"
 #include "core/drawing_records.h"
 #include "core/app_record.h"
@@ -134,7 +135,8 @@ extern "C" int16_t KroSelectbyPolygon(osl* list, const char* prompt, int16_t mod
     int16_t n = 0;
     int toggled = 0;
     if (usage == KRO_TRUE) {
-        if (count < 0 || count > kFenceMaxCorners - 1 || (count > 0 && (xs == nullptr || ys == nullptr))) {
+        if (count < 0 || count > kFenceMaxCorners - 1 || (count > 0 && (xs == nullptr || ys == nullptr)) ||
+            !api_array_fits(xs, count, sizeof *xs) || !api_array_fits(ys, count, sizeof *ys)) {
             sel_state.vertices = vertices;
             return static_cast<int16_t>(KRO_ERROR);
         }

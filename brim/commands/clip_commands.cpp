@@ -30,6 +30,7 @@
 #include "ole/ole_clipboard.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"
+#include "input/point3d.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"
@@ -249,6 +250,22 @@ int32_t paste_place(int32_t origin[2], const double size[3], double scales[3]) {
     }
 }
 
+// In 3D the content is placed by one 3D pick (its height too): a 2D pick would read the
+// click on the ground plane, far from the cursor in a turned view. No size is dragged.
+int32_t paste_place_3d(int32_t origin[3]) {
+    pick3d_prompt asked{};
+    std::snprintf(asked.text, sizeof asked.text, "%s", get_string(3174));
+    for (;;) {
+        pick3d_result picked{};
+        const int16_t got = gr_getpoint3d_snapped(&asked, &picked);
+        if (got == kPick3dPick && picked.valid) {
+            for (int a = 0; a < 3; ++a) origin[a] = picked.point[a];
+            return KRO_OK;
+        }
+        if (got != kPick3dPick) return KRO_ABORT;
+    }
+}
+
 }  // namespace
 
 void clip_register_formats() {
@@ -462,7 +479,7 @@ int32_t clip_paste_data(UINT format, bool given, const int32_t c1[3], const int3
     } else {
         // The user places the content with the ordinary cursor.
         cursor_wait_end();
-        if (paste_place(origin, size, scales) != KRO_OK) {
+        if ((mode3d ? paste_place_3d(origin) : paste_place(origin, size, scales)) != KRO_OK) {
             status_msg("");
             return KRO_ABORT;
         }

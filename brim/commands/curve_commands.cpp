@@ -96,11 +96,12 @@ int32_t cmd_draw_curve(int16_t id) {
         status_msg(get_string(3108));
         const kro_pen pen = kro_pen_current();
         undo_begin_group();
-        const int32_t made = KroGenerateCurve(type, static_cast<int16_t>(p.count), p.x, p.y, pen.layer, pen.style,
-                                              pen.weight, pen.colour, static_cast<int16_t>(KRO_TRUE));
+        bool off_world = false;
+        const int32_t made = curve_generate(type, static_cast<int16_t>(p.count), p.x, p.y, pen.layer, pen.style,
+                                            pen.weight, pen.colour, static_cast<int16_t>(KRO_TRUE), &off_world);
         undo_end_group();
         status_msg("");
         // A B-spline whose points are all one point is no curve: said like too few points.
-        if (made == KRO_ERROR) error_box(get_string(3054));
+        if (made == KRO_ERROR && !off_world) error_box(get_string(3054));
     }
 }

@@ -87,7 +87,8 @@ bool divide_segment(seg_point p, seg_point q, int16_t n, int16_t mode, int32_t l
 }
 
 // Points along the directions t (degrees) from the centre at radius r, rounded or
-// truncated; marks run from r - L/2 to r + L/2.
+// truncated (a cut puts a point computed a hair short a whole unit off); marks run from
+// r - L/2 to r + L/2.
 bool divide_round(int32_t cx, int32_t cy, int32_t r, const std::vector<double>& angles, bool rounded, int16_t mode,
                   int32_t length) {
     auto at = [&](double radius, double t, int32_t* x, int32_t* y) {
@@ -186,7 +187,7 @@ int32_t divide_object(int32_t id) {
         const double w = sweep(t0, seg_angle_deg(o.centre.x, o.centre.y, o.end.x, o.end.y));
         std::vector<double> angles;
         for (int i = 0; i <= n; ++i) angles.push_back(t0 + w * i / n);
-        ok = divide_round(o.centre.x, o.centre.y, o.radius, angles, false, mode, length);
+        ok = divide_round(o.centre.x, o.centre.y, o.radius, angles, true, mode, length);
     } else {
         return KRO_ERROR;
     }

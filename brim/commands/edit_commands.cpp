@@ -98,10 +98,15 @@ void frame_start(copy_frame* f) {
     sel_drop_locked();
 }
 
+// The copies are deleted as an edit of their own, one undo step: the undo log holds their
+// making, so taking them out of the store behind its back would leave Undo with ids that
+// no longer exist.
 void erase_new_copies(const copy_frame& f, int colour) {
     const int32_t last = cur_settings->id_counter;
+    undo_begin_group();
     for (int n = 1; n <= 255; ++n)
         if (f.layer_marks[n]) obj_remove_seq_range(f.first_seq, last - 1, n, 0, colour);
+    undo_end_group();
 }
 
 // After a copy that failed: the copies made since the start go on Yes.
@@ -209,7 +214,10 @@ void copy_circular(copy_frame* f) {
                 if (sel_dup_2d(0, 0, &copies, sel_draw::none) != 0) failed = true;
                 for (object_id id : copies) {
                     const object_id turned = obj_rotate_2d(id, cx, cy, r);
-                    KroEditDraw(turned == kStoreOff ? id : turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
+                    // A copy that could not be turned lies on its original: a failure,
+                    // offered for erasing with the other copies.
+                    if (turned == kStoreOff) failed = true;
+                    else KroEditDraw(turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
                 }
                 if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) break;
             } else {
@@ -512,7 +520,8 @@ void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int 
         if (cur_krd->pages[page].layer != layer) continue;
         for (int seq = first_seq; seq <= last_seq; ++seq) {
             const object_id id = objid_make(seq, page);
-            if (draw_obj_2d_by_id(id, colour) == 0 && !keep) obj_remove(id);
+            if (obj_set_flag(id, OBJ_DELETED, 4) != 0) continue;  // gone already, or never made
+            if (draw_obj_2d_by_id(id, colour) == 0 && !keep) obj_set_flag(id, OBJ_DELETED, 1);
         }
     }
 }

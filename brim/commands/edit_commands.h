@@ -54,4 +54,6 @@ struct edit_params {
 };
 edit_params& edit_params_of_drawing();
 
+// Deletes (logged for undo) the objects of `layer` whose sequence numbers lie in the range,
+// drawn in `colour` first; with `keep` they are only drawn.
 void obj_remove_seq_range(int first_seq, int last_seq, int layer, int keep, int colour);

@@ -118,6 +118,7 @@ int32_t cmd_area_fill() {
 
 int32_t cmd_delete_selection(int16_t) {
     cursor_wait_begin();
+    sel_drop_locked();
     KroObjDelete(nullptr);
     cursor_wait_end();
     return 0;

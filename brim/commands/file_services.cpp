@@ -157,16 +157,12 @@ int16_t KroCloseDrawing(const char* name) {
     cursor_redraw();
     activate(view);
     if (cur_krd != d) return kError;
-    // Closing without the question is what the caller asked for; the log keeps a trace of
-    // changes that were dropped.
-    if (d->modified) {
-        char text[kPathSize + 64];
-        std::snprintf(text, sizeof text, "%s %s", get_string(3163), d->file_name[0] ? d->file_name : "-");
-        KroWriteCADERR(text);
-    }
-    d->modified = 0;
+    // Changes are never dropped unasked: the close asks as the Close command does, and a
+    // Cancel (or a save that fails) keeps the drawing open.
     file_close_cmd(kFileCloseCommand, "");
     post_refresh();
+    for (krd* open = dwg_next(nullptr); open != nullptr; open = dwg_next(open))
+        if (open == d) return kError;
     return kOk;
 }
 

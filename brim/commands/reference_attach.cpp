@@ -642,15 +642,23 @@ void show_adding(const std::string& path) {
 int load_reference(const std::string& path) {
     char name[kPath];
     str_copy_n(name, path.c_str(), kPath);
-    if (!exists(path)) {
+    const auto cannot_load = [&path] {
         char text[kPath + 64];
         std::snprintf(text, sizeof text, "%s: %s.", get_string(5213), path.c_str());
         error_box(text);
         return -99;
-    }
+    };
+    if (!exists(path)) return cannot_load();
+    // A file too short to hold a drawing's head (an empty one too) is damaged like any
+    // other: the version check and the head read would refuse it without a word.
+    const int32_t in = kropen(name, kOpenRead, kShareDenyWrite, 0);
+    if (in == kNoFile) return cannot_load();
+    const uint32_t size = file_seek(in, 0, 2);
+    file_close(in);
+    if (size == 0xFFFFFFFFu || size < static_cast<uint32_t>(kZrdDirectoryOffset)) return cannot_load();
     if (zrd_check_version(name, kZrdVersionBase, 200, kZrdVersion) != 0) return -99;
     const int32_t head = drawing_head_read(name);
-    if (head < kZrdDirectoryOffset) return -99;
+    if (head < kZrdDirectoryOffset) return cannot_load();
     const int16_t version = static_cast<int16_t>(read_i32(app->io_buffer + kZrdVersionOffset) - kZrdVersionBase);
     if (drawing_password_check(version, 0) != 0) return -99;
     const int result = drawing_load(name, 1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kr/handles.h"
+#include "zml/zml.h"
 #include "win32.h"
 
 namespace {
@@ -29,6 +30,12 @@ const void* api_address_resolve(int32_t value, uint32_t length) {
     size_t size = 0;
     const uint8_t* bytes = block_bytes(value, &size);
     return bytes != nullptr && length <= size ? bytes : nullptr;
+}
+
+bool api_array_fits(const void* address, int64_t count, size_t element) {
+    if (address == nullptr || count < 1) return true;
+    const int64_t room = ZmlAddressRoom(address);
+    return room < 0 || static_cast<uint64_t>(room) / element >= static_cast<uint64_t>(count);
 }
 
 const char* api_address_text(int32_t value) {

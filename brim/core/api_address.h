@@ -6,6 +6,7 @@
 // is not such a handle, or a block too small for what the caller says it holds, is
 // refused: nothing is read through it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The first byte of the block named by `value` when the block holds at least `length`
@@ -14,3 +15,9 @@ const void* api_address_resolve(int32_t value, uint32_t length);
 // The text of the block named by `value` when it ends with a zero inside the block; null
 // otherwise.
 const char* api_address_text(int32_t value);
+
+// Whether `count` elements of `element` bytes from `address` lie inside the variable a
+// macro passed there: a count beyond a macro's array would read or write past its end.
+// An address that is no macro's variable (a program calling the interface) is its
+// caller's to size, as is a count below 1.
+bool api_array_fits(const void* address, int64_t count, size_t element);

@@ -62,3 +62,7 @@ extern "C" int16_t KroGetDimSetup(void* setup) {
     std::memcpy(setup, dim_setup_current(), sizeof(dim_setup_record));
     return static_cast<int16_t>(KRO_OK);
 }
+
+bool dim_setup_sound(const dim_setup_record* setup) {
+    return setup != nullptr && setup->dimens_layer >= 1 && setup->dimens_layer <= 255;
+}

@@ -99,6 +99,10 @@ static_assert(offsetof(dim_setup_record, max_stagger) == 298);
 // The built-in values, as a new program starts with before any file is read.
 void dim_setup_defaults(dim_setup_record* setup);
 
+// Whether the setup's values can make a dimension: its parts go on a drawing layer
+// (1 to 255); a layer beyond those would write objects no drawing file can hold.
+bool dim_setup_sound(const dim_setup_record* setup);
+
 // The current drawing's setup (the template's while no drawing is open).
 dim_setup_record* dim_setup_current();
 

@@ -396,6 +396,31 @@ int dlg_get_length_quiet(HWND dialog, int item, int32_t low, int32_t high, int32
     return 1;
 }
 
+namespace {
+
+// The bound of a length range as the dialog shows it: the display rounds, so a bound of 1
+// unit would read 0", a length the dialog refuses. The lowest (or highest) length inside
+// the range whose shown form is taken back inside the range, found by halving.
+int32_t shown_bound(int32_t low, int32_t high, bool lowest) {
+    auto shown_inside = [&](int32_t v) {
+        char text[64];
+        format_length(v, text);
+        int32_t back = 0;
+        return parse_length(text, &back) == 0 && back >= low && back <= high;
+    };
+    const int32_t bound = lowest ? low : high;
+    if (low >= high || shown_inside(bound)) return bound;
+    int64_t inside = lowest ? high : low, outside = bound;  // shown_inside(inside) is assumed
+    if (!shown_inside(static_cast<int32_t>(inside))) return bound;
+    while (inside - outside > 1 || outside - inside > 1) {
+        const int64_t middle = (inside + outside) / 2;
+        (shown_inside(static_cast<int32_t>(middle)) ? inside : outside) = middle;
+    }
+    return static_cast<int32_t>(inside);
+}
+
+}  // namespace
+
 int dlg_get_length(HWND dialog, int item, int32_t low, int32_t high, int32_t* value, const char* caption) {
     if (dlg_get_length_quiet(dialog, item, low, high, value)) return 1;
     char typed[81] = "";
@@ -406,8 +431,8 @@ int dlg_get_length(HWND dialog, int item, int32_t low, int32_t high, int32_t* va
         return 0;
     }
     char a[64], b[64], range[160];
-    format_length(low, a);
-    format_length(high, b);
+    format_length(shown_bound(low, high, true), a);
+    format_length(shown_bound(low, high, false), b);
     std::snprintf(range, sizeof range, ", %s - %s", a, b);
     range_box(caption, range);
     refocus(dialog, item);

@@ -345,6 +345,8 @@ int32_t dim_chain_flush() {
 
 int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim) {
     const dim_setup_record* s = dim_setup_current();
+    // A setup given whole through the interface is checked here, where it is used.
+    if (!dim_setup_sound(s)) return KRO_ERROR;
     KRO_LINEAR_INFO& info = dim->info;
     const bool first = info.first_dim != 0;
     if (first) {

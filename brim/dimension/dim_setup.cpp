@@ -314,7 +314,7 @@ int32_t dim_setup_read(const char* path) {
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
     text_fclose(f);
     dim_setup_record copy = *dim_setup_current();
-    if (dim_setup_parse(text.data(), text.size(), &copy) != 0) {
+    if (dim_setup_parse(text.data(), text.size(), &copy) != 0 || !dim_setup_sound(&copy)) {
         KroPutErrorMsg(get_string(kMsgLoadError));
         return -99;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/api_address.h"
 #include "display/gdi_layer.h"
 #include "display/redraw.h"
 #include "display/view_map.h"
@@ -112,6 +113,7 @@ int32_t KroDrawPicture(const int32_t* corner1, const int32_t* corner2, const aux
 
 int32_t KroDrawFrame(int32_t* corner1, int32_t* corner2, int16_t colour) {
     if (corner1 == nullptr || corner2 == nullptr || cur_krd == nullptr) return 0;
+    if (!api_array_fits(corner1, 2, sizeof *corner1) || !api_array_fits(corner2, 2, sizeof *corner2)) return 0;
     const int16_t index = aux_colour_index(colour);
     set_xor_mode(0);
     each_view([&] {

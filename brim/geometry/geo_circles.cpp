@@ -63,7 +63,7 @@ bool arc_sweep_contains(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t 
     double e = seg_angle_deg(cx, cy, ex, ey);
     double u = seg_angle_deg(cx, cy, px, py);
     if (e > s) return s <= u && u <= e;
-    if (e < s) return u < e || u > s;
+    if (e < s) return u <= e || u >= s;  // across 0 degrees: its ends belong to it too
     return false;
 }
 }  // namespace geo

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "display/grid_draw.h"
 #include "display/view_map.h"
@@ -29,6 +30,32 @@ constexpr int32_t kNoVertex = -990;  // KRO_OFF
 limits world_limits() {
     if (cur_krd != nullptr) return {cur_krd->min_x, cur_krd->min_y, cur_krd->max_x, cur_krd->max_y};
     return {krd_template.min_x, krd_template.min_y, krd_template.max_x, krd_template.max_y};
+}
+
+// The allowed direction nearest to `angle` (tenths, 0 to 3599) around the circle, so that
+// a direction just below 360 degrees can snap to 0: below 90 degrees the multiples of the
+// snap below 360; above, the snap's remainder by 90 degrees in each quadrant. A tie goes
+// anticlockwise.
+int32_t nearest_snap_angle(int32_t angle, int32_t s) {
+    std::vector<int32_t> allowed;
+    if (s < 900) {
+        for (int32_t a = 0; a < 3600; a += s) allowed.push_back(a);
+    } else {
+        for (int k = 0; k <= 3; ++k) allowed.push_back(s % 900 + k * 900);
+    }
+    int32_t best = allowed.front(), best_distance = 3601;
+    bool best_ahead = false;
+    for (const int32_t a : allowed) {
+        const int32_t ahead = ((a - angle) % 3600 + 3600) % 3600;
+        const int32_t distance = ahead <= 1800 ? ahead : 3600 - ahead;
+        const bool is_ahead = ahead <= 1800 && ahead != 0;
+        if (distance < best_distance || (distance == best_distance && is_ahead && !best_ahead)) {
+            best = a;
+            best_distance = distance;
+            best_ahead = is_ahead;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -55,19 +82,7 @@ int angle_snap_by(int16_t s, int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
     const double dx = double(*x) - ax, dy = double(*y) - ay;
     int32_t angle = static_cast<int32_t>(std::atan2(dy, dx) * 180.0 / M_PI * 10.0);
     if (angle < 0) angle += 3600;
-    if (s < 900) {
-        // Angles have no world limits.
-        round_to_step_within(&angle, s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    } else {
-        const int32_t r = s % 900;
-        int32_t snapped = r;
-        for (int k = 0; k <= 3; ++k)
-            if (angle < r + 450 + k * 900) {
-                snapped = r + k * 900;
-                break;
-            }
-        angle = snapped;
-    }
+    angle = nearest_snap_angle(angle, s);
     if (angle % 3600 == 900) {
         ortho_pick_axis(ax, ay, x, y);
         return 0;
@@ -75,8 +90,13 @@ int angle_snap_by(int16_t s, int32_t ax, int32_t ay, int32_t* x, int32_t* y) {
     const double t = angle / 10.0;
     const limits l = world_limits();
     const int32_t old_x = *x, old_y = *y;
-    // tan near 90 degrees is huge: the results saturate rather than wrap.
-    if (std::fabs(dx) >= std::fabs(dy)) {
+    // The coordinate is computed along the axis the snapped direction leans to: a pick
+    // that leans the other way would multiply by a tangent beyond 1 (near 90 degrees
+    // huge), throwing the point far past the pick. Beyond that the results saturate.
+    const bool x_leaning = std::fabs(dx) >= std::fabs(dy);
+    const bool snapped_x_leaning = std::fabs(cos_deg(t)) >= std::fabs(sin_deg(t)) - 1e-12;
+    const bool snapped_y_leaning = std::fabs(sin_deg(t)) >= std::fabs(cos_deg(t)) - 1e-12;
+    if (x_leaning ? snapped_x_leaning : !snapped_y_leaning) {
         *y = geo::trunc32(ay + tan_deg(t) * dx);
         if (*y < l.min_y || *y > l.max_y) {
             *y = old_y;

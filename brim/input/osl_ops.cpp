@@ -201,15 +201,21 @@ int32_t osl_move_lineset_vertices(osl* list, int32_t id, int16_t vcount, int32_t
         error_box(get_string(1337));
         return id;
     }
-    undo_log_create(made);
     object_header* h = nullptr;
     if ((head.app_flags & APP_DB_KEY) && obj_locate(made, &h) == 0) {
         char key[256] = {};
         obj_db_key_copy(h, key);
-        // A relation that cannot follow is reported and the move goes on: the new line
-        // set keeps the key and the moved vertices, and undo brings the old one back.
-        if (store_key_relation_moved.ask(static_cast<int16_t>(KRO_ERROR), key, id, made) == KRO_ERROR) error_box(get_string(7082));
+        // A relation that cannot follow the new line set would be left behind with the
+        // old one deleted: the move is given up (the new line set never logged) and the
+        // old line set stands as it was.
+        if (store_key_relation_moved.ask(static_cast<int16_t>(KRO_ERROR), key, id, made) == KRO_ERROR) {
+            obj_remove(made);
+            undo_end_group();
+            error_box(get_string(7082));
+            return id;
+        }
     }
+    undo_log_create(made);
     KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
     osl_replace_and_delete(id, made, 0, 0);
     undo_end_group();

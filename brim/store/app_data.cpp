@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
@@ -60,6 +61,7 @@ int32_t get_i32(const uint8_t* p) {
 extern "C" int32_t KroSetAppData(const char* name, const void* data, uint32_t length) {
     if (cur_krd == nullptr || name == nullptr) return KRO_ABORT;
     if (length > 0 && data == nullptr) return KRO_ERROR;
+    if (!api_array_fits(data, length, 1)) return KRO_ERROR;
     char key[kAppDataNameSize];
     stored_name(name, key);
     app_data_block** link = find_link(cur_krd, key);
@@ -97,6 +99,7 @@ extern "C" int32_t KroGetAppData(const char* name, void* buffer, int32_t* length
     const app_data_block* block = *find_link(cur_krd, key);
     if (block == nullptr) return KRO_ERROR;
     const int32_t room = *length > 0 ? *length : 0;
+    if (!api_array_fits(buffer, room, 1)) return KRO_ERROR;
     const int32_t copied = room < block->length ? room : block->length;
     if (copied > 0 && buffer != nullptr) std::memcpy(buffer, appdata_bytes(block), copied);
     *length = block->length;

@@ -648,6 +648,7 @@ extern "C" int32_t KroGetAuxData(int32_t id, char* name, void* data, int32_t len
     uint8_t* bytes = nullptr;
     if (aux_load_data(h, &bytes) != 0) return 0;
     const int32_t n = length < head->length ? (length > 0 ? length : 0) : head->length;
+    if (!api_array_fits(data, n, 1)) return 0;
     if (n > 0 && data != nullptr) std::memcpy(data, bytes, static_cast<size_t>(n));
     return n;
 }

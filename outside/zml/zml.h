@@ -193,4 +193,9 @@ int32_t ZmlSetInterrupt(uint32_t handle, ZmlInterruptProc check, void* user, int
 // Installs the host's resolver of registered functions (null removes it); functions
 // already bound in a run keep their code.
 int32_t ZmlSetResolver(uint32_t handle, ZmlResolveProc resolve);
+// For a registered function that was given the address of a macro's variable: the bytes
+// from `address` to the end of that variable (an array's last element) in the innermost
+// run on this thread; -1 when no macro runs or the address is not inside a variable of
+// it, as for a caller that is no macro.
+int64_t ZmlAddressRoom(const void* address);
 }

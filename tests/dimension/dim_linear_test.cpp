@@ -100,6 +100,16 @@ TEST_F(DimLinear, RefusalsMakeNothing) {
     EXPECT_TRUE(objects_of_kind(KIND_LINESET).empty());
 }
 
+// A setup given whole through the interface with a layer no drawing has: nothing is made
+// and the call fails, rather than report success and write parts no file can hold.
+TEST_F(DimLinear, ASetupWithoutADrawingLayerMakesNothing) {
+    setup().dimens_layer = 30000;
+    KRO_LINEAR_DIMENSION d = linear({0, 0}, {100 * U, 0}, {50 * U, 60 * U});
+    EXPECT_EQ(KroGenerateDimension(KRO_LINEAR, &d, nullptr, nullptr), KRO_ERROR);
+    EXPECT_TRUE(objects_of_kind(KIND_LINESET).empty());
+    EXPECT_TRUE(objects_of_kind(KIND_TEXT).empty());
+}
+
 TEST_F(DimLinear, AVerticalDimensionOrdersItsPointsByY) {
     setup().orientation = 6;
     KRO_LINEAR_DIMENSION d = linear({0, 50 * U}, {10 * U, 0}, {-30 * U, 0});

@@ -187,6 +187,10 @@ TEST_F(DimSetup, ABadFileChangesNothingAndSaysSo) {
         {"cut after 40 lines", joined(lines, 40)},
         {"line 51 without its line end", joined(lines, 50) + lines[50]},
         {"empty", ""},
+        // Read as a number, but no layer of a drawing: dimensions made on it could not
+        // be saved.
+        {"a dimension layer of 30000", [&] { auto l = lines; l[38] = l[38].substr(0, 20) + "30000"; return joined(l, 60); }()},
+        {"a dimension layer of 0", [&] { auto l = lines; l[38] = l[38].substr(0, 20) + "0"; return joined(l, 60); }()},
     };
     for (const Case& c : cases) {
         shown_boxes().clear();

@@ -53,14 +53,15 @@ TEST_F(GeoCircles, ARefusedTurnIsNoCrossing) {
     EXPECT_EQ(x[1], 99);
 }
 
-TEST(ArcSweep, StartAndEndDecideAcrossZero) {
+TEST(ArcSweep, EndsBelongToTheArcOnEitherSideOfZero) {
     struct Case {
         int32_t sx, sy, ex, ey, px, py;
         bool inside;
     } cases[] = {
-        // 350 -> 10 degrees passes 0: exclusive ends.
+        // 350 -> 10 degrees passes 0: its ends belong to it like any arc's.
         {985, -174, 985, 174, 100, 0, true},
-        {985, -174, 985, 174, 985, -174, false},
+        {985, -174, 985, 174, 985, -174, true},
+        {985, -174, 985, 174, 985, 174, true},
         {985, -174, 985, 174, 0, 100, false},
         // 10 -> 350 degrees: inclusive ends.
         {985, 174, 985, -174, 985, 174, true},

@@ -85,14 +85,28 @@ TEST_F(ConstraintsTest, AngleSnapTable) {
     }
 }
 
-// Near 90 degrees the tangent is huge: the coordinate saturates instead of wrapping, and
-// the limit test then computes the other coordinate.
-TEST_F(ConstraintsTest, AngleSnapNear90DegreesSaturates) {
+// A coarse snap keeps the point near the pick: the snapped direction is the nearest one
+// around the circle (a direction just above 0 snaps back to 359.9, not on to 89.9), and
+// the point is computed along the axis the snapped direction leans to, so no tangent
+// beyond 1 throws it past the pick.
+TEST_F(ConstraintsTest, AngleSnapStaysNearThePick) {
     limits(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-    int32_t x = 2000000000, y = 1999999000;  // 45 degrees, snapped by 89.9 to 89.9
-    angle_snap_by(899, 0, 0, &x, &y);
-    EXPECT_EQ(x, 2000000000);
-    EXPECT_EQ(y, INT32_MAX);
+    struct Case {
+        int16_t snap;
+        int32_t x, y;
+        int32_t wx, wy;
+    } cases[] = {
+        {3599, 1000, 100, 1000, -1},                       // 5.7 degrees -> 359.9
+        {3599, 100, 1000, 1, 1000},                        // 84.3 degrees -> 89.9
+        {899, 2000000000, 2001000000, 3492407, 2001000000}, // just above 45 -> 89.9, x from y
+        {899, 2000000000, 1999999000, 2000000000, 0},      // just below 45 -> 0
+    };
+    for (const Case& c : cases) {
+        int32_t x = c.x, y = c.y;
+        EXPECT_EQ(angle_snap_by(c.snap, 0, 0, &x, &y), 0);
+        EXPECT_EQ(x, c.wx) << "snap " << c.snap << " at " << c.x << "," << c.y;
+        EXPECT_EQ(y, c.wy) << "snap " << c.snap << " at " << c.x << "," << c.y;
+    }
 }
 
 // Angles are rounded without the drawing's limits: a drawing only 100 units wide still

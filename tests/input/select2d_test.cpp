@@ -520,8 +520,8 @@ TEST_F(Select2d, TheDragImageOfAListStretchesTheSegmentsAtSelectedVertices) {
 
 // Moving selected vertices rebuilds the line set as a new object that takes the old
 // one's place in the lists; with a database key whose relations cannot follow, the
-// conflict is reported and the rebuild stands.
-TEST_F(Select2d, MovingSelectedVerticesRebuildsTheLineSetAlsoWhenRelationsCannotMove) {
+// conflict is reported and the move is given up: the keyed line set stays as it was.
+TEST_F(Select2d, MovingSelectedVerticesRebuildsTheLineSetButNotWhenRelationsCannotMove) {
     const object_id line = scene::lineset(scene::pen{}, {{0, 0}, {10, 0}, {20, 0}});
     scene::record(line)->link = 77;
     const KRO_OSL_OBJECT v2{line, 2, 0};
@@ -543,20 +543,18 @@ TEST_F(Select2d, MovingSelectedVerticesRebuildsTheLineSetAlsoWhenRelationsCannot
     EXPECT_EQ(scene::record(made)->y2, 5);
     EXPECT_EQ(osl_find(list, made, 2), 1);
     EXPECT_EQ(osl_find(list, line, -1), 0);
-    // The database refuses to move the key's relations: said, and the move still made.
+    // The database refuses to move the key's relations: said, and the move given up.
     scene::record(made)->app_flags |= APP_DB_KEY;
     shown_boxes().clear();
     osl_scan_reset(list);
     ASSERT_EQ(osl_scan_next(list, &id, &vcount), 0);
-    const object_id keyed = osl_move_lineset_vertices(list, made, vcount, 0, 5);
-    ASSERT_NE(keyed, made);
+    EXPECT_EQ(osl_move_lineset_vertices(list, made, vcount, 0, 5), made);
     EXPECT_EQ(shown_boxes(), (std::vector<std::string>{"Database relation conflict, please post"}));
-    EXPECT_NE(scene::record(keyed)->app_flags & APP_DB_KEY, 0);
-    lineset_get_vertex(scene::record(keyed), 2, &x, &y, &pen);
-    EXPECT_EQ(y, 10);
-    EXPECT_EQ(obj_set_flag(made, OBJ_DELETED, 4), OBJ_DELETED);
-    EXPECT_EQ(osl_find(list, keyed, 2), 1);
-    EXPECT_EQ(osl_find(list, made, -1), 0);
+    EXPECT_NE(scene::record(made)->app_flags & APP_DB_KEY, 0);
+    lineset_get_vertex(scene::record(made), 2, &x, &y, &pen);
+    EXPECT_EQ(y, 5);
+    EXPECT_EQ(obj_set_flag(made, OBJ_DELETED, 4), 0);
+    EXPECT_EQ(osl_find(list, made, 2), 1);
     // Not a line set: nothing is done.
     const object_id ring = scene::circle(scene::pen{}, 0, 0, 5);
     EXPECT_EQ(osl_move_lineset_vertices(list, ring, 1, 1, 1), ring);

@@ -7,6 +7,7 @@
 #include "../builders/builders_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_curves.h"
+#include "api/api_scans.h"
 #include "api/api_settings.h"
 #include "kro_constants.h"
 
@@ -55,6 +56,22 @@ TEST_F(CurvesApi, EachTypeMakesOneLineSetAndRestoresThePen) {
         EXPECT_EQ(KroGetCurColor(), 5);
         EXPECT_EQ(KroGetWeight(), 0);
     }
+}
+
+// A spline through two points at the world's right edge swings past it between them: the
+// curve is refused whole, with a word, rather than flattened against the edge.
+TEST_F(CurvesApi, ACurveLeavingTheWorldIsRefused) {
+    const int32_t edge = cur_krd->max_x;
+    const int32_t xs[] = {edge - 5000, edge, edge, edge - 5000}, ys[] = {0, 1000, 2000, 3000};
+    const size_t boxes = shown_boxes().size();
+    const int32_t before = KroGetLastID();
+    EXPECT_EQ(KroGenerateCurve(1, 4, xs, ys, 1, 0, 0, 1, F), KRO_ERROR);
+    EXPECT_EQ(KroGetLastID(), before);
+    ASSERT_EQ(shown_boxes().size(), boxes + 1);
+    EXPECT_EQ(shown_boxes().back(), "Close to the world limit");
+    EXPECT_EQ(KroGetActLayer(), 2);
+    const int32_t inside[] = {edge - 5000, edge - 2000, edge - 2000, edge - 5000};
+    EXPECT_GT(KroGenerateCurve(1, 4, inside, ys, 1, 0, 0, 1, F), 0);
 }
 
 TEST_F(CurvesApi, DegenerateInputIsRefused) {

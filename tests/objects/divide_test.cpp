@@ -82,6 +82,15 @@ TEST_F(Divide, CirclesAndArcsGetNodes) {
               (std::vector<std::vector<int32_t>>{{5300, 5000}, {5000, 5300}, {4700, 5000}, {5000, 4700}}));
 }
 
+// The nodes of an arc lie on the nearest whole units, as a circle's do: sin 30 degrees
+// computes a hair under a half, which cut off would put the middle node at y 499.
+TEST_F(Divide, ArcNodesAreRounded) {
+    divide_settings_set(3, 1, 100);
+    const int32_t arc = seg_make_arc(seg_current_pen(), {0, 0}, 1000, {1000, 0}, {0, 1000});  // 0 to 90
+    ASSERT_EQ(divide_object(arc), KRO_OK);
+    EXPECT_EQ(nodes(), (std::vector<std::vector<int32_t>>{{1000, 0}, {866, 500}, {500, 866}, {0, 1000}}));
+}
+
 TEST_F(Divide, ACountOfNoughtBecomesFourAndOtherKindsAreRefused) {
     divide_settings_set(0, 1, 100);
     const int32_t id = line({{{0, 0}, 1}, {{400, 0}, 2}});

@@ -124,17 +124,20 @@ TEST_F(DoubleLine, LeftJustificationPutsSideAOnThePickedPoints) {
     EXPECT_EQ(vertices(ib), (pts{{200, 0}, {200, 1000}}));
 }
 
-TEST_F(DoubleLine, FoldBackIsRefusedWithinSixDegreesWithoutWrapping) {
+TEST_F(DoubleLine, FoldBackIsRefusedWithinSixDegreesAroundTheCircle) {
     ASSERT_EQ(start(0, 0), KRO_OK);
     ASSERT_EQ(add(10000, 0), KRO_OK);  // back direction 180
     EXPECT_EQ(add(5000, 0), KRO_WARNING);
     EXPECT_EQ(add(9000, 87), KRO_WARNING);  // 175 degrees: 5 away
     EXPECT_EQ(add(9000, 96), KRO_OK);       // 174 degrees: 6 away
     ASSERT_EQ(KroObjEnd2line(F, F, OC, F, nullptr, nullptr, nullptr), KRO_OK);
-    // A back direction of 358 does not catch a new direction of 2.
+    // A back direction of 358 catches new directions of 2 and 0 across 0/360; one of 7
+    // is a turn.
     ASSERT_EQ(start(10000, 0), KRO_OK);
     ASSERT_EQ(add(9000, 30), KRO_OK);
-    EXPECT_EQ(add(12000, 135), KRO_OK);
+    EXPECT_EQ(add(12000, 135), KRO_WARNING);
+    EXPECT_EQ(add(12000, 30), KRO_WARNING);
+    EXPECT_EQ(add(12000, 450), KRO_OK);
     KroObjEnd2line(F, F, OC, F, nullptr, nullptr, nullptr);
 }
 

@@ -13,6 +13,10 @@
 #include "display/draw_interface.h"
 #include "query/query_interface.h"
 #include "store/vertex_layout.h"
+#include "store/store.h"
+#include "store/transform.h"
+#include "core/settings_record.h"
+#include <string>
 #include "kro_constants.h"
 
 namespace {
@@ -132,6 +136,63 @@ TEST_F(EditApi, ExplodeAndCombineGiveBackTheLine) {
 
 // An associative object's aux record is deleted with it by each delete call and comes
 // back with it, so that kr_assoc can read it again.
+// The database relation of a keyed line set follows an explosion to its first piece and a
+// combination to the joined line set, which carry the key.
+struct relation_move {
+    std::string key;
+    int32_t from, to;
+};
+std::vector<relation_move>& relation_moves() {
+    static std::vector<relation_move> moves;
+    return moves;
+}
+int16_t record_relation_move(const char* key, int32_t from, int32_t to) {
+    relation_moves().push_back({key, from, to});
+    return static_cast<int16_t>(KRO_OK);
+}
+
+TEST_F(EditApi, ExplodeAndCombineMoveTheKeyedRelation) {
+    cur_settings->db_key_length = 8;
+    const object_id plain = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}});
+    object_header* h = nullptr;
+    ASSERT_EQ(obj_get(plain, &h), 0);
+    std::vector<uint8_t> record(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
+    for (const char c : std::string("KEY00001")) record.push_back(static_cast<uint8_t>(c));
+    auto* r = reinterpret_cast<object_header*>(record.data());
+    r->bytecn = static_cast<int16_t>(record.size());
+    r->app_flags = static_cast<int16_t>(r->app_flags | APP_DB_KEY);
+    const object_id keyed = obj_commit_rebuilt(plain, record);
+    ASSERT_GT(keyed, 0);
+
+    const auto kept = store_key_relation_moved.answer_by;
+    store_key_relation_moved.answer_by = record_relation_move;
+    relation_moves().clear();
+    auto key_of = [](object_id id) {
+        object_header* o = nullptr;
+        char key[256] = {};
+        if (obj_get(id, &o) != 0 || !(o->app_flags & APP_DB_KEY)) return std::string();
+        obj_db_key_copy(o, key);
+        return std::string(key);
+    };
+    int32_t ids[2] = {};
+    ASSERT_EQ(KroEditLineExplode(keyed, ids, 2), KRO_OK);
+    EXPECT_EQ(key_of(ids[0]), "KEY00001");
+    EXPECT_EQ(key_of(ids[1]), "");
+    EXPECT_EQ(vertices(ids[0]), (points{{0, 0}, {100, 0}}));
+    ASSERT_EQ(relation_moves().size(), 1u);
+    EXPECT_EQ(relation_moves()[0].from, keyed);
+    EXPECT_EQ(relation_moves()[0].to, ids[0]);
+
+    int32_t joined = 0;
+    ASSERT_EQ(KroEditLineCombine(ids[0], 2, ids[1], 1, &joined), KRO_OK);
+    EXPECT_EQ(key_of(joined), "KEY00001");
+    EXPECT_EQ(vertices(joined), (points{{0, 0}, {100, 0}, {100, 100}}));
+    ASSERT_EQ(relation_moves().size(), 2u);
+    EXPECT_EQ(relation_moves()[1].from, ids[0]);
+    EXPECT_EQ(relation_moves()[1].to, joined);
+    store_key_relation_moved.answer_by = kept;
+}
+
 TEST_F(EditApi, AssociativeObjectsKeepTheirAuxRecordInStep) {
     const uint8_t aux_body[8] = {};
     const object_id aux = add_object(KIND_AUX_DATA, 1, 0, 0, 0, aux_body, 8);

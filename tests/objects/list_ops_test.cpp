@@ -60,6 +60,21 @@ TEST_F(ListOps, DeletingAListIsUndoneWhole) {
     osl_delete(l);
 }
 
+// Objects on a locked layer are left out of a list delete and stay listed.
+TEST_F(ListOps, DeleteLeavesLockedLayersAlone) {
+    const object_id free_line = create_line(1, 0, 0, 10, 10);
+    const object_id locked_line = create_line(2, 0, 20, 10, 20);
+    cur_krd->layers[2].locked = 1;
+    osl* l = list_of({free_line, locked_line});
+    ASSERT_EQ(KroObjDelete(l), KRO_OK);
+    cur_krd->layers[2].locked = 0;
+    EXPECT_TRUE(is_deleted(free_line));
+    EXPECT_FALSE(is_deleted(locked_line));
+    EXPECT_EQ(l->count, 1);
+    EXPECT_NE(osl_find(l, locked_line, 0), 0);
+    osl_delete(l);
+}
+
 // Esc while deleting: the check every 200 objects stops the loop; the objects deleted so
 // far leave the list, the others stay in it, live.
 int32_t post_escape(int32_t, osl*, int32_t, int32_t) {

@@ -319,6 +319,17 @@ TEST_F(SegmentEdits, Breaks) {
     EXPECT_FALSE(live(r));
 }
 
+// An arc across 0 degrees (350 to 10) broken from 0 degrees to exactly its end: the break
+// point on the end is on the arc, and the part from 350 to 0 stays.
+TEST_F(SegmentEdits, ABreakAtTheEndOfAnArcAcrossZero) {
+    const object_id r = arc({0, 0}, 1000, {985, -174}, {985, 174});
+    ASSERT_EQ(break_arc(read(r), {1000, 0}, {985, 174}), 0);
+    EXPECT_FALSE(live(r));
+    const seg_object kept = read(objects_of(KIND_ARC).back());
+    EXPECT_EQ(kept.start, (P{985, -174}));
+    EXPECT_EQ(kept.end, (P{1000, 0}));
+}
+
 TEST_F(SegmentEdits, CuttingSegmentOneOfATwoVertexLineSet) {
     const object_id a = line({{0, 0}, {100, 0}});
     const seg_rec cut[1] = {{30, 0, 60, 0}};
