@@ -6,6 +6,7 @@
 
 #include "core/app_record.h"
 #include "core/drawing_windows.h"
+#include "core/key_poll.h"
 #include "core/message_boxes.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
@@ -56,6 +57,37 @@ void show_run_error(const char* text) { ctx_main_window_error_box(text, std::str
 // A message's text, copied: the message table gives every text in one buffer.
 std::string msg(int32_t id) { return get_string(id); }
 
+// How often a run looks at the keyboard for Esc: often enough to answer at once, rarely
+// enough that a tight loop hardly notices.
+constexpr int32_t kEscapeEvery = 500;
+// Runs under way (a macro may run another), and whether the user stopped them with Esc:
+// an Esc stops every run of the nest, not only the innermost.
+int32_t g_run_depth = 0;
+bool g_user_stopped = false;
+
+bool ask_abort(macro_wnd_data* data);
+
+// The engine's interrupt check, installed once for every run (the debugger's callback
+// comes and goes with its own runs, and a run from -M, Run Macro or a macro key has none).
+int32_t escape_check(void*) {
+    if (!g_user_stopped && key_poll() == 27)
+        g_user_stopped = ask_abort(macro_windows.running ? macro_window_data(macro_windows.running) : nullptr);
+    if (!g_user_stopped) return 0;
+    // Stopped as the user stops a run, so that it ends without an error of its own.
+    uint32_t context = 0;
+    if (entry<int32_t (*)(uint32_t*)>(ZML_ORD_CURRENT_CONTEXT)(&context) == 0)
+        entry<int32_t (*)(uint32_t)>(ZML_ORD_ABORT)(context);
+    return 0;
+}
+
+// The limit on the statements one run takes, from the user's settings (0: none); read at
+// every run, so a change of the INI counts at once.
+uint32_t statement_limit() {
+    if (app->ini_path[0] == '\0') return 0;
+    const UINT limit = GetPrivateProfileInt("System", "MacroStatementLimit", 0, app->ini_path);
+    return static_cast<int32_t>(limit) > 0 ? limit : 0;
+}
+
 }  // namespace
 
 void macro_set_print_sink(macro_print_sink sink) { g_print = sink; }
@@ -71,6 +103,8 @@ void macro_engine_start() {
     const int folder = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
     entry<int32_t (*)(uint32_t, const char*)>(ZML_ORD_SET_FOLDER)(g_engine, app->macro_folders[folder]);
     entry<int32_t (*)(uint32_t, ZmlOutputProc, void*)>(ZML_ORD_SET_OUTPUT)(g_engine, &on_print, nullptr);
+    entry<int32_t (*)(uint32_t, ZmlInterruptProc, void*, int32_t)>(ZML_ORD_SET_INTERRUPT)(g_engine, &escape_check,
+                                                                                         nullptr, kEscapeEvery);
     // Selection lists reach macros as handles.
     entry<int32_t (*)(uint32_t, ZmlResolveProc)>(ZML_ORD_SET_RESOLVER)(g_engine, [](const char* library, const char* name,
                                                                                     int32_t ordinal) -> void* {
@@ -358,6 +392,8 @@ int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_
         return kMacroNotRun;
     }
     int32_t result = 0;
+    if (g_run_depth++ == 0) g_user_stopped = false;
+    entry<int32_t (*)(uint32_t, uint32_t, uint32_t)>(ZML_ORD_SET_LIMITS)(g_engine, statement_limit(), 0);
     entry<int32_t (*)(uint32_t, int16_t)>(ZML_ORD_ATTACH_WINDOW)(context, 0);
     if (entry<int32_t (*)(uint32_t, void*)>(ZML_ORD_ATTACH_FRAME)(context, nullptr) != 0) {
         result = kMacroNotRun;
@@ -393,6 +429,7 @@ int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_
             show_run_error(text);
         }
     }
+    if (--g_run_depth == 0) g_user_stopped = false;
     const int32_t ended = entry<int32_t (*)(uint32_t)>(ZML_ORD_DESTROY_CONTEXT)(context);
     if (ended) {
         std::snprintf(text, sizeof text, "%s %d", msg(8937).c_str(), result);
