@@ -12,6 +12,7 @@
 #include "core/settings_record.h"
 #include "core/window_ids.h"
 #include "kr/modules.h"
+#include "kr/transcript.h"
 #include "lumerk.h"
 #include "quillan.h"
 #include "macro/breakpoints.h"
@@ -48,8 +49,22 @@ F entry(uint16_t ordinal) {
     return nullptr;
 }
 
+HWND output_window_for_run(macro_wnd_data* data);
+
+// A macro's print line: the run's transcript keeps it, and a run from the editor shows it
+// in its macro window's output window.
 void on_print(const char* line, void*) {
-    if (g_print) g_print(line);
+    if (g_print) {
+        g_print(line);
+        return;
+    }
+    kr::transcript_print(line);
+    macro_wnd_data* data = macro_windows.running ? macro_window_data(macro_windows.running) : nullptr;
+    if (data == nullptr) return;
+    if (HWND window = output_window_for_run(data)) {
+        const std::string text = std::string(line) + "\r\n";
+        macro_output_append(window, text.c_str());
+    }
 }
 
 void show_run_error(const char* text) { ctx_main_window_error_box(text, std::string(get_string(8862)).c_str()); }
@@ -167,6 +182,28 @@ HWND macro_output_window_create(const char* title) {
     mcs.style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     return HWND(static_cast<uint32_t>(SendMessage(app->mdi_client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs))));
 }
+
+namespace {
+
+// The output window the running macro's lines go to: the one its window has (a compile's
+// reports stay above them), else a new one named after the run.
+HWND output_window_for_run(macro_wnd_data* data) {
+    if (IsWindow(data->output_window)) return data->output_window;
+    const char* name = std::strrchr(data->source_path, '/');
+    if (const char* back = std::strrchr(data->source_path, '\\'); back != nullptr && (name == nullptr || back > name))
+        name = back;
+    char title[400];
+    std::snprintf(title, sizeof title, "%s - %s", msg(8859).c_str(), name ? name + 1 : data->source_path);
+    // The drawing the macro works on stays the active window.
+    const HWND active(static_cast<uint32_t>(SendMessage(app->mdi_client, WM_MDIGETACTIVE, 0, 0)));
+    data->output_window = macro_output_window_create(title);
+    macro_output_set_owner(data->output_window, macro_windows.running);
+    if (IsWindow(active) && active != data->output_window)
+        SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(active.v), 0);
+    return data->output_window;
+}
+
+}  // namespace
 
 // Appends a text at the end of an output window.
 void macro_output_append(HWND window, const char* text) {
