@@ -34,6 +34,8 @@ int16_t g_engine_started = 0;
 macro_print_sink g_print = nullptr;
 // The reports of the compile under way, when no output window shows them.
 std::string* g_compile_output = nullptr;
+// The first error the last compile reported (file, line, column and message).
+std::string g_compile_error;
 // The output window of the compile under way, and whether its first report still has to
 // select its line in the source.
 HWND g_output_target;
@@ -270,6 +272,7 @@ extern "C" LRESULT CALLBACK ZMLtxtproc(HWND window, UINT message, WPARAM wparam,
 }
 
 extern "C" int32_t ZMLerrproc(int16_t type, int32_t, int16_t line, int32_t, const char* text) {
+    if (type == 30 && g_compile_error.empty() && text != nullptr) g_compile_error = text;
     if ((!g_compile_output && !g_output_target) || (type != 30 && type != 20)) return 0;
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%s %s %d:  %s\r\n", msg(type == 30 ? 8929 : 8204).c_str(), msg(8930).c_str(),
@@ -313,6 +316,7 @@ int32_t macro_compile(const char* source, HWND window, int16_t show) {
         g_output_target = data->output_window;
         if (g_output_target) UpdateWindow(g_output_target);
     }
+    g_compile_error.clear();
     HCURSOR old = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
     const int32_t r = entry<int32_t (*)(uint32_t, const char*, const char*, ZmlErrProc, ZmlImplProc, int32_t, int32_t)>(
         ZML_ORD_COMPILE)(g_engine, source, compiled, &ZMLerrproc, &ZMLimplproc, 0, 0);
@@ -331,6 +335,14 @@ int32_t macro_compile(const char* source, HWND window, int16_t show) {
     if (g_output_target && IsIconic(g_output_target)) ShowWindow(g_output_target, SW_RESTORE);
     g_output_target = HWND();
     return r;
+}
+
+const char* macro_compile_error() { return g_compile_error.c_str(); }
+
+std::string macro_compile_failure(int32_t id) {
+    std::string text = msg(id);
+    if (!g_compile_error.empty()) text += "\n" + g_compile_error;
+    return text;
 }
 
 namespace {
