@@ -553,7 +553,16 @@ int gen_include(const std::string& out, const std::string& in) {
         "zrd_load as KRO_FILE_ZRD_LOAD_CONFIG, zrd_save as KRO_FILE_ZRD_SAVE_CONFIG",
         "kro_flt as KRO_PROPERTY_FILTER",
     };
-    for (const char* v : kVariables) z << "dim " << v << "\r\n";
+    // One variable a line, so that a line names the variable it declares.
+    for (const char* v : kVariables) {
+        std::string list = v;
+        for (size_t start = 0; start <= list.size();) {
+            size_t comma = list.find(", ", start);
+            if (comma == std::string::npos) comma = list.size();
+            z << "dim " << list.substr(start, comma - start) << "\r\n";
+            start = comma + 2;
+        }
+    }
     std::ofstream w(out, std::ios::binary);
     w << z.str();
     return w ? 0 : 1;
