@@ -523,27 +523,46 @@ int gen_include(const std::string& out, const std::string& in) {
         if (!seen.emplace(name, value).second) continue;
         z << "const " << name << " = " << value << "\r\n";
     }
-    z << "dim i_ret as integer\r\n"
-      << "dim l_ret as long\r\n"
-      << "dim button_hit as integer\r\n"
-      << "dim menu_hit as integer\r\n"
-      << "dim kr_osl as long\r\n"
-      << "dim null_ptr as long\r\n"
-      << "dim dimension_osl as long\r\n"
-      << "dim starting_coords as KRO_DDD_POINT\r\n"
-      << "dim c1 as KRO_DDD_POINT\r\n"
-      << "dim c2 as KRO_DDD_POINT\r\n"
-      << "dim c3 as KRO_DDD_POINT\r\n"
-      << "dim sel1 as KRO_DD_POINT\r\n"
-      << "dim node_defn as KRO_NODE_DEFN\r\n"
-      << "dim ddd_node_defn as KRO_3DNODE_DEFN\r\n"
-      << "dim text_defn as KRO_TEXT_DEFN\r\n"
-      << "dim text_info as KRO_TEXT_INFO\r\n"
-      << "dim circle_defn as KRO_CIRCLE_DEFN\r\n"
-      << "dim arc_defn as KRO_ARC_DEFN\r\n"
-      << "dim rect_defn as KRO_RECTANGLE_DEFN\r\n"
-      << "dim ellipse_defn as KRO_ELLIPSE_DEFN\r\n"
-      << "dim polygon_defn as KRO_POLYGON_DEFN\r\n";
+    // Every variable a recording template names, so that any recorded macro compiles.
+    static const char* const kVariables[] = {
+        "kr_osl as long, null_ptr as long, dimension_osl as long, master_id as long",
+        "i_ret as short, l_ret as long, button_hit as short, menu_hit as short",
+        "starting_coords as KRO_DDD_POINT, c1 as KRO_DDD_POINT, c2 as KRO_DDD_POINT, c3 as KRO_DDD_POINT",
+        "sel1 as KRO_DDD_POINT, sel2 as KRO_DDD_POINT",
+        "object1 as KRO_OSL_OBJECT, object2 as KRO_OSL_OBJECT",
+        "vertex_id1 as short, vertex_id2 as short, new_id as long, new_ids as short",
+        "new_line1 as long, new_line2 as long, color as short",
+        "prompt_1 as string, prompt_2 as string, selection_mode as long",
+        "text_info as KRO_TEXT_INFO, node_defn as KRO_NODE_DEFN, text_defn as KRO_TEXT_DEFN",
+        "circle_defn as KRO_CIRCLE_DEFN, arc_defn as KRO_ARC_DEFN, rect_defn as KRO_RECTANGLE_DEFN",
+        "ellipse_defn as KRO_ELLIPSE_DEFN, polygon_defn as KRO_POLYGON_DEFN, ddd_node_defn as KRO_3DNODE_DEFN",
+        "building_grids as KRO_BGRIDS, construction as KRO_CONSTRUCTION",
+        "dimension_linear as KRO_LINEAR_DIMENSION, dimension_cont as KRO_LINEAR_DIMENSION",
+        "dimension_base as KRO_LINEAR_DIMENSION, dimension_angular as KRO_ANGULAR_DIMENSION",
+        "dimension_diametric as KRO_DIAMETRIC_DIMENSION, dimension_radial as KRO_RADIAL_DIMENSION",
+        "dimension_ordinate as KRO_ORDINATE_DIMENSION",
+        "dimension_mark as KRO_MARK_DIMENSION, dimension_auto_cont as KRO_LINEAR_DIMENSION",
+        "dimension_auto_base as KRO_LINEAR_DIMENSION, dimension_auto_ord as KRO_AUTO_ORDINATE_DIMENSION",
+        "curve_xcoords(10) as long, curve_ycoords(10) as long",
+        "pgon_selx(190) as long, pgon_sely(190) as long",
+        "leader_xcoords(20) as long, leader_ycoords(20) as long",
+        "ordinate_xcoords(100) as long, ordinate_ycoords(100) as long",
+        "null_array(1) as long, grid_values(20) as long",
+        "layer_buffer as KRO_LAYER",
+        "dwg_load as KRO_FILE_DWG_LOAD_CONFIG, dwg_save as KRO_FILE_DWG_SAVE_CONFIG",
+        "zrd_load as KRO_FILE_ZRD_LOAD_CONFIG, zrd_save as KRO_FILE_ZRD_SAVE_CONFIG",
+        "kro_flt as KRO_PROPERTY_FILTER",
+    };
+    // One variable a line, so that a line names the variable it declares.
+    for (const char* v : kVariables) {
+        std::string list = v;
+        for (size_t start = 0; start <= list.size();) {
+            size_t comma = list.find(", ", start);
+            if (comma == std::string::npos) comma = list.size();
+            z << "dim " << list.substr(start, comma - start) << "\r\n";
+            start = comma + 2;
+        }
+    }
     std::ofstream w(out, std::ios::binary);
     w << z.str();
     return w ? 0 : 1;

@@ -255,7 +255,7 @@ void dib_info(HGLOBAL dib, BITMAPINFOHEADER* out) {
     *out = h;
 }
 
-int16_t dib_write_file(const char* file_name, HGLOBAL dib) {
+int16_t dib_write_file(const char* file_name, HGLOBAL dib, const char* mode_of) {
     if (dib == HGLOBAL() || file_name == nullptr) return 0;
     const size_t size = GlobalSize(dib);
     if (size < sizeof(BITMAPINFOHEADER) || size > kMaxFile) return 0;
@@ -269,7 +269,9 @@ int16_t dib_write_file(const char* file_name, HGLOBAL dib) {
     put32(out, static_cast<uint32_t>(14 + u32(p) + dib_palette_size(p)));
     out.insert(out.end(), p, p + size);
     GlobalUnlock(dib);
-    return kr::rewrite_file(file_name, out.data(), out.size()) ? 1 : 0;
+    kr::RewriteOptions options;
+    options.mode_of = mode_of;
+    return kr::rewrite_file_with(file_name, out.data(), out.size(), options) ? 1 : 0;
 }
 
 HPALETTE create_dib_palette(const void* header) {

@@ -46,7 +46,9 @@ HGLOBAL dib_from_bytes(const uint8_t* data, size_t size, std::string* error = nu
 HGLOBAL read_dib_file(const char* file_name);
 // Writes a BMP file (through a temporary file, never half-written). 1 done, 0 on failure
 // or without a DIB.
-int16_t dib_write_file(const char* file_name, HGLOBAL dib);
+// `mode_of`, when given, names the file whose mode the written one takes (a drawing's
+// preview is as private as the drawing).
+int16_t dib_write_file(const char* file_name, HGLOBAL dib, const char* mode_of = nullptr);
 // The DIB's header with the image size and the colour count completed.
 void dib_info(HGLOBAL dib, BITMAPINFOHEADER* out);
 

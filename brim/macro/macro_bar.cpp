@@ -154,7 +154,7 @@ int32_t macro_run_from_editor(macro_wnd_data* data) {
         if (box(text, caption.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return 0;
         if (macro_editor_write(data->source_path, macro_windows.running) == 0) return 0;
         if (macro_compile(data->source_path, macro_windows.running, 0) != 0) {
-            box(get_string(8861), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            box(macro_compile_failure(8861).c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
             return 0;
         }
     }

@@ -122,7 +122,7 @@ int32_t macro_run_command() {
         }
     }
     if (macro_compile(source.c_str(), HWND(), 0) != 0) {
-        KroPutErrorMsg(get_string(2099));
+        KroPutErrorMsg(macro_compile_failure(2099).c_str());
         return 0;
     }
     KroRunMacro(compiled.c_str());
@@ -138,7 +138,7 @@ int32_t macro_compile_command() {
     HCURSOR old = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
     const int32_t r = macro_compile(chosen.c_str(), HWND(), 0);
     SetCursor(old);
-    if (r != 0) KroPutErrorMsg(get_string(2099));
+    if (r != 0) KroPutErrorMsg(macro_compile_failure(2099).c_str());
     return 0;
 }
 

@@ -6,11 +6,13 @@
 
 #include "core/app_record.h"
 #include "core/drawing_windows.h"
+#include "core/key_poll.h"
 #include "core/message_boxes.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
 #include "core/window_ids.h"
 #include "kr/modules.h"
+#include "kr/transcript.h"
 #include "lumerk.h"
 #include "quillan.h"
 #include "macro/breakpoints.h"
@@ -32,6 +34,8 @@ int16_t g_engine_started = 0;
 macro_print_sink g_print = nullptr;
 // The reports of the compile under way, when no output window shows them.
 std::string* g_compile_output = nullptr;
+// The first error the last compile reported (file, line, column and message).
+std::string g_compile_error;
 // The output window of the compile under way, and whether its first report still has to
 // select its line in the source.
 HWND g_output_target;
@@ -47,14 +51,59 @@ F entry(uint16_t ordinal) {
     return nullptr;
 }
 
+HWND output_window_for_run(macro_wnd_data* data);
+
+// A macro's print line: the run's transcript keeps it, and a run from the editor shows it
+// in its macro window's output window.
 void on_print(const char* line, void*) {
-    if (g_print) g_print(line);
+    if (g_print) {
+        g_print(line);
+        return;
+    }
+    kr::transcript_print(line);
+    macro_wnd_data* data = macro_windows.running ? macro_window_data(macro_windows.running) : nullptr;
+    if (data == nullptr) return;
+    if (HWND window = output_window_for_run(data)) {
+        const std::string text = std::string(line) + "\r\n";
+        macro_output_append(window, text.c_str());
+    }
 }
 
 void show_run_error(const char* text) { ctx_main_window_error_box(text, std::string(get_string(8862)).c_str()); }
 
 // A message's text, copied: the message table gives every text in one buffer.
 std::string msg(int32_t id) { return get_string(id); }
+
+// How often a run looks at the keyboard for Esc: often enough to answer at once, rarely
+// enough that a tight loop hardly notices.
+constexpr int32_t kEscapeEvery = 500;
+// Runs under way (a macro may run another), and whether the user stopped them with Esc:
+// an Esc stops every run of the nest, not only the innermost.
+int32_t g_run_depth = 0;
+bool g_user_stopped = false;
+
+bool ask_abort(macro_wnd_data* data);
+
+// The engine's interrupt check, installed once for every run (the debugger's callback
+// comes and goes with its own runs, and a run from -M, Run Macro or a macro key has none).
+int32_t escape_check(void*) {
+    if (!g_user_stopped && key_poll() == 27)
+        g_user_stopped = ask_abort(macro_windows.running ? macro_window_data(macro_windows.running) : nullptr);
+    if (!g_user_stopped) return 0;
+    // Stopped as the user stops a run, so that it ends without an error of its own.
+    uint32_t context = 0;
+    if (entry<int32_t (*)(uint32_t*)>(ZML_ORD_CURRENT_CONTEXT)(&context) == 0)
+        entry<int32_t (*)(uint32_t)>(ZML_ORD_ABORT)(context);
+    return 0;
+}
+
+// The limit on the statements one run takes, from the user's settings (0: none); read at
+// every run, so a change of the INI counts at once.
+uint32_t statement_limit() {
+    if (app->ini_path[0] == '\0') return 0;
+    const UINT limit = GetPrivateProfileInt("System", "MacroStatementLimit", 0, app->ini_path);
+    return static_cast<int32_t>(limit) > 0 ? limit : 0;
+}
 
 }  // namespace
 
@@ -71,6 +120,8 @@ void macro_engine_start() {
     const int folder = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
     entry<int32_t (*)(uint32_t, const char*)>(ZML_ORD_SET_FOLDER)(g_engine, app->macro_folders[folder]);
     entry<int32_t (*)(uint32_t, ZmlOutputProc, void*)>(ZML_ORD_SET_OUTPUT)(g_engine, &on_print, nullptr);
+    entry<int32_t (*)(uint32_t, ZmlInterruptProc, void*, int32_t)>(ZML_ORD_SET_INTERRUPT)(g_engine, &escape_check,
+                                                                                         nullptr, kEscapeEvery);
     // Selection lists reach macros as handles.
     entry<int32_t (*)(uint32_t, ZmlResolveProc)>(ZML_ORD_SET_RESOLVER)(g_engine, [](const char* library, const char* name,
                                                                                     int32_t ordinal) -> void* {
@@ -133,6 +184,28 @@ HWND macro_output_window_create(const char* title) {
     mcs.style = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     return HWND(static_cast<uint32_t>(SendMessage(app->mdi_client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs))));
 }
+
+namespace {
+
+// The output window the running macro's lines go to: the one its window has (a compile's
+// reports stay above them), else a new one named after the run.
+HWND output_window_for_run(macro_wnd_data* data) {
+    if (IsWindow(data->output_window)) return data->output_window;
+    const char* name = std::strrchr(data->source_path, '/');
+    if (const char* back = std::strrchr(data->source_path, '\\'); back != nullptr && (name == nullptr || back > name))
+        name = back;
+    char title[400];
+    std::snprintf(title, sizeof title, "%s - %s", msg(8859).c_str(), name ? name + 1 : data->source_path);
+    // The drawing the macro works on stays the active window.
+    const HWND active(static_cast<uint32_t>(SendMessage(app->mdi_client, WM_MDIGETACTIVE, 0, 0)));
+    data->output_window = macro_output_window_create(title);
+    macro_output_set_owner(data->output_window, macro_windows.running);
+    if (IsWindow(active) && active != data->output_window)
+        SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(active.v), 0);
+    return data->output_window;
+}
+
+}  // namespace
 
 // Appends a text at the end of an output window.
 void macro_output_append(HWND window, const char* text) {
@@ -199,6 +272,7 @@ extern "C" LRESULT CALLBACK ZMLtxtproc(HWND window, UINT message, WPARAM wparam,
 }
 
 extern "C" int32_t ZMLerrproc(int16_t type, int32_t, int16_t line, int32_t, const char* text) {
+    if (type == 30 && g_compile_error.empty() && text != nullptr) g_compile_error = text;
     if ((!g_compile_output && !g_output_target) || (type != 30 && type != 20)) return 0;
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%s %s %d:  %s\r\n", msg(type == 30 ? 8929 : 8204).c_str(), msg(8930).c_str(),
@@ -242,6 +316,7 @@ int32_t macro_compile(const char* source, HWND window, int16_t show) {
         g_output_target = data->output_window;
         if (g_output_target) UpdateWindow(g_output_target);
     }
+    g_compile_error.clear();
     HCURSOR old = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
     const int32_t r = entry<int32_t (*)(uint32_t, const char*, const char*, ZmlErrProc, ZmlImplProc, int32_t, int32_t)>(
         ZML_ORD_COMPILE)(g_engine, source, compiled, &ZMLerrproc, &ZMLimplproc, 0, 0);
@@ -260,6 +335,14 @@ int32_t macro_compile(const char* source, HWND window, int16_t show) {
     if (g_output_target && IsIconic(g_output_target)) ShowWindow(g_output_target, SW_RESTORE);
     g_output_target = HWND();
     return r;
+}
+
+const char* macro_compile_error() { return g_compile_error.c_str(); }
+
+std::string macro_compile_failure(int32_t id) {
+    std::string text = msg(id);
+    if (!g_compile_error.empty()) text += "\n" + g_compile_error;
+    return text;
 }
 
 namespace {
@@ -358,6 +441,8 @@ int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_
         return kMacroNotRun;
     }
     int32_t result = 0;
+    if (g_run_depth++ == 0) g_user_stopped = false;
+    entry<int32_t (*)(uint32_t, uint32_t, uint32_t)>(ZML_ORD_SET_LIMITS)(g_engine, statement_limit(), 0);
     entry<int32_t (*)(uint32_t, int16_t)>(ZML_ORD_ATTACH_WINDOW)(context, 0);
     if (entry<int32_t (*)(uint32_t, void*)>(ZML_ORD_ATTACH_FRAME)(context, nullptr) != 0) {
         result = kMacroNotRun;
@@ -393,6 +478,7 @@ int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_
             show_run_error(text);
         }
     }
+    if (--g_run_depth == 0) g_user_stopped = false;
     const int32_t ended = entry<int32_t (*)(uint32_t)>(ZML_ORD_DESTROY_CONTEXT)(context);
     if (ended) {
         std::snprintf(text, sizeof text, "%s %d", msg(8937).c_str(), result);

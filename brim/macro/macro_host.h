@@ -3,6 +3,7 @@
 #pragma once
 #include "core/notice.h"
 #include <cstdint>
+#include <string>
 
 #include "win32.h"
 
@@ -16,6 +17,11 @@ uint32_t macro_engine_handle();
 // Compiles `source` into its .zmx file. `window` and `show` ask for the compiler output
 // window. 0 on success, non-zero on failure.
 int32_t macro_compile(const char* source, HWND window, int16_t show);
+// The first error the last compile reported: the source's name, line, column and the
+// compiler's message ("" when it reported none).
+const char* macro_compile_error();
+// Message `id` for a failed compile, followed on the next line by its first error.
+std::string macro_compile_failure(int32_t id);
 // Runs a compiled macro in a run context of its own: 0 when it ended well or was
 // stopped by the user, -1 when no run could be made (nothing ran), else the macro's
 // error number.

@@ -13,6 +13,7 @@
 #include "store/object_queries.h"
 #include "core/app_record.h"
 #include "core/file_layer.h"
+#include "core/message_boxes.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "win32.h"
@@ -125,7 +126,11 @@ int32_t macro_run_from_command_line(const char* path) {
     if (dot != std::string::npos && strcasecmp(given.c_str() + dot, ".zml") == 0 && file_exists(path)) {
         char compiled[260];
         macro_compiled_name(path, compiled);
-        if (file_time(compiled) < file_time(given) && macro_compile(path, HWND(), 0) != 0) return KRO_ERROR;
+        if (file_time(compiled) < file_time(given) && macro_compile(path, HWND(), 0) != 0) {
+            // The compiler's own words say what is wrong, not "cannot open".
+            error_box(macro_compile_failure(2099).c_str());
+            return KRO_ABORT;
+        }
     }
     return KroRunMacro(path);
 }

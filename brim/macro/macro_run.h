@@ -28,5 +28,6 @@ void KroPlaybackMessages(int16_t kind, int16_t first, int16_t count);
 bool macro_playback_range(int32_t records, int32_t first, int32_t count, int32_t* start, int32_t* n);
 
 // -M on the command line: a source (.zml) newer than its compiled file, or without
-// one, is compiled first; then the macro runs. KRO_OK or KRO_ERROR.
+// one, is compiled first; then the macro runs. KRO_OK, KRO_ERROR when the macro could
+// not be run, or KRO_ABORT when its compile failed (the compiler's error was shown).
 int32_t macro_run_from_command_line(const char* path);

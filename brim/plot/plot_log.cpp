@@ -188,10 +188,11 @@ std::string expand(const std::string& tmpl, int16_t page, int16_t count, const i
     return out;
 }
 
-// Opens the log locked for appending (made when missing): the descriptor, or -1.
+// Opens the log locked for appending (made when missing): the descriptor, or -1. A link
+// planted under its name is refused, never appended through.
 int open_locked(const char* path) {
     const std::string native = kr::path_native(path);
-    const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX) != 0) {
         ::close(fd);

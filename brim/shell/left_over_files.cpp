@@ -64,6 +64,9 @@ void left_over_files_remove() {
         char where[2 * kPathSize];
         std::snprintf(where, sizeof where, "%s%s", drive, dir);
         folder_strip_separator(where);
+        // A drawing listed without a folder (opened by a relative name) lies in the
+        // current folder, where the list opens it again.
+        if (where[0] == '\0' && name[0] != '\0') std::strcpy(where, ".");
         if (where[0] == '\0' || std::strlen(where) >= static_cast<size_t>(kPathSize)) continue;
         char lock[2 * kPathSize], copies[3 * kPathSize];
         std::snprintf(lock, sizeof lock, "%s.LCK", name);

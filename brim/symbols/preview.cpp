@@ -353,7 +353,7 @@ int32_t preview_save_for_drawing(const char* path) {
 
         HPALETTE palette = view_palette();
         HGLOBAL dib = bitmap_to_dib(picture, BI_RGB, 8, palette);
-        if (dib != HGLOBAL() && dib_write_file(target, dib) == 1) result = 0;
+        if (dib != HGLOBAL() && dib_write_file(target, dib, path) == 1) result = 0;
         if (dib != HGLOBAL()) GlobalFree(dib);
         if (palette) DeleteObject(palette);
     }

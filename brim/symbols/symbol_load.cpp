@@ -390,7 +390,7 @@ bool sym_plain_name(const char* name, const char* extension, char out[kSymNameMa
 
 int symlib_check_header(symlib_file* f) {
     const std::vector<uint8_t>& b = f->bytes;
-    if (b.size() < static_cast<size_t>(kSymHeaderBytes)) return 1201;
+    if (b.size() < static_cast<size_t>(kSymHeaderBytes)) return 3161;  // there is a file: it is cut short
     if (b[0] != 'V') return 3134;
     char text[kSymHeaderBytes + 1];
     std::memcpy(text, b.data(), kSymHeaderBytes);

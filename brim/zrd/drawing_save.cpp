@@ -70,13 +70,18 @@ int autosave_copy_path(const char* path, char* out) {
 
 namespace {
 
-int copy_with_mode(const char* destination, const char* source, int mode) {
+// `follow`: a link at the destination is followed (the drawing the user saves); any
+// other file replaces a link planted under its name.
+int copy_with_mode(const char* destination, const char* source, int mode, bool follow) {
     char from[kPathSize];
     if (std::strlen(source) >= sizeof from) return -98;
     std::strcpy(from, source);
     const int32_t in = kropen(from, kOpenRead, kShareDenyWrite, 0);
     if (in == kNoFile) return -98;
-    const HANDLE rewrite = kr::rewrite_begin_mode(destination, mode);
+    kr::RewriteOptions options;
+    options.link = follow ? kr::AtLink::Follow : kr::AtLink::Replace;
+    options.mode = mode;
+    const HANDLE rewrite = follow ? kr::rewrite_begin_mode(destination, mode) : kr::rewrite_begin_with(destination, options);
     if (rewrite == INVALID_HANDLE_VALUE) {
         file_close(in);
         return -98;
@@ -99,7 +104,7 @@ int copy_with_mode(const char* destination, const char* source, int mode) {
 
 }  // namespace
 
-int file_copy(const char* destination, const char* source) { return copy_with_mode(destination, source, -1); }
+int file_copy(const char* destination, const char* source) { return copy_with_mode(destination, source, -1, false); }
 
 notice<> drawing_file_writing{};
 
@@ -128,14 +133,19 @@ int drawing_save(const char* file_name) {
     }
     // The drawing replaces the file it is saved over, keeping that file's owner, group
     // and mode (a drawing behind a link is saved where the link leads); the automatic
-    // save's copy is the user's alone, like every temporary file.
-    const int mode = app->autosave_state == 1 ? 0600 : -1;
+    // save's copy is the user's alone, like every temporary file, and replaces a link
+    // planted under its name instead of writing where it leads.
+    const bool autosave = app->autosave_state == 1;
+    const int mode = autosave ? 0600 : -1;
     const bool refuse_rename = g_fail_next_rename;
     g_fail_next_rename = false;
-    if (!refuse_rename && kr::replace_file(temp, target, mode)) return 0;
+    kr::RewriteOptions options;
+    options.mode = mode;
+    if (!refuse_rename && (autosave ? kr::replace_file_with(temp, target, options) : kr::replace_file(temp, target, mode)))
+        return 0;
     // Across file systems: a copy takes the old file's place once it is complete. When
     // even that fails, the drawing stays in the temporary file.
-    const int copied = copy_with_mode(target, temp, mode);
+    const int copied = copy_with_mode(target, temp, mode, !autosave);
     if (copied == 0) DeleteFile(temp);
     return copied;
 }

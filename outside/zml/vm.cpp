@@ -166,7 +166,12 @@ int32_t execute(Context& c, std::shared_ptr<Program> program) {
 int32_t execute(Context& c) {
     if (!c.program) return ERR_NOTHING;
     if (t_running.size() >= static_cast<size_t>(kMaxRunDepth)) {
+        // This run never starts: the fault is at the statement of the run that asked for it.
+        const Context& asking = *t_running.back();
         c.error = ERR_NESTED;
+        c.error_module = asking.module;
+        c.error_proc = asking.frames.empty() ? 0 : asking.frames.back().proc;
+        c.error_line = asking.line;
         return ERR_NESTED;
     }
     const Program& p = *c.program;

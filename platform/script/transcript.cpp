@@ -118,6 +118,8 @@ void transcript_box(const char* caption, const char* text, const char* button) {
                button);
 }
 
+void transcript_print(const char* text) { write_line("print " + transcript_quote(text ? text : "")); }
+
 void transcript_error(const char* text) { write_line("error " + transcript_quote(text ? text : "")); }
 
 void transcript_reset() {

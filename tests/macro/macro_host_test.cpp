@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "kr/driver.h"
+#include "kr/input.h"
+#include "kr/script.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/breakpoints.h"
@@ -128,6 +131,52 @@ TEST(MacroRun, CommandLineCompilesAChangedSourceFirst) {
     EXPECT_STREQ(compiled, "C:\\a.b\\name.zmx");
     macro_compiled_name("/x/y.z/m.old.zml", compiled);
     EXPECT_STREQ(compiled, "/x/y.z/m.old.zmx");
+}
+
+// Esc pressed while a macro loops stops it once "Abort Run ?" is answered OK, however the
+// macro was started: the command line's -M, KroRunMacro (Run Macro and macro keys), and a
+// macro run by a macro, where the Esc stops the outer run too. Cancel lets it go on.
+TEST(MacroRun, EscStopsALoopingMacroOnEveryRunPath) {
+    Folder f;
+    // The macro tells the test when to press Esc: at its 2000th and 4000th turn.
+    write(f.dir / "loop.zml",
+          "dim n as long\nsub main\n   while 1\n      n = n + 1\n"
+          "      if n = 2000 or n = 4000 then print \"esc\"\n   wend\nend sub\n");
+    write(f.dir / "outer.zml", "dim r as short\nsub main\n   r = KroRunMacro(\"" + f.path("loop") +
+                                   "\")\n   while 1\n   wend\nend sub\n");
+    ASSERT_EQ(KroCompileMacro(f.path("loop.zml").c_str()), KRO_OK);
+    ASSERT_EQ(KroCompileMacro(f.path("outer.zml").c_str()), KRO_OK);
+    // The keys go to the window with the focus.
+    HWND window = CreateWindow("STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, HWND(), HMENU(),
+                               HINSTANCE(), nullptr);
+    ASSERT_TRUE(IsWindow(window));
+    SetFocus(window);
+    macro_set_print_sink([](const char*) {
+        kr::input_key(VK_ESCAPE, true);
+        kr::input_key(VK_ESCAPE, false);
+    });
+    struct Case {
+        const char* how;
+        int32_t (*run)(const std::string& path);
+        const char* name;
+    } const cases[] = {
+        {"-M", [](const std::string& p) { return macro_run_from_command_line((p + ".zml").c_str()); }, "loop"},
+        {"KroRunMacro", [](const std::string& p) { return KroRunMacro(p.c_str()); }, "loop"},
+        {"a macro's run", [](const std::string& p) { return KroRunMacro(p.c_str()); }, "outer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        kr::message_box_log_clear();
+        std::string error;
+        ASSERT_EQ(kr::script_open_text("answer cancel \"Abort Run ?\"\nanswer ok \"Abort Run ?\"\n", &error), 0) << error;
+        EXPECT_EQ(c.run(f.path(c.name)), KRO_OK);  // stopped by the user: no failure
+        ASSERT_EQ(kr::message_box_log().size(), 2u);
+        EXPECT_EQ(kr::message_box_log()[0].result, IDCANCEL);
+        EXPECT_EQ(kr::message_box_log()[1].result, IDOK);
+        EXPECT_TRUE(boxes().empty());  // and no error box
+        EXPECT_EQ(app->macro_running, 0);
+    }
+    DestroyWindow(window);
 }
 
 TEST(MacroRun, TheStalenessQuestionHasItsText) { EXPECT_STRNE(get_string(2802), ""); }

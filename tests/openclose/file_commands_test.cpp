@@ -649,8 +649,22 @@ TEST_F(FileCommands, LeftOversOfAnInterruptedRunGoAtTheNextStart) {
     ASSERT_TRUE(other.held());
     std::ofstream(at(".PLAN.ZRD.kr-0123456789ab")) << "half a copy";
     std::ofstream(at(".PLAN.ZRD.kr-keep")) << "not a name of ours";
+    // A drawing opened by a relative name is listed without a folder: its leftovers lie
+    // in the current folder.
+    make_drawing("REL.ZRD");
+    char cwd[260];
+    ASSERT_GT(GetCurrentDirectory(sizeof cwd, cwd), 0u);
+    ASSERT_TRUE(SetCurrentDirectory(home_.c_str()));
+    std::strcpy(listed, "REL.ZRD");
+    defdwg_add(listed, 0);
+    LockHolder relative(at("REL.LCK"), app->user_id, true);
+    ASSERT_TRUE(relative.held());
+    std::ofstream(at(".REL.ZRD.kr-0123456789ab")) << "half a copy";
 
     left_over_files_remove();
+    EXPECT_FALSE(file_present(at("REL.LCK")));
+    EXPECT_FALSE(file_present(at(".REL.ZRD.kr-0123456789ab")));
+    SetCurrentDirectory(cwd);
     EXPECT_FALSE(file_present(tmp + "/^ZRS1.TST"));
     EXPECT_TRUE(file_present(tmp + "/^ZRS1.ABC"));
     EXPECT_TRUE(file_present(tmp + "/notes.TST"));

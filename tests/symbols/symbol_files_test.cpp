@@ -306,6 +306,23 @@ TEST_F(SymbolTest, AMissingFileIsNamedAndLeavesTheSaveSwitchOff) {
     EXPECT_EQ(cur_krd->symbol_save_enable, 0);
 }
 
+// A file shorter than a header is there, so it is told as damaged, not as missing.
+TEST_F(SymbolTest, AFileShorterThanItsHeaderIsDamagedNotMissing) {
+    for (size_t length : {0u, 1u, 20u, 31u}) {
+        SCOPED_TRACE(length);
+        symlib_file f;
+        const char* header = "Vers:2D 20.0   32    1000  6 \r\n\x1a";
+        f.bytes.assign(header, header + length);
+        f.dims = 2;
+        EXPECT_EQ(symlib_check_header(&f), 3161);
+    }
+    std::ofstream(dir_ + "/SHORT.SYM", std::ios::binary) << "Vers:2D 20.0";
+    shown_boxes().clear();
+    EXPECT_EQ(sym_load_master(0, dir_.c_str(), "SHORT.SYM", 1, 1), kNoMasterId);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0], "Invalid symbol file (damaged or cut short): SHORT.SYM");
+}
+
 }  // namespace
 
 #include "sample_library.h"

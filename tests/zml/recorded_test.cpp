@@ -1,9 +1,10 @@
 // Every line the recording templates can write compiles and runs: each template is
-// filled with sample values and the whole becomes one recorded macro, whose calls go
-// to a stand-in that only counts them.
+// recorded with sample values and the whole becomes one recorded macro, compiled with the
+// include the program ships, whose calls go to a stand-in that only counts them.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "zml_harness.h"
 
@@ -18,26 +19,27 @@ int64_t counted() {
 }
 void* resolve(const zml::Native&) { return reinterpret_cast<void*>(&counted); }
 
-// The template's text with its conversions filled: numbers, and for "%s" a text inside
-// quotes or a constant outside them.
-std::string fill(const std::string& t) {
-    std::string out;
+// The line the recorder writes from a template (its own formatter), with sample values:
+// numbers, and for "%s" a text inside quotes or a constant outside them.
+std::string record(const std::string& t) {
+    std::vector<kr::MacroArg> args;
     bool quoted = false;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i] == '"') quoted = !quoted;
-        if (t[i] != '%') {
-            out += t[i];
-            continue;
-        }
+        if (t[i] != '%') continue;
         size_t j = i + 1;
         while (j < t.size() && (t[j] == 'l' || t[j] == 'h')) ++j;
+        const std::string length = t.substr(i + 1, j - i - 1);
         const char c = j < t.size() ? t[j] : 's';
-        if (c == 'f') out += "1.5";
-        else if (c == 's') out += quoted ? "text" : "KRO_TRUE";
-        else out += "3";
+        if (c == 'f') args.emplace_back(1.5);
+        else if (c == 's') args.emplace_back(quoted ? "text" : "KRO_TRUE");
+        else if (length == "h") args.emplace_back(int16_t{3});
+        else args.emplace_back(int32_t{3});
         i = j;
     }
-    return out;
+    char line[512];
+    if (kr::format_macro_line(line, sizeof line, t.c_str(), args.data(), args.size()) < 0) return "";
+    return line;
 }
 
 // Reads a C string literal's characters.
@@ -107,13 +109,17 @@ TEST(ZmlRecorded, EveryTemplateLineCompilesAndRuns) {
         if (text.find("dimension_leader") != std::string::npos || text.find("starting_coords(") != std::string::npos ||
             text.find("dimension_ordinate.seg_id") != std::string::npos)
             continue;
-        body += records_in(fill(text));
+        const std::string recorded = record(text);
+        EXPECT_FALSE(recorded.empty()) << text;
+        body += records_in(recorded);
         ++lines;
     }
     ASSERT_GT(lines, 250);
     zmltest::Harness h;
     h.e().resolver = &resolve;
-    fs::copy_file(fs::path(KR_SOURCE_DIR) / "tests/zml/recorded/kro_incl.zmh", h.dir / "kro_incl.zmh");
+    // The include the program ships (the build writes it into the program folder), found
+    // there as a replayed recording finds it.
+    ASSERT_TRUE(fs::exists(fs::path(KR_PROGRAM_DIR) / "kro_incl.zmh"));
     fs::path zmx;
     const std::string macro = "'$INCLUDE 'kro_incl.zmh'\n \nsub main\n" + body + "end sub\n";
     ASSERT_EQ(h.compile(macro, zmx, "recorded.zml"), 0) << h.reports;

@@ -5,6 +5,7 @@
 //   dialog NAME -> RESULT
 //   menu "TEXT" -> ID            (menu - -> 0 when dismissed)
 //   file "PATH"                  (file - when cancelled)
+//   print "TEXT"
 //   error "TEXT"
 //
 // Texts are Windows-1252 inside the system and UTF-8 in the transcript; a double quote,
@@ -36,6 +37,8 @@ void transcript_menu(const char* text, int id);
 void transcript_file(const char* path);
 // A message box and the button that answered it ("ok", "yes", ...).
 void transcript_box(const char* caption, const char* text, const char* button);
+// A line the program printed as output of its own (a macro's print statement).
+void transcript_print(const char* text);
 // The run failed.
 void transcript_error(const char* text);
 
