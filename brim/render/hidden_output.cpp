@@ -78,7 +78,7 @@ int32_t hidden_capture_begin() {
 
 void hidden_draw_segment(int16_t layer, int16_t colour, int16_t style, int32_t x1, int32_t y1, int32_t x2,
                          int32_t y2) {
-    if (clip_segment_to_view_inplace(&x1, &y1, &x2, &y2) != 0) return;
+    if (clip_segment_to_view_inplace(&x1, &y1, &x2, &y2) == 0) return;
     if (g_capture.vectors) {
         clipvec_set_pen(layer);
         clipvec_add(x1, y1, x2, y2, colour, style, 0);
@@ -87,7 +87,7 @@ void hidden_draw_segment(int16_t layer, int16_t colour, int16_t style, int32_t x
     if (world_to_screen_clamped(x1, y1, &sx1, &sy1) == 0 && world_to_screen_clamped(x2, y2, &sx2, &sy2) == 0) {
         set_pen_color(colour);
         set_style_pen_for_slot(style);
-        draw_styled_segment(x1, y1, x2, y2, style);
+        draw_styled_segment(sx1, sy1, sx2, sy2, style);
     }
     if (g_capture.metafile) {
         int a, b, c, d;

@@ -36,6 +36,8 @@ int32_t hidden_line_command(int16_t) {
     }
     poly_head head;
     if (polyfile_write_hidden(poly, head) == 0) {
+        // What the question's box uncovered is painted now, not over the picture later.
+        if (cur_krv->window) UpdateWindow(cur_krv->window);
         view_erase();
         draw_grid_3d(&cur_krv->grid3d, cur_settings->grid3d_color, cur_krv->grid3d_display,
                      cur_settings->cursor_lock != 0 ? int16_t{1} : int16_t{0});

@@ -167,7 +167,7 @@ int screen_from_polygon(const polygon& p, const tri_setup& s, std::vector<screen
                 continue;
             }
             int32_t x1 = w.x[j - 1], y1 = w.y[j - 1], x2 = w.x[j], y2 = w.y[j];
-            if (clip_segment_to_view_inplace(&x1, &y1, &x2, &y2) != 0) {
+            if (clip_segment_to_view_inplace(&x1, &y1, &x2, &y2) == 0) {
                 flush();
                 continue;
             }
