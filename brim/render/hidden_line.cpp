@@ -271,11 +271,14 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
                     for (uint32_t w : grid.cells[size_t(y) * grid.nx + x])
                         if (!seen[w]) seen[w] = 1, candidates.push_back(w);
             for (uint32_t w : candidates) seen[w] = 0;
+            std::sort(candidates.begin(), candidates.end(),
+                      [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
         } else {
-            for (size_t w = 0; w < n; ++w) candidates.push_back(uint32_t(w));
+            const size_t first = (o + 1 < n) ? o + 1 : n - 1;
+            candidates.push_back(uint32_t(first));
+            for (size_t w = n; w-- > 0;)
+                if (w != first) candidates.push_back(uint32_t(w));
         }
-        std::sort(candidates.begin(), candidates.end(),
-                  [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
         for (uint32_t wi : candidates) {
             if (wi == o || pieces.empty()) continue;
             const hl_component& w = scene.comps[wi];

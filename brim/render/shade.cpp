@@ -72,13 +72,16 @@ void scan_triangle(const shade_head& h, const screen_tri& t, band_buffer& b, sha
         const int64_t span = std::max(1, xr - xl);
         const int64_t step = (int64_t(b.right_d[k]) - b.left_d[k]) / span;
         const int from = std::max(xl, 0), to = std::min({xr, int(h.limit_x), b.width - 1});
+        if (from > to) continue;
         int64_t d = b.left_d[k] + step * (from - xl);
+        int16_t* depth_row = &b.at(0, r);
+        const int y = out.height - r;
+        int16_t* out_row = (y >= 0 && y < out.height) ? &out.index[size_t(y) * size_t(out.width)] : nullptr;
         for (int x = from; x <= to; ++x, d += step) {
             const int16_t depth = int16_t(std::clamp<int64_t>(d >> 8, -32766, 32766));
-            int16_t& buffered = b.at(x, r);
-            if (buffered < depth) {
-                buffered = depth;
-                set_pixel(out, x, r, index);
+            if (depth_row[x] < depth) {
+                depth_row[x] = depth;
+                if (out_row != nullptr) out_row[x] = index;
             }
         }
     }
@@ -158,14 +161,27 @@ int shade_rasterise(const shade_head& head, const std::vector<screen_tri>& tris,
     b.left_x.resize(size_t(rows)), b.right_x.resize(size_t(rows)), b.left_d.resize(size_t(rows));
     b.right_d.resize(size_t(rows));
     b.first = 0, b.last = rows - 1;
+    // Each band visits the triangles that reach it, in the file's order: the picture is
+    // the one a pass over every triangle per band gives, without reading them all again.
+    const int bands = (h + rows - 1) / rows;
+    std::vector<std::vector<uint32_t>> in_band(static_cast<size_t>(bands));
+    for (size_t k = 0; k < tris.size(); ++k) {
+        const screen_tri& t = tris[k];
+        if (t.max_x < 0 || t.min_x > head.limit_x || t.max_y < 0 || t.min_y >= h || t.min_y > t.max_y) continue;
+        const int from = std::max(0, int(t.min_y)) / rows, to = std::min(h - 1, int(t.max_y)) / rows;
+        for (int band = from; band <= to; ++band) in_band[size_t(band)].push_back(uint32_t(k));
+    }
+    int band = 0;
     while (b.first <= b.last) {
         bool drawn = false;
-        for (const screen_tri& t : tris) {
+        for (uint32_t k : in_band[size_t(std::min(band, bands - 1))]) {
+            const screen_tri& t = tris[k];
             if (abort && abort()) return 1;
-            if (t.max_y < b.first || t.min_y > b.last || t.max_x < 0 || t.min_x > head.limit_x) continue;
+            if (t.max_y < b.first || t.min_y > b.last) continue;
             drawn = true;
             scan_triangle(head, t, b, out, shade_pixel_index(t.index, palette_count, shades));
         }
+        ++band;
         size_t at = 0;
         while (at + 12 <= lines.size()) {
             if (abort && abort()) return 1;
