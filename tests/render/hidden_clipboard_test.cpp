@@ -15,6 +15,7 @@
 #include "display/proj3d.h"
 #include "display/view3d_orient.h"
 #include "kr/script.h"
+#include "render/hidden_output.h"
 #include "render/render_commands.h"
 #include "render/shade_settings.h"
 #include "store/builders.h"
@@ -159,6 +160,27 @@ TEST_F(HiddenClipboard, TheCommandLeavesVectorsAPictureAndTheViewsBitmap) {
     EXPECT_GT(played.count_not(background()), 300);
     EXPECT_TRUE(inked_near(played.surface(), middle(near_low, near_high), back));
     EXPECT_FALSE(inked_near(played.surface(), middle(far_low, far_high), back));
+}
+
+// A piece ending exactly on the window's border is captured with its end pixel set, in
+// the bitmap's far column, which is the border's.
+TEST_F(HiddenClipboard, APieceEndingOnTheBorderHasItsEndPixel) {
+    box_from_a_corner();
+    const krv* v = cur_krv;
+    const int32_t left = v->world[kWorldLeft], right = v->world[kWorldRight];
+    const int32_t y = (v->world[kWorldBottom] + v->world[kWorldTop]) / 2;
+    ASSERT_EQ(hidden_capture_begin(), 0);
+    hidden_draw_segment(1, 4, 0, (left + right) / 2, y, right, y);
+    hidden_capture_end();
+    int32_t ex, ey;
+    world_to_screen(right, y, &ex, &ey);
+    ASSERT_TRUE(OpenClipboard(HWND()));
+    const kr::Surface* bits = kr::bitmap_surface(HBITMAP(GetClipboardData(CF_BITMAP)));
+    ASSERT_NE(bits, nullptr);
+    ASSERT_EQ(ex, bits->width - 1);
+    EXPECT_EQ(kr::colorref_of(bits->at(ex, ey)), colour(4));
+    EXPECT_EQ(kr::colorref_of(bits->at(ex - 1, ey)), colour(4));
+    CloseClipboard();
 }
 
 // Held by another program, the clipboard keeps what it had; the view is drawn all the same.
