@@ -1,0 +1,374 @@
+// The visibility pass of hidden-line removal.
+#include "render/hidden_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/context_fields.h"
+#include "core/drawing_records.h"
+#include "core/key_poll.h"
+#include "core/layer_entry.h"
+#include "kro_constants.h"
+#include "render/hidden_output.h"
+
+namespace {
+
+constexpr int kMaxSplit = 80;
+constexpr size_t kStartPieces = 200;
+
+struct tri_bounds {
+    double max_d, max_x, min_x, max_y, min_y;
+};
+
+struct split_point {
+    double d, x, y;
+};
+
+// The occluders of one edge component, in the order they are tried: the next component
+// (the last for the last one), then from the last down to the first.
+struct order_key {
+    size_t o, n;
+    size_t operator()(size_t w) const {
+        const size_t first = (o + 1 < n) ? o + 1 : n - 1;
+        return w == first ? 0 : n - w;
+    }
+};
+
+bool boxes_overlap_xy(const comp_head& a, const comp_head& b) {
+    return a.min[1] < b.max[1] && b.min[1] < a.max[1] && a.min[2] < b.max[2] && b.min[2] < a.max[2];
+}
+
+// A uniform grid over the components' boxes in the view plane.
+struct box_grid {
+    double x0 = 0, y0 = 0, cell = 1;
+    int nx = 1, ny = 1;
+    std::vector<std::vector<uint32_t>> cells;
+
+    void build(const hl_scene& s) {
+        const size_t n = s.comps.size();
+        if (n == 0) return;
+        double lx = s.comps[0].head.min[1], hx = s.comps[0].head.max[1];
+        double ly = s.comps[0].head.min[2], hy = s.comps[0].head.max[2];
+        double total = 0;
+        for (const hl_component& c : s.comps) {
+            lx = std::min(lx, c.head.min[1]), hx = std::max(hx, c.head.max[1]);
+            ly = std::min(ly, c.head.min[2]), hy = std::max(hy, c.head.max[2]);
+            total += std::max(c.head.max[1] - c.head.min[1], c.head.max[2] - c.head.min[2]);
+        }
+        // Cells about the size of a typical component, at most some 4 per component.
+        const double span = std::max({hx - lx, hy - ly, 1.0});
+        cell = std::max(total / double(n), span / 2048.0);
+        cell = std::max(cell, 1.0);
+        nx = std::clamp(int((hx - lx) / cell) + 1, 1, 4096);
+        ny = std::clamp(int((hy - ly) / cell) + 1, 1, 4096);
+        while (double(nx) * ny > 4.0 * double(n) + 64 && (nx > 1 || ny > 1)) {
+            cell *= 1.5;
+            nx = std::clamp(int((hx - lx) / cell) + 1, 1, 4096);
+            ny = std::clamp(int((hy - ly) / cell) + 1, 1, 4096);
+        }
+        x0 = lx, y0 = ly;
+        cells.assign(size_t(nx) * ny, {});
+        for (size_t i = 0; i < n; ++i) {
+            int a, b, c, d;
+            range(s.comps[i].head, &a, &b, &c, &d);
+            for (int y = c; y <= d; ++y)
+                for (int x = a; x <= b; ++x) cells[size_t(y) * nx + x].push_back(uint32_t(i));
+        }
+    }
+    void range(const comp_head& h, int* x_lo, int* x_hi, int* y_lo, int* y_hi) const {
+        auto at = [&](double v, double origin, int count) {
+            const double k = std::floor((v - origin) / cell);
+            return int(std::clamp(k, 0.0, double(count - 1)));
+        };
+        *x_lo = at(h.min[1], x0, nx), *x_hi = at(h.max[1], x0, nx);
+        *y_lo = at(h.min[2], y0, ny), *y_hi = at(h.max[2], y0, ny);
+    }
+};
+
+bool inside_triangle(const hl_tri& t, double x, double y) {
+    double sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const double c = (t.x[j] - t.x[i]) * (y - t.y[i]) - (t.y[j] - t.y[i]) * (x - t.x[i]);
+        if (c == 0) continue;
+        if (sign == 0) {
+            sign = c;
+        } else if ((c > 0) != (sign > 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct pass_state {
+    double cross_tol = 0, plane_tol = 0;
+    std::vector<split_point> points;
+    std::vector<tri_bounds> bounds;
+    std::vector<char> hidden;
+};
+
+// Splits one piece against occluder w; its visible runs go to out. false: too many
+// split points.
+bool piece_against(const hl_piece& p, const hl_component& w, pass_state& st, std::vector<hl_piece>& out) {
+    const comp_head& wh = w.head;
+    const double p_min_d = std::min(p.d1, p.d2);
+    if (p_min_d > wh.max[0] || std::max(p.x1, p.x2) < wh.min[1] || std::min(p.x1, p.x2) > wh.max[1] ||
+        std::max(p.y1, p.y2) < wh.min[2] || std::min(p.y1, p.y2) > wh.max[2]) {
+        out.push_back(p);
+        return true;
+    }
+    if (p.x1 == p.x2 && p.y1 == p.y2) return true;  // no extent in the plane: dropped
+    const double fx = p.x2 - p.x1, fy = p.y2 - p.y1;
+    const double plo_x = std::min(p.x1, p.x2), phi_x = std::max(p.x1, p.x2);
+    const double plo_y = std::min(p.y1, p.y2), phi_y = std::max(p.y1, p.y2);
+    std::vector<split_point>& pts = st.points;
+    pts.clear();
+    auto add = [&](const split_point& s) {
+        for (const split_point& q : pts)
+            if (q.d == s.d && q.x == s.x && q.y == s.y) return true;
+        if (int(pts.size()) >= kMaxSplit) return false;
+        pts.push_back(s);
+        return true;
+    };
+    for (const hl_edge& g : w.edges) {
+        if (std::max(g.x1, g.x2) < plo_x || std::min(g.x1, g.x2) > phi_x || std::max(g.y1, g.y2) < plo_y ||
+            std::min(g.y1, g.y2) > phi_y)
+            continue;
+        if (std::max(g.d1, g.d2) < p_min_d) continue;
+        const double gx = g.x1 - g.x2, gy = g.y1 - g.y2;
+        const double cross = fx * gy - fy * gx;
+        if (std::fabs(cross) <= 0.0024682 * (std::fabs(gx) + std::fabs(gy)) * (std::fabs(fx) + std::fabs(fy)))
+            continue;
+        // p1 + t f = g2 + u g
+        const double hx = g.x2 - p.x1, hy = g.y2 - p.y1;
+        const double det = -cross;
+        const double tn = -hx * gy + gx * hy;
+        const double un = fx * hy - fy * hx;
+        const double t = tn / det;
+        const double u = un / det;
+        if (t < 0.001 || t > 0.999) continue;
+        if (!(u > -0.002 && u < 1.002)) continue;
+        const double pd = p.d1 + t * (p.d2 - p.d1);
+        const double ed = g.d2 + u * (g.d1 - g.d2);
+        if (pd - st.cross_tol > ed) continue;  // the piece passes in front of the edge
+        if (!add(split_point{pd, p.x1 + t * fx, p.y1 + t * fy})) return false;
+    }
+    if (!add(split_point{p.d1, p.x1, p.y1}) || !add(split_point{p.d2, p.x2, p.y2})) return false;
+    int key = 0;
+    if (pts.size() >= 2) {
+        if (pts[0].d != pts[1].d)
+            key = 0;
+        else if (pts[0].x != pts[1].x)
+            key = 1;
+        else
+            key = 2;
+    }
+    std::sort(pts.begin(), pts.end(), [key](const split_point& a, const split_point& b) {
+        return key == 0 ? a.d < b.d : key == 1 ? a.x < b.x : a.y < b.y;
+    });
+    const size_t subs = pts.size() - 1;
+    std::vector<char>& hidden = st.hidden;
+    hidden.assign(subs, 0);
+    const double ax = std::fabs(fx), ay = std::fabs(fy);
+    const double length = std::max(ax, ay) + 0.5 * std::min(ax, ay);
+    if (length <= 0.00001) {
+        std::fill(hidden.begin(), hidden.end(), 1);
+    } else {
+        size_t visible = subs;
+        for (size_t k = 0; k < w.tris.size() && visible > 0; ++k) {
+            const hl_plane& pl = w.planes[k];
+            if (pl.l == 0) continue;
+            const tri_bounds& b = st.bounds[k];
+            const hl_tri& t = w.tris[k];
+            for (size_t s = 0; s < subs; ++s) {
+                if (hidden[s]) continue;
+                const double md = (pts[s].d + pts[s + 1].d) / 2, mx = (pts[s].x + pts[s + 1].x) / 2,
+                             my = (pts[s].y + pts[s + 1].y) / 2;
+                if (b.max_d < md || mx < b.min_x || mx > b.max_x || my < b.min_y || my > b.max_y) continue;
+                if (!inside_triangle(t, mx, my)) continue;
+                const double distance = (pl.a * md - pl.b * mx + pl.c * my - pl.d) / pl.l;
+                if (distance < st.plane_tol) {
+                    hidden[s] = 1;
+                    --visible;
+                }
+            }
+        }
+    }
+    size_t s = 0;
+    while (s < subs) {
+        if (hidden[s]) {
+            ++s;
+            continue;
+        }
+        size_t e = s;
+        while (e + 1 < subs && !hidden[e + 1]) ++e;
+        // The run keeps the piece's direction.
+        const split_point& a = pts[s];
+        const split_point& b = pts[e + 1];
+        out.push_back(hl_piece{a.d, b.d, a.x, b.x, a.y, b.y, p.flag});
+        s = e + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void face_plane(const double p0[3], const double p1[3], const double p2[3], hl_plane& out) {
+    const double d0 = p0[0], x0 = p0[1], y0 = p0[2];
+    const double d1 = p1[0], x1 = p1[1], y1 = p1[2];
+    const double d2 = p2[0], x2 = p2[1], y2 = p2[2];
+    out.a = (y0 - y2) * x1 + (y1 - y0) * x2 + (y2 - y1) * x0;
+    out.b = (y0 - y2) * d1 + (y1 - y0) * d2 + (y2 - y1) * d0;
+    out.c = d1 * (x0 - x2) + d2 * (x1 - x0) + d0 * (x2 - x1);
+    out.d = out.a * d0 - out.b * x0 + out.c * y0;
+    out.l = std::sqrt(out.a * out.a + out.b * out.b + out.c * out.c);
+    if (out.a <= 0) out.l = -out.l;
+}
+
+void scene_planes(hl_scene& scene) {
+    for (hl_component& c : scene.comps) {
+        c.planes.resize(c.tris.size());
+        for (size_t k = 0; k < c.tris.size(); ++k) {
+            const hl_tri& t = c.tris[k];
+            const double p0[3] = {t.d[0], t.x[0], t.y[0]}, p1[3] = {t.d[1], t.x[1], t.y[1]},
+                         p2[3] = {t.d[2], t.x[2], t.y[2]};
+            face_plane(p0, p1, p2, c.planes[k]);
+        }
+    }
+}
+
+int hidden_visibility_run(const hl_scene& scene, bool indexed,
+                          const std::function<void(const comp_head&, const hl_piece&)>& draw,
+                          const std::function<bool()>& abort) {
+    const size_t n = scene.comps.size();
+    if (n == 0) return 0;
+    double lo = scene.comps[0].head.min[0], hi = scene.comps[0].head.max[0];
+    for (const hl_component& c : scene.comps) lo = std::min(lo, c.head.min[0]), hi = std::max(hi, c.head.max[0]);
+    const double e = 0.00001 * (hi - lo);
+    const double s = scene.head.scale != 0 ? scene.head.scale : 1.0;
+    pass_state st;
+    st.cross_tol = 2 * e / s;
+    st.plane_tol = -100 * e;
+    box_grid grid;
+    if (indexed) grid.build(scene);
+    std::vector<uint32_t> candidates;
+    std::vector<char> seen(indexed ? n : 0, 0);
+    std::vector<hl_piece> pieces, next;
+    for (size_t o = 0; o < n; ++o) {
+        if (abort && abort()) return kRenderMemory;
+        const hl_component& edge_comp = scene.comps[o];
+        pieces.clear();
+        for (const hl_edge& g : edge_comp.edges) pieces.push_back(hl_piece{g.d1, g.d2, g.x1, g.x2, g.y1, g.y2, g.flag});
+        if (pieces.empty()) continue;
+        const size_t capacity = std::max(kStartPieces, edge_comp.edges.size());
+        const order_key key{o, n};
+        candidates.clear();
+        if (indexed) {
+            int a, b, c, d;
+            grid.range(edge_comp.head, &a, &b, &c, &d);
+            for (int y = c; y <= d; ++y)
+                for (int x = a; x <= b; ++x)
+                    for (uint32_t w : grid.cells[size_t(y) * grid.nx + x])
+                        if (!seen[w]) seen[w] = 1, candidates.push_back(w);
+            for (uint32_t w : candidates) seen[w] = 0;
+            std::sort(candidates.begin(), candidates.end(),
+                      [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        } else {
+            const size_t first = (o + 1 < n) ? o + 1 : n - 1;
+            candidates.push_back(uint32_t(first));
+            for (size_t w = n; w-- > 0;)
+                if (w != first) candidates.push_back(uint32_t(w));
+        }
+        for (uint32_t wi : candidates) {
+            if (wi == o || pieces.empty()) continue;
+            const hl_component& w = scene.comps[wi];
+            if (!(edge_comp.head.min[0] < w.head.max[0])) continue;
+            if (!boxes_overlap_xy(edge_comp.head, w.head)) continue;
+            if (w.tris.empty()) continue;
+            st.bounds.resize(w.tris.size());
+            for (size_t k = 0; k < w.tris.size(); ++k) {
+                const hl_tri& t = w.tris[k];
+                st.bounds[k] = tri_bounds{std::max({t.d[0], t.d[1], t.d[2]}), std::max({t.x[0], t.x[1], t.x[2]}),
+                                          std::min({t.x[0], t.x[1], t.x[2]}), std::max({t.y[0], t.y[1], t.y[2]}),
+                                          std::min({t.y[0], t.y[1], t.y[2]})};
+            }
+            next.clear();
+            for (const hl_piece& p : pieces) {
+                if (!piece_against(p, w, st, next)) return kRenderMemory;
+                if (next.size() > capacity) return kRenderMemory;
+            }
+            pieces.swap(next);
+        }
+        for (const hl_piece& p : pieces)
+            if (p.flag != 1) draw(edge_comp.head, p);
+    }
+    return 0;
+}
+
+int hidden_planes_read(scratch_file& tri, hl_scene& scene) {
+    uint8_t hb[kTriHeadBytes];
+    if (!scratch_seek(tri, 0) || !scratch_read(tri, hb, sizeof hb)) return kRenderFail;
+    tri_head_get(hb, scene.head);
+    const int32_t count = std::max(scene.head.count, 0);
+    std::vector<uint8_t> heads(size_t(count) * kCompHeadBytes);
+    if (count > 0 && !scratch_read(tri, heads.data(), heads.size())) return kRenderFail;
+    scene.comps.assign(size_t(count), {});
+    std::vector<uint8_t> b;
+    std::vector<uint32_t> plane_at(size_t(count), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        hl_component& c = scene.comps[size_t(i)];
+        comp_head_get(heads.data() + size_t(i) * kCompHeadBytes, c.head);
+        const uint32_t at = scratch_tell(tri);
+        uint8_t cr[kCountRecBytes];
+        if (!scratch_read(tri, cr, sizeof cr)) {
+            scene.comps.resize(size_t(i));
+            break;
+        }
+        le_in in{cr};
+        in.i32();
+        const int32_t t = in.i32(), e = in.i32();
+        if (t < 0 || e < 0 || t > (1 << 24) || e > (1 << 24)) return kRenderFail;
+        c.head.link = int32_t(at);
+        c.head.spare = -1;
+        comp_head_put(c.head, heads.data() + size_t(i) * kCompHeadBytes);
+        b.resize(size_t(e) * kEdgeBytes + size_t(t) * kTriBytes);
+        if (!b.empty() && !scratch_read(tri, b.data(), b.size())) return kRenderFail;
+        c.edges.resize(size_t(e));
+        c.tris.resize(size_t(t));
+        for (int32_t k = 0; k < e; ++k) edge_get(b.data() + size_t(k) * kEdgeBytes, c.edges[size_t(k)]);
+        for (int32_t k = 0; k < t; ++k) tri_get(b.data() + size_t(e) * kEdgeBytes + size_t(k) * kTriBytes, c.tris[size_t(k)]);
+        plane_at[size_t(i)] = scratch_tell(tri);
+        if (t > 0 && !scratch_seek(tri, plane_at[size_t(i)] + uint32_t(t) * kPlaneBytes)) return kRenderFail;
+    }
+    scene_planes(scene);
+    // The planes and links go into the file's slots too, which keeps the file whole.
+    for (size_t i = 0; i < scene.comps.size(); ++i) {
+        const hl_component& c = scene.comps[i];
+        if (c.planes.empty()) continue;
+        b.resize(c.planes.size() * kPlaneBytes);
+        for (size_t k = 0; k < c.planes.size(); ++k) plane_put(c.planes[k], b.data() + k * kPlaneBytes);
+        if (!scratch_seek(tri, plane_at[i]) || !scratch_write(tri, b.data(), b.size())) return kRenderFail;
+    }
+    if (!heads.empty() && (!scratch_seek(tri, kTriHeadBytes) || !scratch_write(tri, heads.data(), heads.size()) ||
+                           !scratch_flush(tri)))
+        return kRenderFail;
+    return 0;
+}
+
+int hidden_line_pass(scratch_file& tri) {
+    hl_scene scene;
+    if (hidden_planes_read(tri, scene) != 0) return kRenderFail;
+    hidden_capture_begin();
+    const layer_entry* layers = cur_krd != nullptr ? cur_krd->layers : nullptr;
+    const int result = hidden_visibility_run(
+        scene, true,
+        [layers](const comp_head& h, const hl_piece& p) {
+            const layer_entry* l = (layers != nullptr && h.layer >= 0 && h.layer < 256) ? &layers[h.layer] : nullptr;
+            const int16_t colour = (l != nullptr && l->color >= 1) ? l->color : h.colour;
+            const int16_t style = (l != nullptr && l->style >= 0) ? l->style : h.style;
+            hidden_draw_segment(h.layer, colour, style, int32_t(p.x1), int32_t(p.y1), int32_t(p.x2), int32_t(p.y2));
+        },
+        [] { return KroAbort(int16_t(KRO_TRUE)) == KRO_YES; });
+    hidden_capture_end();
+    return result;
+}
