@@ -34,7 +34,13 @@ void attach_relation(HWND dialog) {
         return;
     }
     char path[260] = {};
-    if (KroDbGetRelationDb(path) == KRO_OK) {
+    // The library's file dialog may move the current folder, which relative drawing
+    // names depend on.
+    char folder[kPathSize] = {};
+    const bool had_folder = GetCurrentDirectory(sizeof folder, folder) != 0;
+    const int16_t picked = KroDbGetRelationDb(path);
+    if (had_folder) SetCurrentDirectory(folder);
+    if (picked == KRO_OK) {
         char* dot = std::strrchr(path, '.');
         if (dot != nullptr) *dot = '\0';
         const char* slash = std::strrchr(path, '\\');
