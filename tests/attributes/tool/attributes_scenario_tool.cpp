@@ -85,6 +85,8 @@ int keys(const char* path) {
 int unpack(const char* path, const char* folder) {
     scratch s("krattrtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    // The database carried takes the drawing file's name, as when the program opens it.
+    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%s", path);
     return read(path, folder);
 }
 
