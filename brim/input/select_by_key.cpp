@@ -329,6 +329,8 @@ int16_t select_by_key_file() {
     return 0;
 }
 
+// least form: the SQL dialog's default statement and its ".sql" files come with the SQL
+// dialog; this box takes the statement as typed.
 int16_t sql_dialog_run(char* buffer, int16_t length) {
     g_sql_buffer = buffer;
     g_sql_length = length;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "kro_records.h"
 #include "lumerk.h"
 #include "pellor/pellor.h"
+#include "zrd/zrd.h"
 
 // The boxes the code under test shows are recorded, not shown.
 int error_box(const char* text) {
@@ -322,6 +324,46 @@ TEST_F(AttrDb, TheDatabaseTravelsInTheDrawingFileAndADamagedCopyIsLeftOut) {
     struct stat st;
     EXPECT_NE(stat((elsewhere + "HALL.dbf").c_str(), &st), 0);
     EXPECT_NE(stat((elsewhere + "~HALL.dbf").c_str(), &st), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing saved carrying its database; its copy inside the file damaged, the drawing
+// still opens with its objects and the damaged copy is left out with a message.
+TEST_F(AttrDb, ADrawingWithADamagedDatabaseCopyOpensWithItsObjects) {
+    make_plan();
+    app->attached_combined = 1;
+    setenv("PELLOR_SQL", "off", 1);
+    ASSERT_EQ(assign(rectangle(100)), 0);
+    rectangle(350);
+    ASSERT_EQ(attrdb_single_matches(), 1);
+    const std::string drawing = dir_ + "PLAN.zrd";
+    ASSERT_EQ(zrd_write(drawing.c_str(), "PLAN.ZRD"), 0);
+    std::vector<uint8_t> bytes = file_bytes(drawing);
+    const std::string mark = "SQLite format 3";
+    auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+    ASSERT_NE(at, bytes.end()) << "the drawing file carries the database";
+    for (auto p = at; p < at + 4096 && p < bytes.end(); ++p) *p = static_cast<uint8_t>(*p ^ 0xA5);
+    {
+        std::ofstream out(drawing, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::remove((dir_ + "PLAN.dbf").c_str());
+    shown_boxes().clear();
+    ASSERT_EQ(zrd_read(drawing.c_str(), 0), 0);
+    unsetenv("PELLOR_SQL");
+    EXPECT_EQ(boxes_starting(7301), 1);
+    struct stat st;
+    EXPECT_NE(stat((dir_ + "PLAN.dbf").c_str(), &st), 0) << "no database is made of the damaged copy";
+    size_t objects = 0;
+    app->walk_restart = 1;
+    walk_filter_all(1);
+    object_header* h = nullptr;
+    while (obj_walk_next(&h, 0) == 0) ++objects;
+    walk_filter_all(0);
+    EXPECT_EQ(objects, 2u);
 }
 
 }  // namespace
