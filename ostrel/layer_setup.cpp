@@ -8,6 +8,7 @@
 
 #include "../outside/grid/grid.h"
 #include "layer_setup.h"
+#include "kro_constants.h"
 #include "ostrel_frame.h"
 
 namespace {
@@ -180,7 +181,7 @@ protected:
                 std::vector<char> buffer(text.begin(), text.end());
                 buffer.push_back(0);
                 int32_t v = 0;
-                if (KroStringtoDbu(buffer.data(), &v) != 0) {
+                if (KroStringtoDbu(buffer.data(), &v) != KRO_OK) {
                     return refuse("Coordinate value is out of range, please reenteer");
                 }
                 if (col == kBase) row.base = v, row.height = row.top - row.base;

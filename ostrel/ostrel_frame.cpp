@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "attribute_dialogs.h"
 #include "kr/modules.h"
 #include "paths_sheet.h"
 #include "ref_files_dialog.h"
@@ -12,6 +13,8 @@
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
 
 KR_ORDINAL_EXPORTS(ostrel) = {
+    {1, "CDlgAssignAttributes", reinterpret_cast<void*>(&CDlgAssignAttributes)},
+    {3, "CDlgEditAttributes", reinterpret_cast<void*>(&CDlgEditAttributes)},
     {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},
     {6, "CDlgReferenceFiles", reinterpret_cast<void*>(&CDlgReferenceFiles)},
     {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},
