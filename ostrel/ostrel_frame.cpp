@@ -10,11 +10,15 @@
 #include "paths_sheet.h"
 #include "ref_files_dialog.h"
 
+extern "C" int32_t CDlgEditDbAttributes(int32_t handle, int16_t mode, int16_t fields, int16_t skip,
+                                        int16_t key_switch, int32_t id, const char* database,
+                                        const char* attribute_database, char* key, HWND parent);
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
 
 KR_ORDINAL_EXPORTS(ostrel) = {
     {1, "CDlgAssignAttributes", reinterpret_cast<void*>(&CDlgAssignAttributes)},
     {3, "CDlgEditAttributes", reinterpret_cast<void*>(&CDlgEditAttributes)},
+    {4, "CDlgEditDbAttributes", reinterpret_cast<void*>(&CDlgEditDbAttributes)},
     {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},
     {6, "CDlgReferenceFiles", reinterpret_cast<void*>(&CDlgReferenceFiles)},
     {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},

@@ -15,10 +15,11 @@
 
 #include "attributes/attrdb.h"
 #include "attributes/object_keys.h"
+#include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "display/draw_interface.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -26,6 +27,10 @@
 #include "store/osl.h"
 #include "store/store.h"
 #include "store/undo.h"
+
+extern "C" int32_t CDlgEditDbAttributes(int32_t handle, int16_t mode, int16_t fields, int16_t skip,
+                                        int16_t key_switch, int32_t id, const char* database,
+                                        const char* attribute_database, char* key, HWND parent);
 
 namespace {
 
@@ -283,8 +288,22 @@ int32_t assign(int32_t handle, int32_t id, int16_t several, bool in_3d) {
 int32_t attr_assign_2d(int32_t handle, int32_t id, int16_t several) { return assign(handle, id, several, false); }
 int32_t attr_assign_3d(int32_t handle, int32_t id, int16_t several) { return assign(handle, id, several, true); }
 
-// least form: the record editor of the dialog library is not built yet; it answers Cancel.
-int32_t attr_record_dialog(int16_t, int32_t, int32_t, int16_t, int16_t, int16_t) { return not_available_yet(2); }
+int32_t attr_record_dialog(int16_t count, int32_t handle, int32_t id, int16_t is_new, int16_t command,
+                           int16_t several) {
+    if (cur_settings == nullptr) return 2;
+    const int16_t title = command == 1210 || command == 2162 ? 2 : command == 1228 || command == 2165 ? 1 : 0;
+    HCURSOR old = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
+    // The dialog may wander the folders; the command's relative paths must not follow it.
+    char folder[260] = {};
+    const bool kept = dir_get_current(folder, sizeof folder) == 0;
+    const std::string relation(cur_settings->db_name, strnlen(cur_settings->db_name, sizeof cur_settings->db_name));
+    const int32_t result = CDlgEditDbAttributes(handle, title, count, several, is_new, id, relation.c_str(),
+                                                attr_work().db_name, cur_settings->last_db_key, app->frame_window) &
+                           0xFFFF;
+    if (kept) dir_set_current(folder);
+    SetCursor(old);
+    return result;
+}
 
 int32_t attr_edit_command(int16_t command) {
     osl* selection = osl_current_selection();

@@ -22,6 +22,7 @@
 #include "core/file_layer.h"
 #include "input/select_by_key.h"
 #include "kro_constants.h"
+#include "kr/script.h"
 #include "kro_records.h"
 #include "lumerk.h"
 #include "pellor/pellor.h"
@@ -225,6 +226,36 @@ TEST_F(AttrDb, AssignmentKeysObjectsAndStoresTheirRecords) {
     ASSERT_EQ(assign(keyed[0]), 0);
     EXPECT_EQ(key_of(keyed[0]), keys[0]);
     EXPECT_EQ(attrdb_key_counter(), 3);
+}
+
+// Screen mode 0: the record editor shows the new record with the object's position, takes
+// the values typed (a numeric field refuses a decimal comma and keeps the dialog), and
+// Cancel leaves the object without key or record.
+TEST_F(AttrDb, TheRecordEditorStoresWhatIsTypedAndCancelStoresNothing) {
+    make_plan();
+    cur_settings->db_screen_mode = 0;
+    const object_id first = rectangle(100), second = rectangle(350);
+    auto answers = [](const std::string& text) {
+        std::vector<kr::ScriptCommand> commands;
+        std::string error;
+        ASSERT_TRUE(kr::script_parse(text, &commands, &error)) << error;
+        for (kr::ScriptCommand& c : commands) kr::script_queue_answer(c);
+    };
+    answers("dialog 105\n expect cell 1002 3 2 POSX\n expect cell 1002 3 1 \" X \"\n"
+            " cell 1002 2 4 \"2,5\"\n press 1\n"
+            " cell 1002 2 4 22.5\n press 1\nend\n");
+    ASSERT_EQ(assign(first), 0);
+    const object_id keyed = newest();
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(shown_boxes()[0], "Error in Field: 2 2,5");
+    EXPECT_EQ(key_of(keyed), "PLAN    0");
+    EXPECT_EQ(record_field("PLAN    0", 2), "22.5");
+    EXPECT_EQ(record_field("PLAN    0", 3), "100");
+    answers("dialog 105\n cell 1002 2 4 99\n press 2\nend\n");
+    EXPECT_EQ(assign(second), KRO_ERROR);
+    EXPECT_EQ(key_of(second), "");
+    EXPECT_EQ(record_field("PLAN    1", 2), "");
+    EXPECT_EQ(kr::script_answers_queued(), 0u);
 }
 
 TEST_F(AttrDb, AKeyTakenAlreadyIsRefusedAndTakenBack) {
