@@ -1,6 +1,7 @@
 // The attribute definitions dialog: a symbol's text attribute definitions in one grid,
 // edited in the caller's records. New and Delete end the dialog with a private code; the
 // export changes the block and shows the dialog again within the same call.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -46,18 +47,6 @@ void copy_definition(KRO_ATTRIBUTE_DISPLAY* to, const KRO_ATTRIBUTE_DISPLAY& fro
     *to = from;
     to->sCbsize = size;
     to->sPad = pad;
-}
-
-std::string length_text(int32_t v) {
-    char text[64] = {};
-    KroDbutoString(v, text);
-    return text;
-}
-
-bool read_length(const std::string& text, int32_t* out) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back(0);
-    return KroStringtoDbu(buffer.data(), out) == KRO_OK;
 }
 
 // The integer a text begins with (after blanks); false for a text without one.
@@ -118,7 +107,7 @@ public:
 
     void show_height(int r) {
         const KRO_ATTRIBUTE_DISPLAY& d = record(r);
-        set_value(r, kHeight, d.sFont < 0 ? std::to_string(d.wrSize) + "  points" : length_text(d.wrSize));
+        set_value(r, kHeight, d.sFont < 0 ? std::to_string(d.wrSize) + "  points" : dlg_length_text(d.wrSize));
     }
     void show_colour(int r) {
         const int16_t c = record(r).sColor;
@@ -175,9 +164,9 @@ public:
             style(r, kType).choices = types;
             style(r, kType).value = std::to_string(d.sFieldType);
             style(r, kX).kind = krgrid::CellKind::EditButton;
-            style(r, kX).value = length_text(d.wrPosition.x);
+            style(r, kX).value = dlg_length_text(d.wrPosition.x);
             style(r, kY).kind = krgrid::CellKind::Edit;
-            style(r, kY).value = length_text(d.wrPosition.y);
+            style(r, kY).value = dlg_length_text(d.wrPosition.y);
             style(r, kRot).kind = krgrid::CellKind::Edit;
             style(r, kRot).align = krgrid::Align::Right;
             char rotation[32];
@@ -240,9 +229,9 @@ protected:
             case kX:
             case kY: {
                 int32_t v = 0;
-                if (!read_length(text, &v)) return refuse("Coordinate value is out of range, please reenter");
+                if (!dlg_read_length(text, &v)) return refuse("Coordinate value is out of range, please reenter");
                 d.wrPosition.*(col == kX ? &KRO_DD_POINT::x : &KRO_DD_POINT::y) = v;
-                set_value(r, col, length_text(v));
+                set_value(r, col, dlg_length_text(v));
                 return true;
             }
             case kRot: {
@@ -261,7 +250,7 @@ protected:
             case kHeight: {
                 if (d.sFont >= 0) {
                     int32_t v = 0;
-                    if (!read_length(text, &v)) {
+                    if (!dlg_read_length(text, &v)) {
                         return refuse("Text height is out of range, please reenter it in drawing units");
                     }
                     d.wrSize = v;

@@ -1,5 +1,6 @@
 // The attribute values dialog: the values of one placed symbol beside their definitions,
 // edited in working rows and written into the caller's value records unless cancelled.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,12 +73,6 @@ struct value_backup {
 };
 std::unique_ptr<std::vector<value_backup>> g_backup;
 
-std::string length_text(int32_t v) {
-    char text[64] = {};
-    KroDbutoString(v, text);
-    return text;
-}
-
 
 class EditAttrGrid : public krgrid::GridWnd {
 public:
@@ -126,10 +121,10 @@ public:
             }
             style(r, kX).kind = krgrid::CellKind::EditButton;
             style(r, kX).bold = true;
-            style(r, kX).value = length_text(row.x);
+            style(r, kX).value = dlg_length_text(row.x);
             style(r, kY).kind = krgrid::CellKind::Edit;
             style(r, kY).bold = true;
-            style(r, kY).value = length_text(row.y);
+            style(r, kY).value = dlg_length_text(row.y);
             style(r, kIdent).value = std::string(d.szName, strnlen(d.szName, 32));
             style(r, kType).value = d.sFieldType >= 0 && d.sFieldType <= 2 ? types[d.sFieldType] : "";
             static const int16_t bits[4] = {ATTR_DISPLAY, ATTR_PROMPT, ATTR_EDIT, ATTR_CHECK};
@@ -171,14 +166,12 @@ protected:
             return true;
         }
         if (col == kX || col == kY) {
-            std::vector<char> buffer(typed.begin(), typed.end());
-            buffer.push_back(0);
             int32_t v = 0;
-            if (KroStringtoDbu(buffer.data(), &v) != KRO_OK) {
+            if (!dlg_read_length(typed, &v)) {
                 return refuse("Coordinate value is out of range, please reenteer");
             }
             (col == kX ? row.x : row.y) = v;
-            set_value(r, col, length_text(v));
+            set_value(r, col, dlg_length_text(v));
             return true;
         }
         return true;

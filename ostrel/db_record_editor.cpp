@@ -1,8 +1,10 @@
 // The database record editor: the fields of the attribute library's current record for
 // one drawing object, with the values the user fills typed in place. Position fields
 // follow the object's reference point; OK writes the changed values field by field.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,9 +97,7 @@ void fill(HWND dialog, record_dialog* d) {
         g.style(i, kType).value = std::strchr("CDLMN", t) != nullptr && t != 0 ? std::string(1, t) : " ";
         krgrid::CellStyle& v = g.style(i, kValue);
         if (position_class(f.flag)) {
-            char text[64] = {};
-            KroDbutoString(static_cast<int32_t>(std::atol(data.c_str())), text);
-            v.value = text;
+            v.value = dlg_length_text(static_cast<int32_t>(std::atol(data.c_str())));
         } else {
             v.value = data;
         }

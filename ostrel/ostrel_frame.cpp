@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "attribute_dialogs.h"
 #include "kr/modules.h"
+#include "kro_constants.h"
 #include "paths_sheet.h"
 #include "ref_files_dialog.h"
 
@@ -41,4 +44,16 @@ bool dlg_read_integer(const char* text, int32_t* value) {
     if (*end != 0 || v < INT32_MIN || v > INT32_MAX) return false;
     *value = static_cast<int32_t>(v);
     return true;
+}
+
+std::string dlg_length_text(int32_t value) {
+    char text[64] = {};
+    KroDbutoString(value, text);
+    return text;
+}
+
+bool dlg_read_length(const std::string& text, int32_t* value) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    return KroStringtoDbu(buffer.data(), value) == KRO_OK;
 }
