@@ -36,6 +36,9 @@ struct attr_defs_backup {
 };
 std::unique_ptr<attr_defs_backup> g_backup;
 
+// A text field of a caller's record, which may lack its zero.
+std::string field_string(const char (&slot)[32]) { return std::string(slot, strnlen(slot, sizeof slot)); }
+
 void copy_text(char (&slot)[32], const std::string& text) {
     std::memset(slot, 0, sizeof slot);
     std::memcpy(slot, text.data(), std::min<size_t>(text.size(), kTextMax));
@@ -101,7 +104,7 @@ public:
     int font_index(const KRO_ATTRIBUTE_DISPLAY& d) const {
         if (d.sFont >= 0) return d.sFont;
         for (size_t i = 5; i < fonts.size(); ++i)
-            if (fonts[i] == d.szFaceType) return static_cast<int>(i);
+            if (fonts[i] == field_string(d.szFaceType)) return static_cast<int>(i);
         return 0;
     }
 
@@ -157,9 +160,9 @@ public:
                 style(r, c).kind = krgrid::CellKind::Edit;
                 style(r, c).max_length = kTextMax;
             }
-            style(r, kName).value = std::string(d.szName, strnlen(d.szName, 32));
-            style(r, kDesc).value = std::string(d.szDescription, strnlen(d.szDescription, 32));
-            style(r, kDefault).value = std::string(d.szDefaultValue, strnlen(d.szDefaultValue, 32));
+            style(r, kName).value = field_string(d.szName);
+            style(r, kDesc).value = field_string(d.szDescription);
+            style(r, kDefault).value = field_string(d.szDefaultValue);
             style(r, kType).kind = krgrid::CellKind::ComboBox;
             style(r, kType).choices = types;
             style(r, kType).value = std::to_string(d.sFieldType);
@@ -214,9 +217,9 @@ protected:
                     return true;
                 }
                 const std::string name = text.substr(0, kTextMax);
-                if (name == d.szName) return true;
+                if (name == field_string(d.szName)) return true;
                 for (int i = 0; i < count; ++i)
-                    if (name == records[i].szName) return refuse("Name must be unique, please reenter");
+                    if (name == field_string(records[i].szName)) return refuse("Name must be unique, please reenter");
                 copy_text(d.szName, name);
                 return true;
             }
