@@ -40,12 +40,6 @@ std::unique_ptr<layer_dlg_backup> g_backup;
 
 std::string yes(int16_t v) { return v ? "YES" : ""; }
 
-std::string length_text(int32_t v) {
-    char text[64] = {};
-    KroDbutoString(v, text);
-    return text;
-}
-
 class LayerSetupGrid : public krgrid::GridWnd {
 public:
     int16_t active = 1;
@@ -68,9 +62,9 @@ public:
     }
     void show_lengths(int r) {
         const layer_grid_row& row = row_of(r);
-        set_value(r, kBase, length_text(row.base));
-        set_value(r, kTop, length_text(row.top));
-        set_value(r, kHt, length_text(row.height));
+        set_value(r, kBase, dlg_length_text(row.base));
+        set_value(r, kTop, dlg_length_text(row.top));
+        set_value(r, kHt, dlg_length_text(row.height));
     }
 
     void fill() {
@@ -177,10 +171,8 @@ protected:
             case kBase:
             case kTop:
             case kHt: {
-                std::vector<char> buffer(text.begin(), text.end());
-                buffer.push_back(0);
                 int32_t v = 0;
-                if (KroStringtoDbu(buffer.data(), &v) != 0) {
+                if (!dlg_read_length(text, &v)) {
                     return refuse("Coordinate value is out of range, please reenteer");
                 }
                 if (col == kBase) row.base = v, row.height = row.top - row.base;

@@ -4,14 +4,24 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "attribute_dialogs.h"
 #include "kr/modules.h"
+#include "kro_constants.h"
 #include "paths_sheet.h"
 #include "ref_files_dialog.h"
 
+extern "C" int32_t CDlgEditDbAttributes(int32_t handle, int16_t mode, int16_t fields, int16_t skip,
+                                        int16_t key_switch, int32_t id, const char* database,
+                                        const char* attribute_database, char* key, HWND parent);
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
 
 KR_ORDINAL_EXPORTS(ostrel) = {
+    {1, "CDlgAssignAttributes", reinterpret_cast<void*>(&CDlgAssignAttributes)},
+    {3, "CDlgEditAttributes", reinterpret_cast<void*>(&CDlgEditAttributes)},
+    {4, "CDlgEditDbAttributes", reinterpret_cast<void*>(&CDlgEditDbAttributes)},
     {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},
     {6, "CDlgReferenceFiles", reinterpret_cast<void*>(&CDlgReferenceFiles)},
     {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},
@@ -34,4 +44,16 @@ bool dlg_read_integer(const char* text, int32_t* value) {
     if (*end != 0 || v < INT32_MIN || v > INT32_MAX) return false;
     *value = static_cast<int32_t>(v);
     return true;
+}
+
+std::string dlg_length_text(int32_t value) {
+    char text[64] = {};
+    KroDbutoString(value, text);
+    return text;
+}
+
+bool dlg_read_length(const std::string& text, int32_t* value) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    return KroStringtoDbu(buffer.data(), value) == KRO_OK;
 }

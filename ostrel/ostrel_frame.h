@@ -2,6 +2,7 @@
 // core library its dialogs call back.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "win32.h"
 
@@ -32,3 +33,7 @@ extern "C" COLORREF dlg_palette_colour(int16_t colour);
 // Reads a whole text as a decimal integer (leading and trailing blanks allowed); false
 // when it is no number, so that a typo is refused instead of read as 0.
 bool dlg_read_integer(const char* text, int32_t* value);
+// A length in the drawing's current units and form, and a text read back as one (false
+// when it is no length).
+std::string dlg_length_text(int32_t value);
+bool dlg_read_length(const std::string& text, int32_t* value);

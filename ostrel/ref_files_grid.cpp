@@ -56,12 +56,6 @@ std::string configured_folder(int16_t kind) {
     return buffer;
 }
 
-std::string length_text(int32_t v) {
-    char text[64] = {};
-    KroDbutoString(v, text);
-    return text;
-}
-
 std::string number_text(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.13g", v);
@@ -84,12 +78,6 @@ bool read_number(const std::string& text, double* value) {
     return true;
 }
 
-bool read_length(const std::string& text, int32_t* value) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back(0);
-    return KroStringtoDbu(buffer.data(), value) == -998;  // KRO_OK
-}
-
 // Why a path is refused that would not fit the caller's field with its zero.
 const char* too_long(int name_size) {
     static char message[96];
@@ -108,14 +96,14 @@ const char* kNoReference = "This row has no reference file: choose its file firs
 void RefFilesGrid::show_placement(int i) {
     const ref_grid_row& row = (*rows)[i];
     const int r = first_row(i);
-    set_value(r, kPos, length_text(row.x));
-    set_value(r + 1, kPos, length_text(row.y));
+    set_value(r, kPos, dlg_length_text(row.x));
+    set_value(r + 1, kPos, dlg_length_text(row.y));
     set_value(r, kRotScale, number_text(row.rotation));
     set_value(r + 1, kRotScale, number_text(row.scale));
-    set_value(r, kWinA, length_text(row.left));
-    set_value(r + 1, kWinA, length_text(row.top));
-    set_value(r, kWinB, length_text(row.right));
-    set_value(r + 1, kWinB, length_text(row.bottom));
+    set_value(r, kWinA, dlg_length_text(row.left));
+    set_value(r + 1, kWinA, dlg_length_text(row.top));
+    set_value(r, kWinB, dlg_length_text(row.right));
+    set_value(r + 1, kWinB, dlg_length_text(row.bottom));
 }
 
 void RefFilesGrid::show_paths(int i) {
@@ -314,9 +302,9 @@ bool RefFilesGrid::check_cell(int r, int col, const std::string& text) {
                 return true;
             }
             int32_t v = 0;
-            if (!read_length(text, &v)) return refuse(kCoordinateRange);
+            if (!dlg_read_length(text, &v)) return refuse(kCoordinateRange);
             (first ? row.x : row.y) = v;
-            set_value(r, col, length_text(v));
+            set_value(r, col, dlg_length_text(v));
             return true;
         }
         case kRotScale: {
@@ -334,10 +322,10 @@ bool RefFilesGrid::check_cell(int r, int col, const std::string& text) {
         case kWinA:
         case kWinB: {
             int32_t v = 0;
-            if (!read_length(text, &v)) return refuse(kCoordinateRange);
+            if (!dlg_read_length(text, &v)) return refuse(kCoordinateRange);
             if (col == kWinA) (first ? row.left : row.top) = v;
             else (first ? row.right : row.bottom) = v;
-            set_value(r, col, length_text(v));
+            set_value(r, col, dlg_length_text(v));
             return true;
         }
         default: return false;
@@ -506,10 +494,10 @@ bool RefFilesGrid::drag_end(int r0, int c0, int r1, int c1) {
     const bool first = r0 % 2 == 0;
     std::string text;
     switch (c0) {
-        case kPos: text = length_text(first ? from.x : from.y); break;
+        case kPos: text = dlg_length_text(first ? from.x : from.y); break;
         case kRotScale: text = number_text(first ? from.rotation : from.scale); break;
-        case kWinA: text = length_text(first ? from.left : from.top); break;
-        default: text = length_text(first ? from.right : from.bottom); break;
+        case kWinA: text = dlg_length_text(first ? from.left : from.top); break;
+        default: text = dlg_length_text(first ? from.right : from.bottom); break;
     }
     begin_batch();
     for (int r = std::max(2, std::min(r0, r1)); r <= std::max(r0, r1); ++r) {

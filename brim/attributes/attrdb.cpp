@@ -1,71 +1,346 @@
-// The attribute database of a drawing: opening and closing it, its section in drawing
-// files (kept as it was read and written back, so that a drawing passing through the
-// program loses nothing), and the attribute library calls the undo log makes.
+// The attribute database of a drawing: opening and closing it, the attachment kept in
+// the settings, its copy inside drawing files and the attribute library calls the undo
+// log makes.
+//
+// Names of relation and attribute databases come from drawing files, macros and symbol
+// files, and become file names: only plain names are taken (the library refuses others
+// as well), and the files are always found directly inside the database folder.
 #include "attributes/attrdb.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "api/api_settings.h"
 #include "attributes/attribute_commands.h"
+#include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "core/memory.h"
+#include "core/message_boxes.h"
 #include "input/select_tools.h"
+#include "kr/codepage.h"
+#include "kr/files.h"
+#include "kr/paths.h"
 #include "kro_constants.h"
+#include "lumerk.h"
+#include "pellor/pellor.h"
 #include "store/store.h"
 #include "zrd/attribute_section.h"
 
 namespace {
-std::map<const krd*, std::vector<uint8_t>>& kept() {
-    static std::map<const krd*, std::vector<uint8_t>> sections;
-    return sections;
+
+// The working state of the attribute commands, per drawing.
+std::map<const krd*, attr_working>& working() {
+    static std::map<const krd*, attr_working> states;
+    return states;
 }
-}  // namespace
 
-// least form: the attribute database comes with its part; none can be opened.
-void* attrdb_open() { return nullptr; }
+// The key counter lives in the settings bytes that follow the extrusion values (offset
+// 2252 of the record), which travel with the drawing file.
+constexpr int kKeyCounterAt = 0;
 
-// least form: see attrdb_open.
-void attrdb_close(void*) {}
+// The first open after the program started forgets the attribute database name a
+// drawing was read with.
+bool g_opened_once = false;
 
-// least form: Pellor is bound by ordinal with the attribute database; nothing is found.
-int16_t pellor_db_get(void*, const char*, int32_t*) { return static_cast<int16_t>(KRO_ERROR); }
+constexpr size_t kNameMax = 40;
 
-// least form: Pellor is bound by ordinal with the attribute database; no relation moves.
-int16_t pellor_alter_relation_id(const char*, int32_t, int32_t) { return static_cast<int16_t>(KRO_ERROR); }
+bool plain_name(const std::string& name) {
+    if (name.empty() || name.size() > kNameMax || name.front() == ' ' || name.back() == ' ') return false;
+    for (const unsigned char c : name)
+        if (c < 32 || std::strchr("/\\:.*?\"<>|", c) != nullptr) return false;
+    return true;
+}
 
-// least form: single-database mode comes with the attribute database; only a section
-// read with the drawing is kept.
-int attrdb_single_matches() { return kept().count(cur_krd) != 0 ? 1 : 0; }
+std::string upper(const std::string& text) { return kr::cp1252_upper(text); }
 
-// least form: the database files come with the attribute database; the section's bytes
-// are kept in memory with the drawing.
-int attrdb_copy_with_drawing(int direction, int32_t file, const char*, int32_t offset, int32_t* size) {
-    if (file_seek(file, offset, 0) != static_cast<uint32_t>(offset)) return -99;
-    if (direction == 1) {
-        auto it = kept().find(cur_krd);
-        *size = 0;
-        if (it == kept().end()) return 0;
-        const auto n = static_cast<int32_t>(it->second.size());
-        if (n > 0 && file_write(file, it->second.data(), static_cast<uint32_t>(n)) != n) return -99;
-        *size = n;
+// The name part of a path: after its last separator, before its first '.'.
+std::string name_part(const char* path) {
+    std::string s = path != nullptr ? path : "";
+    const size_t slash = s.find_last_of("/\\");
+    if (slash != std::string::npos) s = s.substr(slash + 1);
+    const size_t dot = s.find('.');
+    if (dot != std::string::npos) s.resize(dot);
+    return s;
+}
+
+// The system's text of the database file `name` in the database folder.
+std::string db_file_text(const std::string& name) { return attrdb_folder() + name + ".dbf"; }
+
+std::string library_reason() {
+    char why[256] = {};
+    PellorLastError(why, sizeof why);
+    return why;
+}
+
+void show_with_reason(int message, const std::string& reason) {
+    std::string text = get_string(message);
+    if (!reason.empty()) text += " " + reason;
+    error_box(text.c_str());
+}
+
+// The bytes of a plain file of its own (a link is never followed); false when it cannot
+// be read whole.
+bool read_plain_file(const std::string& shown, std::vector<uint8_t>* bytes) {
+    const kr::NativePath p = kr::path_resolve(shown);
+    if (p.error || !p.exists) return false;
+    const int fd = open(p.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bytes->clear();
+    uint8_t block[20480];
+    while (ok) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        bytes->insert(bytes->end(), block, block + n);
+    }
+    close(fd);
+    return ok;
+}
+
+bool file_present(const std::string& shown) {
+    const kr::NativePath p = kr::path_resolve(shown);
+    if (p.error || !p.exists) return false;
+    struct stat st;
+    return lstat(p.path.c_str(), &st) == 0;
+}
+
+void remove_file(const std::string& shown) {
+    const kr::NativePath p = kr::path_resolve(shown);
+    if (p.error || !p.exists) return;
+    struct stat st;
+    // Only a plain file or a link itself goes, never what a link leads to.
+    if (lstat(p.path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+        unlink(p.path.c_str());
+        const size_t slash = p.path.find_last_of('/');
+        if (slash != std::string::npos) kr::path_cache_forget(p.path.substr(0, slash));
+    }
+}
+
+// The database file carried by a drawing is put into the database folder: written
+// whole under a name of its own first (private like the drawing, never through a link),
+// checked to be a database of the library, and only then given its name. A damaged
+// copy, or another file of that name already there, is reported and left out; the
+// drawing's objects open all the same.
+int copy_out_of_drawing(int32_t file, const std::string& name, int32_t offset, int32_t size) {
+    if (size < 0 || file_seek(file, offset, 0) != static_cast<uint32_t>(offset)) return -99;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (int32_t at = 0; at < size;) {
+        const int32_t n = size - at < 20480 ? size - at : 20480;
+        if (file_read(file, bytes.data() + at, static_cast<uint32_t>(n)) != n) return -99;
+        at += n;
+    }
+    const std::string target = db_file_text(name);
+    if (!plain_name(name)) {
+        show_with_reason(7301, target);
         return 0;
     }
-    if (*size < 0) return -99;
-    std::vector<uint8_t> bytes(static_cast<size_t>(*size));
-    if (*size > 0 && file_read(file, bytes.data(), static_cast<uint32_t>(*size)) != *size) return -99;
-    kept()[cur_krd] = std::move(bytes);
+    const std::string temp_name = "~" + name;
+    const std::string temp = db_file_text(temp_name);
+    kr::RewriteOptions options;
+    options.mode_of = cur_krd != nullptr && cur_krd->file_name[0] != '\0' ? cur_krd->file_name : nullptr;
+    if (!kr::rewrite_file_with(temp.c_str(), bytes.data(), bytes.size(), options)) {
+        show_with_reason(7303, temp);
+        return 0;
+    }
+    int16_t key_length = 0;
+    const int32_t h = size > 0 ? KroDbOpen(temp_name.c_str(), attrdb_folder().c_str(), "", &key_length, nullptr) : 0;
+    if (size > 0 && h == 0) {
+        const std::string why = library_reason();
+        KroDbClose(0);
+        remove_file(temp);
+        show_with_reason(7301, why);
+        return 0;
+    }
+    KroDbClose(h);
+    if (file_present(target)) {
+        std::vector<uint8_t> there;
+        const bool same = read_plain_file(target, &there) && there == bytes;
+        remove_file(temp);
+        if (!same) show_with_reason(7302, target);
+        return 0;
+    }
+    const kr::NativePath to = kr::path_resolve(target);
+    if (to.error || !kr::replace_file_with(temp.c_str(), target.c_str(), options)) {
+        remove_file(temp);
+        show_with_reason(7303, target);
+    }
     return 0;
 }
 
-void attrdb_forget_drawing(const krd* drawing) { kept().erase(drawing); }
+int copy_into_drawing(int32_t file, const std::string& name, int32_t offset, int32_t* size) {
+    *size = 0;
+    if (!plain_name(name) || file_seek(file, offset, 0) != static_cast<uint32_t>(offset)) return -99;
+    std::vector<uint8_t> bytes;
+    if (!read_plain_file(db_file_text(name), &bytes) || bytes.size() > 0x7FFFFFFF) return -99;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t n = bytes.size() - at < 20480 ? bytes.size() - at : 20480;
+        if (file_write(file, bytes.data() + at, static_cast<uint32_t>(n)) != static_cast<int32_t>(n)) return -99;
+        at += n;
+    }
+    *size = static_cast<int32_t>(bytes.size());
+    return 0;
+}
+
+}  // namespace
+
+std::string attrdb_folder() {
+    std::string folder = app != nullptr ? app->database_folder : "";
+    if (!folder.empty() && !kr::path_is_separator(folder.back())) folder += '\\';
+    return folder;
+}
+
+std::string attrdb_drawing_name() {
+    if (cur_krd == nullptr) return "";
+    return upper(cur_krd->short_name);
+}
+
+void attrdb_show_result(int16_t result) { show_with_reason(65536 + result, library_reason()); }
+
+int32_t attrdb_open() {
+    if (cur_krd == nullptr || cur_settings == nullptr || cur_krd->file_name[0] == '\0' ||
+        cur_krd->short_name[0] == '\0') {
+        error_box(get_string(7070));
+        return 0;
+    }
+    if (!g_opened_once) {
+        g_opened_once = true;
+        attr_work().db_name[0] = '\0';
+    }
+    if (cur_settings->db_name[0] == '\0') {
+        error_box(get_string(12089));
+        return 0;
+    }
+    if (attrdb_drawing_name() != cur_settings->pp_file_name && cur_krd->attr_relation_check) {
+        error_box(get_string(7097));
+        cur_krd->attr_relation_check = 0;
+    }
+    int16_t key_length = 0;
+    char work[64] = {};
+    const int32_t h = KroDbOpen(cur_settings->db_name, attrdb_folder().c_str(), cur_settings->pp_file_name,
+                                &key_length, work);
+    if (h == 0) {
+        KroDbClose(0);
+        return 0;
+    }
+    cur_settings->db_key_length = key_length;
+    for (int16_t which = 0; which < 3; ++which) {
+        char field[64] = {};
+        PellorRelationFieldName(h, which, field);
+        str_copy_n(cur_settings->sql_texts[which], field, sizeof cur_settings->sql_texts[which]);
+    }
+    return h;
+}
+
+void attrdb_close(int32_t handle) {
+    if (KroDbClose(handle) == KRO_DB_BADREC) attrdb_show_result(KRO_DB_BADREC);
+}
+
+int16_t pellor_db_get(int32_t handle, const char* key, int32_t* object_id) {
+    char name[41] = {};
+    int16_t count = 0;
+    const int16_t rc = KroDbGet(handle, key, name, &count, object_id);
+    if (rc == KRO_OK && cur_krd != nullptr) {
+        str_copy_n(attr_work().db_name, name, sizeof attr_work().db_name);
+        attr_work().field_count = count;
+    }
+    return rc;
+}
+
+int16_t pellor_alter_relation_id(const char* key, int32_t old_id, int32_t new_id) {
+    return KroDbAlterRelationId(key, old_id, new_id);
+}
+
+int attrdb_single_matches() {
+    if (app == nullptr || cur_settings == nullptr || !app->attached_combined) return 0;
+    if (KroGetSingleDb() != KRO_TRUE || KroDbCanISql() != PELLOR_SQL_FAILED) return 0;
+    const std::string original = cur_settings->pp_file_name;
+    return cur_settings->db_name == original && attrdb_drawing_name() == original ? 1 : 0;
+}
+
+int attrdb_copy_with_drawing(int direction, int32_t file, const char* name, int32_t offset, int32_t* size) {
+    if (size == nullptr) return -99;
+    const std::string base = upper(name_part(name));
+    if (direction == 1) return copy_into_drawing(file, base, offset, size);
+    return copy_out_of_drawing(file, base, offset, *size);
+}
+
+// Nothing of a drawing's section is kept in memory (its database is a file of the
+// folder); the working state of its attribute commands goes.
+void attrdb_forget_drawing(const krd* drawing) { working().erase(drawing); }
+
+attr_working& attr_work() { return working()[cur_krd]; }
+
+int32_t attrdb_key_counter() {
+    if (cur_settings == nullptr) return 0;
+    const uint8_t* p = cur_settings->r2252 + kKeyCounterAt;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void attrdb_set_key_counter(int32_t counter) {
+    if (cur_settings == nullptr) return;
+    uint8_t* p = cur_settings->r2252 + kKeyCounterAt;
+    const auto v = static_cast<uint32_t>(counter);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void attrdb_delete_files() {
+    if (cur_settings == nullptr || !plain_name(cur_settings->db_name)) return;
+    // The library keeps its indexes inside the database file: there is no index file.
+    remove_file(db_file_text(cur_settings->db_name));
+}
+
+extern "C" {
+
+void KroDbGetAttachedRelationName(char* name) {
+    if (name == nullptr) return;
+    str_copy_n(name, cur_settings != nullptr ? cur_settings->db_name : "", sizeof cur_settings->db_name);
+}
+
+void KroGetDbName(char* name) { KroDbGetAttachedRelationName(name); }
+
+int16_t KroDbAttachRelationToDrawing(const char* name) {
+    if (cur_settings == nullptr || name == nullptr || cur_settings->db_name[0] != '\0') return KRO_ERROR;
+    const std::string drawing = attrdb_drawing_name();
+    if (drawing.empty()) return KRO_ERROR;
+    std::string relation(name, strnlen(name, sizeof cur_settings->db_name));
+    const size_t dot = relation.find('.');
+    if (dot != std::string::npos) relation.resize(dot);
+    if (!plain_name(relation)) return KRO_ERROR;
+    str_copy_n(cur_settings->db_name, upper(relation).c_str(), sizeof cur_settings->db_name);
+    str_copy_n(cur_settings->pp_file_name, drawing.c_str(), sizeof cur_settings->pp_file_name);
+    attrdb_set_key_counter(0);
+    return KRO_OK;
+}
+
+void KroDbGetDbExtension(char* extension) {
+    if (cur_settings == nullptr || extension == nullptr) return;
+    if (cur_settings->db_extension[0] != '.') str_copy_n(cur_settings->db_extension, ".DBF", 5);
+    str_copy_n(extension, cur_settings->db_extension, 5);
+}
+
+int16_t KroDbSetDbExtension(const char* extension) {
+    if (cur_settings == nullptr || extension == nullptr || std::strlen(extension) > 4) return KRO_ERROR;
+    str_copy_n(cur_settings->db_extension, extension, 5);
+    return KRO_OK;
+}
+
+}  // extern "C"
 
 namespace {
 // The store asks to move a key's relation when a keyed object gets a new id.
 const question_fill<int16_t, const char*, int32_t, int32_t> key_moved_fill{store_key_relation_moved,
                                                                           pellor_alter_relation_id};
-}  // namespace
 
-namespace {
 // Drawing files read and write the attribute section through these.
 struct section_registration {
     section_registration() {
@@ -73,11 +348,6 @@ struct section_registration {
                                                       attrdb_forget_drawing, attrdb_delete_files};
     }
 } section_registration_instance;
-}  // namespace
 
-namespace {
 const question_fill<int32_t> sql_fill{selection_sql_available, attrdb_can_sql};
 }  // namespace
-
-// least form: database files are made with the attribute database; none exists to delete.
-void attrdb_delete_files() {}

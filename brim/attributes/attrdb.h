@@ -1,17 +1,43 @@
-// The attribute database of the current drawing, its section in drawing files and the
-// calls into the attribute library Pellor that the undo log makes.
+// The attribute database of the current drawing: opening it for one command, its
+// attachment in the settings, its copy inside drawing files (single-database mode) and
+// the calls into the attribute library Pellor that the undo log makes.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct krd;
 
-// The open database of the current drawing, or null when it cannot be opened.
-void* attrdb_open();
-void attrdb_close(void* database);
-// Pellor's KroDbGet (ordinal 7): the object the record under `key` belongs to.
-int16_t pellor_db_get(void* database, const char* key, int32_t* object_id);
-// Pellor's KroDbAlterRelationId (ordinal 2): moves a key's relation to another object.
+// The working state of the attribute commands of a drawing (not stored): the attribute
+// database of the current record and its field count, whether a key was made and not
+// yet stored, and the last key as it was before an incremented key was made.
+struct attr_working {
+    char db_name[41] = {};
+    int16_t field_count = 0;
+    int16_t key_made = 0;
+    char saved_last_key[64] = {};
+};
+// That of the current drawing.
+attr_working& attr_work();
+// The number of the next automatic key, kept in the drawing's settings.
+int32_t attrdb_key_counter();
+void attrdb_set_key_counter(int32_t counter);
+
+// The handle of the current drawing's database, or 0 (with the reason shown, except
+// when the library refuses to open it). Every command closes what it opened.
+int32_t attrdb_open();
+void attrdb_close(int32_t handle);
+// Pellor's KroDbGet: the object the record under `key` belongs to; the record becomes
+// current and the drawing keeps its database name and field count.
+int16_t pellor_db_get(int32_t handle, const char* key, int32_t* object_id);
+// Pellor's KroDbAlterRelationId: moves a key's relation to another object.
 int16_t pellor_alter_relation_id(const char* key, int32_t old_id, int32_t new_id);
+
+// The database folder as the library takes it: a separator at its end unless empty.
+std::string attrdb_folder();
+// The drawing's name as the attribute side compares it: upper case, "" without one.
+std::string attrdb_drawing_name();
+// Shows a failing result of the library as its message, with the library's reason.
+void attrdb_show_result(int16_t result);
 
 // 1 when the current drawing keeps its own single attribute database file.
 int attrdb_single_matches();
@@ -20,6 +46,14 @@ int attrdb_single_matches();
 int attrdb_copy_with_drawing(int direction, int32_t file, const char* name, int32_t offset, int32_t* size);
 // Forgets what is kept for a drawing that is freed.
 void attrdb_forget_drawing(const krd* drawing);
-// Deletes the database files (".dbf" and ".ndx") of the current drawing (when it closes
-// keeping its own single database).
+// Deletes the database file of the current drawing (when it closes keeping its own
+// single database).
 void attrdb_delete_files();
+
+extern "C" {
+void KroDbGetAttachedRelationName(char* name);
+void KroGetDbName(char* name);
+int16_t KroDbAttachRelationToDrawing(const char* name);
+void KroDbGetDbExtension(char* extension);
+int16_t KroDbSetDbExtension(const char* extension);
+}

@@ -45,12 +45,12 @@ undo_log* undo_buffer() { return cur_krd != nullptr ? cur_krd->undo : nullptr; }
 
 // A created object's database record goes with it.
 void forget_database_record(object_id id) {
-    void* db = attrdb_open();
-    if (db == nullptr) return;
+    const int32_t db = attrdb_open();
+    if (db == 0) return;
     char key[256] = {};
     int32_t owner = 0;
     if (KroDbGetKey(id, key) == KRO_OK && pellor_db_get(db, key, &owner) == KRO_OK && owner == id) {
-        if (KroDbDelete(0, id, key) != KRO_OK) error_box(undo_message(7083).c_str());
+        if (KroDbDelete(db, id, key) != KRO_OK) error_box(undo_message(7083).c_str());
     } else {
         error_box(undo_message(7082).c_str());
     }

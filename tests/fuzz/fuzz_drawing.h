@@ -33,6 +33,8 @@ struct scratch {
         setenv("KORVELIN_HOME", (dir + "/HOME").c_str(), 1);
         setenv("KR_PROGRAM_DIR", dir.c_str(), 1);
         std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
+        // A drawing carrying its attribute database writes it to the database folder.
+        std::snprintf(app->database_folder, sizeof app->database_folder, "%s/", dir.c_str());
     }
 };
 

@@ -328,7 +328,10 @@ TEST_F(Select2d, ToolsAreOfferedByModeAndDatabase) {
     // A named database offers Key and File; SQL only when the database answers SQL.
     std::snprintf(cur_settings->db_name, sizeof cur_settings->db_name, "%s", "parts.db");
     app->mode_3d = 0;
+    setenv("PELLOR_SQL", "off", 1);
     EXPECT_EQ(seltool_available(-1), all & ~(volume | sql));
+    unsetenv("PELLOR_SQL");
+    EXPECT_EQ(seltool_available(-1), all & ~volume);
     EXPECT_EQ(seltool_available(0), 0);
     EXPECT_EQ(seltool_available(1 << 13), 1 << 13);
     for (int16_t i = 0; i < kSelToolCount; ++i) EXPECT_EQ(seltool_index(seltool_id(i)), i);

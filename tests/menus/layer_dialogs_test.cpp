@@ -77,6 +77,20 @@ TEST_F(LayerGrid, OkHandsBackNamesCutToTheirSlotAndTheActiveLayer) {
     EXPECT_STREQ(&names_[0], "");  // layer 0 untouched
 }
 
+TEST_F(LayerGrid, ExtrusionLengthsAreTakenAndNonsenseRefused) {
+    answers("dialog 103\n"
+            " cell 1001 3 11 5\n"
+            " cell 1001 3 12 low\n"
+            " answer ok \"Coordinate value is out of range, please reenteer\"\n"
+            " press 1\n"
+            " cell 1001 3 12 9\n"
+            " press 1\n"
+            "end\n");
+    EXPECT_EQ(call(16, frame_), 1);
+    EXPECT_GT(entries_[2].base, 0);
+    EXPECT_GT(entries_[2].top, entries_[2].base);
+}
+
 TEST_F(LayerGrid, ALockedLayerIsNeverMadeActive) {
     cur_krd->layers[5].locked = 1;
     cur_krd->layers[7].visible = 0;

@@ -41,6 +41,20 @@ protected:
 
 TEST_F(Sql, IsAvailable) { EXPECT_EQ(KroDbCanISql(), KRO_OK); }
 
+// An installation that switches SQL off answers -953 to the question and to every
+// request, and a selection runs again once it is on.
+TEST_F(Sql, CanBeSwitchedOffForAnInstallation) {
+    for (const char* off : {"off", "OFF"}) {
+        setenv("PELLOR_SQL", off, 1);
+        EXPECT_EQ(KroDbCanISql(), PELLOR_SQL_FAILED) << off;
+        EXPECT_EQ(select("SELECT PLAN.OBJID FROM PLAN"), (Rows{"-953"})) << off;
+    }
+    setenv("PELLOR_SQL", "on", 1);
+    EXPECT_EQ(KroDbCanISql(), KRO_OK);
+    unsetenv("PELLOR_SQL");
+    EXPECT_EQ(select("SELECT PLAN.OBJID FROM PLAN ORDER BY 1"), (Rows{"11", "12", "13"}));
+}
+
 TEST_F(Sql, SelectsRelationsAndJoinsAttributeDatabases) {
     EXPECT_EQ(select("SELECT PLAN.OBJID FROM PLAN WHERE PLAN.DWGNAME = 'HOUSE' ORDER BY 1"), (Rows{"11", "12", "13"}));
     EXPECT_EQ(select("select objid from plan, rooms where plan.dbkey = rooms.dbkey and rooms.owner = 'Ann' order by 1"),

@@ -13,6 +13,9 @@
 // joined by key).
 #include <sys/stat.h>
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -383,13 +386,23 @@ std::vector<std::string> sql_identifiers(const std::string& statement) {
 
 using namespace pellor;
 
+namespace {
+// An installation may run without SQL selection (PELLOR_SQL=off): its drawings can then
+// keep their database inside the drawing file, which needs SQL to be unavailable.
+bool sql_switched_off() {
+    const char* v = std::getenv("PELLOR_SQL");
+    return v != nullptr && strcasecmp(v, "off") == 0;
+}
+}  // namespace
+
 extern "C" {
 
-int16_t KroDbCanISql() { return kOk; }
+int16_t KroDbCanISql() { return sql_switched_off() ? kSqlFailed : kOk; }
 
 int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
     request_end();
     clear_error();
+    if (sql_switched_off()) return fail(kSqlFailed, "SQL selection is switched off (PELLOR_SQL)");
     Target t;
     if (!target_of(id, &t)) return kSqlFailed;
     if (statement == nullptr || std::strlen(statement) > kStatementMax) return fail(kSqlFailed, "no statement, or one too long");

@@ -1,0 +1,101 @@
+// The drawings of the attribute scenarios and what a saved drawing holds of them:
+//
+//   attributes_scenario_tool make FILE [single]  three rectangles 150 x 100 with their
+//                                                reference points at (100,100), (350,100)
+//                                                and (600,100), the view one world unit a
+//                                                pixel centred on (400, 300); "single"
+//                                                switches the drawing's single-database
+//                                                switch on
+//   attributes_scenario_tool keys FILE           one line per live object: its id, its
+//                                                reference point and its database key
+//   attributes_scenario_tool unpack FILE FOLDER  reads the drawing with FOLDER as the
+//                                                database folder, so that the database it
+//                                                carries is written there
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../objects/tool/scratch_drawing.h"
+#include "core/settings_record.h"
+#include "kro_constants.h"
+#include "store/transform.h"
+#include "store/store.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "attributes_scenario_tool: %s\n", text.c_str());
+    return 1;
+}
+
+bool rectangle(int32_t x, int32_t y) {
+    app->current_point[0] = x;
+    app->current_point[1] = y;
+    app->current_point[2] = 0;
+    const int32_t t = obj_begin(KIND_LINESET, 2, 0);
+    if (t == kStoreOff) return false;
+    const std::vector<int32_t> words = {150, 0, 0, 150, 100, 0, 0, 100, 0, 0, 0, 0};
+    std::vector<uint8_t> body = {4, 0, 0, 0};
+    for (const int32_t w : words)
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+    if (obj_add_data(t, body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size())) return false;
+    const object_id id = obj_end(t, 1, 0, 0);
+    return id > 0 && obj_recalc_extents(id) == 0;
+}
+
+int make(const char* path, bool single) {
+    scratch s("krattrtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    cur_settings->open_mark = 1;
+    cur_settings->active_layer = 2;
+    cur_settings->current_color = 4;
+    cur_settings->single_db = single ? KRO_TRUE : KRO_FALSE;
+    cur_krv->centre_x = 400;
+    cur_krv->centre_y = 300;
+    cur_krv->int_scale = 1;
+    cur_krv->grid2d_display = 0;
+    view_state_to_settings();
+    if (!rectangle(100, 100) || !rectangle(350, 100) || !rectangle(600, 100)) return fail("no rectangles");
+    const int result = zrd_write(path, "PLAN.ZRD");
+    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+}
+
+int read(const char* path, const char* folder) {
+    if (folder != nullptr) std::snprintf(app->database_folder, sizeof app->database_folder, "%s", folder);
+    const int result = zrd_read(path, 0);
+    return result == 0 ? 0 : fail("the reader gave " + std::to_string(result));
+}
+
+int keys(const char* path) {
+    scratch s("krattrtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    if (read(path, nullptr) != 0) return 1;
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    while (obj_walk_next(&h, 0) == 0) {
+        char key[256] = {};
+        if (h->app_flags & APP_DB_KEY) obj_db_key_copy(h, key);
+        std::printf("%d %d,%d \"%s\"\n", h->segid, h->pos_x, h->pos_y, key);
+    }
+    return 0;
+}
+
+int unpack(const char* path, const char* folder) {
+    scratch s("krattrtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    // The database carried takes the drawing file's name, as when the program opens it.
+    std::snprintf(cur_krd->file_name, sizeof cur_krd->file_name, "%s", path);
+    return read(path, folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "make") == 0)
+        return make(argv[2], argc == 4 && std::strcmp(argv[3], "single") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "keys") == 0) return keys(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
+    return fail("usage: make FILE [single] | keys FILE | unpack FILE FOLDER");
+}
