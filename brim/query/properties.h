@@ -1,6 +1,20 @@
-// The object properties dialog applied to the selection.
+// The object properties dialog applied to the selection, and the colour selection dialog.
 #pragma once
 #include <cstdint>
 
-// The object properties dialog applied to the selection; KRO_ERROR when it is empty.
+#include "win32.h"
+
+// The object properties dialog over the selection: KRO_ERROR when it is empty, else 0.
+// Objects on locked layers are left out.
 int32_t props_dialog_cmd();
+// Runs the colour dialog on the colour (page 2 above 135); the chosen colour is written
+// back, the old one after Cancel.
+int32_t color_dialog_run(int16_t* colour);
+// The six apply switches (colour, layer, style, weight, kind word, area fill).
+int16_t properties_apply_switch(int which);
+void properties_set_apply_switch(int which, int16_t on);
+
+extern "C" {
+INT_PTR CALLBACK edit_properties_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK change_current_color_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+}

@@ -252,5 +252,3 @@ int32_t sym3_expand_cmd(int16_t) { return not_available_yet(-99); }
 // least form: the setup dialogs of the commands: not built yet.
 int32_t cmd_setup_dialog(int16_t, int16_t, int16_t) { return not_available_yet(-99); }
 
-// least form: the colour selection dialog: not built yet.
-int32_t color_dialog_run(int16_t*) { return not_available_yet(-99); }
