@@ -5,10 +5,12 @@
 //                                   pixel centred on (2500, 1800): a 4000 x 3000 rectangle
 //                                   from the origin, a circle of radius 500 at (2000, 1500),
 //                                   two instances of the symbol DOOR and 200 texts, one of
-//                                   them "A-3"
+//                                   them "A-3"; the symbol file DOOR.SYM is written to the
+//                                   current folder
 //   query_scenario_tool walk FILE   one line per live object: kind, layer, colour and
-//                                   reference point
+//                                   reference point, and a text's string
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ bool text(int32_t x, int32_t y, const char* s) {
     d.position = {x, y};
     d.layer = 3;
     d.color = 2;
-    d.height = 80;
+    d.height = 50;
     d.char_sp = 10000;
     d.width_factor = 1.0;
     d.hjus = 0;
@@ -74,6 +76,8 @@ int make(const char* path) {
     cur_settings->display_precision = 2;
     cur_settings->unit_display = 1;
     cur_settings->bubble_size = 300;
+    cur_settings->text_height = 150;  // the bubble labels
+    cur_settings->symbol_folder_search[0] = 1;  // the symbol folder (Sym0) is searched
     cur_krv->centre_x = 2500;
     cur_krv->centre_y = 1800;
     cur_krv->int_scale = 10;
@@ -86,10 +90,12 @@ int make(const char* path) {
     const KRO_OSL_OBJECT item{c, 0, 0};
     osl_add(list, &item, 0);
     const KRO_DDD_POINT base{0, 0, 0};
-    if (KroMakeSym(list, static_cast<int16_t>(KRO_2D_SYMBOL), &base, s.folder, "DOOR.SYM") != KRO_OK)
+    // The file lies beside the drawing, where the program finds it when the drawing opens.
+    const std::string here = std::filesystem::current_path().string();
+    if (KroMakeSym(list, static_cast<int16_t>(KRO_2D_SYMBOL), &base, here.c_str(), "DOOR.SYM") != KRO_OK)
         return fail("the symbol could not be made");
     osl_delete(list);
-    const int32_t master = KroLoadSymFile(static_cast<int16_t>(KRO_2D_SYMBOL), s.folder, "DOOR.SYM", 0);
+    const int32_t master = KroLoadSymFile(static_cast<int16_t>(KRO_2D_SYMBOL), here.c_str(), "DOOR.SYM", 0);
     if (master <= 0) return fail("the symbol could not be loaded");
     for (int32_t x : {1000, 3000}) {
         const KRO_DDD_POINT at{x, 2500, 0};
@@ -100,7 +106,7 @@ int make(const char* path) {
     for (int i = 0; i < 200; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, i == 137 ? "A-3" : "R%d", 101 + i);
-        if (!text(4400 + 200 * (i % 10), 3000 - 150 * (i / 10), name)) return fail("a text could not be made");
+        if (!text(4400 + 400 * (i % 10), 3000 - 150 * (i / 10), name)) return fail("a text could not be made");
     }
     const int result = zrd_write(path, "QUERY.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
@@ -113,8 +119,15 @@ int walk(const char* path) {
     if (read != 0) return fail("the reader gave " + std::to_string(read));
     app->walk_restart = 1;
     object_header* h = nullptr;
-    while (obj_walk_next(&h, 0) == 0)
-        std::printf("kind %d layer %d colour %d at %d,%d\n", h->type, h->layer, h->color, h->pos_x, h->pos_y);
+    while (obj_walk_next(&h, 0) == 0) {
+        std::printf("kind %d layer %d colour %d at %d,%d", h->type, h->layer, h->color, h->pos_x, h->pos_y);
+        // A text's string follows its 18 bytes of settings.
+        if (h->type == KIND_TEXT && h->bytecn > kObjHeaderBytes + 18) {
+            const char* t = reinterpret_cast<const char*>(obj_data(h) + 18);
+            std::printf(" %.*s", static_cast<int>(strnlen(t, static_cast<size_t>(h->bytecn - kObjHeaderBytes - 18))), t);
+        }
+        std::printf("\n");
+    }
     return 0;
 }
 
