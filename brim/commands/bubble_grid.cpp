@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
+#include "core/recording.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "display/draw_interface.h"
@@ -28,6 +30,8 @@
 #include "input/rubber_band.h"
 #include "kro_constants.h"
 #include "kro_records.h"
+#include "lumerk.h"
+#include "strings_lib.h"
 #include "store/osl.h"
 #include "store/osl_interface.h"
 #include "store/undo.h"
@@ -123,6 +127,68 @@ int32_t bubble_circle(int32_t x, int32_t y, int32_t radius) {
 }
 
 bool macro_running() { return app->macro_running != 0; }
+
+void line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void line(const char* format, ...) {
+    char text[320];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    macro_write_line(text);
+}
+
+const char* type_constant(int16_t type) {
+    switch (type) {
+        case 1: return "KRO_X_GRID";
+        case 2: return "KRO_Y_GRID";
+        case 3: return "KRO_X_BUBBLES";
+        default: return "KRO_Y_BUBBLES";
+    }
+}
+
+// The macro lines that make the same grids again.
+void record_grids(const KRO_BGRIDS* r) {
+    if (macro_rec.verbose) {
+        macro_write_comment(get_string(12333));
+        macro_write_comment(get_string(12334));
+    }
+    int32_t start[3] = {0, 0, 0};
+    if (macro_record_relative(start)) {
+        if (macro_rec.verbose) macro_write_comment("   Generating Relative Coordinates");
+        line("   building_grids.corner_1.x = %ld + starting_coords.x\n", static_cast<long>(r->corner_1.x - start[0]));
+        line("   building_grids.corner_1.y = %ld + starting_coords.y\n", static_cast<long>(r->corner_1.y - start[1]));
+        line("   building_grids.corner_2.x = %ld + starting_coords.x\n", static_cast<long>(r->corner_2.x - start[0]));
+        line("   building_grids.corner_2.y = %ld + starting_coords.y\n", static_cast<long>(r->corner_2.y - start[1]));
+    } else {
+        if (macro_rec.verbose) macro_write_comment("   Generating Absolute Coordinates");
+        line("   building_grids.corner_1.x = %ld\n", static_cast<long>(r->corner_1.x));
+        line("   building_grids.corner_1.y = %ld\n", static_cast<long>(r->corner_1.y));
+        line("   building_grids.corner_2.x = %ld\n", static_cast<long>(r->corner_2.x));
+        line("   building_grids.corner_2.y = %ld\n", static_cast<long>(r->corner_2.y));
+    }
+    line("   building_grids.offset = %ld\n", static_cast<long>(r->old_starting_offset));
+    line("   building_grids.repeat_count = %hd\n", r->repeat_count);
+    line("   building_grids.type_to_create = %s\n", type_constant(r->type_to_create));
+    if (r->type_to_create == 1 || r->type_to_create == 2) {
+        line("   building_grids.rectangle_defined = %s\n", "KRO_FALSE");
+        line("   building_grids.pattern_count = %hd\n", r->pattern_count);
+        for (int16_t i = 0; i < r->pattern_count && i < 40; ++i)
+            line("   building_grids.spacing_pattern.field%hd = %ld\n", i, static_cast<long>(r->spacing_pattern.field[i]));
+    } else {
+        // The label the run started from: what the macro must give to make the same bubbles.
+        const KRO_BGRIDS* own = drawing_grids();
+        const KRO_BGRIDS* from = own != nullptr ? own : r;
+        char label[11] = {};
+        std::memcpy(label, from->old_annotation, sizeof from->old_annotation);
+        char text[128];
+        if (kr::format_macro_line(text, sizeof text, get_macro_string(587), {static_cast<const char*>(label)}) > 0)
+            macro_write_line(text);
+        line("   building_grids.annotation_length = %hd\n", from->old_annotation_length);
+        line("   building_grids.bubble_index = %hd\n", r->bubble_index);
+    }
+    macro_write_line(get_macro_string(570));
+}
 
 }  // namespace
 
@@ -342,6 +408,7 @@ extern "C" int16_t KroGenerateGrids(KRO_BGRIDS* r) {
             break;
         default: break;
     }
+    if (result == KRO_OK && macro_rec.recording) record_grids(r);
     if (keep) *own = kept;
     if (result == KRO_OK && cur_krd != nullptr) osl_unhighlight_clear(cur_krd->selection, 0);
     return result;

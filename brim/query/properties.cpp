@@ -101,6 +101,30 @@ void properties_set_apply_switch(int which, int16_t on) {
     if (which >= 0 && which < 6) apply_switch[which] = on ? 1 : 0;
 }
 
+bool properties_apply(osl* work) {
+    bool changed = false;
+    if (apply_switch[0] && KroObjColor(work, p_colour) == kOk) changed = true;
+    if (apply_switch[1] && KroObjLayer(work, p_layer, kHighlight) == kOk) changed = true;
+    if (apply_switch[3] && KroObjWeight(work, p_weight, kHighlight) == kOk) changed = true;
+    if (apply_switch[2] && KroObjStyle(work, p_style, kHighlight) == kOk) changed = true;
+    if (apply_switch[4] && KroObjKind(work, p_kind) == kOk) changed = true;
+    if (apply_switch[5] &&
+        KroObjAreaFill(work, p_fill ? static_cast<int16_t>(KRO_YES) : static_cast<int16_t>(KRO_NO)) == kOk) {
+        KroObjDraw(work, KRO_OBJECT_COLOR);
+        changed = true;
+    }
+    return changed;
+}
+
+void properties_set_values(int16_t colour, int16_t layer, int16_t style, int16_t weight, int16_t kind, int16_t fill) {
+    p_colour = colour;
+    p_layer = layer;
+    p_style = style;
+    p_weight = weight;
+    p_kind = kind;
+    p_fill = fill;
+}
+
 int32_t props_dialog_cmd() {
     if (cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0) return kError;
     osl* selection = cur_krd->selection;
@@ -135,16 +159,7 @@ int32_t props_dialog_cmd() {
             const KRO_OSL_OBJECT item{id, 0, 0};
             osl_add(work, &item, 0);
         }
-        if (apply_switch[0] && KroObjColor(work, p_colour) == kOk) changed = true;
-        if (apply_switch[1] && KroObjLayer(work, p_layer, kHighlight) == kOk) changed = true;
-        if (apply_switch[3] && KroObjWeight(work, p_weight, kHighlight) == kOk) changed = true;
-        if (apply_switch[2] && KroObjStyle(work, p_style, kHighlight) == kOk) changed = true;
-        if (apply_switch[4] && KroObjKind(work, p_kind) == kOk) changed = true;
-        if (apply_switch[5] && KroObjAreaFill(work, p_fill ? static_cast<int16_t>(KRO_YES)
-                                                           : static_cast<int16_t>(KRO_NO)) == kOk) {
-            KroObjDraw(work, KRO_OBJECT_COLOR);
-            changed = true;
-        }
+        changed = properties_apply(work);
         osl_delete(work);
     }
     undo_end_group();
