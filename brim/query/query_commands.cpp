@@ -12,7 +12,6 @@
 #include "api/api_accessors.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "core/not_available.h"
 #include "core/scale_text.h"
 #include "core/settings_record.h"
 #include "display/drawers.h"
@@ -421,5 +420,118 @@ int32_t query_object_cmd(int32_t id, char* text, int16_t length) { return run_ov
 
 int32_t query_size_cmd(int32_t id, char* text, int16_t length) { return run_over(id, text, length, size_text); }
 
-// least form: the information boxes of 3D objects are not built yet.
-int32_t query3_object_cmd(int16_t) { return not_available_yet(-99); }
+namespace {
+
+const char* kind3_name(const object_header* h) {
+    switch (h->type) {
+        case KIND_LINESET_3D: return msg(12097);
+        case KIND_FACE_3D: return msg(12087);
+        case KIND_SYMBOL_3D: return msg(3451);
+        case KIND_GROUP_3D: return msg(8226);
+        case KIND_AUX_3D: return msg(3149);
+        case KIND_NODE_3D: return msg(12083);
+        default: return nullptr;
+    }
+}
+
+bool instance3(const object_header* h) {
+    return h->type == KIND_SYMBOL_3D || h->type == KIND_GROUP_3D || h->type == KIND_AUX_3D;
+}
+
+// The 3D information text of one object; false for a kind without one (or an instance
+// whose master is missing).
+bool object3_text(const object_header* h, std::string* caption, std::string* out, bool debug) {
+    const char* name = kind3_name(h);
+    if (name == nullptr) return false;
+    object_header* master = nullptr;
+    if (instance3(h) && (h->bytecn < kObjHeaderBytes + kSymInstanceBytes || obj_get(instance_master(h), &master) != 0))
+        return false;
+    *caption = std::string(msg(12096)) + name;
+    text_out t;
+    const char* layer_name =
+        cur_krd != nullptr && cur_krd->layer_names && h->layer >= 0 && h->layer < cur_krd->layer_count
+            ? cur_krd->layer_names[h->layer]
+            : "";
+    t.add("%s\t\t%d:%s\n%s\t\t%d", msg(2202), h->layer, layer_name, msg(2208), h->color);
+    if (h->spare1 != 0)
+        t.add("\n%s\t\t%d\n\n", msg(2209), h->spare1);
+    else
+        t.add("\n\n");
+    const uint8_t* d = obj_data(h);
+    switch (h->type) {
+        case KIND_LINESET_3D:
+            t.add("%s\t\t%d:%s\n%s\t\t%d", msg(2203), h->style, style_name(h->style), msg(2205), h->weight);
+            break;
+        case KIND_FACE_3D: {
+            const int16_t face = h->bytecn >= kObjHeaderBytes + 4 ? read_i16(d + 2) : 0;
+            t.add("%s\t\t%s\n", msg(6031), msg(face == 0 ? 6005 : face == 1 ? 6006 : 6007));
+            t.add("%s\t\t%d:%s\n%s\t\t%d", msg(2203), h->style, style_name(h->style), msg(2205), h->weight);
+            break;
+        }
+        case KIND_SYMBOL_3D:
+        case KIND_GROUP_3D:
+        case KIND_AUX_3D: {
+            t.add("%s\t\t%d\n", msg(8875), sym3_nesting_depth(h));
+            t.add("%s X\t\t%.lf\n%s Y\t\t%.lf\n%s Z\t\t%.lf\n", msg(5022), f64_at(d + 24), msg(5022),
+                  f64_at(d + 32), msg(5022), f64_at(d + 40));
+            t.add("%s X\t\t\t%.3lf\n%s Y\t\t\t%.3lf\n%s Z\t\t\t%.3lf", msg(3375), f64_at(d), msg(3375),
+                  f64_at(d + 8), msg(3375), f64_at(d + 16));
+            if (h->type == KIND_SYMBOL_3D) {
+                master_view m;
+                t.add("\n%s\t\t%.37s\n", msg(8205), master != nullptr && master_of(master, &m) ? m.name : "");
+            }
+            t.add("%s\t%s\n", msg(1244), msg((h->flags & 0x80) ? 501 : 500));
+            break;
+        }
+        default: break;
+    }
+    const std::string key = db_key(h);
+    if (!key.empty()) t.add("\n%s\t%s\n", msg(8263), key.c_str());
+    if (debug) {
+        t.add("\n\n ---DEBUG INFORMATION---\n segid:%ld\ttype:%d", static_cast<long>(h->segid), h->type);
+        t.add("\n Position \tx =%ld\t y =%ld\t z =%ld", static_cast<long>(h->pos_x), static_cast<long>(h->pos_y),
+              static_cast<long>(h->pos_z));
+        t.add("\n Extents \tx1=%ld\t y1=%ld\t z1=%ld\n \tx2=%ld\t y2=%ld\t z2=%ld", static_cast<long>(h->x1),
+              static_cast<long>(h->y1), static_cast<long>(h->z1), static_cast<long>(h->x2), static_cast<long>(h->y2),
+              static_cast<long>(h->z2));
+        t.add("\n Attr_Segid:%ld \t Bytecn:%d", static_cast<long>(h->attr_segid), h->bytecn);
+        t.add("\n App_flags:%d\t Flags:%d", h->app_flags, h->flags);
+        t.add("\n weight:%d\t Style:%d\n", h->weight, h->style);
+    }
+    *out = t.s;
+    return true;
+}
+
+}  // namespace
+
+int32_t query3_object_text(int32_t id, char* text, int16_t length) {
+    object_header* h = nullptr;
+    std::string caption, out;
+    if (obj_get(id, &h) != 0 || h == nullptr || !object3_text(h, &caption, &out, debug_on())) return 0;
+    if (text != nullptr && length > 0) {
+        std::strncpy(text, out.c_str(), static_cast<size_t>(length));
+        text[length - 1] = '\0';
+    }
+    return 1;
+}
+
+int32_t query3_object_cmd(int16_t) {
+    if (cur_krd == nullptr || cur_krd->selection == nullptr) return 1;
+    const bool debug = debug_on();
+    std::vector<int32_t> ids;
+    osl* list = cur_krd->selection;
+    for (int32_t i = 0; i < list->capacity; ++i)
+        if (list->entries[i].id != kOslFree && list->entries[i].id != 0) ids.push_back(list->entries[i].id);
+    for (int32_t oid : ids) {
+        object_header* h = nullptr;
+        if (obj_get(oid, &h) != 0 || h == nullptr) continue;
+        std::string caption, text;
+        if (!object3_text(h, &caption, &text, debug)) continue;
+        draw_obj_3d_by_id(oid, mark_colour());
+        const int answer =
+            MessageBox(HWND(), text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL);
+        draw_obj_3d_by_id(oid, app->highlight_color);
+        if (answer == IDCANCEL) return 0;
+    }
+    return 1;
+}

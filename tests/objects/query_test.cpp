@@ -189,6 +189,12 @@ TEST_F(QueryDrawing, ObjectAndSizeTexts) {
     ASSERT_EQ(KroQueryObject(circle, small, sizeof small), KRO_OK);
     EXPECT_EQ(std::string(small), "Layer N");
     EXPECT_EQ(KroQueryObject(77000005, text, sizeof text), KRO_ERROR);
+    // A 3D line set has a 3D text and no 2D one; a 2D kind has no 3D text.
+    const object_id line3 = add_lineset(1, {{0, 0}, {100, 0}}, KIND_LINESET_3D);
+    ASSERT_EQ(query3_object_text(line3, text, sizeof text), 1);
+    EXPECT_EQ(std::string(text), "Layer Number\t\t1:Layer 1\nObject Color\t\t1\n\nLine Style\t\t0:SOLID\nLine Weight\t\t0");
+    EXPECT_EQ(KroQueryObject(line3, text, sizeof text), KRO_ERROR);
+    EXPECT_EQ(query3_object_text(circle, text, sizeof text), 0);
 }
 
 // A stroke-font text record: height, spacing, angle, width, justifications, font, slant,
