@@ -21,6 +21,7 @@
 #include "query/find.h"
 #include "query/properties.h"
 #include "store/osl.h"
+#include "store/osl_interface.h"
 #include "store/store.h"
 #include "store/undo.h"
 
@@ -60,7 +61,8 @@ void BM_PropertiesChange(benchmark::State& state) {
     bench_view view = bench_view_open(1280, 1024);
     undo_open_log();
     const std::vector<object_id> ids = bench_add_mix(bench_small() ? 2000 : 100000, 7);
-    osl* list = osl_new(0);
+    // Registered, as the dialog's list is: layer changes put new objects in place of old.
+    osl* list = KroCreateLocalOsl(KRO_HIGHLIGHT, nullptr, 0);
     for (object_id id : ids) {
         KRO_OSL_OBJECT item{};
         item.sid = id;
@@ -81,7 +83,10 @@ void BM_PropertiesChange(benchmark::State& state) {
         state.ResumeTiming();
     }
     object_header* first = nullptr;
-    obj_get(ids[0], &first);
+    int32_t first_id = 0;
+    for (int32_t i = 0; i < list->capacity && first_id == 0; ++i)
+        if (list->entries[i].id != kOslFree) first_id = list->entries[i].id;
+    obj_get(first_id, &first);
     bench_check(state, changed, "every run changed the selection");
     bench_check(state, first != nullptr && (first->color == 12 || first->color == 13) &&
                            (first->layer == 9 || first->layer == 10),
@@ -89,7 +94,7 @@ void BM_PropertiesChange(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(ids.size());
     properties_set_apply_switch(0, 0);
     properties_set_apply_switch(1, 0);
-    osl_delete(list);
+    KroFreeLocalOsl(list);
     undo_close_log(cur_krd);
     bench_view_close(view);
     app->undo_switch = 0;

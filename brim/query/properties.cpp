@@ -19,6 +19,7 @@
 #include "lumerk.h"
 #include "store/object_header.h"
 #include "store/osl.h"
+#include "store/osl_interface.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "win32.h"
@@ -154,13 +155,15 @@ int32_t props_dialog_cmd() {
     p_fill = 0;
     bool changed = false;
     if (DialogBox(app->host_instance, "PROPERTIES", app->frame_window, edit_properties_dlg) == IDOK && !ids.empty()) {
-        osl* work = osl_new(0);
+        // A registered list: a layer change makes new objects, and the later steps must
+        // find them in place of the old ones.
+        osl* work = KroCreateLocalOsl(KRO_HIGHLIGHT, nullptr, 0);
         for (int32_t id : ids) {
             const KRO_OSL_OBJECT item{id, 0, 0};
-            osl_add(work, &item, 0);
+            osl_add_fixed(work, &item, 0);
         }
         changed = properties_apply(work);
-        osl_delete(work);
+        KroFreeLocalOsl(work);
     }
     undo_end_group();
     SetCursor(old);

@@ -15,6 +15,7 @@
 #include "core/settings_record.h"
 #include "kro_constants.h"
 #include "query/find.h"
+#include "query/properties.h"
 #include "query/query_commands.h"
 #include "query/query_format.h"
 #include "query/query_interface.h"
@@ -206,6 +207,37 @@ object_id add_text(int32_t x, int32_t y, const char* string) {
     d.insert(d.end(), string, string + std::strlen(string) + 1);
     while (d.size() % 4) d.push_back(0);
     return add_object(KIND_TEXT, 1, 0, x, y, d.data(), static_cast<int>(d.size()));
+}
+
+TEST_F(QueryDrawing, PropertiesApplyEveryChosenValueAfterALayerChange) {
+    // A layer change puts new objects in place of the old: the weight and style that
+    // follow it must reach the new ones.
+    const object_id a = add_line(1, 0, 0, 100, 0);
+    const object_id b = add_circle(1, 50, 50, 20);
+    osl* list = KroCreateLocalOsl(KRO_HIGHLIGHT, nullptr, 0);
+    for (object_id id : {a, b}) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(list, &item, KRO_FALSE);
+    }
+    for (int i = 0; i < 4; ++i) properties_set_apply_switch(i, 1);
+    properties_set_values(12, 5, 3, 7, 0, 0);
+    EXPECT_TRUE(properties_apply(list));
+    int seen = 0;
+    for (int32_t i = 0; i < list->capacity; ++i) {
+        if (list->entries[i].id == kOslFree) continue;
+        const object_header* h = record_of(list->entries[i].id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->color, 12);
+        EXPECT_EQ(h->layer, 5);
+        EXPECT_EQ(h->style, 3);
+        EXPECT_EQ(h->weight, 7);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+    // With no switch on nothing changes.
+    for (int i = 0; i < 6; ++i) properties_set_apply_switch(i, 0);
+    EXPECT_FALSE(properties_apply(list));
+    KroFreeLocalOsl(list);
 }
 
 TEST(FindSymbolName, Forms) {
