@@ -122,9 +122,20 @@ struct text_query {
     bool ignore_case = false;
 };
 
-bool contains(const std::string& hay, const text_query& q) {
-    if (q.ignore_case) return upper(hay).find(q.text) != std::string::npos;
-    return hay.find(q.text) != std::string::npos;
+// Whether the text of n bytes holds the query; upper-cased into a local copy first when
+// case is ignored (no allocation: this runs once per text of the drawing).
+bool contains(const char* t, size_t n, const text_query& q) {
+    if (q.text.empty()) return true;
+    if (!q.ignore_case) return memmem(t, n, q.text.data(), q.text.size()) != nullptr;
+    char local[512];
+    std::string longer;
+    char* up = local;
+    if (n > sizeof local) {  // a long TrueType text
+        longer.resize(n);
+        up = longer.data();
+    }
+    for (size_t i = 0; i < n; ++i) up[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
+    return memmem(up, n, q.text.data(), q.text.size()) != nullptr;
 }
 
 bool text_match(const object_header* h, const void* ctx) {
@@ -133,7 +144,7 @@ bool text_match(const object_header* h, const void* ctx) {
         const int room = h->bytecn - kObjHeaderBytes - 18;
         if (room <= 0) return false;
         const char* t = reinterpret_cast<const char*>(obj_data(h) + 18);
-        return contains(std::string(t, strnlen(t, static_cast<size_t>(room))), q);
+        return contains(t, strnlen(t, static_cast<size_t>(room)), q);
     }
     if (h->type == KIND_AUX) {
         object_header* aux = nullptr;
@@ -142,7 +153,7 @@ bool text_match(const object_header* h, const void* ctx) {
         if (aux_load_data(aux, &data) != 0 || aux_head(aux)->length < kTrueTypeHead) return false;
         const int32_t have = aux_head(aux)->length - kTrueTypeHead;
         const char* t = reinterpret_cast<const char*>(data + kTrueTypeHead);
-        return contains(std::string(t, strnlen(t, static_cast<size_t>(have))), q);
+        return contains(t, strnlen(t, static_cast<size_t>(have)), q);
     }
     return false;
 }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "api/api_accessors.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/scale_text.h"

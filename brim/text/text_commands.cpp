@@ -9,7 +9,7 @@ int32_t cmd_draw_text(int16_t) { return not_available_yet(-99); }
 // least form: placing TrueType text: not built yet.
 int32_t ttext_place_cmd(int16_t) { return not_available_yet(-99); }
 
-// least form: editing texts and object properties: not built yet.
+// least form: editing texts: not built yet.
 int32_t edit_text_cmd(int16_t) { return not_available_yet(-99); }
 
 // least form: spell checking: not built yet.
