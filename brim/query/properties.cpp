@@ -15,6 +15,7 @@
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
 #include "display/draw_interface.h"
+#include "display/style_samples.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/object_header.h"
@@ -78,6 +79,32 @@ int16_t read_assoc_type(const object_header* h) {
 
 void swatch_repaint(HWND dialog) { InvalidateRect(GetDlgItem(dialog, 1260), nullptr, TRUE); }
 
+INT_PTR no_fill() { return static_cast<INT_PTR>(HBRUSH(GetStockObject(NULL_BRUSH)).v); }
+
+// A brush of the display's nearest match to a palette entry; one brush, replaced at each
+// call (the control fills with it at once).
+HBRUSH palette_brush(HDC dc, int16_t colour) {
+    static HBRUSH brush = HBRUSH();
+    if (brush) DeleteObject(brush);
+    brush = CreateSolidBrush(GetNearestColor(dc, cur_krd->colors[colour]));
+    return brush;
+}
+
+// The PROPERTIES swatch: a black-bordered rectangle in the colour (colour 1 for a number
+// outside the palette); the control then fills with nothing.
+INT_PTR paint_swatch(HWND control, HDC dc, int16_t colour) {
+    if (cur_krd == nullptr) return FALSE;
+    RECT r{};
+    GetClientRect(control, &r);
+    HBRUSH face = palette_brush(dc, colour >= 1 && colour <= 255 ? colour : 1);
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ old_brush = SelectObject(dc, face);
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    return no_fill();
+}
+
 // ---- The colour dialog ---------------------------------------------------------------------
 
 int16_t c_colour = 1, c_kept = 1;
@@ -85,14 +112,19 @@ int16_t c_page = 0;
 bool c_switched = false;  // the dialog ended to open the other page
 constexpr int16_t kPageThreshold = 135;
 
-void colour_fields(HWND dialog) {
-    show_number(dialog, 516, c_colour);
+// Red, green and blue of the colour, and its swatch.
+void colour_rgb(HWND dialog) {
     if (cur_krd != nullptr && c_colour >= 0 && c_colour < 256) {
         show_number(dialog, 362, cur_krd->palette[c_colour][0]);
         show_number(dialog, 363, cur_krd->palette[c_colour][1]);
         show_number(dialog, 364, cur_krd->palette[c_colour][2]);
     }
     InvalidateRect(GetDlgItem(dialog, 499), nullptr, TRUE);
+}
+
+void colour_fields(HWND dialog) {
+    show_number(dialog, 516, c_colour);
+    colour_rgb(dialog);
 }
 
 }  // namespace
@@ -171,7 +203,7 @@ int32_t props_dialog_cmd() {
     return 0;
 }
 
-extern "C" INT_PTR CALLBACK edit_properties_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+extern "C" INT_PTR CALLBACK edit_properties_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG: {
             HWND list = GetDlgItem(dialog, 1120);
@@ -193,6 +225,17 @@ extern "C" INT_PTR CALLBACK edit_properties_dlg(HWND dialog, UINT message, WPARA
             for (int i = 0; i < 6; ++i) CheckDlgButton(dialog, 1040 + i, apply_switch[i] ? BST_CHECKED : BST_UNCHECKED);
             center_dialog(dialog);
             return TRUE;
+        }
+        case WM_CTLCOLORSTATIC: {
+            HWND control = HWND(static_cast<uint32_t>(lparam));
+            HDC dc = HDC(static_cast<uint32_t>(wparam));
+            const int id = GetDlgCtrlID(control);
+            if (id == 1088) {
+                dlg_paint_linestyle_samples(dialog, dc, 1088);
+                return no_fill();
+            }
+            if (id == 1260) return paint_swatch(control, dc, p_colour);
+            return FALSE;
         }
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);
@@ -282,7 +325,7 @@ int32_t color_dialog_run(int16_t* colour) {
     return result;
 }
 
-extern "C" INT_PTR CALLBACK change_current_color_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+extern "C" INT_PTR CALLBACK change_current_color_dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
             c_kept = c_colour;
@@ -291,6 +334,17 @@ extern "C" INT_PTR CALLBACK change_current_color_dlg(HWND dialog, UINT message, 
             SendMessage(GetDlgItem(dialog, 516), EM_SETSEL, 0, -1);
             center_dialog(dialog);
             return FALSE;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            // The palette buttons (107-361 for colours 1-255) and the swatch 499.
+            if (cur_krd == nullptr) return FALSE;
+            HWND control = HWND(static_cast<uint32_t>(lparam));
+            HDC dc = HDC(static_cast<uint32_t>(wparam));
+            const int id = GetDlgCtrlID(control);
+            if (id >= 107 && id <= 361) return static_cast<INT_PTR>(palette_brush(dc, static_cast<int16_t>(id - 106)).v);
+            if (id == 499 && c_colour >= 1 && c_colour <= 255) return static_cast<INT_PTR>(palette_brush(dc, c_colour).v);
+            return FALSE;
+        }
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);
             if (id >= 107 && id <= 361) {
@@ -300,7 +354,10 @@ extern "C" INT_PTR CALLBACK change_current_color_dlg(HWND dialog, UINT message, 
             }
             if (id == 516 && code == EN_CHANGE) {
                 long v = 0;
-                if (read_number(dialog, 516, 1, 255, &v)) c_colour = static_cast<int16_t>(v);
+                if (read_number(dialog, 516, 1, 255, &v)) {
+                    c_colour = static_cast<int16_t>(v);
+                    colour_rgb(dialog);
+                }
                 return TRUE;
             }
             if (id == 10 || id == 11) {
