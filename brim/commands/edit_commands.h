@@ -16,6 +16,7 @@ int32_t cmd_delete_selection(int16_t id);
 // Align in 3D (2110-2115), the 3D properties and face type (2120, 2124), and the
 // activation of an embedded object (3003 and verbs).
 int32_t cmd_align_3d(int16_t id);
+int32_t cmd_change_props(int16_t id);
 int32_t cmd_change_props_3d(int16_t id);
 int32_t cmd_activate_aux(int16_t id);
 

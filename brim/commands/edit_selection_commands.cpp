@@ -138,6 +138,15 @@ int32_t cmd_align_3d(int16_t id) {
     });
 }
 
+// Edit Properties in 2D: the properties dialog over the selection, objects on locked
+// layers dropped first. (The text edits share the menu's neighbourhood but not this id.)
+int32_t cmd_change_props(int16_t) {
+    sel_drop_locked();
+    if (props_dialog_cmd() == KRO_ERROR) return 0;
+    KroObjDraw(nullptr, KRO_HIGHLIGHT);
+    return 0;
+}
+
 int32_t cmd_change_props_3d(int16_t id) {
     sel_drop_locked();
     if (id == 2120) {

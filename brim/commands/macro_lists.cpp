@@ -12,6 +12,7 @@
 #include "api/api_list_ops.h"
 #include "api/api_select.h"
 #include "symbols/symbol_interface.h"
+#include "query/find.h"
 #include "commands/clip_api.h"
 #include "dimension/dim_assoc.h"
 #include "display/draw_interface.h"
@@ -111,6 +112,8 @@ const routine* routines() {
         {"KroOslExists", on_list<&KroOslExists>()},
         {"KroOslAdd", on_list<&KroOslAdd>()},
         {"KroOslRm", on_list<&KroOslRm>()},
+        {"KroFindSymbol", on_list<&KroFindSymbol>()},
+        {"KroFindText", on_list<&KroFindText>()},
         {"KroOslClear", on_list<&KroOslClear>()},
         {"KroOslCount", on_list<&KroOslCount>()},
         {"KroOslRedraw", on_list<&KroOslRedraw>()},

@@ -1,6 +1,8 @@
 // The query texts of the interface.
 #include "query/query_interface.h"
 
+#include <cmath>
+
 #include "kro_constants.h"
 #include "query/query_commands.h"
 
@@ -20,6 +22,20 @@ int16_t KroQueryObject(int32_t id, char* text, int16_t length) {
 int16_t KroQuerySize(int32_t id, char* text, int16_t length) {
     if (id == 0 || length <= 0 || text == nullptr) return kError16;
     return query_size_cmd(id, text, length) == 1 ? kOk16 : kError16;
+}
+
+// The shoelace area of the polygon; fewer than three points enclose nothing (and give
+// no last point to close with).
+void KroArea(const int32_t* x, const int32_t* y, int16_t count, double* area) {
+    if (area == nullptr) return;
+    *area = 0;
+    if (x == nullptr || y == nullptr || count < 3) return;
+    double sum = 0;
+    for (int i = 0; i + 1 < count; ++i)
+        sum += static_cast<double>(x[i]) * y[i + 1] - static_cast<double>(y[i]) * x[i + 1];
+    const int n = count - 1;
+    if (x[0] != x[n] || y[0] != y[n]) sum += static_cast<double>(x[n]) * y[0] - static_cast<double>(x[0]) * y[n];
+    *area = std::fabs(sum) * 0.5;
 }
 
 }  // extern "C"

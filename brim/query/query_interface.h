@@ -7,4 +7,6 @@ extern "C" {
 // bytes.
 int16_t KroQueryObject(int32_t id, char* text, int16_t length);
 int16_t KroQuerySize(int32_t id, char* text, int16_t length);
+// The area of the polygon given by its points, in square drawing units.
+void KroArea(const int32_t* x, const int32_t* y, int16_t count, double* area);
 }  // extern "C"

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "display/style_samples.h"
 #include "win32.h"
 
 // The grid settings command: colour, display, lock, the ten preset spacings and the 2D
@@ -38,7 +39,3 @@ int dlg_get_length_clamped(HWND dialog, const char* caption, int item, int32_t l
 // show palette entry 0).
 void settings_show_length(HWND dialog, int id, int32_t v);
 HBRUSH settings_swatch_brush(int16_t colour);
-// Paints the 16 line styles as horizontal samples, style 0 at the top, into the static
-// control `item` over palette colour 0, in the current colour; for a WM_CTLCOLORSTATIC
-// handler, which then answers with a hollow brush.
-void dlg_paint_linestyle_samples(HWND dialog, HDC dc, int item);

@@ -184,7 +184,7 @@ const row kTable[] = {
     {1157, 1157, P, WITH_ID(cmd_extend_trim)},
     {1158, 1158, 0, NO_ID(KroModifyMeasure)},
     {1159, 1159, 0, NO_ID(KroModifyTextOfAssocObjects)},
-    {1160, 1160, P | S, WITH_ID(edit_text_cmd)},
+    {1160, 1160, P | S, WITH_ID(cmd_change_props)},
     {1164, 1166, P | S, WITH_ID(edit_text_cmd)},
     {1161, 1161, 0, WITH(assoc_change_refs_cmd, 0)},
     {1162, 1162, 0, WITH(assoc_change_refs_cmd, 1)},

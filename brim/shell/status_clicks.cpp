@@ -23,6 +23,7 @@
 #include "settings/layer_dialogs.h"
 #include "settings/drawing_dialogs.h"
 #include "symbols/symbol_files.h"
+#include "query/properties.h"
 #include "symbols/symbol_commands.h"
 #include "win32.h"
 

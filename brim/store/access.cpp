@@ -87,9 +87,19 @@ namespace {
     return 0;
 }
 
-// Not in the map: scan (a copy that kept its sequence number, or a record that took its
-// id in place), and remember where it was found.
+// Not in the map: a copy that kept its sequence number is in the side table; else scan
+// (a record that took its id in place), and remember where it was found.
 [[gnu::noinline]] int locate_by_scan(krd* d, int page, const page_entry* pe, object_id id, object_header** record) {
+    const int32_t w = page_lookup_shared(lookup_view.index, id);
+    if (w >= 0 && w / 4096 == page) {
+        const int offset = (w % 4096) * 8;
+        auto* h = reinterpret_cast<object_header*>(pe->buffer + offset);
+        if (offset + kObjHeaderBytes <= pe->used && h->segid == id) {
+            cache = lookup_cache{d, id, h};
+            *record = h;
+            return 0;
+        }
+    }
     object_header* h = page_find(pe, id);
     if (h == nullptr) return kStoreOff;
     page_lookup_added(d, page, id, static_cast<int>(reinterpret_cast<uint8_t*>(h) - pe->buffer));

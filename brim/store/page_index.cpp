@@ -8,11 +8,15 @@
 //
 // Lookup: where the record of each sequence number lies (page and offset), made when
 // the drawing is first searched and kept in step as records are committed and moved.
-// Sequence numbers are unique but for copies that keep theirs on another page; those,
-// and anything the map does not know, are found by scanning the id's page.
+// Sequence numbers are unique but for copies that keep theirs on another page (a layer
+// change of a selection makes one per object): the map holds the one last committed or
+// found, and a side table by whole id holds the others, so that the old and the new
+// record are both found without a scan. Anything neither knows is found by scanning
+// the id's page.
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +36,8 @@ struct page_class_index {
     int first_unused = 0;
     // Per sequence number: page * 4096 + offset / 8, or -1. Empty until first used.
     std::vector<int32_t> where;
+    // Per id: where a record lies whose sequence number's entry in `where` is another's.
+    std::unordered_map<object_id, int32_t> shared;
     // Per page: the extents of its records, made when first asked for (page_extents.cpp).
     std::vector<page_extents_entry> extents;
 };
@@ -104,6 +110,7 @@ void page_index_rebuild(krd* drawing) {
     ix->key_of.assign(kMaxPages, kUnused);
     ix->free_of.assign(kMaxPages, 0);
     ix->where.clear();
+    ix->shared.clear();
     ix->extents.clear();
     ix->first_unused = kMaxPages;
     if (drawing->pages == nullptr) return;
@@ -190,8 +197,29 @@ constexpr int kSeqSlots = 1000000;
 
 int32_t packed(int page, int offset) { return (offset % 8 == 0) ? page * 4096 + offset / 8 : -1; }
 
-void note(page_class_index* ix, object_id id, int page, int offset) {
-    if (!ix->where.empty() && objid_is_stored(id)) ix->where[objid_seq(id)] = packed(page, offset);
+// The stored id of the record at a packed place, or 0 when the place holds none.
+object_id id_at(const krd* drawing, int32_t w) {
+    const int page = w / 4096;
+    const int offset = (w % 4096) * 8;
+    if (page < 0 || page >= kMaxPages) return 0;
+    const page_entry* pe = &drawing->pages[page];
+    if (pe->layer == -1 || pe->buffer == nullptr || offset + kObjHeaderBytes > pe->used) return 0;
+    return reinterpret_cast<const object_header*>(pe->buffer + offset)->segid;
+}
+
+// The record of `id` lies at (page, offset). A record of the same sequence number still
+// at the place the map gives keeps being found through the side table.
+void note(const krd* drawing, page_class_index* ix, object_id id, int page, int offset) {
+    if (ix->where.empty() || !objid_is_stored(id)) return;
+    const int seq = objid_seq(id);
+    int32_t& slot = ix->where[seq];
+    const int32_t w = packed(page, offset);
+    if (slot >= 0 && slot != w) {
+        const object_id other = id_at(drawing, slot);
+        if (other != id && objid_is_stored(other) && objid_seq(other) == seq) ix->shared[other] = slot;
+    }
+    if (!ix->shared.empty()) ix->shared.erase(id);
+    slot = w;
 }
 
 void build_map(krd* drawing, page_class_index* ix) {
@@ -202,7 +230,7 @@ void build_map(krd* drawing, page_class_index* ix) {
         for (int offset = 0; offset + kObjHeaderBytes <= pe->used;) {
             const auto* h = reinterpret_cast<const object_header*>(pe->buffer + offset);
             if (h->bytecn <= 0) break;
-            note(ix, h->segid, page, offset);
+            note(drawing, ix, h->segid, page, offset);
             offset += h->bytecn;
         }
     }
@@ -213,7 +241,11 @@ void build_map(krd* drawing, page_class_index* ix) {
 object_header* page_lookup_find(krd* drawing, int page, object_id id) {
     page_class_index* ix = index_of(drawing);
     if (ix->where.empty()) build_map(drawing, ix);
-    const int32_t w = ix->where[objid_seq(id)];
+    int32_t w = ix->where[objid_seq(id)];
+    if ((w < 0 || w / 4096 != page) && !ix->shared.empty()) {
+        const auto it = ix->shared.find(id);
+        if (it != ix->shared.end()) w = it->second;
+    }
     if (w < 0 || w / 4096 != page) return nullptr;
     const page_entry* pe = &drawing->pages[page];
     const int offset = (w % 4096) * 8;
@@ -229,7 +261,13 @@ page_lookup_view page_lookup_view_of(krd* drawing) {
 }
 
 void page_lookup_added(krd* drawing, int page, object_id id, int offset) {
-    if (drawing->page_index != nullptr) note(drawing->page_index, id, page, offset);
+    if (drawing->page_index != nullptr) note(drawing, drawing->page_index, id, page, offset);
+}
+
+int32_t page_lookup_shared(const page_class_index* index, object_id id) {
+    if (index == nullptr || index->shared.empty()) return -1;
+    const auto it = index->shared.find(id);
+    return it == index->shared.end() ? -1 : it->second;
 }
 
 void page_lookup_cut(krd* drawing, int page, int offset, int length) {
@@ -237,14 +275,28 @@ void page_lookup_cut(krd* drawing, int page, int offset, int length) {
     if (ix == nullptr || ix->where.empty()) return;
     const page_entry* pe = &drawing->pages[page];
     const auto* gone = reinterpret_cast<const object_header*>(pe->buffer + offset);
-    if (objid_is_stored(gone->segid) && ix->where[objid_seq(gone->segid)] == packed(page, offset))
-        ix->where[objid_seq(gone->segid)] = -1;
+    // Moves the entry of the record at `from` (in the map or the side table) to `to`.
+    auto moved = [&](object_id id, int32_t from, int32_t to) {
+        if (!objid_is_stored(id)) return;
+        int32_t& slot = ix->where[objid_seq(id)];
+        if (slot == from) {
+            slot = to;
+            return;
+        }
+        if (ix->shared.empty()) return;
+        const auto it = ix->shared.find(id);
+        if (it == ix->shared.end() || it->second != from) return;
+        if (to < 0)
+            ix->shared.erase(it);
+        else
+            it->second = to;
+    };
+    moved(gone->segid, packed(page, offset), -1);
     // The records behind move down by the length of the one cut out.
     for (int at = offset + length; at + kObjHeaderBytes <= pe->used;) {
         const auto* h = reinterpret_cast<const object_header*>(pe->buffer + at);
         if (h->bytecn <= 0) break;
-        if (objid_is_stored(h->segid) && ix->where[objid_seq(h->segid)] == packed(page, at))
-            ix->where[objid_seq(h->segid)] = packed(page, at - length);
+        moved(h->segid, packed(page, at), packed(page, at - length));
         at += h->bytecn;
     }
 }

@@ -83,6 +83,9 @@ struct page_lookup_view {
 page_lookup_view page_lookup_view_of(krd* drawing);
 // A committed record took its id at this offset of a page (or a scan found it there).
 void page_lookup_added(krd* drawing, int page, object_id id, int offset);
+// Where the side table of the index puts a record whose sequence number another record
+// holds in the map (packed as in the map), or -1.
+int32_t page_lookup_shared(const page_class_index* index, object_id id);
 // The record at this offset of a page is about to be cut out, and those behind moved.
 void page_lookup_cut(krd* drawing, int page, int offset, int length);
 // True when a page holds a record with sequence number seq (deleted or not).

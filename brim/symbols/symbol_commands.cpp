@@ -273,5 +273,3 @@ int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
     return result == 0 || result == KRO_ERROR ? -99 : 1;
 }
 
-// least form: the colour selection dialog: not built yet.
-int32_t color_dialog_run(int16_t*) { return not_available_yet(-99); }

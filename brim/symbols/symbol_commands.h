@@ -13,4 +13,3 @@ int32_t symattr_report_cmd();
 int32_t sym3_place_cmd(int16_t id);
 int32_t sym3_expand_cmd(int16_t kind);
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page);
-int32_t color_dialog_run(int16_t* colour);

@@ -287,3 +287,60 @@ TEST_F(Pages, ABuildBufferIsZeroWhenTakenAgain) {
     rec = reinterpret_cast<const uint8_t*>(record_of(w));
     for (int i = kObjHeaderBytes; i < kPageMaxBytes; ++i) ASSERT_EQ(rec[i], 0) << i;
 }
+
+// A layer change copies each object to its new layer's page keeping its sequence number,
+// so the old and the new record share one. Both must be found where they are, through
+// the lookup map or its side table (never a page scan), while records before them are
+// cut out and the records move.
+TEST_F(Pages, RecordsSharingASequenceAreFoundThroughTheSideTable) {
+    std::vector<object_id> old_ids;
+    for (int i = 0; i < 300; ++i) old_ids.push_back(add_node(1, i, i));
+    object_header* h = nullptr;
+    ASSERT_EQ(obj_locate(old_ids[0], &h), 0);  // the map exists from the first lookup on
+    std::vector<object_id> copies;
+    for (object_id id : old_ids) {
+        const object_id copy = obj_duplicate(id, 2, 1);
+        ASSERT_GT(copy, 0);
+        ASSERT_EQ(objid_seq(copy), objid_seq(id));
+        copies.push_back(copy);
+    }
+    auto found_on = [](object_id id, int layer) {
+        object_header* r = nullptr;
+        return obj_locate(id, &r) == 0 && r->segid == id && r->layer == layer;
+    };
+    for (size_t i = 0; i < old_ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(found_on(old_ids[i], 1));
+        EXPECT_TRUE(found_on(copies[i], 2));
+        EXPECT_GE(page_lookup_shared(cur_krd->page_index, old_ids[i]), 0) << "the old record is in the side table";
+    }
+    // Cut out every third original and every fifth copy: the records behind move down.
+    for (size_t i = 0; i < old_ids.size(); ++i) {
+        if (i % 3 == 0) ASSERT_EQ(obj_remove(old_ids[i]), 0);
+        if (i % 5 == 0) ASSERT_EQ(obj_remove(copies[i]), 0);
+    }
+    for (size_t i = 0; i < old_ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        object_header* r = nullptr;
+        if (i % 3 == 0)
+            EXPECT_NE(obj_locate(old_ids[i], &r), 0);
+        else
+            EXPECT_TRUE(found_on(old_ids[i], 1));
+        if (i % 5 == 0)
+            EXPECT_NE(obj_locate(copies[i], &r), 0);
+        else
+            EXPECT_TRUE(found_on(copies[i], 2));
+    }
+    // A map made again from the pages knows both records of a shared number.
+    page_index_rebuild(cur_krd);
+    lookup_cache_drop();
+    for (size_t i = 1; i < old_ids.size(); ++i) {
+        if (i % 3 == 0 || i % 5 == 0) continue;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(found_on(old_ids[i], 1));
+        EXPECT_TRUE(found_on(copies[i], 2));
+        const bool old_shared = page_lookup_shared(cur_krd->page_index, old_ids[i]) >= 0;
+        const bool copy_shared = page_lookup_shared(cur_krd->page_index, copies[i]) >= 0;
+        EXPECT_NE(old_shared, copy_shared) << "one in the map, the other in the side table";
+    }
+}
