@@ -26,6 +26,7 @@
 #include "geometry/data_records.h"
 #include "geometry/geo3d.h"
 #include "display/view3d_orient.h"
+#include "fonts/stroke_font.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -173,6 +174,7 @@ public:
             case dxf::kind::text: return text(e, n);
             case dxf::kind::point: return node(e, n);
             case dxf::kind::face: return face(e, n);
+            case dxf::kind::ellipse: return true;  // the reader gives ellipses as polylines
             case dxf::kind::solid: {
                 ++notes_["SOLID as its outline"];
                 const std::vector<dxf::point> ring = {e.pts[0], e.pts[1], e.pts[3], e.pts[2]};
@@ -622,13 +624,34 @@ private:
     bool text(const dxf::entity& e, int layer) {
         int32_t at[3];
         if (!world(e.pts[0], at, "TEXT")) return true;
-        const double height = e.height * ppu_;
+        double height = e.height * ppu_;
+        double width_factor = e.width_factor;
         if (!(height >= 1 && height < 2.0e9) || e.text.empty()) {
             ++left_["TEXT empty or of no height"];
             return true;
         }
         std::string s = e.text.substr(0, 250);
         if (s.size() < e.text.size()) ++notes_["TEXT cut to 250 characters"];
+        // Aligned text fills its two points by its size, fit text by its width alone:
+        // the text as written is measured in the drawing's font and made that long.
+        if ((e.halign == 3 || e.halign == 5) && e.pts.size() == 2) {
+            const double length = std::hypot(e.pts[1].x - e.pts[0].x, e.pts[1].y - e.pts[0].y) * ppu_;
+            int32_t x1, y1, x2, y2;
+            const auto wf = static_cast<int16_t>(std::lround(std::fmin(std::fmax(width_factor, 0.01), 300.0) * 100));
+            text_extents_world(0, 0, s.c_str(), static_cast<int32_t>(std::lround(std::fmin(height, 1.0e9))), wf, 45, 0, 4, 2,
+                               0, 0, &x1, &y1, &x2, &y2);
+            const double measured = static_cast<double>(x2) - x1;
+            if (measured > 0 && length > 0) {
+                const double stretch = length / measured;
+                if (e.halign == 3) height *= stretch;
+                else width_factor *= stretch;
+                ++notes_[e.halign == 3 ? "TEXT aligned between its points" : "TEXT fitted between its points"];
+            }
+            if (!(height >= 1 && height < 2.0e9)) {
+                ++left_["TEXT empty or of no height"];
+                return true;
+            }
+        }
         int32_t temp = 0;
         if (begin(KIND_TEXT, layer, at, &temp) == nullptr) return false;
         std::vector<uint8_t> d(18 + s.size() + 1, 0);
@@ -637,7 +660,7 @@ private:
         double rot = std::fmod(e.rotation, 360.0);
         if (rot < 0) rot += 360;
         put_le16(d.data() + 6, static_cast<int16_t>(std::lround(rot * 10) % 3600));
-        put_le16(d.data() + 8, static_cast<int16_t>(std::lround(std::fmin(std::fmax(e.width_factor, 0.01), 300.0) * 100)));
+        put_le16(d.data() + 8, static_cast<int16_t>(std::lround(std::fmin(std::fmax(width_factor, 0.01), 300.0) * 100)));
         put_le16(d.data() + 10, hjust_of(e.halign));
         put_le16(d.data() + 12, vjust_of(e.valign, e.halign));
         put_le16(d.data() + 14, 0);
@@ -939,6 +962,34 @@ void export_object(export_state& s, const object_header* h) {
             e.halign = hj == 3 ? 1 : hj == 5 ? 2 : 0;
             e.valign = vj == 1 ? 3 : vj == 3 ? 2 : 0;
             e.text.assign(reinterpret_cast<const char*>(d + 18), strnlen(reinterpret_cast<const char*>(d + 18), static_cast<size_t>(body - 18)));
+            s.out.add(e);
+            return;
+        }
+        case KIND_ELLIPSE: {
+            if (body < static_cast<int>(sizeof(ellipse_data)) || !s.out.has_ellipse() || s.placed) break;
+            const ellipse_data el = ellipse_data_read(d);
+            // The longer axis is the file's major one; a parameter is the angle on the
+            // circle that the ellipse is squeezed from, counted from the major axis
+            // towards the minor axis turned a quarter counter-clockwise.
+            const double a1x = static_cast<double>(el.axis1[0]) - h->pos_x, a1y = static_cast<double>(el.axis1[1]) - h->pos_y;
+            const double a2x = static_cast<double>(el.axis2[0]) - h->pos_x, a2y = static_cast<double>(el.axis2[1]) - h->pos_y;
+            const double r1 = std::hypot(a1x, a1y), r2 = std::hypot(a2x, a2y);
+            if (!(r1 > 0 && r2 > 0)) break;
+            const bool first = r1 >= r2;
+            const double mx = first ? a1x : a2x, my = first ? a1y : a2y, major = first ? r1 : r2, minor = first ? r2 : r1;
+            auto parameter = [&](const int32_t p[3]) {
+                const double px = static_cast<double>(p[0]) - h->pos_x, py = static_cast<double>(p[1]) - h->pos_y;
+                const double along = (px * mx + py * my) / major, across = (py * mx - px * my) / major;
+                double t = std::atan2(across / minor, along / major);
+                if (t < 0) t += 2 * kPi;
+                return t;
+            };
+            e.what = dxf::kind::ellipse;
+            e.pts = {s.at(h->pos_x, h->pos_y, 0), dxf::point{mx / s.ppu, my / s.ppu, 0}};
+            e.ratio = minor / major;
+            const bool whole = std::memcmp(el.start, el.end, sizeof el.start) == 0;
+            e.start_angle = whole ? 0 : parameter(el.start);
+            e.end_angle = whole ? 2 * kPi : parameter(el.end);
             s.out.add(e);
             return;
         }

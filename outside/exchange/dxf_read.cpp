@@ -486,6 +486,9 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     curves::numbers nums;
     for (const pair_t& p : r.pairs) {
         const int c = p.code;
+        // Newer releases end an MTEXT with an "Embedded Object" (group 101) that reuses
+        // the codes of position, height and direction for other values.
+        if (c == 101) break;
         double d = 0;
         if (curve && c >= 10 && c <= 99) {
             if (!number(p, d)) return false;
@@ -657,10 +660,18 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         }
     } else if (rt == tag::text || rt == tag::mtext) {
         e.what = kind::text;
-        const bool aligned = rt == tag::text && (v72 != 0 || v73 != 0);
+        // Aligned (72 = 3) and fit (72 = 5) text runs from the first alignment point to
+        // the second, which give its direction and length; the other justifications
+        // place the text at the second point alone.
+        const bool between = rt == tag::text && (v72 == 3 || v72 == 5) && v73 == 0;
+        const bool aligned = rt == tag::text && (v72 != 0 || v73 != 0) && !between;
         e.pts = {aligned ? pt(1) : pt(0)};
         e.height = v40;
         e.rotation = v50;
+        if (between && (x[1] != x[0] || y[1] != y[0])) {
+            e.pts.push_back(pt(1));
+            e.rotation = std::atan2(y[1] - y[0], x[1] - x[0]) * 180 / M_PI;
+        }
         if (rt == tag::text) {
             e.text = t1;
             e.width_factor = v41 > 0 ? v41 : 1;

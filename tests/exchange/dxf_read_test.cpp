@@ -261,6 +261,48 @@ TEST(DxfRead, FilesOtherReadersReadAreRead) {
     EXPECT_EQ(e.entities[0].what, dxf::kind::circle);
 }
 
+// Text placement as newer releases and other programs write it.
+TEST(DxfRead, TextIsPlacedByItsOwnGroups) {
+    // An MTEXT ending in its "Embedded Object" data, whose 10/11/40 groups are not the
+    // entity's position, direction and height.
+    const std::string mtext = dxf_of({{0, "MTEXT"}, {8, "T"}, {100, "AcDbMText"}, {10, "20"}, {20, "30"}, {30, "0"},
+                                      {40, "2.5"}, {41, "42.5"}, {71, "1"}, {72, "5"}, {1, "Notes"}, {11, "1"}, {21, "0"},
+                                      {31, "0"}, {73, "1"}, {44, "1"}, {101, "Embedded Object"}, {70, "1"}, {10, "1"},
+                                      {20, "0"}, {30, "0"}, {11, "20"}, {21, "30"}, {31, "0"}, {40, "42.5"}, {41, "0"},
+                                      {42, "12"}, {43, "2.5"}, {71, "2"}, {72, "1"}, {44, "42.5"}, {45, "0"}, {73, "0"},
+                                      {74, "0"}, {46, "0"}});
+    // Aligned (72 = 3) and fit (72 = 5) text between two points at 30 degrees; a centred
+    // text (72 = 1) at its second point.
+    const std::string aligned = dxf_of({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "1"}, {1, "Wall"}, {72, "3"},
+                                        {11, "9.660254"}, {21, "7"}, {73, "0"}});
+    const std::string fit = dxf_of({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "1"}, {1, "Wall"}, {72, "5"},
+                                    {11, "9.660254"}, {21, "7"}});
+    const std::string centred = dxf_of({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "1"}, {1, "Wall"}, {72, "1"},
+                                        {11, "5"}, {21, "6"}});
+    collect c;
+    const dxf::read_report r = read(entities(mtext + aligned + fit + centred), c);
+    ASSERT_TRUE(r.ok) << r.message << " at line " << r.line;
+    ASSERT_EQ(c.entities.size(), 4u);
+    const dxf::entity& m = c.entities[0];
+    EXPECT_DOUBLE_EQ(m.pts[0].x, 20);
+    EXPECT_DOUBLE_EQ(m.pts[0].y, 30);
+    EXPECT_DOUBLE_EQ(m.height, 2.5);
+    EXPECT_NEAR(m.rotation, 0, 1e-9);
+    EXPECT_EQ(m.valign, 3);  // top row
+    for (int k : {1, 2}) {
+        const dxf::entity& t = c.entities[static_cast<size_t>(k)];
+        ASSERT_EQ(t.pts.size(), 2u) << k;
+        EXPECT_DOUBLE_EQ(t.pts[0].x, 1) << k;
+        EXPECT_DOUBLE_EQ(t.pts[0].y, 2) << k;
+        EXPECT_DOUBLE_EQ(t.pts[1].x, 9.660254) << k;
+        EXPECT_NEAR(t.rotation, 30, 1e-4) << k;
+        EXPECT_EQ(t.halign, k == 1 ? 3 : 5);
+    }
+    ASSERT_EQ(c.entities[3].pts.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.entities[3].pts[0].x, 5);
+    EXPECT_DOUBLE_EQ(c.entities[3].pts[0].y, 6);
+}
+
 TEST(DxfWrite, WhatIsWrittenReadsBack) {
     dxf::writer w(4);
     w.add_layer("0", 7, false);

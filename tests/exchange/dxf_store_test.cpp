@@ -1,6 +1,7 @@
 // DXF files read into a drawing and the drawing written out again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
 #include "store/ref_records.h"
+#include "geometry/data_records.h"
+#include "store/object_header.h"
 
 namespace {
 
@@ -159,6 +162,92 @@ TEST_F(DxfStoreTest, TextsTakeTheirWholeBox) {
     EXPECT_EQ(texts, 2);
     // The middle-centred text hangs below the line, and the drawing's extents hold it.
     EXPECT_LT(cur_settings->extents[1], -ppu) << cur_settings->extents[1];
+}
+
+// Aligned and fit TEXT run from their first alignment point to their second: turned along
+// them, aligned text scaled as a whole, fit text widened alone; an MTEXT of a newer release
+// keeps its own position and height whatever its embedded data says.
+TEST_F(DxfStoreTest, TextsArePlacedFromTheirOwnPoints) {
+    const std::string in = temp_path("placed_texts.dxf");
+    // Both run 20 units at 30 degrees from (10, 10).
+    write_file(in, "0\nSECTION\n2\nENTITIES\n"
+                   "0\nTEXT\n10\n10\n20\n10\n40\n1\n1\nAligned\n72\n3\n11\n27.320508\n21\n20\n"
+                   "0\nTEXT\n10\n10\n20\n10\n40\n1\n1\nFit\n72\n5\n11\n27.320508\n21\n20\n"
+                   "0\nMTEXT\n100\nAcDbMText\n10\n50\n20\n60\n40\n2\n71\n7\n1\nNote\n"
+                   "101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n11\n50\n21\n60\n40\n34\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+    const double ppu = cur_settings->points_per_unit;
+    std::map<std::string, const object_header*> texts;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0)
+        if (r->type == KIND_TEXT) texts[reinterpret_cast<const char*>(obj_data(r) + 18)] = r;
+    walk_filter_all(0);
+    ASSERT_EQ(texts.size(), 3u);
+    auto height = [](const object_header* t) { return get_le32(obj_data(t)); };
+    auto angle = [](const object_header* t) { return get_le16(obj_data(t) + 6); };
+    auto width = [](const object_header* t) { return get_le16(obj_data(t) + 8); };
+    for (const char* name : {"Aligned", "Fit"}) {
+        const object_header* t = texts.at(name);
+        EXPECT_EQ(t->pos_x, std::lround(10 * ppu)) << name;
+        EXPECT_EQ(t->pos_y, std::lround(10 * ppu)) << name;
+        EXPECT_EQ(angle(t), 300) << name;
+        // Its box reaches the second point (to the font's side bearings, grown with the text).
+        EXPECT_NEAR(t->x2, 27.320508 * ppu, ppu) << name;
+    }
+    EXPECT_GT(height(texts.at("Aligned")), 2 * ppu);  // "Aligned" is short: it grows to fill 20 units
+    EXPECT_EQ(width(texts.at("Aligned")), 100);
+    EXPECT_EQ(height(texts.at("Fit")), std::lround(ppu));  // fit keeps the height and widens
+    EXPECT_GT(width(texts.at("Fit")), 200);
+    const object_header* note = texts.at("Note");
+    EXPECT_EQ(angle(note), 0);
+    EXPECT_EQ(height(note), std::lround(2 * ppu));
+    EXPECT_LE(note->x1, std::lround(50 * ppu));
+    EXPECT_GE(note->x2, std::lround(50 * ppu));
+    const std::string log = dxf_last_report().lines;
+    EXPECT_NE(log.find("taken as 1 TEXT aligned between its points"), std::string::npos) << log;
+    EXPECT_NE(log.find("taken as 1 TEXT fitted between its points"), std::string::npos) << log;
+}
+
+// The drawing's own ellipses go out as ELLIPSE in the releases that have it, whole or in
+// part, and an independent reader finds them where they are drawn; older releases count
+// them as left out.
+TEST_F(DxfStoreTest, EllipsesGoOutAsEllipses) {
+    // Centre (1000, 0); axes to (1000, 400) (the longer) and (800, 0); the part from
+    // (1000, 400) counter-clockwise to (800, 0), and a whole one.
+    const int32_t part[12] = {1000, 400, 0, 800, 0, 0, 1000, 400, 0, 800, 0, 0};
+    const int32_t whole[12] = {3200, 0, 0, 3000, 100, 0, 3200, 0, 0, 3200, 0, 0};
+    add_object(KIND_ELLIPSE, 1, 0, 1000, 0, part, sizeof part);
+    add_object(KIND_ELLIPSE, 1, 0, 3000, 0, whole, sizeof whole);
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 0;
+    const double ppu = cur_settings->points_per_unit;
+    for (const int release : {15, 13, 12}) {
+        trans_translator_save.nVersion = static_cast<int16_t>(release);
+        const std::string out = temp_path(("ellipses" + std::to_string(release) + ".dxf").c_str());
+        const int32_t result = xzrdSaveDXF(out.c_str());
+        const std::string log = dxf_last_report().lines;
+        if (release == 12) {
+            EXPECT_EQ(result, kTransWarning) << log;
+            EXPECT_NE(log.find("left out 2 ellipses"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(result, kTransOk) << log;
+        const std::string check =
+            "/usr/bin/python3 -c \"import sys, math, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
+            "a = d.audit(); assert not a.has_errors, a.errors; "
+            "e = d.modelspace().query('ELLIPSE'); assert len(e) == 2, len(e); p = float(sys.argv[2]); "
+            "s = e[0].start_point, e[0].end_point; "
+            "assert abs(s[0].x - 1000 / p) < 1e-6 and abs(s[0].y - 400 / p) < 1e-6, s; "
+            "assert abs(s[1].x - 800 / p) < 1e-6 and abs(s[1].y) < 1e-6, s; "
+            "assert abs(e[0].dxf.ratio - 0.5) < 1e-9 and abs(e[1].dxf.ratio - 0.5) < 1e-9; "
+            "assert abs(e[1].dxf.end_param - e[1].dxf.start_param - 2 * math.pi) < 1e-9; "
+            "v = list(e[1].vertices([math.pi / 2])); assert abs(v[0].y - 100 / p) < 1e-6, v\" " +
+            out + " " + std::to_string(ppu);
+        EXPECT_EQ(std::system(check.c_str()), 0) << release << " " << out;
+    }
 }
 
 // An export asked to take the attached reference drawings along writes each of them as a
