@@ -16,6 +16,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "exchange/binder.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_block_symbols.h"
@@ -1092,9 +1094,37 @@ public:
 };
 
 bool file_has_paper_space(const std::string& text) {
+    if (!dxf::may_name_paper_space(text.data(), text.size())) return false;
     paper_finder finder;
     dxf::read(text.data(), text.size(), finder);
     return finder.found;
+}
+
+// The text the analysis read, kept for the import that follows it so that a file is
+// read once: taken only while the file is the one analysed and unchanged since (device,
+// inode, size and modification time as before the analysis read it).
+struct analysed_file {
+    std::string path;
+    struct stat id{};
+    std::string text;
+};
+analysed_file analysed;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The file's text for the import: the analysis's when it is still the file's, else read.
+bool import_text(const std::string& path, std::string& text) {
+    analysed_file kept = std::move(analysed);
+    analysed = analysed_file{};
+    struct stat now{};
+    if (!kept.path.empty() && kept.path == path && stat(path.c_str(), &now) == 0 && same_file(now, kept.id)) {
+        text = std::move(kept.text);
+        return true;
+    }
+    return read_whole_file(path, text);
 }
 
 // The options' flags come as KRO_TRUE from the options file and the dialogs, and may
@@ -1113,14 +1143,19 @@ extern "C" {
 
 int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
                        int32_t* paper_rec_smu, int32_t* paper_max_smu) {
+    const std::string path = kr::path_resolve(name ? name : "").path;
+    analysed = analysed_file{};
+    struct stat id{};
+    const bool known = stat(path.c_str(), &id) == 0;
     std::string text;
-    if (!read_whole_file(kr::path_resolve(name ? name : "").path, text)) return kTransNoAccess;
+    if (!read_whole_file(path, text)) return kTransNoAccess;
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
     if (max_smu) *max_smu = ppu;
     if (paper_space) *paper_space = file_has_paper_space(text) ? KRO_TRUE : KRO_FALSE;
     if (paper_rec_smu) *paper_rec_smu = ppu;
     if (paper_max_smu) *paper_max_smu = ppu;
+    if (known) analysed = analysed_file{path, id, std::move(text)};
     return kTransOk;
 }
 
@@ -1128,7 +1163,7 @@ void xzrdSetLoadOptions(const void* options) {
     if (options != nullptr) std::memcpy(&trans_translator_load, options, sizeof trans_translator_load);
 }
 
-void xzrdCancelLoad() {}
+void xzrdCancelLoad() { analysed = analysed_file{}; }
 
 // "2 symbols and 3 groups", "3 groups", "2 symbols".
 static std::string made_of_blocks(long symbols, long groups) {
@@ -1147,7 +1182,7 @@ int32_t xzrdLoadDXF(const char* name) {
     last_report.file = name ? name : "";
     // Names are the system's; the file is found as the platform finds every file.
     std::string text;
-    if (!read_whole_file(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
+    if (!import_text(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
     const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
                   weight = cur_settings->current_weight;
     // Blocks become symbol files when the options ask for it and the symbol folder they

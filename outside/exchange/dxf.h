@@ -102,6 +102,11 @@ struct read_report {
 // before is the caller's to discard.
 read_report read(const char* data, size_t size, sink& out);
 
+// False when no code line of a text file can be group 67 (the space an entity is drawn
+// in), so that nothing of it lies in paper space; true when some line might be (it may
+// be a value), and for binary files.
+bool may_name_paper_space(const char* data, size_t size);
+
 // ---- Writing --------------------------------------------------------------------------
 // Builds an ASCII DXF file in memory, in the form of the release asked for: 15 (and
 // later) an R2000 file (AC1015, with handles, owners and the tables, blocks and objects

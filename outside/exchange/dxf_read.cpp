@@ -824,6 +824,25 @@ read_report reader::run() {
 
 }  // namespace
 
+bool may_name_paper_space(const char* data, size_t size) {
+    if (is_binary(data, size)) return true;
+    // A line of blanks, leading zeros and 67, ended by blanks: as the scanner reads codes.
+    const char* const end = data + size;
+    for (const char* p = data; p + 1 < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '6', static_cast<size_t>(end - p - 1)));
+        if (p == nullptr) return false;
+        if (p[1] != '7') continue;
+        const char* b = p;
+        while (b > data && b[-1] == '0') --b;
+        while (b > data && (b[-1] == ' ' || b[-1] == '\t')) --b;
+        if (b > data && b[-1] != '\n') continue;
+        const char* a = p + 2;
+        while (a < end && (*a == ' ' || *a == '\t' || *a == '\r')) ++a;
+        if (a == end || *a == '\n') return true;
+    }
+    return false;
+}
+
 read_report read(const char* data, size_t size, sink& out) {
     if (!is_binary(data, size)) {
         reader r(data, size, out);

@@ -429,3 +429,63 @@ TEST_F(DxfStoreTest, ModelSpaceOrPaperSpaceAsTheOptionsChoose) {
     }
     trans_translator_load = kept;
 }
+
+// The analysis passes over a file in which no code line can be group 67 without reading
+// its entities; every way the reader takes a code line still finds paper space, and a
+// value of 67 only makes the analysis look closer.
+TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
+    struct paper_case {
+        const char* code_line;  // the line before the entity's "1"
+        const char* value;
+        bool paper;
+    };
+    const paper_case cases[] = {
+        {"67", "1", true},        {" 67", "1", true},     {"  67  ", "1", true},  {"\t67\t", "1", true},
+        {"067", "1", true},       {"0067", "1", true},    {"67\r", "1", true},    {"67", "0", false},
+        {"8", "67", false},       {"167", "1", false},    {"670", "1", false},    {"6", "7", false},
+    };
+    for (const paper_case& c : cases) {
+        SCOPED_TRACE(std::string(c.code_line) + "/" + c.value);
+        const std::string in = temp_path("space.dxf");
+        write_file(in, std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n") + c.code_line + "\n" + c.value +
+                           "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+        int32_t rec = 0, max = 0, space = 0, prec = 0, pmax = 0;
+        ASSERT_EQ(xzrdAnalyzeDXF(in.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        EXPECT_EQ(space, c.paper ? KRO_TRUE : KRO_FALSE);
+    }
+    EXPECT_FALSE(dxf::may_name_paper_space("0\nLINE\n10\n12.67\n", 18));
+    EXPECT_TRUE(dxf::may_name_paper_space("0\nLINE\n10\n67\n", 15));
+}
+
+// The import takes the text the analysis read only while the file is the one analysed and
+// unchanged: a file written anew in between, or another file, is read again.
+TEST_F(DxfStoreTest, TheImportReadsAFileChangedSinceItsAnalysis) {
+    const std::string in = temp_path("changing.dxf"), other = temp_path("other.dxf");
+    auto file_of = [](int lines) {
+        std::string t = "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < lines; ++i) t += "0\nLINE\n8\nPLAN\n10\n0\n20\n" + std::to_string(i) + "\n11\n9\n21\n0\n";
+        return t + "0\nENDSEC\n0\nEOF\n";
+    };
+    int32_t rec = 0, max = 0, space = 0, prec = 0, pmax = 0;
+    struct change_case {
+        const char* what;
+        int analysed, imported;  // lines in the file at each step
+        bool other_analysed;
+    };
+    const change_case cases[] = {{"unchanged", 2, 2, false}, {"rewritten", 2, 3, false}, {"another analysed", 2, 2, true}};
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        write_file(in, file_of(c.analysed));
+        write_file(other, file_of(5));
+        ASSERT_EQ(xzrdAnalyzeDXF(in.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        if (c.other_analysed) ASSERT_EQ(xzrdAnalyzeDXF(other.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        if (c.imported != c.analysed) {
+            write_file(in, file_of(c.imported));
+            // The same size and time would hide the change: the rewrite is larger.
+        }
+        ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+        EXPECT_EQ(census(), (std::map<std::string, int>{{"1@PLAN", c.imported}}));
+    }
+}
