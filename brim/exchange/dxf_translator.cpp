@@ -23,6 +23,7 @@
 #include "exchange/dxf_block_symbols.h"
 #include "exchange/trans_options.h"
 #include "core/drawing_records.h"
+#include "core/key_poll.h"
 #include "core/message_boxes.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"
@@ -32,6 +33,7 @@
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"
+#include "quillan.h"
 #include "store/store.h"
 #include "store/symbol_masters.h"
 #include "store/object_header.h"
@@ -134,6 +136,18 @@ public:
     store_sink(dxf_translation_report& rep, dxf_block_symbols* symbols)
         : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1),
           colours_(palette_of_file_colours()), symbols_(symbols) {}
+
+    // Blocks that cannot become groups are placed object by object, which for blocks of
+    // blocks can be a great many: the status bar says how many, and Esc stops the import.
+    bool expanding(long placed) override {
+        char text[96];
+        std::snprintf(text, sizeof text, "Placing the objects of blocks: %ld (Esc stops)", placed);
+        CTbrUpdateStatusBar(9901, text);
+        if (KroAbort(static_cast<int16_t>(KRO_FALSE)) != KRO_YES) return true;
+        stopped = true;
+        return false;
+    }
+    bool stopped = false;
 
     void layer(const dxf::layer_def& l) override {
         // The import options may leave out hidden (off) and frozen layers with their objects.

@@ -81,6 +81,10 @@ public:
     // whole, 0 when the reader is to place the block's objects instead (exploded), -1 when
     // the reading must stop.
     virtual int insert(const insert_ref&, const std::map<std::string, block_def>&) { return 0; }
+    // Called every `kExpandingStep` objects placed from blocks (`placed` so far), so that a
+    // long expansion can show how far it is and be stopped: false stops the reading.
+    virtual bool expanding(long /*placed*/) { return true; }
+    static constexpr long kExpandingStep = 4096;
 };
 
 struct read_report {

@@ -779,6 +779,8 @@ bool reader::place_insert(const insert_ref& ins, int depth, const double parent[
     multiply(parent, shifted, m);
     for (const entity& src : b.entities) {
         if (++placed_ > kMaxPlaced) return fail(cur_.line, "blocks place too many objects");
+        if (placed_ % sink::kExpandingStep == 0 && !out_.expanding(placed_))
+            return fail(cur_.line, "stopped while placing the objects of blocks");
         entity e = placed(src, m);
         // Entities of layer "0" and colour by block take the insert's.
         if (e.layer == "0") e.layer = ins.layer;

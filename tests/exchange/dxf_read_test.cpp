@@ -339,6 +339,40 @@ TEST(DxfWrite, WhatIsWrittenReadsBack) {
 
 // A circle smaller than the written decimals, and one that a block scaled to nothing
 // leaves without a size: what is read is written so that it reads back the same.
+// Blocks placed object by object (blocks of blocks: 10 x 10 x 100 lines) report how far
+// the placing is every few thousand objects, and the sink stops the reading there.
+TEST(DxfRead, PlacingBlocksReportsItsProgressAndCanBeStopped) {
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nL0\n10\n0\n20\n0\n";
+    for (int i = 0; i < 100; ++i) text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n0\n21\n1\n";
+    text += "0\nENDBLK\n";
+    for (int level = 1; level <= 2; ++level) {
+        text += "0\nBLOCK\n2\nL" + std::to_string(level) + "\n10\n0\n20\n0\n";
+        for (int i = 0; i < 10; ++i)
+            text += "0\nINSERT\n8\n0\n2\nL" + std::to_string(level - 1) + "\n10\n0\n20\n" + std::to_string(i * 200) + "\n";
+        text += "0\nENDBLK\n";
+    }
+    text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA\n2\nL2\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    struct watching : collect {
+        std::vector<long> seen;
+        long stop_at = 0;
+        bool expanding(long placed) override {
+            seen.push_back(placed);
+            return placed != stop_at;
+        }
+    };
+    watching all;
+    const dxf::read_report whole = dxf::read(text.data(), text.size(), all);
+    ASSERT_TRUE(whole.ok) << whole.message;
+    EXPECT_EQ(all.entities.size(), 10000u);
+    EXPECT_EQ(all.seen, (std::vector<long>{4096, 8192}));
+    watching stopped;
+    stopped.stop_at = 4096;
+    const dxf::read_report cut = dxf::read(text.data(), text.size(), stopped);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.message, "stopped while placing the objects of blocks");
+    EXPECT_EQ(stopped.entities.size(), 4095u);
+}
+
 TEST(DxfWrite, TinyCirclesKeepTheirRadiusAndFlatBlocksDropTheirs) {
     const std::string text = dxf_of({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"},
                                      {0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "2"}, {0, "ENDBLK"},

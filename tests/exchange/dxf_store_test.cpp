@@ -457,6 +457,28 @@ TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
     EXPECT_TRUE(dxf::may_name_paper_space("0\nLINE\n10\n67\n", 15));
 }
 
+// A block the drawing cannot hold as a group (flat lines and a face in space) is placed object
+// by object; Esc stops that, and the import fails saying so, leaving the file's objects out.
+TEST_F(DxfStoreTest, EscStopsPlacingTheObjectsOfBlocks) {
+    const std::string in = temp_path("space_blocks.dxf");
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nRISE\n10\n0\n20\n0\n";
+    for (int i = 0; i < 500; ++i)
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    text += "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n1\n13\n0\n23\n1\n33\n0\n";
+    text += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 10; ++i) text += "0\nINSERT\n8\nA\n2\nRISE\n10\n0\n20\n" + std::to_string(i * 10) + "\n";
+    write_file(in, text + "0\nENDSEC\n0\nEOF\n");
+    const int32_t whole = xzrdLoadDXF(in.c_str());
+    ASSERT_TRUE(whole == kTransOk || whole == kTransWarning) << dxf_last_report().lines;
+    EXPECT_NE(dxf_last_report().lines.find("10 inserts exploded"), std::string::npos) << dxf_last_report().lines;
+    close_all_drawings();
+    ASSERT_NE(open_drawing(0x100), nullptr);
+    PostMessage(HWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransError);
+    EXPECT_NE(dxf_last_report().error.find("stopped while placing the objects of blocks"), std::string::npos)
+        << dxf_last_report().lines;
+}
+
 // The import takes the text the analysis read only while the file is the one analysed and
 // unchanged: a file written anew in between, or another file, is read again.
 TEST_F(DxfStoreTest, TheImportReadsAFileChangedSinceItsAnalysis) {
