@@ -6,6 +6,9 @@
 //   resident memory is the operating system's account of that process.
 // - BM_ImportAndPrintDxf: the import into a new drawing with a view, then the whole
 //   drawing printed to the PDF printer on one page, as the Print command prints it.
+// - BM_UserPathDxf: the real program started headless, the file loaded through Load File,
+//   printed to PDF and the program left, one process a run.
+// - BM_ImportNestedDxf: blocks nested 5, 7 and 9 deep imported and drawn.
 // Every import is checked: the drawing must hold every entity of the file, on its layers.
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -32,6 +35,7 @@
 #include "core/drawing_records.h"
 #include "plot/plot_state.h"
 #include "shell/drawing_context.h"
+#include "views/view_commands.h"
 #include "zrd/drawing_files.h"
 #include "store/store.h"
 
@@ -178,6 +182,58 @@ void BM_ImportAndPrintDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAndPrintDxf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Blocks nested `levels` deep, each placing the one below ten times in a row (rows of
+// rows, turning between x and y), one insert of the whole: a few KB expanding to 10^8
+// lines at 9 levels. The import must make each block one group.
+std::string make_nested_file(int levels) {
+    const std::string path = bench_scratch_folder() + "/NESTED" + std::to_string(levels) + ".DXF";
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nL0\n70\n0\n10\n0\n20\n0\n"
+                    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
+    double size[2] = {1, 1};
+    char buf[160];
+    for (int level = 1; level < levels; ++level) {
+        s += "0\nBLOCK\n8\n0\n2\nL" + std::to_string(level) + "\n70\n0\n10\n0\n20\n0\n";
+        const int axis = (level + 1) % 2;
+        const double step = size[axis] * 1.2;
+        for (int i = 0; i < 10; ++i) {
+            std::snprintf(buf, sizeof buf, "0\nINSERT\n8\n0\n2\nL%d\n10\n%g\n20\n%g\n", level - 1,
+                          axis == 0 ? i * step : 0.0, axis == 1 ? i * step : 0.0);
+            s += buf;
+        }
+        s += "0\nENDBLK\n";
+        size[axis] = step * 10;
+    }
+    s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nPLAN\n2\nL" + std::to_string(levels - 1) +
+         "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(path, std::ios::binary) << s;
+    return path;
+}
+
+// The nested file imported into a new drawing with a view, as Load File does (the view
+// fitted and drawn): its time must grow with the file, not with the expanded lines.
+void BM_ImportNestedDxf(benchmark::State& state) {
+    const int levels = static_cast<int>(state.range(0));
+    const std::string path = make_nested_file(levels);
+    const std::string made = "1 inserts as instances of " + std::to_string(levels) + " groups";
+    std::string why;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_view view = bench_view_open(1280, 1024);
+        state.ResumeTiming();
+        const int32_t result = xzrdLoadDXF(path.c_str());
+        view_fit_extents();
+        state.PauseTiming();
+        if (result != kTransOk) why = "the import answered " + std::to_string(result);
+        else if (dxf_last_report().lines.find(made) == std::string::npos) why = "not every block became a group: " + dxf_last_report().lines;
+        bench_view_close(view);
+        state.ResumeTiming();
+        if (!why.empty()) break;
+    }
+    bench_check(state, why.empty(), why);
+    state.counters["levels"] = levels;
+}
+BENCHMARK(BM_ImportNestedDxf)->Arg(5)->Arg(7)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::string self_path() {
     std::error_code e;
     return std::filesystem::read_symlink("/proc/self/exe", e).string();
@@ -188,6 +244,7 @@ std::string self_path() {
 struct child_run {
     int status = -1;
     long peak_kb = 0;
+    double cpu_seconds = 0;  // user and system time of the child
     std::string out;
 };
 
@@ -221,6 +278,8 @@ child_run run_child(const std::vector<std::string>& argv) {
     if (wait4(pid, &status, 0, &usage) == pid) {
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         r.peak_kb = usage.ru_maxrss;
+        r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     }
     return r;
 }
@@ -242,6 +301,48 @@ void BM_FirstImportDxf(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
 BENCHMARK(BM_FirstImportDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The user's whole path, as a person takes it: the program started headless, the file
+// opened through Load File (the file dialog answered), the drawing printed to the PDF
+// printer fitted to the page, and the program left. Timed from start to exit of the
+// process; checked by its exit status and the PDF it leaves.
+void BM_UserPathDxf(benchmark::State& state) {
+    const dxf_file& f = mix_file();
+    const std::string home = bench_scratch_folder() + "/user_path_home";
+    const std::string program = std::filesystem::path(self_path()).parent_path().parent_path().string() + "/bin/korvelin";
+    std::filesystem::create_directories(home + "/drawings");
+    std::filesystem::copy_file(f.path, home + "/drawings/MIX.DXF", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(home + "/path.script") << "dialog FILEOPENEX\n select 1136 2\nend\nfile \"MIX.DXF\"\ncommand 1806\n"
+                                            "command 1812\ndialog PLOT\n click 116\n dialog PRINTSETUP\n"
+                                            "  select 1139 \"PDF\"\n  press 1\n end\n click 115\n set 126 \"Mix\"\n"
+                                            " set 132 \"1\"\n press 118\nend\nwait 10\n";
+    const std::string kept_home = getenv("KORVELIN_HOME") ? getenv("KORVELIN_HOME") : "";
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    std::string why;
+    long peak = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(home + "/print");
+        const auto start = std::chrono::steady_clock::now();
+        const child_run r = run_child({program, "--headless", "--script", home + "/path.script", "--transcript",
+                                       home + "/transcript.out", "-Ubench"});
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        std::error_code e;
+        if (r.status != 0) why = "korvelin ended with status " + std::to_string(r.status) + " (see " + home + "/transcript.out)";
+        else if (std::filesystem::file_size(home + "/print/Mix #1.pdf", e) < 1000 || e) why = "no PDF was printed";
+        peak = std::max(peak, r.peak_kb);
+        cpu += r.cpu_seconds;
+        if (!why.empty()) break;
+    }
+    if (kept_home.empty()) unsetenv("KORVELIN_HOME");
+    else setenv("KORVELIN_HOME", kept_home.c_str(), 1);
+    bench_check(state, why.empty(), why);
+    state.counters["entities"] = static_cast<double>(f.entities);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    // The process's own CPU time: on a shared machine steadier than its wall time.
+    state.counters["child_cpu_ms"] = state.iterations() > 0 ? cpu * 1000.0 / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_UserPathDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The child of BM_FirstImportDxf: 0 and the import's seconds on its standard output when
 // every entity arrived.

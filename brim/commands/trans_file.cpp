@@ -97,7 +97,9 @@ void fit_imported_view() {
     const int64_t margin = std::max(int64_t{e[2]} - e[0], int64_t{e[3]} - e[1]) / 40 + 1;
     auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     view_set_window(cut(e[0] - margin), cut(e[1] - margin), cut(e[2] + margin), cut(e[3] + margin));
-    redraw_views(0);
+    // The file dialog has just closed over the view, and the paint that follows draws the
+    // whole view: drawing it here too would draw every imported object twice.
+    redraw_view_unless_painting();
     view_set_scroll(3, -1);
 }
 

@@ -413,8 +413,12 @@ int draw_instance(const object_header* r, const pen_values& p) {
         inheritance_end(g2, r);
         return result;
     };
-    if (top && !vertex_display() && !cur_krd->draw_all_views) {
-        const int box_class = instance_box_class(r->x1, r->y1, r->x2, r->y2);
+    // Nested instances too: a master of masters drawn whole at every level costs the
+    // product of their sizes, most of it outside the window or under a pixel.
+    if (!vertex_display() && !cur_krd->draw_all_views && (top || (r->x1 <= r->x2 && r->y1 <= r->y2))) {
+        int32_t box[4];
+        placed_box(r->x1, r->y1, r->x2, r->y2, box);
+        const int box_class = instance_box_class(box[0], box[1], box[2], box[3]);
         if (box_class == -99) return finish();
         if (box_class == 1) {
             draw_instance_box(r, p.colour);

@@ -221,6 +221,17 @@ int redraw_views(int which) {
     return 0;
 }
 
+int redraw_view_unless_painting() {
+    krv* v = cur_krv;
+    if (v != nullptr && cur_krd != nullptr && on_screen() && !v->dc2 && v->window && !app->redraw_in_progress) {
+        // Without a copy to show, the paint draws the whole view, whatever part it was for.
+        RECT waiting{};
+        if (GetUpdateRect(v->window, &waiting, FALSE)) return 1;
+    }
+    redraw_views(0);
+    return 0;
+}
+
 notice<> view_cursor_take_off{};
 notice<> view_cursor3d_lost{};
 

@@ -16,6 +16,11 @@ struct krv;
 // on (else the current view). A redraw asked for while one runs is ignored on the screen
 // (in output mode the view is only erased).
 int redraw_views(int which);
+// The current view drawn anew as redraw_views(0) does, unless its window has no
+// off-screen copy and waits for a paint (of any part: a dialog just closed over it), which
+// draws the whole view: the view is then drawn once, by that paint. 1 when the paint was
+// left to draw.
+int redraw_view_unless_painting();
 // Whether a full redraw is running (a window's paint then joins the invalidate list).
 bool redraw_in_progress();
 // The selection lists registered with the drawing hear of a redraw, their highlighted

@@ -16,19 +16,24 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "exchange/binder.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_block_symbols.h"
 #include "exchange/trans_options.h"
 #include "core/drawing_records.h"
+#include "core/key_poll.h"
 #include "core/message_boxes.h"
 #include "store/builders.h"
 #include "geometry/data_records.h"
 #include "geometry/geo3d.h"
 #include "display/view3d_orient.h"
+#include "fonts/stroke_font.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"
+#include "quillan.h"
 #include "store/store.h"
 #include "store/symbol_masters.h"
 #include "store/object_header.h"
@@ -134,6 +139,18 @@ public:
         : rep_(rep), ppu_(cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1),
           colours_(palette_of_file_colours()), symbols_(symbols) {}
 
+    // Blocks that cannot become groups are placed object by object, which for blocks of
+    // blocks can be a great many: the status bar says how many, and Esc stops the import.
+    bool expanding(long placed) override {
+        char text[96];
+        std::snprintf(text, sizeof text, "Placing the objects of blocks: %ld (Esc stops)", placed);
+        CTbrUpdateStatusBar(9901, text);
+        if (KroAbort(static_cast<int16_t>(KRO_FALSE)) != KRO_YES) return true;
+        stopped = true;
+        return false;
+    }
+    bool stopped = false;
+
     void layer(const dxf::layer_def& l) override {
         // The import options may leave out hidden (off) and frozen layers with their objects.
         const int16_t which = trans_translator_load.layer;
@@ -175,6 +192,7 @@ public:
             case dxf::kind::text: return text(e, n);
             case dxf::kind::point: return node(e, n);
             case dxf::kind::face: return face(e, n);
+            case dxf::kind::ellipse: return true;  // the reader gives ellipses as polylines
             case dxf::kind::solid: {
                 ++notes_["SOLID as its outline"];
                 const std::vector<dxf::point> ring = {e.pts[0], e.pts[1], e.pts[3], e.pts[2]};
@@ -624,13 +642,34 @@ private:
     bool text(const dxf::entity& e, int layer) {
         int32_t at[3];
         if (!world(e.pts[0], at, "TEXT")) return true;
-        const double height = e.height * ppu_;
+        double height = e.height * ppu_;
+        double width_factor = e.width_factor;
         if (!(height >= 1 && height < 2.0e9) || e.text.empty()) {
             ++left_["TEXT empty or of no height"];
             return true;
         }
         std::string s = e.text.substr(0, 250);
         if (s.size() < e.text.size()) ++notes_["TEXT cut to 250 characters"];
+        // Aligned text fills its two points by its size, fit text by its width alone:
+        // the text as written is measured in the drawing's font and made that long.
+        if ((e.halign == 3 || e.halign == 5) && e.pts.size() == 2) {
+            const double length = std::hypot(e.pts[1].x - e.pts[0].x, e.pts[1].y - e.pts[0].y) * ppu_;
+            int32_t x1, y1, x2, y2;
+            const auto wf = static_cast<int16_t>(std::lround(std::fmin(std::fmax(width_factor, 0.01), 300.0) * 100));
+            text_extents_world(0, 0, s.c_str(), static_cast<int32_t>(std::lround(std::fmin(height, 1.0e9))), wf, 45, 0, 4, 2,
+                               0, 0, &x1, &y1, &x2, &y2);
+            const double measured = static_cast<double>(x2) - x1;
+            if (measured > 0 && length > 0) {
+                const double stretch = length / measured;
+                if (e.halign == 3) height *= stretch;
+                else width_factor *= stretch;
+                ++notes_[e.halign == 3 ? "TEXT aligned between its points" : "TEXT fitted between its points"];
+            }
+            if (!(height >= 1 && height < 2.0e9)) {
+                ++left_["TEXT empty or of no height"];
+                return true;
+            }
+        }
         int32_t temp = 0;
         if (begin(KIND_TEXT, layer, at, &temp) == nullptr) return false;
         std::vector<uint8_t> d(18 + s.size() + 1, 0);
@@ -639,7 +678,7 @@ private:
         double rot = std::fmod(e.rotation, 360.0);
         if (rot < 0) rot += 360;
         put_le16(d.data() + 6, static_cast<int16_t>(std::lround(rot * 10) % 3600));
-        put_le16(d.data() + 8, static_cast<int16_t>(std::lround(std::fmin(std::fmax(e.width_factor, 0.01), 300.0) * 100)));
+        put_le16(d.data() + 8, static_cast<int16_t>(std::lround(std::fmin(std::fmax(width_factor, 0.01), 300.0) * 100)));
         put_le16(d.data() + 10, hjust_of(e.halign));
         put_le16(d.data() + 12, vjust_of(e.valign, e.halign));
         put_le16(d.data() + 14, 0);
@@ -944,6 +983,34 @@ void export_object(export_state& s, const object_header* h) {
             s.out.add(e);
             return;
         }
+        case KIND_ELLIPSE: {
+            if (body < static_cast<int>(sizeof(ellipse_data)) || !s.out.has_ellipse() || s.placed) break;
+            const ellipse_data el = ellipse_data_read(d);
+            // The longer axis is the file's major one; a parameter is the angle on the
+            // circle that the ellipse is squeezed from, counted from the major axis
+            // towards the minor axis turned a quarter counter-clockwise.
+            const double a1x = static_cast<double>(el.axis1[0]) - h->pos_x, a1y = static_cast<double>(el.axis1[1]) - h->pos_y;
+            const double a2x = static_cast<double>(el.axis2[0]) - h->pos_x, a2y = static_cast<double>(el.axis2[1]) - h->pos_y;
+            const double r1 = std::hypot(a1x, a1y), r2 = std::hypot(a2x, a2y);
+            if (!(r1 > 0 && r2 > 0)) break;
+            const bool first = r1 >= r2;
+            const double mx = first ? a1x : a2x, my = first ? a1y : a2y, major = first ? r1 : r2, minor = first ? r2 : r1;
+            auto parameter = [&](const int32_t p[3]) {
+                const double px = static_cast<double>(p[0]) - h->pos_x, py = static_cast<double>(p[1]) - h->pos_y;
+                const double along = (px * mx + py * my) / major, across = (py * mx - px * my) / major;
+                double t = std::atan2(across / minor, along / major);
+                if (t < 0) t += 2 * kPi;
+                return t;
+            };
+            e.what = dxf::kind::ellipse;
+            e.pts = {s.at(h->pos_x, h->pos_y, 0), dxf::point{mx / s.ppu, my / s.ppu, 0}};
+            e.ratio = minor / major;
+            const bool whole = std::memcmp(el.start, el.end, sizeof el.start) == 0;
+            e.start_angle = whole ? 0 : parameter(el.start);
+            e.end_angle = whole ? 2 * kPi : parameter(el.end);
+            s.out.add(e);
+            return;
+        }
         case KIND_NODE:
         case KIND_NODE_3D:
             e.what = dxf::kind::point;
@@ -1061,9 +1128,37 @@ public:
 };
 
 bool file_has_paper_space(const std::string& text) {
+    if (!dxf::may_name_paper_space(text.data(), text.size())) return false;
     paper_finder finder;
     dxf::read(text.data(), text.size(), finder);
     return finder.found;
+}
+
+// The text the analysis read, kept for the import that follows it so that a file is
+// read once: taken only while the file is the one analysed and unchanged since (device,
+// inode, size and modification time as before the analysis read it).
+struct analysed_file {
+    std::string path;
+    struct stat id{};
+    std::string text;
+};
+analysed_file analysed;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The file's text for the import: the analysis's when it is still the file's, else read.
+bool import_text(const std::string& path, std::string& text) {
+    analysed_file kept = std::move(analysed);
+    analysed = analysed_file{};
+    struct stat now{};
+    if (!kept.path.empty() && kept.path == path && stat(path.c_str(), &now) == 0 && same_file(now, kept.id)) {
+        text = std::move(kept.text);
+        return true;
+    }
+    return read_whole_file(path, text);
 }
 
 // The options' flags come as KRO_TRUE from the options file and the dialogs, and may
@@ -1082,14 +1177,19 @@ extern "C" {
 
 int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int32_t* paper_space,
                        int32_t* paper_rec_smu, int32_t* paper_max_smu) {
+    const std::string path = kr::path_resolve(name ? name : "").path;
+    analysed = analysed_file{};
+    struct stat id{};
+    const bool known = stat(path.c_str(), &id) == 0;
     std::string text;
-    if (!read_whole_file(kr::path_resolve(name ? name : "").path, text)) return kTransNoAccess;
+    if (!read_whole_file(path, text)) return kTransNoAccess;
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
     if (max_smu) *max_smu = ppu;
     if (paper_space) *paper_space = file_has_paper_space(text) ? KRO_TRUE : KRO_FALSE;
     if (paper_rec_smu) *paper_rec_smu = ppu;
     if (paper_max_smu) *paper_max_smu = ppu;
+    if (known) analysed = analysed_file{path, id, std::move(text)};
     return kTransOk;
 }
 
@@ -1097,7 +1197,7 @@ void xzrdSetLoadOptions(const void* options) {
     if (options != nullptr) std::memcpy(&trans_translator_load, options, sizeof trans_translator_load);
 }
 
-void xzrdCancelLoad() {}
+void xzrdCancelLoad() { analysed = analysed_file{}; }
 
 // "2 symbols and 3 groups", "3 groups", "2 symbols".
 static std::string made_of_blocks(long symbols, long groups) {
@@ -1116,7 +1216,7 @@ int32_t xzrdLoadDXF(const char* name) {
     last_report.file = name ? name : "";
     // Names are the system's; the file is found as the platform finds every file.
     std::string text;
-    if (!read_whole_file(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
+    if (!import_text(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
     const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
                   weight = cur_settings->current_weight;
     // Blocks become symbol files when the options ask for it and the symbol folder they

@@ -161,7 +161,13 @@ int32_t plot_run(int16_t show_abort) {
         tw = win[2] - win[0];
         th = win[3] - win[1];
     }
-    if (tw <= 0 || th <= 0) return -99;
+    if (tw <= 0 || th <= 0) {
+        // A window of no width or height (a drawing whose extents are one point) would
+        // print an empty page: say so instead.
+        error_box("The plot window has no width or height (the drawing's extents are a single point): "
+                  "nothing was printed.");
+        return -99;
+    }
 
     // 2. The temporary print view.
     plot_abort_flag = 0;

@@ -101,10 +101,28 @@ void plot_window_size() {
     plot_state.window_height = plot_unit_factor() * (static_cast<double>(w[3]) - w[1]) / den;
 }
 
+namespace {
+
+// A fitted scale raised by the last bits that rounding took from it, so that the window
+// measured at that scale is never larger than the page it was fitted to (which asked
+// whether to print a window "larger than the page" on one page).
+void fitted_scale_set(double n) {
+    if (!(n > 0) || !std::isfinite(n)) return;
+    const double pw = plot_state.printable_width, ph = plot_state.printable_height;
+    for (int step = 0; step < 64; ++step) {
+        plot_scale_set(n);
+        plot_window_size();
+        if (plot_state.window_width <= pw && plot_state.window_height <= ph) return;
+        n = std::nextafter(n, HUGE_VAL);
+    }
+}
+
+}  // namespace
+
 void plot_scale_to_fit() {
     const double rx = plot_state.printable_width != 0 ? plot_state.window_width / plot_state.printable_width : 0;
     const double ry = plot_state.printable_height != 0 ? plot_state.window_height / plot_state.printable_height : 0;
-    plot_scale_set(plot_scale_get() * std::max(rx, ry));
+    fitted_scale_set(plot_scale_get() * std::max(rx, ry));
     plot_scale_format();
 }
 
@@ -183,7 +201,7 @@ void plot_scale_fit_extents() {
     if (u != 0 && plot_state.printable_width > 0 && plot_state.printable_height > 0)
         n = std::max(f * (static_cast<double>(p[2]) - p[0]) / (u * plot_state.printable_width),
                      f * (static_cast<double>(p[3]) - p[1]) / (u * plot_state.printable_height));
-    if (n > 0) plot_scale_set(n);
+    if (n > 0) fitted_scale_set(n);
     plot_scale_format();
     plot_window_size();
 }

@@ -77,7 +77,8 @@ void obj_log_refit(object_id id);
 // placement on the instance-transform stack (see xform_stack.h), raises the nesting
 // level and walks every member of its master on a scratch copy, so that nested instances
 // are measured by their members' own geometry placed through every level, and a master
-// is never written. While the level is above 0 each point is placed through the stack's
+// is never written. A nested instance whose placement turns by whole quarters, or met
+// after the walk has measured 200,000 members, is measured by its stored box placed. While the level is above 0 each point is placed through the stack's
 // top entry.
 
 // Widens the accumulators (min x, min y, max x, max y) by the object placed at the

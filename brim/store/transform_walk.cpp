@@ -237,6 +237,23 @@ void widen_placed_box(int32_t acc[4], int32_t x1, int32_t y1, int32_t x2, int32_
 
 int walk_instance_2d(const object_header* r, int32_t acc[4]);
 
+// Members measured by one walk from the top. Nested masters multiply the work level by
+// level (ten instances of a master of ten instances ...), so past this many members a
+// nested instance is measured by its own stored box, placed: a box that may be wider than
+// the ink under a turn, but found in time whatever the depth.
+constexpr long kExactWalkMembers = 200000;
+long g_walk_members = 0;
+
+// A nested instance whose box, as the member stores it, gives its placed extents: exactly
+// when the placement turns by whole quarters (the box's corners are then the extreme
+// points), and after the walk has measured more members than it can afford.
+bool box_stands_for_instance(const object_header* r) {
+    if (!nested() || r->x1 > r->x2 || r->y1 > r->y2) return false;
+    if (g_walk_members > kExactWalkMembers) return true;
+    const xform2d_entry* e = xf2_stack_top();
+    return e != nullptr && std::fmod(e->rotation, 90.0) == 0.0;
+}
+
 int walk_2d(const object_header* r, int32_t acc[4]) {
     switch (r->type) {
         case KIND_LINESET:
@@ -244,6 +261,10 @@ int walk_2d(const object_header* r, int32_t acc[4]) {
             return 0;
         case KIND_SYMBOL:
         case KIND_GROUP:
+            if (box_stands_for_instance(r)) {
+                widen_placed_box(acc, r->x1, r->y1, r->x2, r->y2);
+                return 0;
+            }
             return walk_instance_2d(r, acc);
         case KIND_AUX:
         case KIND_ASSOC: {
@@ -287,6 +308,7 @@ int walk_instance_2d(const object_header* r, int32_t acc[4]) {
     int rc = 0;
     {
         nesting_level level;
+        g_walk_members += static_cast<long>(ids.size());
         for (int32_t id : ids) {
             record_bytes copy;
             if (!copy_of(id, &copy)) {
@@ -402,6 +424,7 @@ template <typename Walk>
 int walk_from_top(Walk walk) {
     const int16_t saved = ctx_xf_nesting();
     ctx_set_xf_nesting(0);
+    g_walk_members = 0;
     const int rc = walk();
     ctx_set_xf_nesting(saved);
     return rc;
@@ -417,7 +440,10 @@ void extents_start_3d(int32_t acc[6]) {
     acc[3] = x2, acc[4] = y2, acc[5] = x2;
 }
 
-int obj_walk_extents_2d(const object_header* record, int32_t acc[4]) { return walk_2d(record, acc); }
+int obj_walk_extents_2d(const object_header* record, int32_t acc[4]) {
+    if (!nested()) g_walk_members = 0;
+    return walk_2d(record, acc);
+}
 
 int obj_walk_extents_3d(const object_header* record, int32_t acc[6]) { return walk_3d(record, acc); }
 

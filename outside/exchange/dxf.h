@@ -26,7 +26,8 @@ struct layer_def {
     bool frozen = false;
 };
 
-enum class kind { line, polyline, circle, arc, text, point, face, solid };
+// `ellipse` is only written (the reader gives ellipses as polylines).
+enum class kind { line, polyline, circle, arc, text, point, face, solid, ellipse };
 
 // One drawable entity. Only the fields of its kind are meaningful.
 struct entity {
@@ -34,12 +35,17 @@ struct entity {
     std::string layer = "0";
     int colour = 256;           // 256 by layer, 0 by block, else 1-255
     std::vector<point> pts;     // line: 2; polyline: vertices; point: 1; face/solid: 4;
-                                // circle, arc, text: pts[0] is the centre or insertion point
+                                // circle, arc, text: pts[0] is the centre or insertion point;
+                                // aligned or fit text (halign 3, 5): pts[1] its end;
+                                // ellipse: pts[0] the centre, pts[1] the major axis's end
+                                // from the centre
     std::vector<double> bulges;  // polyline: one per vertex (0 straight)
     bool closed = false;        // polyline
     bool is_3d = false;         // polyline drawn in space (3D polyline)
     double radius = 0;          // circle, arc
-    double start_angle = 0, end_angle = 0;  // arc, degrees counter-clockwise
+    double start_angle = 0, end_angle = 0;  // arc, degrees counter-clockwise; ellipse, the
+                                            // parameters in radians (0 and 2 pi: whole)
+    double ratio = 1;           // ellipse: the minor axis over the major
     std::string text;           // text (MTEXT reduced to plain text)
     double height = 0, rotation = 0, width_factor = 1;  // text; rotation in degrees
     int halign = 0, valign = 0;  // TEXT groups 72 and 73
@@ -75,6 +81,10 @@ public:
     // whole, 0 when the reader is to place the block's objects instead (exploded), -1 when
     // the reading must stop.
     virtual int insert(const insert_ref&, const std::map<std::string, block_def>&) { return 0; }
+    // Called every `kExpandingStep` objects placed from blocks (`placed` so far), so that a
+    // long expansion can show how far it is and be stopped: false stops the reading.
+    virtual bool expanding(long /*placed*/) { return true; }
+    static constexpr long kExpandingStep = 4096;
 };
 
 struct read_report {
@@ -96,6 +106,11 @@ struct read_report {
 // before is the caller's to discard.
 read_report read(const char* data, size_t size, sink& out);
 
+// False when no code line of a text file can be group 67 (the space an entity is drawn
+// in), so that nothing of it lies in paper space; true when some line might be (it may
+// be a value), and for binary files.
+bool may_name_paper_space(const char* data, size_t size);
+
 // ---- Writing --------------------------------------------------------------------------
 // Builds an ASCII DXF file in memory, in the form of the release asked for: 15 (and
 // later) an R2000 file (AC1015, with handles, owners and the tables, blocks and objects
@@ -116,6 +131,9 @@ public:
     void set_binary(bool binary);
     bool save(const std::string& path, std::string* error) const;
     long entity_count() const { return count_; }
+    // Whether the release has the ELLIPSE entity (13 and later); `add` of an ellipse
+    // writes nothing in the others.
+    bool has_ellipse() const { return structured_; }
     const char* version() const;
     // A block definition: what is added between these two goes into the block named
     // `name` (a name the format can hold), in its coordinates around `base`.

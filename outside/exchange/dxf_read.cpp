@@ -486,6 +486,9 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
     curves::numbers nums;
     for (const pair_t& p : r.pairs) {
         const int c = p.code;
+        // Newer releases end an MTEXT with an "Embedded Object" (group 101) that reuses
+        // the codes of position, height and direction for other values.
+        if (c == 101) break;
         double d = 0;
         if (curve && c >= 10 && c <= 99) {
             if (!number(p, d)) return false;
@@ -657,10 +660,18 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         }
     } else if (rt == tag::text || rt == tag::mtext) {
         e.what = kind::text;
-        const bool aligned = rt == tag::text && (v72 != 0 || v73 != 0);
+        // Aligned (72 = 3) and fit (72 = 5) text runs from the first alignment point to
+        // the second, which give its direction and length; the other justifications
+        // place the text at the second point alone.
+        const bool between = rt == tag::text && (v72 == 3 || v72 == 5) && v73 == 0;
+        const bool aligned = rt == tag::text && (v72 != 0 || v73 != 0) && !between;
         e.pts = {aligned ? pt(1) : pt(0)};
         e.height = v40;
         e.rotation = v50;
+        if (between && (x[1] != x[0] || y[1] != y[0])) {
+            e.pts.push_back(pt(1));
+            e.rotation = std::atan2(y[1] - y[0], x[1] - x[0]) * 180 / M_PI;
+        }
         if (rt == tag::text) {
             e.text = t1;
             e.width_factor = v41 > 0 ? v41 : 1;
@@ -768,6 +779,8 @@ bool reader::place_insert(const insert_ref& ins, int depth, const double parent[
     multiply(parent, shifted, m);
     for (const entity& src : b.entities) {
         if (++placed_ > kMaxPlaced) return fail(cur_.line, "blocks place too many objects");
+        if (placed_ % sink::kExpandingStep == 0 && !out_.expanding(placed_))
+            return fail(cur_.line, "stopped while placing the objects of blocks");
         entity e = placed(src, m);
         // Entities of layer "0" and colour by block take the insert's.
         if (e.layer == "0") e.layer = ins.layer;
@@ -812,6 +825,25 @@ read_report reader::run() {
 }
 
 }  // namespace
+
+bool may_name_paper_space(const char* data, size_t size) {
+    if (is_binary(data, size)) return true;
+    // A line of blanks, leading zeros and 67, ended by blanks: as the scanner reads codes.
+    const char* const end = data + size;
+    for (const char* p = data; p + 1 < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '6', static_cast<size_t>(end - p - 1)));
+        if (p == nullptr) return false;
+        if (p[1] != '7') continue;
+        const char* b = p;
+        while (b > data && b[-1] == '0') --b;
+        while (b > data && (b[-1] == ' ' || b[-1] == '\t')) --b;
+        if (b > data && b[-1] != '\n') continue;
+        const char* a = p + 2;
+        while (a < end && (*a == ' ' || *a == '\t' || *a == '\r')) ++a;
+        if (a == end || *a == '\n') return true;
+    }
+    return false;
+}
 
 read_report read(const char* data, size_t size, sink& out) {
     if (!is_binary(data, size)) {

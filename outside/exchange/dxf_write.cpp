@@ -256,6 +256,19 @@ void writer::add(const entity& e) {
                 pair(100, e.what == kind::face ? "AcDbFace" : "AcDbTrace", o);
                 for (int i = 0; i < 4; ++i) xyz(10 + i, e.pts[static_cast<size_t>(i) < e.pts.size() ? i : e.pts.size() - 1]);
                 break;
+            case kind::ellipse:
+                head2000("ELLIPSE", e, o);
+                pair(100, "AcDbEllipse", o);
+                xyz(10, e.pts[0]);
+                xyz(11, e.pts[1]);
+                // The ratio and the parameters are no lengths: they keep their digits
+                // whatever the places asked for lengths (a ratio of 0 is refused).
+                for (const auto& [code, v] : {std::pair{40, e.ratio}, {41, e.start_angle}, {42, e.end_angle}}) {
+                    char b[64];
+                    std::snprintf(b, sizeof b, "%.*f", std::max(precision_, 9), v);
+                    pair(code, b, o);
+                }
+                break;
         }
         ++count_;
         return;
@@ -326,6 +339,8 @@ void writer::add(const entity& e) {
             common(e.what == kind::face ? "3DFACE" : "SOLID");
             for (int i = 0; i < 4; ++i) xyz(10 + i, e.pts[static_cast<size_t>(i) < e.pts.size() ? i : e.pts.size() - 1]);
             break;
+        case kind::ellipse:
+            return;  // not in these releases
     }
     ++count_;
 }

@@ -143,6 +143,41 @@ TEST_F(Redraw, EscStopsTheReferencesBeingWalked) {
     EXPECT_EQ(window().at(50, 30), background());
 }
 
+// A window waiting for a paint (a dialog just closed over it) draws the whole view when it
+// has no copy to show: a drawing just loaded is then drawn once, by that paint, not once
+// more before. A window waiting for nothing, and a view with a copy, are drawn at once.
+TEST_F(Redraw, AViewWhoseWindowWaitsForItsPaintIsLeftToIt) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RedrawTestView";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("RedrawTestView", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, HWND(), HMENU(),
+                          HINSTANCE(), nullptr);
+    ASSERT_TRUE(w);
+    const HWND kept = cur_krv->window;
+    cur_krv->window = w;
+    line(75, 2);
+    struct { bool whole, part; int drawn; } cases[] = {{true, false, 0}, {false, true, 0}, {false, false, 1}};
+    for (const auto& c : cases) {
+        ValidateRect(w, nullptr);
+        if (c.whole) InvalidateRect(w, nullptr, TRUE);
+        const RECT corner{0, 0, 10, 10};
+        if (c.part) InvalidateRect(w, &corner, TRUE);
+        window().fill(kMarker);
+        EXPECT_EQ(redraw_view_unless_painting(), 1 - c.drawn) << c.whole << c.part;
+        EXPECT_EQ(window().at(50, 75) == colour(2), c.drawn == 1) << c.whole << c.part;
+        RECT waiting{};
+        EXPECT_EQ(GetUpdateRect(w, &waiting, FALSE) != FALSE, c.whole || c.part);
+    }
+    make_copy();
+    InvalidateRect(w, nullptr, TRUE);
+    window().fill(kMarker);
+    EXPECT_EQ(redraw_view_unless_painting(), 0);
+    EXPECT_EQ(window().at(50, 75), colour(2));
+    cur_krv->window = kept;
+    DestroyWindow(w);
+}
+
 TEST_F(Redraw, VertexDisplayDrawsOverThePicture) {
     cur_krv->grid2d_display = 1;
     cur_krv->grid_x = cur_krv->grid_y = 10;

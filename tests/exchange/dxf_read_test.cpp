@@ -261,6 +261,48 @@ TEST(DxfRead, FilesOtherReadersReadAreRead) {
     EXPECT_EQ(e.entities[0].what, dxf::kind::circle);
 }
 
+// Text placement as newer releases and other programs write it.
+TEST(DxfRead, TextIsPlacedByItsOwnGroups) {
+    // An MTEXT ending in its "Embedded Object" data, whose 10/11/40 groups are not the
+    // entity's position, direction and height.
+    const std::string mtext = dxf_of({{0, "MTEXT"}, {8, "T"}, {100, "AcDbMText"}, {10, "20"}, {20, "30"}, {30, "0"},
+                                      {40, "2.5"}, {41, "42.5"}, {71, "1"}, {72, "5"}, {1, "Notes"}, {11, "1"}, {21, "0"},
+                                      {31, "0"}, {73, "1"}, {44, "1"}, {101, "Embedded Object"}, {70, "1"}, {10, "1"},
+                                      {20, "0"}, {30, "0"}, {11, "20"}, {21, "30"}, {31, "0"}, {40, "42.5"}, {41, "0"},
+                                      {42, "12"}, {43, "2.5"}, {71, "2"}, {72, "1"}, {44, "42.5"}, {45, "0"}, {73, "0"},
+                                      {74, "0"}, {46, "0"}});
+    // Aligned (72 = 3) and fit (72 = 5) text between two points at 30 degrees; a centred
+    // text (72 = 1) at its second point.
+    const std::string aligned = dxf_of({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "1"}, {1, "Wall"}, {72, "3"},
+                                        {11, "9.660254"}, {21, "7"}, {73, "0"}});
+    const std::string fit = dxf_of({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "1"}, {1, "Wall"}, {72, "5"},
+                                    {11, "9.660254"}, {21, "7"}});
+    const std::string centred = dxf_of({{0, "TEXT"}, {10, "1"}, {20, "2"}, {40, "1"}, {1, "Wall"}, {72, "1"},
+                                        {11, "5"}, {21, "6"}});
+    collect c;
+    const dxf::read_report r = read(entities(mtext + aligned + fit + centred), c);
+    ASSERT_TRUE(r.ok) << r.message << " at line " << r.line;
+    ASSERT_EQ(c.entities.size(), 4u);
+    const dxf::entity& m = c.entities[0];
+    EXPECT_DOUBLE_EQ(m.pts[0].x, 20);
+    EXPECT_DOUBLE_EQ(m.pts[0].y, 30);
+    EXPECT_DOUBLE_EQ(m.height, 2.5);
+    EXPECT_NEAR(m.rotation, 0, 1e-9);
+    EXPECT_EQ(m.valign, 3);  // top row
+    for (int k : {1, 2}) {
+        const dxf::entity& t = c.entities[static_cast<size_t>(k)];
+        ASSERT_EQ(t.pts.size(), 2u) << k;
+        EXPECT_DOUBLE_EQ(t.pts[0].x, 1) << k;
+        EXPECT_DOUBLE_EQ(t.pts[0].y, 2) << k;
+        EXPECT_DOUBLE_EQ(t.pts[1].x, 9.660254) << k;
+        EXPECT_NEAR(t.rotation, 30, 1e-4) << k;
+        EXPECT_EQ(t.halign, k == 1 ? 3 : 5);
+    }
+    ASSERT_EQ(c.entities[3].pts.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.entities[3].pts[0].x, 5);
+    EXPECT_DOUBLE_EQ(c.entities[3].pts[0].y, 6);
+}
+
 TEST(DxfWrite, WhatIsWrittenReadsBack) {
     dxf::writer w(4);
     w.add_layer("0", 7, false);
@@ -297,6 +339,40 @@ TEST(DxfWrite, WhatIsWrittenReadsBack) {
 
 // A circle smaller than the written decimals, and one that a block scaled to nothing
 // leaves without a size: what is read is written so that it reads back the same.
+// Blocks placed object by object (blocks of blocks: 10 x 10 x 100 lines) report how far
+// the placing is every few thousand objects, and the sink stops the reading there.
+TEST(DxfRead, PlacingBlocksReportsItsProgressAndCanBeStopped) {
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nL0\n10\n0\n20\n0\n";
+    for (int i = 0; i < 100; ++i) text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n0\n21\n1\n";
+    text += "0\nENDBLK\n";
+    for (int level = 1; level <= 2; ++level) {
+        text += "0\nBLOCK\n2\nL" + std::to_string(level) + "\n10\n0\n20\n0\n";
+        for (int i = 0; i < 10; ++i)
+            text += "0\nINSERT\n8\n0\n2\nL" + std::to_string(level - 1) + "\n10\n0\n20\n" + std::to_string(i * 200) + "\n";
+        text += "0\nENDBLK\n";
+    }
+    text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nA\n2\nL2\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    struct watching : collect {
+        std::vector<long> seen;
+        long stop_at = 0;
+        bool expanding(long placed) override {
+            seen.push_back(placed);
+            return placed != stop_at;
+        }
+    };
+    watching all;
+    const dxf::read_report whole = dxf::read(text.data(), text.size(), all);
+    ASSERT_TRUE(whole.ok) << whole.message;
+    EXPECT_EQ(all.entities.size(), 10000u);
+    EXPECT_EQ(all.seen, (std::vector<long>{4096, 8192}));
+    watching stopped;
+    stopped.stop_at = 4096;
+    const dxf::read_report cut = dxf::read(text.data(), text.size(), stopped);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.message, "stopped while placing the objects of blocks");
+    EXPECT_EQ(stopped.entities.size(), 4095u);
+}
+
 TEST(DxfWrite, TinyCirclesKeepTheirRadiusAndFlatBlocksDropTheirs) {
     const std::string text = dxf_of({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"},
                                      {0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "2"}, {0, "ENDBLK"},

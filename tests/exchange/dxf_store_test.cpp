@@ -1,6 +1,7 @@
 // DXF files read into a drawing and the drawing written out again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
 #include "store/ref_records.h"
+#include "geometry/data_records.h"
+#include "store/object_header.h"
 
 namespace {
 
@@ -159,6 +162,92 @@ TEST_F(DxfStoreTest, TextsTakeTheirWholeBox) {
     EXPECT_EQ(texts, 2);
     // The middle-centred text hangs below the line, and the drawing's extents hold it.
     EXPECT_LT(cur_settings->extents[1], -ppu) << cur_settings->extents[1];
+}
+
+// Aligned and fit TEXT run from their first alignment point to their second: turned along
+// them, aligned text scaled as a whole, fit text widened alone; an MTEXT of a newer release
+// keeps its own position and height whatever its embedded data says.
+TEST_F(DxfStoreTest, TextsArePlacedFromTheirOwnPoints) {
+    const std::string in = temp_path("placed_texts.dxf");
+    // Both run 20 units at 30 degrees from (10, 10).
+    write_file(in, "0\nSECTION\n2\nENTITIES\n"
+                   "0\nTEXT\n10\n10\n20\n10\n40\n1\n1\nAligned\n72\n3\n11\n27.320508\n21\n20\n"
+                   "0\nTEXT\n10\n10\n20\n10\n40\n1\n1\nFit\n72\n5\n11\n27.320508\n21\n20\n"
+                   "0\nMTEXT\n100\nAcDbMText\n10\n50\n20\n60\n40\n2\n71\n7\n1\nNote\n"
+                   "101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n11\n50\n21\n60\n40\n34\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+    const double ppu = cur_settings->points_per_unit;
+    std::map<std::string, const object_header*> texts;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0)
+        if (r->type == KIND_TEXT) texts[reinterpret_cast<const char*>(obj_data(r) + 18)] = r;
+    walk_filter_all(0);
+    ASSERT_EQ(texts.size(), 3u);
+    auto height = [](const object_header* t) { return get_le32(obj_data(t)); };
+    auto angle = [](const object_header* t) { return get_le16(obj_data(t) + 6); };
+    auto width = [](const object_header* t) { return get_le16(obj_data(t) + 8); };
+    for (const char* name : {"Aligned", "Fit"}) {
+        const object_header* t = texts.at(name);
+        EXPECT_EQ(t->pos_x, std::lround(10 * ppu)) << name;
+        EXPECT_EQ(t->pos_y, std::lround(10 * ppu)) << name;
+        EXPECT_EQ(angle(t), 300) << name;
+        // Its box reaches the second point (to the font's side bearings, grown with the text).
+        EXPECT_NEAR(t->x2, 27.320508 * ppu, ppu) << name;
+    }
+    EXPECT_GT(height(texts.at("Aligned")), 2 * ppu);  // "Aligned" is short: it grows to fill 20 units
+    EXPECT_EQ(width(texts.at("Aligned")), 100);
+    EXPECT_EQ(height(texts.at("Fit")), std::lround(ppu));  // fit keeps the height and widens
+    EXPECT_GT(width(texts.at("Fit")), 200);
+    const object_header* note = texts.at("Note");
+    EXPECT_EQ(angle(note), 0);
+    EXPECT_EQ(height(note), std::lround(2 * ppu));
+    EXPECT_LE(note->x1, std::lround(50 * ppu));
+    EXPECT_GE(note->x2, std::lround(50 * ppu));
+    const std::string log = dxf_last_report().lines;
+    EXPECT_NE(log.find("taken as 1 TEXT aligned between its points"), std::string::npos) << log;
+    EXPECT_NE(log.find("taken as 1 TEXT fitted between its points"), std::string::npos) << log;
+}
+
+// The drawing's own ellipses go out as ELLIPSE in the releases that have it, whole or in
+// part, and an independent reader finds them where they are drawn; older releases count
+// them as left out.
+TEST_F(DxfStoreTest, EllipsesGoOutAsEllipses) {
+    // Centre (1000, 0); axes to (1000, 400) (the longer) and (800, 0); the part from
+    // (1000, 400) counter-clockwise to (800, 0), and a whole one.
+    const int32_t part[12] = {1000, 400, 0, 800, 0, 0, 1000, 400, 0, 800, 0, 0};
+    const int32_t whole[12] = {3200, 0, 0, 3000, 100, 0, 3200, 0, 0, 3200, 0, 0};
+    add_object(KIND_ELLIPSE, 1, 0, 1000, 0, part, sizeof part);
+    add_object(KIND_ELLIPSE, 1, 0, 3000, 0, whole, sizeof whole);
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 0;
+    const double ppu = cur_settings->points_per_unit;
+    for (const int release : {15, 13, 12}) {
+        trans_translator_save.nVersion = static_cast<int16_t>(release);
+        const std::string out = temp_path(("ellipses" + std::to_string(release) + ".dxf").c_str());
+        const int32_t result = xzrdSaveDXF(out.c_str());
+        const std::string log = dxf_last_report().lines;
+        if (release == 12) {
+            EXPECT_EQ(result, kTransWarning) << log;
+            EXPECT_NE(log.find("left out 2 ellipses"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(result, kTransOk) << log;
+        const std::string check =
+            "/usr/bin/python3 -c \"import sys, math, ezdxf; d = ezdxf.readfile(sys.argv[1]); "
+            "a = d.audit(); assert not a.has_errors, a.errors; "
+            "e = d.modelspace().query('ELLIPSE'); assert len(e) == 2, len(e); p = float(sys.argv[2]); "
+            "s = e[0].start_point, e[0].end_point; "
+            "assert abs(s[0].x - 1000 / p) < 1e-6 and abs(s[0].y - 400 / p) < 1e-6, s; "
+            "assert abs(s[1].x - 800 / p) < 1e-6 and abs(s[1].y) < 1e-6, s; "
+            "assert abs(e[0].dxf.ratio - 0.5) < 1e-9 and abs(e[1].dxf.ratio - 0.5) < 1e-9; "
+            "assert abs(e[1].dxf.end_param - e[1].dxf.start_param - 2 * math.pi) < 1e-9; "
+            "v = list(e[1].vertices([math.pi / 2])); assert abs(v[0].y - 100 / p) < 1e-6, v\" " +
+            out + " " + std::to_string(ppu);
+        EXPECT_EQ(std::system(check.c_str()), 0) << release << " " << out;
+    }
 }
 
 // An export asked to take the attached reference drawings along writes each of them as a
@@ -339,4 +428,86 @@ TEST_F(DxfStoreTest, ModelSpaceOrPaperSpaceAsTheOptionsChoose) {
         EXPECT_NE(dxf_last_report().lines.find(c.asked), std::string::npos) << dxf_last_report().lines;
     }
     trans_translator_load = kept;
+}
+
+// The analysis passes over a file in which no code line can be group 67 without reading
+// its entities; every way the reader takes a code line still finds paper space, and a
+// value of 67 only makes the analysis look closer.
+TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
+    struct paper_case {
+        const char* code_line;  // the line before the entity's "1"
+        const char* value;
+        bool paper;
+    };
+    const paper_case cases[] = {
+        {"67", "1", true},        {" 67", "1", true},     {"  67  ", "1", true},  {"\t67\t", "1", true},
+        {"067", "1", true},       {"0067", "1", true},    {"67\r", "1", true},    {"67", "0", false},
+        {"8", "67", false},       {"167", "1", false},    {"670", "1", false},    {"6", "7", false},
+    };
+    for (const paper_case& c : cases) {
+        SCOPED_TRACE(std::string(c.code_line) + "/" + c.value);
+        const std::string in = temp_path("space.dxf");
+        write_file(in, std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n") + c.code_line + "\n" + c.value +
+                           "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+        int32_t rec = 0, max = 0, space = 0, prec = 0, pmax = 0;
+        ASSERT_EQ(xzrdAnalyzeDXF(in.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        EXPECT_EQ(space, c.paper ? KRO_TRUE : KRO_FALSE);
+    }
+    EXPECT_FALSE(dxf::may_name_paper_space("0\nLINE\n10\n12.67\n", 18));
+    EXPECT_TRUE(dxf::may_name_paper_space("0\nLINE\n10\n67\n", 15));
+}
+
+// A block the drawing cannot hold as a group (flat lines and a face in space) is placed object
+// by object; Esc stops that, and the import fails saying so, leaving the file's objects out.
+TEST_F(DxfStoreTest, EscStopsPlacingTheObjectsOfBlocks) {
+    const std::string in = temp_path("space_blocks.dxf");
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nRISE\n10\n0\n20\n0\n";
+    for (int i = 0; i < 500; ++i)
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    text += "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n1\n13\n0\n23\n1\n33\n0\n";
+    text += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 10; ++i) text += "0\nINSERT\n8\nA\n2\nRISE\n10\n0\n20\n" + std::to_string(i * 10) + "\n";
+    write_file(in, text + "0\nENDSEC\n0\nEOF\n");
+    const int32_t whole = xzrdLoadDXF(in.c_str());
+    ASSERT_TRUE(whole == kTransOk || whole == kTransWarning) << dxf_last_report().lines;
+    EXPECT_NE(dxf_last_report().lines.find("10 inserts exploded"), std::string::npos) << dxf_last_report().lines;
+    close_all_drawings();
+    ASSERT_NE(open_drawing(0x100), nullptr);
+    PostMessage(HWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransError);
+    EXPECT_NE(dxf_last_report().error.find("stopped while placing the objects of blocks"), std::string::npos)
+        << dxf_last_report().lines;
+}
+
+// The import takes the text the analysis read only while the file is the one analysed and
+// unchanged: a file written anew in between, or another file, is read again.
+TEST_F(DxfStoreTest, TheImportReadsAFileChangedSinceItsAnalysis) {
+    const std::string in = temp_path("changing.dxf"), other = temp_path("other.dxf");
+    auto file_of = [](int lines) {
+        std::string t = "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < lines; ++i) t += "0\nLINE\n8\nPLAN\n10\n0\n20\n" + std::to_string(i) + "\n11\n9\n21\n0\n";
+        return t + "0\nENDSEC\n0\nEOF\n";
+    };
+    int32_t rec = 0, max = 0, space = 0, prec = 0, pmax = 0;
+    struct change_case {
+        const char* what;
+        int analysed, imported;  // lines in the file at each step
+        bool other_analysed;
+    };
+    const change_case cases[] = {{"unchanged", 2, 2, false}, {"rewritten", 2, 3, false}, {"another analysed", 2, 2, true}};
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        write_file(in, file_of(c.analysed));
+        write_file(other, file_of(5));
+        ASSERT_EQ(xzrdAnalyzeDXF(in.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        if (c.other_analysed) ASSERT_EQ(xzrdAnalyzeDXF(other.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        if (c.imported != c.analysed) {
+            write_file(in, file_of(c.imported));
+            // The same size and time would hide the change: the rewrite is larger.
+        }
+        ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+        EXPECT_EQ(census(), (std::map<std::string, int>{{"1@PLAN", c.imported}}));
+    }
 }
