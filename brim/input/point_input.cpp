@@ -519,6 +519,7 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
                 sx = px;
                 sy = py;
             }
+            const bool moved = sx != px || sy != py;
             px = sx;
             py = sy;
             if (!app->nested_running) {
@@ -528,6 +529,8 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
                 }
                 input_set_reference_point(px, py);
             }
+            // The pane showed the pick; the point taken is the snapped one.
+            if (moved) coord_readout_2d(px, py);
         }
         snap_suspend(1);
         input_set_last_point(px, py);

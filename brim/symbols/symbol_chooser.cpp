@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "symbols/symbol_interface.h"
+#include "api/api_settings.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
@@ -38,7 +39,7 @@ constexpr int kSymbolFolders = 16;
 constexpr int kFields2[2] = {136, 137};
 constexpr int kFields3[6] = {136, 138, 140, 137, 139, 141};
 
-sym_placement g_place{{1, 1, 1}, {0, 0, 0}, 0};
+sym_placement g_place{0};
 
 struct choose_state {
     int dims = 2;
@@ -110,11 +111,13 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
             for (int i = 0; i < kSymbolFolders; ++i)
                 SendDlgItemMessage(dialog, kFolderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(app->symbol_folders[i]));
             SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(active_folder()), 0);
-            const double shown[6] = {g_place.scale[0], g_place.scale[1], g_place.scale[2],
-                                     g_place.rotation[0], g_place.rotation[1], g_place.rotation[2]};
+            KRO_SYM_INFO place{};
+            KroGetSymInfo(&place);
+            const double shown[6] = {place.scale_3d_x, place.scale_3d_y, place.scale_3d_z,
+                                     place.rot_3d_x,   place.rot_3d_y,   place.rot_3d_z};
             for (int i = 0; i < nfields; ++i) {
                 char text[32];
-                const double v = dims == 2 ? (i == 0 ? g_place.scale[0] : g_place.rotation[2]) : shown[i];
+                const double v = dims == 2 ? (i == 0 ? place.scale_2d_x : place.rot_2d) : shown[i];
                 std::snprintf(text, sizeof text, "%.4f", v);
                 SetDlgItemText(dialog, fields[i], text);
             }
@@ -196,15 +199,21 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
                 SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
                 return TRUE;
             }
+            // The values are the drawing's settings, kept with it and shown on the status bar.
+            KRO_SYM_INFO place{};
+            KroGetSymInfo(&place);
             if (dims == 2) {
-                g_place.scale[0] = g_place.scale[1] = values[0];
-                g_place.rotation[2] = values[1];
+                place.scale_2d_x = place.scale_2d_y = values[0];
+                place.rot_2d = values[1];
             } else {
-                for (int i = 0; i < 3; ++i) {
-                    g_place.scale[i] = values[i];
-                    g_place.rotation[i] = values[3 + i];
-                }
+                place.scale_3d_x = values[0];
+                place.scale_3d_y = values[1];
+                place.scale_3d_z = values[2];
+                place.rot_3d_x = values[3];
+                place.rot_3d_y = values[4];
+                place.rot_3d_z = values[5];
             }
+            KroSetSymInfo(static_cast<int16_t>(dims == 2 ? KRO_2D_MODE : KRO_3D_MODE), &place);
             g_place.return_to_chooser = IsDlgButtonChecked(dialog, kReturnBox) == BST_CHECKED ? 1 : 0;
             if (cur_settings != nullptr)
                 cur_settings->symbol_browser = IsDlgButtonChecked(dialog, kNewFlagBox) == BST_CHECKED ? 1 : 0;
