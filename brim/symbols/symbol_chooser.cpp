@@ -49,11 +49,6 @@ struct choose_state {
 choose_state g_choose;
 char g_last_folder[2][kPathSize];
 
-int active_folder() {
-    const settings_record* s = cur_settings != nullptr ? cur_settings : &settings_template;
-    return s->symbol_folder >= 0 && s->symbol_folder < kSymbolFolders ? s->symbol_folder : 0;
-}
-
 struct field_rule {
     int label;
     double low, high;
@@ -110,7 +105,7 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
             SendMessage(GetParent(dialog), CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(get_string(2133)));
             for (int i = 0; i < kSymbolFolders; ++i)
                 SendDlgItemMessage(dialog, kFolderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(app->symbol_folders[i]));
-            SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(active_folder()), 0);
+            SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(sym_active_folder_index()), 0);
             KRO_SYM_INFO place{};
             KroGetSymInfo(&place);
             const double shown[6] = {place.scale_3d_x, place.scale_3d_y, place.scale_3d_z,
@@ -137,7 +132,7 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
         case WM_COMMAND:
             if (LOWORD(wparam) == kFolderCombo && HIWORD(wparam) == CBN_SELCHANGE) {
                 const LRESULT sel = SendDlgItemMessage(dialog, kFolderCombo, CB_GETCURSEL, 0, 0);
-                if (sel >= 0 && sel < kSymbolFolders && sel != active_folder()) {
+                if (sel >= 0 && sel < kSymbolFolders && sel != sym_active_folder_index()) {
                     if (cur_settings != nullptr) cur_settings->symbol_folder = static_cast<int16_t>(sel);
                     g_choose.folder_changed = true;
                     PostMessage(GetParent(dialog), WM_COMMAND, IDCANCEL, 0);
@@ -228,7 +223,7 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
 int sym_choose_file(char* folder, char* name, int dims) {
     const int mode = dims == 3 ? 1 : 0;
     if (g_last_folder[mode][0] == '\0')
-        std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[active_folder()]);
+        std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[sym_active_folder_index()]);
     std::string filter, filter_text, def_ext;
     sym_dialog_filter(dims, &filter, &filter_text, &def_ext);
     const std::string title = get_string(1236);
@@ -267,7 +262,7 @@ int sym_choose_file(char* folder, char* name, int dims) {
             return 1;
         }
         if (g_choose.folder_changed) {
-            std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[active_folder()]);
+            std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[sym_active_folder_index()]);
             continue;
         }
         if (g_choose.found[0] != '\0') {
