@@ -1,6 +1,7 @@
 // The layer properties dialog: every layer but layer 0 in one grid, edited in working
 // rows and handed back to the caller on OK, Open and Save.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ struct layer_grid_row {
 };
 
 constexpr int kGridId = 1001, kSaveId = 1007, kOpenId = 1008;
+constexpr int16_t kStringtoDbuOk = -998;  // KRO_OK of the length reader
+
+// top - base held in 32 bits: a difference beyond them is cut to the nearest end.
+int32_t span(int64_t base, int64_t top) {
+    return static_cast<int32_t>(std::clamp<int64_t>(top - base, INT32_MIN, INT32_MAX));
+}
 enum Col { kNum = 0, kName, kAct, kVis, kSel, kClr, kClrNum, kStl, kWt, kLck, kData, kBase, kTop, kHt, kCols };
 // One marker for the active layer, at start and after a click alike.
 constexpr const char* kActiveMark = "*******";
@@ -175,9 +182,9 @@ protected:
                 if (!dlg_read_length(text, &v)) {
                     return refuse("Coordinate value is out of range, please reenteer");
                 }
-                if (col == kBase) row.base = v, row.height = row.top - row.base;
-                else if (col == kTop) row.top = v, row.height = row.top - row.base;
-                else row.height = v, row.top = row.base + row.height;
+                if (col == kBase) row.base = v, row.height = span(row.base, row.top);
+                else if (col == kTop) row.top = v, row.height = span(row.base, row.top);
+                else row.height = v, row.top = span(0, int64_t{row.base} + row.height);
                 show_lengths(r);
                 return true;
             }
@@ -365,7 +372,7 @@ void load_rows(layer_dialog* d, const int16_t* header, const dlg_layer_entry* en
         layer_grid_row& row = d->rows[n];
         row.base = e.base;
         row.top = e.top;
-        row.height = e.top - e.base;
+        row.height = span(e.base, e.top);  // a damaged file's elevations may lie far apart
         row.data = e.data;
         row.colour = e.colour;
         row.style = e.style;

@@ -26,9 +26,6 @@ constexpr int16_t kSnap3d[17] = {0, 1, 5, 2, 3, 6, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0,
 
 constexpr int16_t kUnitCodes[8] = {0, KRO_FTIN, KRO_INCH, KRO_FOOT, KRO_METER, KRO_CMETER, KRO_MMETER, KRO_UNIT};
 
-// The symbol placement scales and rotations of the interface (2D and 3D).
-KRO_SYM_INFO g_sym = {1, 1, 0, 1, 1, 1, 0, 0, 0};
-
 // Copies a name of at most `longest` characters into a settings text; false for a
 // missing or longer name.
 template <size_t N>
@@ -419,7 +416,17 @@ int32_t KroDbGetMachineIndex() { return s()->db_machine_index; }
 void KroDbSetMachineIndex(int32_t index) { s()->db_machine_index = index; }
 
 void KroGetSymInfo(KRO_SYM_INFO* info) {
-    if (info != nullptr) *info = g_sym;
+    if (info == nullptr) return;
+    const settings_record* r = s();
+    info->scale_2d_x = r->symbol_scale_2d[0];
+    info->scale_2d_y = r->symbol_scale_2d[1];
+    info->rot_2d = r->symbol_rotation_2d;
+    info->scale_3d_x = r->symbol_scale_3d[0];
+    info->scale_3d_y = r->symbol_scale_3d[1];
+    info->scale_3d_z = r->symbol_scale_3d[2];
+    info->rot_3d_x = r->symbol_rotation_3d[0];
+    info->rot_3d_y = r->symbol_rotation_3d[1];
+    info->rot_3d_z = r->symbol_rotation_3d[2];
 }
 
 int16_t KroSetSymInfo(int16_t mode, const KRO_SYM_INFO* info) {
@@ -432,19 +439,21 @@ int16_t KroSetSymInfo(int16_t mode, const KRO_SYM_INFO* info) {
     if (three_d && !(scale_ok(info->scale_3d_x) && scale_ok(info->scale_3d_y) && scale_ok(info->scale_3d_z) &&
                      angle_ok(info->rot_3d_x) && angle_ok(info->rot_3d_y) && angle_ok(info->rot_3d_z)))
         return kError;
+    settings_record* r = s();
     if (two_d) {
-        g_sym.scale_2d_x = info->scale_2d_x;
-        g_sym.scale_2d_y = info->scale_2d_y;
-        g_sym.rot_2d = info->rot_2d;
+        r->symbol_scale_2d[0] = info->scale_2d_x;
+        r->symbol_scale_2d[1] = info->scale_2d_y;
+        r->symbol_rotation_2d = info->rot_2d;
     }
     if (three_d) {
-        g_sym.scale_3d_x = info->scale_3d_x;
-        g_sym.scale_3d_y = info->scale_3d_y;
-        g_sym.scale_3d_z = info->scale_3d_z;
-        g_sym.rot_3d_x = info->rot_3d_x;
-        g_sym.rot_3d_y = info->rot_3d_y;
-        g_sym.rot_3d_z = info->rot_3d_z;
+        r->symbol_scale_3d[0] = info->scale_3d_x;
+        r->symbol_scale_3d[1] = info->scale_3d_y;
+        r->symbol_scale_3d[2] = info->scale_3d_z;
+        r->symbol_rotation_3d[0] = info->rot_3d_x;
+        r->symbol_rotation_3d[1] = info->rot_3d_y;
+        r->symbol_rotation_3d[2] = info->rot_3d_z;
     }
+    status_refresh_all();  // the scale and rotation panes
     return kOk;
 }
 

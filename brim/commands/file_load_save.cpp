@@ -303,7 +303,9 @@ int32_t file_save_by_type(int16_t interactive, int16_t type, const char* name, v
     char file[kPath] = {};
     if (interactive) {
         file_dialog_state* state = file_dialogs();
-        const char* folder = state->save_type == 0 ? app->drawing_folder : "";
+        char folder[kPathSize];
+        if (state->save_type == 0) str_copy_n(folder, app->drawing_folder, sizeof folder);
+        else user_files_folder(nullptr, folder);
         if (!file_save_dialog(file, folder)) return 0;
         type = state->save_type;
         complete_name(file, type);

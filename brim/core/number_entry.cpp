@@ -199,22 +199,34 @@ int16_t parse_length(const char* text, int32_t* length) {
     if (s->scaled_units != 2) {
         double whole = 0, number = 0, numerator = 0;
         bool have_numerator = false;
+        double place = 0;  // after a decimal point: the value of the next digit's place
         for (;; ++p) {
             const char c = *p;
             if (c >= '0' && c <= '9') {
-                number = number * 10 + (c - '0');
+                if (place > 0) {
+                    number += (c - '0') * place;
+                    place /= 10;
+                } else {
+                    number = number * 10 + (c - '0');
+                }
+            } else if (c == '.' && place == 0) {
+                // A decimal number in the fractional form ("2.5" is two and a half).
+                place = 0.1;
             } else if (c == '"') {
                 continue;
             } else if (c == '\'') {
                 if (s->unit_type == 3) break;
                 whole += number * 12;
                 number = 0;
+                place = 0;
             } else if (c == ' ' || c == '-') {
                 whole += number;
                 number = 0;
+                place = 0;
             } else if (c == '/') {
                 numerator = number;
                 number = 0;
+                place = 0;
                 have_numerator = true;
             } else {
                 break;

@@ -118,6 +118,12 @@ void settings_template_defaults() {
     s.display_denominator = 16;
     s.paper_units = 2;
     s.drawing_scale = 1.0;
+    s.symbol_scale_2d[0] = s.symbol_scale_2d[1] = 1.0;
+    s.symbol_rotation_2d = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        s.symbol_scale_3d[i] = 1.0;
+        s.symbol_rotation_3d[i] = 0.0;
+    }
     s.display_format = 1;
     s.grid_x = s.grid_y = 24576;
     s.grid_offset_x = s.grid_offset_y = 0;

@@ -74,6 +74,11 @@ void settings_fonts_check_template();
 // the per-user folder; a relative folder lies in the program folder; a folder that does
 // not exist is the program folder. `folder` holds 260 bytes and is changed in place.
 void path_resolve(char* folder);
+// The folder where a file the program writes by itself is offered (a macro recording,
+// settings saved under a new name): `preferred` when the user may write there, else the
+// current drawing's folder, else the per-user folder (never the program folder of an
+// installation, which is read-only). `folder` holds 260 bytes.
+void user_files_folder(const char* preferred, char* folder);
 // Resolves the folders of the application record and fixes the active symbol and macro
 // folders.
 void ini_paths_resolve();

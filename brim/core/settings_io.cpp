@@ -17,7 +17,7 @@ struct numeric_field {
 constexpr numeric_field kSection0Fields[] = {
     {0, 4, 4},     {16, 2, 6},   {384, 4, 20},  {464, 4, 6},   {488, 2, 7},
     // the eleven 3D grids are listed below, one entry each
-    {1904, 4, 6},  {1928, 4, 2}, {1936, 4, 2},  {2016, 4, 12}, {2064, 8, 1},  {2080, 8, 1},
+    {1904, 8, 3},  {1928, 4, 2}, {1936, 4, 2},  {2016, 8, 6}, {2064, 8, 1},  {2080, 8, 1},
     {2120, 4, 1},  {2128, 4, 6}, {2168, 4, 10}, {2212, 4, 3},  {2240, 4, 4},  {2308, 4, 6},
     {2344, 4, 2},  {2352, 4, 3}, {2376, 2, 1},  {2390, 2, 14}, {2420, 2, 5},  {2432, 2, 18}, {2500, 2, 9},
     {2566, 2, 20}, {2608, 2, 3}, {2630, 2, 3},  {2636, 2, 3},  {2646, 2, 3},  {2652, 2, 5},
@@ -99,6 +99,19 @@ int settings_section0_read(settings_record* rec, const uint8_t* bytes, size_t si
         if (static_cast<size_t>(offset + width) <= size) store_native(raw + offset, get_le(bytes + offset, width), width);
     });
     return 0;
+}
+
+void settings_symbol_place_check(settings_record* rec) {
+    auto scale = [](double* v) {
+        if (!(*v >= 0.001 && *v <= 1000.0)) *v = 1.0;
+    };
+    auto angle = [](double* v) {
+        if (!(*v >= 0.0 && *v <= 360.0)) *v = 0.0;
+    };
+    for (double& v : rec->symbol_scale_2d) scale(&v);
+    for (double& v : rec->symbol_scale_3d) scale(&v);
+    angle(&rec->symbol_rotation_2d);
+    for (double& v : rec->symbol_rotation_3d) angle(&v);
 }
 
 std::vector<uint8_t> settings_section4_build(const settings_record* rec) {

@@ -20,6 +20,10 @@ void settings_section0_write(const settings_record* rec, uint8_t* out);
 // Reads a settings section of `size` bytes into the start of the record; the rest of
 // the record keeps its values. -96 when the section is larger than the record, else 0.
 int settings_section0_read(settings_record* rec, const uint8_t* bytes, size_t size);
+// Makes the symbol placement values of a record read from a file usable: a scale
+// outside 0.001-1000 becomes 1, a rotation outside 0-360 becomes 0 (older files hold
+// zeros there).
+void settings_symbol_place_check(settings_record* rec);
 
 // The strings section of a record, built in one buffer.
 std::vector<uint8_t> settings_section4_build(const settings_record* rec);

@@ -1,6 +1,8 @@
 // Where the settings live: the program folder, the INI file and the folders it names;
 // loading a settings file later, switching to another INI file, and the copies between
 // the current drawing and the templates.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,6 +137,32 @@ void path_resolve(char* folder) {
     }
     if (result.size() >= static_cast<size_t>(kPathSize) || !is_directory(result.c_str())) result = program;
     str_copy_n(folder, result.c_str(), kPathSize);
+}
+
+void user_files_folder(const char* preferred, char* folder) {
+    // The program folder and those below it are the installation's, whatever the rights.
+    program_dir_init();
+    const std::string program = app->program_folder;
+    auto writable = [&program](const std::string& f) {
+        const std::string full = kr::path_full(f);
+        if (full.compare(0, program.size(), program) == 0 && (full.size() == program.size() || is_separator(full[program.size()])))
+            return false;
+        const std::string native = kr::path_native(full);
+        return !native.empty() && is_directory(full.c_str()) && access(native.c_str(), W_OK) == 0;
+    };
+    if (preferred != nullptr && preferred[0] != '\0' && writable(preferred)) {
+        str_copy_n(folder, preferred, kPathSize);
+        return;
+    }
+    if (cur_krd != nullptr) {
+        const std::string name = cur_krd->file_name;
+        const size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos && slash > 0 && writable(name.substr(0, slash))) {
+            str_copy_n(folder, name.substr(0, slash).c_str(), kPathSize);
+            return;
+        }
+    }
+    str_copy_n(folder, kr::path_from_native(kr::home_dir()).c_str(), kPathSize);
 }
 
 void ini_paths_resolve() {

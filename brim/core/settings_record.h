@@ -31,11 +31,13 @@ struct settings_record {
     int16_t shade_short[7];           // 488
     uint8_t r502[962];
     KRO_3DGRID grids3d[11];           // 1464 3D grids 1-10, then the active 3D grid
-    int32_t symbol_place[6];          // 1904 symbol placement settings
+    double symbol_scale_2d[2];        // 1904 symbol placement: 2D x and y scales
+    double symbol_rotation_2d;        // 1920 2D rotation, degrees
     int32_t plot_scale[2];            // 1928
     int32_t text_line_spacing[2];     // 1936
     uint8_t r1944[72];
-    int32_t symbol_place_more[12];    // 2016
+    double symbol_scale_3d[3];        // 2016 3D x, y and z scales
+    double symbol_rotation_3d[3];     // 2040 3D rotations about x, y and z, degrees
     double drawing_scale;             // 2064 INI PaperScale
     uint8_t r2072[8];
     double default_weight;            // 2080 world units of one weight step (INI Weight x PntScalPerUnit)
@@ -180,10 +182,12 @@ static_assert(offsetof(settings_record, shade_long) == 464);
 static_assert(offsetof(settings_record, shade_short) == 488);
 static_assert(offsetof(settings_record, grids3d) == 1464);
 static_assert(offsetof(settings_record, cursor_step3d) == 2320);
-static_assert(offsetof(settings_record, symbol_place) == 1904);
+static_assert(offsetof(settings_record, symbol_scale_2d) == 1904);
+static_assert(offsetof(settings_record, symbol_rotation_2d) == 1920);
 static_assert(offsetof(settings_record, plot_scale) == 1928);
 static_assert(offsetof(settings_record, text_line_spacing) == 1936);
-static_assert(offsetof(settings_record, symbol_place_more) == 2016);
+static_assert(offsetof(settings_record, symbol_scale_3d) == 2016);
+static_assert(offsetof(settings_record, symbol_rotation_3d) == 2040);
 static_assert(offsetof(settings_record, drawing_scale) == 2064);
 static_assert(offsetof(settings_record, default_weight) == 2080);
 static_assert(offsetof(settings_record, text_height) == 2120);

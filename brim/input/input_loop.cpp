@@ -30,6 +30,7 @@ UINT_PTR g_timer = 0;
 int32_t g_shown_x = 0, g_shown_y = 0;
 int32_t g_shown3d[3] = {0, 0, 0};
 bool g_shown = false, g_shown3d_valid = false;
+int16_t g_shown_mode = 0;  // the mode of the reading on the pane
 
 // The script's coordinates are those of the view the user works in: the current view,
 // or the one the mouse visit left while another view is visited.
@@ -181,6 +182,9 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
     if (!app->view_tracking && app->digitizer_poll_state != 2) return;
     if (app->digitizer_poll_state == 2) app->digitizer_poll_state = 1;
     if (cur_krd == nullptr) return;
+    // A reading of the other mode is replaced even where this mode's cursor stood still.
+    if (app->mode_3d != g_shown_mode) g_shown = g_shown3d_valid = false;
+    g_shown_mode = app->mode_3d;
     if (!app->mode_3d) {
         const int32_t x = cur_krd->last_cursor_x, y = cur_krd->last_cursor_y;
         if (g_shown && x == g_shown_x && y == g_shown_y) return;

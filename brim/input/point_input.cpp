@@ -515,11 +515,15 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
                 if (app->not_snapped_message && mode != 16 && !app->auto_snap) {
                     MessageBeep(0);
                     if (!yes_no_box(get_string(2218), 0)) continue;
+                    // Yes answers the question: the snap mode goes off (the pane shows it
+                    // when the snaps resume below).
+                    if (cur_settings) cur_settings->snap_mode = 0;
                 }
                 g_unsnapped = true;
                 sx = px;
                 sy = py;
             }
+            const bool moved = sx != px || sy != py;
             px = sx;
             py = sy;
             if (!app->nested_running) {
@@ -529,6 +533,8 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
                 }
                 input_set_reference_point(px, py);
             }
+            // The pane showed the pick; the point taken is the snapped one.
+            if (moved) coord_readout_2d(px, py);
         }
         snap_suspend(1);
         input_set_last_point(px, py);

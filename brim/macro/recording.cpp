@@ -1,5 +1,6 @@
 // Macro recording into ".zml" files, with the dialog journal ".zmn" beside them.
 #include "macro/recording.h"
+#include "core/settings_ini.h"
 #include "core/dialog_centre.h"
 #include "core/message_boxes.h"
 #include "core/recording.h"
@@ -73,7 +74,7 @@ int32_t macro_record_start() {
     std::strncat(proposed, get_string(1640), sizeof proposed - std::strlen(proposed) - 1);
     if (macro_rec.last_macro_folder[0] == '\0' && cur_settings != nullptr) {
         const int f = cur_settings->macro_folder >= 0 && cur_settings->macro_folder < 8 ? cur_settings->macro_folder : 0;
-        str_copy_n(macro_rec.last_macro_folder, app->macro_folders[f], kPathSize);
+        user_files_folder(app->macro_folders[f], macro_rec.last_macro_folder);
     }
 
     char path[kPathSize];

@@ -158,19 +158,22 @@ void weight_field(HWND dialog, plot_colors_work* w, int field) {
 }
 
 INT_PTR command(HWND dialog, plot_colors_work* w, int id, int code) {
-    if (id > kPlotColorsRadio && id <= kPlotColorsRadio + 15 && code == BN_CLICKED) {
+    // The swatches of pages 2 and 3 share their ids with the radio buttons, the fields
+    // and the buttons of the first page: an id means what the page shown has there.
+    const bool first_page = g_page == 0;
+    if (!first_page && id > kPlotColorsSwatch + 15 && id <= kPlotColorsSwatch + 255 && code == BN_CLICKED) {
+        g_current = static_cast<int16_t>(id - kPlotColorsSwatch);
+        show_current(dialog, w, true);
+        return TRUE;
+    }
+    if (first_page && id > kPlotColorsRadio && id <= kPlotColorsRadio + 15 && code == BN_CLICKED) {
         plot_colors_radio(w, static_cast<int16_t>(id - kPlotColorsRadio));
         show_rgb(dialog, w);
         g_current = w->radio;
         show_current(dialog, w, true);
         return TRUE;
     }
-    if (id > kPlotColorsSwatch + 15 && id <= kPlotColorsSwatch + 255 && code == BN_CLICKED) {
-        g_current = static_cast<int16_t>(id - kPlotColorsSwatch);
-        show_current(dialog, w, true);
-        return TRUE;
-    }
-    if (id >= kPlotColorsEdit && id <= kPlotColorsEdit + 2) {
+    if (first_page && id >= kPlotColorsEdit && id <= kPlotColorsEdit + 2) {
         if (code == EN_SETFOCUS) {
             SendDlgItemMessage(dialog, id, EM_SETSEL, 0, -1);
         } else if (code == EN_KILLFOCUS) {
@@ -218,7 +221,8 @@ INT_PTR command(HWND dialog, plot_colors_work* w, int id, int code) {
         }
         return TRUE;
     }
-    if ((id == kPlotColorsReset || id == kPlotColorsScreenButton || id == kPlotColorsBlack) && code == BN_CLICKED) {
+    if (first_page && (id == kPlotColorsReset || id == kPlotColorsScreenButton || id == kPlotColorsBlack) &&
+        code == BN_CLICKED) {
         plot_colors_button(w, id);
         radio_rgb(w);
         show_rgb(dialog, w);

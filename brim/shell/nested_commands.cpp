@@ -15,6 +15,7 @@
 #include "store/osl.h"
 #include "macro/recording.h"
 #include "settings/layer_dialogs.h"
+#include "shell/menus.h"
 #include "lumerk.h"
 #include "strings_lib.h"
 
@@ -199,7 +200,7 @@ void shell_nested_command(int16_t id) {
         nested_command_ext(id);
         return;
     }
-    if (id == 960 || id == 961 || in(id, 966, 968)) view_nested_command(id);
+    if (id == 960 || id == 961 || in(id, 966, 968)) help_command(id);
 }
 
 void shell_nested_command_ext(int16_t id) {

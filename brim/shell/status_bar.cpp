@@ -64,19 +64,6 @@ void send(int pane, const char* text) { CTbrUpdateStatusBar(pane, text); }
 const settings_record* shown_settings() { return cur_settings ? cur_settings : &settings_template; }
 settings_record* changed_settings() { return cur_settings ? cur_settings : &settings_template; }
 
-double settings_double(const settings_record* s, int offset) {
-    double value;
-    std::memcpy(&value, reinterpret_cast<const uint8_t*>(s) + offset, sizeof value);
-    return value;
-}
-
-// The symbol placement values: 2D x scale, y scale and rotation at 1904, the 3D scales
-// and rotations at 2016.
-constexpr int kScale2dOffset = 1904;
-constexpr int kRotation2dOffset = 1920;
-constexpr int kScale3dOffset = 2016;
-constexpr int kRotation3dOffset = 2056;  // the rotation about z
-
 }  // namespace
 
 void bar_msg(const char* text) { send(kPaneMessage, text ? text : ""); }
@@ -112,18 +99,25 @@ void bar_separation() {
 void status_space() { send(kPaneSpace, cur_krd && cur_krd->paper_space ? "P" : "D"); }
 
 namespace {
-// A double of the settings after its label: the 2D or the 3D value by the mode.
-void send_placement(int pane, int label, const char* format, int offset_2d, int offset_3d) {
+// A value after its label.
+void send_placement(int pane, int label, const char* format, double value) {
     char text[64];
-    char value[32];
-    std::snprintf(value, sizeof value, format, settings_double(shown_settings(), app->mode_3d ? offset_3d : offset_2d));
-    std::snprintf(text, sizeof text, "%s%s", get_string(label), value);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, format, value);
+    std::snprintf(text, sizeof text, "%s%s", get_string(label), shown);
     send(pane, text);
 }
 }  // namespace
 
-void bar_scale() { send_placement(kPaneScale, 3643, "%.3f", kScale2dOffset, kScale3dOffset); }
-void status_rotation() { send_placement(kPaneRotation, 3642, "%.1f", kRotation2dOffset, kRotation3dOffset); }
+// The symbol placement of the mode: the x scale and the rotation (3D: about z).
+void bar_scale() {
+    const settings_record* s = shown_settings();
+    send_placement(kPaneScale, 3643, "%.3f", app->mode_3d ? s->symbol_scale_3d[0] : s->symbol_scale_2d[0]);
+}
+void status_rotation() {
+    const settings_record* s = shown_settings();
+    send_placement(kPaneRotation, 3642, "%.1f", app->mode_3d ? s->symbol_rotation_3d[2] : s->symbol_rotation_2d);
+}
 
 void status_linestyle() {
     const settings_record* s = shown_settings();

@@ -204,9 +204,11 @@ int32_t layer_file_read(const char* path) {
     bool ok;
     if (version == kCurrentVersion) {
         ok = read_current(d, f);
-    } else if ((version >= 0 && version <= 400) || (version >= 500 && version <= 700)) {
+    } else if ((version > 0 && version <= 400) || (version >= 500 && version <= 700)) {
         ok = read_old(d, version, f);
     } else {
+        // Version 0 included: no writer gave it; a file whose version word was lost
+        // would otherwise be read as the oldest layout and empty every name.
         error_box(get_string(3191));
         return -99;
     }

@@ -11,12 +11,8 @@
 
 int32_t dim_symbol_master_load(const char* name) {
     if (name == nullptr || name[0] == '\0') return kNoMasterId;
-    const int active =
-        cur_settings != nullptr && cur_settings->symbol_folder >= 0 && cur_settings->symbol_folder < 16
-            ? cur_settings->symbol_folder
-            : 0;
     // The loader looks in the given folder first and then in every enabled symbol folder.
-    object_id id = sym_load_master(0, app->symbol_folders[active], name, 1, 0);
+    object_id id = sym_load_master(0, sym_active_folder(), name, 1, 0);
     if (id > 0) return id;
     // A drawing made with the default setup still gets its markers where no symbol folder
     // holds them: the program ships its own.

@@ -32,10 +32,6 @@ constexpr int kValueEdit = 108;
 constexpr int kClearButton = 109;
 constexpr int kNextButton = 111;
 
-const char* active_folder() {
-    const settings_record* s = cur_settings != nullptr ? cur_settings : &settings_template;
-    return app->symbol_folders[s->symbol_folder >= 0 && s->symbol_folder < 16 ? s->symbol_folder : 0];
-}
 
 // Splits a path into folder and file name; a name without a folder lies in the active
 // symbol folder.
@@ -43,7 +39,7 @@ void split_path(const char* path, char* folder, char* name) {
     const char* slash = std::strrchr(path, '\\');
     if (const char* s = std::strrchr(path, '/'); s && (!slash || s > slash)) slash = s;
     if (slash == nullptr) {
-        std::snprintf(folder, kPathSize, "%s", active_folder());
+        std::snprintf(folder, kPathSize, "%s", sym_active_folder());
         std::snprintf(name, kPathSize, "%s", path);
     } else {
         std::snprintf(folder, kPathSize, "%.*s", static_cast<int>(slash - path), path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "symbols/symbol_interface.h"
+#include "api/api_settings.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
@@ -38,7 +39,7 @@ constexpr int kSymbolFolders = 16;
 constexpr int kFields2[2] = {136, 137};
 constexpr int kFields3[6] = {136, 138, 140, 137, 139, 141};
 
-sym_placement g_place{{1, 1, 1}, {0, 0, 0}, 0};
+sym_placement g_place{0};
 
 struct choose_state {
     int dims = 2;
@@ -47,11 +48,6 @@ struct choose_state {
 };
 choose_state g_choose;
 char g_last_folder[2][kPathSize];
-
-int active_folder() {
-    const settings_record* s = cur_settings != nullptr ? cur_settings : &settings_template;
-    return s->symbol_folder >= 0 && s->symbol_folder < kSymbolFolders ? s->symbol_folder : 0;
-}
 
 struct field_rule {
     int label;
@@ -109,12 +105,14 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
             SendMessage(GetParent(dialog), CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(get_string(2133)));
             for (int i = 0; i < kSymbolFolders; ++i)
                 SendDlgItemMessage(dialog, kFolderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(app->symbol_folders[i]));
-            SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(active_folder()), 0);
-            const double shown[6] = {g_place.scale[0], g_place.scale[1], g_place.scale[2],
-                                     g_place.rotation[0], g_place.rotation[1], g_place.rotation[2]};
+            SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(sym_active_folder_index()), 0);
+            KRO_SYM_INFO place{};
+            KroGetSymInfo(&place);
+            const double shown[6] = {place.scale_3d_x, place.scale_3d_y, place.scale_3d_z,
+                                     place.rot_3d_x,   place.rot_3d_y,   place.rot_3d_z};
             for (int i = 0; i < nfields; ++i) {
                 char text[32];
-                const double v = dims == 2 ? (i == 0 ? g_place.scale[0] : g_place.rotation[2]) : shown[i];
+                const double v = dims == 2 ? (i == 0 ? place.scale_2d_x : place.rot_2d) : shown[i];
                 std::snprintf(text, sizeof text, "%.4f", v);
                 SetDlgItemText(dialog, fields[i], text);
             }
@@ -134,7 +132,7 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
         case WM_COMMAND:
             if (LOWORD(wparam) == kFolderCombo && HIWORD(wparam) == CBN_SELCHANGE) {
                 const LRESULT sel = SendDlgItemMessage(dialog, kFolderCombo, CB_GETCURSEL, 0, 0);
-                if (sel >= 0 && sel < kSymbolFolders && sel != active_folder()) {
+                if (sel >= 0 && sel < kSymbolFolders && sel != sym_active_folder_index()) {
                     if (cur_settings != nullptr) cur_settings->symbol_folder = static_cast<int16_t>(sel);
                     g_choose.folder_changed = true;
                     PostMessage(GetParent(dialog), WM_COMMAND, IDCANCEL, 0);
@@ -196,15 +194,21 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
                 SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
                 return TRUE;
             }
+            // The values are the drawing's settings, kept with it and shown on the status bar.
+            KRO_SYM_INFO place{};
+            KroGetSymInfo(&place);
             if (dims == 2) {
-                g_place.scale[0] = g_place.scale[1] = values[0];
-                g_place.rotation[2] = values[1];
+                place.scale_2d_x = place.scale_2d_y = values[0];
+                place.rot_2d = values[1];
             } else {
-                for (int i = 0; i < 3; ++i) {
-                    g_place.scale[i] = values[i];
-                    g_place.rotation[i] = values[3 + i];
-                }
+                place.scale_3d_x = values[0];
+                place.scale_3d_y = values[1];
+                place.scale_3d_z = values[2];
+                place.rot_3d_x = values[3];
+                place.rot_3d_y = values[4];
+                place.rot_3d_z = values[5];
             }
+            KroSetSymInfo(static_cast<int16_t>(dims == 2 ? KRO_2D_MODE : KRO_3D_MODE), &place);
             g_place.return_to_chooser = IsDlgButtonChecked(dialog, kReturnBox) == BST_CHECKED ? 1 : 0;
             if (cur_settings != nullptr)
                 cur_settings->symbol_browser = IsDlgButtonChecked(dialog, kNewFlagBox) == BST_CHECKED ? 1 : 0;
@@ -219,7 +223,7 @@ extern "C" UINT_PTR CALLBACK symboldlg(HWND dialog, UINT message, WPARAM wparam,
 int sym_choose_file(char* folder, char* name, int dims) {
     const int mode = dims == 3 ? 1 : 0;
     if (g_last_folder[mode][0] == '\0')
-        std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[active_folder()]);
+        std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[sym_active_folder_index()]);
     std::string filter, filter_text, def_ext;
     sym_dialog_filter(dims, &filter, &filter_text, &def_ext);
     const std::string title = get_string(1236);
@@ -258,7 +262,7 @@ int sym_choose_file(char* folder, char* name, int dims) {
             return 1;
         }
         if (g_choose.folder_changed) {
-            std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[active_folder()]);
+            std::snprintf(g_last_folder[mode], kPathSize, "%s", app->symbol_folders[sym_active_folder_index()]);
             continue;
         }
         if (g_choose.found[0] != '\0') {

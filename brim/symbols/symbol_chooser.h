@@ -4,11 +4,9 @@
 
 #include "win32.h"
 
-// The values the chooser takes for the next placement: x, y, z scales and rotations
-// (2D: scale[0] for both scales, rotation[2] the angle), and the return-to-chooser switch.
+// The chooser's return-to-chooser switch. The scales and rotations it takes are the
+// drawing's settings (KroGetSymInfo).
 struct sym_placement {
-    double scale[3];
-    double rotation[3];
     int16_t return_to_chooser;
 };
 sym_placement* sym_placement_values();

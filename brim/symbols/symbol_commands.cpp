@@ -172,10 +172,8 @@ int sym_export_master(object_id master, object_id instance, std::vector<object_i
     if (obj_get(master, &m) != 0 || !master_of(m, &v)) return 0;
     const int dims = m->page_kind == PAGE_SYMBOLS_3D ? 3 : 2;
     if (instance != 0) KroEditDraw(instance, KRO_HIGHLIGHT);
-    const settings_record* s = cur_settings;
     char folder[kPathSize];
-    std::snprintf(folder, sizeof folder, "%s",
-                  app->symbol_folders[s != nullptr && s->symbol_folder >= 0 && s->symbol_folder < 16 ? s->symbol_folder : 0]);
+    std::snprintf(folder, sizeof folder, "%s", sym_active_folder());
     char name[kSymNameMax + 1];
     std::snprintf(name, sizeof name, "%s", v.name != nullptr && v.name[0] ? v.name : "NONAME");
     const int16_t chosen = sym_save_dialog(folder, name, dims);

@@ -31,10 +31,6 @@ save_state g_save;
 // The last folder and name chosen, per mode (2D, 3D).
 char g_last_folder[2][kPathSize];
 
-int active_folder() {
-    const settings_record* s = cur_settings != nullptr ? cur_settings : &settings_template;
-    return s->symbol_folder >= 0 && s->symbol_folder < kSymbolFolders ? s->symbol_folder : 0;
-}
 
 const char* extension_of(int dims) { return dims == 3 ? "S3D" : "SYM"; }
 
@@ -78,13 +74,13 @@ extern "C" UINT_PTR CALLBACK savesymdlg(HWND dialog, UINT message, WPARAM wparam
         case WM_INITDIALOG: {
             for (int i = 0; i < kSymbolFolders; ++i)
                 SendDlgItemMessage(dialog, kFolderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(app->symbol_folders[i]));
-            SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(active_folder()), 0);
+            SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(sym_active_folder_index()), 0);
             return TRUE;
         }
         case WM_COMMAND:
             if (LOWORD(wparam) == kFolderCombo && HIWORD(wparam) == CBN_SELCHANGE) {
                 const LRESULT sel = SendDlgItemMessage(dialog, kFolderCombo, CB_GETCURSEL, 0, 0);
-                if (sel >= 0 && sel < kSymbolFolders && sel != active_folder()) {
+                if (sel >= 0 && sel < kSymbolFolders && sel != sym_active_folder_index()) {
                     // The dialog is opened again in the folder chosen, now the active one.
                     if (cur_settings != nullptr) cur_settings->symbol_folder = static_cast<int16_t>(sel);
                     g_save.folder_changed = true;
@@ -120,7 +116,7 @@ int16_t sym_save_dialog(char* folder, char* name, int dims) {
     char start[kPathSize];
     if (folder != nullptr && folder[0] != '\0') std::snprintf(start, sizeof start, "%s", folder);
     else if (g_last_folder[mode][0] != '\0') std::snprintf(start, sizeof start, "%s", g_last_folder[mode]);
-    else std::snprintf(start, sizeof start, "%s", app->symbol_folders[active_folder()]);
+    else std::snprintf(start, sizeof start, "%s", app->symbol_folders[sym_active_folder_index()]);
     std::string filter, filter_text, def_ext;
     sym_dialog_filter(dims, &filter, &filter_text, &def_ext);
     g_save = save_state{};
@@ -147,7 +143,7 @@ int16_t sym_save_dialog(char* folder, char* name, int dims) {
         g_save.name[0] = '\0';
         if (!GetSaveFileName(&ofn)) {
             if (!g_save.folder_changed) return -98;
-            std::snprintf(start, sizeof start, "%s", app->symbol_folders[active_folder()]);
+            std::snprintf(start, sizeof start, "%s", app->symbol_folders[sym_active_folder_index()]);
             continue;
         }
         const char* slash = std::strrchr(path, '\\');

@@ -47,6 +47,11 @@ struct symlib_file {
     bool current_layout() const { return smallest_unit > 0; }
 };
 
+// The active symbol folder of the current drawing's settings (the template's while no
+// drawing is open): its number 0-15, and its path.
+int sym_active_folder_index();
+const char* sym_active_folder();
+
 // Reads folder + "\" + name (or the name from the first enabled symbol folder that
 // holds it) and checks its header. 0, or -99 with the text to show in
 // symlib_last_message() (empty when the file could not be opened). `dims` is 2 or 3: the file must match.

@@ -533,3 +533,10 @@ int sym_find_master(int page_kind, int mode, const char* name, object_header** r
 int sym3_find_master(int page_kind, int mode, const char* name, object_header** record) {
     return sym_find_master(page_kind, mode, name, record);
 }
+
+int sym_active_folder_index() {
+    const settings_record* s = cur_settings != nullptr ? cur_settings : &settings_template;
+    return s->symbol_folder >= 0 && s->symbol_folder < 16 ? s->symbol_folder : 0;
+}
+
+const char* sym_active_folder() { return app->symbol_folders[sym_active_folder_index()]; }

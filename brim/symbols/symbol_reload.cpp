@@ -33,11 +33,6 @@ struct reload_pass {
     std::set<std::string> failed;
 };
 
-const char* active_folder() {
-    const settings_record* s = cur_settings;
-    return app->symbol_folders[s != nullptr && s->symbol_folder >= 0 && s->symbol_folder < 16 ? s->symbol_folder : 0];
-}
-
 // Points the instance at `master` (-990 for none) and, for a master, recomputes its extents.
 void link_instance(object_id id, object_id master, const sym_dims& d) {
     object_header* r = nullptr;
@@ -64,8 +59,8 @@ bool relink_symbol(reload_pass* pass, object_id id) {
     char name[kSymNameMax + 1];
     object_id master = kNoMasterId;
     if (sym_plain_name(sym_instance_name(r), d.extension, name) && pass->failed.count(name) == 0) {
-        master = d.dims == 2 ? sym_load_master(0, active_folder(), name, 1, 1)
-                             : sym3_load_master(0, active_folder(), name, 1, 1);
+        master = d.dims == 2 ? sym_load_master(0, sym_active_folder(), name, 1, 1)
+                             : sym3_load_master(0, sym_active_folder(), name, 1, 1);
         if (master == kNoMasterId) pass->failed.insert(name);
     }
     link_instance(id, master, d);

@@ -41,6 +41,7 @@ void switch_2d_3d_mode(int mode) {
         menu_switch_2d3d(app->mode_3d);
         CTbrChangeToolbar();
         mode_switched.send();
+        status_coords(" ");  // the other mode's reading would be taken for this one's
     }
     status_refresh_all();
     if (cur_krd == nullptr || cur_krv == nullptr) return;

@@ -138,7 +138,9 @@ int zrd_convert_v600(const uint8_t* head510, uint8_t* out) {
 }
 
 int zrd_convert_settings(const uint8_t* old_settings) {
-    return settings_section0_read(cur_settings, old_settings, kSavedSettings) == 0 ? 0 : -99;
+    if (settings_section0_read(cur_settings, old_settings, kSavedSettings) != 0) return -99;
+    settings_symbol_place_check(cur_settings);
+    return 0;
 }
 
 int zrd_convert_references(const uint8_t* old_settings, const char* rfw_path) {

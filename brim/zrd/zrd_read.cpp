@@ -104,6 +104,7 @@ bool read_settings(const source& in, const section& s) {
     if (!bytes.empty() && settings_section0_read(copy.get(), bytes.data(), bytes.size()) != 0) return false;
     if (copy->highest_page < 0 || copy->highest_page >= kMaxPages) return false;
     if (copy->ref_count < 0) return false;  // the id counter is checked against the pages
+    settings_symbol_place_check(copy.get());
     *cur_settings = *copy;
     return true;
 }

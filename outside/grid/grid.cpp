@@ -494,7 +494,12 @@ int GridWnd::script_request(void* request) {
 LRESULT GridWnd::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case kr::kScriptCellMessage: return script_request(reinterpret_cast<void*>(lparam));
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_GETDLGCODE: {
+            // Esc while a cell is typed in drops the typing; only then does it stay here.
+            const auto* m = reinterpret_cast<const MSG*>(lparam);
+            const bool escape = m != nullptr && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE;
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | (escape && editing_ ? DLGC_WANTMESSAGE : 0);
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd_, &ps);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "kr/dock.h"
 #include "toolbar.h"
@@ -286,24 +287,42 @@ void Control::place_dock(Dock dock, int width, std::vector<Row>& rows, std::vect
         const int h = row_height(b.kind);
         rows.push_back(Row{bi, RECT{0, y, width, y + h}});
         if (b.kind == Kind::StatusBar) {
-            // Panes share the width in proportion to their widths; separators are gaps.
+            // Panes share the width in proportion to their widths, separators are gaps;
+            // but no pane is narrower than what it shows (its text, its swatch): the room
+            // a pane needs beyond its share is taken from the panes with room to spare,
+            // the first (the prompt) first.
             int units = 0, gaps = 0;
             for (const Tool& t : b.tools) {
                 if (t.style == kSeparator) gaps += 4;
                 else units += std::max(1, t.values.count(15) ? t.values.at(15) : 4);
             }
             const int free = std::max(0, width - 4 - gaps);
-            int gap = 0, used = 0;
-            auto edge = [&](int u) { return 2 + gap + (units ? static_cast<int>(static_cast<long long>(free) * u / units) : 0); };
+            std::vector<int> widths, needs;
+            int used = 0, total = 0;
+            for (const Tool& t : b.tools) {
+                if (t.style == kSeparator) continue;
+                const int before = units ? static_cast<int>(static_cast<long long>(free) * used / units) : 0;
+                used += std::max(1, t.values.count(15) ? t.values.at(15) : 4);
+                const int after = units ? static_cast<int>(static_cast<long long>(free) * used / units) : 0;
+                const int need = (t.picture.empty() ? text_width(t.caption) : t.picture.width) + 10;
+                widths.push_back(std::max(after - before, need));
+                needs.push_back(need);
+                total += widths.back();
+            }
+            for (size_t k = 0; k < widths.size() && total > free; ++k) {
+                const int take = std::min(widths[k] - needs[k], total - free);
+                if (take > 0) widths[k] -= take, total -= take;
+            }
+            int x = 2;
+            size_t k = 0;
             for (size_t i = 0; i < b.tools.size(); ++i) {
                 const Tool& t = b.tools[i];
                 if (t.style == kSeparator) {
-                    gap += 4;
+                    x += 4;
                     continue;
                 }
-                const int left = edge(used);
-                used += std::max(1, t.values.count(15) ? t.values.at(15) : 4);
-                placed.push_back(Placed{bi, static_cast<int>(i), RECT{left, y + 3, edge(used) - 2, y + h - 1}});
+                placed.push_back(Placed{bi, static_cast<int>(i), RECT{x, y + 3, x + widths[k] - 2, y + h - 1}});
+                x += widths[k++];
             }
         } else {
             int x = b.kind == Kind::MenuBar ? 2 : 6;

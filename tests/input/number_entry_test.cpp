@@ -65,6 +65,8 @@ TEST_F(NumberEntryTest, ParseReadsEveryForm) {
     } cases[] = {
         {1, 1, "3'4 1/2", 41472},  {1, 1, "-1-1/2\"", -1536}, {2, 1, "12 1/2", 12800}, {2, 2, "12.5", 12800},
         {3, 2, "1.5'", 1536},      {7, 2, "3", 3072},          {1, 2, "1'0.5", 12800},  {2, 1, "abc", 0},
+        // Decimals in the fractional form are read whole, not cut at the point.
+        {1, 1, "2.5", 2560},       {1, 1, "1'2.5\"", 14848},   {1, 1, "0.5'", 6144},     {2, 1, "-0.25", -256},
     };
     for (const Case& c : cases) {
         cur_settings->unit_type = c.type;

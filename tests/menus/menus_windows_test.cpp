@@ -7,6 +7,7 @@
 
 #include "../settings/settings_fixture.h"
 #include "core/dialog_centre.h"
+#include "input/nested.h"
 #include "shell/menus.h"
 #include "shell/status_bar.h"
 #include "shell/status_popups.h"
@@ -143,6 +144,25 @@ TEST_F(MenuWindows, HelpCommands) {
     EXPECT_EQ(log[calls + 1].data, 961u);
     EXPECT_EQ(log[calls + 2].command, static_cast<UINT>(HELP_HELPONHELP));
     EXPECT_EQ(log[calls + 3].file, help_zml_path());
+}
+
+// The Help menu's choices reach the help commands the way a menu choice travels: as a
+// nested command.
+TEST_F(MenuWindows, HelpMenuChoicesReachTheHelp) {
+    ASSERT_NE(open_new_drawing(), nullptr);
+    help_paths_init(nullptr);
+    struct row {
+        int16_t id;
+        UINT command;
+    };
+    const row rows[] = {{960, HELP_FINDER}, {961, HELP_CONTEXT}, {966, HELP_HELPONHELP}, {968, HELP_FINDER}};
+    for (const row& r : rows) {
+        const size_t calls = kr::winhelp_log().size();
+        nested_command(r.id);
+        ASSERT_EQ(kr::winhelp_log().size(), calls + 1) << r.id;
+        EXPECT_EQ(kr::winhelp_log().back().command, r.command) << r.id;
+    }
+    EXPECT_EQ(kr::winhelp_log().back().file, help_zml_path());
 }
 
 TEST_F(MenuWindows, AboutBox) {

@@ -348,6 +348,31 @@ TEST_F(QuillanTest, StatusMacroAndSelectionBars) {
     EXPECT_TRUE(band("SELECTION").visible);
 }
 
+// Every status pane holds what it shows: the colour swatch stays inside its pane, off the
+// coordinate mode beside it, and no pane runs into the next one.
+TEST_F(QuillanTest, StatusPanesHoldWhatTheyShow) {
+    write("k.ini", std::string("[System]\n") + kTestBars);
+    ASSERT_EQ(CTbrToolbarDisplay(101), 1);
+    CTbrUpdateStatusBar(9908, "Scl:1000.000");
+    CTbrUpdateStatusBar(9914, "ABS");
+    CTbrUpdateStatusColor(3, 0x00FF00);
+    const tbar::Band& status = band("STATUS BAR");
+    const tbar::Tool& swatch = status.tools[15];
+    ASSERT_FALSE(swatch.picture.empty());
+    std::vector<RECT> rects;
+    for (int i = 0; i < static_cast<int>(status.tools.size()); ++i) {
+        if (status.tools[static_cast<size_t>(i)].style == tbar::kSeparator) continue;
+        rects.push_back(control().tool_rect(tbr.status_band, i));
+    }
+    ASSERT_EQ(rects.size(), 16u);
+    for (size_t i = 1; i < rects.size(); ++i) EXPECT_LE(rects[i - 1].right, rects[i].left) << "pane " << i;
+    const RECT colour = control().tool_rect(tbr.status_band, 15);
+    EXPECT_GE(colour.right - colour.left, swatch.picture.width + 2);
+    // The longest scale text fits its pane as well as "Prompt" text does in the first.
+    const RECT scale = control().tool_rect(tbr.status_band, 8);
+    EXPECT_GE(scale.right - scale.left, 12 * 5);
+}
+
 TEST_F(QuillanTest, LayoutSavedAndLoaded) {
     ASSERT_EQ(CTbrToolbarDisplay(101), 1);
     CTbrUpdateStatusBar(9907, "kept");

@@ -130,7 +130,7 @@ TEST_F(LayerFileTest, SavedTablesReadBackWhole) {
 }
 
 TEST_F(LayerFileTest, EveryOlderLayoutIsRead) {
-    for (int version : {0, 250, 299, 300, 350, 400, 500, 600, 700}) {
+    for (int version : {1, 250, 299, 300, 350, 400, 500, 600, 700}) {
         SCOPED_TRACE(version);
         krd* d = cur_krd;
         for (int n = 0; n < d->layer_count; ++n) d->layers[n] = layer_entry{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -209,6 +209,10 @@ TEST_F(LayerFileTest, BadFilesAreRefused) {
         {"version 1000", old_file(1000, 255), 3191, 0},
         {"version 2001", current_file(2, 17).replace(0, 2, "\xD1\x07"), 3191, 0},
         {"a negative version", old_file(-1, 255), 3191, 0},
+        // A current file whose version word was zeroed: not read as the oldest layout,
+        // which would empty every name.
+        {"a version word of 0", current_file(255, 17).replace(0, 4, std::string(4, '\0')), 3191, 0},
+        {"version 0", old_file(0, 255), 3191, 0},
         {"only a part of a version", "\xD0\x07", 3190, 0},
         {"version 250 cut after ten layers", old_file(250, 10), 3190, 10},
         {"version 600 cut in a name", old_file(600, 20).substr(0, old_file(600, 20).size() - 1), 3190, 20},
