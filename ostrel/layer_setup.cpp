@@ -27,7 +27,6 @@ struct layer_grid_row {
 };
 
 constexpr int kGridId = 1001, kSaveId = 1007, kOpenId = 1008;
-constexpr int16_t kStringtoDbuOk = -998;  // KRO_OK of the length reader
 
 // top - base held in 32 bits: a difference beyond them is cut to the nearest end.
 int32_t span(int64_t base, int64_t top) {
