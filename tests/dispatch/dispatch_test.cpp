@@ -74,7 +74,7 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         {1, 1081, -99, true, false},   // a 2D command in 3D
         {1, 1799, -99, true, false},
         {0, 2799, -99, true, false},
-        {0, 1017, 0, false, true},     // IDM_DRAW_TEXT
+        {0, 1071, 0, false, true},     // IDM_DRAW_DIMENSION_ANGULAR
         {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
         {1, 1801, 0, false, false},
         {1, 2061, 0, false, true},     // placing 3D symbols
@@ -114,7 +114,7 @@ TEST_F(Dispatch, ACommandOfAMissingLibrarySaysItCannotBeLoaded) {
 
 TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
     events();
-    EXPECT_EQ(run(1017), 0);
+    EXPECT_EQ(run(1071), 0);
     std::vector<std::string> lines = events();
     // The panes are refreshed, the name shown, the handler answers, the name goes.
     auto at = [&](const std::string& line) {
@@ -122,7 +122,7 @@ TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
             if (lines[i] == line) return static_cast<int>(i);
         return -1;
     };
-    const int name = at("status 9907 \"Draw Text\"");
+    const int name = at("status 9907 \"Dimension\"");
     const int answer_line = at(std::string("status 9901 \"") + kNotAvailable + "\"");
     ASSERT_GE(name, 0);
     EXPECT_GT(at("status 9916 \"  0:                \""), -1);
@@ -148,17 +148,17 @@ TEST_F(Dispatch, Flags) {
     EXPECT_EQ(cur_krd->selection->count, 1);
 
     // C: the selection is emptied before a drawing command.
-    EXPECT_EQ(run(1017), 0);
+    EXPECT_EQ(run(1071), 0);
     EXPECT_EQ(cur_krd->selection->count, 0);
 
     // P: while recorded dialog input plays back a drawing command does not run, and
     // its name stays in pane 9907.
     app->playback_active = 1;
     events();
-    EXPECT_EQ(run(1017), 0);
+    EXPECT_EQ(run(1071), 0);
     const std::vector<std::string> lines = events();
     EXPECT_FALSE(has(lines, std::string("status 9901 \"") + kNotAvailable + "\""));
-    EXPECT_EQ(kr::transcript_pane_text(9907), "Draw Text");
+    EXPECT_EQ(kr::transcript_pane_text(9907), "Dimension");
     // A command without P runs (File Save of a new drawing asks for a name first).
     EXPECT_EQ(run(1801), 0);
     EXPECT_TRUE(has(events(), "status 9907 \"File Save\""));

@@ -249,9 +249,10 @@ TEST_F(Status, PaneClicks) {
     EXPECT_EQ(KroProcessStatusMacroCommand(9907), KRO_OK);
     EXPECT_EQ(hooked, 9907);
     cur_krd->status_hook = nullptr;
-    // Without one, the setup dialog of the command (not built yet).
+    // Without one, the setup dialog of the command (its template is not loaded here, so
+    // nothing shows, and nothing says the command is missing).
     EXPECT_EQ(KroProcessStatusMacroCommand(9907), KRO_OK);
-    EXPECT_EQ(pane(9901), "This function is not available yet.");
+    EXPECT_NE(pane(9901), "This function is not available yet.");
 }
 
 TEST_F(Status, PopupPlans) {

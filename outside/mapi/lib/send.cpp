@@ -11,6 +11,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "kr/clock.h"
 #include "kr/files.h"
 #include "kr/folders.h"
 #include "mapi/mapi.h"
@@ -91,7 +92,7 @@ void remove_folder(const std::string& folder) {
 void forget_old_copies(const std::string& spool) {
     DIR* d = opendir(spool.c_str());
     if (d == nullptr) return;
-    const time_t now = time(nullptr);
+    const time_t now = static_cast<time_t>(kr::clock_unix_seconds());
     while (dirent* e = readdir(d)) {
         const std::string n = e->d_name;
         if (n.compare(0, 5, "sent-") != 0) continue;
@@ -110,7 +111,7 @@ uint32_t to_outbox(HWND parent, const std::string& outbox, const std::vector<map
         return MAPI_E_ATTACHMENT_NOT_FOUND;
     }
     char stamp[32];
-    const time_t now = time(nullptr);
+    const time_t now = static_cast<time_t>(kr::clock_unix_seconds());
     struct tm t;
     gmtime_r(&now, &t);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
