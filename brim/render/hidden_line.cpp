@@ -51,9 +51,9 @@ struct box_grid {
         double ly = s.comps[0].head.min[2], hy = s.comps[0].head.max[2];
         double total = 0;
         for (const hl_component& c : s.comps) {
-            lx = std::min(lx, c.head.min[1]), hx = std::max(hx, c.head.max[1]);
-            ly = std::min(ly, c.head.min[2]), hy = std::max(hy, c.head.max[2]);
-            total += std::max(c.head.max[1] - c.head.min[1], c.head.max[2] - c.head.min[2]);
+            lx = std::min(lx, double(c.head.min[1])), hx = std::max(hx, double(c.head.max[1]));
+            ly = std::min(ly, double(c.head.min[2])), hy = std::max(hy, double(c.head.max[2]));
+            total += std::max(double(c.head.max[1] - c.head.min[1]), double(c.head.max[2] - c.head.min[2]));
         }
         // Cells about the size of a typical component, at most some 4 per component.
         const double span = std::max({hx - lx, hy - ly, 1.0});
@@ -112,7 +112,7 @@ struct pass_state {
 bool piece_against(const hl_piece& p, const hl_component& w, pass_state& st, std::vector<hl_piece>& out) {
     const comp_head& wh = w.head;
     const double p_min_d = std::min(p.d1, p.d2);
-    if (p_min_d > wh.max[0] || std::max(p.x1, p.x2) < wh.min[1] || std::min(p.x1, p.x2) > wh.max[1] ||
+    if (p_min_d > wh.max[0] || std::max(p.x1, p.x2) < double(wh.min[1]) || std::min(p.x1, p.x2) > double(wh.max[1]) ||
         std::max(p.y1, p.y2) < wh.min[2] || std::min(p.y1, p.y2) > wh.max[2]) {
         out.push_back(p);
         return true;
@@ -243,7 +243,7 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
     const size_t n = scene.comps.size();
     if (n == 0) return 0;
     double lo = scene.comps[0].head.min[0], hi = scene.comps[0].head.max[0];
-    for (const hl_component& c : scene.comps) lo = std::min(lo, c.head.min[0]), hi = std::max(hi, c.head.max[0]);
+    for (const hl_component& c : scene.comps) lo = std::min(lo, double(c.head.min[0])), hi = std::max(hi, double(c.head.max[0]));
     const double e = 0.00001 * (hi - lo);
     const double s = scene.head.scale != 0 ? scene.head.scale : 1.0;
     pass_state st;

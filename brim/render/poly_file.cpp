@@ -39,8 +39,8 @@ void put_polygon_extents(polygon& p) {
         double lo = (*arrays[k])[0], hi = lo;
         for (int i = 1; i < n; ++i) lo = std::min(lo, (*arrays[k])[i]), hi = std::max(hi, (*arrays[k])[i]);
         p.rec.min[k] = lo, p.rec.max[k] = hi;
-        g_pass.min[k] = std::min(g_pass.min[k], lo);
-        g_pass.max[k] = std::max(g_pass.max[k], hi);
+        g_pass.min[k] = std::min(double(g_pass.min[k]), lo);
+        g_pass.max[k] = std::max(double(g_pass.max[k]), hi);
     }
 }
 

@@ -14,8 +14,9 @@ void poly_rec_put(const poly_rec& r, uint8_t out[kPolyRecBytes]) {
     le_out o{out};
     o.i16(r.layer), o.i16(r.style), o.i16(r.colour);
     o.bytes(r.spare, 6);
-    for (double v : r.min) o.f64(v);
-    for (double v : r.max) o.f64(v);
+    // The record is packed: its fields are read one by one, never bound by reference.
+    for (int k = 0; k < 3; ++k) o.f64(r.min[k]);
+    for (int k = 0; k < 3; ++k) o.f64(r.max[k]);
     o.i16(r.kind), o.i16(r.face_type), o.i16(r.count);
     o.bytes(r.spare2, 2);
 }
@@ -23,8 +24,8 @@ void poly_rec_get(const uint8_t in[kPolyRecBytes], poly_rec& r) {
     le_in i{in};
     r.layer = i.i16(), r.style = i.i16(), r.colour = i.i16();
     i.bytes(r.spare, 6);
-    for (double& v : r.min) v = i.f64();
-    for (double& v : r.max) v = i.f64();
+    for (int k = 0; k < 3; ++k) r.min[k] = i.f64();
+    for (int k = 0; k < 3; ++k) r.max[k] = i.f64();
     r.kind = i.i16(), r.face_type = i.i16(), r.count = i.i16();
     i.bytes(r.spare2, 2);
 }

@@ -413,13 +413,23 @@ bool fraction_denominator(const char* text, long* value) {
 }
 
 void dim_setup_rescale(dim_setup_record* d, double ratio) {
-    for (int32_t* length : {&d->extens_offset, &d->extens_extens, &d->extens_length, &d->stagger_dist,
-                            &d->extern_length, &d->text_size, &d->leader_length, &d->mark_size, &d->text_offset,
-                            &d->length_fix_ext}) {
-        const double v = std::trunc(*length * ratio);
-        *length = static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-    }
-    d->marker_scale *= ratio;
+    // The setup record is packed: each field is read and written by name, never through a
+    // pointer to it.
+    auto scaled = [ratio](int32_t length) {
+        const double v = std::trunc(length * ratio);
+        return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    };
+    d->extens_offset = scaled(d->extens_offset);
+    d->extens_extens = scaled(d->extens_extens);
+    d->extens_length = scaled(d->extens_length);
+    d->stagger_dist = scaled(d->stagger_dist);
+    d->extern_length = scaled(d->extern_length);
+    d->text_size = scaled(d->text_size);
+    d->leader_length = scaled(d->leader_length);
+    d->mark_size = scaled(d->mark_size);
+    d->text_offset = scaled(d->text_offset);
+    d->length_fix_ext = scaled(d->length_fix_ext);
+    d->marker_scale = d->marker_scale * ratio;
 }
 
 extern "C" INT_PTR CALLBACK i_drawdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

@@ -50,9 +50,10 @@ protected:
         p.rec.face_type = face_type;
         p.rec.colour = 1;
         for (int k = 0; k < 3; ++k) {
-            p.rec.min[k] = 1e300, p.rec.max[k] = -1e300;
+            double lo = 1e300, hi = -1e300;  // the record is packed: no reference to its fields
             const std::vector<double>& a = k == 0 ? p.x : k == 1 ? p.y : p.d;
-            for (double v : a) p.rec.min[k] = std::min(p.rec.min[k], v), p.rec.max[k] = std::max(p.rec.max[k], v);
+            for (double v : a) lo = std::min(lo, v), hi = std::max(hi, v);
+            p.rec.min[k] = lo, p.rec.max[k] = hi;
         }
         return p;
     }
@@ -60,7 +61,7 @@ protected:
     hl_scene scene_of(const std::vector<polygon>& polys) {
         double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
         for (const polygon& p : polys)
-            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p.rec.min[k]), hi[k] = std::max(hi[k], p.rec.max[k]);
+            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], double(p.rec.min[k])), hi[k] = std::max(hi[k], double(p.rec.max[k]));
         const bool persp = cur_krv->projection == 0;
         tri_setup s;
         s.norm = depth_norm{lo[2], depth_scale(kFormHidden, persp, lo, hi), persp};

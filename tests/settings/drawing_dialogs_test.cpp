@@ -55,16 +55,16 @@ TEST(Units, RescaledSetupCutsTowardZero) {
     setup.marker_scale = 1.5;
     setup.tolerance = 50;  // not a length the scale changes
     dim_setup_rescale(&setup, 2.0);
-    EXPECT_EQ(setup.text_size, 200);
-    EXPECT_EQ(setup.extens_offset, -14);
-    EXPECT_EQ(setup.length_fix_ext, INT32_MAX);  // held at the largest length
-    EXPECT_DOUBLE_EQ(setup.marker_scale, 3.0);
-    EXPECT_EQ(setup.tolerance, 50);
+    EXPECT_EQ(+setup.text_size, 200);
+    EXPECT_EQ(+setup.extens_offset, -14);
+    EXPECT_EQ(+setup.length_fix_ext, INT32_MAX);  // held at the largest length
+    EXPECT_DOUBLE_EQ(+setup.marker_scale, 3.0);
+    EXPECT_EQ(+setup.tolerance, 50);
     dim_setup_rescale(&setup, 0.5);
-    EXPECT_EQ(setup.extens_offset, -7);
+    EXPECT_EQ(+setup.extens_offset, -7);
     dim_setup_rescale(&setup, 1.0 / 3.0);
-    EXPECT_EQ(setup.leader_length, 1);   // 3 * 2 * 0.5 / 3
-    EXPECT_EQ(setup.extens_offset, -2);  // -7 / 3 cut toward zero
+    EXPECT_EQ(+setup.leader_length, 1);   // 3 * 2 * 0.5 / 3
+    EXPECT_EQ(+setup.extens_offset, -2);  // -7 / 3 cut toward zero
 }
 
 TEST(Passwords, StoredFormsOfEveryLength) {

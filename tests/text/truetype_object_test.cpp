@@ -172,8 +172,9 @@ TEST_F(TrueTypeObject, ConversionMakesAStrokeTextPerRunAndRefusesOtherObjects) {
     EXPECT_STREQ(b.string, "Plan");
     EXPECT_EQ(b.layer, 6);
     EXPECT_EQ(b.color, 7);
-    EXPECT_GE(b.width_factor, 0.5);
-    EXPECT_LE(b.width_factor, 3.0);
+    const double width = b.width_factor;  // a packed record's field, read by value
+    EXPECT_GE(width, 0.5);
+    EXPECT_LE(width, 3.0);
     // The TrueType text stays; a stroke text is not one.
     int16_t kind = 0, layer = 0;
     EXPECT_EQ(KroObjType(id, &kind, &layer), KRO_OK);
