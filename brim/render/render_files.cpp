@@ -32,26 +32,26 @@ void poly_rec_get(const uint8_t in[kPolyRecBytes], poly_rec& r) {
 void tri_head_put(const tri_head& h, uint8_t out[kTriHeadBytes]) {
     le_out o{out};
     o.i32(h.count), o.f64(h.scale);
-    for (int32_t v : h.window) o.i32(v);
-    for (int32_t v : h.centre) o.i32(v);
+    for (size_t k = 0; k < sizeof h.window / sizeof h.window[0]; ++k) o.i32(h.window[k]);
+    for (size_t k = 0; k < sizeof h.centre / sizeof h.centre[0]; ++k) o.i32(h.centre[k]);
 }
 void tri_head_get(const uint8_t in[kTriHeadBytes], tri_head& h) {
     le_in i{in};
     h.count = i.i32(), h.scale = i.f64();
-    for (int32_t& v : h.window) v = i.i32();
-    for (int32_t& v : h.centre) v = i.i32();
+    for (size_t k = 0; k < sizeof h.window / sizeof h.window[0]; ++k) h.window[k] = i.i32();
+    for (size_t k = 0; k < sizeof h.centre / sizeof h.centre[0]; ++k) h.centre[k] = i.i32();
 }
 void comp_head_put(const comp_head& h, uint8_t out[kCompHeadBytes]) {
     le_out o{out};
     o.i16(h.layer), o.i16(h.style), o.i16(h.colour), o.i16(h.spare), o.i32(h.link);
-    for (double v : h.min) o.f64(v);
-    for (double v : h.max) o.f64(v);
+    for (size_t k = 0; k < sizeof h.min / sizeof h.min[0]; ++k) o.f64(h.min[k]);
+    for (size_t k = 0; k < sizeof h.max / sizeof h.max[0]; ++k) o.f64(h.max[k]);
 }
 void comp_head_get(const uint8_t in[kCompHeadBytes], comp_head& h) {
     le_in i{in};
     h.layer = i.i16(), h.style = i.i16(), h.colour = i.i16(), h.spare = i.i16(), h.link = i.i32();
-    for (double& v : h.min) v = i.f64();
-    for (double& v : h.max) v = i.f64();
+    for (size_t k = 0; k < sizeof h.min / sizeof h.min[0]; ++k) h.min[k] = i.f64();
+    for (size_t k = 0; k < sizeof h.max / sizeof h.max[0]; ++k) h.max[k] = i.f64();
 }
 void edge_put(const hl_edge& e, uint8_t out[kEdgeBytes]) {
     le_out o{out};
@@ -64,15 +64,15 @@ void edge_get(const uint8_t in[kEdgeBytes], hl_edge& e) {
 }
 void tri_put(const hl_tri& t, uint8_t out[kTriBytes]) {
     le_out o{out};
-    for (double v : t.d) o.f64(v);
-    for (double v : t.x) o.f64(v);
-    for (double v : t.y) o.f64(v);
+    for (size_t k = 0; k < sizeof t.d / sizeof t.d[0]; ++k) o.f64(t.d[k]);
+    for (size_t k = 0; k < sizeof t.x / sizeof t.x[0]; ++k) o.f64(t.x[k]);
+    for (size_t k = 0; k < sizeof t.y / sizeof t.y[0]; ++k) o.f64(t.y[k]);
 }
 void tri_get(const uint8_t in[kTriBytes], hl_tri& t) {
     le_in i{in};
-    for (double& v : t.d) v = i.f64();
-    for (double& v : t.x) v = i.f64();
-    for (double& v : t.y) v = i.f64();
+    for (size_t k = 0; k < sizeof t.d / sizeof t.d[0]; ++k) t.d[k] = i.f64();
+    for (size_t k = 0; k < sizeof t.x / sizeof t.x[0]; ++k) t.x[k] = i.f64();
+    for (size_t k = 0; k < sizeof t.y / sizeof t.y[0]; ++k) t.y[k] = i.f64();
 }
 void plane_put(const hl_plane& p, uint8_t out[kPlaneBytes]) {
     le_out o{out};
