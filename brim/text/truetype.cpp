@@ -127,6 +127,19 @@ struct DrawState {
     bool stroke = false;
 };
 
+// Steps the state past a line: the line's offset along the text for its alignment, and
+// (in `down`) the depth of its baseline below the first line's top.
+double line_start(DrawState& d, const ttext_line& line, double* down) {
+    d.down += line.ascent * d.world_per_pixel * d.scale_y;
+    const double line_world = line.width * d.world_per_pixel * d.scale_x;
+    double along = 0;
+    if (line.alignment == 1) along = d.width * d.scale_x - line_world;
+    if (line.alignment == 2) along = (d.width * d.scale_x - line_world) / 2;
+    *down = d.down;
+    d.down += line.descent * d.world_per_pixel * d.scale_y;
+    return along;
+}
+
 POINT world_point(const DrawState& d, double along, double down) {
     const double x = d.at[0] + along * d.c + down * d.s;
     const double y = d.at[1] + along * d.s - down * d.c;
@@ -138,13 +151,9 @@ POINT world_point(const DrawState& d, double along, double down) {
 // The targets of the current view: what the drawing layer's routing gives a primitive.
 int32_t draw_line(void* context, const ttext_line& line) {
     DrawState& d = *static_cast<DrawState*>(context);
-    d.down += line.ascent * d.world_per_pixel * d.scale_y;
-    const double line_world = line.width * d.world_per_pixel * d.scale_x;
-    double along = 0;
-    if (line.alignment == 1) along = d.width * d.scale_x - line_world;
-    if (line.alignment == 2) along = (d.width * d.scale_x - line_world) / 2;
-    const POINT start = world_point(d, along, d.down);
-    d.down += line.descent * d.world_per_pixel * d.scale_y;
+    double down = 0;
+    const double along = line_start(d, line, &down);
+    const POINT start = world_point(d, along, down);
     if (start.x < -31999 || start.x > 31999 || start.y < -31999 || start.y > 31999) return kRtfOk;
     HDC dcs[2];
     const int n = gdi_text_targets(dcs);
@@ -200,13 +209,8 @@ int32_t draw_line(void* context, const ttext_line& line) {
 // at the line's start, each advancing by its extent.
 int32_t draw_line_stroke(void* context, const ttext_line& line) {
     DrawState& d = *static_cast<DrawState*>(context);
-    d.down += line.ascent * d.world_per_pixel * d.scale_y;
-    const double line_world = line.width * d.world_per_pixel * d.scale_x;
-    double along = 0;
-    if (line.alignment == 1) along = d.width * d.scale_x - line_world;
-    if (line.alignment == 2) along = (d.width * d.scale_x - line_world) / 2;
-    const double down = d.down;
-    d.down += line.descent * d.world_per_pixel * d.scale_y;
+    double down = 0;
+    double along = line_start(d, line, &down);
     for (int r = 0; r < line.count; ++r) {
         const ttext_run& run = line.runs[r];
         char text[kTtextRunText + 1];
@@ -547,13 +551,8 @@ struct ConvertState {
 int32_t convert_line(void* context, const ttext_line& line) {
     ConvertState& k = *static_cast<ConvertState*>(context);
     DrawState& d = k.d;
-    d.down += line.ascent * d.world_per_pixel * d.scale_y;
-    const double line_world = line.width * d.world_per_pixel * d.scale_x;
-    double along = 0;
-    if (line.alignment == 1) along = d.width * d.scale_x - line_world;
-    if (line.alignment == 2) along = (d.width * d.scale_x - line_world) / 2;
-    const double down = d.down;
-    d.down += line.descent * d.world_per_pixel * d.scale_y;
+    double down = 0;
+    double along = line_start(d, line, &down);
     for (int r = 0; r < line.count; ++r) {
         const ttext_run& run = line.runs[r];
         KRO_TEXT_DEFN t{};
@@ -604,13 +603,8 @@ struct PlacedState {
 int32_t place_line(void* context, const ttext_line& line) {
     PlacedState& k = *static_cast<PlacedState*>(context);
     DrawState& d = k.d;
-    d.down += line.ascent * d.world_per_pixel * d.scale_y;
-    const double line_world = line.width * d.world_per_pixel * d.scale_x;
-    double along = 0;
-    if (line.alignment == 1) along = d.width * d.scale_x - line_world;
-    if (line.alignment == 2) along = (d.width * d.scale_x - line_world) / 2;
-    const double down = d.down;
-    d.down += line.descent * d.world_per_pixel * d.scale_y;
+    double down = 0;
+    double along = line_start(d, line, &down);
     for (int r = 0; r < line.count; ++r) {
         const ttext_run& run = line.runs[r];
         ttext_placed_run p;
