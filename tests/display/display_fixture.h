@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -78,13 +81,25 @@ protected:
         app->pick_aperture = 0;
         gdi_set_output_resolution(0, 0.0);
         shown_boxes().clear();
+        // Scratch files are named by drawing and user alone: tests running side by side
+        // each need a temporary folder of their own.
+        char folder[] = "/tmp/krdispXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        temp_folder_ = folder;
+        std::strcpy(app->temp_folder, folder);
         ASSERT_NE(open_view(0x100, 200, 150), nullptr);
     }
     void TearDown() override {
         for (ViewWindow& w : windows) close_window(w);
         windows.clear();
         close_all_drawings();
+        if (!temp_folder_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(temp_folder_, ec);
+            app->temp_folder[0] = '\0';
+        }
     }
+    std::string temp_folder_;
 
     // A new drawing (or one more view of the current drawing) in a window of w x h
     // pixels, shown at one world unit a pixel with the world origin at the bottom left.
