@@ -433,3 +433,132 @@ TEST_F(DimRound, AnAlignedOrdinateWithoutAnAxisMakesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class DimEdit : public DimRound {};
+
+TEST_F(DimEdit, MovingTheTextOfARadialDimensionTurnsIt) {
+    const int32_t c = circle({0, 0}, 250 * U);
+    KRO_RADIAL_DIMENSION r{};
+    r.seg_id = c;
+    r.dim_pts = {300 * U, 0};
+    ASSERT_EQ(KroGenerateDimension(KRO_RADIAL, &r, nullptr, nullptr), KRO_OK);
+    const int32_t old_text = r.objects.text, old_line = r.objects.internal_line1;
+    KRO_DD_POINT to = {0, 320 * U};  // outside, straight up
+    ASSERT_EQ(KroEditDimension(KRO_RADIAL, &r, nullptr, nullptr, &to), KRO_OK);
+    // Turned up, the line a clearance off the text (which stands along it).
+    const double clear = setup().text_size / 2.0 + setup().text_offset;
+    EXPECT_NEAR(val(r.info.angle), 90 - std::atan2(clear, 320.0 * U) * 180 / M_PI, 0.05);
+    EXPECT_NEAR(dim_dist(r.info.dpoints, {0, 0}), 250.0 * U, 2);
+    ASSERT_GT(r.objects.text, 0);
+    EXPECT_NE(r.objects.text, old_text);
+    EXPECT_EQ(text_of(r.objects.text), "R250");
+    auto alive = [](int32_t id) {
+        for (int32_t x : objects_of_kind(KIND_LINESET))
+            if (x == id) return true;
+        return false;
+    };
+    EXPECT_FALSE(alive(old_line));          // the old parts went
+    EXPECT_GT(r.objects.external_line, 0);  // the lead out to the text
+    undo_apply();                           // the edit is one step
+    EXPECT_TRUE(alive(old_line));
+}
+
+// With the text above its line and horizontal, a text moved up and right of the centre
+// hangs from its lower right corner, one moved down and left from its upper left one.
+TEST_F(DimEdit, TheLineGoesToTheCornerThatKeepsTheTextBeyondIt) {
+    setup().internal_rot = 5;
+    KRO_DIM_LTEXT block{};
+    std::strcpy(block.text.str, "R250");
+    block.text.height = 12 * U;
+    ASSERT_EQ(dim_text_layout(&block, 0), 0);
+    const double w = block.ext2.x - block.ext1.x, h = block.ext2.y - block.ext1.y;
+    struct Case {
+        KRO_DD_POINT n;
+        double dx, dy;  // the corner the line points at, from the text's centre
+    } cases[] = {{{100 * U, 100 * U}, w / 2, -h / 2}, {{-100 * U, -100 * U}, -w / 2, h / 2}};
+    for (const Case& c : cases) {
+        KRO_DD_POINT n = c.n;
+        const double a = dim_edit_round_text({0, 0}, 250 * U, &n, &block, false);
+        const double expected = std::atan2(c.n.y + c.dy, c.n.x + c.dx) * 180 / M_PI;
+        EXPECT_NEAR(a, std::fmod(expected + 360, 360), 0.05) << c.n.x;
+    }
+}
+
+TEST_F(DimEdit, MovingAnAngularTextChangesTheRadiusAndACentreIsRefused) {
+    const int32_t l1 = line({0, 0}, {200 * U, 0});
+    const int32_t l2 = line({0, 0}, at_angle(30, 200 * U));
+    KRO_ANGULAR_DIMENSION d = angular(l1, l2, {150 * U, 0}, at_angle(30, 150 * U), at_angle(15, 100 * U));
+    ASSERT_EQ(KroGenerateDimension(KRO_ANGULAR, &d, nullptr, nullptr), KRO_OK);
+    setup().internal_pos = 1;  // no clearance: the radius is the distance of the new place
+    KRO_DD_POINT to = at_angle(15, 60 * U);
+    ASSERT_EQ(KroEditDimension(KRO_ANGULAR, &d, nullptr, nullptr, &to), KRO_OK);
+    EXPECT_NEAR(double(val(d.info.radius)), 60.0 * U, 2);
+    EXPECT_NEAR(dim_dist(d.info.dpoints, {0, 0}), 60.0 * U, 2);
+    const KRO_ANGULAR_OBJS kept = d.objects;
+    KRO_DD_POINT centre = {0, 0};
+    EXPECT_EQ(KroEditDimension(KRO_ANGULAR, &d, nullptr, nullptr, &centre), KRO_ERROR);
+    EXPECT_EQ(d.objects.text, kept.text);  // unchanged
+    EXPECT_NEAR(double(val(d.info.radius)), 60.0 * U, 2);
+}
+
+TEST_F(DimEdit, LeadersAndMarksCannotBeEdited) {
+    KRO_DD_POINT to = {0, 0};
+    KRO_LEADER_DIMENSION l{};
+    KRO_MARK_DIMENSION m{};
+    EXPECT_EQ(KroEditDimension(KRO_LEADER, &l, nullptr, nullptr, &to), KRO_ERROR);
+    EXPECT_EQ(KroEditDimension(KRO_MARK, &m, nullptr, nullptr, &to), KRO_ERROR);
+    EXPECT_EQ(KroEditDimension(0, &m, nullptr, nullptr, &to), KRO_ERROR);
+}
+
+TEST_F(DimEdit, MovingALinearTextMovesItsDimensionLine) {
+    KRO_LINEAR_DIMENSION d{};
+    d.dim_pts = {0, 0};
+    d.dim_pts_a = {100 * U, 0};
+    d.dim_pts_b = {50 * U, 30 * U};
+    d.info.first_dim = 1;
+    ASSERT_EQ(KroGenerateDimension(KRO_LINEAR, &d, nullptr, nullptr), KRO_OK);
+    KRO_DD_POINT to = {40 * U, 60 * U};
+    ASSERT_EQ(KroEditDimension(KRO_LINEAR, &d, nullptr, nullptr, &to), KRO_OK);
+    // The line comes level with the text, the clearance under it.
+    EXPECT_EQ(val(d.info.dline.y), 60 * U - (setup().text_size / 2 + setup().text_offset));
+    EXPECT_EQ(val(d.info.dline_a.y), val(d.info.dline.y));
+    EXPECT_EQ(val(d.info.text_position.x), 40 * U);
+    EXPECT_EQ(text_of(d.objects.text), "100");
+}
+
+TEST_F(DimEdit, DeletingRemovesEveryPartInOneStep) {
+    const int32_t c = circle({0, 0}, 250 * U);
+    setup().force_text_ext = 1;  // text outside: centre mark and lead too
+    KRO_DIAMETRIC_DIMENSION d{};
+    d.seg_id = c;
+    d.dim_pts = {-300 * U, 0};
+    ASSERT_EQ(KroGenerateDimension(KRO_DIAMETRIC, &d, nullptr, nullptr), KRO_OK);
+    const size_t made = objects_of_kind(KIND_LINESET).size();
+    ASSERT_GT(made, 2u);
+    EXPECT_EQ(KroDeleteDimension(KRO_DIAMETRIC, &d), KRO_OK);
+    EXPECT_TRUE(objects_of_kind(KIND_LINESET).empty());
+    EXPECT_TRUE(objects_of_kind(KIND_TEXT).empty());
+    EXPECT_EQ(d.objects.text, 0);
+    undo_apply();
+    EXPECT_EQ(objects_of_kind(KIND_LINESET).size(), made);
+    KRO_RADIAL_DIMENSION none{};  // every id 0: nothing to do, still done
+    EXPECT_EQ(KroDeleteDimension(KRO_RADIAL, &none), KRO_OK);
+    EXPECT_EQ(KroDeleteDimension(10, &none), KRO_ERROR);
+}
+
+TEST_F(DimEdit, DeletingAContinuousDimensionRestoresTheChain) {
+    KRO_LINEAR_DIMENSION d{};
+    d.dim_pts = {0, 0};
+    d.dim_pts_a = {100 * U, 0};
+    d.dim_pts_b = {0, 30 * U};
+    d.info.first_dim = 1;
+    cur_krd->dim_chain.mode = 0;
+    ASSERT_EQ(KroGenerateDimension(KRO_CONTINUOUS, &d, nullptr, nullptr), KRO_OK);
+    ASSERT_EQ(val(cur_krd->dim_chain.mode), 2);
+    EXPECT_EQ(KroDeleteDimension(KRO_CONTINUOUS, &d), KRO_OK);
+    EXPECT_EQ(val(cur_krd->dim_chain.mode), val(d.d_cont_bak.mode));
+}
+
+}  // namespace
