@@ -562,3 +562,92 @@ TEST_F(DimEdit, DeletingAContinuousDimensionRestoresTheChain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DimRound, AngleTextsInTheSetupsAccuracy) {
+    struct Case {
+        const char* name;
+        int16_t scaled_units, format;
+        int32_t decimals, denominator;
+        double angle;
+        std::string text;
+    } cases[] = {
+        {"whole degrees", 2, 17, 0, 8, 30, "30\xb0"},
+        {"two decimals", 2, 17, 2, 8, 22.5, "22.50\xb0"},
+        {"fraction", 0, 17, 0, 4, 22.5, "22 1/2\xb0"},
+        {"fraction reduced", 0, 17, 0, 8, 22.25, "22 1/4\xb0"},
+        {"fraction rounding up to the next degree", 0, 17, 0, 2, 59.9, "60\xb0"},
+        {"degrees, minutes and seconds", 2, 16, 0, 8, 22.5, "22\xb0" "30'0\""},
+    };
+    for (const Case& c : cases) {
+        cur_settings->scaled_units = c.scaled_units;
+        setup().angular_format = c.format;
+        setup().text_decimals = c.decimals;
+        setup().text_denominator = c.denominator;
+        KRO_DIM_LTEXT block{};
+        ASSERT_EQ(dim_angle_text_build(c.angle, &block), 0) << c.name;
+        EXPECT_EQ(std::string(block.text.str), c.text) << c.name;
+    }
+}
+
+TEST_F(DimRound, RadiusTextsInTheSetupsAccuracy) {
+    struct Case {
+        const char* name;
+        int16_t scaled_units;
+        int32_t decimals, denominator, radius;
+        std::string text;
+    } cases[] = {
+        {"whole units", 2, 0, 8, 250 * U, "R250"},
+        {"one decimal", 2, 1, 8, 250 * U + U / 2, "R250.5"},
+        {"rounded", 2, 0, 8, 250 * U + U / 4, "R250"},
+    };
+    for (const Case& c : cases) {
+        cur_settings->scaled_units = c.scaled_units;
+        setup().text_decimals = c.decimals;
+        setup().text_denominator = c.denominator;
+        KRO_DIM_LTEXT block{};
+        ASSERT_EQ(dim_text_build({c.radius, 0}, {0, 0}, &block, kMeasureRadius), 0) << c.name;
+        EXPECT_EQ(std::string(block.text.str), c.text) << c.name;
+    }
+}
+
+// A horizontal text outside the circle gets a shoulder under it when the dimension is
+// steep, and stands on the side the dimension points to.
+TEST_F(DimRound, SteepDimensionsGetAShoulderUnderAHorizontalText) {
+    setup().external_rot = 5;
+    setup().force_text_ext = 1;
+    setup().center_mark = 0;
+    struct Case {
+        double direction;
+        bool steep, right;
+    } cases[] = {{10, false, true}, {45, true, true}, {100, true, false}, {170, false, false},
+                 {200, true, false}, {300, true, true}, {350, false, true}, {14, false, true}, {16, true, true}};
+    for (const Case& c : cases) {
+        const int32_t id = circle({0, 0}, 100 * U);
+        KRO_RADIAL_DIMENSION r{};
+        r.seg_id = id;
+        r.dim_pts = at_angle(c.direction, 150 * U);
+        ASSERT_EQ(KroGenerateDimension(KRO_RADIAL, &r, nullptr, nullptr), KRO_OK) << c.direction;
+        EXPECT_EQ(dim_steep(c.direction), c.steep) << c.direction;
+        EXPECT_EQ(r.objects.lead_line > 0, c.steep) << c.direction;
+        EXPECT_EQ(r.info.text_position.x > r.info.dpoints.x, c.right) << c.direction;
+        EXPECT_EQ(text_angle_tenths(r.objects.text), 0) << c.direction;
+        EXPECT_EQ(KroDeleteDimension(KRO_RADIAL, &r), KRO_OK);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DimSteep, TheSteepDirectionsAndTheirBounds) {
+    struct Case {
+        double a;
+        bool steep;
+    } cases[] = {{0, false}, {15, false}, {15.5, true}, {90, true}, {165, false}, {180, false},
+                 {195, false}, {200, true}, {345, false}, {-30, true}, {375, false}};
+    for (const Case& c : cases) EXPECT_EQ(dim_steep(c.a), c.steep) << c.a;
+}
+
+}  // namespace
