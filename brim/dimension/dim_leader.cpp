@@ -10,6 +10,7 @@
 #include "core/settings_record.h"
 #include "dimension/dimension.h"
 #include "geometry/geo2d.h"
+#include "kra.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "store/undo.h"
@@ -209,4 +210,96 @@ int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, co
     dim_ordinate_emit(dim, xs, ys);
     undo_end_group();
     return KRO_OK;
+}
+
+double dim_auto_text_clearance(const KRO_DIM_LTEXT* block, double lead) {
+    const dim_setup_record* s = dim_setup_current();
+    const double w = static_cast<double>(block->ext2.x) - block->ext1.x;
+    const double h = static_cast<double>(block->ext2.y) - block->ext1.y;
+    const double f = angle_fold_90(lead);
+    if (s->internal_rot == 5) {
+        if (f == 0) return h / 2;
+        if (f == 90) return w / 2;
+        return 0;
+    }
+    return s->ord_text_align == 9 ? h / 2 : w / 2;
+}
+
+void dim_auto_ordinate_emit(KRO_DD_POINT p, KRO_DD_POINT e, bool second, KRO_DD_POINT previous, KRO_DD_POINT end,
+                            KRO_DIM_LTEXT* block, double lead, KRO_AUTO_ORDINATE_OBJS* o, int32_t made[7]) {
+    const dim_setup_record* s = dim_setup_current();
+    o->leadline = o->dimline = o->symbol = o->text = o->text_a = o->text_b = o->text_c = 0;
+    double t = 0;
+    if (s->internal_rot != 5) {
+        t = s->ord_text_align == 10 ? lead + 90 : lead;
+        while (t > 90) t -= 180;
+    }
+    if (dim_text_lines(block) > 0) {
+        dim_text_layout(block, t);
+        dim_text_emit(block, t, point_at_angle(e, lead, dim_leader_text_offset(block, t, lead)), &o->text);
+    }
+    o->leadline = dim_line_emit(point_at_angle(p, lead, s->extens_offset), e);
+    if (second) {
+        const double d = dim_dir(previous, end);
+        o->dimline = dim_line_emit(previous, point_at_angle(end, d, s->extens_length));
+        dim_marker_place(end, d, kEndSecond, &o->symbol);
+    }
+    const int32_t ids[7] = {o->leadline, o->dimline, o->symbol, o->text, o->text_a, o->text_b, o->text_c};
+    std::memcpy(made, ids, sizeof ids);
+}
+
+bool dim_auto_ordinates(KRO_AUTO_ORDINATE_DIMENSION* dim, const KRO_DD_POINT* points, int n, double direction,
+                        void (*made)(const int32_t ids[7], void* context), void* context) {
+    const dim_setup_record* s = dim_setup_current();
+    KRO_AUTO_ORDINATE_INFO& info = dim->info;
+    info.origin = dim->dim_pts;
+    info.origin_a = point_at_angle(info.origin, direction, 1000);
+    KRO_DD_POINT f = dim->dim_pts_a;
+    geo_perpendicular_foot(info.origin.x, info.origin.y, info.origin_a.x, info.origin_a.y, dim->dim_pts_a.x,
+                           dim->dim_pts_a.y, &f.x, &f.y);
+    if (f.x == dim->dim_pts_a.x && f.y == dim->dim_pts_a.y) {
+        info.dim_dist = 0;
+        info.dline = info.origin;
+        info.angle = direction + 90;
+    } else {
+        info.angle = dim_dir(f, dim->dim_pts_a);
+        info.dim_dist = dim_dist(f, dim->dim_pts_a);
+        info.dline = point_at_angle(info.origin, info.angle, info.dim_dist);
+    }
+    info.lastdline = info.dline;
+    info.last_staggered = 0;
+    KRO_DD_POINT last_lead{};
+    double last_angle = 0;
+    for (int i = 0; i < n; ++i) {
+        const KRO_DD_POINT p = points[i];
+        info.first_dim = i == 0 ? 1 : 0;
+        info.normal = p;
+        geo_perpendicular_foot(info.origin.x, info.origin.y, info.origin_a.x, info.origin_a.y, p.x, p.y,
+                               &info.normal.x, &info.normal.y);
+        if (dim_text_build(info.origin, info.normal, &info.text, kMeasureOrdinate) != 0) return false;
+        info.textcopy = info.text;
+        info.dline_a = point_at_angle(info.normal, info.angle, info.dim_dist);
+        info.lead_angle = (p.x == info.dline_a.x && p.y == info.dline_a.y) ? info.angle : dim_dir(p, info.dline_a);
+        info.lead_pt = s->ord_dim_lines == 1 ? point_at_angle(info.dline_a, info.lead_angle, s->extens_extens)
+                                             : info.dline_a;
+        info.last_txt_dist = info.txt_dist;
+        info.txt_dist = dim_auto_text_clearance(&info.text, info.lead_angle);
+        // Texts that would overlap their neighbour's go out by the stagger, every other one.
+        bool staggered = false;
+        if (i > 0 && !info.last_staggered && info.lead_angle == last_angle &&
+            info.last_txt_dist + info.txt_dist > dim_dist(last_lead, info.lead_pt)) {
+            info.lead_pt = point_at_angle(info.lead_pt, info.lead_angle, s->stagger_dist);
+            staggered = true;
+        }
+        if (dim_assoc_mode() && KraAddGeometryPrimitive(&info.dline, &info.dline_a) != 2) return false;
+        int32_t ids[7];
+        dim_auto_ordinate_emit(p, info.lead_pt, s->ord_dim_lines == 1 && i > 0, info.lastdline, info.dline_a,
+                               &info.text, info.lead_angle, &dim->objects, ids);
+        made(ids, context);
+        info.last_staggered = staggered ? 1 : 0;
+        last_lead = info.lead_pt;
+        last_angle = info.lead_angle;
+        info.lastdline = info.dline_a;
+    }
+    return true;
 }

@@ -129,6 +129,18 @@ int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, co
 // closed again when it cannot be).
 int32_t dim_polyline(const int32_t* xs, const int32_t* ys, int n, bool open_group);
 
+// Half the text's extent across an ordinate's lead of direction `lead`.
+double dim_auto_text_clearance(const KRO_DIM_LTEXT* block, double lead);
+// One ordinate of a row: its lead from P to E, its text, and with `second` the dimension
+// line from the previous end to this one with its marker. The ids made go to `made`.
+void dim_auto_ordinate_emit(KRO_DD_POINT p, KRO_DD_POINT e, bool second, KRO_DD_POINT previous, KRO_DD_POINT end,
+                            KRO_DIM_LTEXT* block, double lead, KRO_AUTO_ORDINATE_OBJS* o, int32_t made[7]);
+// A row of ordinates of the points from the record's origin (dim_pts), the row standing
+// at the distance of dim_pts_a; each ordinate's ids are handed to `made`. False when a
+// text or a primitive cannot be made.
+bool dim_auto_ordinates(KRO_AUTO_ORDINATE_DIMENSION* dim, const KRO_DD_POINT* points, int n, double direction,
+                        void (*made)(const int32_t ids[7], void* context), void* context);
+
 // ---- Editing and deleting (dim_edit.cpp) ------------------------------------------------
 // The new arc of an angular dimension whose text moves to n: 0, or -99 for a place at
 // the centre (nothing changed).
