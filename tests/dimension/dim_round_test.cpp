@@ -108,7 +108,7 @@ TEST_F(DimRound, TwoLinesAtThirtyDegreesMeasureThirty) {
     EXPECT_EQ(val(d.info.center.x), 0);
     EXPECT_EQ(val(d.info.center.y), 0);
     EXPECT_EQ(val(d.info.radius), 100 * U);
-    ASSERT_GT(d.objects.text, 0);
+    ASSERT_GT(val(d.objects.text), 0);
     const std::string text = text_of(d.objects.text);
     EXPECT_EQ(text.substr(0, 2), "30");
     EXPECT_EQ(static_cast<unsigned char>(text[2]), 176u);
@@ -116,7 +116,7 @@ TEST_F(DimRound, TwoLinesAtThirtyDegreesMeasureThirty) {
     const double dir = std::atan2(double(d.info.text_position.y), double(d.info.text_position.x)) * 180 / M_PI;
     EXPECT_NEAR(dir, 15, 0.2);
     EXPECT_GT(std::hypot(double(d.info.text_position.x), double(d.info.text_position.y)), 100.0 * U);
-    EXPECT_GT(d.objects.dimarc1, 0);
+    EXPECT_GT(val(d.objects.dimarc1), 0);
     // The lines meet at the vertex and reach past the arc: no extension lines.
     EXPECT_EQ(d.objects.extline1 + d.objects.extline2 + d.objects.extline3 + d.objects.extline4, 0);
     EXPECT_EQ(objects_of_kind(KIND_ARC).size(), 1u);
@@ -185,10 +185,10 @@ TEST_F(DimRound, ASegmentShortOfTheVertexGetsAnExtensionLine) {
     const int32_t l2 = line({0, 0}, at_angle(60, 200 * U));
     KRO_ANGULAR_DIMENSION d = angular(l1, l2, {60 * U, 0}, at_angle(60, 150 * U), at_angle(30, 100 * U));
     ASSERT_EQ(KroGenerateDimension(KRO_ANGULAR, &d, nullptr, nullptr), KRO_OK);
-    EXPECT_GT(d.objects.extline1, 0);  // from (50, 0) in to the vertex
-    EXPECT_GT(d.objects.extline2, 0);  // from (80, 0) out to the arc
-    EXPECT_EQ(d.objects.extline3, 0);
-    EXPECT_EQ(d.objects.extline4, 0);
+    EXPECT_GT(val(d.objects.extline1), 0);  // from (50, 0) in to the vertex
+    EXPECT_GT(val(d.objects.extline2), 0);  // from (80, 0) out to the arc
+    EXPECT_EQ(val(d.objects.extline3), 0);
+    EXPECT_EQ(val(d.objects.extline4), 0);
     object_header* h = nullptr;
     ASSERT_EQ(obj_get(d.objects.extline2, &h), 0);
     EXPECT_GE(val(h->x2), 100 * U);
@@ -222,7 +222,7 @@ TEST_F(DimRound, ANarrowArcSendsMarkersAndTextOutside) {
             const double dir =
                 std::atan2(double(d.info.text_position.y), double(d.info.text_position.x)) * 180 / M_PI;
             EXPECT_TRUE(dir < 0 || dir > 30) << c.name << " " << dir;
-            EXPECT_GT(d.objects.dimarc2, 0) << c.name;  // the arc reaches out to the text
+            EXPECT_GT(val(d.objects.dimarc2), 0) << c.name;  // the arc reaches out to the text
         }
     }
 }
@@ -238,8 +238,8 @@ TEST_F(DimRound, RadialAndDiametricTextsUseTheSetupsPrefixes) {
     EXPECT_NEAR(val(r.info.angle), 30, 1e-6);
     EXPECT_EQ(val(r.dim_pts_a.x), 0);
     EXPECT_NEAR(double(r.info.dpoints.x), 250.0 * U * std::cos(M_PI / 6), 2);
-    EXPECT_GT(r.objects.internal_line1, 0);
-    EXPECT_EQ(r.objects.center_mark, 0);  // an inside text draws no centre mark
+    EXPECT_GT(val(r.objects.internal_line1), 0);
+    EXPECT_EQ(val(r.objects.center_mark), 0);  // an inside text draws no centre mark
     KRO_DIAMETRIC_DIMENSION d{};
     d.seg_id = c;
     d.dim_pts = {300 * U, 0};
@@ -285,11 +285,11 @@ TEST_F(DimRound, TextInsideOrOutsideASmallCircle) {
         EXPECT_EQ(val(d.info.dim_type), c.dim_type) << c.name;
         EXPECT_EQ(d.objects.center_mark > 0, c.text_outside) << c.name;
         if (c.text_outside) {
-            EXPECT_GT(d.objects.external_line1, 0) << c.name;
-            EXPECT_GT(d.info.text_position.x, 1000 * U + c.radius) << c.name;  // beyond D1
+            EXPECT_GT(val(d.objects.external_line1), 0) << c.name;
+            EXPECT_GT(val(d.info.text_position.x), 1000 * U + c.radius) << c.name;  // beyond D1
         }
         if (c.centre_lines) {
-            EXPECT_GT(d.objects.center_mark_e, 0) << c.name;
+            EXPECT_GT(val(d.objects.center_mark_e), 0) << c.name;
         }
     }
 }
@@ -301,10 +301,10 @@ TEST_F(DimRound, RadialTextAcrossTheCentreIsJoinedToIt) {
     r.seg_id = c;
     r.dim_pts = {300 * U, 0};
     ASSERT_EQ(KroGenerateDimension(KRO_RADIAL, &r, nullptr, nullptr), KRO_OK);
-    EXPECT_LT(r.info.text_position.x, 0);  // on the other side of the centre
-    EXPECT_GT(r.objects.lead_line, 0);
-    EXPECT_GT(r.objects.external_line, 0);
-    EXPECT_GT(r.objects.internal_line1, 0);
+    EXPECT_LT(val(r.info.text_position.x), 0);  // on the other side of the centre
+    EXPECT_GT(val(r.objects.lead_line), 0);
+    EXPECT_GT(val(r.objects.external_line), 0);
+    EXPECT_GT(val(r.objects.internal_line1), 0);
 }
 
 TEST_F(DimRound, CentreMarks) {
@@ -357,8 +357,8 @@ TEST_F(DimRound, LeaderTextDirectionsAndRefusals) {
         ASSERT_EQ(dim_text_layout(&d.info.text, 0), 0);
         int32_t xs[2] = {0, c.last.x}, ys[2] = {0, c.last.y};
         ASSERT_EQ(KroGenerateDimension(KRO_LEADER, &d, xs, ys), KRO_OK) << c.name;
-        EXPECT_GT(d.objects.leader_line, 0) << c.name;
-        ASSERT_GT(d.objects.text, 0) << c.name;
+        EXPECT_GT(val(d.objects.leader_line), 0) << c.name;
+        ASSERT_GT(val(d.objects.text), 0) << c.name;
         EXPECT_EQ(text_of(d.objects.text), "NOTE") << c.name;
         EXPECT_EQ(text_angle_tenths(d.objects.text), c.tenths) << c.name;
     }
@@ -375,8 +375,8 @@ TEST_F(DimRound, LeaderTextDirectionsAndRefusals) {
     blank.info.text.text.height = 10 * U;
     int32_t xs[2] = {0, 40 * U}, ys[2] = {0, 40 * U};
     ASSERT_EQ(KroGenerateDimension(KRO_LEADER, &blank, xs, ys), KRO_OK);
-    EXPECT_GT(blank.objects.leader_line, 0);
-    EXPECT_EQ(blank.objects.text, 0);
+    EXPECT_GT(val(blank.objects.leader_line), 0);
+    EXPECT_EQ(val(blank.objects.text), 0);
 }
 
 TEST_F(DimRound, OrdinatesMeasureAlongTheAxis) {
@@ -402,9 +402,9 @@ TEST_F(DimRound, OrdinatesMeasureAlongTheAxis) {
         ASSERT_EQ(KroGenerateDimension(KRO_ORDINATE, &d, xs, ys), KRO_OK) << c.name;
         EXPECT_EQ(text_of(d.objects.text), c.text) << c.name;
         EXPECT_EQ(val(d.info.normal.x), c.point.x) << c.name;
-        EXPECT_GT(d.objects.leadline, 0) << c.name;
+        EXPECT_GT(val(d.objects.leadline), 0) << c.name;
         // The dimension line runs along the axis direction to the leader's first segment.
-        EXPECT_GT(d.objects.dimline, 0) << c.name;
+        EXPECT_GT(val(d.objects.dimline), 0) << c.name;
         EXPECT_EQ(val(d.info.dline_a.x), c.point.x) << c.name;
         EXPECT_EQ(val(d.info.dline_a.y), -20 * U) << c.name;
     }
@@ -415,8 +415,8 @@ TEST_F(DimRound, OrdinatesMeasureAlongTheAxis) {
     plain.dim_line_point = {-5 * U, -20 * U};
     int32_t xs[2] = {10 * U, 10 * U}, ys[2] = {0, -40 * U};
     ASSERT_EQ(KroGenerateDimension(KRO_ORDINATE, &plain, xs, ys), KRO_OK);
-    EXPECT_EQ(plain.objects.dimline, 0);
-    EXPECT_EQ(plain.objects.symbol, 0);
+    EXPECT_EQ(val(plain.objects.dimline), 0);
+    EXPECT_EQ(val(plain.objects.symbol), 0);
 }
 
 // An aligned ordinate whose axis is one point fails before anything is made: no leader
@@ -429,7 +429,7 @@ TEST_F(DimRound, AnAlignedOrdinateWithoutAnAxisMakesNothing) {
     int32_t xs[2] = {10 * U, 20 * U}, ys[2] = {10 * U, 30 * U};
     EXPECT_EQ(KroGenerateDimension(KRO_ORDINATE, &d, xs, ys), KRO_ERROR);
     EXPECT_TRUE(objects_of_kind(KIND_LINESET).empty());
-    EXPECT_EQ(d.objects.leadline, 0);
+    EXPECT_EQ(val(d.objects.leadline), 0);
 }
 
 }  // namespace
@@ -451,8 +451,8 @@ TEST_F(DimEdit, MovingTheTextOfARadialDimensionTurnsIt) {
     const double clear = setup().text_size / 2.0 + setup().text_offset;
     EXPECT_NEAR(val(r.info.angle), 90 - std::atan2(clear, 320.0 * U) * 180 / M_PI, 0.05);
     EXPECT_NEAR(dim_dist(r.info.dpoints, {0, 0}), 250.0 * U, 2);
-    ASSERT_GT(r.objects.text, 0);
-    EXPECT_NE(r.objects.text, old_text);
+    ASSERT_GT(val(r.objects.text), 0);
+    EXPECT_NE(val(r.objects.text), old_text);
     EXPECT_EQ(text_of(r.objects.text), "R250");
     auto alive = [](int32_t id) {
         for (int32_t x : objects_of_kind(KIND_LINESET))
@@ -460,7 +460,7 @@ TEST_F(DimEdit, MovingTheTextOfARadialDimensionTurnsIt) {
         return false;
     };
     EXPECT_FALSE(alive(old_line));          // the old parts went
-    EXPECT_GT(r.objects.external_line, 0);  // the lead out to the text
+    EXPECT_GT(val(r.objects.external_line), 0);  // the lead out to the text
     undo_apply();                           // the edit is one step
     EXPECT_TRUE(alive(old_line));
 }
@@ -499,7 +499,7 @@ TEST_F(DimEdit, MovingAnAngularTextChangesTheRadiusAndACentreIsRefused) {
     const KRO_ANGULAR_OBJS kept = d.objects;
     KRO_DD_POINT centre = {0, 0};
     EXPECT_EQ(KroEditDimension(KRO_ANGULAR, &d, nullptr, nullptr, &centre), KRO_ERROR);
-    EXPECT_EQ(d.objects.text, kept.text);  // unchanged
+    EXPECT_EQ(val(d.objects.text), val(kept.text));  // unchanged
     EXPECT_NEAR(double(val(d.info.radius)), 60.0 * U, 2);
 }
 
@@ -540,7 +540,7 @@ TEST_F(DimEdit, DeletingRemovesEveryPartInOneStep) {
     EXPECT_EQ(KroDeleteDimension(KRO_DIAMETRIC, &d), KRO_OK);
     EXPECT_TRUE(objects_of_kind(KIND_LINESET).empty());
     EXPECT_TRUE(objects_of_kind(KIND_TEXT).empty());
-    EXPECT_EQ(d.objects.text, 0);
+    EXPECT_EQ(val(d.objects.text), 0);
     undo_apply();
     EXPECT_EQ(objects_of_kind(KIND_LINESET).size(), made);
     KRO_RADIAL_DIMENSION none{};  // every id 0: nothing to do, still done
