@@ -16,6 +16,11 @@
 #include "dimension/dimension.h"
 #include "kro_constants.h"
 #include "store/undo.h"
+#include "core/file_layer.h"
+#include "core/recording.h"
+#include "macro/recording.h"
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -648,6 +653,55 @@ TEST(DimSteep, TheSteepDirectionsAndTheirBounds) {
     } cases[] = {{0, false}, {15, false}, {15.5, true}, {90, true}, {165, false}, {180, false},
                  {195, false}, {200, true}, {345, false}, {-30, true}, {375, false}};
     for (const Case& c : cases) EXPECT_EQ(dim_steep(c.a), c.steep) << c.a;
+}
+
+}  // namespace
+
+namespace {
+
+// The macro lines of a recorded radial dimension and ordinate: the circle by the pick,
+// the ordinate's points and its coordinate arrays.
+TEST_F(DimRound, CallsAreRecordedAsMacroSource) {
+    const std::string path = ::testing::TempDir() + "dim_round_record.zml";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    ASSERT_NE(macro_rec.rec_file, kNoFile);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+    const int32_t c = circle({0, 0}, 250 * U);
+    KRO_RADIAL_DIMENSION r{};
+    r.seg_id = c;
+    r.dim_pts = {300 * U, 0};
+    EXPECT_EQ(KroGenerateDimension(KRO_RADIAL, &r, nullptr, nullptr), KRO_OK);
+    KRO_ORDINATE_DIMENSION o{};
+    o.origin_point_a = {1000, 0};
+    o.dim_line_point = {5, 6};
+    o.point_count = 2;
+    int32_t xs[2] = {10, 10}, ys[2] = {20, -40};
+    EXPECT_EQ(KroGenerateDimension(KRO_ORDINATE, &o, xs, ys), KRO_OK);
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = 0;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    std::erase(text, '\r');
+    std::remove(path.c_str());
+    const char* expected[] = {
+        "   dimension_radial.dim_pts.x = c1.x\n   dimension_radial.dim_pts.y = c1.y\n"
+        "   i_ret = KroOslItem(kr_osl, 0, object1)\n   dimension_radial.seg_id = object1.sid\n"
+        "   i_ret = KroGenerateDimension(KRO_RADIAL, dimension_radial, null_ptr, null_ptr)\n"
+        "   KroOslClear(kr_osl)\n",
+        "   dimension_ordinate.dim_line_point.x = 5\n   dimension_ordinate.dim_line_point.y = 6\n",
+        "   ordinate_xcoords(0) = 10\n   ordinate_xcoords(1) = 10\n   ordinate_ycoords(0) = 20\n"
+        "   ordinate_ycoords(1) = -40\n   dimension_ordinate.point_count = 2\n"
+        "   i_ret = KroGenerateDimension(KRO_ORDINATE, dimension_ordinate, ordinate_xcoords(0), "
+        "ordinate_ycoords(0))\n",
+    };
+    for (const char* e : expected) EXPECT_NE(text.find(e), std::string::npos) << e << "\n---\n" << text;
 }
 
 }  // namespace
