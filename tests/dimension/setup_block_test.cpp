@@ -1,6 +1,7 @@
 // The setup block an associative dimension keeps: its size by type and face name, the
 // lengths in paper units, blocks of the older form, and two blocks that keep their own
 // face names.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +23,7 @@ protected:
     static dim_setup_record with_face(const char* face) {
         dim_setup_record s = cur_krd->dim_setup;
         std::memset(s.truetype_name, 0, sizeof s.truetype_name);
-        std::strncpy(s.truetype_name, face, sizeof s.truetype_name);
+        std::memcpy(s.truetype_name, face, std::min(std::strlen(face), sizeof s.truetype_name));
         return s;
     }
     static std::vector<uint8_t> block(int16_t type, const dim_setup_record& s) {

@@ -111,27 +111,22 @@ protected:
         char dir[] = "/tmp/kr-xvfb-XXXXXX";
         if (mkdtemp(dir) == nullptr) return;
         fbdir_ = dir;
-        for (int n = 87; n < 100 && display_.empty(); ++n) {
-            if (exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            Child x = spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-fbdir", fbdir_,
-                             "-nolisten", "tcp"},
-                            {}, false);
-            if (x.pid < 0) continue;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            bool up = false;
-            for (int i = 0; i < 200 && !up; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                int status;
-                if (waitpid(x.pid, &status, WNOHANG) == x.pid) break;  // it gave up (display taken)
-                up = exists(socket) && exists(fbdir_ + "/Xvfb_screen0");
-            }
-            if (up) {
-                xvfb_ = x.pid;
-                display_ = ":" + std::to_string(n);
-            } else {
-                kill(x.pid, SIGTERM);
-                waitpid(x.pid, nullptr, 0);
-            }
+        // The server picks a free display itself and says which once it is ready, so that
+        // runs side by side never take one another's display.
+        Child x = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-fbdir", fbdir_, "-nolisten", "tcp"},
+                        {}, true);
+        if (x.pid < 0) return;
+        const std::string number = read_line(x.out, 20000);
+        bool up = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+        for (int i = 0; i < 200 && up && !exists(fbdir_ + "/Xvfb_screen0"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        up = up && exists(fbdir_ + "/Xvfb_screen0");
+        if (up) {
+            xvfb_ = x.pid;
+            display_ = ":" + number;
+        } else {
+            kill(x.pid, SIGTERM);
+            waitpid(x.pid, nullptr, 0);
         }
     }
     static void TearDownTestSuite() {
