@@ -26,6 +26,7 @@
 #include "store/store.h"
 #include "store/transform.h"
 #include "store/undo.h"
+#include "store/instance_expand.h"
 
 namespace {
 
@@ -285,6 +286,90 @@ int16_t KroObj3DDup(osl* list, int32_t dx, int32_t dy, int32_t dz, int16_t mode)
     }
     KroObjDraw(list, KRO_HIGHLIGHT);
     api_record_call(12265, 12267, 512, {dx, dy, dz, word});
+    return result;
+}
+
+int16_t KroEditExpand(int32_t id, int16_t level) {
+    int16_t kind = 0, layer = 0;
+    if (KroObjType(id, &kind, &layer) != kOk || (level != KRO_TOP_LEVEL && level != KRO_ALL_LEVELS)) return kError;
+    if (kind != KRO_SYMBOL && kind != KRO_GROUP) {
+        // least form: 3D instances are exploded when the 3D symbols can say which may be.
+        return kError;
+    }
+    KroEditDraw(id, kErase);
+    std::vector<object_id> made;
+    int r;
+    {
+        list_frame frame;
+        r = expand_instance_2d(id, level == KRO_ALL_LEVELS, &made);
+    }
+    if (r != 0) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        return kError;
+    }
+    for (object_id k : made) KroEditDraw(k, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    // The kind goes into a comment line and the level into the call, which takes the
+    // object and the level only.
+    api_record_call(12202, 12203, 263,
+                    {kind == KRO_SYMBOL ? "KRO_SYMBOL" : "KRO_GROUP",
+                     level == KRO_TOP_LEVEL ? "KRO_TOP_LEVEL" : "KRO_ALL_LEVELS"});
+    return kOk;
+}
+
+int16_t KroObjExpand(osl* list, int16_t kinds, int16_t level) {
+    list = resolved(list);
+    if (list == nullptr) return kError;
+    const char* kind_words[] = {"KRO_2D_SYMBOL", "KRO_3D_SYMBOL", "KRO_2D_GROUP", "KRO_3D_GROUP",
+                                "KRO_ANY_SYMBOL", "KRO_ANY_GROUP", "KRO_2D_OBJECT", "KRO_3D_OBJECT"};
+    if (level != KRO_TOP_LEVEL && level != KRO_ALL_LEVELS) {
+        KroObjDraw(list, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        KroOslClear(list);
+        return kError;
+    }
+    if (kinds < 4 || kinds > 11) return kError;
+    // Which interface kinds the argument chooses: 2D symbols, 2D groups, 3D symbols,
+    // 3D groups.
+    const bool takes[8][4] = {{true, false, false, false}, {false, false, true, false}, {false, true, false, false},
+                              {false, false, false, true},  {true, false, true, false},  {false, true, false, true},
+                              {true, true, false, false},   {false, false, true, true}};
+    const bool* t = takes[kinds - 4];
+    int16_t result = kOk;
+    cursor_wait_begin();
+    std::vector<object_id> made;
+    {
+        list_frame frame;
+        for (int32_t id : api_entries_of(list).whole) {
+            int16_t kind = 0, layer = 0;
+            if (KroObjType(id, &kind, &layer) != kOk) {
+                result = kError;
+                break;
+            }
+            const bool chosen = (kind == KRO_SYMBOL && t[0]) || (kind == KRO_GROUP && t[1]) ||
+                                (kind == KRO_3DSYMBOL && t[2]) || (kind == KRO_3DGROUP && t[3]);
+            if (!chosen) continue;
+            // least form: 3D instances are exploded when the 3D symbols can say which may be.
+            if (kind == KRO_3DSYMBOL || kind == KRO_3DGROUP) {
+                result = kError;
+                break;
+            }
+            KroEditDraw(id, kErase);
+            if (expand_instance_2d(id, level == KRO_ALL_LEVELS, &made) != 0) {
+                KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+                result = kError;
+                break;
+            }
+        }
+    }
+    for (object_id k : made) KroEditDraw(k, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    if (result == kOk && macro_rec.recording) {
+        api_record_comment(12262);
+        api_record_comment(12263);
+        api_record_comment(12264);
+        api_record_line(510, {kind_words[kinds - 4], level == KRO_TOP_LEVEL ? "KRO_TOP_LEVEL" : "KRO_ALL_LEVELS"});
+    }
+    KroObjDraw(list, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    KroOslClear(list);
+    cursor_wait_end();
     return result;
 }
 

@@ -16,6 +16,10 @@ int16_t KroObj3DRotate(osl* list, const KRO_DDD_POINT* base, double angle, int16
 int16_t KroObjScale(osl* list, double sx, double sy, int32_t base_x, int32_t base_y, int16_t mode);
 int16_t KroObjDup(osl* list, int32_t dx, int32_t dy, int16_t mode);
 int16_t KroObj3DDup(osl* list, int32_t dx, int32_t dy, int32_t dz, int16_t mode);
+// Explodes a 2D symbol or group instance (level KRO_TOP_LEVEL or KRO_ALL_LEVELS).
+int16_t KroEditExpand(int32_t id, int16_t level);
+// Explodes the instances of the kinds chosen (4 .. 11) in a list, which is emptied.
+int16_t KroObjExpand(osl* list, int16_t kinds, int16_t level);
 }
 
 // The display colour of the interface as a palette index for the 3D list edits: -1 to

@@ -146,6 +146,7 @@ const routine* routines() {
         {"KroObj3DRotate", on_list<&KroObj3DRotate>()},
         {"KroObjScale", on_list<&KroObjScale>()},
         {"KroObjDup", on_list<&KroObjDup>()},
+        {"KroObjExpand", on_list<&KroObjExpand>()},
         {"KroObj3DDup", on_list<&KroObj3DDup>()},
         {"KroObjOffset", on_list<&KroObjOffset>()},
         {"KroObjTrim", on_list<&KroObjTrim>()},

@@ -6,6 +6,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_accessors.h"
+#include "api/api_list_edits.h"
 #include "commands/edit_interface.h"
 #include "commands/undo_replay.h"
 #include "store/vertex_layout.h"
@@ -210,6 +211,47 @@ TEST_F(WallEdits, OpeningWithNothingSelected) {
     KRO_DD_POINT pick{0, 0}, towards{10, 0};
     EXPECT_EQ(KroObjOpenSegment(nullptr, 1, &pick, &towards, KRO_CENTER), KRO_ERROR);
     EXPECT_EQ(KroGetKrErrno(), -947);
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol of a line and a circle placed turned by 90 degrees at (1000, 0) explodes into
+// a line and a circle where the instance showed them; undo brings the instance back.
+TEST_F(WallEdits, InstanceExplodes) {
+    const object_id line = create_line(2, 0, 0, 100, 0);
+    const object_id circle = add_circle(3, 100, 0, 20);
+    undo_log_create(circle);
+    const KRO_OSL_OBJECT a{line, 0, 0}, b{circle, 0, 0};
+    KroOslAdd(nullptr, &a, KRO_FALSE);
+    KroOslAdd(nullptr, &b, KRO_FALSE);
+    const KRO_DDD_POINT base{0, 0, 0};
+    ASSERT_EQ(KroMakeSym(nullptr, KRO_2D_SYMBOL, &base, work_.c_str(), "LAMP.SYM"), KRO_OK);
+    const int32_t master = KroLoadSymFile(KRO_2D_SYMBOL, work_.c_str(), "LAMP.SYM", KRO_FALSE);
+    ASSERT_GT(master, 0);
+    const KRO_DDD_POINT at{1000, 0, 0};
+    const int32_t inst = KroPutInstance(master, &at, 2.0, 2.0, 1.0, 90.0, 0.0, 0.0, KRO_FALSE);
+    ASSERT_GT(inst, 0);
+    EXPECT_EQ(KroEditExpand(inst, 7), KRO_ERROR);
+    EXPECT_EQ(KroEditExpand(line + 999999, KRO_TOP_LEVEL), KRO_ERROR);
+    ASSERT_EQ(KroEditExpand(inst, KRO_TOP_LEVEL), KRO_OK);
+    EXPECT_EQ(live_of_kind(KIND_SYMBOL), 0);
+    EXPECT_EQ(live_lines(), (std::vector<points>{{{1000, 0}, {1000, 200}}}));
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    int circles = 0;
+    while (obj_walk_next(&r, 0) == 0) {
+        if (r->type != KIND_CIRCLE) continue;
+        ++circles;
+        EXPECT_EQ(r->pos_x, 1000);
+        EXPECT_EQ(r->pos_y, 200);
+        EXPECT_EQ(r->layer, 3);
+    }
+    EXPECT_EQ(circles, 1);
+    undo_apply();
+    EXPECT_EQ(live_of_kind(KIND_SYMBOL), 1);
+    EXPECT_TRUE(live_lines().empty());
 }
 
 }  // namespace
