@@ -126,7 +126,7 @@ int16_t KroObjMove(osl* list, int32_t dx, int32_t dy, int16_t mode) {
         }
         for (int32_t id : api_entries_of(list).whole) {
             if (has_attached(id)) redraw = true;
-            if (KroEditMove(id, dx, dy, mode) != kOk) result = kError;
+            if (edit_move_2d(id, dx, dy, mode, false) != kOk) result = kError;
         }
     }
     if (redraw) redraw_views(1);
@@ -263,7 +263,7 @@ int16_t KroObjDup(osl* list, int32_t dx, int32_t dy, int16_t mode) {
         // An associative object is copied only with the objects it refers to.
         if (!plain.empty()) {
             for (int32_t id : plain)
-                if (KroEditDup(id, dx, dy, -1, mode) == KRO_ERROR) result = kError;
+                if (edit_dup_2d(id, dx, dy, mode) == KRO_ERROR) result = kError;
             // least form: associative objects follow their copied references when the
             // associative library can duplicate them; until then they are not copied.
         }

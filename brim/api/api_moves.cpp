@@ -78,46 +78,6 @@ absolute_points absolute_points_of(const object_header* h) {
     return {};
 }
 
-// Moves a record by (dx, dy, dz): false, and nothing changed, when a coordinate would
-// leave the 32-bit range.
-bool shift_record(object_header* h, int32_t dx, int32_t dy, int32_t dz) {
-    const absolute_points a = absolute_points_of(h);
-    std::vector<int32_t*> xs = {&h->pos_x, &h->x1, &h->x2};
-    std::vector<int32_t*> ys = {&h->pos_y, &h->y1, &h->y2};
-    std::vector<int32_t*> zs = {&h->pos_z};
-    if (kind_is_3d(h->type)) {
-        zs.push_back(&h->z1);
-        zs.push_back(&h->z2);
-    }
-    auto* body = reinterpret_cast<int32_t*>(obj_data(h));
-    for (int i = 0; i < a.count; ++i) {
-        xs.push_back(body + a.first_word + i * a.stride);
-        ys.push_back(body + a.first_word + i * a.stride + 1);
-        if (a.stride == 3) zs.push_back(body + a.first_word + i * a.stride + 2);
-    }
-    auto all_fit = [](const std::vector<int32_t*>& values, int32_t d) {
-        for (int32_t* v : values) {
-            int32_t x;
-            std::memcpy(&x, v, 4);
-            if (!fits(int64_t{x} + d)) return false;
-        }
-        return true;
-    };
-    if (!all_fit(xs, dx) || !all_fit(ys, dy) || !all_fit(zs, dz)) return false;
-    auto add = [](const std::vector<int32_t*>& values, int32_t d) {
-        for (int32_t* v : values) {
-            int32_t x;
-            std::memcpy(&x, v, 4);
-            x += d;
-            std::memcpy(v, &x, 4);
-        }
-    };
-    add(xs, dx);
-    add(ys, dy);
-    add(zs, dz);
-    return true;
-}
-
 // The byte address of line-set vertex i's offsets.
 uint8_t* vertex_address(object_header* h, const vertex_layout& v, int i) {
     const uint8_t* e = v.entries + i * v.stride + (v.stride == 14 ? 2 : 0);
@@ -171,18 +131,22 @@ bool rotate_record(object_header* h, int32_t cx, int32_t cy, double angle) {
 }
 
 // Moves an object, logged with sub-kind 8 (dx, dy) or 9 (dx, dy, dz).
-int16_t move_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int sub_kind, int16_t mode) {
+// Moves an object in place through the transform engine, logged with sub-kind 8
+// (dx, dy) or 9 (dx, dy, dz); a move that cannot be made changes and logs nothing.
+int16_t move_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int sub_kind, int16_t mode, bool erase = true) {
     object_header* h = live(id);
     if (h == nullptr) return kError;
-    // Worked out on a copy first: a move that cannot be made leaves no undo record.
-    std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
-    if (!shift_record(reinterpret_cast<object_header*>(copy.data()), dx, dy, dz)) return kError;
+    if (erase) KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    if ((h = live(id)) == nullptr) return kError;
+    const int r = sub_kind == UNDO_MOVE_2D ? obj_record_move_2d(h, dx, dy) : obj_record_move_3d(h, dx, dy, dz);
+    if (r != 0) {
+        if (erase) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        return kError;
+    }
     const int32_t displacement[3] = {dx, dy, dz};
     undo_log_change(id, sub_kind, displacement, nullptr);
-    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    if ((h = live(id)) == nullptr) return kError;
-    std::memcpy(h, copy.data(), copy.size());
-    return edited(id, mode);
+    KroEditDraw(id, mode);
+    return kOk;
 }
 
 // After a single edit: the associative objects it changed follow, unless a list edit
@@ -195,20 +159,28 @@ void after_single_edit(bool attached) {
     if (attached) redraw_views(1);
 }
 
-// A copy moved by (dx, dy, dz) on a layer (-1: the object's own): its id, or KRO_ERROR.
-int32_t duplicate(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode, bool three_d) {
-    char word[24];
-    if (live(id) == nullptr || !draw_mode_word(mode, word, sizeof word)) return KRO_ERROR;
-    if (layer != -1 && (layer < 1 || layer > 255)) return KRO_ERROR;
+// A copy moved by (dx, dy, dz) on a layer (-1: the object's own), drawn in the mode:
+// its id, or KRO_ERROR.
+int32_t copy_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode, bool three_d) {
     object_id made = 0;
     const int on = layer == -1 ? 0 : layer;
     const int r = three_d ? obj_dup_move_3d(id, dx, dy, dz, on, &made) : obj_dup_move_2d(id, dx, dy, on, &made);
     if (r != 0 || made <= 0) return KRO_ERROR;
+    KroEditDraw(made, mode);
+    return made;
+}
+
+// The copy with its checks and its recorded line.
+int32_t duplicate(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode, bool three_d) {
+    char word[24];
+    if (live(id) == nullptr || !draw_mode_word(mode, word, sizeof word)) return KRO_ERROR;
+    if (layer != -1 && (layer < 1 || layer > 255)) return KRO_ERROR;
+    const int32_t made = copy_object(id, dx, dy, dz, layer, mode, three_d);
+    if (made == KRO_ERROR) return KRO_ERROR;
     if (three_d)
         api_record_call(12206, 12207, 487, {id, dx, dy, dz, layer, word});
     else
         api_record_call(12208, 12209, 489, {id, dx, dy, layer, word});
-    KroEditDraw(made, mode);
     return made;
 }
 
@@ -224,14 +196,23 @@ void write_double(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 
 extern "C" {
 
-int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
-    char word[24];
+int16_t edit_move_2d(int32_t id, int32_t dx, int32_t dy, int16_t mode, bool erase) {
     object_header* h = live(id);
-    if (h == nullptr || !draw_mode_word(mode, word, sizeof word)) return kError;
+    if (h == nullptr) return kError;
     const bool attached = (h->app_flags & APP_ATTRIBUTES) != 0;
-    const int16_t r = move_object(id, dx, dy, 0, UNDO_MOVE_2D, mode);
+    const int16_t r = move_object(id, dx, dy, 0, UNDO_MOVE_2D, mode, erase);
     if (r == kOk) after_single_edit(attached);
     return r;
+}
+
+int32_t edit_dup_2d(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
+    return live(id) == nullptr ? KRO_ERROR : copy_object(id, dx, dy, 0, -1, mode, false);
+}
+
+int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
+    char word[24];
+    if (!draw_mode_word(mode, word, sizeof word)) return kError;
+    return edit_move_2d(id, dx, dy, mode, true);
 }
 
 int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode) {

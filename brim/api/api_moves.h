@@ -10,6 +10,12 @@
 extern int16_t assoc_update_deferred;
 
 extern "C" {
+// KroEditMove without the check of the display colour (the caller checked it) and, for
+// a list that erased its objects already, without erasing again.
+int16_t edit_move_2d(int32_t id, int32_t dx, int32_t dy, int16_t mode, bool erase);
+// KroEditDup on the object's own layer without the check of the display colour and
+// without its recorded line (a list records its own).
+int32_t edit_dup_2d(int32_t id, int32_t dx, int32_t dy, int16_t mode);
 int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);
 int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode);
 int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode);
