@@ -125,16 +125,20 @@ int16_t openseg_apply(osl* list, const opening_request& q, seg_point* placed) {
     if (wall_find_segment(out1[0], &first_id) < 0 || (double_wall && wall_find_segment(out1[1], &second_id) < 0))
         return -938;
     // The jambs first, then the cuts: every piece is made before an old line goes.
+    object_id jambs[2] = {0, 0};
     if (double_wall && !same) {
         const seg_pen p1 = pen_of(out1[0]), p2 = pen_of(out1[1]);
         seg_pen j1 = p1, j2 = p1;
         j2.colour = p2.colour;
-        if (seg_make_lineset(j1, {{f1, kPenMove}, {f3, kPenDraw}}) <= 0 ||
-            seg_make_lineset(j2, {{f2, kPenMove}, {f4, kPenDraw}}) <= 0)
-            return -938;
+        jambs[0] = seg_make_lineset(j1, {{f1, kPenMove}, {f3, kPenDraw}});
+        jambs[1] = jambs[0] > 0 ? seg_make_lineset(j2, {{f2, kPenMove}, {f4, kPenDraw}}) : 0;
+        if (jambs[1] <= 0) return -938;
     }
     if (wall_cut_segment(out1[0], f1, f2) != 0) return -938;
     if (double_wall && !same && wall_cut_segment(out1[1], f3, f4) != 0) return -938;
+    // The cuts erased the old lines across the jambs' ends.
+    for (object_id j : jambs)
+        if (j > 0) KroEditDraw(j, static_cast<int16_t>(KRO_OBJECT_COLOR));
     const KRO_DDD_POINT where{at.x, at.y, 0};
     if (KroPutInstance(q.master, &where, q.scale_x, q.scale_y, 1.0, rotation, 0.0, 0.0,
                        static_cast<int16_t>(KRO_TRUE)) == KRO_ERROR)
