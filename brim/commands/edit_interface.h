@@ -19,6 +19,9 @@ int16_t KroObjTrim(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, co
 int16_t KroObjFixParLines(osl* list, int16_t operation, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2,
                           int16_t mode);
 int16_t KroObjCloseSegment(osl* list, int16_t mode);
+// Replaces the list's instances of a 2D symbol (names compared without regard to case)
+// by instances of another symbol file from the folder, placed as they were.
+int16_t KroObjSymReplace(osl* list, const char* folder, const char* old_name, const char* new_name);
 int16_t KroObjOpenSegment(osl* list, int32_t master, const KRO_DD_POINT* insertion, KRO_DD_POINT* direction,
                           int16_t side);
 }

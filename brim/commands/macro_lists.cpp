@@ -153,6 +153,7 @@ const routine* routines() {
         {"KroObjFixParLines", on_list<&KroObjFixParLines>()},
         {"KroObjCloseSegment", on_list<&KroObjCloseSegment>()},
         {"KroObjOpenSegment", on_list<&KroObjOpenSegment>()},
+        {"KroObjSymReplace", on_list<&KroObjSymReplace>()},
         {nullptr, nullptr},
     };
     return table;

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "../undo/undo_fixture.h"
 #include "api/api_accessors.h"
 #include "api/api_list_edits.h"
 #include "commands/edit_interface.h"
 #include "commands/undo_replay.h"
+#include "core/file_layer.h"
+#include "core/recording.h"
+#include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
 #include "symbols/symbol_interface.h"
 
@@ -235,7 +242,23 @@ TEST_F(WallEdits, InstanceExplodes) {
     ASSERT_GT(inst, 0);
     EXPECT_EQ(KroEditExpand(inst, 7), KRO_ERROR);
     EXPECT_EQ(KroEditExpand(line + 999999, KRO_TOP_LEVEL), KRO_ERROR);
-    ASSERT_EQ(KroEditExpand(inst, KRO_TOP_LEVEL), KRO_OK);
+    // Recorded: the kind as a comment line, the call with the object and the level only.
+    const std::string path = work_ + "/expand.zml";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[512];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+    const int16_t expanded = KroEditExpand(inst, KRO_TOP_LEVEL);
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = 0;
+    ASSERT_EQ(expanded, KRO_OK);
+    std::ifstream in(path);
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    EXPECT_EQ(recorded.str(), "   ' KRO_SYMBOL\r\n   i_ret = KroEditExpand(object1.sid, KRO_TOP_LEVEL)\r\n");
     EXPECT_EQ(live_of_kind(KIND_SYMBOL), 0);
     EXPECT_EQ(live_lines(), (std::vector<points>{{{1000, 0}, {1000, 200}}}));
     app->walk_restart = 1;
@@ -252,6 +275,53 @@ TEST_F(WallEdits, InstanceExplodes) {
     undo_apply();
     EXPECT_EQ(live_of_kind(KIND_SYMBOL), 1);
     EXPECT_TRUE(live_lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The list's instances of one symbol, named in any case, become instances of another
+// symbol file placed as they were; a name the list does not hold is refused.
+TEST_F(WallEdits, SymbolsReplaced) {
+    const KRO_DDD_POINT base{0, 0, 0};
+    for (const char* name : {"LAMP.SYM", "CHAIR.SYM"}) {
+        const object_id line = create_line(2, 0, 0, 100, 0);
+        const KRO_OSL_OBJECT a{line, 0, 0};
+        KroOslAdd(nullptr, &a, KRO_FALSE);
+        ASSERT_EQ(KroMakeSym(nullptr, KRO_2D_SYMBOL, &base, work_.c_str(), name), KRO_OK);
+    }
+    const int32_t lamp = KroLoadSymFile(KRO_2D_SYMBOL, work_.c_str(), "LAMP.SYM", KRO_FALSE);
+    ASSERT_GT(lamp, 0);
+    const KRO_DDD_POINT at{500, 700, 0};
+    const int32_t inst = KroPutInstance(lamp, &at, 2.0, 3.0, 1.0, 30.0, 0.0, 0.0, KRO_FALSE);
+    ASSERT_GT(inst, 0);
+    osl* l = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    const KRO_OSL_OBJECT item{inst, 0, 0};
+    osl_add(l, &item, 0);
+    EXPECT_EQ(KroObjSymReplace(l, work_.c_str(), "SOFA.SYM", "CHAIR.SYM"), KRO_ERROR);
+    EXPECT_EQ(KroObjSymReplace(l, work_.c_str(), "LAMP.SYM", "NONE.SYM"), KRO_ERROR);
+    ASSERT_EQ(KroObjSymReplace(l, work_.c_str(), "LAMP.SYM", "CHAIR.SYM"), KRO_OK);
+    KRO_OSL_OBJECT now{};
+    ASSERT_EQ(KroOslItem(l, 0, &now), KRO_OK);
+    EXPECT_NE(now.sid, inst);
+    object_header* h = nullptr;
+    ASSERT_EQ(obj_get(now.sid, &h), 0);
+    EXPECT_STREQ(sym_instance_name(h), "CHAIR.SYM");
+    EXPECT_EQ(h->pos_x, 500);
+    EXPECT_EQ(h->pos_y, 700);
+    double sx, sy, angle;
+    std::memcpy(&sx, obj_data(h), 8);
+    std::memcpy(&sy, obj_data(h) + 8, 8);
+    std::memcpy(&angle, obj_data(h) + 24, 8);
+    EXPECT_EQ(sx, 2.0);
+    EXPECT_EQ(sy, 3.0);
+    EXPECT_EQ(angle, 30.0);
+    EXPECT_EQ(live_of_kind(KIND_SYMBOL), 1);
+    undo_apply();
+    ASSERT_EQ(obj_get(inst, &h), 0);
+    EXPECT_EQ(live_of_kind(KIND_SYMBOL), 1);
+    KroFreeLocalOsl(l);
 }
 
 }  // namespace
