@@ -8,6 +8,9 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
+#include "api/api_builders.h"
+#include "api/api_record.h"
+#include "store/assoc_records.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,6 +37,8 @@
 #include "store/store.h"
 #include "store/undo.h"
 #include "store/vertex_layout.h"
+
+int16_t assoc_update_deferred = 0;
 
 namespace {
 
@@ -71,46 +76,6 @@ absolute_points absolute_points_of(const object_header* h) {
     if (h->type == KIND_ARC && words >= 5) return {1, 2, 2};
     if (h->type == KIND_ELLIPSE && words >= 12) return {0, 4, 3};
     return {};
-}
-
-// Moves a record by (dx, dy, dz): false, and nothing changed, when a coordinate would
-// leave the 32-bit range.
-bool shift_record(object_header* h, int32_t dx, int32_t dy, int32_t dz) {
-    const absolute_points a = absolute_points_of(h);
-    std::vector<int32_t*> xs = {&h->pos_x, &h->x1, &h->x2};
-    std::vector<int32_t*> ys = {&h->pos_y, &h->y1, &h->y2};
-    std::vector<int32_t*> zs = {&h->pos_z};
-    if (kind_is_3d(h->type)) {
-        zs.push_back(&h->z1);
-        zs.push_back(&h->z2);
-    }
-    auto* body = reinterpret_cast<int32_t*>(obj_data(h));
-    for (int i = 0; i < a.count; ++i) {
-        xs.push_back(body + a.first_word + i * a.stride);
-        ys.push_back(body + a.first_word + i * a.stride + 1);
-        if (a.stride == 3) zs.push_back(body + a.first_word + i * a.stride + 2);
-    }
-    auto all_fit = [](const std::vector<int32_t*>& values, int32_t d) {
-        for (int32_t* v : values) {
-            int32_t x;
-            std::memcpy(&x, v, 4);
-            if (!fits(int64_t{x} + d)) return false;
-        }
-        return true;
-    };
-    if (!all_fit(xs, dx) || !all_fit(ys, dy) || !all_fit(zs, dz)) return false;
-    auto add = [](const std::vector<int32_t*>& values, int32_t d) {
-        for (int32_t* v : values) {
-            int32_t x;
-            std::memcpy(&x, v, 4);
-            x += d;
-            std::memcpy(v, &x, 4);
-        }
-    };
-    add(xs, dx);
-    add(ys, dy);
-    add(zs, dz);
-    return true;
 }
 
 // The byte address of line-set vertex i's offsets.
@@ -166,18 +131,57 @@ bool rotate_record(object_header* h, int32_t cx, int32_t cy, double angle) {
 }
 
 // Moves an object, logged with sub-kind 8 (dx, dy) or 9 (dx, dy, dz).
-int16_t move_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int sub_kind, int16_t mode) {
+// Moves an object in place through the transform engine, logged with sub-kind 8
+// (dx, dy) or 9 (dx, dy, dz); a move that cannot be made changes and logs nothing.
+int16_t move_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int sub_kind, int16_t mode, bool erase = true) {
     object_header* h = live(id);
     if (h == nullptr) return kError;
-    // Worked out on a copy first: a move that cannot be made leaves no undo record.
-    std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
-    if (!shift_record(reinterpret_cast<object_header*>(copy.data()), dx, dy, dz)) return kError;
+    if (erase) KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    if ((h = live(id)) == nullptr) return kError;
+    const int r = sub_kind == UNDO_MOVE_2D ? obj_record_move_2d(h, dx, dy) : obj_record_move_3d(h, dx, dy, dz);
+    if (r != 0) {
+        if (erase) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        return kError;
+    }
     const int32_t displacement[3] = {dx, dy, dz};
     undo_log_change(id, sub_kind, displacement, nullptr);
-    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-    if ((h = live(id)) == nullptr) return kError;
-    std::memcpy(h, copy.data(), copy.size());
-    return edited(id, mode);
+    KroEditDraw(id, mode);
+    return kOk;
+}
+
+// After a single edit: the associative objects it changed follow, unless a list edit
+// runs the update once at its end; attached data shows in every view.
+int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode);
+
+void after_single_edit(bool attached) {
+    if (assoc_update_deferred != 0) return;
+    assoc_update_modified();
+    if (attached) redraw_views(1);
+}
+
+// A copy moved by (dx, dy, dz) on a layer (-1: the object's own), drawn in the mode:
+// its id, or KRO_ERROR.
+int32_t copy_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode, bool three_d) {
+    object_id made = 0;
+    const int on = layer == -1 ? 0 : layer;
+    const int r = three_d ? obj_dup_move_3d(id, dx, dy, dz, on, &made) : obj_dup_move_2d(id, dx, dy, on, &made);
+    if (r != 0 || made <= 0) return KRO_ERROR;
+    KroEditDraw(made, mode);
+    return made;
+}
+
+// The copy with its checks and its recorded line.
+int32_t duplicate(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode, bool three_d) {
+    char word[24];
+    if (live(id) == nullptr || !draw_mode_word(mode, word, sizeof word)) return KRO_ERROR;
+    if (layer != -1 && (layer < 1 || layer > 255)) return KRO_ERROR;
+    const int32_t made = copy_object(id, dx, dy, dz, layer, mode, three_d);
+    if (made == KRO_ERROR) return KRO_ERROR;
+    if (three_d)
+        api_record_call(12206, 12207, 487, {id, dx, dy, dz, layer, word});
+    else
+        api_record_call(12208, 12209, 489, {id, dx, dy, layer, word});
+    return made;
 }
 
 double read_double(const uint8_t* p) {
@@ -192,24 +196,79 @@ void write_double(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
 
 extern "C" {
 
-// least form: the macro line, the associative update and linked objects come with the
-// interface.
-int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
-    return move_object(id, dx, dy, 0, UNDO_MOVE_2D, mode);
-}
-
-// least form: the macro line, the associative update and linked objects come with the
-// interface.
-int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode) {
-    return move_object(id, dx, dy, dz, UNDO_MOVE_3D, mode);
-}
-
-// least form: points, circles, line sets, arcs and ellipses turn here, texts and
-// instances through the rotate engine; the 3D kinds, the rebuild of line sets under a
-// new id and the macro line come with the interface.
-int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode) {
+int16_t edit_move_2d(int32_t id, int32_t dx, int32_t dy, int16_t mode, bool erase) {
     object_header* h = live(id);
-    if (h == nullptr || centre == nullptr) return KRO_ERROR;
+    if (h == nullptr) return kError;
+    const bool attached = (h->app_flags & APP_ATTRIBUTES) != 0;
+    const int16_t r = move_object(id, dx, dy, 0, UNDO_MOVE_2D, mode, erase);
+    if (r == kOk) after_single_edit(attached);
+    return r;
+}
+
+int32_t edit_dup_2d(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
+    return live(id) == nullptr ? KRO_ERROR : copy_object(id, dx, dy, 0, -1, mode, false);
+}
+
+int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode) {
+    char word[24];
+    if (!draw_mode_word(mode, word, sizeof word)) return kError;
+    return edit_move_2d(id, dx, dy, mode, true);
+}
+
+int16_t KroEdit3DMove(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t mode) {
+    char word[24];
+    if (live(id) == nullptr || !draw_mode_word(mode, word, sizeof word)) return kError;
+    const int16_t r = move_object(id, dx, dy, dz, UNDO_MOVE_3D, mode);
+    if (r == kOk) api_record_call(12204, 12205, 486, {id, dx, dy, dz, word});
+    return r;
+}
+
+int32_t KroEditScale(int32_t id, double sx, double sy, int16_t mode) {
+    char word[24];
+    object_header* h = live(id);
+    // A factor of 0 would flatten the object to a line or a point that no later scale
+    // can bring back.
+    if (h == nullptr || !draw_mode_word(mode, word, sizeof word) || sx == 0.0 || sy == 0.0 || !std::isfinite(sx) ||
+        !std::isfinite(sy))
+        return KRO_ERROR;
+    const int32_t x = h->pos_x, y = h->pos_y;
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    undo_begin_group();
+    const object_id scaled = obj_scale_about_2d(id, x, y, sx, sy);
+    undo_end_group();
+    if (scaled == kStoreOff) {
+        KroEditDraw(id, mode);
+        return KRO_ERROR;
+    }
+    KroEditDraw(scaled, mode);
+    return scaled;
+}
+
+int32_t KroEditDup(int32_t id, int32_t dx, int32_t dy, int16_t layer, int16_t mode) {
+    return duplicate(id, dx, dy, 0, layer, mode, false);
+}
+
+int32_t KroEdit3DDup(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode) {
+    return duplicate(id, dx, dy, dz, layer, mode, true);
+}
+
+// Points, circles, line sets, arcs and ellipses keep their id (their old shape goes to
+// the undo log as the turn); texts and instances turn through the rotate engine.
+int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode) {
+    char word[24];
+    if (live(id) == nullptr || centre == nullptr || !draw_mode_word(mode, word, sizeof word)) return KRO_ERROR;
+    const int32_t r = rotate_object(id, centre, angle, mode);
+    if (r != KRO_ERROR) after_single_edit(false);
+    return r;
+}
+
+}  // extern "C"
+
+namespace {
+
+int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode) {
+    object_header* h = live(id);
+    if (h == nullptr || centre == nullptr || !std::isfinite(angle)) return KRO_ERROR;
     const int k = h->type;
     // A scanned raster image turns its picture in its data (undo and redo come here).
     if (k == KIND_AUX_DATA) {
@@ -247,16 +306,32 @@ int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int1
     return edited(id, mode) == kOk ? id : KRO_ERROR;
 }
 
-// least form: the 3D rotation of objects comes with the editing engine.
-int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT*, const double*, int16_t) {
-    if (live(id) == nullptr) return kError;
-    not_available();
-    return kError;
+}  // namespace
+
+extern "C" {
+
+int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT* centre, const double* angles, int16_t mode) {
+    char word[24];
+    if (live(id) == nullptr || centre == nullptr || angles == nullptr || !draw_mode_word(mode, word, sizeof word))
+        return kError;
+    const int32_t base[3] = {centre->x, centre->y, centre->z};
+    const double turn[3] = {angles[0], angles[1], angles[2]};
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    if (obj_rotate_3d(id, base, turn) != 0) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        return kError;
+    }
+    undo_log_change(id, UNDO_ROTATE_3D, base, reinterpret_cast<const int32_t*>(turn));
+    KroEditDraw(id, mode);
+    return kOk;
 }
 
 // least form: the scales and rotation are applied to the instance's stored values; the
 // instance's extents and the macro line come with the symbol code.
 int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation) {
+    if (!(x_scale > 0.0) || !(y_scale > 0.0) || !(rotation >= 0.0) || !std::isfinite(x_scale) ||
+        !std::isfinite(y_scale) || !std::isfinite(rotation))
+        return kError;
     object_header* h = live(id);
     if (h == nullptr || (h->type != KIND_SYMBOL && h->type != KIND_GROUP) || h->bytecn < kObjHeaderBytes + 32)
         return kError;

@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "api/api_attr_edit.h"
+#include "api/api_list_edits.h"
+#include "commands/edit_interface.h"
 #include "api/api_list_ops.h"
 #include "api/api_select.h"
 #include "symbols/symbol_interface.h"
@@ -138,6 +140,20 @@ const routine* routines() {
         {"KroObjDeleteUndo", on_list<&KroObjDeleteUndo>()},
         {"KroEditCopy", on_list<&KroEditCopy>()},
         {"KroEditCut", on_list<&KroEditCut>()},
+        {"KroObjMove", on_list<&KroObjMove>()},
+        {"KroObj3DMove", on_list<&KroObj3DMove>()},
+        {"KroObjRotate", on_list<&KroObjRotate>()},
+        {"KroObj3DRotate", on_list<&KroObj3DRotate>()},
+        {"KroObjScale", on_list<&KroObjScale>()},
+        {"KroObjDup", on_list<&KroObjDup>()},
+        {"KroObjExpand", on_list<&KroObjExpand>()},
+        {"KroObj3DDup", on_list<&KroObj3DDup>()},
+        {"KroObjOffset", on_list<&KroObjOffset>()},
+        {"KroObjTrim", on_list<&KroObjTrim>()},
+        {"KroObjFixParLines", on_list<&KroObjFixParLines>()},
+        {"KroObjCloseSegment", on_list<&KroObjCloseSegment>()},
+        {"KroObjOpenSegment", on_list<&KroObjOpenSegment>()},
+        {"KroObjSymReplace", on_list<&KroObjSymReplace>()},
         {nullptr, nullptr},
     };
     return table;

@@ -3,6 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "store/objid.h"
+
+// Deletes the segment from vertex n to n + 1 (from 1) of a line set in one undo group:
+// the pieces before and after it become line sets (the first takes the line set's place
+// in the selection lists, the second joins the active selection), drawn in the mode.
+// The number of pieces (0: the line set is deleted), or -99 with nothing changed.
+int16_t delete_segment_apply(object_id id, int16_t n, int32_t* first, int32_t* second, int16_t mode);
+
 int32_t cmd_fix_parallel(int16_t id);
 
 int32_t cmd_open_segment(int16_t id);

@@ -278,6 +278,9 @@ int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? 
 }  // namespace
 
 double xf_normalise_angle(double angle) {
+    if (!std::isfinite(angle)) return angle;
+    // A huge angle would never step down by 360 (the step is below its precision).
+    if (angle < -3600.0 || angle > 3600.0) angle = std::fmod(angle, 360.0);
     while (angle < 0) angle += 360.0;
     while (angle > 360.0) angle -= 360.0;
     return angle;
