@@ -217,6 +217,19 @@ int symattr_set_entry(object_id instance, int index, const int32_t offsets[2], c
     return 0;
 }
 
+void symattr_replace_node(object_id instance, std::vector<uint8_t> node) {
+    node_list* l = list_of_drawing(true);
+    object_header* h = nullptr;
+    if (l == nullptr || obj_locate(instance, &h) != 0) return;
+    h->app_flags = static_cast<int16_t>(h->app_flags | APP_ATTRIBUTES);
+    obj_mark_modified(h);
+    const auto it = find_node(l, instance);
+    if (it != l->nodes.end())
+        *it = std::move(node);
+    else
+        l->nodes.insert(l->nodes.begin(), std::move(node));
+}
+
 int symattr_master_defs(object_id master, object_id* aux_id, std::vector<KRO_ATTRIBUTE_DISPLAY>* defs) {
     object_header* m = nullptr;
     if (obj_get(master, &m) != 0 || m->type != KIND_MASTER) return -99;

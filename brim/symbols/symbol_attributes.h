@@ -50,6 +50,9 @@ std::vector<object_id> symattr_node_instances();
 int symattr_master_defs(object_id master, object_id* aux_id, std::vector<KRO_ATTRIBUTE_DISPLAY>* defs);
 // A new node of an instance: the defaults of the definitions, offsets 0.
 std::vector<uint8_t> symattr_make_node(object_id instance, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs);
+// Puts a new node of an instance in the place of its old one (first in the list when it
+// had none) and gives the instance its attribute flag.
+void symattr_replace_node(object_id instance, std::vector<uint8_t> node);
 // Gives a newly placed instance its values: defaults, and for definitions asked at
 // placement the value dialog (Cancel keeps the default); the node goes first in the list
 // and the instance gets its attribute flag. 0, or -99.
