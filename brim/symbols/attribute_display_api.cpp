@@ -99,30 +99,24 @@ int symattr_defs_apply(object_id master, const std::vector<KRO_ATTRIBUTE_DISPLAY
     object_id aux = 0;
     std::vector<KRO_ATTRIBUTE_DISPLAY> old;
     if (symattr_master_defs(master, &aux, &old) != 0) return -99;
-    std::vector<uint8_t> block(kSymAttrHeadBytes + kSymAttrRecordBytes * defs.size(), 0);
-    const int16_t subtype = kSymAttrSubtype, count = static_cast<int16_t>(defs.size());
-    const double unit = cur_settings != nullptr ? static_cast<double>(cur_settings->points_per_unit) : 0.0;
-    std::memcpy(block.data(), &subtype, 2);
-    std::memcpy(block.data() + 12, &unit, 8);
-    std::memcpy(block.data() + 24, &count, 2);
-    if (!defs.empty()) std::memcpy(block.data() + kSymAttrHeadBytes, defs.data(), kSymAttrRecordBytes * defs.size());
-    // A record list of another length is a new aux data object in the old one's place
-    // (an inline record cannot grow where it lies).
+    // The new record list takes the old one's place under the master's last member.
     object_header* m = nullptr;
     const int32_t* ids = nullptr;
     if (obj_get(master, &m) != 0) return -99;
     const int n = obj_member_list(m, &ids);
     if (n <= 0) return -99;
     const object_id list_instance = ids[n - 1];
-    aux_create_event = 0;
-    const object_id made = aux_create_object("CADAUX", block.data(), static_cast<int32_t>(block.size()), 0, 10);
+    const object_id made = symattr_make_record_list(defs);
     object_header* li = nullptr;
-    if (made == KRO_ERROR || obj_get(list_instance, &li) != 0 || li->bytecn < kObjHeaderBytes + 52) {
-        if (made != KRO_ERROR) obj_remove(made);
+    if (made == kNoMasterId || obj_get(list_instance, &li) != 0 || li->bytecn < kObjHeaderBytes + 52) {
+        if (made != kNoMasterId) obj_remove(made);
         return -99;
     }
     std::memcpy(obj_data(li) + 48, &made, 4);
     obj_mark_modified(li);
+    // The old list's records go with it.
+    object_header* gone = nullptr;
+    if (obj_get(aux, &gone) == 0) aux_notify_object(gone, AUX_EVENT_CLEAR);
     obj_remove(aux);
     // Every instance's values follow the definitions by name; a definition that is new
     // (or renamed) starts from its default.

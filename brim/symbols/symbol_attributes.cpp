@@ -24,7 +24,9 @@
 #include "geometry/xform_stack.h"
 #include "kro_constants.h"
 #include "kro_records.h"
+#include "core/api_address.h"
 #include "store/app_data.h"
+#include "win32.h"
 #include "store/aux_records.h"
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -64,22 +66,54 @@ bool is_attr_instance(const object_header* h) { return h->type == KIND_SYMBOL ||
 void put_i16(uint8_t* p, int16_t v) { std::memcpy(p, &v, 2); }
 void put_i32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 
-// The definition records of a record-list aux data object: its data bytes checked.
+// The definition records of a record-list aux data object: its 28-byte head, the records
+// in the memory block its head names (as the record list's type keeps them), all checked.
 bool defs_of_record(object_header* list, std::vector<KRO_ATTRIBUTE_DISPLAY>* defs) {
     defs->clear();
     const aux_record* head = aux_head(list);
     if (head == nullptr) return false;
     uint8_t* data = nullptr;
     if (aux_load_data(list, &data) != 0 || data == nullptr) return false;
-    const int32_t length = head->length;
-    if (length < kSymAttrHeadBytes || read_i16(data) != kSymAttrSubtype) return false;
+    if (head->length < kSymAttrHeadBytes || read_i16(data) != kSymAttrSubtype) return false;
     const int count = read_i16(data + 24);
-    if (count < 0 || count > (length - kSymAttrHeadBytes) / kSymAttrRecordBytes) return false;
+    if (count < 0 || static_cast<size_t>(count) > kSymAttrMaxDefs) return false;
+    if (count == 0) return true;
+    const uint32_t bytes = static_cast<uint32_t>(count) * kSymAttrRecordBytes;
+    const void* records = api_address_resolve(read_i32(data + 20), bytes);
+    if (records == nullptr) return false;
     defs->resize(static_cast<size_t>(count));
-    if (count > 0) std::memcpy(defs->data(), data + kSymAttrHeadBytes, static_cast<size_t>(count) * kSymAttrRecordBytes);
+    std::memcpy(defs->data(), records, bytes);
     return true;
 }
 
+}  // namespace
+
+object_id symattr_make_record_list(const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs) {
+    uint8_t head[kSymAttrHeadBytes] = {};
+    put_i16(head, kSymAttrSubtype);
+    const double unit = cur_settings != nullptr ? static_cast<double>(cur_settings->points_per_unit) : 0.0;
+    std::memcpy(head + 12, &unit, 8);
+    put_i16(head + 24, static_cast<int16_t>(defs.size()));
+    HGLOBAL block{};
+    if (!defs.empty()) {
+        const size_t bytes = defs.size() * kSymAttrRecordBytes;
+        block = GlobalAlloc(GMEM_FIXED, bytes);
+        if (!block) return kNoMasterId;
+        std::memcpy(GlobalLock(block), defs.data(), bytes);
+        GlobalUnlock(block);
+        put_i32(head + 20, static_cast<int32_t>(block.v));
+    }
+    aux_create_event = 0;
+    // Dynamic: the type writes the records after the head when the drawing is saved.
+    const object_id list = aux_create_object("CADAUX", head, kSymAttrHeadBytes, AUX_DYNAMIC, 10);
+    if (list == KRO_ERROR) {
+        if (block) GlobalFree(block);
+        return kNoMasterId;
+    }
+    return list;
+}
+
+namespace {
 }  // namespace
 
 int symattr_parse_block(const uint8_t* block, size_t size, std::vector<std::vector<uint8_t>>* nodes) {
@@ -302,7 +336,10 @@ void symattr_load() {
     std::vector<uint8_t> block(static_cast<size_t>(length));
     int32_t got = length;
     if (KroGetAppData(kSymAttrBlockName, block.data(), &got) != KRO_OK) return;
+    // The block lives on in the list: taking it out is no change to the drawing.
+    const int16_t modified = cur_krd != nullptr ? cur_krd->modified : 0;
     KroSetAppData(kSymAttrBlockName, nullptr, 0);
+    if (cur_krd != nullptr) cur_krd->modified = modified;
     std::vector<std::vector<uint8_t>> nodes;
     if (symattr_parse_block(block.data(), block.size(), &nodes) != 0) return;
     node_list* l = list_of_drawing(true);
@@ -381,12 +418,10 @@ int sym_load_record_list(object_id* master_io, const symlib_file& file) {
     if (read_i16(b) != kSymAttrSubtype || count < 0 ||
         static_cast<size_t>(count) > (bytes - kSymAttrHeadBytes) / kSymAttrRecordBytes)
         return -99;
-    const size_t used = kSymAttrHeadBytes + static_cast<size_t>(count) * kSymAttrRecordBytes;
-    std::vector<uint8_t> data(b, b + used);
-    put_i32(data.data() + 20, 0);  // the records' address means nothing here
-    aux_create_event = 0;
-    const object_id list = aux_create_object("CADAUX", data.data(), static_cast<int32_t>(data.size()), 0, 10);
-    if (list == KRO_ERROR) return -99;
+    std::vector<KRO_ATTRIBUTE_DISPLAY> defs(static_cast<size_t>(count));
+    if (count > 0) std::memcpy(defs.data(), b + kSymAttrHeadBytes, static_cast<size_t>(count) * kSymAttrRecordBytes);
+    const object_id list = symattr_make_record_list(defs);
+    if (list == kNoMasterId) return -99;
     const object_id inst = sym_insert_instance(list, 0, 0, 1.0, 1.0, 0.0, PAGE_SYMBOLS);
     if (inst == kNoMasterId) {
         obj_remove(list);

@@ -48,6 +48,9 @@ std::vector<object_id> symattr_node_instances();
 // The definitions of a master: 0 with the record list's aux data id and the records;
 // -96 when the master has none; -99 when its record list is missing or damaged.
 int symattr_master_defs(object_id master, object_id* aux_id, std::vector<KRO_ATTRIBUTE_DISPLAY>* defs);
+// A new record list (CADAUX subtype 8) of the definitions: the 28-byte head as its data,
+// the records in a memory block the head names. Its id, or -990.
+object_id symattr_make_record_list(const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs);
 // A new node of an instance: the defaults of the definitions, offsets 0.
 std::vector<uint8_t> symattr_make_node(object_id instance, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs);
 // Puts a new node of an instance in the place of its old one (first in the list when it

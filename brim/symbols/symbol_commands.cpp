@@ -26,6 +26,8 @@
 #include "store/objid.h"
 #include "symbols/symbol_reload.h"
 #include "symbols/symbol_place.h"
+#include "text/text_settings.h"
+#include "text/text_setup.h"
 #include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
 #include "win32.h"
@@ -229,8 +231,14 @@ int32_t sym_attributes_cmd(int16_t) { return not_available_yet(-99); }
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
     const int16_t command = flag == 1 ? 0 : id;
     if (command == 1017 || command == 1164 || command == 1165) {
-        // least form: the text commands' setup is the text setup dialog, not wired here yet.
-        return not_available_yet(-99);
+        // The text commands: the text setup of the settings; the cursor shows the new
+        // setup at the next point asked for.
+        KRO_TEXT_INFO info{};
+        KroGetTextInfo(&info);
+        const int32_t r = text_setup_dialog(app->frame_window, &info, nullptr, 0, 2);
+        if (r == 1) KroSetTextInfo(&info);
+        status_refresh_all();
+        return r == -1 ? -99 : 1;
     }
     if (command >= 1065 && command <= 1074) {
         // least form: the dimension commands' status dialog: not built yet.

@@ -9,6 +9,8 @@
 
 #include "kro_constants.h"
 #include "store/app_data.h"
+#include "store/aux_records.h"
+#include "zrd/drawing_files.h"
 #include "store/osl.h"
 #include "symbol_fixture.h"
 #include "symbols/symbol_attr_commands.h"
@@ -208,6 +210,17 @@ TEST_F(SymbolAttributes, DefinitionsPlacementAndReport) {
     symattr_report_cmd();
     const std::vector<uint8_t> now = file_bytes("plan.TXT");
     EXPECT_EQ(std::string(now.begin(), now.end()), "DESK.SYM,PART,D-100,COST,12.50\r\n");
+}
+
+// A master's record list goes into the drawing file with its records (the drawing is
+// saved, not refused).
+TEST_F(SymbolAttributes, DefinitionsSaveWithTheDrawing) {
+    desk_with({def("PART", "D-1", kSymAttrShown)});
+    const int32_t master = KroLoadSymFile(KRO_2D_SYMBOL, dir_.c_str(), "DESK.SYM", KRO_TRUE);
+    const KRO_DDD_POINT a{100, 100, 0};
+    ASSERT_GT(KroPutInstance(master, &a, 1, 1, 1, 0, 0, 0, KRO_FALSE), 0);
+    EXPECT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    EXPECT_EQ(drawing_save((dir_ + "/plan.zrd").c_str()), 0);
 }
 
 TEST(SymbolAttrValues, FieldTypes) {
