@@ -262,7 +262,7 @@ int sym3_nesting_depth(const object_header* instance) { return depth_of(instance
 
 int sym_master_has_aux(object_id master) { return master_has_aux(master, 0) ? 1 : 0; }
 
-int obj_add_member(std::vector<object_id>* instances, object_id master_id, object_id member) {
+int obj_add_member(std::vector<object_id>* instances, object_id master_id, object_id member, object_id* grown) {
     object_header* m = nullptr;
     master_view v;
     if (obj_get(master_id, &m) != 0 || (m->app_flags & APP_DB_KEY) || !master_of(m, &v) ||
@@ -289,6 +289,7 @@ int obj_add_member(std::vector<object_id>* instances, object_id master_id, objec
     made->flags = old.flags;
     // The old record goes without its members: they now belong to the new one.
     obj_remove(master_id);
+    if (grown != nullptr) *grown = id;
     if (instances != nullptr)
         for (object_id& inst : *instances) {
             object_header* h = nullptr;

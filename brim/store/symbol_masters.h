@@ -44,8 +44,10 @@ int sym_instance_extents(object_header* instance);
 int sym_nesting_depth(const object_header* instance);
 int sym3_nesting_depth(const object_header* instance);
 // Appends a member id to a master or group, growing the record by one slot when it is
-// full (every instance in `instances` is pointed at the grown record). 1 or 0.
-int obj_add_member(std::vector<object_id>* instances, object_id master, object_id member);
+// full (every instance in `instances` is pointed at the grown record, whose id goes to
+// `grown` when given). 1 or 0.
+int obj_add_member(std::vector<object_id>* instances, object_id master, object_id member,
+                   object_id* grown = nullptr);
 // 1 when the master holds an aux instance, directly or in a nested master.
 int sym_master_has_aux(object_id master);
 // Removes a master and every member it holds (nested masters stay: others may use them).

@@ -290,6 +290,12 @@ void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int s
 int32_t preview_save_for_drawing(const char* path) {
     char target[260];
     preview_file_name(path, app->mode_3d, target, sizeof target);
+    return drawing_picture_write(target, kPreviewWidth, kPreviewHeight, path);
+}
+
+int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of) {
+    const char* path = mode_of;
+    const int kPreviewWidth = width, kPreviewHeight = height;
     krv* v = cur_krv;
     krd* d = cur_krd;
     if (target[0] == '\0' || v == nullptr || d == nullptr || cur_settings == nullptr || !v->dc) return -99;

@@ -30,6 +30,10 @@ void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int s
 // cannot be written (after the warning "Unable to save the specified file"). The view,
 // its pens and the drawing are left as they were.
 int32_t preview_save_for_drawing(const char* path);
+// The current drawing fitted (with a small margin) into a picture of width x height
+// pixels, written as an 8-bit BMP file `target` (taking the mode of `mode_of`, when
+// given): 0, or -99 after the warning "Unable to save the specified file".
+int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of);
 
 // Shows a preview file in a dialog's control (a static), scaled to the control and kept
 // there until replaced: 0, or -99 when the file cannot be read (the control is then

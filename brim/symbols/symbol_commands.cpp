@@ -25,6 +25,9 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "symbols/symbol_reload.h"
+#include "symbols/symbol_place.h"
+#include "text/text_settings.h"
+#include "text/text_setup.h"
 #include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
 #include "text/text_style.h"
@@ -223,32 +226,8 @@ void sym_repoint_instances(const char* name, int colour, object_id new_id) {
     for (object_id id : sym_repoint_instance_ids(name, new_id)) draw_obj_2d_by_id(id, colour);
 }
 
-// least form: placing symbols: not built yet.
-int32_t sym_place_cmd(int16_t) { return not_available_yet(-99); }
-
 // least form: symbol attribute definitions: not built yet.
 int32_t sym_attributes_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: replacing symbols: not built yet.
-int32_t sym_replace_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: expanding symbols and groups: not built yet.
-int32_t sym_expand_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: counting symbols: not built yet.
-int32_t sym_count_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: editing symbol attribute values: not built yet.
-int32_t symattr_edit_cmd() { return not_available_yet(-99); }
-
-// least form: the symbol attribute report: not built yet.
-int32_t symattr_report_cmd() { return not_available_yet(-99); }
-
-// least form: placing 3D symbols: not built yet.
-int32_t sym3_place_cmd(int16_t) { return not_available_yet(-99); }
-
-// least form: expanding 3D symbols and groups: not built yet.
-int32_t sym3_expand_cmd(int16_t) { return not_available_yet(-99); }
 
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
     const int16_t command = flag == 1 ? 0 : id;
@@ -269,6 +248,9 @@ int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
         result = KroLaunchDialogBox(app->mode_3d ? 67 : 66);
         setup_dialog_focus = 0;
     }
+    // A changed scale or angle shows at once in the box that follows the cursor.
+    if (command == 1106) sym_place_preview();
+    if (command == 2061) sym3_place_preview();
     status_refresh_all();
     return result == 0 || result == KRO_ERROR ? -99 : 1;
 }

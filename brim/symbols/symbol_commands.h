@@ -6,10 +6,12 @@
 int32_t sym_place_cmd(int16_t id);
 int32_t sym_attributes_cmd(int16_t id);
 int32_t sym_replace_cmd(int16_t id);
-int32_t sym_expand_cmd(int16_t kind);
+// Expand: commands 1110/1114 (3D 2065/2069) one level, the others all levels; kind 4
+// symbols, 6 groups (3D 5 and 7).
+int32_t sym_expand_cmd(int16_t id, int16_t kind);
 int32_t sym_count_cmd(int16_t id);
 int32_t symattr_edit_cmd();
 int32_t symattr_report_cmd();
 int32_t sym3_place_cmd(int16_t id);
-int32_t sym3_expand_cmd(int16_t kind);
+int32_t sym3_expand_cmd(int16_t id, int16_t kind);
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page);

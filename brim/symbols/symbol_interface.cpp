@@ -301,6 +301,15 @@ int32_t KroPutInstance(int32_t master, const KRO_DDD_POINT* point, double x_scal
         return KRO_ERROR;
     }
     if (id == kNoMasterId) return KRO_ERROR;
+    if (page == PAGE_SYMBOLS) {
+        // A master with text attribute definitions gives the instance its values; an
+        // instance that cannot have them is not placed.
+        std::vector<KRO_ATTRIBUTE_DISPLAY> defs;
+        if (symattr_master_defs(master, nullptr, &defs) == 0 && !defs.empty() && symattr_attach(id, defs) != 0) {
+            obj_set_flag(id, OBJ_DELETED, 1);
+            return KRO_ERROR;
+        }
+    }
     if (macro_rec.recording && obj_get(master, &m) == 0) {
         master_view v;
         const bool named = master_of(m, &v) && v.name[0] != '\0';

@@ -27,5 +27,5 @@ inline bool is_instance_kind(int kind, const sym_dims& d) {
 // The last back-reference read by a load: its mark plus the base of its file.
 int32_t sym_back_ref();
 // Turns the attribute definition block of a symbol file into the master's record-list
-// member. 0 or -99.
-int sym_load_record_list(object_id master, const symlib_file& file);
+// member: the master grows by that member and gets a new id. 0 or -99.
+int sym_load_record_list(object_id* master, const symlib_file& file);

@@ -282,7 +282,7 @@ object_id load_master(symlib_file* file, int nested_kind, const char* folder, co
         return load_failed(kNoMasterId, nested_kind, depth, show, upper);
     const int slots = count;
     int16_t mark = 0;
-    const object_id master = master_create(f, count, slots, nested_kind, upper, &mark);
+    object_id master = master_create(f, count, slots, nested_kind, upper, &mark);
     if (master == kNoMasterId) return load_failed(kNoMasterId, nested_kind, depth, show, upper);
     object_header* m = nullptr;
     if (obj_locate(master, &m) != 0) return load_failed(kNoMasterId, nested_kind, depth, show, upper);
@@ -317,7 +317,7 @@ object_id load_master(symlib_file* file, int nested_kind, const char* folder, co
         if (member == kNoMasterId) return load_failed(master, nested_kind, depth, show, upper);
         member_slot_set(master, i, member);
     }
-    if (nested_kind == 0 && d.dims == 2 && f->block_kind == 2 && sym_load_record_list(master, *f) != 0)
+    if (nested_kind == 0 && d.dims == 2 && f->block_kind == 2 && sym_load_record_list(&master, *f) != 0)
         return load_failed(master, nested_kind, depth, show, upper);
     return master;
 }

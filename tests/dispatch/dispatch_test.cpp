@@ -77,7 +77,7 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         {0, 1071, 0, false, true},     // IDM_DRAW_DIMENSION_ANGULAR
         {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
         {1, 1801, 0, false, false},
-        {1, 2061, 0, false, true},     // placing 3D symbols
+        {1, 2061, 0, false, false},    // placing 3D symbols (its chooser, cancelled)
         {0, 999, -99, false, false},   // no handler
         {0, 1203, -99, false, false},  // Exit is the main loop's
         {0, 3004, -99, false, false},

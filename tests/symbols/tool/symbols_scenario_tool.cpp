@@ -3,6 +3,9 @@
 //   symbols_scenario_tool samples DIR   writes the sample symbol library into DIR
 //   symbols_scenario_tool make FILE     an empty drawing whose view shows one world unit
 //                                       a pixel, centred on (400, 300), written to FILE
+//   symbols_scenario_tool titled DIR    the sample library in DIR, its TITLE.SYM given three
+//                                       text attributes: PART (shown, editable), OWNER
+//                                       (shown, asked at placement), NOTE (hidden)
 //   symbols_scenario_tool walk FILE     one line per live drawing object: kind, layer and
 //                                       reference point; for instances also the master's
 //                                       page kind, name and member count (the link held)
@@ -12,11 +15,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../sample_library.h"
 #include "../../objects/tool/scratch_drawing.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "store/aux_records.h"
 #include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
 #include "commands/file_commands.h"
@@ -25,6 +30,7 @@
 #include "store/objid.h"
 #include "symbols/symbol_reload.h"
 #include "symbols/symbol_attributes.h"
+#include "symbols/symbol_attr_commands.h"
 #include "symbols/symbol_files.h"
 #include "zrd/zrd.h"
 
@@ -39,6 +45,28 @@ int samples(const char* folder) {
     scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     return sample_library::write(folder) == 0 ? 0 : fail("the samples could not be written");
+}
+
+KRO_ATTRIBUTE_DISPLAY definition(const char* name, const char* value, int16_t flags, int32_t x, int32_t y) {
+    KRO_ATTRIBUTE_DISPLAY d{};
+    d.sCbsize = 160;
+    d.sFlags = flags;
+    d.wrPosition = KRO_DD_POINT{x, y};
+    d.wrSize = 12;
+    d.sColor = 2;
+    std::snprintf(d.szName, sizeof d.szName, "%s", name);
+    std::snprintf(d.szDefaultValue, sizeof d.szDefaultValue, "%s", value);
+    return d;
+}
+
+int titled(const char* folder) {
+    scratch s("krsymtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    if (sample_library::write(folder) != 0) return fail("the samples could not be written");
+    const std::vector<KRO_ATTRIBUTE_DISPLAY> defs = {definition("PART", "A-100", 1 | 4, 10, 30),
+                                                     definition("OWNER", "nobody", 1 | 2 | 4, 10, 10),
+                                                     definition("NOTE", "draft", 4, 10, -10)};
+    return symattr_defs_write_file(folder, "TITLE.SYM", defs) == 0 ? 0 : fail("TITLE.SYM was not rewritten");
 }
 
 int make(const char* path) {
@@ -58,6 +86,9 @@ int walk(const char* path) {
     scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     if (zrd_read(path, 0) != 0) return fail("the reader failed");
+    // As an opened drawing: the aux objects and the attribute values read back.
+    aux_broadcast(AUX_EVENT_LOAD);
+    symattr_load();
     app->walk_restart = 1;
     object_header* h = nullptr;
     while (obj_walk_next(&h, 0) == 0) {
@@ -73,6 +104,9 @@ int walk(const char* path) {
                             m->page_kind, v.name, v.count);
             else
                 std::printf(" master missing");
+            // The text attribute values the instance carries.
+            std::string text;
+            for (int i = 0; symattr_value(h, i, nullptr, &text) == 1; ++i) std::printf("%s\"%s\"", i ? " " : " values ", text.c_str());
         }
         std::printf("\n");
     }
@@ -85,5 +119,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return samples(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: samples DIR | make FILE | walk FILE");
+    if (argc == 3 && std::strcmp(argv[1], "titled") == 0) return titled(argv[2]);
+    return fail("usage: samples DIR | titled DIR | make FILE | walk FILE");
 }
