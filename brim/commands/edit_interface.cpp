@@ -226,65 +226,7 @@ int16_t KroObjTrim(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, co
 
 extern "C" {
 
-int16_t KroObjSymReplace(osl* list, const char* folder, const char* old_name, const char* new_name) {
-    list = resolved(list);
-    if (list == nullptr || folder == nullptr || old_name == nullptr || new_name == nullptr || new_name[0] == '\0')
-        return kError;
-    // The first symbol instance of the old name tells whether the symbol is 2D or 3D.
-    bool found = false;
-    for (int32_t i = 0; i < list->capacity && !found; ++i) {
-        const osl_entry& e = list->entries[i];
-        object_header* h = nullptr;
-        if (e.id == kOslFree || e.id == 0 || obj_get(e.id, &h) != 0) continue;
-        if (h->type == KIND_SYMBOL && std::strcmp(sym_instance_name(h), old_name) == 0) found = true;
-        // least form: 3D symbols are replaced when the 3D symbol placement is built.
-    }
-    if (!found || KroCheckSymfile(folder, new_name) != KRO_TRUE) return kError;
-    const int32_t master = KroLoadSymFile(static_cast<int16_t>(KRO_2D_SYMBOL), folder, new_name, static_cast<int16_t>(KRO_FALSE));
-    if (master == KRO_ERROR || master <= 0) return kError;
-    std::vector<int32_t> olds;
-    for (int32_t i = 0; i < list->capacity; ++i) {
-        const osl_entry& e = list->entries[i];
-        object_header* h = nullptr;
-        if (e.id == kOslFree || e.id == 0 || e.vcount != 0 || obj_get(e.id, &h) != 0 || h->type != KIND_SYMBOL) continue;
-        if (strcasecmp(sym_instance_name(h), old_name) == 0) olds.push_back(e.id);
-    }
-    {
-        group g;
-        paused p;
-        for (int32_t id : olds) {
-            object_header* h = nullptr;
-            if (obj_get(id, &h) != 0) continue;
-            double scale_x, scale_y, angle;
-            std::memcpy(&scale_x, obj_data(h), 8);
-            std::memcpy(&scale_y, obj_data(h) + 8, 8);
-            std::memcpy(&angle, obj_data(h) + 24, 8);
-            const KRO_DDD_POINT at{h->pos_x, h->pos_y, 0};
-            const int32_t made = KroPutInstance(master, &at, scale_x, scale_y, 1.0, angle, 0.0, 0.0,
-                                                static_cast<int16_t>(KRO_FALSE));
-            if (made == KRO_ERROR || made <= 0) {
-                KroPutErrorMsg("Error replacing symbols");
-                return kError;
-            }
-            KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
-            osl_replace_and_delete(id, made, 0);
-            KroEditDraw(made, static_cast<int16_t>(KRO_HIGHLIGHT));
-        }
-    }
-    if (macro_rec.recording) {
-        char f[600], o[600], n[600];
-        std::string upper = old_name;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        macro_record_text(folder, f, sizeof f);
-        macro_record_text(upper.c_str(), o, sizeof o);
-        macro_record_text(new_name, n, sizeof n);
-        api_record_comment(12257);
-        api_record_comment(12258);
-        api_record_comment(12259);
-        api_record_line(508, {f, o, n});
-    }
-    return kOk;
-}
+// KroObjSymReplace: with the symbols (one engine for the command and the interface).
 
 int16_t KroObjFixParLines(osl* list, int16_t operation, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2,
                           int16_t mode) {

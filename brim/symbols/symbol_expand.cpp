@@ -36,6 +36,7 @@
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_files.h"
 #include "input/osl_ops.h"
+#include "api/api_record.h"
 #include "win32.h"
 
 namespace {
@@ -506,15 +507,11 @@ int16_t KroEditExpand(int32_t id, int16_t level) {
     const int rc = expand_one(id, level);
     undo_end_group();
     if (rc != 0) return static_cast<int16_t>(KRO_ERROR);
-    if (macro_rec.recording) {
-        const char* kind = type == KIND_SYMBOL ? "KRO_SYMBOL" : type == KIND_GROUP ? "KRO_GROUP"
-                           : type == KIND_SYMBOL_3D ? "KRO_3DSYMBOL" : "KRO_3DGROUP";
-        const std::string format = get_macro_string(263);
-        const std::string level_text = get_macro_string(level == 0 ? 4 : 5);
-        char line[200];
-        std::snprintf(line, sizeof line, format.c_str(), kind, level_text.c_str());
-        macro_write_line(line);
-    }
+    // The kind goes into a comment line and the level into the call, which takes the
+    // object and the level only.
+    const char* kind = type == KIND_SYMBOL ? "KRO_SYMBOL" : type == KIND_GROUP ? "KRO_GROUP"
+                       : type == KIND_SYMBOL_3D ? "KRO_3DSYMBOL" : "KRO_3DGROUP";
+    api_record_call(12202, 12203, 263, {kind, level == 0 ? "KRO_TOP_LEVEL" : "KRO_ALL_LEVELS"});
     return static_cast<int16_t>(KRO_OK);
 }
 
