@@ -22,13 +22,15 @@ int32_t choose_text_style(HWND parent, int16_t command) {
     info.font = s->text_font;
     info.slant = s->text_slant;
     info.line_spacing = 0;
-    const int32_t result = text_setup_dialog(parent, &info, nullptr, 0, 2);
+    bool given[kTextFields] = {};
+    const int32_t result = text_setup_dialog(parent, &info, nullptr, 0, 2, given);
     if (result != 1) return result;
-    s->text_size = info.height;
-    s->rotation_angle = info.rotation;
-    s->spacing_factor = static_cast<uint16_t>(info.char_sp);
-    s->text_width = info.width_factor;
-    s->text_font = info.font;
-    s->text_slant = info.slant;
+    // A field left empty leaves the setup's value as it was.
+    if (given[kFieldHeight]) s->text_size = info.height;
+    if (given[kFieldRotation]) s->rotation_angle = info.rotation;
+    if (given[kFieldCharSp]) s->spacing_factor = static_cast<uint16_t>(info.char_sp);
+    if (given[kFieldWidth]) s->text_width = info.width_factor;
+    if (given[kFieldFont]) s->text_font = info.font;
+    if (given[kFieldSlant]) s->text_slant = info.slant;
     return result;
 }
