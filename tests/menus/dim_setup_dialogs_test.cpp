@@ -83,31 +83,31 @@ TEST_F(DimSetupDialogs, CancelPutsEveryFieldBack) {
     EXPECT_TRUE(unchanged());
     // OK keeps them.
     EXPECT_EQ(dimt(" check 222 1\n check 228 1\n press 1\n"), 1);
-    EXPECT_EQ(setup().internal_pos, 2);
-    EXPECT_EQ(setup().orientation, 7);
+    EXPECT_EQ(+setup().internal_pos, 2);
+    EXPECT_EQ(+setup().orientation, 7);
 }
 
 TEST_F(DimSetupDialogs, AnOrientationOutsideTheGroupShowsNone) {
     setup().orientation = 3;
     EXPECT_EQ(dimt(" press 1\n"), 1);
-    EXPECT_EQ(setup().orientation, 3) << "kept unless a button is clicked";
+    EXPECT_EQ(+setup().orientation, 3) << "kept unless a button is clicked";
     EXPECT_EQ(dimt(" check 227 1\n press 1\n"), 1);
-    EXPECT_EQ(setup().orientation, 6);
+    EXPECT_EQ(+setup().orientation, 6);
 }
 
 TEST_F(DimSetupDialogs, AccuracyFollowsTheUnits) {
     cur_settings->points_per_unit = 1024;
     cur_settings->scaled_units = 1;  // fractions
     EXPECT_EQ(dimt(" set 308 \"1 / 64\"\n press 1\n"), 1);
-    EXPECT_EQ(setup().text_denominator, 64);
+    EXPECT_EQ(+setup().text_denominator, 64);
     EXPECT_EQ(dimt(" set 308 \"1 / 2048\"\n answer ok \"Out of range, 1 - 1024\"\n press 1\n press 2\n"), 1);
-    EXPECT_EQ(setup().text_denominator, 64);
+    EXPECT_EQ(+setup().text_denominator, 64);
     cur_settings->scaled_units = 2;  // decimals: 1/1024 = 0.0009765625
     EXPECT_EQ(dimt(" set 308 10\n press 1\n"), 1);
-    EXPECT_EQ(setup().text_decimals, 10);
+    EXPECT_EQ(+setup().text_decimals, 10);
     cur_settings->points_per_unit = 1000;
     EXPECT_EQ(dimt(" set 308 4\n answer ok \"Out of range, 0 - 3\"\n press 1\n press 2\n"), 1);
-    EXPECT_EQ(setup().text_decimals, 10);
+    EXPECT_EQ(+setup().text_decimals, 10);
 }
 
 TEST_F(DimSetupDialogs, MarkerSymbolField) {
@@ -123,17 +123,17 @@ TEST_F(DimSetupDialogs, SuffixesAndPrefixesOnOk) {
               1);
     EXPECT_EQ(std::string(setup().angular_suffix), "");
     EXPECT_EQ(std::string(setup().au_suffix), "mm");
-    EXPECT_EQ(setup().dia_prefix, 'D');
-    EXPECT_EQ(setup().rad_prefix, 0);
-    EXPECT_EQ(setup().max_stagger, 12);
+    EXPECT_EQ(+setup().dia_prefix, 'D');
+    EXPECT_EQ(+setup().rad_prefix, 0);
+    EXPECT_EQ(+setup().max_stagger, 12);
 }
 
 TEST_F(DimSetupDialogs, PagesSwitchAndTheCommandReopensTheLastOne) {
     // More: checks DIMT, ends it and opens DIM, whose Cancel returns to what DIMT confirmed.
     answers("dialog DIMT\n check 222 1\n press 317\nend\ndialog DIM\n check 270 1\n press 2\nend\n");
     EXPECT_EQ(dim_setup_dialog(), 1);
-    EXPECT_EQ(setup().internal_pos, 2);
-    EXPECT_EQ(setup().center_mark, before_.center_mark);
+    EXPECT_EQ(+setup().internal_pos, 2);
+    EXPECT_EQ(+setup().center_mark, +before_.center_mark);
     answers("dialog DIM\n press 1\nend\n");
     EXPECT_EQ(dim_setup_command(), 1);
     answers("dialog DIM\n press 337\nend\ndialog DIMT\n press 1\nend\n");

@@ -120,20 +120,20 @@ TEST_F(DimSetupSheet, GoodValuesReachTheRecordOnOkOnly) {
     EXPECT_EQ(call(edits + " press 2\n"), 2);
     EXPECT_TRUE(unchanged());
     EXPECT_EQ(call(edits + " press 1\n"), 1);
-    EXPECT_EQ(record_.dimens_layer, 7);
-    EXPECT_EQ(record_.dim_line_width, 12);
+    EXPECT_EQ(+record_.dimens_layer, 7);
+    EXPECT_EQ(+record_.dim_line_width, 12);
     EXPECT_EQ(double(record_.marker_scale), 2.5);
     EXPECT_EQ(double(record_.text_width), 1.5);
-    EXPECT_EQ(record_.text_slant, -10);
-    EXPECT_EQ(record_.spacing_factor, 12500);
+    EXPECT_EQ(+record_.text_slant, -10);
+    EXPECT_EQ(+record_.spacing_factor, 12500);
     EXPECT_EQ(std::string(record_.text_suffix), "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ(record_.truetype_style, 15);
-    EXPECT_EQ(record_.text_decimals, 4);
-    EXPECT_EQ(record_.max_stagger, 99);
+    EXPECT_EQ(+record_.truetype_style, 15);
+    EXPECT_EQ(+record_.text_decimals, 4);
+    EXPECT_EQ(+record_.max_stagger, 99);
     EXPECT_EQ(double(record_.rotation_angle), 360.0);
-    EXPECT_EQ(record_.rad_prefix, 'R');
-    EXPECT_EQ(record_.dia_prefix, 0);
-    EXPECT_EQ(record_.center_mark, 15);
+    EXPECT_EQ(+record_.rad_prefix, 'R');
+    EXPECT_EQ(+record_.dia_prefix, 0);
+    EXPECT_EQ(+record_.center_mark, 15);
 }
 
 TEST_F(DimSetupSheet, TextPlacementFollowsTheOffBox) {
@@ -141,25 +141,25 @@ TEST_F(DimSetupSheet, TextPlacementFollowsTheOffBox) {
     EXPECT_EQ(call(" click 3002\n check 2139 1\n answer ok \"Can not set text placement while text is turned off.\"\n"
                    " click 2141\n press 1\n"),
               1);
-    EXPECT_EQ(record_.internal_pos, 0);
+    EXPECT_EQ(+record_.internal_pos, 0);
     // Clearing it on a record without text stores inline.
     EXPECT_EQ(call(" click 3002\n check 2139 0\n press 1\n"), 1);
-    EXPECT_EQ(record_.internal_pos, 1);
+    EXPECT_EQ(+record_.internal_pos, 1);
 }
 
 TEST_F(DimSetupSheet, OrdinateAndLeaderChoices) {
     record_.internal_rot = 7;
     record_.ord_text_align = 9;
     EXPECT_EQ(call(" click 3004\n check 2142 1\n click 3000\n click 3004\n expect dialog DIMSETUP\n press 1\n"), 1);
-    EXPECT_EQ(record_.ord_text_align, 10);
-    EXPECT_EQ(record_.internal_rot, 7);
+    EXPECT_EQ(+record_.ord_text_align, 10);
+    EXPECT_EQ(+record_.internal_rot, 7);
     EXPECT_EQ(call(" click 3004\n check 2140 1\n press 1\n"), 1);
-    EXPECT_EQ(record_.internal_rot, 5);
-    EXPECT_EQ(record_.ord_text_align, 10);
+    EXPECT_EQ(+record_.internal_rot, 5);
+    EXPECT_EQ(+record_.ord_text_align, 10);
     // The leader's "Horiz" wins over the page's own rotation radios.
     record_.internal_rot = 7;
     EXPECT_EQ(call(" click 3006\n check 1011 1\n check 2143 1\n press 1\n"), 1);
-    EXPECT_EQ(record_.internal_rot, 5);
+    EXPECT_EQ(+record_.internal_rot, 5);
 }
 
 TEST_F(DimSetupSheet, SaveFileWritesTheWorkingCopyAndCancelKeepsTheRecord) {
@@ -168,7 +168,7 @@ TEST_F(DimSetupSheet, SaveFileWritesTheWorkingCopyAndCancelKeepsTheRecord) {
     EXPECT_TRUE(unchanged()) << "Cancel after Save File leaves the caller's record";
     dim_setup_record read = before_;
     ASSERT_EQ(dim_setup_read_into(file.c_str(), &read), 0);
-    EXPECT_EQ(read.dim_line_width, 42);
+    EXPECT_EQ(+read.dim_line_width, 42);
 }
 
 TEST_F(DimSetupSheet, LoadFileReadsIntoTheWorkingCopyOnly) {
@@ -181,8 +181,8 @@ TEST_F(DimSetupSheet, LoadFileReadsIntoTheWorkingCopyOnly) {
     EXPECT_EQ(call(" file \"" + file + "\"\n click 2189\n press 2\n"), 2);
     EXPECT_TRUE(unchanged());
     EXPECT_EQ(call(" file \"" + file + "\"\n click 2189\n press 1\n"), 1);
-    EXPECT_EQ(record_.dim_line_width, 77);
-    EXPECT_EQ(record_.text_size, 333);
+    EXPECT_EQ(+record_.dim_line_width, 77);
+    EXPECT_EQ(+record_.text_size, 333);
     EXPECT_EQ(std::memcmp(dim_setup_current(), &drawing, sizeof drawing), 0) << "the drawing's own setup is untouched";
 }
 
@@ -199,8 +199,8 @@ TEST_F(DimSetupSheet, LayerColourIsTheLayers) {
     EXPECT_EQ(call(" set 2111 4\n set 2112 12\n answer ok \"color is assigned by the layer and can not be changed\"\n"
                    " press 1\n"),
               1);
-    EXPECT_EQ(record_.dimens_layer, 4);
-    EXPECT_EQ(record_.dimens_color, 9);
+    EXPECT_EQ(+record_.dimens_layer, 4);
+    EXPECT_EQ(+record_.dimens_color, 9);
 }
 
 TEST_F(DimSetupSheet, FractionAccuracyIsADenominator) {
@@ -209,8 +209,8 @@ TEST_F(DimSetupSheet, FractionAccuracyIsADenominator) {
                    " press 1\n set 2181 \"1 / 64\"\n set 2186 2048\n"
                    " answer ok \"Entered accuracy is invalid, Please correct\"\n press 1\n set 2186 8\n press 1\n"),
               1);
-    EXPECT_EQ(record_.text_denominator, 64);
-    EXPECT_EQ(record_.au_denominator, 8);
+    EXPECT_EQ(+record_.text_denominator, 64);
+    EXPECT_EQ(+record_.au_denominator, 8);
 }
 
 TEST(DimSetupSizes, PointsAndSizes) {
