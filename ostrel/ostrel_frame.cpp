@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attribute_dialogs.h"
+#include "dim_setup_sheet.h"
 #include "kr/modules.h"
 #include "kro_constants.h"
 #include "paths_sheet.h"
@@ -20,6 +21,7 @@ extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* name
 
 KR_ORDINAL_EXPORTS(ostrel) = {
     {1, "CDlgAssignAttributes", reinterpret_cast<void*>(&CDlgAssignAttributes)},
+    {2, "CDlgDimensionSetup", reinterpret_cast<void*>(&CDlgDimensionSetup)},
     {3, "CDlgEditAttributes", reinterpret_cast<void*>(&CDlgEditAttributes)},
     {4, "CDlgEditDbAttributes", reinterpret_cast<void*>(&CDlgEditDbAttributes)},
     {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},

@@ -39,6 +39,10 @@ HWND make_page(HWND sheet, sheet_state* s, int index) {
 
 bool show_page(HWND sheet, sheet_state* s, int index) {
     if (index == s->current) return true;
+    // A page that keeps its values only when it is left may refuse to be left.
+    if (s->current >= 0 && s->pages[s->current].apply != nullptr &&
+        !s->pages[s->current].apply(s->windows[s->current], s->pages[s->current].param))
+        return false;
     HWND page = make_page(sheet, s, index);
     if (!page) return false;
     if (s->current >= 0) {

@@ -10,7 +10,8 @@ struct dlg_sheet_page {
     const char* caption;  // the text of its page button
     DLGPROC proc;
     LPARAM param;
-    // Asked for every page made, in order, when OK is pressed; false keeps the sheet open.
+    // Asked for every page made, in order, when OK is pressed, and for the page shown when
+    // another is chosen; false keeps the sheet open (or the page shown).
     bool (*apply)(HWND page, LPARAM param);
 };
 

@@ -302,7 +302,7 @@ int dim_setup_parse(const char* text, size_t length, dim_setup_record* setup) {
     return 0;
 }
 
-int32_t dim_setup_read(const char* path) {
+int32_t dim_setup_read_into(const char* path, dim_setup_record* setup) {
     if (path == nullptr || path[0] == '\0') return -99;
     char name[kPathSize];
     str_copy_n(name, path, kPathSize);
@@ -313,26 +313,36 @@ int32_t dim_setup_read(const char* path) {
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
     text_fclose(f);
-    dim_setup_record copy = *dim_setup_current();
+    dim_setup_record copy = *setup;
     if (dim_setup_parse(text.data(), text.size(), &copy) != 0 || !dim_setup_sound(&copy)) {
         KroPutErrorMsg(get_string(kMsgLoadError));
         return -99;
     }
-    *dim_setup_current() = copy;
-    if (app) str_copy_n(app->dimension_setup_file, path, kPathSize);
+    *setup = copy;
     return 0;
 }
 
-int32_t dim_setup_write(const char* path) {
+int32_t dim_setup_read(const char* path) {
+    const int32_t result = dim_setup_read_into(path, dim_setup_current());
+    if (result == 0 && app) str_copy_n(app->dimension_setup_file, path, kPathSize);
+    return result;
+}
+
+int32_t dim_setup_write_from(const char* path, const dim_setup_record* setup) {
     if (path == nullptr || path[0] == '\0') return -99;
     char text[kLines * 80];
-    const int n = dim_setup_format(dim_setup_current(), text, sizeof text);
+    const int n = dim_setup_format(setup, text, sizeof text);
     if (n < 0 || !kr::rewrite_file(path, text, static_cast<size_t>(n))) {
         KroPutErrorMsg(get_string(kMsgSaveError));
         return -99;
     }
-    if (app) str_copy_n(app->dimension_setup_file, path, kPathSize);
     return 0;
+}
+
+int32_t dim_setup_write(const char* path) {
+    const int32_t result = dim_setup_write_from(path, dim_setup_current());
+    if (result == 0 && app) str_copy_n(app->dimension_setup_file, path, kPathSize);
+    return result;
 }
 
 // The folders and the name stay as spelled (on a case-sensitive file system another
@@ -373,6 +383,15 @@ int32_t dimfile_choose_and_save() {
     if (!dim_file_dialog(name, sizeof name, true)) return 0;
     dim_file_name_as_dim(name, sizeof name);
     return dim_setup_write(name);
+}
+
+extern "C" int16_t dim_setup_file_choose(int16_t mode, void* setup) {
+    if ((mode != 1 && mode != 2) || setup == nullptr) return -99;
+    char name[260];
+    if (!dim_file_dialog(name, sizeof name, mode == 2)) return 0;
+    auto* record = static_cast<dim_setup_record*>(setup);
+    const int32_t result = mode == 1 ? dim_setup_read_into(name, record) : dim_setup_write_from(name, record);
+    return static_cast<int16_t>(result == 0 ? 1 : result);
 }
 
 extern "C" int16_t XKroDimensionFile(int16_t mode) {
