@@ -13,7 +13,9 @@
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
+#include "core/notice.h"
 #include "core/status.h"
+#include "store/store.h"
 #include "lumerk.h"
 #include "win32.h"
 
@@ -59,6 +61,8 @@ bool same_name(const char* a, const char* b) {
 }
 
 std::map<const krd*, texture_current> g_current;
+void forget_current(krd* drawing) { g_current.erase(drawing); }
+const notice_fill<krd*> released_fill{store_pages_released, forget_current};
 
 // "<program folder>\<tag>.<user id>": beside the table, so that the rename that puts
 // it in place never crosses file systems.
