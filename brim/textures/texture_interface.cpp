@@ -262,3 +262,22 @@ std::vector<object_id>* g_made = nullptr;
 
 std::vector<object_id>* texture_made_list() { return g_made; }
 void texture_made_list_set(std::vector<object_id>* list) { g_made = list; }
+
+namespace {
+
+int16_t regenerate(void* list, int32_t master, int16_t mode, int32_t spacing, double angle, const KRO_DD_POINT* origin,
+                   const KRO_DD_POINT* second) {
+    return KroObjTexture(static_cast<osl*>(list), master, mode, spacing, angle, origin, second);
+}
+
+// The associative library regenerates area textures through this library's generator.
+// Until a shared update pass is bound, the one for textures follows every edit.
+struct assoc_texture_hooks {
+    assoc_texture_hooks() {
+        KraSetTextureGenerator(&regenerate);
+        if (assoc_library.update_modified == nullptr) assoc_library.update_modified = &KraUpdateTextures;
+    }
+};
+const assoc_texture_hooks hooks;
+
+}  // namespace
