@@ -35,6 +35,10 @@ typedef int16_t (*kra_texture_generator)(void* list, int32_t master, int16_t mod
 void KraSetTextureGenerator(kra_texture_generator generator);
 // Regenerates one associative area texture from its stored values: 2, or 3.
 int32_t KraTextureUpdate(void* body);
+// An associative area texture's boundary objects (at most `capacity`), its stored angle
+// (hundredths of a degree), row spacing and spacing mode: 2, or 3 for another type.
+int32_t KraTextureInfo(void* body, int32_t* ids, int32_t capacity, int32_t* count, double* angle, int32_t* spacing,
+                       int16_t* mode);
 // The associative area textures whose boundary changed, regenerated: KRO_OK.
 int16_t KraUpdateTextures();
 // Makes the "kr_assoc" record of a new object of the type from the current primitive

@@ -244,3 +244,20 @@ int16_t texture_update_dirty() {
 extern "C" void KraSetTextureGenerator(kra_texture_generator generator) { kra::g_generator = generator; }
 extern "C" int32_t KraTextureUpdate(void* body) { return body != nullptr ? kra::texture_update(body) : kra::kFailed; }
 extern "C" int16_t KraUpdateTextures() { return kra::texture_update_dirty(); }
+
+extern "C" int32_t KraTextureInfo(void* body, int32_t* ids, int32_t capacity, int32_t* count, double* angle,
+                                  int32_t* spacing, int16_t* mode) {
+    using namespace kra;
+    if (body == nullptr || ids == nullptr || count == nullptr) return kFailed;
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (h.type != 10 || !read(h, &r) || r.size() < 75) return kFailed;
+    const std::vector<int32_t> refs = boundary_of(refs_list(h.refs));
+    *count = 0;
+    for (int32_t id : refs)
+        if (*count < capacity) ids[(*count)++] = id;
+    if (angle) *angle = get<double>(r, 51);
+    if (spacing) *spacing = get<int32_t>(r, 47);
+    if (mode) *mode = get<int16_t>(r, 45);
+    return kDone;
+}

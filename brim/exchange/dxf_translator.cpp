@@ -31,6 +31,7 @@
 #include "display/view3d_orient.h"
 #include "fonts/stroke_font.h"
 #include "kr/paths.h"
+#include "kra.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "quillan.h"
@@ -193,6 +194,7 @@ public:
             case dxf::kind::point: return node(e, n);
             case dxf::kind::face: return face(e, n);
             case dxf::kind::ellipse: return true;  // the reader gives ellipses as polylines
+            case dxf::kind::hatch: return true;    // the reader gives hatches as their boundary
             case dxf::kind::solid: {
                 ++notes_["SOLID as its outline"];
                 const std::vector<dxf::point> ring = {e.pts[0], e.pts[1], e.pts[3], e.pts[2]};
@@ -1073,6 +1075,42 @@ void export_object(export_state& s, const object_header* h) {
                 t.text = r.text;
                 s.out.add(t);
             }
+            return;
+        }
+        case KIND_ASSOC: {
+            // An associative area texture: a HATCH over its boundary, the outline first.
+            if (body < 14 || !s.out.has_ellipse()) break;
+            int32_t ids[256];
+            int32_t count = 0, spacing = 0;
+            double angle = 0;
+            int16_t mode = 0;
+            if (KraTextureInfo(const_cast<uint8_t*>(d), ids, 256, &count, &angle, &spacing, &mode) != 2) break;
+            e.what = dxf::kind::hatch;
+            e.rotation = angle / 100.0;
+            e.height = spacing / s.ppu;
+            for (int32_t i = 0; i < count; ++i) {
+                object_header* b = nullptr;
+                if (obj_get(ids[i], &b) != 0) continue;
+                if (b->type == KIND_CIRCLE && b->bytecn >= kObjHeaderBytes + 4) {
+                    const int32_t r = circle_data_read(obj_data(b)).radius;
+                    dxf::hatch_path p;
+                    p.pts = {s.at(b->pos_x + r, b->pos_y, 0), s.at(b->pos_x - r, b->pos_y, 0)};
+                    p.bulges = {1.0, 1.0};
+                    e.paths.push_back(p);
+                } else if (b->type == KIND_LINESET) {
+                    dxf::hatch_path p;
+                    int32_t x = 0, y = 0;
+                    int16_t pen = 0;
+                    for (int v = 1; lineset_get_vertex(b, v, &x, &y, &pen) == 0; ++v) {
+                        if (pen == 1 && p.pts.size() >= 3) e.paths.push_back(p);
+                        if (pen == 1) p.pts.clear();
+                        p.pts.push_back(s.at(x, y, 0));
+                    }
+                    if (p.pts.size() >= 3) e.paths.push_back(p);
+                }
+            }
+            if (e.paths.empty()) break;
+            s.out.add(e);
             return;
         }
         default:

@@ -13,14 +13,14 @@
 namespace texture_library {
 
 // Units of 1024, as in a new drawing; each symbol's reference point is its left edge.
-// FENCE: a rail 20 long with a post 8 high at its start.
+// FENCE: a rail 10 long with a post 6 high at its start.
 // BRICK: one brick 20 by 8, laid in rows 8 apart.
 // INSUL: an insulation band zigzag 10 long and 10 high.
 // CROSS: the two diagonals of a 10 by 10 cell: rows 10 apart give a cross hatch.
 inline int write_symbols(const char* folder) {
     constexpr int32_t U = 1024;
     using sample_library::lines;
-    const object_id fence_rail = lines(1, {{0, 0}, {20 * U, 0}}), fence_post = lines(1, {{0, -2 * U}, {0, 6 * U}});
+    const object_id fence_rail = lines(1, {{0, 0}, {10 * U, 0}}), fence_post = lines(1, {{0, -2 * U}, {0, 4 * U}});
     const object_id brick = lines(1, {{0, 0}, {20 * U, 0}, {20 * U, 8 * U}, {0, 8 * U}, {0, 0}});
     const object_id insul = lines(1, {{0, 0}, {5 * U, 10 * U}, {10 * U, 0}});
     const object_id cross1 = lines(1, {{0, 0}, {10 * U, 10 * U}}), cross2 = lines(1, {{0, 10 * U}, {10 * U, 0}});
@@ -62,7 +62,7 @@ inline int write_tables(const std::string& folder) {
                  {"CROSS", "CROSS", "Cross hatch", 10 * 1024, 0},
                  {"BRICK", "BRICK", "Brick", 8 * 1024, 0},
                  {"INSUL", "INSUL", "Insulation", 10 * 1024, 0},
-                 {"FENCE", "FENCE", "Fence", 20 * 1024, 0}};
+                 {"FENCE", "FENCE", "Fence", 10 * 1024, 0}};
     for (const area& a : areas) {
         atx_record r{};
         r.in_use = 1;
