@@ -271,12 +271,8 @@ int16_t regenerate(void* list, int32_t master, int16_t mode, int32_t spacing, do
 }
 
 // The associative library regenerates area textures through this library's generator.
-// Until a shared update pass is bound, the one for textures follows every edit.
 struct assoc_texture_hooks {
-    assoc_texture_hooks() {
-        KraSetTextureGenerator(&regenerate);
-        if (assoc_library.update_modified == nullptr) assoc_library.update_modified = &KraUpdateTextures;
-    }
+    assoc_texture_hooks() { KraSetTextureGenerator(&regenerate); }
 };
 const assoc_texture_hooks hooks;
 

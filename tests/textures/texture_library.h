@@ -1,4 +1,4 @@
-// The program's own textures (data/TEXTURES/*.SYM, data/CAD.LTX, data/CAD.ATX): the
+// The program's own textures (data/textures/*.SYM, data/CAD.LTX, data/CAD.ATX): the
 // symbols drawn in the current drawing and written through the symbol writer, and the
 // two tables. The committed files must be what this writes (tests/textures checks it).
 #pragma once
@@ -49,7 +49,7 @@ inline int write_tables(const std::string& folder) {
         std::strcpy(r.symbol_file, l.file);
         r.scale = 100;
         std::strcpy(r.description, l.description);
-        std::strcpy(r.folder, ".\\TEXTURES");
+        std::strcpy(r.folder, ".\\textures");
         uint8_t b[kLtxRecordSize];
         ltx_encode(r, b);
         ltx.write(reinterpret_cast<const char*>(b), kLtxRecordSize);

@@ -27,7 +27,7 @@ TEST_F(TextureLibrary, CommittedFilesAreWhatTheLibraryWrites) {
     const std::string data = std::string(KR_SOURCE_DIR) + "/data/";
     if (std::getenv("KORVELIN_UPDATE_REFS") != nullptr) {
         for (const char* name : texture_library::kSymbols)
-            std::filesystem::copy_file(work + "/" + name, data + "TEXTURES/" + name,
+            std::filesystem::copy_file(work + "/" + name, data + "textures/" + name,
                                        std::filesystem::copy_options::overwrite_existing);
         for (const char* name : {"CAD.LTX", "CAD.ATX"})
             std::filesystem::copy_file(work + "/" + name, data + name, std::filesystem::copy_options::overwrite_existing);
@@ -36,7 +36,7 @@ TEST_F(TextureLibrary, CommittedFilesAreWhatTheLibraryWrites) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> written = file_bytes(work + "/" + name);
         ASSERT_FALSE(written.empty());
-        EXPECT_EQ(file_bytes(data + "TEXTURES/" + name), written);
+        EXPECT_EQ(file_bytes(data + "textures/" + name), written);
     }
     for (const char* name : {"CAD.LTX", "CAD.ATX"}) EXPECT_EQ(file_bytes(data + name), file_bytes(work + "/" + name)) << name;
     std::filesystem::remove_all(work);
