@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "api/api_builders.h"
+#include "api/api_vertex.h"
+#include "kra.h"
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
@@ -91,6 +93,41 @@ void BM_HatchOutlineWithHoles(benchmark::State& state) {
     state.counters["hatch_lines"] = static_cast<double>(segments);
 }
 BENCHMARK(BM_HatchOutlineWithHoles)->Unit(benchmark::kMillisecond);
+
+// An associative hatch of a 100-vertex outline (about 400 hatch lines) regenerated after
+// one of its vertices moved. The goal: under 10 ms.
+void BM_AssocTextureAfterMove(benchmark::State& state) {
+    bench_scratch_folder();
+    krdlist* d = bench_drawing_open();
+    obj_build_reset();
+    cur_settings->assoc_mode = 1;
+    std::vector<KRO_DD_POINT> outer;
+    for (int i = 0; i < 100; ++i) {
+        const double a = 2 * M_PI * i / 100;
+        outer.push_back({static_cast<int32_t>(100000 * std::cos(a)), static_cast<int32_t>(100000 * std::sin(a))});
+    }
+    const int32_t outline = make_lineset(outer);
+    osl* list = KroCreateLocalOsl(0, nullptr, 0);
+    KRO_OSL_OBJECT item{outline, 0, 0};
+    KroOslAdd(list, &item, 0);
+    const KRO_DD_POINT origin{0, 0};
+    const bool made = KroObjTexture(list, 0, 0, 500, 30.0, &origin, &origin) == KRO_OK;
+    KroFreeLocalOsl(list);
+    if (!bench_check(state, made, "the associative hatch was refused")) return;
+    int32_t id = outline, step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        int32_t moved = 0;
+        KroVertexMove(id, 1, 100000 + (step++ % 2) * 5000, 0, 2, static_cast<int16_t>(KRO_ABS_UNITS),
+                      static_cast<int16_t>(KRO_OBJECT_COLOR), &moved);
+        if (moved > 0) id = moved;
+        state.ResumeTiming();
+        KraUpdateTextures();
+    }
+    cur_settings->assoc_mode = 0;
+    bench_drawing_close(d);
+}
+BENCHMARK(BM_AssocTextureAfterMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -211,7 +211,7 @@ void ltx_row_apply(HWND dialog) {
     std::snprintf(scale_text, sizeof scale_text, "%3.2lf", scale_setting() / 100.0);
     if (f[2] == scale_text && f[4] == lower(description) && (f[3] == get_string(3448)) == (spaceing() == 0)) return;
     const std::string row = lower(f[0] + "\t" + f[1] + "\t" + scale_text + "\t" + mode_text(spaceing()) + "\t" +
-                                  description + "\t" + texture_current_get()->symbol_folder);
+                                  description + "\t" + texture_folder_store(texture_current_get()->symbol_folder));
     list_replace(dialog, g_line.selected, row);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -137,6 +138,13 @@ std::string texture_table_path(int kind) {
 std::string texture_folder_expand(const char* stored) {
     if (stored[0] != '.') return stored;
     return std::string(app->program_folder) + (stored + 1);
+}
+
+std::string texture_folder_store(const char* folder) {
+    const size_t n = std::strlen(app->program_folder);
+    if (n > 0 && strncasecmp(folder, app->program_folder, n) == 0 && (folder[n] == '\\' || folder[n] == '/'))
+        return std::string(".") + (folder + n);
+    return folder;
 }
 
 namespace {
@@ -271,7 +279,7 @@ int16_t ltx_append(const char* name, const char* symbol_file, double scale, int1
     r.spacing = spacing;
     copy_text(r.description, description, 21);
     texture_current* c = texture_current_get();
-    copy_text(r.folder, c->symbol_folder, 65);
+    copy_text(r.folder, texture_folder_store(c->symbol_folder).c_str(), 65);
     uint8_t bytes[kLtxRecordSize];
     ltx_encode(r, bytes);
     // Whole records only: a short write takes the partial record off again.

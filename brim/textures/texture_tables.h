@@ -83,3 +83,6 @@ std::string ltx_row(const ltx_record& r);
 std::string atx_row(const atx_record& r);
 // A symbol folder as the table keeps it, made usable: a leading "." is the program folder.
 std::string texture_folder_expand(const char* stored);
+// A folder as the table keeps it: one inside the program folder as "." and the rest, so
+// that it fits the field and follows the program when it moves.
+std::string texture_folder_store(const char* folder);

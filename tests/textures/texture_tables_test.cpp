@@ -211,6 +211,18 @@ TEST_F(TextureTables, AppendStoresTheSymbolFileAndRoundsTheScale) {
     }
 }
 
+// A folder inside the program folder is kept relative to it, so that it fits the field.
+TEST_F(TextureTables, FoldersInsideTheProgramFolderAreStoredRelative) {
+    EXPECT_EQ(texture_folder_store((dir_ + "\\textures").c_str()), ".\\textures");
+    EXPECT_EQ(texture_folder_store((dir_ + "x\\textures").c_str()), dir_ + "x\\textures");
+    EXPECT_EQ(texture_folder_store("/elsewhere"), "/elsewhere");
+    std::snprintf(texture_current_get()->symbol_folder, 260, "%s\\%s", dir_.c_str(), std::string(70, 'a').c_str());
+    write_lines({});
+    ASSERT_EQ(ltx_append("LONG", "x", 1.0, 0, ""), 1);
+    const ltx_record r = ltx_decode(bytes("CAD.LTX").data());
+    EXPECT_EQ(std::string(r.folder), ".\\" + std::string(62, 'a'));  // cut, still terminated
+}
+
 // A list rewrite stores lower-case names; a search in upper case still finds them.
 TEST_F(TextureTables, ListRowsRoundTripAndKeepSearchesCaseBlind) {
     atx_record a = area("H45");
