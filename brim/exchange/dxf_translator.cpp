@@ -44,6 +44,8 @@
 #include "symbols/symbol_files.h"
 #include "store/aux_records.h"
 #include "text/truetype.h"
+#include "store/osl_interface.h"
+#include "textures/texture_interface.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -194,7 +196,7 @@ public:
             case dxf::kind::point: return node(e, n);
             case dxf::kind::face: return face(e, n);
             case dxf::kind::ellipse: return true;  // the reader gives ellipses as polylines
-            case dxf::kind::hatch: return true;    // the reader gives hatches as their boundary
+            case dxf::kind::hatch: return hatch(e, n);
             case dxf::kind::solid: {
                 ++notes_["SOLID as its outline"];
                 const std::vector<dxf::point> ring = {e.pts[0], e.pts[1], e.pts[3], e.pts[2]};
@@ -483,6 +485,42 @@ private:
         }
         if (bulged) ++notes_["polyline arcs drawn as segments"];
         return stored_lineset(path, layer, kind);
+    }
+
+    // A hatch of the drawing: its boundary paths as line sets, filled with hatch lines at
+    // the pattern's angle and spacing (a solid fill with lines close together).
+    bool hatch(const dxf::entity& e, int layer) {
+        std::vector<object_id> boundary;
+        std::vector<object_id>* const outer = capture_;
+        capture_ = &boundary;
+        bool ok = true;
+        for (const dxf::hatch_path& p : e.paths)
+            if (p.pts.size() >= 2) ok = polyline(p.pts, p.bulges, true, layer, "HATCH") && ok;
+        capture_ = outer;
+        if (outer != nullptr) outer->insert(outer->end(), boundary.begin(), boundary.end());
+        if (!ok || boundary.empty()) return ok;
+        double angle = std::fmod(e.rotation, 180.0);
+        if (angle < 0) angle += 180.0;
+        const double spacing = (e.solid ? 1.0 / 16 : e.height) * ppu_;
+        if (!(spacing >= 1) || spacing > 1e9) {
+            ++left_["HATCH fills of no usable spacing"];
+            return true;
+        }
+        osl* list = KroCreateLocalOsl(0, nullptr, 0);
+        if (list == nullptr) return false;
+        for (object_id id : boundary) {
+            KRO_OSL_OBJECT item{id, 0, 0};
+            KroOslAdd(list, &item, 0);
+        }
+        const int16_t assoc = cur_settings->assoc_mode;
+        cur_settings->assoc_mode = 0;
+        const KRO_DD_POINT origin{0, 0};
+        const bool filled = KroObjTexture(list, 0, 0, static_cast<int32_t>(std::lround(spacing)), angle, &origin,
+                                          &origin) == KRO_OK;
+        cur_settings->assoc_mode = assoc;
+        KroFreeLocalOsl(list);
+        if (!filled) ++left_["HATCH fills"];
+        return true;
     }
 
     // The line set's record written in its stored form: the first vertex is the reference
