@@ -512,12 +512,15 @@ private:
             KRO_OSL_OBJECT item{id, 0, 0};
             KroOslAdd(list, &item, 0);
         }
-        const int16_t assoc = cur_settings->assoc_mode;
+        // The lines go on the hatch's layer, in its colour (current while it is read).
+        const int16_t assoc = cur_settings->assoc_mode, active = cur_settings->active_layer;
         cur_settings->assoc_mode = 0;
+        cur_settings->active_layer = static_cast<int16_t>(layer);
         const KRO_DD_POINT origin{0, 0};
         const bool filled = KroObjTexture(list, 0, 0, static_cast<int32_t>(std::lround(spacing)), angle, &origin,
                                           &origin) == KRO_OK;
         cur_settings->assoc_mode = assoc;
+        cur_settings->active_layer = active;
         KroFreeLocalOsl(list);
         if (!filled) ++left_["HATCH fills"];
         return true;
