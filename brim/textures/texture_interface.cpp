@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "api/api_create.h"
 #include "core/app_record.h"
@@ -53,8 +54,8 @@ struct saved_texture_settings {
 };
 
 // The spacing fields from a mode; the recorded constant (the settings' own for a mode
-// out of range).
-const char* set_mode(int16_t mode, bool line_only) {
+// out of range), copied out of the shared string buffer.
+std::string set_mode(int16_t mode, bool line_only) {
     int16_t* t = cur_settings->texture_settings;
     if (mode >= 0 && mode <= (line_only ? 1 : 2)) {
         t[0] = mode == 0 ? 0 : 1;
@@ -166,7 +167,7 @@ extern "C" int16_t KroObjTexture(osl* list, int32_t master, int16_t mode, int32_
     if (angle < 0 || angle > 180) return kError;
     texture_current_get()->hatch = master == 0 ? 1 : 0;
     const saved_texture_settings saved;
-    const char* mode_word = set_mode(mode, false);
+    const std::string mode_word = set_mode(mode, false);
     cur_settings->texture_settings[2] = static_cast<int16_t>(std::trunc(angle * 100));
     cur_settings->texture_value = spacing;
     app->current_command = static_cast<int16_t>(IDM_TEXTURE_AREA);
@@ -192,7 +193,7 @@ extern "C" int16_t KroObjTexture(osl* list, int32_t master, int16_t mode, int32_
         if (master != 0) record_load_line();
         verbose({12326, 12327});
         record_points(*origin, *dense);
-        record(445, {mode_word, spacing, angle});
+        record(445, {mode_word.c_str(), spacing, angle});
     }
     saved.restore();
     return result;
@@ -201,7 +202,7 @@ extern "C" int16_t KroObjTexture(osl* list, int32_t master, int16_t mode, int32_
 extern "C" int16_t KroLineTexture(const KRO_DD_POINT* first, const KRO_DD_POINT* second, int32_t master, int16_t mode) {
     if (cur_settings == nullptr || cur_krd == nullptr || first == nullptr || second == nullptr) return kError;
     const int16_t spaceing = cur_settings->texture_settings[0];
-    const char* mode_word = set_mode(mode, true);
+    const std::string mode_word = set_mode(mode, true);
     int16_t paused = 0;
     macro_record_pause(&paused);
     const int built = line_texture_build(master, *first, *second, true, texture_made_list());
@@ -214,7 +215,7 @@ extern "C" int16_t KroLineTexture(const KRO_DD_POINT* first, const KRO_DD_POINT*
         verbose({12328, 12329});
         record_load_line();
         record_points(*first, *second);
-        record(447, {mode_word});
+        record(447, {mode_word.c_str()});
     }
     cur_settings->texture_settings[0] = spaceing;
     return kOk;
@@ -224,7 +225,7 @@ extern "C" int16_t KroEditTexture(int32_t id, int32_t master, int16_t mode, int3
                                   const KRO_DD_POINT* origin, const KRO_DD_POINT* dense) {
     if (cur_settings == nullptr || cur_krd == nullptr || origin == nullptr || dense == nullptr) return kError;
     const saved_texture_settings saved;
-    const char* mode_word = set_mode(mode, false);
+    const std::string mode_word = set_mode(mode, false);
     if (angle < 0 || angle > 18000) {
         saved.restore();
         return kError;
@@ -249,7 +250,7 @@ extern "C" int16_t KroEditTexture(int32_t id, int32_t master, int16_t mode, int3
         verbose({12330, 12331, 12332});
         record_load_line();
         record_points(*origin, *dense);
-        record(446, {mode_word, spacing, angle});
+        record(446, {mode_word.c_str(), spacing, angle});
         record(559, {});
     }
     saved.restore();
