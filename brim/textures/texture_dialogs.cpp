@@ -648,6 +648,7 @@ int new_ltx_dialog() {
 }
 
 namespace {
+const dialog_number_fill area_list_number{68, &atxdlg};
 const dialog_number_fill line_list_number{69, &linedlg};
 const dialog_number_fill area_add_number{81, &add_texture_dlg};
 }  // namespace
