@@ -28,6 +28,19 @@ int16_t KraAddTextPrimitive(const KRO_DD_POINT* position, const char* text, int3
 int16_t KraAddTTTextPrimitive(const KRO_DD_POINT* position, const char* text, double rotation, const char* font,
                               int16_t size, int16_t style, int16_t flags);
 
+// The core library's area texture generator, which regenerates associative textures
+// (KroObjTexture's arguments; the list is a selection list).
+typedef int16_t (*kra_texture_generator)(void* list, int32_t master, int16_t mode, int32_t spacing, double angle,
+                                         const KRO_DD_POINT* origin, const KRO_DD_POINT* second);
+void KraSetTextureGenerator(kra_texture_generator generator);
+// Regenerates one associative area texture from its stored values: 2, or 3.
+int32_t KraTextureUpdate(void* body);
+// An associative area texture's boundary objects (at most `capacity`), its stored angle
+// (hundredths of a degree), row spacing and spacing mode: 2, or 3 for another type.
+int32_t KraTextureInfo(void* body, int32_t* ids, int32_t capacity, int32_t* count, double* angle, int32_t* spacing,
+                       int16_t* mode);
+// The associative area textures whose boundary changed, regenerated: KRO_OK.
+int16_t KraUpdateTextures();
 // Makes the "kr_assoc" record of a new object of the type from the current primitive
 // list, the drawing's dimension setup and the references (a selection list, or null),
 // and fills the 14-byte body of its kind-14 object. `generation` is the dimension-line

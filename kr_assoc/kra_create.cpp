@@ -18,6 +18,7 @@
 #include "kra.h"
 #include "kra_prims.h"
 #include "kra_record.h"
+#include "kra_texture.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 
@@ -174,6 +175,9 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     return kDone;
 }
 
-// least form: angular, radial, diametric and texture objects are made with their type
-// handlers; until then they are refused and the caller reports the failure.
-int32_t kra_create_other(void*, int16_t, void*, const void*) { return not_available_yet(3); }
+// least form: angular, radial and diametric objects are made with their type handlers;
+// until then they are refused and the caller reports the failure.
+int32_t kra_create_other(void* out, int16_t type, void* references, const void* generation) {
+    if (type == 10) return kra::texture_create(out, references, generation);
+    return not_available_yet(3);
+}

@@ -16,6 +16,7 @@
 #include "kra.h"
 #include "kra_prims.h"
 #include "kra_record.h"
+#include "kra_texture.h"
 #include "kro_constants.h"
 
 namespace kra {
@@ -235,6 +236,7 @@ int32_t KraClearDirtyList() {
 int32_t KraMove(void* body, int32_t dx, int32_t dy) {
     if (body == nullptr) return kFailed;
     const int16_t type = handle_of(body).type;
+    if (type == 10) return texture_place(body, dx, dy, 0.0, nullptr, nullptr);
     if (!chain_type(type) && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraMove(). Wrong DimType to move");
         return kFailed;
@@ -245,6 +247,7 @@ int32_t KraMove(void* body, int32_t dx, int32_t dy) {
 int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
     if (body == nullptr || p == nullptr || q == nullptr || (p[0] == q[0] && p[1] == q[1])) return kFailed;
     const int16_t type = handle_of(body).type;
+    if (type == 10) return texture_place(body, 0, 0, 0.0, p, q);
     if (!chain_type(type) && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraMirror(). Wrong DimType to mirror");
         return kFailed;

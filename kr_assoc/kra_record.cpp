@@ -272,6 +272,7 @@ void dirty_mark(int32_t number) {
 bool dirty_has(int32_t number) { return std::find(dirty.begin(), dirty.end(), number) != dirty.end(); }
 bool dirty_any() { return !dirty.empty(); }
 void dirty_clear() { dirty.clear(); }
+void dirty_unmark(int32_t number) { dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end()); }
 
 int32_t refs_new(int32_t owner) {
     osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);

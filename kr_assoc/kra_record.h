@@ -134,5 +134,7 @@ void dirty_mark(int32_t number);
 bool dirty_has(int32_t number);
 bool dirty_any();
 void dirty_clear();
+// Takes one list off the dirty list (its object was regenerated).
+void dirty_unmark(int32_t number);
 
 }  // namespace kra

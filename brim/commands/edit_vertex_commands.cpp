@@ -16,6 +16,7 @@
 #include "api/api_vertex.h"
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "store/assoc_records.h"
 #include "store/object_queries.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
@@ -292,6 +293,8 @@ int32_t cmd_move_vertex(int16_t) {
         if (got != kEndedByPoint) break;
         if (f.list->count == 0) continue;
         if (!drag_listed_vertices(f.list, {result.x, result.y})) break;
+        // Associative objects over the moved vertices follow them.
+        assoc_update_modified();
     }
     seltool_enable(-1);
     sel_state.vertices = saved_vertices;

@@ -12,6 +12,7 @@
 #include "store/object_queries.h"
 #include "api/api_moves.h"
 #include "views/view_api.h"
+#include "kra.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "macro/macro_bar.h"
@@ -30,9 +31,9 @@ extern "C" int32_t KroModifyMeasure() { return not_available_yet(KRO_ERROR); }
 // least form: editing associative dimensions comes with the associative library.
 extern "C" int32_t KroModifyTextOfAssocObjects() { return not_available_yet(KRO_ERROR); }
 
-// least form: regenerating changed associative objects comes with the update pass;
-// kr_assoc keeps its dirty list until then.
-extern "C" int16_t KroUpdateModifiedAssocObjects() { return static_cast<int16_t>(KRO_OK); }
+// least form: regenerating changed associative dimensions comes with the update pass;
+// kr_assoc keeps its dirty list until then. Area textures are regenerated already.
+extern "C" int16_t KroUpdateModifiedAssocObjects() { return KraUpdateTextures(); }
 
 // least form: regenerating every associative object comes with the update pass; the
 // objects keep their drawn parts until then.

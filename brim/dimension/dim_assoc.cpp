@@ -34,8 +34,6 @@ constexpr int kMaxChainPoints = 50;
 constexpr int kMsgCannotCreate = 3000, kMsgCannotWrite = 3001, kMsgCannotClose = 3002, kMsgText = 308;
 constexpr int kTemplateObjDimension = 375;
 
-int16_t assoc_update = 1;
-
 void report(int first, int second) {
     char text[160];
     std::snprintf(text, sizeof text, "%s%s\n", get_string(first), second ? get_string(second) : "");
@@ -91,7 +89,7 @@ int16_t obj_dimension_ordinates(osl* list, KRO_AUTO_ORDINATE_DIMENSION* dim, osl
 
 }  // namespace
 
-bool dim_assoc_update() { return assoc_update == 1; }
+bool dim_assoc_update() { return assoc_update_switch == 1; }
 
 int32_t dim_assoc_object(int16_t type, osl* references, const void* generation, KRO_DD_POINT position) {
     const dim_setup_record* s = dim_setup_current();
@@ -148,7 +146,7 @@ int16_t KroGetAssocMode() { return cur_settings != nullptr ? cur_settings->assoc
 
 int16_t KroSetAssocUpdate(int16_t on) {
     if (on != 0 && on != 1) return kError;
-    assoc_update = on;
+    assoc_update_switch = on;
     return kOk;
 }
 

@@ -31,6 +31,7 @@
 #include "display/view3d_orient.h"
 #include "fonts/stroke_font.h"
 #include "kr/paths.h"
+#include "kra.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "quillan.h"
@@ -43,6 +44,8 @@
 #include "symbols/symbol_files.h"
 #include "store/aux_records.h"
 #include "text/truetype.h"
+#include "store/osl_interface.h"
+#include "textures/texture_interface.h"
 #include "store/vertex_layout.h"
 
 namespace {
@@ -193,6 +196,7 @@ public:
             case dxf::kind::point: return node(e, n);
             case dxf::kind::face: return face(e, n);
             case dxf::kind::ellipse: return true;  // the reader gives ellipses as polylines
+            case dxf::kind::hatch: return hatch(e, n);
             case dxf::kind::solid: {
                 ++notes_["SOLID as its outline"];
                 const std::vector<dxf::point> ring = {e.pts[0], e.pts[1], e.pts[3], e.pts[2]};
@@ -481,6 +485,45 @@ private:
         }
         if (bulged) ++notes_["polyline arcs drawn as segments"];
         return stored_lineset(path, layer, kind);
+    }
+
+    // A hatch of the drawing: its boundary paths as line sets, filled with hatch lines at
+    // the pattern's angle and spacing (a solid fill with lines close together).
+    bool hatch(const dxf::entity& e, int layer) {
+        std::vector<object_id> boundary;
+        std::vector<object_id>* const outer = capture_;
+        capture_ = &boundary;
+        bool ok = true;
+        for (const dxf::hatch_path& p : e.paths)
+            if (p.pts.size() >= 2) ok = polyline(p.pts, p.bulges, true, layer, "HATCH") && ok;
+        capture_ = outer;
+        if (outer != nullptr) outer->insert(outer->end(), boundary.begin(), boundary.end());
+        if (!ok || boundary.empty()) return ok;
+        double angle = std::fmod(e.rotation, 180.0);
+        if (angle < 0) angle += 180.0;
+        const double spacing = (e.solid ? 1.0 / 16 : e.height) * ppu_;
+        if (!(spacing >= 1) || spacing > 1e9) {
+            ++left_["HATCH fills of no usable spacing"];
+            return true;
+        }
+        osl* list = KroCreateLocalOsl(0, nullptr, 0);
+        if (list == nullptr) return false;
+        for (object_id id : boundary) {
+            KRO_OSL_OBJECT item{id, 0, 0};
+            KroOslAdd(list, &item, 0);
+        }
+        // The lines go on the hatch's layer, in its colour (current while it is read).
+        const int16_t assoc = cur_settings->assoc_mode, active = cur_settings->active_layer;
+        cur_settings->assoc_mode = 0;
+        cur_settings->active_layer = static_cast<int16_t>(layer);
+        const KRO_DD_POINT origin{0, 0};
+        const bool filled = KroObjTexture(list, 0, 0, static_cast<int32_t>(std::lround(spacing)), angle, &origin,
+                                          &origin) == KRO_OK;
+        cur_settings->assoc_mode = assoc;
+        cur_settings->active_layer = active;
+        KroFreeLocalOsl(list);
+        if (!filled) ++left_["HATCH fills"];
+        return true;
     }
 
     // The line set's record written in its stored form: the first vertex is the reference
@@ -1073,6 +1116,42 @@ void export_object(export_state& s, const object_header* h) {
                 t.text = r.text;
                 s.out.add(t);
             }
+            return;
+        }
+        case KIND_ASSOC: {
+            // An associative area texture: a HATCH over its boundary, the outline first.
+            if (body < 14 || !s.out.has_ellipse()) break;
+            int32_t ids[256];
+            int32_t count = 0, spacing = 0;
+            double angle = 0;
+            int16_t mode = 0;
+            if (KraTextureInfo(const_cast<uint8_t*>(d), ids, 256, &count, &angle, &spacing, &mode) != 2) break;
+            e.what = dxf::kind::hatch;
+            e.rotation = angle / 100.0;
+            e.height = spacing / s.ppu;
+            for (int32_t i = 0; i < count; ++i) {
+                object_header* b = nullptr;
+                if (obj_get(ids[i], &b) != 0) continue;
+                if (b->type == KIND_CIRCLE && b->bytecn >= kObjHeaderBytes + 4) {
+                    const int32_t r = circle_data_read(obj_data(b)).radius;
+                    dxf::hatch_path p;
+                    p.pts = {s.at(b->pos_x + r, b->pos_y, 0), s.at(b->pos_x - r, b->pos_y, 0)};
+                    p.bulges = {1.0, 1.0};
+                    e.paths.push_back(p);
+                } else if (b->type == KIND_LINESET) {
+                    dxf::hatch_path p;
+                    int32_t x = 0, y = 0;
+                    int16_t pen = 0;
+                    for (int v = 1; lineset_get_vertex(b, v, &x, &y, &pen) == 0; ++v) {
+                        if (pen == 1 && p.pts.size() >= 3) e.paths.push_back(p);
+                        if (pen == 1) p.pts.clear();
+                        p.pts.push_back(s.at(x, y, 0));
+                    }
+                    if (p.pts.size() >= 3) e.paths.push_back(p);
+                }
+            }
+            if (e.paths.empty()) break;
+            s.out.add(e);
             return;
         }
         default:

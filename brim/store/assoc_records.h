@@ -20,6 +20,11 @@ struct assoc_entries {
 };
 extern assoc_entries assoc_library;
 
+// The associative-update switch: 1 while the makers of associative objects make them; the
+// associative library sets it to 0 while it regenerates one, so that the makers only fill
+// its primitive list.
+extern int16_t assoc_update_switch;
+
 // The update pass after an edit (KRO_OK while no library is bound).
 inline int16_t assoc_update_modified() {
     return assoc_library.update_modified ? assoc_library.update_modified() : static_cast<int16_t>(KRO_OK);

@@ -43,6 +43,7 @@ void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]) {
 
 cadaux_hooks cadaux_builtin{};
 assoc_entries assoc_library{};
+int16_t assoc_update_switch = 1;
 
 bool aux_type_is_cadaux(const aux_type* type) { return type != nullptr && type->library == nullptr; }
 

@@ -26,8 +26,15 @@ struct layer_def {
     bool frozen = false;
 };
 
-// `ellipse` is only written (the reader gives ellipses as polylines).
-enum class kind { line, polyline, circle, arc, text, point, face, solid, ellipse };
+// `ellipse` is only written (the reader gives ellipses as polylines). `hatch` is written
+// from release 13 on (earlier releases have no hatch entity and get nothing).
+enum class kind { line, polyline, circle, arc, text, point, face, solid, ellipse, hatch };
+
+// One closed boundary path of a hatch: its vertices, with a bulge each (0 straight).
+struct hatch_path {
+    std::vector<point> pts;
+    std::vector<double> bulges;
+};
 
 // One drawable entity. Only the fields of its kind are meaningful.
 struct entity {
@@ -51,6 +58,10 @@ struct entity {
     int halign = 0, valign = 0;  // TEXT groups 72 and 73
     bool from_block = false;    // placed from a block by an INSERT
     bool paper = false;         // drawn in paper space (group 67), or placed by an insert there
+    // hatch: the boundary paths (the first the outline, the others holes), and the
+    // pattern: solid fill, or parallel lines at `rotation` degrees `height` apart.
+    std::vector<hatch_path> paths;
+    bool solid = false;
 };
 
 // A block placed: by an INSERT, or (`dimension`) as the picture of a dimension.
@@ -156,6 +167,7 @@ private:
     std::string handle();
     std::string text2000() const;
     void polyline_structured(const entity& e, std::string& o);
+    void hatch_structured(const entity& e, std::string& o);
     void text_r10(const entity& e, std::string& o) const;
     int precision_;
     int release_;

@@ -157,6 +157,33 @@ bool spline(const numbers& n, entity& out) {
     return out.pts.size() >= 2;
 }
 
+void hatch_pattern(const numbers& n, bool* solid, double* angle, double* spacing) {
+    *solid = false;
+    *angle = 0;
+    *spacing = 0;
+    bool have_line = false, seen_70 = false;
+    double scale = 1, line_angle = 0, dx = 0, dy = 0;
+    int offsets = 0;
+    for (const auto& [code, value] : n) {
+        if (code == 70 && !seen_70) {
+            *solid = (static_cast<int>(value) & 1) != 0;
+            seen_70 = true;
+        } else if (code == 52) {
+            *angle = value;
+        } else if (code == 41) {
+            scale = value;
+        } else if (code == 53 && !have_line) {
+            line_angle = value;
+            have_line = true;
+        } else if (have_line && offsets < 2 && (code == 45 || code == 46)) {
+            (code == 45 ? dx : dy) = value;
+            ++offsets;
+        }
+    }
+    if (have_line) *angle = line_angle;
+    *spacing = have_line && (dx != 0 || dy != 0) ? std::hypot(dx, dy) : scale;
+}
+
 bool hatch(const numbers& n, const entity& base, std::vector<entity>& out) {
     cursor k{n};
     while (k.at < n.size() && n[k.at].first != 91) ++k.at;

@@ -19,5 +19,8 @@ bool spline(const numbers& n, entity& out);
 // Each boundary path of the hatch as a closed polyline (`base` gives layer and colour);
 // false when the boundary cannot be read.
 bool hatch(const numbers& n, const entity& base, std::vector<entity>& out);
+// A hatch's pattern: solid fill (group 70), and for a pattern the angle and distance of
+// its first line family (groups 53, 45, 46; else the pattern angle 52 and scale 41).
+void hatch_pattern(const numbers& n, bool* solid, double* angle, double* spacing);
 
 }  // namespace dxf::curves

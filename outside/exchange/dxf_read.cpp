@@ -625,13 +625,19 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
             ++rep_.skipped["HATCH (boundary not read)"];
             return true;
         }
-        // Every path but the last goes out here; the last is this entity.
-        for (size_t i = 0; i + 1 < paths.size(); ++i) {
-            if (pending_hatch_ != nullptr) pending_hatch_->push_back(paths[i]);
-            else if (!deliver(paths[i])) return false;
+        if (pending_hatch_ != nullptr) {
+            // Inside a block: its boundary, drawn with the block's other objects.
+            for (size_t i = 0; i + 1 < paths.size(); ++i) pending_hatch_->push_back(paths[i]);
+            e = paths.back();
+            ++rep_.notes["HATCH as its boundary"];
+            what = 1;
+            return true;
         }
-        e = paths.back();
-        ++rep_.notes["HATCH as its boundary"];
+        // The drawing's own: its paths and its pattern, for an area texture over them.
+        e.what = kind::hatch;
+        for (const entity& path : paths) e.paths.push_back(hatch_path{path.pts, path.bulges});
+        curves::hatch_pattern(nums, &e.solid, &e.rotation, &e.height);
+        ++rep_.notes["HATCH as an area texture"];
         what = 1;
         return true;
     }

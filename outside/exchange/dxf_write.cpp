@@ -206,6 +206,50 @@ void writer::text_r10(const entity& e, std::string& o) const {
     }
 }
 
+// A hatch as boundary paths of polylines (bulges for arcs) and one family of pattern lines.
+void writer::hatch_structured(const entity& e, std::string& o) {
+    head2000("HATCH", e, o);
+    pair(100, "AcDbHatch", o);
+    point3(10, point{}, o);
+    point3(210, point{0, 0, 1}, o);
+    pair(2, e.solid ? "SOLID" : "_USER", o);
+    pair(70, e.solid ? "1" : "0", o);
+    pair(71, "0", o);
+    pair(91, std::to_string(e.paths.size()), o);
+    for (size_t i = 0; i < e.paths.size(); ++i) {
+        const hatch_path& p = e.paths[i];
+        // 2 a polyline path, 1 the outermost: the first path is the outline.
+        pair(92, i == 0 ? "3" : "2", o);
+        bool bulged = false;
+        for (double b : p.bulges) bulged = bulged || b != 0;
+        pair(72, bulged ? "1" : "0", o);
+        pair(73, "1", o);
+        pair(93, std::to_string(p.pts.size()), o);
+        for (size_t k = 0; k < p.pts.size(); ++k) {
+            num(10, p.pts[k].x, o);
+            num(20, p.pts[k].y, o);
+            if (bulged) num(42, k < p.bulges.size() ? p.bulges[k] : 0.0, o);
+        }
+        pair(97, "0", o);
+    }
+    pair(75, "1", o);
+    pair(76, e.solid ? "1" : "0", o);
+    if (!e.solid) {
+        num(52, e.rotation, o);
+        num(41, 1.0, o);
+        pair(77, "0", o);
+        pair(78, "1", o);
+        const double a = e.rotation * 3.14159265358979323846 / 180.0;
+        num(53, e.rotation, o);
+        num(43, 0.0, o);
+        num(44, 0.0, o);
+        num(45, -std::sin(a) * e.height, o);
+        num(46, std::cos(a) * e.height, o);
+        pair(79, "0", o);
+    }
+    pair(98, "0", o);
+}
+
 void writer::add(const entity& e) {
     std::string& o = target();
     if (structured_) {
@@ -269,10 +313,14 @@ void writer::add(const entity& e) {
                     pair(code, b, o);
                 }
                 break;
+            case kind::hatch:
+                hatch_structured(e, o);
+                break;
         }
         ++count_;
         return;
     }
+    if (e.what == kind::hatch) return;  // no hatch entity before release 13
     auto common = [&](const char* type) {
         pair(0, type, o);
         pair(8, e.layer, o);

@@ -112,12 +112,13 @@ TEST(DxfRead, InsertsArePlacedFromTheirBlocks) {
     EXPECT_EQ(r.skipped.at("INSERT (nested too deeply)"), 2);  // B1 and B2 at the deepest level
 }
 
-// Curves the drawing holds as polylines, hatch boundaries, and a dimension's block.
+// Curves the drawing holds as polylines, a hatch with its boundary paths, and a
+// dimension's block.
 TEST(DxfRead, CurvesHatchesAndDimensions) {
     struct curve_case {
         const char* name;
         std::vector<std::pair<int, std::string>> pairs;
-        size_t count;          // polylines made
+        size_t count;          // polylines made (a hatch: its paths)
         bool closed;
         dxf::point first, last;  // of the first polyline
     };
@@ -142,8 +143,16 @@ TEST(DxfRead, CurvesHatchesAndDimensions) {
         collect c;
         const dxf::read_report r = read(entities(dxf_of(k.pairs)), c);
         ASSERT_TRUE(r.ok) << k.name << ": " << r.message;
-        ASSERT_EQ(c.entities.size(), k.count) << k.name;
-        const dxf::entity& e = c.entities[0];
+        const bool is_hatch = !c.entities.empty() && c.entities[0].what == dxf::kind::hatch;
+        ASSERT_EQ(is_hatch ? c.entities[0].paths.size() : c.entities.size(), k.count) << k.name;
+        dxf::entity e = c.entities[0];
+        if (is_hatch) {
+            // The hatch's first path, as the polyline of its outline.
+            e.what = dxf::kind::polyline;
+            e.pts = c.entities[0].paths[0].pts;
+            e.bulges = c.entities[0].paths[0].bulges;
+            e.closed = true;
+        }
         EXPECT_EQ(e.what, dxf::kind::polyline) << k.name;
         EXPECT_EQ(e.closed, k.closed) << k.name;
         EXPECT_EQ(e.bulges.size(), e.pts.size()) << k.name;
@@ -158,8 +167,12 @@ TEST(DxfRead, CurvesHatchesAndDimensions) {
     ASSERT_TRUE(read(entities(dxf_of(cases[0].pairs)), c).ok);
     for (const dxf::point& p : c.entities[0].pts) EXPECT_NEAR((p.x - 1) * (p.x - 1) / 16 + (p.y - 1) * (p.y - 1) / 4, 1, 1e-9);
     collect h;
-    ASSERT_TRUE(read(entities(dxf_of(cases[4].pairs)), h).ok);
-    const dxf::entity& edges = h.entities[1];
+    const dxf::read_report hr = read(entities(dxf_of(cases[4].pairs)), h);
+    ASSERT_TRUE(hr.ok);
+    ASSERT_EQ(h.entities.size(), 1u);
+    EXPECT_TRUE(h.entities[0].solid);
+    EXPECT_EQ(hr.notes.at("HATCH as an area texture"), 1);
+    const dxf::hatch_path& edges = h.entities[0].paths[1];
     EXPECT_NEAR(edges.pts.front().x, 10, 1e-9);
     EXPECT_NEAR(edges.pts.back().x, 11 + std::cos(M_PI / 36 * 35), 1e-9);  // the arc's last step before its end, (10, 0)
     for (const dxf::point& p : edges.pts) EXPECT_GE(p.y, -1e-9);

@@ -427,3 +427,37 @@ TEST_F(DxfWriteStore, VisibleOnlyLeavesOutObjectsOnHiddenLayers) {
     trans_translator_save.no_2d = 0;
     trans_translator_save.no_3d = 0;
 }
+
+// A hatch goes out from release 13 on with its paths and its pattern line, and comes back
+// in as a hatch: the outline, the hole (two half circles), the angle and the spacing.
+// Earlier releases have no hatch and get nothing.
+TEST(DxfWriteVersions, HatchesGoOutAndComeBack) {
+    dxf::entity h;
+    h.what = dxf::kind::hatch;
+    h.rotation = 45;
+    h.height = 5;
+    h.paths.push_back({{{0, 0, 0}, {100, 0, 0}, {100, 80, 0}, {0, 80, 0}}, {0, 0, 0, 0}});
+    h.paths.push_back({{{60, 40, 0}, {40, 40, 0}}, {1, 1}});
+    for (int release : {12, 15}) {
+        dxf::writer w(6, release);
+        w.add(h);
+        const std::string text = w.text();
+        collect c;
+        const dxf::read_report r = dxf::read(text.data(), text.size(), c);
+        ASSERT_TRUE(r.ok) << r.message;
+        if (release == 12) {
+            EXPECT_TRUE(c.entities.empty());
+            continue;
+        }
+        ASSERT_EQ(c.entities.size(), 1u);
+        const dxf::entity& e = c.entities[0];
+        ASSERT_EQ(e.what, dxf::kind::hatch);
+        ASSERT_EQ(e.paths.size(), 2u);
+        EXPECT_EQ(e.paths[0].pts.size(), 4u);
+        ASSERT_EQ(e.paths[1].bulges.size(), 2u);
+        EXPECT_DOUBLE_EQ(e.paths[1].bulges[0], 1);
+        EXPECT_FALSE(e.solid);
+        EXPECT_NEAR(e.rotation, 45, 1e-9);
+        EXPECT_NEAR(e.height, 5, 1e-6);
+    }
+}

@@ -1,0 +1,16 @@
+// Associative area textures (type 10) inside the library.
+#pragma once
+#include <cstdint>
+
+namespace kra {
+
+// KraCreate for type 10: the record over the current primitive list; 2 or 3.
+int32_t texture_create(void* out, void* references, const void* generation);
+// Regenerates the texture through the core library's generator: 2 or 3.
+int32_t texture_update(void* body);
+// A move (displacement), a turn (degrees) or a mirror (line p q) of its stored values.
+int32_t texture_place(void* body, int32_t dx, int32_t dy, double turn, const int32_t* p, const int32_t* q);
+// Every texture whose boundary changed since, regenerated.
+int16_t texture_update_dirty();
+
+}  // namespace kra

@@ -1,0 +1,97 @@
+// Associative area textures: one object over the generated primitives, a regeneration
+// that leaves no object, and the hatch following its boundary.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "texture_fixture.h"
+#include "api/api_vertex.h"
+#include "kra.h"
+#include "store/assoc_records.h"
+#include "textures/texture_interface.h"
+
+namespace {
+
+class AssocTexture : public TextureDrawing {
+protected:
+    void SetUp() override {
+        TextureDrawing::SetUp();
+        cur_settings->assoc_mode = 1;
+        assoc_update_switch = 1;
+    }
+    void TearDown() override {
+        cur_settings->assoc_mode = 0;
+        assoc_update_switch = 1;
+        TextureDrawing::TearDown();
+    }
+    static std::vector<uint8_t> primitives() {
+        std::vector<uint8_t> b(static_cast<size_t>(kra_prim_list_bytes(nullptr, 0)));
+        kra_prim_list_bytes(b.data(), static_cast<int32_t>(b.size()));
+        return b;
+    }
+    object_id assoc_object() {
+        for (object_id id : made())
+            if (record_of(id)->type == KIND_ASSOC) return id;
+        return 0;
+    }
+};
+
+TEST_F(AssocTexture, OneObjectOverTheHatch) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    mark();
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 0.0, &o, &o), KRO_OK);
+    const auto ids = made();
+    ASSERT_EQ(ids.size(), 1u);  // no plain hatch lines beside it
+    const object_id assoc = ids[0];
+    ASSERT_EQ(record_of(assoc)->type, KIND_ASSOC);
+    int32_t box[4] = {};
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[0], 0);
+    EXPECT_EQ(box[2], 100);
+    KroFreeLocalOsl(l);
+}
+
+// While the associative library regenerates (update switch off) the call only fills the
+// primitive list.
+TEST_F(AssocTexture, RegeneratingMakesNoObject) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    mark();
+    assoc_update_switch = 0;
+    KraInit();
+    const size_t empty = primitives().size();
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 0.0, &o, &o), KRO_OK);
+    EXPECT_TRUE(made().empty());
+    EXPECT_GT(primitives().size(), empty);
+    KroFreeLocalOsl(l);
+}
+
+TEST_F(AssocTexture, TheHatchFollowsItsBoundary) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    mark();
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 0.0, &o, &o), KRO_OK);
+    KroFreeLocalOsl(l);
+    const object_id assoc = assoc_object();
+    ASSERT_NE(assoc, 0);
+    int32_t moved = 0;
+    ASSERT_EQ(KroVertexMove(square, 2, 200, 100, 2, static_cast<int16_t>(KRO_ABS_UNITS), static_cast<int16_t>(KRO_OBJECT_COLOR), &moved),
+              KRO_OK);
+    EXPECT_EQ(KraUpdateTextures(), KRO_OK);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    int32_t box[4] = {};
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[2], 195);  // the top row, at y 95, reaches the slanted right side
+    // Moved: the origin follows and the object waits for its regeneration.
+    EXPECT_EQ(KraMove(body, 10, 0), 2);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+}
+
+}  // namespace
