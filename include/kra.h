@@ -63,6 +63,20 @@ int32_t KraEditProperties(void* body, void* setup, int16_t direction);
 // Moves, or mirrors about the line through two points (x, y each): 2 done, 3 failed.
 int32_t KraMove(void* body, int32_t dx, int32_t dy);
 int32_t KraMirror(void* body, const int32_t first[2], const int32_t second[2]);
+// Turns by an angle in degrees about a centre (x, y): 2 done, 3 failed.
+int32_t KraRotate(void* body, double angle, const int32_t centre[2]);
+// Regenerates the object from the objects it refers to: 2 done (also a clean object with
+// dirty_only), 3 failed with the record unchanged, 6 when too little is left to measure
+// (the caller deletes it). `decision` KRO_YES keeps the user's text edits.
+int32_t KraUpdate(void* body, int16_t dirty_only, int16_t decision);
+// 4 when a text of the object was changed or moved by the user, 5 when none was.
+int32_t KraHasModifiedTextObjects(void* body);
+// Mode 0 adds the list's entries to the references, any other mode removes them (an
+// entry with vertices removes those vertices only); the object becomes dirty.
+int32_t KraChangeOslElements(void* body, void* list, int16_t mode);
+// 1 when the point (x, y) lies on the object within the pick tolerance, else 0; 3 failed.
+int32_t KraHit(void* body, const int32_t point[2]);
+int32_t KraUndo();
 }
 
 // For tests and the library itself: the current primitive list as stored in a record's

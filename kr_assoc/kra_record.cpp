@@ -276,6 +276,17 @@ void dirty_clear() { dirty.clear(); }
 int32_t refs_new(int32_t owner) {
     osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);
     if (l == nullptr) return 0;
+    // A list of a drawing released without its objects being cleared may have left its
+    // number behind at this very address: the notices of the new list must not reach it.
+    for (auto it = lists.begin(); it != lists.end();) {
+        if (it->second.list == l) {
+            const int32_t stale = it->first;
+            dirty.erase(std::remove(dirty.begin(), dirty.end(), stale), dirty.end());
+            it = lists.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const int32_t n = next_number++;
     lists[n] = ref_list{l, owner};
     return n;

@@ -241,6 +241,6 @@ namespace {
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
     assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
-                                      KroUpdateModifiedAssocObjects}; }
+                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate}; }
 } registration;
 }  // namespace

@@ -1,0 +1,250 @@
+// Associative chains follow the lines they measure: an edit of a measured line puts the
+// chain on the dirty list and the update pass that runs after the edit regenerates it;
+// undo brings the old measure back; objects left with nothing to measure are deleted;
+// a chain that cannot be regenerated keeps its record and does not hold up the others.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../kr_assoc/kra_prims.h"
+#include "../builders/builders_fixture.h"
+#include "../undo/undo_fixture.h"
+#include "api/api_builders.h"
+#include "api/api_edit.h"
+#include "api/api_moves.h"
+#include "api/api_vertex.h"
+#include "commands/undo_replay.h"
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "dimension/assoc_edits.h"
+#include "dimension/dim_assoc.h"
+#include "dimension/dimension.h"
+#include "kra.h"
+#include "kro_constants.h"
+#include "store/aux_records.h"
+#include "store/osl_interface.h"
+#include "store/transform.h"
+#include "store/undo.h"
+
+namespace {
+
+constexpr int32_t U = 1024;
+
+template <class T>
+T field(const std::vector<uint8_t>& r, size_t at) {
+    T v{};
+    std::memcpy(&v, r.data() + at, sizeof v);
+    return v;
+}
+
+class AssocUpdate : public UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        obj_build_reset();
+        cur_settings->points_per_unit = U;
+        cur_settings->scaled_units = 2;
+        cur_settings->unit_type = 7;
+        cur_settings->unit_display = 0;
+        cur_krd->dim_setup.text_decimals = 0;
+        std::strcpy(cur_krd->dim_setup.marker_symbol, "NULL");
+        std::strcpy(cur_krd->dim_setup.truetype_name, "");
+        cur_krd->dim_setup.orientation = 5;
+        list_ = KroCreateLocalOsl(0, nullptr, 0);
+        created_ = KroCreateLocalOsl(0, nullptr, 0);
+        for (int32_t x : {0, 100, 250}) lines_.push_back(add_line(x));
+        KraClearDirtyList();
+    }
+    void TearDown() override {
+        KroEnableAssocUpdates();
+        KroSetAssocMode(0);
+        KroFreeLocalOsl(list_);
+        KroFreeLocalOsl(created_);
+        KraClearDirtyList();
+        obj_build_reset();
+        UndoTest::TearDown();
+    }
+    // A vertical line at x units, put on the list the next chain measures.
+    object_id add_line(int32_t x) {
+        const object_id id = create_line(1, x * U, 0, x * U, 50 * U);
+        KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(list_, &item, 0);
+        return id;
+    }
+    object_id chain(int32_t y = 80) {
+        KroSetAssocMode(1);
+        KRO_LINEAR_DIMENSION d{};
+        d.dim_pts = {0, y * U};
+        EXPECT_EQ(KroObjDimension(list_, KRO_CONTINUOUS, &d, created_), KRO_OK);
+        KroSetAssocMode(0);
+        KraClearDirtyList();
+        const std::vector<object_id> all = objects_of_kind(KIND_ASSOC);
+        return all.empty() ? 0 : all.back();
+    }
+    static uint8_t* body(object_id id) { return obj_data(record_of(id)); }
+    static std::vector<uint8_t> record(object_id id) {
+        int32_t size = 0, aux = 0;
+        std::memcpy(&size, body(id), 4);
+        std::memcpy(&aux, body(id) + 4, 4);
+        std::vector<uint8_t> r(static_cast<size_t>(size));
+        char name[12] = {};
+        EXPECT_EQ(KroGetAuxData(aux, name, r.data(), size), size);
+        return r;
+    }
+    // The measure texts of a chain, in list order.
+    static std::vector<std::string> texts(object_id id) {
+        const std::vector<uint8_t> r = record(id);
+        const size_t prims = 72 + static_cast<size_t>(field<int32_t>(r, 72));
+        std::vector<kra::prim> list;
+        EXPECT_TRUE(kra::decode(r.data() + prims, r.size() - prims, &list));
+        std::vector<std::string> out;
+        for (const kra::prim& p : list)
+            if ((p.code == kra::kText || p.code == kra::kLeadText) && !p.text.empty()) out.push_back(p.text);
+        return out;
+    }
+    osl* list_ = nullptr;
+    osl* created_ = nullptr;
+    std::vector<object_id> lines_;
+};
+
+using texts_t = std::vector<std::string>;
+
+// Moving the last measured line 50 units right makes the second measure 200; the
+// dimension line stays where it was; undo gives 150 back.
+TEST_F(AssocUpdate, AMovedLineRegeneratesTheChainAndUndoTurnsItBack) {
+    const object_id id = chain();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
+    const double direction = field<double>(record(id), 64);
+    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, static_cast<int16_t>(KRO_OBJECT_COLOR)), KRO_OK);
+    EXPECT_EQ(texts(id), (texts_t{"100", "200"}));
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+    const object_header* h = record_of(id);
+    EXPECT_GE(h->x2, 300 * U);
+    EXPECT_LE(h->y1, 80 * U);
+    EXPECT_GE(h->y2, 80 * U - U);
+    EXPECT_DOUBLE_EQ(field<double>(record(id), 64), direction);
+
+    undo_apply();
+    KroUpdateModifiedAssocObjects();
+    EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
+}
+
+// A vertex of a measured line moved through the vertex edit (the line is rebuilt under a
+// new id) is followed too.
+TEST_F(AssocUpdate, AMovedVertexIsFollowed) {
+    const object_id id = chain();
+    int32_t made = 0;
+    ASSERT_EQ(KroVertexMove(lines_[0], 0, -50 * U, 0, static_cast<int16_t>(KRO_DRAWTO), static_cast<int16_t>(KRO_ABS_UNITS),
+                            static_cast<int16_t>(KRO_OBJECT_COLOR), &made),
+              KRO_OK);
+    EXPECT_NE(made, lines_[0]);
+    EXPECT_EQ(texts(id).size(), 3u);  // the slanted line adds a measured point
+}
+
+// The object itself moved or turned: the dimension line goes with it and the measures
+// stay; a clean object with "dirty only" is left alone.
+TEST_F(AssocUpdate, MovingAndTurningTheObject) {
+    const object_id id = chain();
+    const std::vector<uint8_t> before = record(id);
+    EXPECT_EQ(KraUpdate(body(id), 1, static_cast<int16_t>(KRO_NO)), 2);
+    EXPECT_EQ(record(id), before);
+
+    // Everything turned a quarter about the origin: the chain reads the same, upright.
+    undo_begin_group();
+    const KRO_DD_POINT centre{0, 0};
+    for (object_id line : lines_) ASSERT_NE(KroEditRotate(line, &centre, 90.0, 0), KRO_ERROR);
+    ASSERT_NE(KroEditRotate(id, &centre, 90.0, 0), KRO_ERROR);
+    undo_end_group();
+    KroUpdateModifiedAssocObjects();
+    EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
+    EXPECT_NEAR(std::fabs(field<double>(record(id), 64)), 90.0, 1e-9);  // upright either way
+    const object_header* h = record_of(id);
+    EXPECT_LE(h->x1, -80 * U + U);  // the dimension line now stands at x = -80 units
+    EXPECT_GE(h->y2, 250 * U - U);
+
+    undo_apply();
+    KroUpdateModifiedAssocObjects();
+    EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
+    EXPECT_NEAR(field<double>(record(id), 64), 0.0, 1e-9);
+    EXPECT_GE(record_of(id)->y2, 80 * U - U);
+}
+
+// With updates suppressed the pass does nothing; enabled again, one pass catches up.
+TEST_F(AssocUpdate, SuppressedUpdatesWait) {
+    const object_id id = chain();
+    KroSuppressAssocUpdates();
+    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, 0), KRO_OK);
+    EXPECT_EQ(KroUpdateAllAssocObjects(), 2);
+    EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
+    KroEnableAssocUpdates();
+    EXPECT_EQ(KroUpdateModifiedAssocObjects(), 2);
+    EXPECT_EQ(texts(id), (texts_t{"100", "200"}));
+}
+
+// Deleted references: the chain drops them; left with one line (two points) it still
+// measures; left with none it is deleted by the pass.
+TEST_F(AssocUpdate, DeletedReferences) {
+    const object_id id = chain();
+    ASSERT_EQ(KroEditDelete(lines_[1]), KRO_OK);
+    ASSERT_EQ(objects_of_kind(KIND_ASSOC).size(), 1u);
+    EXPECT_EQ(texts(id), (texts_t{"250"}));
+    ASSERT_EQ(KroEditDelete(lines_[0]), KRO_OK);
+    ASSERT_EQ(KroEditDelete(lines_[2]), KRO_OK);
+    EXPECT_TRUE(objects_of_kind(KIND_ASSOC).empty());
+}
+
+// Removing one vertex of a line set keeps the entries of its other vertices; a list that
+// cannot be read is refused.
+TEST_F(AssocUpdate, RemovingOneVertexKeepsTheOthers) {
+    const object_id id = chain();
+    osl* some = KroCreateLocalOsl(0, nullptr, 0);
+    const object_id square = create_line(1, 0, 0, 10 * U, 0);
+    for (int16_t v : {1, 2, 3}) {
+        KRO_OSL_OBJECT item{square, v, 0};
+        KroOslAdd(some, &item, 1);
+    }
+    EXPECT_EQ(KraChangeOslElements(body(id), some, 0), 2);
+    KroFreeLocalOsl(some);
+    some = KroCreateLocalOsl(0, nullptr, 0);
+    KRO_OSL_OBJECT three{square, 3, 0};
+    KroOslAdd(some, &three, 1);
+    EXPECT_EQ(KraChangeOslElements(body(id), some, 1), 2);
+    KroFreeLocalOsl(some);
+    EXPECT_EQ(KraObjectIsDirty(body(id)), 4);
+    KroUpdateModifiedAssocObjects();
+    const std::vector<uint8_t> r = record(id);
+    EXPECT_EQ(field<int32_t>(r, 26), 4);  // three lines and the line set with vertices 1 and 2
+    EXPECT_EQ(KraChangeOslElements(body(id), nullptr, 1), 3);
+}
+
+// A chain whose measured points all come together cannot be generated again: the update
+// answers 3 and the record stays as it was, the pass answers 3 and keeps the dirty list,
+// and a second chain on the same pass is still regenerated.
+TEST_F(AssocUpdate, AFailedRegenerationChangesNothingAndHoldsUpNoOther) {
+    const object_id broken = chain(80);
+    KroFreeLocalOsl(list_);
+    list_ = KroCreateLocalOsl(0, nullptr, 0);
+    const object_id a = add_line(400), b = add_line(500);
+    const object_id fine = chain(120);
+    ASSERT_NE(broken, fine);
+    const std::vector<uint8_t> before = record(broken);
+
+    KroSuppressAssocUpdates();
+    ASSERT_EQ(KroEditMove(lines_[1], -100 * U, 0, 0), KRO_OK);
+    ASSERT_EQ(KroEditMove(lines_[2], -250 * U, 0, 0), KRO_OK);
+    ASSERT_EQ(KroEditMove(b, 100 * U, 0, 0), KRO_OK);
+    KroEnableAssocUpdates();
+    EXPECT_EQ(KraUpdate(body(broken), 1, static_cast<int16_t>(KRO_NO)), 3);
+    EXPECT_EQ(record(broken), before);
+    EXPECT_EQ(KroUpdateModifiedAssocObjects(), 3);
+    EXPECT_EQ(record(broken), before);
+    EXPECT_EQ(texts(fine), (texts_t{"200"}));
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 4);
+    (void)a;
+}
+
+}  // namespace
