@@ -248,3 +248,61 @@ TEST_F(AssocUpdate, AFailedRegenerationChangesNothingAndHoldsUpNoOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain measures at most 49 points: 23 lines and a line set of three vertices are
+// dimensioned and regenerated; one point more is refused and makes nothing.
+TEST_F(AssocUpdate, FortyNinePointsAndNoMore) {
+    KroFreeLocalOsl(list_);
+    list_ = KroCreateLocalOsl(0, nullptr, 0);
+    std::vector<object_id> lines;
+    for (int32_t i = 0; i < 23; ++i) lines.push_back(add_line(20 * i));
+    const KRO_DD_POINT first{500 * U, 0}, second{500 * U, 20 * U}, third{520 * U, 20 * U};
+    ASSERT_EQ(KroObjStartline(&first, 1, 0, 0, 4), KRO_OK);
+    KroObjAddtoline(&second, static_cast<int16_t>(KRO_DRAWTO));
+    KroObjAddtoline(&third, static_cast<int16_t>(KRO_DRAWTO));
+    const object_id three = KroObjEndline(static_cast<int16_t>(KRO_TRUE), 1, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    KRO_OSL_OBJECT item{three, 0, 0};
+    KroOslAdd(list_, &item, 0);
+    const object_id id = chain();
+    ASSERT_NE(id, 0);
+    const size_t measures = texts(id).size();
+    EXPECT_GE(measures, 23u);
+    ASSERT_EQ(KroEditMove(lines[0], -20 * U, 0, 0), KRO_OK);
+    EXPECT_EQ(texts(id).size(), measures);
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+
+    add_line(600);
+    KroSetAssocMode(1);
+    KRO_LINEAR_DIMENSION d{};
+    d.dim_pts = {0, 200 * U};
+    EXPECT_EQ(KroObjDimension(list_, KRO_CONTINUOUS, &d, created_), KRO_ERROR);
+    KroSetAssocMode(0);
+    EXPECT_EQ(objects_of_kind(KIND_ASSOC).size(), 1u);
+}
+
+// Two chains made to refer to each other: the pass drops the references that are not
+// measurable, regenerates both once and ends with a clean dirty list.
+TEST_F(AssocUpdate, ChainsReferringToEachOtherDoNotLoop) {
+    const object_id a = chain(80);
+    const object_id b = chain(120);
+    ASSERT_NE(a, b);
+    for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+        osl* other = KroCreateLocalOsl(0, nullptr, 0);
+        KRO_OSL_OBJECT item{to, 0, 0};
+        KroOslAdd(other, &item, 0);
+        ASSERT_EQ(KraChangeOslElements(body(from), other, 0), 2);
+        KroFreeLocalOsl(other);
+    }
+    EXPECT_EQ(KroUpdateModifiedAssocObjects(), 2);
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+    EXPECT_EQ(field<int32_t>(record(a), 26), 3);
+    EXPECT_EQ(field<int32_t>(record(b), 26), 3);
+    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, 0), KRO_OK);
+    EXPECT_EQ(texts(a), (texts_t{"100", "200"}));
+    EXPECT_EQ(texts(b), (texts_t{"100", "200"}));
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+}
+
+}  // namespace
