@@ -77,6 +77,24 @@ int32_t KraChangeOslElements(void* body, void* list, int16_t mode);
 // 1 when the point (x, y) lies on the object within the pick tolerance, else 0; 3 failed.
 int32_t KraHit(void* body, const int32_t point[2]);
 int32_t KraUndo();
+
+// ---- The user's text and measure edits ----------------------------------------------
+// The measure text at a point: its text (with a split text's second part; at most 130
+// characters), its box (left, top, right, bottom; null: not asked), the index of its
+// primitive (a split text's first part) and the object's type. 2, or 3 when no text is hit.
+int32_t KraGetMeasureToModify(void* body, const int32_t point[2], char* text, int32_t* rect, int16_t* index,
+                              int16_t* type);
+// A new text for the text primitive at the index (a split text shares it out between its
+// parts); the box of the changed text goes to rect (may be null). 2 or 3.
+int32_t KraModifyText(void* body, int16_t index, const int32_t* point, const char* text, int32_t* rect);
+// The text at the index (and its second part) moved by (dx, dy). 2 or 3.
+int32_t KraModifyTextPos(void* body, int16_t index, int32_t dx, int32_t dy);
+// The text at the index no longer keeps its move at the next regeneration. 2 or 3.
+int32_t KraRemoveTextModifications(void* body, int16_t index);
+// A new value for the measure at the index of a chain: the end nearer the pick moves (with
+// the referenced vertices on its perpendicular and the objects of the list, or null).
+// 2 done, 3 failed, KRO_ERROR for a type without measures.
+int32_t KraModifyMeasure(void* body, int16_t index, const char* value, const int32_t pick[2], void* list);
 }
 
 // For tests and the library itself: the current primitive list as stored in a record's

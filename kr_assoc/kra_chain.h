@@ -20,6 +20,8 @@ KRO_DD_POINT location_of(const std::vector<uint8_t>& r);
 void set_location(std::vector<uint8_t>& r, KRO_DD_POINT anchor, KRO_DD_POINT location);
 KRO_DD_POINT chain_anchor(const std::vector<int32_t>& refs, KRO_DD_POINT location, double direction);
 
+// The pick tolerance of hit tests: five trap distances in drawing units.
+double hit_tolerance();
 // The ids of a reference list now.
 std::vector<int32_t> refs_now(int32_t number);
 

@@ -23,6 +23,14 @@ using namespace kra;
 
 namespace kra {
 
+double hit_tolerance() {
+    const int16_t screen[4] = {0, 0, static_cast<int16_t>(5 * KroGetTrapDistance()), 0};
+    int32_t w0[2] = {}, w1[2] = {};
+    KroScreentoWorld(screen, w0);
+    KroScreentoWorld(screen + 2, w1);
+    return std::fabs(static_cast<double>(w1[0]) - w0[0]);
+}
+
 std::vector<int32_t> refs_now(int32_t number) {
     std::vector<int32_t> ids;
     auto* l = static_cast<osl*>(refs_list(number));
@@ -298,11 +306,7 @@ int32_t KraHit(void* body, const int32_t* point) {
         KroPutInfoMsg("KraHit", "Wrong objecttype to hit!");
         return kFailed;
     }
-    const int16_t screen[4] = {0, 0, static_cast<int16_t>(5 * KroGetTrapDistance()), 0};
-    int32_t w0[2] = {}, w1[2] = {};
-    KroScreentoWorld(screen, w0);
-    KroScreentoWorld(screen + 2, w1);
-    const double t = std::fabs(static_cast<double>(w1[0]) - w0[0]);
+    const double t = hit_tolerance();
     const double px = point[0], py = point[1];
     const int32_t left = get<int32_t>(r, kRecExtents), top = get<int32_t>(r, kRecExtents + 4),
                   right = get<int32_t>(r, kRecExtents + 8), bottom = get<int32_t>(r, kRecExtents + 12);

@@ -306,3 +306,157 @@ TEST_F(AssocUpdate, ChainsReferringToEachOtherDoNotLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record of a chain with its primitive list replaced (as a user's edits leave it).
+void store_prims(object_id id, const std::vector<kra::prim>& list, int32_t version = 701) {
+    uint8_t* b = obj_data(record_of(id));
+    int32_t size = 0, aux = 0;
+    std::memcpy(&size, b, 4);
+    std::memcpy(&aux, b + 4, 4);
+    std::vector<uint8_t> r(static_cast<size_t>(size));
+    char name[12] = {};
+    ASSERT_EQ(KroGetAuxData(aux, name, r.data(), size), size);
+    const size_t at = 72 + static_cast<size_t>(field<int32_t>(r, 72));
+    const auto old = static_cast<size_t>(field<int32_t>(r, at));
+    const std::vector<uint8_t> block = kra::encode(list);
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + old));
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+    const auto total = static_cast<int32_t>(r.size());
+    std::memcpy(r.data(), &version, 4);
+    std::memcpy(r.data() + 22, &total, 4);
+    ASSERT_EQ(KroEditAuxData(aux, r.data(), total), total);
+    std::memcpy(b, &total, 4);
+}
+
+std::vector<kra::prim> prims_of(const std::vector<uint8_t>& r) {
+    const size_t at = 72 + static_cast<size_t>(field<int32_t>(r, 72));
+    std::vector<kra::prim> list;
+    EXPECT_TRUE(kra::decode(r.data() + at, r.size() - at, &list));
+    return list;
+}
+
+int16_t text_index(const std::vector<kra::prim>& list, int n) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if ((list[i].code == kra::kText || list[i].code == kra::kLeadText) && n-- == 0) return static_cast<int16_t>(i);
+    return -1;
+}
+
+// A split measure text "12" + "50" changed into "1275" keeps "12" and "75"; into "9", "9"
+// and an empty second part. Both parts carry the replaced flag. A record older than 701
+// keeps its version (its setup block has the old layout).
+TEST_F(AssocUpdate, ASplitTextIsSharedOutBetweenItsParts) {
+    const object_id id = chain();
+    std::vector<kra::prim> list = prims_of(record(id));
+    const int16_t first = text_index(list, 0);
+    ASSERT_GE(first, 0);
+    kra::prim second = list[static_cast<size_t>(first)];
+    second.code = kra::kText;
+    second.text = "50";
+    second.flags = 8;
+    second.a.x += 10 * U;
+    list[static_cast<size_t>(first)].text = "12";
+    list[static_cast<size_t>(first)].flags = 4;
+    list.insert(list.begin() + first + 1, second);
+    store_prims(id, list, 700);
+
+    int32_t box[4] = {};
+    ASSERT_EQ(KraModifyText(body(id), first, nullptr, "1275", box), 2);
+    std::vector<uint8_t> r = record(id);
+    list = prims_of(r);
+    EXPECT_EQ(list[static_cast<size_t>(first)].text, "12");
+    EXPECT_EQ(list[static_cast<size_t>(first) + 1].text, "75");
+    EXPECT_EQ(list[static_cast<size_t>(first)].flags & 1, 1);
+    EXPECT_EQ(list[static_cast<size_t>(first) + 1].flags & 1, 1);
+    EXPECT_EQ(field<int32_t>(r, 0), 700);
+    EXPECT_LT(box[0], box[2]);
+    ASSERT_EQ(KraModifyText(body(id), first, nullptr, "9", nullptr), 2);
+    list = prims_of(record(id));
+    EXPECT_EQ(list[static_cast<size_t>(first)].text, "9");
+    EXPECT_EQ(list[static_cast<size_t>(first) + 1].text, "");
+    EXPECT_EQ(KraHasModifiedTextObjects(body(id)), 4);
+
+    // A pick on the second part answers the first part's index; a pick away, 3.
+    char text[132] = "x";
+    int16_t index = -1, type = 0;
+    const int32_t far[2] = {5000 * U, 5000 * U};
+    EXPECT_EQ(KraGetMeasureToModify(body(id), far, text, nullptr, &index, &type), 3);
+    EXPECT_STREQ(text, "");
+    // Not a text: refused, nothing written.
+    const std::vector<uint8_t> before = record(id);
+    int16_t not_text = 0;
+    while (list[static_cast<size_t>(not_text)].code == kra::kText || list[static_cast<size_t>(not_text)].code == kra::kLeadText)
+        ++not_text;
+    EXPECT_EQ(KraModifyText(body(id), not_text, nullptr, "1", nullptr), 3);
+    EXPECT_EQ(KraModifyText(body(id), 999, nullptr, "1", nullptr), 3);
+    EXPECT_EQ(record(id), before);
+}
+
+// A text moved twice stands where both moves put it and keeps the second displacement;
+// a regeneration that keeps the edits gives the replaced text and the kept displacement
+// back, one that drops them gives the measure.
+TEST_F(AssocUpdate, TextEditsAndRegeneration) {
+    const object_id id = chain();
+    EXPECT_EQ(KraHasModifiedTextObjects(body(id)), 5);
+    std::vector<kra::prim> list = prims_of(record(id));
+    const int16_t first = text_index(list, 0);
+    const KRO_DD_POINT at = list[static_cast<size_t>(first)].a;
+
+    char text[132] = {};
+    int16_t index = -1, type = 0;
+    int32_t box[4] = {};
+    const int32_t pick[2] = {at.x, at.y};
+    ASSERT_EQ(KraGetMeasureToModify(body(id), pick, text, box, &index, &type), 2);
+    EXPECT_STREQ(text, "100");
+    EXPECT_EQ(index, first);
+    EXPECT_EQ(type, 2);
+
+    ASSERT_EQ(KraModifyText(body(id), first, nullptr, "about 100", nullptr), 2);
+    ASSERT_EQ(KraModifyTextPos(body(id), first, 5 * U, 0), 2);
+    ASSERT_EQ(KraModifyTextPos(body(id), first, 0, 7 * U), 2);
+    list = prims_of(record(id));
+    const kra::prim& moved = list[static_cast<size_t>(first)];
+    EXPECT_EQ(moved.a.x, at.x + 5 * U);
+    EXPECT_EQ(moved.a.y, at.y + 7 * U);
+    EXPECT_EQ(moved.flags & 3, 3);
+    EXPECT_NEAR(moved.dx, 0.0, 1e-9);
+    EXPECT_GT(moved.dy, 0.0);
+
+    // Kept: the measure changes, the user's text and its displacement stay.
+    ASSERT_EQ(KraMove(body(id), 0, 0), 2);
+    ASSERT_EQ(KraUpdate(body(id), 1, static_cast<int16_t>(KRO_YES)), 2);
+    list = prims_of(record(id));
+    EXPECT_EQ(list[static_cast<size_t>(first)].text, "about 100");
+    EXPECT_EQ(list[static_cast<size_t>(first)].a.y, at.y + 7 * U);
+
+    // The move taken back: the text stays, the next regeneration puts it at its place.
+    ASSERT_EQ(KraRemoveTextModifications(body(id), first), 2);
+    EXPECT_EQ(prims_of(record(id))[static_cast<size_t>(first)].flags & 2, 0);
+    ASSERT_EQ(KraMove(body(id), 0, 0), 2);
+    ASSERT_EQ(KraUpdate(body(id), 1, static_cast<int16_t>(KRO_YES)), 2);
+    list = prims_of(record(id));
+    EXPECT_EQ(list[static_cast<size_t>(first)].text, "about 100");
+    EXPECT_EQ(list[static_cast<size_t>(first)].a.y, at.y);
+
+    // Dropped: the measure's own text again.
+    ASSERT_EQ(KraMove(body(id), 0, 0), 2);
+    ASSERT_EQ(KraUpdate(body(id), 1, static_cast<int16_t>(KRO_NO)), 2);
+    EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
+    EXPECT_EQ(KraHasModifiedTextObjects(body(id)), 5);
+}
+
+// A shorter value for the second measure moves its picked end (the line at 250) towards
+// the other end by the difference; the update pass then reads the new measure.
+TEST_F(AssocUpdate, ANewMeasureMovesThePickedEnd) {
+    const object_id id = chain();
+    const std::vector<kra::prim> list = prims_of(record(id));
+    const int16_t second = text_index(list, 1);
+    const int32_t pick[2] = {249 * U, 10 * U};
+    ASSERT_EQ(KraModifyMeasure(body(id), second, "120", pick, nullptr), 2);
+    KroUpdateModifiedAssocObjects();
+    EXPECT_EQ(texts(id), (texts_t{"100", "120"}));
+    EXPECT_EQ(KraModifyMeasure(body(id), second, "not a length", pick, nullptr), 3);
+}
+
+}  // namespace
