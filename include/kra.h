@@ -77,6 +77,11 @@ int32_t KraChangeOslElements(void* body, void* list, int16_t mode);
 // 1 when the point (x, y) lies on the object within the pick tolerance, else 0; 3 failed.
 int32_t KraHit(void* body, const int32_t point[2]);
 int32_t KraUndo();
+// The primitives of an object one by one (measures skipped) in the interface buffer of
+// their kind; the first call after KraAssocScanInit starts at the first. 2, or 3 at the end.
+int32_t KraAssocScanInit();
+int32_t KraAssocScan(void* body, int16_t layer, int16_t colour, int16_t style, int16_t weight, int16_t* kind,
+                     void* buffer);
 
 // ---- The user's text and measure edits ----------------------------------------------
 // The measure text at a point: its text (with a split text's second part; at most 130
@@ -107,3 +112,15 @@ int32_t kra_live_list_count();
 // Makes the record of an angular, radial, diametric or texture object: 3 until their
 // type handlers are built.
 int32_t kra_create_other(void* body, int16_t type, void* references, const void* generation);
+
+// The dimension generator and its switches, which lie above the library: the dimension
+// area hands them over when Brim loads. A call missing answers as a failure.
+struct osl;
+struct kra_dimension_calls {
+    int16_t (*dimension)(osl* list, int16_t type, void* record, osl* created);  // KroObjDimension
+    int16_t (*set_setup)(const void* setup);                                     // KroSetDimSetup
+    int16_t (*set_update)(int16_t on);                                           // KroSetAssocUpdate
+    int16_t (*set_mode)(int16_t mode);                                           // KroSetAssocMode
+    int16_t (*get_mode)();                                                       // KroGetAssocMode
+};
+void kra_set_dimension_calls(const kra_dimension_calls& calls);

@@ -9,7 +9,6 @@
 #include "api/api_scans.h"
 #include "core/dim_setup_record.h"
 #include "core/message_boxes.h"
-#include "dimension/dim_assoc.h"
 #include "kra.h"
 #include "kra_chain.h"
 #include "kra_prims.h"
@@ -45,6 +44,23 @@ std::vector<int32_t> refs_now(int32_t number) {
 }  // namespace kra
 
 namespace {
+
+kra_dimension_calls dimension_calls{};
+
+int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
+    return dimension_calls.dimension ? dimension_calls.dimension(list, type, record, created)
+                                     : static_cast<int16_t>(KRO_ERROR);
+}
+int16_t KroSetDimSetup(const void* setup) {
+    return dimension_calls.set_setup ? dimension_calls.set_setup(setup) : static_cast<int16_t>(KRO_ERROR);
+}
+int16_t KroSetAssocUpdate(int16_t on) {
+    return dimension_calls.set_update ? dimension_calls.set_update(on) : static_cast<int16_t>(KRO_ERROR);
+}
+int16_t KroSetAssocMode(int16_t mode) {
+    return dimension_calls.set_mode ? dimension_calls.set_mode(mode) : static_cast<int16_t>(KRO_ERROR);
+}
+int16_t KroGetAssocMode() { return dimension_calls.get_mode ? dimension_calls.get_mode() : static_cast<int16_t>(KRO_ERROR); }
 
 constexpr int kSetupBytes = 318;
 constexpr int kSetupOrientation = 24, kSetupRotation = 28;
@@ -211,6 +227,8 @@ int32_t chain_update(void* body, bool dirty_only, int16_t decision) {
 }
 
 }  // namespace
+
+void kra_set_dimension_calls(const kra_dimension_calls& calls) { dimension_calls = calls; }
 
 extern "C" {
 

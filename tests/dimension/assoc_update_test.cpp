@@ -460,3 +460,33 @@ TEST_F(AssocUpdate, ANewMeasureMovesThePickedEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Made static, a chain becomes ordinary objects: a line set for each run of its lines and
+// a text for each measure, on the layer asked for; the associative object is gone and a
+// later move of a measured line changes nothing of them.
+TEST_F(AssocUpdate, MadeStaticTheChainIsOrdinaryObjects) {
+    const object_id id = chain();
+    const size_t lines_before = objects_of_kind(KIND_LINESET).size();
+    EXPECT_EQ(KroAssocScanInit(), KRO_OK);
+    int16_t kind = 0;
+    alignas(8) uint8_t buffer[512];
+    int scanned = 0;
+    while (KroAssocScan(id, &kind, buffer) == KRO_OK) {
+        EXPECT_TRUE(kind == KRO_LINESET || kind == KRO_TEXT || kind == KRO_SYMBOL) << kind;
+        ++scanned;
+    }
+    EXPECT_GT(scanned, 4);
+    EXPECT_EQ(KroAssocScan(lines_[0], &kind, buffer), KRO_ERROR);  // not associative
+
+    ASSERT_EQ(KroGetRegularObjectsFromAssoc(id, static_cast<int16_t>(KRO_YES), 7), KRO_OK);
+    EXPECT_TRUE(objects_of_kind(KIND_ASSOC).empty());
+    EXPECT_GT(objects_of_kind(KIND_LINESET).size(), lines_before);
+    const std::vector<object_id> made = objects_of_kind(KIND_TEXT);
+    EXPECT_EQ(made.size(), 2u);
+    for (object_id t : made) EXPECT_EQ(record_of(t)->layer, 7);
+    EXPECT_EQ(KroGetRegularObjectsFromAssoc(lines_[0], static_cast<int16_t>(KRO_YES), 0), KRO_ERROR);
+}
+
+}  // namespace
