@@ -319,7 +319,10 @@ int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
     r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + size));
     r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
     put<int32_t>(r, 0, kVersion);
-    return write(body, &h, &r) ? kDone : kFailed;
+    if (!write(body, &h, &r)) return kFailed;
+    // The object takes its new look at the next update pass.
+    dirty_mark(h.refs);
+    return kDone;
 }
 
 }  // extern "C"

@@ -281,7 +281,9 @@ int32_t KraModifyMeasure(void* body, int16_t index, const char* value, const int
         int16_t vcount = 0;
         while (KroOslScan(given, &id, &vcount) == KRO_OK) {
             if (vcount == 0) {
-                whole.push_back(id);
+                // The dimension itself (picked with the measure) follows by regeneration.
+                int16_t kind = 0, layer = 0;
+                if (KroObjType(id, &kind, &layer) == KRO_OK && kind != KRO_ASSOCDIMENSION) whole.push_back(id);
                 continue;
             }
             std::vector<int16_t> vs;

@@ -32,6 +32,9 @@
 #include "core/message_boxes.h"
 
 #include "api/api_builders.h"
+#include "api/api_select.h"
+#include "input/prompted.h"
+#include <string>
 #include "api/api_create.h"
 #include "symbols/symbol_interface.h"
 
@@ -39,11 +42,6 @@
 #include <vector>
 
 
-// least form: editing associative dimensions comes with the associative library.
-extern "C" int32_t KroModifyMeasure() { return not_available_yet(KRO_ERROR); }
-
-// least form: editing associative dimensions comes with the associative library.
-extern "C" int32_t KroModifyTextOfAssocObjects() { return not_available_yet(KRO_ERROR); }
 
 namespace {
 
@@ -259,4 +257,171 @@ extern "C" int16_t KroRemoveObjects(int32_t id, osl* list) {
     object_header* h = assoc_object(id);
     if (h == nullptr || list == nullptr || KraChangeOslElements(obj_data(h), list, 1) != 2) return kErrorResult;
     return kOkResult;
+}
+
+namespace {
+
+// The characters a new text or size may hold.
+std::string accepted(const char* text) {
+    std::string out;
+    for (const char* c = text; *c != 0; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        if (std::isalnum(u) || std::strchr(".'\"= |/-", *c) != nullptr || u == 176) out += *c;
+    }
+    return out;
+}
+
+struct local_list {
+    osl* list = KroCreateLocalOsl(-3, nullptr, 0);
+    ~local_list() {
+        if (list != nullptr) KroFreeLocalOsl(list);
+    }
+};
+
+// The first associative object at a picked point (0 when none).
+int32_t assoc_at(osl* list, KRO_DD_POINT p) {
+    KroOslClear(list);
+    while (KroSelectbyPoint(list, nullptr, static_cast<int16_t>(KRO_OBJECT_SELECTION), static_cast<int16_t>(KRO_TRUE),
+                            static_cast<int16_t>(KRO_TRUE), &p, -1) == kOkResult) {
+    }
+    KroOslScanInit(list);
+    int32_t id = 0;
+    int16_t vcount = 0;
+    while (KroOslScan(list, &id, &vcount) == kOkResult)
+        if (assoc_object(id) != nullptr) return id;
+    return 0;
+}
+
+// A point asked for: 1 picked, 0 another answer, -1 the request failed.
+int ask_point(int message, KRO_DD_POINT* p) {
+    const std::string prompt = get_string(message);
+    int16_t button = 0, menu = 0;
+    if (KroGetPoint(prompt.c_str(), p, &button, &menu) != kOkResult) return -1;
+    return button == 1 ? 1 : 0;
+}
+
+void refit_header(int32_t id) {
+    object_header* h = assoc_object(id);
+    int32_t box[4] = {};
+    if (h == nullptr || KraExtents(obj_data(h), box) != 2) return;
+    h->x1 = box[0];
+    h->y1 = std::min(box[1], box[3]);
+    h->x2 = box[2];
+    h->y2 = std::max(box[1], box[3]);
+    obj_mark_modified(h);
+}
+
+bool selection_empty() { return cur_krd == nullptr || cur_krd->selection == nullptr || KroOslCount(cur_krd->selection) == 0; }
+
+}  // namespace
+
+extern "C" int32_t KroModifyTextOfAssocObjects() {
+    if (!selection_empty()) KroObjDraw(cur_krd->selection, -3);
+    local_list at;
+    if (at.list == nullptr) return KRO_ERROR;
+    int32_t last = 0;
+    int32_t result = KRO_OK;
+    for (bool done = false; !done;) {
+        KRO_DD_POINT pick{};
+        const int got = ask_point(2037, &pick);
+        if (got < 0) continue;
+        if (got == 0) break;
+        const int32_t id = assoc_at(at.list, pick);
+        object_header* h = assoc_object(id);
+        char text[132] = {};
+        int32_t box[4] = {};
+        int16_t index = 0, type = 0;
+        const int32_t pick_xy[2] = {pick.x, pick.y};
+        if (h == nullptr || KraGetMeasureToModify(obj_data(h), pick_xy, text, box, &index, &type) != 2) continue;
+        last = id;
+        char typed[132] = {};
+        const std::string prompt = get_string(2054);
+        if (KroGetString(prompt.c_str(), 128, text, typed) != kOkResult) continue;
+        const std::string value = accepted(typed);
+        if ((h = assoc_object(id)) == nullptr ||
+            KraModifyText(obj_data(h), index, pick_xy, value.c_str(), box) != 2) {
+            result = KRO_ERROR;
+            break;
+        }
+        refit_header(id);
+        KroEditDraw(id, -3);
+        // The text may be moved now, as often as the user likes.
+        for (;;) {
+            KRO_DD_POINT from{}, to{};
+            const int f = ask_point(2038, &from);
+            if (f < 0) {
+                result = KRO_ERROR;
+                done = true;
+                break;
+            }
+            if (f == 0) break;
+            const int t = ask_point(3031, &to);
+            if (t < 0) {
+                result = KRO_ERROR;
+                done = true;
+                break;
+            }
+            if (t == 0) continue;
+            if ((h = assoc_object(id)) == nullptr) break;
+            KroEditDraw(id, -1);
+            if (KraModifyTextPos(obj_data(h), index, to.x - from.x, to.y - from.y) != 2) {
+                result = KRO_ERROR;
+                done = true;
+                break;
+            }
+            refit_header(id);
+            KroEditDraw(id, -3);
+        }
+    }
+    if (last != 0 && assoc_object(last) != nullptr) KroEditDraw(last, -3);
+    if (!selection_empty()) KroObjDraw(cur_krd->selection, -2);
+    return result;
+}
+
+extern "C" int32_t KroModifyMeasure() {
+    local_list at;
+    if (at.list == nullptr) return KRO_ERROR;
+    for (;;) {
+        KRO_DD_POINT pick{};
+        if (ask_point(2050, &pick) != 1) return KRO_OK;
+        const int32_t id = assoc_at(at.list, pick);
+        object_header* h = assoc_object(id);
+        char text[132] = {};
+        int16_t index = 0, type = 0;
+        const int32_t pick_xy[2] = {pick.x, pick.y};
+        if (h == nullptr || KraGetMeasureToModify(obj_data(h), pick_xy, text, nullptr, &index, &type) != 2) continue;
+        for (;;) {
+            char typed[132] = {};
+            const std::string prompt = get_string(2055);
+            if (KroGetString(prompt.c_str(), 128, text, typed) != kOkResult) break;
+            const std::string value = accepted(typed);
+            KRO_DD_POINT side = pick;
+            if (type != 4 && type != 8) {
+                const int s = ask_point(2051, &side);
+                if (s < 0) return KRO_ERROR;
+                if (s == 0) continue;
+                // Further vertices to move along: a window of two corners, or else the
+                // objects at the measure's pick.
+                KRO_DD_POINT c1{}, c2{};
+                for (;;) {
+                    const int a = ask_point(2052, &c1);
+                    if (a < 0) return KRO_ERROR;
+                    if (a == 0) break;
+                    const int b = ask_point(2053, &c2);
+                    if (b < 0) return KRO_ERROR;
+                    if (b == 0) continue;
+                    KroOslClear(at.list);
+                    KroSelectbyWindow(at.list, nullptr, nullptr, static_cast<int16_t>(KRO_VERTEX_SELECTION),
+                                      static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE), &c1, &c2, -1);
+                    break;
+                }
+            }
+            const int32_t side_xy[2] = {side.x, side.y};
+            if ((h = assoc_object(id)) == nullptr ||
+                KraModifyMeasure(obj_data(h), index, value.c_str(), side_xy, at.list) != 2)
+                return KRO_ERROR;
+            KroUpdateModifiedAssocObjects();
+            break;
+        }
+    }
 }

@@ -490,3 +490,27 @@ TEST_F(AssocUpdate, MadeStaticTheChainIsOrdinaryObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading an old record's properties writes nothing; writing new properties makes the
+// object dirty, and the next pass regenerates it with them.
+TEST_F(AssocUpdate, PropertiesReadWriteNothingAndWrittenOnesRegenerate) {
+    const object_id id = chain();
+    store_prims(id, prims_of(record(id)), 700);
+    const std::vector<uint8_t> before = record(id);
+    dim_setup_record setup{};
+    KraEditProperties(body(id), &setup, 1);
+    EXPECT_EQ(record(id), before);
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+
+    store_prims(id, prims_of(record(id)), 701);
+    ASSERT_EQ(KraEditProperties(body(id), &setup, 1), 2);
+    setup.text_decimals = 2;
+    ASSERT_EQ(KraEditProperties(body(id), &setup, 0), 2);
+    EXPECT_EQ(KraObjectIsDirty(body(id)), 4);
+    EXPECT_EQ(KroUpdateModifiedAssocObjects(), 2);
+    EXPECT_NE(texts(id), (texts_t{"100", "150"}));
+}
+
+}  // namespace
