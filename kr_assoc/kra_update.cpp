@@ -338,7 +338,8 @@ int32_t KraHit(void* body, const int32_t* point) {
         u = std::clamp(u, 0.0, 1.0);
         return std::hypot(px - (a.x + u * vx), py - (a.y + u * vy)) <= t;
     };
-    for (const prim& p : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const prim& p = list[i];
         switch (p.code) {
             case kLine:
             case kHLine:
@@ -353,8 +354,13 @@ int32_t KraHit(void* body, const int32_t* point) {
             case kLeadText:
             case kTTText:
             case kLeadTTText:
-                if (std::hypot(px - p.a.x, py - p.a.y) <= t + std::abs(p.height)) return 1;
+            {
+                KRO_WORLD_RECT box{};
+                if (!p.text.empty() && text_extents(list, i, &box) && px >= box.left - t && px <= box.right + t &&
+                    py >= std::min(box.bottom, box.top) - t && py <= std::max(box.bottom, box.top) + t)
+                    return 1;
                 break;
+            }
             default: break;
         }
     }

@@ -19,6 +19,7 @@ struct assoc_entries {
     int16_t (*update_modified)();  // the update pass after an edit: the objects it changed, regenerated
     int32_t (*move)(void* body, int32_t dx, int32_t dy);                             // 2 when moved
     int32_t (*rotate)(void* body, double angle, const int32_t centre[2]);            // 2 when turned
+    int32_t (*hit)(void* body, const int32_t point[2]);                              // 1 when the point is on it
 };
 extern assoc_entries assoc_library;
 

@@ -16,6 +16,7 @@
 #include "api/api_edit.h"
 #include "api/api_moves.h"
 #include "api/api_vertex.h"
+#include "api/api_select.h"
 #include "commands/undo_replay.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -511,6 +512,25 @@ TEST_F(AssocUpdate, PropertiesReadWriteNothingAndWrittenOnesRegenerate) {
     EXPECT_EQ(KraObjectIsDirty(body(id)), 4);
     EXPECT_EQ(KroUpdateModifiedAssocObjects(), 2);
     EXPECT_NE(texts(id), (texts_t{"100", "150"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A pick on the measure text selects the associative object.
+TEST_F(AssocUpdate, APickOnTheTextSelectsTheChain) {
+    const object_id id = chain();
+    const std::vector<kra::prim> list = prims_of(record(id));
+    KRO_DD_POINT at = list[static_cast<size_t>(text_index(list, 0))].a;
+    at.x += 12 * U;  // well inside the text, away from its position
+    at.y += U;
+    osl* picked = KroCreateLocalOsl(0, nullptr, 0);
+    EXPECT_EQ(KroSelectbyPoint(picked, nullptr, static_cast<int16_t>(KRO_OBJECT_SELECTION), static_cast<int16_t>(KRO_TRUE),
+                               static_cast<int16_t>(KRO_TRUE), &at, -1),
+              KRO_OK);
+    EXPECT_EQ(KroOslExists(picked, id), KRO_TRUE);
+    KroFreeLocalOsl(picked);
 }
 
 }  // namespace
