@@ -536,6 +536,7 @@ int gen_include(const std::string& out, const std::string& in) {
         "text_info as KRO_TEXT_INFO, node_defn as KRO_NODE_DEFN, text_defn as KRO_TEXT_DEFN",
         "circle_defn as KRO_CIRCLE_DEFN, arc_defn as KRO_ARC_DEFN, rect_defn as KRO_RECTANGLE_DEFN",
         "ellipse_defn as KRO_ELLIPSE_DEFN, polygon_defn as KRO_POLYGON_DEFN, ddd_node_defn as KRO_3DNODE_DEFN",
+        "ttext_defn as KRO_TRUETYPE_DEFN",
         "building_grids as KRO_BGRIDS, construction as KRO_CONSTRUCTION",
         "dimension_linear as KRO_LINEAR_DIMENSION, dimension_cont as KRO_LINEAR_DIMENSION",
         "dimension_base as KRO_LINEAR_DIMENSION, dimension_angular as KRO_ANGULAR_DIMENSION",

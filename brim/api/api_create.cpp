@@ -161,6 +161,62 @@ void record_text(const KRO_TEXT_DEFN& d, const char* text, int16_t display) {
     record(183, {flag_word(display)});
 }
 
+// A TrueType text is recorded with its text inline (a macro cannot carry the caller's
+// memory block): what the definition's block or inline text holds, as RTF or plain
+// text. A text too long for the inline member is recorded as a comment, not cut, as a
+// cut rich text would not read back.
+void record_truetype(const KRO_TRUETYPE_DEFN& d, int16_t display) {
+    std::string text;
+    if (d.strhdl != 0) {
+        HGLOBAL h(static_cast<uint32_t>(d.strhdl));
+        if (const char* p = static_cast<const char*>(GlobalLock(h)); p != nullptr) {
+            text.assign(p, strnlen(p, GlobalSize(h)));
+            GlobalUnlock(h);
+        }
+    } else {
+        text.assign(d.string, strnlen(d.string, sizeof d.string));
+    }
+    const bool rel = record_head(12326);
+    if (text.size() >= sizeof d.string) {
+        macro_write_comment(get_string(12327));
+        return;
+    }
+    char line[160];
+    auto write = [&](const char* format, auto... values) {
+        std::snprintf(line, sizeof line, format, values...);
+        macro_write_line(line);
+    };
+    if (rel) {
+        write("   ttext_defn.position.x = %ld + starting_coords.x\n", static_cast<long>(d.position.x - macro_rec.start_x));
+        write("   ttext_defn.position.y = %ld + starting_coords.y\n", static_cast<long>(d.position.y - macro_rec.start_y));
+    } else {
+        write("   ttext_defn.position.x = %ld\n", static_cast<long>(d.position.x));
+        write("   ttext_defn.position.y = %ld\n", static_cast<long>(d.position.y));
+    }
+    write("   ttext_defn.layer = %hd\n", static_cast<short>(d.layer));
+    write("   ttext_defn.color = %hd\n", static_cast<short>(d.color));
+    write("   ttext_defn.scale_x = %.6f\n", static_cast<double>(d.scale_x));
+    write("   ttext_defn.scale_y = %.6f\n", static_cast<double>(d.scale_y));
+    write("   ttext_defn.rotation = %.6f\n", static_cast<double>(d.rotation));
+    write("   ttext_defn.hjus = %s\n", hjus_word(d.hjus));
+    write("   ttext_defn.vjus = %s\n", vjus_word(d.vjus));
+    write("   ttext_defn.texttype = %s\n", d.texttype == KRO_TRUETYPE_TEXT ? "KRO_TRUETYPE_TEXT" : "KRO_TRUETYPE_RTF");
+    char face[sizeof d.fontname + 1] = {};
+    std::memcpy(face, d.fontname, sizeof d.fontname);
+    char quoted_face[256];
+    write("   ttext_defn.fontname = \"%s\"\n", macro_record_text(face, quoted_face, sizeof quoted_face));
+    write("   ttext_defn.fontsize = %hd\n", static_cast<short>(d.fontsize));
+    write("   ttext_defn.fontstyle = %hd\n", static_cast<short>(d.fontstyle));
+    write("   ttext_defn.strhdl = 0\n");
+    std::vector<char> quoted(text.size() * 12 + 16);
+    const std::string body = std::string("   ttext_defn.string = \"") +
+                             macro_record_text(text.c_str(), quoted.data(), static_cast<int>(quoted.size())) + "\"\n";
+    macro_write_line(body.c_str());
+    write("   ttext_defn.size.x = 0\n");
+    write("   ttext_defn.size.y = 0\n");
+    write("   l_ret = KroObjCreate(KRO_2D_TRUETYPE, ttext_defn, %s)\n", flag_word(display));
+}
+
 void record_circle(const KRO_CIRCLE_DEFN& d, int16_t display) {
     const bool rel = record_head(12310);
     record_point(rel, 184, 186, d.position);
@@ -498,6 +554,7 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
             if (!in_range(d->layer, 1, 255)) break;
             kro_pen_apply(d->layer, -1, -1, d->color);
             id = api_truetype_create.ask(KRO_ERROR, d.get());
+            if (id != KRO_ERROR && macro_rec.recording) record_truetype(*d, display);
             break;
         }
         case KRO_2D_ASSOCDIMENSION:

@@ -2,6 +2,7 @@
 // and the automatic save, and File Pack.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "display/drawers.h"
@@ -45,6 +46,7 @@
 #include "strings_lib.h"
 
 namespace {
+constexpr int kMsgPreviewNotWritten = 8813;
 
 bool ends_with(const char* text, const char* tail) {
     const size_t n = std::strlen(text), m = std::strlen(tail);
@@ -215,7 +217,15 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
         char listed[kPathSize];
         str_copy_n(listed, target, sizeof listed);
         defdwg_add_used(listed);
-        if (app->save_preview && !autosave && drawing_is_listed()) preview_save_for_drawing(target);
+        // The drawing is safe whatever happens to its preview; a preview that could not be
+        // written (a name too long for one more extension, a full disk) is told, so that
+        // the box is not taken for a failed save.
+        if (app->save_preview && !autosave && drawing_is_listed() && preview_save_for_drawing(target) != 0) {
+            char preview[kPathSize];
+            preview_file_name(target, app->mode_3d, preview, sizeof preview);
+            const std::string text = std::string(get_string(kMsgPreviewNotWritten)) + " " + (preview[0] ? preview : target);
+            error_box(text.c_str());
+        }
     } else {
         error_box(get_string(result == -98 ? 3103 : 3016));
         str_copy_n(d->file_name, kept.path, sizeof d->file_name);

@@ -15,7 +15,6 @@
 #include "dimension/dimension.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "core/not_available.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "kra.h"
@@ -82,6 +81,13 @@ void add_parts(osl* created, const KRO_LINEAR_OBJS& o) {
                        o.text, o.text_a, o.text_b, o.text_c})
         add_created(created, id);
 }
+
+void add_ids(const int32_t ids[7], void* created) {
+    for (int i = 0; i < 7; ++i) add_created(static_cast<osl*>(created), ids[i]);
+}
+
+// KroObjDimension's row of ordinates of the list's points.
+int16_t obj_dimension_ordinates(osl* list, KRO_AUTO_ORDINATE_DIMENSION* dim, osl* created);
 
 }  // namespace
 
@@ -162,6 +168,7 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
     if (cur_krd == nullptr || record == nullptr) return kError;
     const bool assoc = dim_assoc_mode();
     if (assoc) KraInit();
+    if (type == 9) return obj_dimension_ordinates(list, static_cast<KRO_AUTO_ORDINATE_DIMENSION*>(record), created);
     int16_t recorded = 0;
     int16_t result = kError;
     {
@@ -169,7 +176,6 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
         recorded = pause.saved;
         dim_marker_load();
         if (created == nullptr) return kError;
-        if (type == 9) return static_cast<int16_t>(not_available_yet(kError));
         if (type != 2 && type != 5) return kError;
         osl* from = list != nullptr ? list : cur_krd->selection;
         std::vector<KRO_DD_POINT> pts;
@@ -246,4 +252,47 @@ struct assoc_registration {
                                                     KroSetAssocMode, KroGetAssocMode});
     }
 } registration;
+}  // namespace
+
+namespace {
+
+int16_t obj_dimension_ordinates(osl* list, KRO_AUTO_ORDINATE_DIMENSION* dim, osl* created) {
+    int16_t recorded = 0;
+    {
+        recording_pause pause;
+        recorded = pause.saved;
+        dim_marker_load();
+        if (created == nullptr) return kError;
+        osl* from = list != nullptr ? list : cur_krd->selection;
+        std::vector<KRO_DD_POINT> pts;
+        if (from == nullptr || KroOslCount(from) <= 0 || !collect_points(from, &pts)) return kError;
+        const dim_setup_record* s = dim_setup_current();
+        const double direction = s->orientation == 5 ? 0 : s->orientation == 6 ? 90 : s->rotation_angle;
+        int16_t switched = 0;
+        const int n =
+            dim_chain_order(pts.data(), static_cast<int>(pts.size()), direction, dim->dim_pts, true, &switched);
+        dim->info.num_points = static_cast<int16_t>(n);
+        undo_begin_group();
+        const bool ok = dim_auto_ordinates(dim, pts.data(), n, direction, add_ids, created);
+        undo_end_group();
+        if (!ok) return kError;
+        if (dim_assoc_mode() && dim_assoc_update()) {
+            // The record gives the associative library the origin and the row's point.
+            const int32_t id = dim_assoc_object(9, from, &dim->dim_pts, dim->dim_pts_a);
+            if (id == KRO_ERROR) return kError;
+            add_created(created, id);
+        }
+    }
+    if (recorded) {
+        if (macro_rec.verbose)
+            macro_write_comment(
+                "Creating a dimension via a call to KroObjGenerateDimension(osl, type, dimension info, created objects)");
+        char line[200];
+        std::snprintf(line, sizeof line, get_macro_string(kTemplateObjDimension), "KRO_ORDINATE",
+                      "dimension_auto_ord.dim_pts.x");
+        macro_write_line(line);
+    }
+    return kOk;
+}
+
 }  // namespace

@@ -442,3 +442,103 @@ int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim) {
     undo_end_group();
     return KRO_OK;
 }
+
+void dim_edit_linear_text(KRO_DD_POINT n, KRO_DD_POINT m1, KRO_DD_POINT m2, KRO_DD_POINT* d1, KRO_DD_POINT* d2,
+                          const KRO_DIM_LTEXT* block, double a) {
+    const dim_setup_record* s = dim_setup_current();
+    const int16_t where = dim_point_position(n, *d1, *d2);
+    const int16_t mode = cur_krd->dim_chain.mode;
+    if (where == 1 && mode == 2) return;
+    const bool outside = where != 1;
+    const double t = (outside ? s->external_rot : s->internal_rot) == 5 ? 0 : a;
+    int16_t dim_type = 0, fit = 0;
+    dim_text_fit(*d1, *d2, block, &dim_type, &fit);
+    KRO_DD_POINT l = n;
+    bool level_only = false;
+    if (s->internal_pos == 1 && (mode == 0 || outside)) {
+        if (fit == 1) l = point_at_angle(n, a + 90, -dim_text_half_extent(a, block));
+    } else if (!outside && s->internal_rot == 5) {
+        l = point_at_angle(n, a + 90, -dim_text_half_extent(a, block));
+        level_only = true;
+    } else {
+        double g = s->text_size / 2.0 + s->text_offset;
+        if (!outside && (fit == 1 || mode != 0)) g += s->extens_extens;
+        l = point_at_angle(n, t + 90, -g);
+    }
+    if (outside && !level_only) {
+        const double toward = where == 3 ? 1 : -1;
+        l = point_at_angle(l, t, toward * block_width(block) / 2.0);
+        if (s->external_rot == 5 && std::fabs(a) > 15) l.x = static_cast<int32_t>(l.x + toward * s->leader_length);
+    }
+    if (same(*d1, m1)) *d1 = point_at_angle(m1, a + 90, 1000);
+    *d1 = foot(*d1, m1, l);
+    if (same(*d2, m2)) *d2 = point_at_angle(m2, a + 90, 1000);
+    *d2 = foot(*d2, m2, l);
+}
+
+int32_t dim_edit_linear(int16_t type, KRO_LINEAR_DIMENSION* dim, KRO_DD_POINT n) {
+    const dim_setup_record* s = dim_setup_current();
+    KRO_LINEAR_INFO& info = dim->info;
+    info.text.text = info.textcopy.text;
+    info.suppress = s->suppress_extens;
+    dim_edit_linear_text(n, dim->dim_pts, dim->dim_pts_a, &info.dline, &info.dline_a, &info.text, info.angle);
+    undo_begin_group();
+    dim_parts_delete_linear(&dim->objects);
+    const bool later = info.first_dim == 0;
+    const KRO_DD_POINT e = info.switched ? info.dline_a : info.dline;
+    const KRO_DD_POINT m = info.switched ? dim->dim_pts_a : dim->dim_pts;
+    if (type == 5) {
+        if (info.ext_deleted) dim_part_restore(info.lastext_sid);
+        info.ext_deleted = 0;
+        if (later) {
+            const int16_t where = dim_point_position(e, m, dim->dim_pts_b);
+            if (where == 4) {
+                dim_part_delete(info.lastext_sid, true);
+                info.ext_deleted = 1;
+            } else if (where == 1) {
+                if (info.suppress == 0) info.suppress = 11;
+                else if (info.suppress == 12) info.suppress = 13;
+            }
+        }
+    } else {
+        if (later) {
+            const int16_t where = dim_point_position(e, m, info.lastdline);
+            if (where == 3 || where == 1) {
+                dim_part_restore(info.lastext_sid);
+                info.ext_deleted = 0;
+            }
+            if (where == 1) {
+                if (info.suppress == 0) info.suppress = 11;
+                else if (info.suppress == 12) info.suppress = 13;
+            }
+        }
+        if (type == 2) {
+            cur_krd->dim_chain = dim->d_cont_bak;
+            cur_krd->dim_last_symbol = dim->d_symsave_bak;
+        }
+    }
+    info.text_type = dim_point_position(n, info.dline, info.dline_a) != 1 ? 1 : 0;
+    info.text_position = n;
+    // The measured points as the caller gave them: the first extension line's point first.
+    const KRO_DD_POINT given1 = info.switched ? dim->dim_pts_a : dim->dim_pts;
+    const KRO_DD_POINT given2 = info.switched ? dim->dim_pts : dim->dim_pts_a;
+    linear_parts p{};
+    p.type = type;
+    p.dim_type = info.dim_type;
+    p.text_type = info.text_type;
+    p.switched = info.switched;
+    p.suppress = info.suppress;
+    p.m1 = given1;
+    p.m2 = given2;
+    p.e1 = info.switched ? info.dline_a : info.dline;
+    p.e2 = info.switched ? info.dline : info.dline_a;
+    p.d1 = info.dline;
+    p.d2 = info.dline_a;
+    p.text_at = n;
+    p.a = info.angle;
+    p.block = &info.text;
+    p.objects = &dim->objects;
+    linear_emit(p);
+    undo_end_group();
+    return KRO_OK;
+}

@@ -136,6 +136,19 @@ KRO_DD_POINT point_at_angle(KRO_DD_POINT p, double a, double d) {
     return {static_cast<int32_t>(p.x + d * cos_deg(a)), static_cast<int32_t>(p.y + d * sin_deg(a))};
 }
 
+double dim_norm360(double a) {
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+double dim_sweep(double from, double to) { return dim_norm360(to - from); }
+
+double dim_dist(KRO_DD_POINT a, KRO_DD_POINT b) {
+    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
+
+double dim_dir(KRO_DD_POINT from, KRO_DD_POINT to) { return seg_angle_deg(from.x, from.y, to.x, to.y); }
+
 int dim_text_lines(const KRO_DIM_LTEXT* block) {
     int n = 0;
     while (n < 4 && dim_text_line(block, n)->str[0] != '\0') ++n;

@@ -11,12 +11,19 @@
 KRO_DD_POINT point_at_angle(KRO_DD_POINT p, double a, double d);
 // True while parts go to the associative library as primitives instead of objects.
 bool dim_assoc_mode();
+// A direction brought into 0..360; the counter-clockwise angle from one direction to
+// another (0..360); the distance of two points; the direction from one to another (0..360).
+double dim_norm360(double a);
+double dim_sweep(double from, double to);
+double dim_dist(KRO_DD_POINT a, KRO_DD_POINT b);
+double dim_dir(KRO_DD_POINT from, KRO_DD_POINT to);
 
 // ---- Text (dim_text.cpp) --------------------------------------------------------------
 // Measure kinds of dim_text_build.
 inline constexpr int16_t kMeasureDistance = 1000;
 inline constexpr int16_t kMeasureDiameter = 1001;
 inline constexpr int16_t kMeasureRadius = 1002;
+inline constexpr int16_t kMeasureOrdinate = 1004;
 
 void dim_text_clear(KRO_DIM_LTEXT* block);
 // One value in drawing units as text, in the accuracy (decimals or denominator, by the
@@ -73,6 +80,83 @@ int32_t dim_chain_flush();
 // Types 1, 2 and 5 after the common preparation: KRO_OK or KRO_ERROR.
 int32_t dim_generate_linear(int16_t type, KRO_LINEAR_DIMENSION* dim);
 
+// ---- Angular dimensions (dim_angular.cpp) ---------------------------------------------
+// The one of theta, 180 - theta, 360 - theta and 180 + theta nearest to the sweep; theta
+// wins ties.
+double dim_pick_angle(double theta, double sweep);
+// The arc ends, the lines in arc order and the measured angle: 0, or -99 when a line
+// misses the circle.
+int16_t dim_angular_arc_ends(KRO_ANGULAR_DIMENSION* dim);
+// A point moved across the text's line of direction a by the text's clearance (only with
+// the text above its line): outward, or inward with the flag.
+KRO_DD_POINT dim_text_offset_across(const KRO_DIM_LTEXT* block, double a, KRO_DD_POINT p, int16_t text_type,
+                                    bool inward);
+void dim_angular_text_place(KRO_ANGULAR_INFO* info);
+void dim_angular_emit(KRO_ANGULAR_DIMENSION* dim);
+// Type 3 after the common preparation: KRO_OK or KRO_ERROR.
+int32_t dim_generate_angular(KRO_ANGULAR_DIMENSION* dim);
+
+// ---- Radial and diametric dimensions, centre marks (dim_radial.cpp) -------------------
+// 4 when the direction from C to P lies in the right half (up to 90 or from 270), else 3.
+int16_t dim_side_of(KRO_DD_POINT c, KRO_DD_POINT p);
+// 15 < a < 165 or 195 < a < 345.
+bool dim_steep(double a);
+// The cross (and, with centre lines, the four lines out past the circle) into six ids.
+void dim_center_mark(KRO_DD_POINT c, int32_t r, int32_t ids[6]);
+void dim_diametric_text_place(KRO_DIAMETRIC_INFO* info, KRO_DD_POINT c);
+void dim_radial_text_place(KRO_RADIAL_INFO* info, KRO_DD_POINT c);
+void dim_diametric_emit(KRO_DIAMETRIC_DIMENSION* dim);
+void dim_radial_emit(KRO_RADIAL_DIMENSION* dim);
+// The centre and radius of a circle or arc (an ellipse, or with `any_kind` any object,
+// measured by its first data word): 0, or -99 for a missing object or another kind.
+int16_t dim_round_object(int32_t id, KRO_DD_POINT* centre, int32_t* radius, bool any_kind);
+// Types 4 and 8: KRO_OK or KRO_ERROR.
+int32_t dim_generate_round(int16_t type, void* record);
+
+// ---- Leaders, marks and ordinates (dim_leader.cpp) --------------------------------------
+// A leader's text direction from the direction of its last segment.
+double dim_leader_text_angle(double last_segment);
+// `recorded` is the paused recording state: the leader's text lines are written with it.
+int32_t dim_generate_leader(KRO_LEADER_DIMENSION* dim, const int32_t* xs, const int32_t* ys, int16_t recorded);
+int32_t dim_generate_mark(KRO_MARK_DIMENSION* dim);
+// Where the line through a point at direction a first crosses a segment of the polyline.
+bool dim_ordinate_meets_leader(KRO_DD_POINT through, double a, const int32_t* xs, const int32_t* ys, int n,
+                               KRO_DD_POINT* at);
+void dim_ordinate_emit(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, const int32_t* ys);
+int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, const int32_t* ys);
+// A line set through the points with the dimension pen (2 to 50 of them): its id, or 0.
+// With `open_group` the dimension's undo group opens before the line is ended (and is
+// closed again when it cannot be).
+int32_t dim_polyline(const int32_t* xs, const int32_t* ys, int n, bool open_group);
+
+// Half the text's extent across an ordinate's lead of direction `lead`.
+double dim_auto_text_clearance(const KRO_DIM_LTEXT* block, double lead);
+// One ordinate of a row: its lead from P to E, its text, and with `second` the dimension
+// line from the previous end to this one with its marker. The ids made go to `made`.
+void dim_auto_ordinate_emit(KRO_DD_POINT p, KRO_DD_POINT e, bool second, KRO_DD_POINT previous, KRO_DD_POINT end,
+                            KRO_DIM_LTEXT* block, double lead, KRO_AUTO_ORDINATE_OBJS* o, int32_t made[7]);
+// A row of ordinates of the points from the record's origin (dim_pts), the row standing
+// at the distance of dim_pts_a; each ordinate's ids are handed to `made`. False when a
+// text or a primitive cannot be made.
+bool dim_auto_ordinates(KRO_AUTO_ORDINATE_DIMENSION* dim, const KRO_DD_POINT* points, int n, double direction,
+                        void (*made)(const int32_t ids[7], void* context), void* context);
+
+// ---- Editing and deleting (dim_edit.cpp) ------------------------------------------------
+// The new arc of an angular dimension whose text moves to n: 0, or -99 for a place at
+// the centre (nothing changed).
+int16_t dim_edit_angular_text(KRO_ANGULAR_INFO* info, KRO_DD_POINT n);
+// The new direction of a radial or diametric dimension whose text moves to n (n is
+// corrected to where the text then stands).
+double dim_edit_round_text(KRO_DD_POINT c, int32_t r, KRO_DD_POINT* n, const KRO_DIM_LTEXT* block, bool radial);
+// Moves the dimension line of a linear dimension level with a text moved to n (the ends
+// in and out).
+void dim_edit_linear_text(KRO_DD_POINT n, KRO_DD_POINT m1, KRO_DD_POINT m2, KRO_DD_POINT* d1, KRO_DD_POINT* d2,
+                          const KRO_DIM_LTEXT* block, double a);
+// Types 1, 2 and 5 of KroEditDimension: KRO_OK or KRO_ERROR.
+int32_t dim_edit_linear(int16_t type, KRO_LINEAR_DIMENSION* dim, KRO_DD_POINT n);
+extern "C" int16_t KroDeleteDimension(int16_t type, void* record);
+extern "C" int16_t KroEditDimension(int16_t type, void* record, int32_t* xs, int32_t* ys, KRO_DD_POINT* location);
+
 // ---- Generation (dim_generate.cpp) ---------------------------------------------------
 // Makes a dimension of the type (1 to 9) from its record: KRO_OK or KRO_ERROR. The point
 // arrays are read by leaders and ordinates only.
@@ -81,7 +165,10 @@ extern "C" int16_t KroGenerateDimension(int16_t type, void* record, int32_t* xs,
 // goes into a string literal quoted so that no character of it can end the literal.
 void dim_record_leader_text(const KRO_DIM_LTEXT* block);
 
-int32_t dim_generate_other(int16_t type, void* record, int32_t* xs, int32_t* ys);
+int32_t dim_generate_other(int16_t type, void* record, int32_t* xs, int32_t* ys, int16_t recorded);
+// The kind-14 object of an angular (3), diametric (4) or radial (8) dimension made in
+// associative mode: KRO_OK, or KRO_ERROR after the message.
+int32_t dim_assoc_create(int16_t type, void* record);
 
 // A TrueType dimension text line (and its raised second part when not empty): 0 with the
 // id, or -99.

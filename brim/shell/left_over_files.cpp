@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/app_record.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
+#include "kr/files.h"
 #include "kr/paths.h"
 #include "shell/defdwg.h"
 #include "store/temp_names.h"
@@ -70,7 +72,8 @@ void left_over_files_remove() {
         if (where[0] == '\0' || std::strlen(where) >= static_cast<size_t>(kPathSize)) continue;
         char lock[2 * kPathSize], copies[3 * kPathSize];
         std::snprintf(lock, sizeof lock, "%s.LCK", name);
-        std::snprintf(copies, sizeof copies, ".%s%s.kr-????????????", name, extension);
+        std::snprintf(copies, sizeof copies, "%s????????????",
+                      kr::rewrite_temp_prefix(std::string(name) + extension).c_str());
         remove_left_over(where, lock, owner);
         remove_left_over(where, copies, nullptr);
     }

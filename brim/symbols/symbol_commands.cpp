@@ -27,6 +27,7 @@
 #include "symbols/symbol_reload.h"
 #include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
+#include "text/text_style.h"
 #include "win32.h"
 
 namespace {
@@ -252,8 +253,9 @@ int32_t sym3_expand_cmd(int16_t) { return not_available_yet(-99); }
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
     const int16_t command = flag == 1 ? 0 : id;
     if (command == 1017 || command == 1164 || command == 1165) {
-        // least form: the text commands' setup is the text setup dialog, not wired here yet.
-        return not_available_yet(-99);
+        const int32_t chosen = choose_text_style(cur_krv != nullptr ? cur_krv->window : app->frame_window, command);
+        status_refresh_all();
+        return chosen == 1 ? 1 : -99;
     }
     if (command >= 1065 && command <= 1074) {
         // least form: the dimension commands' status dialog: not built yet.

@@ -19,6 +19,7 @@
 #include "geometry/geo2d.h"
 #include "input/osl_ops.h"
 #include "input/prompted.h"
+#include "input/rubber_band.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/aux_records.h"
@@ -76,6 +77,40 @@ void place_lines(const std::string& text, const KRO_TEXT_INFO& info, KRO_DD_POIN
         }
         at = text_next_line(at, info);
     }
+}
+
+// The drag outline of the first line of a stroke-font text about the cursor: its extents
+// as a rectangle, or a line when they have no height. False when it cannot be made.
+bool text_make_cursor(const std::string& text, const KRO_TEXT_INFO& info) {
+    KroDeleteCursor();
+    size_t pos = 0;
+    std::string line;
+    if (!text_split_line(text, &pos, &line)) return false;
+    const KRO_DD_POINT origin{0, 0};
+    KRO_WORLD_RECT box{};
+    if (KroGetTextExtents(&origin, line.c_str(), &info, &box) != KRO_OK) return false;
+    const int32_t p1[2] = {box.left, box.bottom}, p2[2] = {box.right, box.top};
+    const int16_t type = box.top == box.bottom ? 1 : 4;
+    return KroMakeCursor(nullptr, type, p1, 1, p2, 1) == KRO_OK;
+}
+
+// The drag outline of a measured TrueType text about the cursor: its box placed by the
+// justification (horizontal 0 left, 1 right, 2 centre; vertical 2 middle, 3 bottom,
+// 4 top) and turned by the rotation.
+void ttext_make_cursor(const KRO_TRUETYPE_DEFN& d) {
+    KroDeleteCursor();
+    const double w = d.size.x, h = d.size.y;
+    if (w <= 0 && h <= 0) return;
+    const double left = d.hjus == 1 ? -w : d.hjus == 2 ? -w / 2 : 0;
+    const double bottom = d.vjus == 4 ? -h : d.vjus == 2 ? -h / 2 : 0;
+    const double a = d.rotation * M_PI / 180.0, c = std::cos(a), sn = std::sin(a);
+    const double corners[4][2] = {{left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
+    int32_t p[4][2];
+    for (int i = 0; i < 4; ++i) {
+        p[i][0] = static_cast<int32_t>(std::lround(corners[i][0] * c - corners[i][1] * sn));
+        p[i][1] = static_cast<int32_t>(std::lround(corners[i][0] * sn + corners[i][1] * c));
+    }
+    for (int i = 0; i < 4; ++i) KroMakeCursor(nullptr, 1, p[i], 1, p[(i + 1) % 4], 1);
 }
 
 // A stroke-font text reworded in the dialog: its properties and then its words, in one
@@ -240,6 +275,7 @@ int32_t ttext_edit(int32_t id) {
 
 int32_t cmd_draw_text(int16_t) {
     if (cur_krd == nullptr || cur_settings == nullptr) return -99;
+    KroDeleteCursor();
     auto& texts = drawing_texts();
     std::string& kept = texts[cur_krd];
     auto buffer = std::make_unique<char[]>(kDrawTextBuffer);
@@ -258,9 +294,15 @@ int32_t cmd_draw_text(int16_t) {
         return -99;
     }
     kept = text;
+    if (!text_make_cursor(text, info)) {
+        texts.erase(cur_krd);
+        return -99;
+    }
     KRO_DD_POINT at{0, 0};
     int16_t button = 0, menu = 0;
-    if (KroGetPoint(get_string(3033), &at, &button, &menu) != KRO_OK || button != 1) return -99;
+    const bool placed = KroGetPoint(get_string(3033), &at, &button, &menu) == KRO_OK && button == 1;
+    KroDeleteCursor();
+    if (!placed) return -99;
     place_lines(text, info, at);
     return 0;
 }
@@ -288,7 +330,10 @@ int32_t ttext_place_cmd(int16_t) {
         } else {
             KRO_DD_POINT at{0, 0};
             int16_t button = 0, menu = 0;
-            if (KroGetPoint(get_string(3781), &at, &button, &menu) == KRO_OK && button == 1) {
+            ttext_make_cursor(*defn);
+            const bool picked = KroGetPoint(get_string(3781), &at, &button, &menu) == KRO_OK && button == 1;
+            KroDeleteCursor();
+            if (picked) {
                 defn->position = at;
                 if (KroObjCreate(static_cast<int16_t>(KRO_2D_TRUETYPE), defn.get(), static_cast<int16_t>(KRO_TRUE)) ==
                     KRO_ERROR)

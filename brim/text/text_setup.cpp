@@ -2,19 +2,23 @@
 // text, its words) on the templates "TEXT" and "EDIT_TEXT_SETUP".
 #include "text/text_setup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "api/api_attr_edit.h"
 #include "core/app_record.h"
+#include "core/context_fields.h"
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "fonts/stroke_font.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/object_queries.h"
@@ -26,7 +30,11 @@ namespace {
 
 constexpr int kText = 180, kHeight = 171, kRotation = 174, kCharSp = 175, kWidth = 176, kSlant = 177,
               kLineSpacing = 179, kFont0 = 160, kFontName0 = 155, kHLeft = 168, kVTop = 165, kSample = 183,
-              kSpell = 187, kSpellStatus = 188, kNoReword = 186;
+              kSpell = 187, kSpellStatus = 188, kNoReword = 186, kScaled = 184, kUnscaled = 185;
+
+// The sample's text, and the share of the sample control it fills.
+constexpr const char* kSampleText = "aA";
+constexpr double kSampleFill = 0.8;
 
 struct TextDialog {
     KRO_TEXT_INFO rec{};
@@ -34,8 +42,66 @@ struct TextDialog {
     int32_t size = 0;
     int32_t purpose = 0;
     bool given[kTextFields]{};
+    int16_t saved_space = 0;  // the drawing's scaled-length switch before the dialog
+    int sample_font = 0;      // the slot the sample shows
+    // The height as last shown, so that switching the form back and forth does not
+    // round it through the shown digits.
+    std::string shown_height_text;
+    int32_t shown_height = 0;
 };
 TextDialog* g_dialog = nullptr;
+
+// Whether the dialog shows sizes scaled by the drawing scale: taken from the drawing at
+// the first opening, then the user's last choice for the rest of the run.
+int g_sizes_scaled = -1;
+
+bool sizes_scaled() { return g_sizes_scaled == 1; }
+
+// The drawing's scaled-length switch, which the length formatting and parsing follow.
+void set_scaled_lengths(bool scaled) {
+    if (cur_krd != nullptr) cur_krd->paper_space = scaled ? 1 : 0;
+}
+
+void restore_scaled_lengths(const TextDialog& t) {
+    if (cur_krd != nullptr) cur_krd->paper_space = t.saved_space;
+}
+
+double drawing_scale() { return cur_settings != nullptr ? cur_settings->drawing_scale : 1.0; }
+
+// The decimal digits a scale needs (48 none, 2.5 one), at most 10.
+int32_t scale_decimals(double scale) {
+    double v = std::fabs(scale);
+    for (int32_t d = 0; d < 10; ++d) {
+        if (std::fabs(v - std::round(v)) < 1e-9 * (1.0 + std::fabs(v))) return d;
+        v *= 10.0;
+    }
+    return 10;
+}
+
+// The smallest height the dialog takes: 6 drawing units, or while sizes are shown
+// scaled, the whole part of the drawing scale plus 1 (6 while that part is below 7).
+int32_t height_minimum() {
+    if (!sizes_scaled()) return kTextHeightMin;
+    const double whole = std::floor(drawing_scale());
+    return whole < 7 ? kTextHeightMin : static_cast<int32_t>(std::min(whole + 1, 2147483647.0));
+}
+
+// The height as a length in the current form; scaled sizes get at least as many decimal
+// places as the drawing scale has digits, so that no scaled size rounds away.
+void show_height(HWND dialog, TextDialog& t, int32_t height) {
+    char text[80];
+    if (sizes_scaled() && cur_settings != nullptr) {
+        const int32_t kept = cur_settings->display_precision;
+        cur_settings->display_precision = std::max(kept, scale_decimals(drawing_scale()));
+        format_length(height, text);
+        cur_settings->display_precision = kept;
+    } else {
+        format_length(height, text);
+    }
+    SetDlgItemText(dialog, kHeight, text);
+    t.shown_height_text = text;
+    t.shown_height = height;
+}
 
 // Horizontal codes 0, 1, 2 on buttons 168, 169, 170; vertical 4, 3, 2 on 165, 166, 167.
 int hjus_button(int16_t h) { return kHLeft + h; }
@@ -87,12 +153,9 @@ bool fields_from_selection(TextDialog& t) {
     return !first;
 }
 
-void show_fields(HWND dialog, const TextDialog& t) {
+void show_fields(HWND dialog, TextDialog& t) {
     char text[80];
-    if (t.given[kFieldHeight]) {
-        format_length(t.rec.height, text);
-        SetDlgItemText(dialog, kHeight, text);
-    }
+    if (t.given[kFieldHeight]) show_height(dialog, t, t.rec.height);
     if (t.given[kFieldRotation]) {
         double r = std::fmod(t.rec.rotation, 360.0);
         if (r < 0) r += 360.0;
@@ -146,7 +209,13 @@ bool check_field(HWND dialog, TextDialog& t, int item, bool accepting) {
     switch (item) {
         case kHeight: {
             int32_t v = 0;
-            if (!dlg_get_length(dialog, item, kTextHeightMin, world_max, &v, get_string(2210))) return false;
+            // The range is told in the places the field shows.
+            const int32_t kept = cur_settings != nullptr ? cur_settings->display_precision : 0;
+            if (sizes_scaled() && cur_settings != nullptr)
+                cur_settings->display_precision = std::max(kept, scale_decimals(drawing_scale()));
+            const bool valid = dlg_get_length(dialog, item, height_minimum(), world_max, &v, get_string(2210)) != 0;
+            if (cur_settings != nullptr) cur_settings->display_precision = kept;
+            if (!valid) return false;
             t.rec.height = v;
             t.given[kFieldHeight] = true;
             return true;
@@ -210,9 +279,68 @@ bool accept(HWND dialog, TextDialog& t) {
     return true;
 }
 
+// The sizes shown scaled or in drawing units: the switch follows, and a height in the
+// field is shown again in the new form.
+void choose_size_form(HWND dialog, TextDialog& t, bool scaled) {
+    int32_t height = 0;
+    bool has_height = false;
+    if (!blank(dialog, kHeight)) {
+        if (!t.shown_height_text.empty() && item_text(dialog, kHeight) == t.shown_height_text) {
+            height = t.shown_height;
+            has_height = true;
+        } else {
+            has_height = dlg_get_length_quiet(dialog, kHeight, INT32_MIN, INT32_MAX, &height) != 0;
+        }
+    }
+    g_sizes_scaled = scaled ? 1 : 0;
+    set_scaled_lengths(scaled);
+    if (has_height) show_height(dialog, t, height);
+    else if (t.given[kFieldHeight] && blank(dialog, kHeight)) show_height(dialog, t, t.rec.height);
+}
+
+// The sample "aA" in the chosen slot's font, centred in the control and filling 80 percent
+// of it, with the current text settings put back afterwards. Nothing is drawn when the
+// slot's font file is missing.
+void draw_sample(HWND control, HDC dc, const TextDialog& t) {
+    RECT r{};
+    GetClientRect(control, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    const HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int32_t unit = ctx_view_scale();
+    const int slot = t.sample_font;
+    const bool present = cur_settings != nullptr && slot >= 0 && slot <= 4 &&
+                         GetFileAttributes((std::string(ctx_fonts_folder()) + "/" + cur_settings->font_names[slot]).c_str()) !=
+                             INVALID_FILE_ATTRIBUTES;
+    if (present && unit > 0 && width > 2 && height > 2) {
+        // Measured once at a trial size, then set again at the size that fills the box.
+        const double trial = static_cast<double>(height) * unit;
+        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (stroke_text_setup(kSampleText, 1.0, trial, 0.0, kJustCentre, kJustMiddle, 0.0, static_cast<int16_t>(slot),
+                              0) == 0) {
+            stroke_text_box(&x1, &y1, &x2, &y2);
+            const double bw = std::max(1, std::abs(x2 - x1)), bh = std::max(1, std::abs(y2 - y1));
+            const double fit = std::min(kSampleFill * width / bw, kSampleFill * height / bh);
+            if (stroke_text_setup(kSampleText, 1.0, trial * fit, 0.0, kJustCentre, kJustMiddle, 0.0,
+                                  static_cast<int16_t>(slot), 0) == 0) {
+                stroke_text_box(&x1, &y1, &x2, &y2);
+                // The ink box's middle goes to the control's middle.
+                const int32_t cx = (r.left + r.right) / 2 - (x1 + x2) / 2;
+                const int32_t cy = (r.top + r.bottom) / 2 - (y1 + y2) / 2;
+                stroke_text_draw_dc(dc, cx, cy);
+            }
+        }
+        if (cur_settings != nullptr) stroke_font_load(cur_settings->font_slot);
+    }
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+}
+
 }  // namespace
 
-INT_PTR CALLBACK textdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CALLBACK textdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     TextDialog* t = g_dialog;
     if (t == nullptr) return FALSE;
     switch (message) {
@@ -222,12 +350,33 @@ INT_PTR CALLBACK textdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
                 SetDlgItemText(dialog, kText, t->buffer != nullptr ? t->buffer : "");
             }
             if (t->purpose == 3) SetDlgItemText(dialog, kNoReword, "");
-            CheckDlgButton(dialog, 185, BST_CHECKED);
+            t->saved_space = cur_krd != nullptr ? cur_krd->paper_space : 0;
+            set_scaled_lengths(sizes_scaled());
+            CheckDlgButton(dialog, sizes_scaled() ? kScaled : kUnscaled, BST_CHECKED);
+            t->sample_font = t->given[kFieldFont] && t->rec.font >= 0 && t->rec.font <= 4 ? t->rec.font : 0;
             show_fields(dialog, *t);
             center_dialog(dialog);
             return TRUE;
+        case WM_CTLCOLORSTATIC: {
+            const HWND control(static_cast<uint32_t>(lparam));
+            if (GetDlgCtrlID(control) != kSample) return FALSE;
+            draw_sample(control, HDC(static_cast<uint32_t>(wparam)), *t);
+            return static_cast<INT_PTR>(GetStockObject(NULL_BRUSH).v);
+        }
         case WM_COMMAND: {
             const int id = LOWORD(wparam);
+            if (id >= kFont0 && id <= kFont0 + 4 && HIWORD(wparam) == BN_CLICKED) {
+                // The font names stand between the buttons and end their group, so the
+                // one chosen is made the only one checked here.
+                CheckRadioButton(dialog, kFont0, kFont0 + 4, id);
+                t->sample_font = id - kFont0;
+                InvalidateRect(GetDlgItem(dialog, kSample), nullptr, TRUE);
+                return TRUE;
+            }
+            if ((id == kScaled || id == kUnscaled) && HIWORD(wparam) == BN_CLICKED) {
+                choose_size_form(dialog, *t, id == kScaled);
+                return TRUE;
+            }
             if (HIWORD(wparam) == EN_KILLFOCUS) {
                 // Towards OK or Cancel the check runs there (or not at all).
                 const HWND to = GetFocus();
@@ -242,12 +391,14 @@ INT_PTR CALLBACK textdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
             }
             if (id == IDOK) {
                 if (accept(dialog, *t)) {
+                    restore_scaled_lengths(*t);
                     status_refresh_all();
                     EndDialog(dialog, 0);
                 }
                 return TRUE;
             }
             if (id == IDCANCEL) {
+                restore_scaled_lengths(*t);
                 status_refresh_all();
                 EndDialog(dialog, -99);
                 return TRUE;
@@ -271,6 +422,7 @@ int32_t text_setup_dialog(HWND parent, KRO_TEXT_INFO* record, char* buffer, int3
         KroPutErrorMsg(get_string(1205));
         return 2;
     }
+    if (g_sizes_scaled < 0) g_sizes_scaled = cur_krd != nullptr && cur_krd->paper_space ? 1 : 0;
     TextDialog* outer = g_dialog;
     g_dialog = &t;
     const char* name = purpose == 0 || purpose == 3 ? "TEXT" : "EDIT_TEXT_SETUP";

@@ -26,6 +26,7 @@ namespace kr {
 namespace {
 
 constexpr int kTemplateGap = 4;  // dialog units between the standard controls and the template
+constexpr int kPlaceholder = 0x045F;  // stc32: where a template wants the standard controls
 
 DWORD g_last_error = 0;
 
@@ -155,8 +156,15 @@ void choose_several(FileDialog* fd, const std::vector<std::string>& names) {
     }
     list.push_back('\0');
     fd->path = joined(fd->folder, names.front());
+    // The hook reads the choice from the caller's buffer when it is told (CDN_FILEOK).
+    const bool fits = list.size() <= ofn->nMaxFile;
+    if (fits) {
+        std::memcpy(ofn->lpstrFile, list.data(), list.size());
+        ofn->nFileOffset = static_cast<WORD>(base.size() + 1);
+        ofn->nFileExtension = 0;
+    }
     if (notify_hook(fd, CDN_FILEOK) != 0 || fd->done) return;
-    if (list.size() > ofn->nMaxFile) {
+    if (!fits) {
         if (ofn->nMaxFile >= 2) {
             WORD need = static_cast<WORD>(std::min<size_t>(list.size(), 0xFFFF));
             std::memcpy(ofn->lpstrFile, &need, sizeof need);
@@ -164,9 +172,6 @@ void choose_several(FileDialog* fd, const std::vector<std::string>& names) {
         finish(fd, FALSE, FNERR_BUFFERTOOSMALL);
         return;
     }
-    std::memcpy(ofn->lpstrFile, list.data(), list.size());
-    ofn->nFileOffset = static_cast<WORD>(base.size() + 1);
-    ofn->nFileExtension = 0;
     finish(fd, TRUE, 0);
 }
 
@@ -217,8 +222,17 @@ void choose(FileDialog* fd, const std::string& typed) {
             return;
         }
     }
+    // The hook reads the choice from the caller's buffer when it is told (CDN_FILEOK).
+    const size_t name_at = name_offset(path);
+    const size_t dot = path.find_last_of('.');
+    const bool fits = ofn->lpstrFile != nullptr && path.size() + 1 <= ofn->nMaxFile;
+    if (fits) {
+        std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+        ofn->nFileOffset = static_cast<WORD>(name_at);
+        ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= name_at ? dot + 1 : path.size());
+    }
     if (notify_hook(fd, CDN_FILEOK) != 0 || fd->done) return;  // the hook keeps the dialog open
-    if (ofn->lpstrFile == nullptr || path.size() + 1 > ofn->nMaxFile) {
+    if (!fits) {
         // Too small a buffer: its first two bytes tell the size it needs.
         if (ofn->lpstrFile != nullptr && ofn->nMaxFile >= 2) {
             WORD need = static_cast<WORD>(std::min<size_t>(path.size() + 1, 0xFFFF));
@@ -227,11 +241,6 @@ void choose(FileDialog* fd, const std::string& typed) {
         finish(fd, FALSE, FNERR_BUFFERTOOSMALL);
         return;
     }
-    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
-    size_t name_at = name_offset(path);
-    size_t dot = path.find_last_of('.');
-    ofn->nFileOffset = static_cast<WORD>(name_at);
-    ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= name_at ? dot + 1 : path.size());
     if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0) {
         std::string title = path.substr(name_at);
         size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
@@ -392,8 +401,43 @@ bool hook_layout(const OPENFILENAME* ofn, DialogLayout* out, DWORD* error) {
     return true;
 }
 
+// A template with a placeholder (stc32) says where the standard controls go: they move
+// there, the template's child covers the part above it, and the dialog grows to hold
+// both. The template's own controls lie above the placeholder.
+bool place_at_placeholder(FileDialog* fd) {
+    HWND holder = GetDlgItem(fd->hook, kPlaceholder);
+    if (!holder) return false;
+    RECT spot;
+    GetWindowRect(holder, &spot);
+    MapWindowPoints(HWND(), fd->hook, reinterpret_cast<LPPOINT>(&spot), 2);
+    ShowWindow(holder, SW_HIDE);
+    RECT main_client;
+    GetClientRect(fd->main, &main_client);
+    for (int id : {lst1, stc3, edt1, IDOK, stc2, cmb1, IDCANCEL, chx1, pshHelp}) {
+        HWND c = GetDlgItem(fd->main, id);
+        if (!c) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(HWND(), fd->main, reinterpret_cast<LPPOINT>(&r), 2);
+        SetWindowPos(c, HWND(), r.left + spot.left, r.top + spot.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT child;
+    GetWindowRect(fd->hook, &child);
+    const int child_w = child.right - child.left;
+    SetWindowPos(fd->hook, HWND(), 0, 0, child_w, spot.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = std::max<int>(child_w, spot.left + main_client.right);
+    const int height = std::max<int>(child.bottom - child.top, spot.top + main_client.bottom);
+    RECT outer{0, 0, width, height};
+    Window* m = window_of(fd->main);
+    AdjustWindowRectEx(&outer, m->style, FALSE, m->ex_style);
+    SetWindowPos(fd->main, HWND(), 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
 // The template's child goes below the standard controls, and the dialog grows to hold it.
 void place_hook(FileDialog* fd) {
+    if (place_at_placeholder(fd)) return;
     RECT main_client;
     GetClientRect(fd->main, &main_client);
     RECT gap{0, 0, 0, kTemplateGap};

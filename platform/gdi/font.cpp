@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <unordered_map>
 #include <memory>
 
 #include "font_internal.h"
@@ -20,7 +21,7 @@
 namespace kr::gdi {
 namespace {
 
-constexpr size_t kCacheSize = 32;
+constexpr size_t kCacheSize = 256;
 
 struct FontSystem {
     bool tried = false;
@@ -129,6 +130,13 @@ FcConfig* system_fonts(FontSystem& fs) {
 std::list<CacheEntry>& cache() {
     static std::list<CacheEntry> c;
     return c;
+}
+
+// The cache's entries by key: a redraw selects a font for every text it lays out, so the
+// lookup must not walk the list.
+std::unordered_map<std::string, std::list<CacheEntry>::iterator>& cache_index() {
+    static std::unordered_map<std::string, std::list<CacheEntry>::iterator> index;
+    return index;
 }
 
 void free_font(RealFont* f) {
@@ -316,6 +324,7 @@ void fonts_reset() {
     FontSystem& fs = fonts();
     for (CacheEntry& e : cache()) free_font(e.font.get());
     cache().clear();
+    cache_index().clear();
     if (fs.config) FcConfigDestroy(fs.config);
     FT_Library lib = fs.library;
     FcConfig* sys = fs.system;
@@ -340,11 +349,10 @@ RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool 
     key.append(reinterpret_cast<const char*>(&scale_y), sizeof(double));
     key.append(reinterpret_cast<const char*>(&esc), sizeof(esc));
     auto& c = cache();
-    for (auto it = c.begin(); it != c.end(); ++it) {
-        if (it->key == key) {
-            c.splice(c.begin(), c, it);
-            return c.front().font.get();
-        }
+    auto& index = cache_index();
+    if (auto found = index.find(key); found != index.end()) {
+        c.splice(c.begin(), c, found->second);
+        return c.front().font.get();
     }
     FontSystem& fs = fonts();
     FontMatch m;
@@ -370,8 +378,10 @@ RealFont* font_realize(const LOGFONTA& lf, double scale_x, double scale_y, bool 
         FT_Set_Transform(face, &m, nullptr);
     }
     c.push_front(CacheEntry{key, std::move(rf)});
+    index[key] = c.begin();
     if (c.size() > kCacheSize) {
         free_font(c.back().font.get());
+        index.erase(c.back().key);
         c.pop_back();
     }
     return c.front().font.get();

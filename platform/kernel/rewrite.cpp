@@ -29,6 +29,12 @@ struct RewriteState {
     RewriteStep inject = RewriteStep::None;
 };
 
+std::string rewrite_temp_prefix(const std::string& base) {
+    // 255 bytes a name: a dot, the base, ".kr-" and 12 digits.
+    constexpr size_t kBaseMax = 255 - 1 - 4 - 12;
+    return "." + base.substr(0, kBaseMax) + ".kr-";
+}
+
 namespace {
 
 RewriteStep g_fail_next = RewriteStep::None;
@@ -48,7 +54,7 @@ std::string temp_name_beside(const std::string& target) {
     std::snprintf(suffix, sizeof suffix, "%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
     // Hidden, and named after the file it will become, so that a left-over one is
     // recognisable.
-    return folder + "." + base + ".kr-" + suffix;
+    return folder + rewrite_temp_prefix(base) + suffix;
 }
 
 // The name a rewrite must replace: with AtLink::Follow the file a link leads to, so that

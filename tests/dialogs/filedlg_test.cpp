@@ -12,6 +12,8 @@ std::vector<std::string> g_hook;
 bool g_refuse_once;
 bool g_restart;
 bool g_attach;
+// What the caller's buffer held when the hook was told CDN_FILEOK (NULs as '|').
+std::string g_fileok_buffer;
 
 UINT_PTR CALLBACK open_hook(HWND hdlg, UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
@@ -40,14 +42,19 @@ UINT_PTR CALLBACK open_hook(HWND hdlg, UINT msg, WPARAM wparam, LPARAM lparam) {
                     g_restart = true;
                     PostMessage(GetParent(hdlg), WM_COMMAND, IDCANCEL, 0);
                     break;
-                case CDN_FILEOK:
+                case CDN_FILEOK: {
                     g_hook.push_back("fileok");
+                    const OPENFILENAME* o = n->lpOFN;
+                    g_fileok_buffer.clear();
+                    for (DWORD i = 0; i + 1 < o->nMaxFile && !(o->lpstrFile[i] == '\0' && o->lpstrFile[i + 1] == '\0'); ++i)
+                        g_fileok_buffer += o->lpstrFile[i] == '\0' ? '|' : o->lpstrFile[i];
                     if (g_refuse_once) {
                         g_refuse_once = false;
                         SetWindowLongPtr(hdlg, DWLP_MSGRESULT, 1);
                         return TRUE;
                     }
                     break;
+                }
                 default: break;
             }
             return FALSE;
@@ -71,6 +78,7 @@ protected:
         ScriptRun::SetUp();
         g_hook.clear();
         g_refuse_once = g_restart = g_attach = false;
+        g_fileok_buffer.clear();
         write("plan.zrd", "drawing");
         std::memset(file_, 0, sizeof file_);
         std::memset(title_, 0, sizeof title_);
@@ -174,6 +182,25 @@ TEST_F(FileDialogs, AMissingFileIsRefusedAndTheDialogWaitsForAnother) {
     EXPECT_EQ(CommDlgExtendedError(), 0u) << "cancelled is no error";
     EXPECT_EQ(std::count(g_hook.begin(), g_hook.end(), "fileok"), 1);
     EXPECT_EQ(transcript(), "file \"" + path("plan.zrd") + "\"\nfile -\n");
+}
+
+TEST_F(FileDialogs, TheHookFindsTheChoiceInTheBufferWhenToldFileOk) {
+    // A hook that converts what was chosen and keeps the dialog open reads the choice
+    // from the caller's buffer at CDN_FILEOK: one path, or the folder and the names.
+    write("other.zrd", "drawing");
+    g_refuse_once = true;
+    ofn_.Flags |= OFN_ALLOWMULTISELECT;
+    ASSERT_EQ(start("file plan.zrd\nfile -\n"), 0);
+    make_frame();
+    BOOL result = TRUE;
+    ASSERT_EQ(open(&result), 0);
+    EXPECT_EQ(g_fileok_buffer, path("plan.zrd"));
+    g_refuse_once = true;
+    ASSERT_EQ(start("file \"\\\"plan.zrd\\\" \\\"other.zrd\\\"\"\nfile -\n"), 0);
+    ASSERT_EQ(open(&result), 0);
+    EXPECT_EQ(g_fileok_buffer, dir_ + "|plan.zrd|other.zrd");
+    EXPECT_EQ(ofn_.nFileExtension, 0);
+    EXPECT_EQ(ofn_.nFileOffset, dir_.size() + 1);
 }
 
 TEST_F(FileDialogs, ChangingTheTypeRestartsTheDialog) {

@@ -318,4 +318,54 @@ TEST_F(DimAssoc, ClipboardRelinksStoresAndMoves) {
     EXPECT_EQ(KraClipboard(body, 1, nullptr, &lines[1], 0, 0), 3);
 }
 
+// A row of ordinates of the selected lines' ends from the origin (0, 0), standing 40
+// units below the axis: each end level with another is measured once.
+TEST_F(DimAssoc, ARowOfOrdinatesFromTheSelection) {
+    KRO_AUTO_ORDINATE_DIMENSION d{};
+    d.dim_pts = {0, 0};
+    d.dim_pts_a = {0, -40 * U};
+    ASSERT_EQ(KroObjDimension(list_, KRO_ORDINATE, &d, created_), KRO_OK);
+    EXPECT_EQ(val(d.info.num_points), 3);
+    EXPECT_EQ(val(d.info.dline.y), -40 * U);
+    EXPECT_NEAR(val(d.info.angle), 270, 1e-9);
+    std::vector<std::string> texts;
+    for (object_id id : objects_of_kind(KIND_TEXT)) {
+        const std::vector<uint8_t> t = data_of(id);
+        texts.emplace_back(reinterpret_cast<const char*>(t.data() + 18));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"0", "100", "250"}));
+    EXPECT_EQ(KroOslCount(created_), 6);  // three leads and three texts
+    cur_krd->dim_setup.ord_dim_lines = 1;
+    osl* more = KroCreateLocalOsl(0, nullptr, 0);
+    ASSERT_EQ(KroObjDimension(list_, KRO_ORDINATE, &d, more), KRO_OK);
+    EXPECT_EQ(KroOslCount(more), 8);  // and the dimension lines between them
+    KroFreeLocalOsl(more);
+    EXPECT_EQ(KroObjDimension(list_, KRO_ORDINATE, &d, nullptr), KRO_ERROR);
+}
+
+// Ends closer than their texts are wide: every other lead goes out by the stagger.
+TEST_F(DimAssoc, CrowdedOrdinatesAlternateTheirLeads) {
+    osl* close = KroCreateLocalOsl(0, nullptr, 0);
+    for (int32_t x : {0, 5, 10, 15}) {
+        const object_id id = create_line(1, x * U, 0, x * U, -1 * U);
+        KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(close, &item, 0);
+    }
+    KRO_AUTO_ORDINATE_DIMENSION d{};
+    d.dim_pts = {0, 0};
+    d.dim_pts_a = {0, -40 * U};
+    ASSERT_EQ(KroObjDimension(close, KRO_ORDINATE, &d, created_), KRO_OK);
+    const int32_t out = -40 * U - cur_krd->dim_setup.stagger_dist;
+    int plain = 0, staggered = 0;
+    for (object_id id : objects_of_kind(KIND_LINESET)) {
+        object_header* h = nullptr;
+        ASSERT_EQ(obj_get(id, &h), 0);
+        if (val(h->y1) == -40 * U) ++plain;
+        if (val(h->y1) == out) ++staggered;
+    }
+    EXPECT_EQ(plain, 2);
+    EXPECT_EQ(staggered, 2);
+    KroFreeLocalOsl(close);
+}
+
 }  // namespace

@@ -192,3 +192,22 @@ TEST_F(Rewrite, ASideFileTakesTheModeOfItsDrawing) {
     EXPECT_TRUE(kr::rewrite_file_with("plan.bmp", "last", 4, missing));
     EXPECT_EQ(mode("plan.bmp"), 0604u);
 }
+
+// A name as long as a file name may be still gets its temporary copy beside it: the copy's
+// name is cut to fit, and a failed rewrite of such a name leaves nothing behind.
+TEST_F(Rewrite, NamesOfEveryLengthCanBeRewritten) {
+    for (size_t length : {1u, 200u, 238u, 239u, 250u, 255u}) {
+        const std::string name(length, 'L');
+        put(at(name), "old");
+        EXPECT_TRUE(kr::rewrite_file(name.c_str(), "new", 3)) << length;
+        EXPECT_EQ(get(at(name)), "new") << length;
+        kr::rewrite_fail_next(kr::RewriteStep::Rename);
+        EXPECT_FALSE(kr::rewrite_file(name.c_str(), "newer", 5)) << length;
+        EXPECT_EQ(get(at(name)), "new") << length;
+        EXPECT_EQ(listing(dir_), name + " ") << length;
+        std::remove(at(name).c_str());
+    }
+    const std::string prefix = kr::rewrite_temp_prefix(std::string(255, 'L'));
+    EXPECT_EQ(prefix.size() + 12, 255u);
+    EXPECT_EQ(kr::rewrite_temp_prefix("plan.zrd"), ".plan.zrd.kr-");
+}

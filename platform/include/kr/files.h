@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "win/kernel.h"
 
@@ -60,6 +61,11 @@ BOOL rewrite_commit(HANDLE rewrite);
 BOOL replace_file_with(LPCSTR from, LPCSTR to, const RewriteOptions& options);
 // The drawing's own save: as replace_file_with with AtLink::Follow and `mode`.
 BOOL replace_file(LPCSTR from, LPCSTR to, int mode);
+// The start of the hidden temporary name a rewrite of a file named `base` (no folder)
+// writes beside it: ".<base>.kr-", the base cut so that the whole temporary name (12 hex
+// digits follow) fits a file name however long the target's own name is.
+std::string rewrite_temp_prefix(const std::string& base);
+
 // One rewrite of a whole buffer (a link at `path` replaced, never followed).
 BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
 BOOL rewrite_file_with(LPCSTR path, const void* data, size_t size, const RewriteOptions& options);

@@ -1,13 +1,15 @@
 // The texts of a scenario's drawing:
 //
-//   text_scenario_tool make FILE
+//   text_scenario_tool make FILE [SCALE]
 //       an empty drawing of 800 units an inch whose view shows eight units a pixel,
-//       centred on (3200, 2400)
+//       centred on (3200, 2400); with SCALE, at that drawing scale, lengths shown as
+//       decimals with two places
 //   text_scenario_tool texts FILE
 //       one line per live text: stroke-font texts with position, height, rotation and
 //       string; TrueType texts with position, scales, rotation, justification, stored
 //       size, first font and plain text (paragraphs joined by '|').
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -65,13 +67,17 @@ int texts(const char* path) {
     return 0;
 }
 
-int make(const char* path) {
+int make(const char* path, double scale, bool decimal) {
     scratch s("krtexttool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->active_layer = 2;
     cur_settings->current_color = 4;
     cur_settings->points_per_unit = 800;
-    cur_settings->drawing_scale = 1.0;
+    cur_settings->drawing_scale = scale;
+    if (decimal) {
+        cur_settings->scaled_units = 2;
+        cur_settings->display_precision = 2;
+    }
     cur_settings->unit_type = 2;
     cur_krv->centre_x = 3200;
     cur_krv->centre_y = 2400;
@@ -86,6 +92,7 @@ int make(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "texts") == 0) return texts(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
-    return fail("usage: make FILE | texts FILE");
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], 1.0, false);
+    if (argc == 4 && std::strcmp(argv[1], "make") == 0) return make(argv[2], std::atof(argv[3]), true);
+    return fail("usage: make FILE [SCALE] | texts FILE");
 }
