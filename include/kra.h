@@ -76,6 +76,43 @@ int32_t KraEditProperties(void* body, void* setup, int16_t direction);
 // Moves, or mirrors about the line through two points (x, y each): 2 done, 3 failed.
 int32_t KraMove(void* body, int32_t dx, int32_t dy);
 int32_t KraMirror(void* body, const int32_t first[2], const int32_t second[2]);
+// Turns by an angle in degrees about a centre (x, y): 2 done, 3 failed.
+int32_t KraRotate(void* body, double angle, const int32_t centre[2]);
+// Regenerates the object from the objects it refers to: 2 done (also a clean object with
+// dirty_only), 3 failed with the record unchanged, 6 when too little is left to measure
+// (the caller deletes it). `decision` KRO_YES keeps the user's text edits.
+int32_t KraUpdate(void* body, int16_t dirty_only, int16_t decision);
+// 4 when a text of the object was changed or moved by the user, 5 when none was.
+int32_t KraHasModifiedTextObjects(void* body);
+// Mode 0 adds the list's entries to the references, any other mode removes them (an
+// entry with vertices removes those vertices only); the object becomes dirty.
+int32_t KraChangeOslElements(void* body, void* list, int16_t mode);
+// 1 when the point (x, y) lies on the object within the pick tolerance, else 0; 3 failed.
+int32_t KraHit(void* body, const int32_t point[2]);
+int32_t KraUndo();
+// The primitives of an object one by one (measures skipped) in the interface buffer of
+// their kind; the first call after KraAssocScanInit starts at the first. 2, or 3 at the end.
+int32_t KraAssocScanInit();
+int32_t KraAssocScan(void* body, int16_t layer, int16_t colour, int16_t style, int16_t weight, int16_t* kind,
+                     void* buffer);
+
+// ---- The user's text and measure edits ----------------------------------------------
+// The measure text at a point: its text (with a split text's second part; at most 130
+// characters), its box (left, top, right, bottom; null: not asked), the index of its
+// primitive (a split text's first part) and the object's type. 2, or 3 when no text is hit.
+int32_t KraGetMeasureToModify(void* body, const int32_t point[2], char* text, int32_t* rect, int16_t* index,
+                              int16_t* type);
+// A new text for the text primitive at the index (a split text shares it out between its
+// parts); the box of the changed text goes to rect (may be null). 2 or 3.
+int32_t KraModifyText(void* body, int16_t index, const int32_t* point, const char* text, int32_t* rect);
+// The text at the index (and its second part) moved by (dx, dy). 2 or 3.
+int32_t KraModifyTextPos(void* body, int16_t index, int32_t dx, int32_t dy);
+// The text at the index no longer keeps its move at the next regeneration. 2 or 3.
+int32_t KraRemoveTextModifications(void* body, int16_t index);
+// A new value for the measure at the index of a chain: the end nearer the pick moves (with
+// the referenced vertices on its perpendicular and the objects of the list, or null).
+// 2 done, 3 failed, KRO_ERROR for a type without measures.
+int32_t KraModifyMeasure(void* body, int16_t index, const char* value, const int32_t pick[2], void* list);
 }
 
 // For tests and the library itself: the current primitive list as stored in a record's
@@ -88,3 +125,15 @@ int32_t kra_live_list_count();
 // Makes the record of an angular, radial, diametric or texture object: 3 until their
 // type handlers are built.
 int32_t kra_create_other(void* body, int16_t type, void* references, const void* generation);
+
+// The dimension generator and its switches, which lie above the library: the dimension
+// area hands them over when Brim loads. A call missing answers as a failure.
+struct osl;
+struct kra_dimension_calls {
+    int16_t (*dimension)(osl* list, int16_t type, void* record, osl* created);  // KroObjDimension
+    int16_t (*set_setup)(const void* setup);                                     // KroSetDimSetup
+    int16_t (*set_update)(int16_t on);                                           // KroSetAssocUpdate
+    int16_t (*set_mode)(int16_t mode);                                           // KroSetAssocMode
+    int16_t (*get_mode)();                                                       // KroGetAssocMode
+};
+void kra_set_dimension_calls(const kra_dimension_calls& calls);

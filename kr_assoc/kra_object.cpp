@@ -17,17 +17,17 @@
 #include "kra_prims.h"
 #include "kra_record.h"
 #include "kra_texture.h"
+#include "kra_chain.h"
 #include "kro_constants.h"
 
-namespace kra {
-KRO_DD_POINT chain_anchor(const std::vector<int32_t>& refs, KRO_DD_POINT location, double direction);
-}
 
 using namespace kra;
 
 namespace {
-
 constexpr int kSetupBytes = 318;
+}  // namespace
+
+namespace kra {
 
 // The record's primitives, and where their block lies.
 bool read_prims(const std::vector<uint8_t>& r, std::vector<prim>* list, size_t* at, size_t* bytes) {
@@ -71,6 +71,10 @@ void set_location(std::vector<uint8_t>& r, KRO_DD_POINT anchor, KRO_DD_POINT loc
     put<double>(r, kChainOffsetY, (location.y - anchor.y) / f);
 }
 
+}  // namespace kra
+
+namespace {
+
 struct shift final : point_map {
     int32_t dx, dy;
     shift(int32_t x, int32_t y) : dx(x), dy(y) {}
@@ -99,8 +103,24 @@ struct reflect final : point_map {
     bool mirrors() const override { return true; }
 };
 
-// Maps the whole object: its primitives now, and its chain header for later regeneration.
-int32_t map_object(void* body, const point_map& map, const int32_t* p, const int32_t* q) {
+struct turn_about final : point_map {
+    double cx, cy, degrees, c, s;
+    turn_about(KRO_DD_POINT centre, double a)
+        : cx(centre.x), cy(centre.y), degrees(a), c(std::cos(a * M_PI / 180.0)), s(std::sin(a * M_PI / 180.0)) {}
+    KRO_DD_POINT at(KRO_DD_POINT p) const override {
+        const double x = p.x - cx, y = p.y - cy;
+        return {static_cast<int32_t>(std::lround(cx + x * c - y * s)), static_cast<int32_t>(std::lround(cy + x * s + y * c))};
+    }
+    double turn(double d) const override { return d + degrees; }
+    bool mirrors() const override { return false; }
+};
+
+enum class mapping { move, mirror, rotate };
+
+// Maps the whole object: its primitives now, so that it is right on screen at once, and
+// its chain header, from which the next update pass regenerates it.
+int32_t map_object(void* body, const point_map& map, mapping how, const int32_t* p, const int32_t* q,
+                   double angle = 0) {
     handle h = handle_of(body);
     std::vector<uint8_t> r;
     if (!read(h, &r)) return kFailed;
@@ -111,10 +131,22 @@ int32_t map_object(void* body, const point_map& map, const int32_t* p, const int
     size_t at = 0, bytes = 0;
     if (!read_prims(r, &list, &at, &bytes)) return kFailed;
     const std::vector<int32_t> refs = refs_ids(r);
-    if (q == nullptr) {
+    if (how == mapping::move) {
         const KRO_DD_POINT a{get<int32_t>(r, kChainAnchor), get<int32_t>(r, kChainAnchor + 4)};
         const KRO_DD_POINT l = location_of(r);
         set_location(r, map.at(a), map.at(l));
+    } else if (how == mapping::rotate) {
+        // The anchor stays: the next regeneration finds it again from the turned objects.
+        const KRO_DD_POINT a{get<int32_t>(r, kChainAnchor), get<int32_t>(r, kChainAnchor + 4)};
+        set_location(r, a, map.at(location_of(r)));
+        put<double>(r, kChainDirection, get<double>(r, kChainDirection) + angle);
+        const double c = std::cos(angle * M_PI / 180.0), s = std::sin(angle * M_PI / 180.0);
+        for (prim& t : list)
+            if (t.flags & 2) {
+                const double x = t.dx, y = t.dy;
+                t.dx = x * c - y * s;
+                t.dy = x * s + y * c;
+            }
     } else {
         // The dimension line's location mirrored; the direction reflected in the line PQ.
         const KRO_DD_POINT l = map.at(location_of(r));
@@ -126,6 +158,7 @@ int32_t map_object(void* body, const point_map& map, const int32_t* p, const int
     }
     apply(list, map);
     if (!replace_prims(r, list, at, bytes) || !write(body, &h, &r)) return kFailed;
+    dirty_mark(h.refs);
     return kDone;
 }
 
@@ -241,7 +274,7 @@ int32_t KraMove(void* body, int32_t dx, int32_t dy) {
         KroPutErrorMsg("Error: KraMove(). Wrong DimType to move");
         return kFailed;
     }
-    return map_object(body, shift(dx, dy), nullptr, nullptr);
+    return map_object(body, shift(dx, dy), mapping::move, nullptr, nullptr);
 }
 
 int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
@@ -252,7 +285,17 @@ int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
         KroPutErrorMsg("Error: KraMirror(). Wrong DimType to mirror");
         return kFailed;
     }
-    return map_object(body, reflect(p, q), p, q);
+    return map_object(body, reflect(p, q), mapping::mirror, p, q);
+}
+
+int32_t KraRotate(void* body, double angle, const int32_t* centre) {
+    if (body == nullptr || centre == nullptr) return kFailed;
+    const int16_t type = handle_of(body).type;
+    if (!chain_type(type) && type != 4 && type != 8) {
+        KroPutErrorMsg("Error: KraRotate(). Wrong DimType to rotate");
+        return kFailed;
+    }
+    return map_object(body, turn_about({centre[0], centre[1]}, angle), mapping::rotate, nullptr, nullptr, angle);
 }
 
 int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
@@ -279,7 +322,10 @@ int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
     r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + size));
     r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
     put<int32_t>(r, 0, kVersion);
-    return write(body, &h, &r) ? kDone : kFailed;
+    if (!write(body, &h, &r)) return kFailed;
+    // The object takes its new look at the next update pass.
+    dirty_mark(h.refs);
+    return kDone;
 }
 
 }  // extern "C"

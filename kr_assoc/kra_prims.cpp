@@ -351,3 +351,16 @@ void apply(std::vector<prim>& list, const point_map& map) {
 }
 
 }  // namespace kra
+
+namespace kra {
+
+bool text_extents(const std::vector<prim>& list, size_t i, KRO_WORLD_RECT* out) {
+    if (i >= list.size()) return false;
+    if (list[i].text.empty()) {
+        *out = {list[i].a.x, list[i].a.y, list[i].a.x, list[i].a.y};
+        return true;
+    }
+    return text_box(*leading_text(list), list[i], out);
+}
+
+}  // namespace kra

@@ -54,4 +54,8 @@ struct point_map {
 };
 void apply(std::vector<prim>& list, const point_map& map);
 
+// The box of the i-th primitive of a list, a text drawn with the list's settings (an
+// empty text: its position).
+bool text_extents(const std::vector<prim>& list, size_t i, KRO_WORLD_RECT* out);
+
 }  // namespace kra

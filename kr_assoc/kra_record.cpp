@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "store/osl_interface.h"
 #include "api/api_settings.h"
@@ -237,15 +239,20 @@ struct ref_list {
     int32_t owner;  // the aux data object holding the record the list belongs to
 };
 std::map<int32_t, ref_list> lists;
+std::unordered_map<const osl*, int32_t> numbers;  // each list's number, for the notices
 int32_t next_number = 1;
 std::vector<int32_t> dirty;  // list numbers, in the order they became dirty
+std::unordered_set<int32_t> dirty_set;  // the same numbers, for the membership test
+
+void dirty_drop(int32_t number) {
+    if (dirty_set.erase(number) != 0) dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end());
+}
 
 constexpr int32_t kRefEvents = OSL_EVENT_REMOVED | OSL_EVENT_CHANGED | OSL_EVENT_REPLACED;
 
 int32_t number_of(const osl* l) {
-    for (const auto& [number, entry] : lists)
-        if (entry.list == l) return number;
-    return 0;
+    auto it = numbers.find(l);
+    return it == numbers.end() ? 0 : it->second;
 }
 
 // Whether a list is registered with the current drawing (a list of another drawing, or of
@@ -266,19 +273,33 @@ int32_t ref_notice(int32_t event, osl* list, int32_t, int32_t) {
 }  // namespace
 
 void dirty_mark(int32_t number) {
-    if (number != 0 && lists.count(number) != 0 && !dirty_has(number)) dirty.push_back(number);
+    if (number != 0 && lists.count(number) != 0 && dirty_set.insert(number).second) dirty.push_back(number);
 }
 
-bool dirty_has(int32_t number) { return std::find(dirty.begin(), dirty.end(), number) != dirty.end(); }
+bool dirty_has(int32_t number) { return dirty_set.count(number) != 0; }
 bool dirty_any() { return !dirty.empty(); }
-void dirty_clear() { dirty.clear(); }
-void dirty_unmark(int32_t number) { dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end()); }
+void dirty_clear() {
+    dirty.clear();
+    dirty_set.clear();
+}
+void dirty_unmark(int32_t number) {
+    dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end());
+    dirty_set.erase(number);
+}
 
 int32_t refs_new(int32_t owner) {
     osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);
     if (l == nullptr) return 0;
+    // A list of a drawing released without its objects being cleared may have left its
+    // number behind at this very address: the notices of the new list must not reach it.
+    if (auto stale = numbers.find(l); stale != numbers.end()) {
+        const int32_t number = stale->second;
+        dirty_drop(number);
+        lists.erase(number);
+    }
     const int32_t n = next_number++;
     lists[n] = ref_list{l, owner};
+    numbers[l] = n;
     return n;
 }
 
@@ -296,8 +317,9 @@ void refs_free(int32_t number) {
     auto it = lists.find(number);
     if (it == lists.end()) return;
     KroFreeLocalOsl(it->second.list);
+    if (auto n = numbers.find(it->second.list); n != numbers.end() && n->second == number) numbers.erase(n);
     lists.erase(it);
-    dirty.erase(std::remove(dirty.begin(), dirty.end(), number), dirty.end());
+    dirty_drop(number);
 }
 
 bool refs_owned(int32_t number, int32_t owner) {

@@ -176,9 +176,9 @@ void record_truetype(const KRO_TRUETYPE_DEFN& d, int16_t display) {
     } else {
         text.assign(d.string, strnlen(d.string, sizeof d.string));
     }
-    const bool rel = record_head(12326);
+    const bool rel = record_head(8814);
     if (text.size() >= sizeof d.string) {
-        macro_write_comment(get_string(12327));
+        macro_write_comment(get_string(8815));
         return;
     }
     char line[160];

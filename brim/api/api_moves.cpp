@@ -37,6 +37,7 @@
 #include "store/store.h"
 #include "store/undo.h"
 #include "store/vertex_layout.h"
+#include "store/assoc_records.h"
 
 int16_t assoc_update_deferred = 0;
 
@@ -52,12 +53,14 @@ object_header* live(int32_t id) {
     return obj_get(id, &h) == 0 ? h : nullptr;
 }
 
-// After an edit: the change notice, then the object drawn in the mode.
+// After an edit: the change notice, the object drawn in the mode, and the associative
+// objects that measure it regenerated.
 int16_t edited(int32_t id, int16_t mode) {
     object_header* h = live(id);
     if (h == nullptr) return kError;
     obj_mark_modified(h);
     KroEditDraw(id, mode);
+    assoc_update_modified();
     return kOk;
 }
 
@@ -136,6 +139,13 @@ bool rotate_record(object_header* h, int32_t cx, int32_t cy, double angle) {
 int16_t move_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int sub_kind, int16_t mode, bool erase = true) {
     object_header* h = live(id);
     if (h == nullptr) return kError;
+    if (h->type == KIND_ASSOC && dz == 0) {
+        const int32_t displacement[3] = {dx, dy, dz};
+        undo_log_change(id, sub_kind, displacement, nullptr);
+        KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+        if ((h = live(id)) == nullptr || !assoc_move_record(h, dx, dy)) return kError;
+        return edited(id, mode);
+    }
     if (erase) KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
     if ((h = live(id)) == nullptr) return kError;
     const int r = sub_kind == UNDO_MOVE_2D ? obj_record_move_2d(h, dx, dy) : obj_record_move_3d(h, dx, dy, dz);
@@ -283,6 +293,15 @@ int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int1
         undo_begin_group();
         const object_id turned = obj_rotate_2d(id, centre->x, centre->y, angle);
         undo_end_group();
+        if (turned == kStoreOff) {
+            KroEditDraw(id, mode);
+            return KRO_ERROR;
+        }
+        return edited(turned, mode) == kOk ? turned : KRO_ERROR;
+    }
+    if (k == KIND_ASSOC) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+        const object_id turned = obj_rotate_2d(id, centre->x, centre->y, angle);
         if (turned == kStoreOff) {
             KroEditDraw(id, mode);
             return KRO_ERROR;

@@ -1,6 +1,7 @@
 // The vertex edits of 2D and 3D line sets and of 3D faces. Moves are rebuilt like
 // insertions and deletions, so that they too are undone, redrawn and mark the drawing
 // modified.
+#include "store/assoc_records.h"
 #include "api/api_vertex.h"
 
 #include <cstring>
@@ -115,7 +116,9 @@ int16_t rebuild(int32_t id, const lineset& l, int16_t colour, int32_t* new_id) {
     if (l.v.size() < 2 || record_of(l).size() > static_cast<size_t>(obj_max_record_bytes())) return kError;
     for (const vertex& p : l.v)
         if (!in_world(p.x, p.y, p.z)) return kError;
-    return commit(id, record_of(l), colour, new_id);
+    const int16_t done = commit(id, record_of(l), colour, new_id);
+    assoc_update_modified();
+    return done;
 }
 
 bool colour_ok(int16_t colour) {

@@ -245,7 +245,10 @@ namespace {
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
     assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
-                                      KroUpdateModifiedAssocObjects}; }
+                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit};
+        kra_set_dimension_calls(kra_dimension_calls{KroObjDimension, KroSetDimSetup, KroSetAssocUpdate,
+                                                    KroSetAssocMode, KroGetAssocMode});
+    }
 } registration;
 }  // namespace
 

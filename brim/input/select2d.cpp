@@ -1,4 +1,5 @@
 // 2D selection by point and window.
+#include "store/assoc_records.h"
 #include "input/select2d.h"
 
 #include <algorithm>
@@ -256,6 +257,12 @@ int obj_hit2d(const object_header* r, int32_t* x, int32_t* y, int vertex_mode, i
             if (!vtx_snap || !extents_meet_pick_box(r) || !points_within_aperture(*x, *y, r->pos_x, r->pos_y)) return 0;
             *x = r->pos_x, *y = r->pos_y;
             return 1;
+        case KIND_ASSOC: {
+            // The associative library knows its primitives; the pick point stays where it is.
+            if (vertex_mode || assoc_library.hit == nullptr || r->bytecn < kObjHeaderBytes + 14) return 0;
+            const int32_t at[2] = {*x, *y};
+            return assoc_library.hit(const_cast<uint8_t*>(obj_data(r)), at) == 1 ? 1 : 0;
+        }
         default:
             return 0;
     }

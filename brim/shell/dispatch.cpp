@@ -1,5 +1,6 @@
 // The command dispatcher: the mode check, the table of handlers with their flags, and
 // the commands that depend on the selection.
+#include "store/assoc_records.h"
 #include "shell/dispatch.h"
 
 #include "api/api_edit.h"
@@ -407,6 +408,8 @@ int32_t process_command() {
     if (r->flags & C) sel_display_clear();
     // Handlers report their own failures.
     if (!(r->flags & S) || !selection_empty()) r->run(id);
+    // Whatever the command changed, the associative objects measuring it follow now.
+    assoc_update_modified();
     after_command();
     return 0;
 }

@@ -17,6 +17,9 @@ struct assoc_entries {
     int32_t (*remove)(void* body);  // a body refused or deleted lets its lists go
     int32_t (*draw)(void* body, int16_t colour, int16_t style, int16_t weight);  // into the current view
     int16_t (*update_modified)();  // the update pass after an edit: the objects it changed, regenerated
+    int32_t (*move)(void* body, int32_t dx, int32_t dy);                             // 2 when moved
+    int32_t (*rotate)(void* body, double angle, const int32_t centre[2]);            // 2 when turned
+    int32_t (*hit)(void* body, const int32_t point[2]);                              // 1 when the point is on it
 };
 extern assoc_entries assoc_library;
 
@@ -29,3 +32,9 @@ extern int16_t assoc_update_switch;
 inline int16_t assoc_update_modified() {
     return assoc_library.update_modified ? assoc_library.update_modified() : static_cast<int16_t>(KRO_OK);
 }
+
+struct object_header;
+// Moves or turns an associative object through its library and takes its new extents
+// into the header: false, with the object unchanged, when the library refuses.
+bool assoc_move_record(object_header* h, int32_t dx, int32_t dy);
+bool assoc_rotate_record(object_header* h, int32_t cx, int32_t cy, double angle);

@@ -10,6 +10,8 @@
 
 #include "core/memory.h"
 #include "store/assoc_records.h"
+#include "store/object_header.h"
+#include "store/store.h"
 
 namespace {
 
@@ -44,6 +46,31 @@ void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]) {
 cadaux_hooks cadaux_builtin{};
 assoc_entries assoc_library{};
 int16_t assoc_update_switch = 1;
+
+namespace {
+bool assoc_header_refit(object_header* h) {
+    int32_t box[4] = {};
+    if (assoc_library.extents == nullptr || assoc_library.extents(obj_data(h), box) != 2) return false;
+    h->x1 = box[0];
+    h->y1 = box[1] < box[3] ? box[1] : box[3];
+    h->x2 = box[2];
+    h->y2 = box[1] < box[3] ? box[3] : box[1];
+    return true;
+}
+}  // namespace
+
+bool assoc_move_record(object_header* h, int32_t dx, int32_t dy) {
+    if (assoc_library.move == nullptr || assoc_library.move(obj_data(h), dx, dy) != 2) return false;
+    h->pos_x += dx;
+    h->pos_y += dy;
+    return assoc_header_refit(h);
+}
+
+bool assoc_rotate_record(object_header* h, int32_t cx, int32_t cy, double angle) {
+    const int32_t centre[2] = {cx, cy};
+    if (assoc_library.rotate == nullptr || assoc_library.rotate(obj_data(h), angle, centre) != 2) return false;
+    return assoc_header_refit(h);
+}
 
 bool aux_type_is_cadaux(const aux_type* type) { return type != nullptr && type->library == nullptr; }
 

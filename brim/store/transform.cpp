@@ -421,6 +421,12 @@ int obj_move_2d(object_id id, int32_t dx, int32_t dy) {
         if (obj_move_2d(h->attr_segid, dx, dy) != 0) return kFail;
         if (obj_get(id, &h) != 0) return kFail;
     }
+    // An associative object moves its own record; it follows its objects at the next update.
+    if (h->type == KIND_ASSOC) {
+        if (!assoc_move_record(h, dx, dy)) return kFail;
+        obj_mark_modified(h);
+        return 0;
+    }
     return obj_record_move_2d(h, dx, dy);
 }
 
@@ -453,6 +459,20 @@ object_id obj_rotate_2d(object_id id, int32_t cx, int32_t cy, double angle) {
     const int kind = c->type;
     const bool geometric = kind == KIND_LINESET || kind == KIND_CIRCLE || kind == KIND_ARC || kind == KIND_ELLIPSE ||
                            kind == KIND_NODE || kind == KIND_TEXT || is_instance(kind);
+    if (kind == KIND_ASSOC) {
+        object_header* h = nullptr;
+        if (obj_get(id, &h) != 0) return kOff;
+        const int32_t at[2] = {cx, cy};
+        int32_t turn[2];
+        std::memcpy(turn, &angle, sizeof turn);
+        undo_log_change(id, UNDO_ROTATE_2D, at, turn);
+        if (obj_get(id, &h) != 0 || !assoc_rotate_record(h, cx, cy, angle)) {
+            show(3084);
+            return kOff;
+        }
+        obj_mark_modified(h);
+        return id;
+    }
     if (!geometric) {
         object_header* h = nullptr;
         if (obj_get(id, &h) == 0) obj_mark_modified(h);

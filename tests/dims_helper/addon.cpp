@@ -4,6 +4,11 @@
 // program that loads the library.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <cstring>
+#include <vector>
+
+#include "../../kr_assoc/kra_prims.h"
 
 #include "kro_constants.h"
 #include "kro_records.h"
@@ -22,6 +27,16 @@ int32_t KroOslCount(osl* list);
 int16_t KroSetAssocMode(int16_t mode);
 int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created);
 void KroPutInfoMsg(const char* caption, const char* text);
+int16_t KroEditMove(int32_t id, int32_t dx, int32_t dy, int16_t mode);
+int32_t KroEditRotate(int32_t id, const KRO_DD_POINT* centre, double angle, int16_t mode);
+int16_t KroVertexMove(int32_t id, int16_t vertex, int32_t x, int32_t y, int16_t pen, int16_t units, int16_t colour,
+                      int32_t* new_id);
+void KroObjScanInit(int16_t mode);
+int32_t KroObjScan();
+int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
+int16_t KroObjInfo(int32_t id, void* buffer);
+int16_t KroGetLinexy(int32_t id, int16_t n, KRO_DD_POINT* point, int16_t* flag);
+int32_t KroGetAuxData(int32_t id, char* name, void* data, int32_t length);
 }
 
 extern "C" int AssocChain() {
@@ -48,5 +63,129 @@ extern "C" int AssocChain() {
     KroPutInfoMsg("dims", text);
     KroFreeLocalOsl(picked);
     KroFreeLocalOsl(made);
+    return 1;
+}
+
+// ---- The room --------------------------------------------------------------------------
+// Four walls of a room 400 by 300 units with its lower left corner at (150, 150); a chain
+// above it measures the left and the right wall.
+namespace {
+
+struct room {
+    int32_t left = 0, right = 0, top = 0, bottom = 0, chain = 0;
+};
+
+int32_t wall(KRO_DD_POINT a, KRO_DD_POINT b) {
+    KroObjStartline(&a, 2, 0, 0, 4);
+    KroObjAddtoline(&b, static_cast<int16_t>(KRO_DRAWTO));
+    return KroObjEndline(static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE),
+                         static_cast<int16_t>(KRO_OBJECT_COLOR));
+}
+
+// The walls and the chain of a drawing, found by their places.
+room find_room() {
+    room r;
+    KroObjScanInit(0);
+    for (int32_t id; (id = KroObjScan()) > 0;) {
+        int16_t kind = 0, layer = 0;
+        if (KroObjType(id, &kind, &layer) != KRO_OK) continue;
+        if (kind == KRO_ASSOCDIMENSION) {
+            r.chain = id;
+            continue;
+        }
+        if (kind != KRO_LINESET) continue;
+        KRO_DD_POINT a{}, b{};
+        int16_t flag = 0;
+        if (KroGetLinexy(id, 0, &a, &flag) != KRO_OK || KroGetLinexy(id, 1, &b, &flag) != KRO_OK) continue;
+        if (a.x == b.x) (a.x < 300 ? r.left : r.right) = id;
+        else (a.y < 300 ? r.bottom : r.top) = id;
+    }
+    return r;
+}
+
+// The chain's measure texts, joined by blanks.
+std::string chain_texts(int32_t chain) {
+    KRO_ASSOCDIMENSION_BUFFER info{};
+    if (KroObjInfo(chain, &info) != KRO_OK || info.datasize <= 0) return "?";
+    std::vector<uint8_t> r(static_cast<size_t>(info.datasize));
+    char name[12] = {};
+    if (KroGetAuxData(info.master_sgid, name, r.data(), info.datasize) != info.datasize) return "?";
+    int32_t setup = 0;
+    std::memcpy(&setup, r.data() + 72, 4);
+    const size_t at = 72 + static_cast<size_t>(setup);
+    std::vector<kra::prim> list;
+    if (at >= r.size() || !kra::decode(r.data() + at, r.size() - at, &list)) return "?";
+    std::string out;
+    for (const kra::prim& p : list)
+        if ((p.code == kra::kText || p.code == kra::kLeadText) && !p.text.empty()) out += (out.empty() ? "" : " ") + p.text;
+    return out;
+}
+
+void say(const char* what, int32_t chain) {
+    const std::string text = std::string(what) + ": " + chain_texts(chain);
+    KroPutInfoMsg("room", text.c_str());
+}
+
+// The right wall moved 50 units right, the ends of the top and bottom walls with it.
+void stretch(room& r) {
+    KroEditMove(r.right, 50, 0, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    for (int32_t* w : {&r.top, &r.bottom}) {
+        // The wall's end at the right wall.
+        KRO_DD_POINT first{}, end{};
+        int16_t flag = 0;
+        KroGetLinexy(*w, 0, &first, &flag);
+        KroGetLinexy(*w, 1, &end, &flag);
+        const int16_t n = first.x > end.x ? 0 : 1;
+        if (n == 0) end = first;
+        int32_t made = 0;
+        if (KroVertexMove(*w, n, end.x + 50, end.y, static_cast<int16_t>(KRO_DRAWTO), static_cast<int16_t>(KRO_ABS_UNITS),
+                          static_cast<int16_t>(KRO_OBJECT_COLOR), &made) == KRO_OK)
+            *w = made;
+    }
+}
+
+}  // namespace
+
+extern "C" int AssocRoom() {
+    osl* picked = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    osl* made = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    room r;
+    r.bottom = wall({150, 150}, {550, 150});
+    r.right = wall({550, 150}, {550, 450});
+    r.top = wall({550, 450}, {150, 450});
+    r.left = wall({150, 450}, {150, 150});
+    for (int32_t id : {r.left, r.right}) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(picked, &item, static_cast<int16_t>(KRO_FALSE));
+    }
+    KroSetAssocMode(1);
+    KRO_LINEAR_DIMENSION chain{};
+    chain.dim_pts = {150, 520};
+    KroObjDimension(picked, static_cast<int16_t>(KRO_CONTINUOUS), &chain, made);
+    KroSetAssocMode(0);
+    KroFreeLocalOsl(picked);
+    KroFreeLocalOsl(made);
+    say("made", find_room().chain);
+    return 1;
+}
+
+// Stretches the room, then turns it and its chain a quarter about the room's centre; each
+// step says what the chain reads.
+extern "C" int AssocRoomEdit() {
+    room r = find_room();
+    stretch(r);
+    say("stretched", r.chain);
+    const KRO_DD_POINT centre{375, 300};
+    for (int32_t id : {r.left, r.right, r.top, r.bottom, r.chain})
+        KroEditRotate(id, &centre, 90.0, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    say("turned", r.chain);
+    return 1;
+}
+
+// Stretches the room once more (a drawing read back from its file).
+extern "C" int AssocRoomStretch() {
+    room r = find_room();
+    stretch(r);
+    say("stretched", r.chain);
     return 1;
 }

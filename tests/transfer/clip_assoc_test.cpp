@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dimension/assoc_edits.h"
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
@@ -231,16 +232,20 @@ TEST_F(ClipAssoc, ReferencesOutsideTheBlockAreDropped) {
     ASSERT_GT(dim2, 0);
     EXPECT_EQ(stored_refs(dim2), std::vector<int32_t>{line2});
 
-    // The dimension alone refers to nothing pasted.
+    // The dimension alone refers to nothing pasted: measuring nothing, it is deleted by the
+    // update pass that follows the paste.
     made.clear();
     ASSERT_EQ(paste(copy({dim}), 0, -600 * U, &made), 1);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_TRUE(stored_refs(made[0]).empty());
+    object_header* gone = nullptr;
+    EXPECT_NE(obj_get(made[0], &gone), 0);
     KraClearDirtyList();
+    KroSuppressAssocUpdates();
     for (object_id id : lines) ASSERT_EQ(obj_move_2d(id, 0, U), 0);
-    EXPECT_FALSE(dirty(made[0]));
+    KroEnableAssocUpdates();
     EXPECT_FALSE(dirty(dim2));
     EXPECT_TRUE(dirty(dim));
+    KraClearDirtyList();
 }
 
 // A record the associative library refuses to link, or aux data of another type in its
