@@ -391,3 +391,69 @@ TEST(PostReport, TheExtensionOfTheFileNameOnlyIsReplaced) {
 }
 
 }  // namespace
+
+// ---- The record editor --------------------------------------------------------------
+
+#include "attributes/record_assign.h"
+
+namespace {
+
+// A refused field keeps every field as it was, the earlier ones too, and a Cancel after
+// it writes nothing, the refreshed position neither; OK writes all of them.
+TEST_F(AttrCommands, TheRecordEditorWritesAllFieldsOrNone) {
+    const PELLOR_FIELD_DEF fields[] = {field("NOTE", 'C', 10), field("AREA", 'N', 10),
+                                       field("POSX", 'N', 11, KRO_DB_XPOS)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, fields, 3), KRO_OK);
+    const object_id id = rectangle(250);
+    const int32_t h = attrdb_open();
+    int16_t count = 0;
+    ASSERT_EQ(KroDbInit(h, "ROOMS", &count), KRO_OK);
+    auto value = [&](int16_t n) {
+        KRO_DB_FLD f{};
+        EXPECT_EQ(KroDbGetField(h, 0, n, &f), KRO_OK);
+        return std::string(f.data);
+    };
+    answers("dialog 105\n cell 1002 1 4 hello\n cell 1002 2 4 \"2,5\"\n press 1\n"
+            " press 2\nend\n");
+    EXPECT_EQ(attr_record_dialog(count, h, id, 0, 1210, 0), 2);
+    EXPECT_EQ(value(1), "") << "the field before the refused one is not written";
+    EXPECT_EQ(value(3), "") << "the position is not written on Cancel";
+    answers("dialog 105\n cell 1002 1 4 hello\n cell 1002 2 4 2.5\n press 1\nend\n");
+    EXPECT_EQ(attr_record_dialog(count, h, id, 0, 1210, 0), 1);
+    EXPECT_EQ(value(1), "hello");
+    EXPECT_EQ(value(2), "2.5");
+    EXPECT_EQ(value(3), "250");
+    attrdb_close(h);
+}
+
+}  // namespace
+
+namespace {
+
+// Browsing writes nothing: a position that no longer matches its object stays as stored.
+// Two attribute databases give two pages.
+TEST_F(AttrCommands, TheBrowserPagesAndWritesNothing) {
+    const object_id a = keyed_rectangle(10, "A", "1");
+    const PELLOR_FIELD_DEF fields[] = {field("NOTE", 'C', 10)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, fields, 1), KRO_OK);
+    int32_t b = 0;
+    ASSERT_EQ(KroDbAttachKeytoObject(rectangle(20), "B", &b), KRO_OK);
+    {
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen("PLAN", dir_.c_str(), "PLAN", &key_length, nullptr);
+        int16_t count = 0;
+        ASSERT_EQ(KroDbInit(h, "ROOMS", &count), KRO_OK);
+        KroDbPutField(h, 1, "hall");
+        ASSERT_EQ(KroDbPut(h, "B", "ROOMS", b, KRO_DB_NEW), KRO_OK);
+        KroDbClose(h);
+    }
+    select({a, b});
+    answers("dialog 104\n expect cell 1002 1 2 1\n click 1003\nend\n"
+            "dialog 104\n expect cell 1002 1 1 hall\n press 1\nend\n");
+    EXPECT_EQ(attr_command(1211), 0);
+    std::string x;
+    owner_of("A", 3, &x);
+    EXPECT_EQ(x, "") << "the position is not written while browsing";
+}
+
+}  // namespace
