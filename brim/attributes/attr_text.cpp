@@ -187,26 +187,24 @@ int32_t attr_text_place(int32_t handle, const uint8_t fields[128], int32_t x, in
     // as stroke-font text either way.
     KRO_TEXT_INFO info{};
     KroGetTextInfo(&info);
+    // Settings a drawing never set take the plain defaults of a text.
     if (info.height < 2) info.height = 2;
+    if (!(info.width_factor >= 0.5 && info.width_factor <= 3.0)) info.width_factor = 1.0;
+    if (info.hjus < 0 || info.hjus > 2) info.hjus = 0;
+    if (info.vjus < 2 || info.vjus > 4) info.vjus = 2;
+    if (info.font < 0 || info.font > 4) info.font = 0;
+    info.slant = static_cast<int16_t>(std::clamp<int>(info.slant, -45, 45));
     // Each line below the one before it, turned with the text.
     const double step = (info.line_spacing + 1.0) * info.height;
     const double angle = info.rotation * M_PI / 180.0;
     std::vector<KRO_DD_POINT> at(values.size());
-    KRO_WORLD_RECT block{};
     for (size_t i = 0; i < values.size(); ++i) {
         at[i].x = x + static_cast<int32_t>(std::lround(step * static_cast<double>(i) * std::sin(angle)));
         at[i].y = y - static_cast<int32_t>(std::lround(step * static_cast<double>(i) * std::cos(angle)));
-        KRO_WORLD_RECT box{};
-        KroGetTextExtents(&at[i], values[i].c_str(), &info, &box);
-        if (i == 0) {
-            block = box;
-        } else {
-            block.left = std::min(block.left, box.left);
-            block.right = std::max(block.right, box.right);
-            block.top = std::max(block.top, box.top);
-            block.bottom = std::min(block.bottom, box.bottom);
-        }
     }
+    // The block's middle: half way between the first and the last insertion points.
+    const KRO_WORLD_RECT block{std::min(at.front().x, at.back().x), std::max(at.front().y, at.back().y),
+                               std::max(at.front().x, at.back().x), std::min(at.front().y, at.back().y)};
     undo_begin_group();
     int32_t px = 0, py = 0;
     int16_t key = 0;
@@ -232,7 +230,7 @@ int32_t attr_text_place(int32_t handle, const uint8_t fields[128], int32_t x, in
         d.slant = info.slant;
         std::snprintf(d.string, sizeof d.string, "%s", values[i].c_str());
         d.length = static_cast<int16_t>(std::strlen(d.string));
-        if (KroObjCreate(KRO_TEXT, &d, KRO_TRUE) == KRO_ERROR) {
+        if (KroObjCreate(KRO_2D_TEXT, &d, KRO_TRUE) == KRO_ERROR) {
             std::string text = get_string(3000);
             text += get_string(308);
             error_box(text.c_str());
