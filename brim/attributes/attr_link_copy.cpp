@@ -222,11 +222,13 @@ void give_up(int32_t* id) {
 enum class stored { yes, next_target, end_pass };
 
 // Stores the current record for `id` under a key made for it (the key is attached here).
-stored copy_store(int32_t handle, int16_t count, int32_t* id) {
+stored copy_store(int32_t handle, int16_t count, int32_t* id, const char* made_key) {
     krd* d = cur_krd;
     const char* name = attr_work().db_name;
     char key[256] = {};
-    if (attr_make_key(handle, 1, count, key) != 0) {
+    // The key made for this target already is its key: another would leave a gap.
+    str_copy_n(key, made_key, sizeof key);
+    if (trimmed(key).empty() && attr_make_key(handle, 1, count, key) != 0) {
         restore(*id);
         return stored::end_pass;
     }
@@ -351,7 +353,7 @@ int attr_copy_pass(int32_t handle, int32_t source, int16_t count, const std::vec
             restore(id);
             continue;
         }
-        if (key[0] != '\0') attr_key_field(handle, count, 0, key, 1);
+        if (!trimmed(key).empty()) attr_key_field(handle, count, 0, key, 1);
         if (cur_settings->db_screen_mode == 0) {
             const int32_t answer =
                 attr_record_dialog(count, handle, id, 1, in_3d ? kCopy3d : kCopy2d, several);
@@ -366,7 +368,7 @@ int attr_copy_pass(int32_t handle, int32_t source, int16_t count, const std::vec
                 continue;
             }
         }
-        const stored s = copy_store(handle, count, &id);
+        const stored s = copy_store(handle, count, &id, key);
         if (s == stored::end_pass) {
             ended = true;
             break;

@@ -351,7 +351,8 @@ int32_t dbe_extract_command(int16_t) {
         const size_t sep = path.find_last_of("/\\");
         g_dbe.folder = sep == std::string::npos ? "" : path.substr(0, sep);
         if (dbe_window_report(path.c_str(), g_dbe.mode, g_dbe.window_name.c_str(), x1, y1, x2, y2) == 0) {
-            const std::string saved = get_string(3017), caption = get_string(7087);
+            const std::string saved = get_string(3017);
+            const std::string caption = get_string(7087);
             MessageBox(HWND(), saved.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP | MB_TASKMODAL);
         } else {
             error_box(get_string(3001));

@@ -457,3 +457,35 @@ TEST_F(AttrCommands, TheBrowserPagesAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy whose record lacks a required value stops with 7081 and takes the key it had
+// attached off the target again: no keyed object is left without relation.
+TEST_F(AttrCommands, ACopyStoppedForARequiredFieldTakesTheKeyOffAgain) {
+    // No key field: the key is the relation's only, and the required field stays empty.
+    const PELLOR_FIELD_DEF fields[] = {field("NEED", 'C', 5, KRO_DB_REQ)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "REQS", 20, fields, 1), KRO_OK);
+    int32_t source = 0;
+    ASSERT_EQ(KroDbAttachKeytoObject(rectangle(50), "SRC", &source), KRO_OK);
+    {
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen("PLAN", dir_.c_str(), "PLAN", &key_length, nullptr);
+        int16_t count = 0;
+        ASSERT_EQ(KroDbInit(h, "REQS", &count), KRO_OK);
+        ASSERT_EQ(KroDbPut(h, "SRC", "REQS", source, KRO_DB_NEW), KRO_OK);
+        KroDbClose(h);
+    }
+    const object_id target = rectangle(300);
+    const int32_t h = attrdb_open();
+    int32_t owner = 0;
+    ASSERT_EQ(pellor_db_get(h, "SRC", &owner), KRO_OK);
+    EXPECT_EQ(attr_copy_pass(h, source, attr_work().field_count, {target}, false), -1);
+    attrdb_close(h);
+    EXPECT_EQ(boxes_of(7081), 1);
+    EXPECT_EQ(key_of(newest()), "") << "the key attached is taken off again";
+    EXPECT_EQ(owner_of("PLAN    0"), -1);
+    EXPECT_EQ(attrdb_key_counter(), 0);
+}
+
+}  // namespace

@@ -2,7 +2,11 @@
 // (the caller's key list word never used), and the selection list filtered or filled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "attributes/propfilter.h"
 #include "attributes/propfilter_file.h"
 #include "core/app_record.h"
+#include "core/file_layer.h"
+#include "core/recording.h"
 #include "kro_constants.h"
 #include "store/osl.h"
 #include "store/osl_interface.h"
@@ -186,6 +192,46 @@ TEST_F(PropFilter, AddingTakesPassingObjectsOfPlainPagesOnly) {
     EXPECT_EQ(KroPropFilterFilter(nullptr), KRO_OK);
     EXPECT_EQ(KroOslCount(list), 1);
     EXPECT_NE(osl_find(list, a, 0), -1);
+}
+
+}  // namespace
+
+// ---- Recording ----------------------------------------------------------------------
+
+namespace {
+
+// Every colour switch is recorded, the 255th too, and a key holding a double quote cannot
+// end its literal: the macro gives the key back as it was.
+TEST_F(PropFilter, RecordingWritesEveryColourAndQuotesTheKey) {
+    const std::string path = ::testing::TempDir() + "propfilter_record.zml";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    ASSERT_NE(macro_rec.rec_file, kNoFile);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+    KRO_PROPERTY_FILTER r = *propfilter_current();
+    r.prop_color_buttons.field[254] = KRO_TRUE;
+    r.prop_key_count = 1;
+    EXPECT_EQ(KroSetPropertyFilterInfo(&r, nullptr), KRO_OK);
+    EXPECT_EQ(KroSetPropertyFilterKey(0, "A\")\n   call X(", nullptr), KRO_OK);
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = 0;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    std::remove(path.c_str());
+    EXPECT_NE(text.find("   kro_flt.prop_color_buttons.field254 = KRO_TRUE"), std::string::npos) << text;
+    EXPECT_NE(text.find("   i_ret = KroSetPropertyFilterInfo(kro_flt, \"\")"), std::string::npos);
+    const size_t call = text.find("KroSetPropertyFilterKey(0, ");
+    ASSERT_NE(call, std::string::npos);
+    const std::string line = text.substr(call, text.find('\n', call) - call);
+    EXPECT_EQ(line.find("\")\n"), std::string::npos);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 0) << "the key stays on its line: " << line;
+    EXPECT_NE(line.find("chr$("), std::string::npos) << line;
 }
 
 }  // namespace
