@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -94,18 +93,17 @@ std::string post_report_path(const std::string& chosen) {
 }
 
 std::string post_report_header() {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
     const std::string original(cur_settings->pp_file_name, strnlen(cur_settings->pp_file_name, sizeof cur_settings->pp_file_name));
     const std::string relation(cur_settings->db_name, strnlen(cur_settings->db_name, sizeof cur_settings->db_name));
     char line[kPathSize + 80];
     std::string text = message(7150) + "\n\n";
     std::snprintf(line, sizeof line, "%s %s\n", message(7151).c_str(), cur_krd->file_name);
     text += line;
-    std::snprintf(line, sizeof line, "%s %-2d/%-2d/%-2d\n", message(7152).c_str(), t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    std::snprintf(line, sizeof line, "%s %-2d/%-2d/%-2d\n", message(7152).c_str(), t.wMonth, t.wDay, t.wYear);
     text += line;
-    std::snprintf(line, sizeof line, "%s %-2d:%-2d:%-2d\n", message(7153).c_str(), t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(line, sizeof line, "%s %-2d:%-2d:%-2d\n", message(7153).c_str(), t.wHour, t.wMinute, t.wSecond);
     text += line;
     text += message(7154) + " " + original + "\n";
     text += message(7155) + " " + relation + "\n";
