@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../brim/store/object_header.h"
@@ -49,6 +50,8 @@ struct record_dialog {
     int32_t id = 0;
     std::string heading, key;
     std::vector<int16_t> classes;
+    // Position fields whose stored value differs from the object's reference point.
+    std::vector<std::pair<int16_t, std::string>> moved;
     krgrid::GridWnd grid;
 };
 
@@ -72,14 +75,16 @@ void fill(HWND dialog, record_dialog* d) {
     const bool have_point = reference_point(d->id, point);
     for (int16_t i = 1; i <= d->fields; ++i) {
         KRO_DB_FLD f{};
-        KroDbGetField(d->handle, 0, i, &f);
+        // A field the library cannot give shows empty, never a stale buffer.
+        if (KroDbGetField(d->handle, 0, i, &f) != KRO_OK) f = KRO_DB_FLD{};
         std::string data = field_text(f.data, sizeof f.data);
         if (position_class(f.flag) && have_point) {
             const int32_t v = point[f.flag == KRO_DB_XPOS ? 0 : f.flag == KRO_DB_YPOS ? 1 : 2];
             const std::string now = std::to_string(v);
+            // Shown as the object stands; written only when the user accepts (OK).
             if (!same_ignoring_case(now, data)) {
                 data = now;
-                KroDbPutField(d->handle, i, now.c_str());
+                d->moved.push_back({i, now});
             }
         }
         d->classes[i] = f.flag;
@@ -111,14 +116,18 @@ void fill(HWND dialog, record_dialog* d) {
     (void)dialog;
 }
 
-// OK: every typed field checked and written in turn; the first bad one keeps the dialog.
+// OK: every typed field is checked first; only when all pass are the changed values (and
+// the positions refreshed at opening) written, so a refused field leaves the record as it
+// was. A write the library refuses puts the record back and keeps the dialog.
 bool write_fields(record_dialog* d) {
+    std::vector<std::pair<int16_t, std::string>> writes;
+    std::string key = d->key;
     for (int16_t i = 1; i <= d->fields; ++i) {
         const krgrid::CellStyle& cell = d->grid.style(i, kValue);
         if (cell.kind != krgrid::CellKind::Edit) continue;
-        std::string text = cell.value;
+        const std::string text = cell.value;
         KRO_DB_FLD f{};
-        KroDbGetField(d->handle, 0, i, &f);
+        if (KroDbGetField(d->handle, 0, i, &f) != KRO_OK) continue;
         const char t = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type[0])));
         if (t == 'N' || t == 'L') {
             for (char ch : text) {
@@ -131,9 +140,23 @@ bool write_fields(record_dialog* d) {
                 }
             }
         }
-        if (text != field_text(f.data, sizeof f.data)) KroDbPutField(d->handle, i, text.c_str());
-        if (f.flag == KRO_DB_KEY) d->key = text;
+        if (text != field_text(f.data, sizeof f.data)) writes.push_back({i, text});
+        if (f.flag == KRO_DB_KEY) key = text;
     }
+    for (const auto& m : d->moved) writes.insert(writes.begin(), m);
+    PellorSaveRecord(d->handle);
+    for (const auto& [i, text] : writes) {
+        const int16_t rc = KroDbPutField(d->handle, i, text.c_str());
+        if (rc != KRO_OK) {
+            PellorRestoreRecord(d->handle);
+            char message[160];
+            std::snprintf(message, sizeof message, "Error in Field: %d %s", i, text.c_str());
+            KroPutErrorMsg(message);
+            d->grid.move_to(i, kValue);
+            return false;
+        }
+    }
+    d->key = key;
     return true;
 }
 

@@ -17,6 +17,7 @@
 extern "C" int32_t CDlgEditDbAttributes(int32_t handle, int16_t mode, int16_t fields, int16_t skip,
                                         int16_t key_switch, int32_t id, const char* database,
                                         const char* attribute_database, char* key, HWND parent);
+extern "C" int32_t CDlgViewDbAttributes(int32_t handle, const char* database, HWND parent);
 extern "C" int32_t CDlgViewLayerSetup(int16_t* header, void* entries, char* names, int16_t flag, HWND parent);
 
 KR_ORDINAL_EXPORTS(ostrel) = {
@@ -26,6 +27,7 @@ KR_ORDINAL_EXPORTS(ostrel) = {
     {4, "CDlgEditDbAttributes", reinterpret_cast<void*>(&CDlgEditDbAttributes)},
     {5, "CDlgEditPaths", reinterpret_cast<void*>(&CDlgEditPaths)},
     {6, "CDlgReferenceFiles", reinterpret_cast<void*>(&CDlgReferenceFiles)},
+    {7, "CDlgViewDbAttributes", reinterpret_cast<void*>(&CDlgViewDbAttributes)},
     {8, "CDlgViewLayerSetup", reinterpret_cast<void*>(&CDlgViewLayerSetup)},
     {0, nullptr, nullptr},
 };

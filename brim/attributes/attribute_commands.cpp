@@ -2,7 +2,10 @@
 #include "attributes/propfilter_file.h"
 #include "attributes/attribute_commands.h"
 
+#include "attributes/attr_link_copy.h"
+#include "attributes/attr_view_delete.h"
 #include "attributes/attrdb.h"
+#include "display/draw_interface.h"
 #include "attributes/record_assign.h"
 #include "core/menus.h"
 #include "core/not_available.h"
@@ -16,27 +19,53 @@ int32_t attr_setup_command() {
     return 0;
 }
 
-// least form: posting attribute records: not built yet.
-int32_t attr_post_command(int16_t) { return not_available_yet(-99); }
-
 int32_t attr_command(int16_t id) {
     if (id == 1210) return attr_edit_command(id);
     return attr_command_rest(id);
 }
 
-// least form: the attribute commands but Edit (assign, copy, view, delete, text): not built yet.
-int32_t attr_command_rest(int16_t) { return not_available_yet(-99); }
+namespace {
+
+// Opens the database for one command and closes it on every path; the selection is
+// drawn highlighted again at the end.
+template <typename F>
+int32_t with_database(F run) {
+    const int32_t handle = attrdb_open();
+    if (handle == 0) return 0;
+    attr_work().key_made = 0;
+    run(handle);
+    KroObjDraw(nullptr, -2);
+    attrdb_close(handle);
+    return 0;
+}
+
+}  // namespace
+
+int32_t attr_command_rest(int16_t id) {
+    switch (id) {
+        case 1217: return with_database(attr_link_2d);
+        case 1228: return with_database(attr_copy_2d);
+        case 1208: return with_database([](int32_t h) { return attr_delete(h, false); });
+        case 1211: return with_database(attr_view);
+        case 1227: return with_database(attr_text);
+        default: return 0;
+    }
+}
 
 int32_t attr_command_3d(int16_t id) {
     if (id == 2162) return attr_edit_command(id);
     return attr_command_3d_rest(id);
 }
 
-// least form: the 3D attribute commands but Edit: not built yet.
-int32_t attr_command_3d_rest(int16_t) { return not_available_yet(-99); }
-
-// least form: database extraction: not built yet.
-int32_t dbe_extract_command(int16_t) { return not_available_yet(-99); }
+int32_t attr_command_3d_rest(int16_t id) {
+    switch (id) {
+        case 2164: return with_database(attr_link_3d);
+        case 2165: return with_database(attr_copy_3d);
+        case 2161: return with_database([](int32_t h) { return attr_delete(h, true); });
+        case 2163: return with_database(attr_view);
+        default: return 0;
+    }
+}
 
 int32_t attrdb_create_index(const char* database) {
     const int16_t rc = KroDbCreateIndex(database);

@@ -2,12 +2,14 @@
 #include "attributes/propfilter_file.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <strings.h>
 
+#include "attributes/propfilter.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
@@ -163,6 +165,11 @@ int32_t propfilter_write_file(const char* path, const KRO_PROPERTY_FILTER* f) {
     write("Weight", "WeightCount", std::to_string(weights).c_str(), path);
     for (int i = 0; i < weights; ++i)
         write("Weight", numbered("Weight_%d ", f->prop_weight_list.field[i]).c_str(), "ON", path);
+    // The current filter may take all 128 weights: the one its list has no room for too.
+    if (f == propfilter_current() && weights == kWeights)
+        for (int w = 0; w < 128; ++w)
+            if (propfilter_weights().test(static_cast<size_t>(w)))
+                write("Weight", numbered("Weight_%d ", w).c_str(), "ON", path);
     write_switch("Key", "KeyFiltering", f->prop_key, path);
     write_switch("Key", "KeyInverse", f->prop_key_inv, path);
     write("Key", "KeyCount", std::to_string(std::max<int>(f->prop_key_count, 0)).c_str(), path);
@@ -182,6 +189,11 @@ int32_t propfilter_load(const char* path) {
         if (key[0] == '\0') break;
         g_filter.keys[static_cast<size_t>(i)] = cut_key(key);
     }
+    // Every weight of the file counts, the 128th too, which the record's list has no room for.
+    std::bitset<128> weights;
+    for (int w = 0; w < 128; ++w)
+        if (read_switch("Weight", numbered("Weight_%d ", w).c_str(), path)) weights.set(static_cast<size_t>(w));
+    propfilter_set_weights(weights);
     return 0;
 }
 
@@ -202,5 +214,9 @@ const notice_fill<> filter_file_named_fill{settings_files_named, [] {
 }, 30};
 }  // namespace
 
-// least form: the property filter keeps no buffers yet.
-void propfilter_free() {}
+void propfilter_free() {
+    g_filter.keys.clear();
+    g_filter.keys.shrink_to_fit();
+    g_filter.made = false;
+    propfilter_set_weights(std::bitset<128>());
+}

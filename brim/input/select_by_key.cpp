@@ -21,7 +21,6 @@
 #include "core/memory.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "core/wait_cursor.h"
 #include "display/drawers.h"
 #include "input/idle_select.h"
@@ -40,15 +39,12 @@ namespace {
 constexpr int kKeyList = 101;
 constexpr int kMaxChosen = 4096;
 constexpr int kLineMax = 80;
-constexpr int kSqlEdit = 401;
 
 // The key text of the last line chosen in the key dialog.
 std::string g_last_key;
 // The folder of the last key file.
 std::string g_key_folder;
 // The statement box's buffer while it runs.
-char* g_sql_buffer = nullptr;
-int16_t g_sql_length = 0;
 
 bool has_keys() {
     return cur_krd != nullptr && cur_settings != nullptr && cur_krd->file_name[0] != '\0' &&
@@ -132,33 +128,6 @@ bool go_on_after(int message, const std::string& text) {
     const std::string shown = std::string(get_string(message)) + text;
     return MessageBox(app->frame_window, shown.c_str(), get_string(1149), MB_OKCANCEL | MB_ICONSTOP | MB_TASKMODAL) !=
            IDCANCEL;
-}
-
-INT_PTR CALLBACK sql_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SendDlgItemMessage(dialog, kSqlEdit, EM_LIMITTEXT, static_cast<WPARAM>(g_sql_length), 0);
-            SetDlgItemText(dialog, kSqlEdit, g_sql_buffer);
-            center_dialog(dialog);
-            return TRUE;
-        case WM_COMMAND:
-            switch (LOWORD(wparam)) {
-                case IDOK:
-                    GetDlgItemText(dialog, kSqlEdit, g_sql_buffer, g_sql_length);
-                    EndDialog(dialog, 1);
-                    return TRUE;
-                case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-                case 402:
-                case 403:
-                    // least form: loading and saving ".sql" files come with the SQL dialog.
-                    not_available_yet(0);
-                    return TRUE;
-                default: break;
-            }
-            break;
-        default: break;
-    }
-    return FALSE;
 }
 
 }  // namespace
@@ -329,15 +298,9 @@ int16_t select_by_key_file() {
     return 0;
 }
 
-// least form: the SQL dialog's default statement and its ".sql" files come with the SQL
-// dialog; this box takes the statement as typed.
-int16_t sql_dialog_run(char* buffer, int16_t length) {
-    g_sql_buffer = buffer;
-    g_sql_length = length;
-    const INT_PTR result = DialogBoxParam(app->host_instance, "SQL", app->frame_window, sql_dlg_proc, 0);
-    g_sql_buffer = nullptr;
-    return result == 1 ? 1 : 0;
-}
+question<int16_t, char*, int16_t> sql_statement_dialog{};
+
+int16_t sql_dialog_run(char* buffer, int16_t length) { return sql_statement_dialog.ask(0, buffer, length); }
 
 int16_t select_by_sql() {
     if (!has_keys()) {
@@ -398,5 +361,4 @@ void seltool_db_run(int16_t id) {
 
 namespace {
 const dialog_number_fill key_list_fill{15, Select2dByKeyDlgProc};
-const dialog_number_fill sql_fill{82, sql_dlg_proc};
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
 #include "store/object_header.h"
 #include "win32.h"
 
@@ -24,5 +25,7 @@ void sel_key_toggle(const object_header* record);
 bool keyfile_line(const char* line, int key_length, char* key, int32_t* object);
 // The statement box of the SQL selection: 1 when a statement was given, 0 on Cancel.
 int16_t sql_dialog_run(char* buffer, int16_t length);
+// The dialog that asks for the statement (filled by the attribute area).
+extern question<int16_t, char*, int16_t> sql_statement_dialog;
 
 extern "C" INT_PTR CALLBACK Select2dByKeyDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

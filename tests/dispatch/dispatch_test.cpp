@@ -141,10 +141,11 @@ TEST_F(Dispatch, Flags) {
     events();
     EXPECT_EQ(run(1208), 0);  // an attribute command
     EXPECT_FALSE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
-    // With a selection it runs.
+    // With a selection it runs: a drawing without name cannot open its database.
     select_something();
+    answer(IDOK);
     EXPECT_EQ(run(1208), 0);
-    EXPECT_TRUE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
+    EXPECT_TRUE(has(events(), "box \"KORVELIN\" \"Must have drawing loaded to use attributes\" -> ok"));
     EXPECT_EQ(cur_krd->selection->count, 1);
 
     // C: the selection is emptied before a drawing command.

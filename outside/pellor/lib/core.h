@@ -128,6 +128,7 @@ struct Handle {
     bool cursor_on = false;
     bool cursor_done = false;
     std::string cursor_key;
+    int64_t walk_changes = -1;  // the connection's change count when the walk last stepped
     bool lookup_on = false;
     std::string selected;      // the attribute database the record browser selected
     std::unordered_map<std::string, sqlite3_stmt*> statements;

@@ -39,6 +39,7 @@ int16_t KroDbGetNextRelation(int32_t id, int16_t step, char* key, char* name, in
     Handle* h = handle_get(id);
     if (h == nullptr) return kError;
     if (step == 3) {
+        statements_reset(*h);
         h->cursor_on = false;
         h->cursor_done = false;
         h->cursor_key.clear();
@@ -52,17 +53,26 @@ int16_t KroDbGetNextRelation(int32_t id, int16_t step, char* key, char* name, in
         return fail(kError, step == 2 ? "no relation walk was begun" : "the step is 1, 2 or 3");
     }
     if (h->cursor_done) return fail(kEndKey, "no relation follows");
-    // Each step looks for the key after the last one given, so relations added or deleted
-    // during a walk neither stop it nor make it give one twice.
+    // The walk steps one statement over the relations in key order while nothing has
+    // changed them; after a change (a relation deleted or added during the walk) it looks
+    // again for the key after the last one given, so that the walk neither stops nor gives
+    // a relation twice.
     const bool all = h->drawing.empty();
-    sqlite3_stmt* s = statement(*h, all ? "SELECT DBKEY, ATTRDB, OBJID FROM main.pellor_relations "
-                                          "WHERE DBKEY > ?2 ORDER BY DBKEY LIMIT 1"
-                                        : "SELECT DBKEY, ATTRDB, OBJID FROM main.pellor_relations "
-                                          "WHERE DWGNAME = ?1 AND DBKEY > ?2 ORDER BY DBKEY LIMIT 1");
+    const std::string sql = all ? "SELECT DBKEY, ATTRDB, OBJID FROM main.pellor_relations "
+                                  "WHERE DBKEY > ?2 ORDER BY DBKEY"
+                                : "SELECT DBKEY, ATTRDB, OBJID FROM main.pellor_relations "
+                                  "WHERE DWGNAME = ?1 AND DBKEY > ?2 ORDER BY DBKEY";
+    const auto kept = h->statements.find(sql);
+    const bool going = step == 2 && kept != h->statements.end() && sqlite3_stmt_busy(kept->second) &&
+                       sqlite3_total_changes64(h->db) == h->walk_changes;
+    sqlite3_stmt* s = going ? kept->second : statement(*h, sql);
     if (s == nullptr) return kBadRecord;
-    sqlite3_bind_text(s, 1, h->drawing.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, h->cursor_key.c_str(), -1, SQLITE_TRANSIENT);
+    if (!going) {
+        sqlite3_bind_text(s, 1, h->drawing.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, h->cursor_key.c_str(), -1, SQLITE_TRANSIENT);
+    }
     const int rc = sqlite3_step(s);
+    h->walk_changes = sqlite3_total_changes64(h->db);
     if (rc == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(s, 0);
         const unsigned char* n = sqlite3_column_text(s, 1);
@@ -70,8 +80,9 @@ int16_t KroDbGetNextRelation(int32_t id, int16_t step, char* key, char* name, in
         copy_out(key, h->cursor_key, kPellorWidthMax);
         copy_out(name, n ? reinterpret_cast<const char*>(n) : "", kPellorNameMax);
         if (object_id) *object_id = sqlite3_column_int(s, 2);
+    } else {
+        sqlite3_reset(s);
     }
-    sqlite3_reset(s);
     if (rc == SQLITE_ROW) return kOk;
     if (rc != SQLITE_DONE) return db_failure(h->db, "cannot read the relations of " + h->relation);
     h->cursor_done = true;

@@ -8,10 +8,15 @@
 //                                                switch on
 //   attributes_scenario_tool keys FILE           one line per live object: its id, its
 //                                                reference point and its database key
+//   attributes_scenario_tool record FOLDER RELATION DB KEY [OBJECT]
+//                                                a record of DB under KEY (its first field),
+//                                                with a relation of the drawing PLAN naming
+//                                                OBJECT when one is given
 //   attributes_scenario_tool unpack FILE FOLDER  reads the drawing with FOLDER as the
 //                                                database folder, so that the database it
 //                                                carries is written there
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "../../objects/tool/scratch_drawing.h"
 #include "core/settings_record.h"
 #include "kro_constants.h"
+#include "pellor/pellor.h"
 #include "store/transform.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
@@ -90,6 +96,20 @@ int unpack(const char* path, const char* folder) {
     return read(path, folder);
 }
 
+int record(const char* folder, const char* relation, const char* db, const char* key, const char* object) {
+    std::string dir = std::string(folder) + "/";
+    int16_t key_length = 0;
+    const int32_t h = KroDbOpen(relation, dir.c_str(), "PLAN", &key_length, nullptr);
+    if (h == 0) return fail("cannot open " + std::string(relation));
+    int16_t count = 0;
+    int16_t rc = KroDbInit(h, db, &count);
+    if (rc == KRO_OK) rc = KroDbPutField(h, 1, key);
+    if (rc == KRO_OK)
+        rc = object != nullptr ? KroDbPut(h, key, db, std::atoi(object), KRO_DB_NEW) : KroDbPutDataRecord(h, KRO_DB_NEW);
+    KroDbClose(h);
+    return rc == KRO_OK ? 0 : fail("the record was refused: " + std::to_string(rc));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,5 +117,7 @@ int main(int argc, char** argv) {
         return make(argv[2], argc == 4 && std::strcmp(argv[3], "single") == 0);
     if (argc == 3 && std::strcmp(argv[1], "keys") == 0) return keys(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
+    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "record") == 0)
+        return record(argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : nullptr);
     return fail("usage: make FILE [single] | keys FILE | unpack FILE FOLDER");
 }
