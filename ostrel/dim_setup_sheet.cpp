@@ -90,8 +90,6 @@ std::string number_text(double v) {
     return text;
 }
 
-bool is_radio(dim_ctl k) { return k == dim_ctl::radio || k == dim_ctl::placement; }
-
 }  // namespace
 
 // ---- Shared by the pages --------------------------------------------------------------

@@ -64,8 +64,6 @@ int16_t edited(int32_t id, int16_t mode) {
     return kOk;
 }
 
-bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
-
 // The absolute points some kinds keep in their data: the arc's start and end, the
 // ellipse's four points. Offsets of the other kinds move with the reference point.
 struct absolute_points {

@@ -6,7 +6,7 @@
 // setup is kept from the opening of a page; Cancel puts it back, so every field, also the
 // ones stored at once, returns to what it was.
 #include "dimension/dim_setup_dialogs.h"
-#include "text/text_style_choice.h"
+#include "text/text_style.h"
 
 #include <cctype>
 #include <cmath>

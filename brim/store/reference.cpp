@@ -59,9 +59,6 @@ void put16(std::vector<uint8_t>& out, int16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
 }
-void put32(std::vector<uint8_t>& out, int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
 
 bool read_exactly(int32_t file, void* buffer, int32_t count) { return file_read(file, buffer, count) == count; }
 

@@ -162,14 +162,16 @@ int32_t choose_dimension_style(HWND parent) {
     text.font = setup->text_font;
     text.slant = setup->text_slant;
     text.line_spacing = 0;
-    const int32_t r = text_setup_dialog(parent, &text, nullptr, 0, 2);
+    bool given[kTextFields] = {};
+    const int32_t r = text_setup_dialog(parent, &text, nullptr, 0, 2, given);
     if (r != 1) return r;
-    setup->text_size = text.height;
-    setup->rotation_angle = text.rotation;
-    setup->spacing_factor = static_cast<uint16_t>(text.char_sp);
-    setup->text_width = text.width_factor;
-    setup->text_font = text.font;
-    setup->text_slant = text.slant;
+    // A field left empty leaves the setup's value as it was.
+    if (given[kFieldHeight]) setup->text_size = text.height;
+    if (given[kFieldRotation]) setup->rotation_angle = text.rotation;
+    if (given[kFieldCharSp]) setup->spacing_factor = static_cast<uint16_t>(text.char_sp);
+    if (given[kFieldWidth]) setup->text_width = text.width_factor;
+    if (given[kFieldFont]) setup->text_font = text.font;
+    if (given[kFieldSlant]) setup->text_slant = text.slant;
     return r;
 }
 

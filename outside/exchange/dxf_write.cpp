@@ -388,6 +388,7 @@ void writer::add(const entity& e) {
             for (int i = 0; i < 4; ++i) xyz(10 + i, e.pts[static_cast<size_t>(i) < e.pts.size() ? i : e.pts.size() - 1]);
             break;
         case kind::ellipse:
+        case kind::hatch:
             return;  // not in these releases
     }
     ++count_;

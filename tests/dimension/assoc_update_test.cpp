@@ -157,8 +157,8 @@ TEST_F(AssocUpdate, MovingAndTurningTheObject) {
     // Everything turned a quarter about the origin: the chain reads the same, upright.
     undo_begin_group();
     const KRO_DD_POINT centre{0, 0};
-    for (object_id line : lines_) ASSERT_NE(KroEditRotate(line, &centre, 90.0, 0), KRO_ERROR);
-    ASSERT_NE(KroEditRotate(id, &centre, 90.0, 0), KRO_ERROR);
+    for (object_id line : lines_) ASSERT_NE(KroEditRotate(line, &centre, 90.0, KRO_OBJECT_COLOR), KRO_ERROR);
+    ASSERT_NE(KroEditRotate(id, &centre, 90.0, KRO_OBJECT_COLOR), KRO_ERROR);
     undo_end_group();
     KroUpdateModifiedAssocObjects();
     EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
@@ -178,7 +178,7 @@ TEST_F(AssocUpdate, MovingAndTurningTheObject) {
 TEST_F(AssocUpdate, SuppressedUpdatesWait) {
     const object_id id = chain();
     KroSuppressAssocUpdates();
-    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, 0), KRO_OK);
+    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
     EXPECT_EQ(KroUpdateAllAssocObjects(), 2);
     EXPECT_EQ(texts(id), (texts_t{"100", "150"}));
     KroEnableAssocUpdates();
@@ -235,9 +235,9 @@ TEST_F(AssocUpdate, AFailedRegenerationChangesNothingAndHoldsUpNoOther) {
     const std::vector<uint8_t> before = record(broken);
 
     KroSuppressAssocUpdates();
-    ASSERT_EQ(KroEditMove(lines_[1], -100 * U, 0, 0), KRO_OK);
-    ASSERT_EQ(KroEditMove(lines_[2], -250 * U, 0, 0), KRO_OK);
-    ASSERT_EQ(KroEditMove(b, 100 * U, 0, 0), KRO_OK);
+    ASSERT_EQ(KroEditMove(lines_[1], -100 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
+    ASSERT_EQ(KroEditMove(lines_[2], -250 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
+    ASSERT_EQ(KroEditMove(b, 100 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
     KroEnableAssocUpdates();
     EXPECT_EQ(KraUpdate(body(broken), 1, static_cast<int16_t>(KRO_NO)), 3);
     EXPECT_EQ(record(broken), before);
@@ -270,7 +270,7 @@ TEST_F(AssocUpdate, FortyNinePointsAndNoMore) {
     ASSERT_NE(id, 0);
     const size_t measures = texts(id).size();
     EXPECT_GE(measures, 23u);
-    ASSERT_EQ(KroEditMove(lines[0], -20 * U, 0, 0), KRO_OK);
+    ASSERT_EQ(KroEditMove(lines[0], -20 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
     EXPECT_EQ(texts(id).size(), measures);
     EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
 
@@ -300,7 +300,7 @@ TEST_F(AssocUpdate, ChainsReferringToEachOtherDoNotLoop) {
     EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
     EXPECT_EQ(field<int32_t>(record(a), 26), 3);
     EXPECT_EQ(field<int32_t>(record(b), 26), 3);
-    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, 0), KRO_OK);
+    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
     EXPECT_EQ(texts(a), (texts_t{"100", "200"}));
     EXPECT_EQ(texts(b), (texts_t{"100", "200"}));
     EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
