@@ -288,20 +288,20 @@ int32_t write_object(int kind, int16_t layer, int page_kind, const void* data, i
     char text[160];
     int32_t t = 0;
     if (obj_begin_checked(kind, layer, page_kind, &t) != 0) {
-        std::snprintf(text, sizeof text, "%s%s\n", get_string(3000), get_string(label));
+        std::snprintf(text, sizeof text, "%s%s\n", std::string(get_string(3000)).c_str(), std::string(get_string(label)).c_str());
         status_msg(text);
         return KRO_ERROR;
     }
     if (bytes > 0 && obj_append_data(t, data, bytes) != 0) {
         // Nothing half-made is kept: the slot goes back empty and the call fails.
-        std::snprintf(text, sizeof text, "%s%s\n", get_string(3001), get_string(label));
+        std::snprintf(text, sizeof text, "%s%s\n", std::string(get_string(3001)).c_str(), std::string(get_string(label)).c_str());
         status_msg(text);
         obj_end(t, 0, 0, 0);
         return KRO_ERROR;
     }
     object_id id = 0;
     if (obj_end_and_draw(t, &id, 1, 0) != 0 || id <= 0) {
-        std::snprintf(text, sizeof text, "%s%s\n", get_string(3002), get_string(label));
+        std::snprintf(text, sizeof text, "%s%s\n", std::string(get_string(3002)).c_str(), std::string(get_string(label)).c_str());
         status_msg(text);
         return KRO_ERROR;
     }
@@ -381,7 +381,7 @@ int32_t create_arc(const KRO_ARC_DEFN& d) {
     object_header* h = nullptr;
     if (obj_get(id, &h) == 0 && (!inside(w, h->x1, h->y1) || !inside(w, h->x2, h->y2))) {
         obj_remove(id);
-        status_msg((std::string(get_string(3002)) + get_string(304) + "\n").c_str());
+        status_msg((std::string(get_string(3002)) + std::string(get_string(304)).c_str() + "\n").c_str());
         return KRO_ERROR;
     }
     return id;

@@ -2,6 +2,7 @@
 // at its first prompt or another command; every object is made through KroObjCreate in
 // its own undo step, so that it is logged, drawn and recorded like a macro's.
 #include "commands/circle_commands.h"
+#include <string>
 
 #include <cstdio>
 
@@ -64,7 +65,7 @@ bool make_circle(int32_t cx, int32_t cy, int32_t r) {
     const KRO_CIRCLE_DEFN d{{cx, cy}, p.layer, p.style, p.weight, p.colour, r};
     if (create(KRO_2D_CIRCLE, &d) != KRO_ERROR) return true;
     char text[160];
-    std::snprintf(text, sizeof text, "%s%s", get_string(3000), get_string(303));
+    std::snprintf(text, sizeof text, "%s%s", std::string(get_string(3000)).c_str(), std::string(get_string(303)).c_str());
     KroPutErrorMsg(text);
     return false;
 }

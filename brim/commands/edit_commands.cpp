@@ -248,13 +248,13 @@ void copy_circular(copy_frame* f) {
 void copy_mirror(const copy_frame& f) {
     int32_t a[2], b[2];
     rband_clear();
-    const std::string first = std::string(get_string(3255)) + get_string(3256);
+    const std::string first = std::string(get_string(3255)) + std::string(get_string(3256)).c_str();
     if (ask(first.c_str(), &a[0], &a[1]) != answer::point) {
         frame_end();
         return;
     }
     rband_add(1, a[0], a[1], 0, 0, 0, 1);
-    const std::string second = std::string(get_string(3255)) + get_string(3257);
+    const std::string second = std::string(get_string(3255)) + std::string(get_string(3257)).c_str();
     const answer got = ask(second.c_str(), &b[0], &b[1]);
     rband_clear();
     if (got != answer::point) {
@@ -443,8 +443,8 @@ extern "C" INT_PTR CALLBACK copy_rotate_proc(HWND dialog, UINT message, WPARAM w
         case IDOK: {
             int16_t count;
             double angle;
-            if (!dlg_get_short(dialog, 302, 2, 1000, &count, get_string(3075)) ||
-                !dlg_get_double(dialog, 303, -359.0, 359.0, 3, &angle, get_string(3084)))
+            if (!dlg_get_short(dialog, 302, 2, 1000, &count, std::string(get_string(3075)).c_str()) ||
+                !dlg_get_double(dialog, 303, -359.0, 359.0, 3, &angle, std::string(get_string(3084)).c_str()))
                 return TRUE;
             p.circular_count = count;
             p.circular_angle = angle;

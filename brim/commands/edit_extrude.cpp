@@ -46,7 +46,7 @@ struct pt {
 };
 
 void cannot_create() {
-    const std::string text = std::string(get_string(3000)) + get_string(6038);
+    const std::string text = std::string(get_string(3000)) + std::string(get_string(6038)).c_str();
     error_box(text.c_str());
 }
 
@@ -350,13 +350,13 @@ extern "C" INT_PTR CALLBACK extrude_2d_Dlg(HWND dialog, UINT message, WPARAM wpa
             }
             if (id == IDOK) {
                 int32_t t = 0, b = 0, chord = 0;
-                if (!dlg_get_length(dialog, 102, cur_krd->min_x, cur_krd->max_x, &t, get_string(6044)) ||
-                    !dlg_get_length(dialog, 103, cur_krd->min_x, cur_krd->max_x, &b, get_string(6043)) ||
-                    !dlg_get_long(dialog, 108, 1, 360, &chord, get_string(6045)))
+                if (!dlg_get_length(dialog, 102, cur_krd->min_x, cur_krd->max_x, &t, std::string(get_string(6044)).c_str()) ||
+                    !dlg_get_length(dialog, 103, cur_krd->min_x, cur_krd->max_x, &b, std::string(get_string(6043)).c_str()) ||
+                    !dlg_get_long(dialog, 108, 1, 360, &chord, std::string(get_string(6045)).c_str()))
                     return TRUE;
                 // A top below the base would turn the faces inside out.
                 if (t < b) {
-                    MessageBox(dialog, get_string(6044), get_string(6044), MB_OK);
+                    MessageBox(dialog, std::string(get_string(6044)).c_str(), std::string(get_string(6044)).c_str(), MB_OK);
                     SetFocus(GetDlgItem(dialog, 102));
                     return TRUE;
                 }

@@ -143,11 +143,11 @@ int16_t file_find_tree(const std::vector<std::string>& starts, const char* patte
     for (const std::string& path : found) {
         const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
         if (at == LB_ERR || at == LB_ERRSPACE) {
-            MessageBox(GetParent(list), get_string(8896), get_string(8897), MB_OK | MB_ICONSTOP);
+            MessageBox(GetParent(list), std::string(get_string(8896)).c_str(), std::string(get_string(8897)).c_str(), MB_OK | MB_ICONSTOP);
             return 0;
         }
     }
-    if (r == SYM_FIND_FULL) MessageBox(GetParent(list), get_string(8896), get_string(8897), MB_OK | MB_ICONSTOP);
+    if (r == SYM_FIND_FULL) MessageBox(GetParent(list), std::string(get_string(8896)).c_str(), std::string(get_string(8897)).c_str(), MB_OK | MB_ICONSTOP);
     return r == SYM_FIND_DONE ? 1 : 0;
 }
 

@@ -999,7 +999,7 @@ int32_t drawing_add_as_reference(const char* file_name) {
         }
     if (slot < 0) {
         if (ref_table_init(s->ref_count + 1) != 0) {
-            MessageBox(app->frame_window, get_string(1232), get_string(1231), MB_OK | MB_ICONEXCLAMATION);
+            MessageBox(app->frame_window, std::string(get_string(1232)).c_str(), std::string(get_string(1231)).c_str(), MB_OK | MB_ICONEXCLAMATION);
             return -99;
         }
         slot = s->ref_count++;

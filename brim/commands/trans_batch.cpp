@@ -4,6 +4,7 @@
 // a file that cannot be read or written is skipped. Only a file that was really written is
 // logged as saved. Names keep their case: the file system here tells cases apart.
 #include "commands/trans_batch.h"
+#include <string>
 
 #include <cstdio>
 #include <cstring>
@@ -56,7 +57,7 @@ bool choose_target_folder(std::string* folder) {
 }
 
 void log_line(bool failed, int message, const std::string& name) {
-    const std::string line = failed ? std::string("** ") + get_string(message) + " " + name + " **\n"
+    const std::string line = failed ? std::string("** ") + std::string(get_string(message)).c_str() + " " + name + " **\n"
                                     : std::string(get_string(message)) + " " + name + "\n";
     trans_log_line(line.c_str());
 }

@@ -295,7 +295,7 @@ void export_references(const std::string& target, bool dwg) {
         kr_tempdelete();
         const bool saved = r == kTransOk || r == kTransWarning;
         log_error_line(saved ? std::string(get_string(8109)) + " " + written + "\n"
-                             : std::string("** ") + get_string(8110) + " " + written + " **\n");
+                             : std::string("** ") + std::string(get_string(8110)).c_str() + " " + written + " **\n");
         if (!saved && r != kTransError) return;
     }
 }
@@ -318,7 +318,7 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
     } else {
         if (trans_answer_yes(has_aux)) {
             char text[3 * 256];
-            std::snprintf(text, sizeof text, "%s %s\n%s", get_string(1002), get_string(1003), get_string(1004));
+            std::snprintf(text, sizeof text, "%s %s\n%s", std::string(get_string(1002)).c_str(), std::string(get_string(1003)).c_str(), std::string(get_string(1004)).c_str());
             if (yes_no_cancel_box(text, IDYES) != IDYES) return -99;
         }
         options_first_use(dwg ? first_dwg_save : first_dxf_save, dwg ? kTrnDwgSave : kTrnDxfSave, o, trn_read_save);
@@ -348,7 +348,7 @@ int32_t export_file(const char* name, bool dwg, const void* developer_options) {
     else error_text(1234, std::to_string(r), ": ");
     // Only a written file is logged as saved.
     log_error_line(ok ? std::string(get_string(8109)) + " " + name + "\n"
-                      : std::string("** ") + get_string(8110) + " " + name + " **\n");
+                      : std::string("** ") + std::string(get_string(8110)).c_str() + " " + name + " **\n");
     // The options file gives its flags as 1; a caller's record may give KRO_TRUE.
     if (ok && (o->references == 1 || o->references == KRO_TRUE)) export_references(name, dwg);
     if (ok && dwg) trans_record_dwg_save(name);

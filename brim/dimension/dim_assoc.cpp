@@ -1,6 +1,7 @@
 // Associative dimensions on the core side: switches, the setup's exchange with the
 // associative library, the kind-14 object of a chain, and KroObjDimension.
 #include "dimension/dim_assoc.h"
+#include <string>
 
 #include <cstdio>
 #include <cstring>
@@ -36,7 +37,7 @@ constexpr int kTemplateObjDimension = 375;
 
 void report(int first, int second) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s%s\n", get_string(first), second ? get_string(second) : "");
+    std::snprintf(text, sizeof text, "%s%s\n", std::string(get_string(first)).c_str(), second ? std::string(get_string(second)).c_str() : "");
     status_msg(text);
 }
 

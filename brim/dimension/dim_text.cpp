@@ -3,6 +3,7 @@
 // objects (or associative primitives) centred on a point; and the clearance functions
 // the dimension types use to keep lines off the text.
 #include <cmath>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -479,14 +480,14 @@ int16_t dim_text_emit(KRO_DIM_LTEXT* block, double angle, KRO_DD_POINT centre, i
         const int32_t id = text_object(main, origin, line->height, tenths);
         if (id == 0) {
             char message[160];
-            std::snprintf(message, sizeof message, "%s%s", get_string(kMsgCannotCreate), get_string(kMsgText));
+            std::snprintf(message, sizeof message, "%s%s", std::string(get_string(kMsgCannotCreate)).c_str(), std::string(get_string(kMsgText)).c_str());
             KroPutErrorMsg(message);
             return -99;
         }
         ids[i] = id;
         if (second[0] && text_object(second, raised, line->height / 2, tenths) == 0) {
             char message[160];
-            std::snprintf(message, sizeof message, "%s%s", get_string(kMsgCannotCreate), get_string(kMsgText));
+            std::snprintf(message, sizeof message, "%s%s", std::string(get_string(kMsgCannotCreate)).c_str(), std::string(get_string(kMsgText)).c_str());
             KroPutErrorMsg(message);
             return -99;
         }

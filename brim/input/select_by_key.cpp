@@ -220,7 +220,7 @@ extern "C" INT_PTR CALLBACK Select2dByKeyDlgProc(HWND dialog, UINT message, WPAR
 
 int16_t keyfile_dialog(char* path, HWND owner) {
     char file[260] = {};
-    std::string filter = std::string(get_string(1737)) + '\0' + get_string(1837) + '\0' + '\0';
+    std::string filter = std::string(get_string(1737)) + '\0' + std::string(get_string(1837)).c_str() + '\0' + '\0';
     const std::string folder = !g_key_folder.empty() ? g_key_folder : std::string(app->database_folder);
     const std::string title = get_string(2123);
     OPENFILENAME ofn{};

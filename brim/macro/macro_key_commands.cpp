@@ -70,7 +70,7 @@ extern "C" UINT_PTR CALLBACK macrokeyhook(HWND dialog, UINT message, WPARAM wpar
             } else if (n->hdr.code == CDN_FILEOK) {
                 GetDlgItemText(dialog, kKeyCombo, g_key_name, sizeof g_key_name);
                 if (!known_key(g_key_name)) {
-                    MessageBox(dialog, get_string(7131), std::string(get_string(8899)).c_str(),
+                    MessageBox(dialog, std::string(get_string(7131)).c_str(), std::string(get_string(8899)).c_str(),
                                MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
                     g_key_name[0] = '\0';
                     SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);

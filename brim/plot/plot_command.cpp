@@ -221,7 +221,7 @@ int plot_margin_validate(HWND dialog, int id) {
     char text[101];
     char msg[256];
     if (plot_parse_length(field, text, &v) != 0) {
-        std::snprintf(msg, sizeof msg, "%s %s .\n%s %g%.3s - %g%.3s", get_string(8960), text, get_string(8918), min,
+        std::snprintf(msg, sizeof msg, "%s %s .\n%s %g%.3s - %g%.3s", std::string(get_string(8960)).c_str(), text, std::string(get_string(8918)).c_str(), min,
                       p.unit_text, max, p.unit_text);
         warn(msg, 1149);
         set_length(dialog, id, "%2.2lf", current);
@@ -230,8 +230,8 @@ int plot_margin_validate(HWND dialog, int id) {
     if (std::fabs(v - current) < 1e-9) return -1;
     if (v == 0) v = min;
     if (v < min - 1e-9 || v > max + 1e-9) {
-        std::snprintf(msg, sizeof msg, "%s %g%.3s %s.\n%s %g%.3s - %g%.3s", get_string(8958), v, p.unit_text,
-                      get_string(3075), get_string(8959), min, p.unit_text, max, p.unit_text);
+        std::snprintf(msg, sizeof msg, "%s %g%.3s %s.\n%s %g%.3s - %g%.3s", std::string(get_string(8958)).c_str(), v, p.unit_text,
+                      std::string(get_string(3075)).c_str(), std::string(get_string(8959)).c_str(), min, p.unit_text, max, p.unit_text);
         warn(msg, 1149);
         set_length(dialog, id, "%2.2lf", current);
         return 0;
@@ -258,8 +258,8 @@ int plot_weight_validate(HWND dialog) {
     }
     if (v == 0) v = min;
     if (v < min) {
-        std::snprintf(msg, sizeof msg, "%s %g%.3s .\n%s %g%.3s .", get_string(8913), v, plot_state.unit_text,
-                      get_string(8920), min, plot_state.unit_text);
+        std::snprintf(msg, sizeof msg, "%s %g%.3s .\n%s %g%.3s .", std::string(get_string(8913)).c_str(), v, plot_state.unit_text,
+                      std::string(get_string(8920)).c_str(), min, plot_state.unit_text);
         warn(msg, 1149);
         set_length(dialog, 119, "%3.4lf", plot_state.pen_width_unit);
         return 0;
@@ -552,7 +552,7 @@ int32_t plot_command(int16_t id) {
     for (;;) {
         const INT_PTR r = DialogBox(app->host_instance, "PLOT", app->frame_window, plotproc);
         if (r <= 0) {
-            MessageBox(HWND(), get_string(8909), get_string(1149), MB_OK | MB_ICONERROR);
+            MessageBox(HWND(), std::string(get_string(8909)).c_str(), std::string(get_string(1149)).c_str(), MB_OK | MB_ICONERROR);
             return -99;
         }
         if (!(plot_state.flags & (kPlotPlacePage | kPlotPickCorners))) break;

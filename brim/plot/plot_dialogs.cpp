@@ -76,7 +76,7 @@ int32_t plot_ini_save_as(HWND owner, char* name) {
         std::strcat(path, extension_text);
     }
     if (strcasecmp(base, "KORVELIN") == 0) {
-        MessageBox(owner, get_string(kMsgRefused), get_string(kMsgTitle), MB_OK | MB_ICONSTOP);
+        MessageBox(owner, std::string(get_string(kMsgRefused)).c_str(), std::string(get_string(kMsgTitle)).c_str(), MB_OK | MB_ICONSTOP);
         return 0;
     }
     str_copy_n(name, path, 260);

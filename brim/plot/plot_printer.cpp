@@ -2,6 +2,7 @@
 // private device mode copy, the capabilities and page geometry read from it, and the
 // printer settings in INI files (system switches, one section per printer).
 #include <algorithm>
+#include <string>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,7 @@ int32_t plot_read_printer_caps() {
     if (plot_printer.driver[0] == '\0' && !plot_printer_default()) return -99;
     HDC dc = plot_create_dc();
     if (!dc) {
-        MessageBox(HWND(), get_string(8867), get_string(1149), MB_OK | MB_ICONERROR);
+        MessageBox(HWND(), std::string(get_string(8867)).c_str(), std::string(get_string(1149)).c_str(), MB_OK | MB_ICONERROR);
         return -99;
     }
     plot_state_rec& p = plot_state;

@@ -1,6 +1,7 @@
 // The print job: page count and mosaic tiles, the temporary print view on the printer's
 // device context, one redraw of the drawing per page, the abort dialog, the plot log.
 #include <algorithm>
+#include <string>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -173,7 +174,7 @@ int32_t plot_run(int16_t show_abort) {
     plot_abort_flag = 0;
     auto* view = static_cast<krv*>(mem_alloc(sizeof(krv)));
     if (view == nullptr) {
-        MessageBox(HWND(), get_string(8914), get_string(1149), MB_OK | MB_ICONERROR);
+        MessageBox(HWND(), std::string(get_string(8914)).c_str(), std::string(get_string(1149)).c_str(), MB_OK | MB_ICONERROR);
         return -99;
     }
     krv* const old_view = cur_krv;
@@ -188,7 +189,7 @@ int32_t plot_run(int16_t show_abort) {
     plot_set_copies(g_copies);
     HDC dc = plot_create_dc();
     if (!dc) {
-        MessageBox(HWND(), get_string(8915), get_string(1149), MB_OK | MB_ICONERROR);
+        MessageBox(HWND(), std::string(get_string(8915)).c_str(), std::string(get_string(1149)).c_str(), MB_OK | MB_ICONERROR);
         restore();
         return -99;
     }
@@ -250,7 +251,7 @@ int32_t plot_run(int16_t show_abort) {
     char doc[80];
     std::snprintf(doc, sizeof doc, "%s #%s", plot_job.name, plot_job.number_text);
     if (show_abort && !abort_dlg_create(doc)) {
-        MessageBox(HWND(), get_string(8866), get_string(1149), MB_OK | MB_ICONERROR);
+        MessageBox(HWND(), std::string(get_string(8866)).c_str(), std::string(get_string(1149)).c_str(), MB_OK | MB_ICONERROR);
         close_dc();
         restore();
         return -99;

@@ -25,13 +25,13 @@ constexpr int kMsgLockFailed = 8834;
 
 void report_error(DWORD code) {
     char text[400];
-    std::snprintf(text, sizeof text, "%s %s %d", get_string(kMsgSetupFailed), get_string(kMsgError),
+    std::snprintf(text, sizeof text, "%s %s %d", std::string(get_string(kMsgSetupFailed)).c_str(), std::string(get_string(kMsgError)).c_str(),
                   static_cast<int>(code));
     error_box(text);
 }
 
 void report_no_default() {
-    const std::string text = std::string(get_string(kMsgSetupFailed)) + get_string(kMsgNoDefaultPrinter);
+    const std::string text = std::string(get_string(kMsgSetupFailed)) + std::string(get_string(kMsgNoDefaultPrinter)).c_str();
     error_box(text.c_str());
 }
 

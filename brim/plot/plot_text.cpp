@@ -99,7 +99,7 @@ void print_text_window(int16_t id) {
         cursor_wait_end();
     };
     if (!abort_dlg_create(doc.c_str())) {
-        MessageBox(HWND(), get_string(kMsgNoAbortBox), get_string(kMsgProduct), MB_OK | MB_ICONERROR);
+        MessageBox(HWND(), std::string(get_string(kMsgNoAbortBox)).c_str(), std::string(get_string(kMsgProduct)).c_str(), MB_OK | MB_ICONERROR);
         DeleteDC(dc);
         plot_printer.dc = HDC();
         cursor_wait_end();

@@ -1,5 +1,6 @@
 // The hidden-line and shaded view commands.
 #include "render/render_commands.h"
+#include <string>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,9 +91,9 @@ display_caps read_caps() {
 
 void palette_warning(int first_text, int count, int shades, int k, int n) {
     char text[600];
-    std::snprintf(text, sizeof text, "%s%hd%s%hd%s%hd%s%hd%s%s", get_string(first_text), int16_t(count),
-                  get_string(kMsgColorsRendering), int16_t(shades), get_string(kMsgShadesOf), int16_t(k),
-                  get_string(kMsgDrawingColours), int16_t(n), get_string(kMsgMapped), get_string(kMsgLower));
+    std::snprintf(text, sizeof text, "%s%hd%s%hd%s%hd%s%hd%s%s", std::string(get_string(first_text)).c_str(), int16_t(count),
+                  std::string(get_string(kMsgColorsRendering)).c_str(), int16_t(shades), std::string(get_string(kMsgShadesOf)).c_str(), int16_t(k),
+                  std::string(get_string(kMsgDrawingColours)).c_str(), int16_t(n), std::string(get_string(kMsgMapped)).c_str(), std::string(get_string(kMsgLower)).c_str());
     msg_box_printf("%s", text);
 }
 

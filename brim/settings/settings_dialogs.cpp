@@ -1,6 +1,7 @@
 // The settings dialogs of the core library: the 2D grid, the selection trap distance and
 // the line-style names.
 #include "settings/settings_dialogs.h"
+#include <string>
 
 #include <cctype>
 #include <cstdlib>
@@ -62,7 +63,7 @@ bool load_style(HWND dialog, int slot) {
     if (KroLoadLinestyle(text, static_cast<int16_t>(slot)) == KRO_OK) return true;
     KroLoadLinestyle(g_style_names[slot], static_cast<int16_t>(slot));
     SetDlgItemText(dialog, 430 + slot, g_style_names[slot]);
-    MessageBox(dialog, get_string(8602), get_string(8603), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    MessageBox(dialog, std::string(get_string(8602)).c_str(), std::string(get_string(8603)).c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
     HWND field = GetDlgItem(dialog, 430 + slot);
     SetFocus(field);
     SendMessage(field, EM_SETSEL, 0, -1);

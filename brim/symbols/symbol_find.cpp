@@ -3,6 +3,7 @@
 // the current folder, enters at most a fixed depth of subfolders, does not follow links
 // to folders (no cycles), and stops when the list is full or the user aborts.
 #include "symbols/symbol_find.h"
+#include <string>
 
 #include <algorithm>
 #include <cctype>
@@ -139,7 +140,7 @@ extern "C" INT_PTR CALLBACK sym_proc(HWND dialog, UINT message, WPARAM wparam, L
             for (const std::string& path : found)
                 SendDlgItemMessage(dialog, kFoundList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(path.c_str()));
             if (!found.empty()) SendDlgItemMessage(dialog, kFoundList, LB_SETCURSEL, 0, 0);
-            if (r == SYM_FIND_FULL) MessageBox(dialog, get_string(8896), get_string(8897), MB_OK | MB_ICONEXCLAMATION);
+            if (r == SYM_FIND_FULL) MessageBox(dialog, std::string(get_string(8896)).c_str(), std::string(get_string(8897)).c_str(), MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
         }
         case WM_COMMAND: {

@@ -74,7 +74,7 @@ int32_t load_texture_master() {
                                           static_cast<int16_t>(KRO_TRUE));
     if (master <= 0) return -1;
     if (sym_master_has_aux(master) &&
-        MessageBox(app->frame_window, get_string(kMsgAuxObjects), get_string(kMsgTexture), MB_OKCANCEL | MB_ICONERROR) != IDOK)
+        MessageBox(app->frame_window, std::string(get_string(kMsgAuxObjects)).c_str(), std::string(get_string(kMsgTexture)).c_str(), MB_OKCANCEL | MB_ICONERROR) != IDOK)
         return -1;
     return master;
 }

@@ -220,7 +220,7 @@ void line_preview(HWND dialog) {
     const texture_current* c = texture_current_get();
     if (c->symbol_file[0] == '\0') return;
     if (texture_preview(dialog, kLinePreview, c->line_name) != 0)
-        MessageBox(dialog, get_string(kMsgSymbolFileNotFound), get_string(kMsgTexture), MB_OK | MB_ICONWARNING);
+        MessageBox(dialog, std::string(get_string(kMsgSymbolFileNotFound)).c_str(), std::string(get_string(kMsgTexture)).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void list_remove_selected(HWND dialog, int* selected) {
@@ -435,7 +435,7 @@ extern "C" INT_PTR CALLBACK add_texture_dlg(HWND dialog, UINT message, WPARAM wp
                 }
                 const std::string name = upper(item_text(dialog, kNewName)).substr(0, 12);
                 if (name.empty() || texture.empty()) {
-                    MessageBox(dialog, get_string(kMsgNoDefinition), get_string(kMsgTexture), MB_OK | MB_ICONERROR);
+                    MessageBox(dialog, std::string(get_string(kMsgNoDefinition)).c_str(), std::string(get_string(kMsgTexture)).c_str(), MB_OK | MB_ICONERROR);
                     return TRUE;
                 }
                 const int16_t exists = atx_find(name.c_str(), nullptr, nullptr, nullptr, nullptr);
@@ -584,7 +584,7 @@ extern "C" UINT_PTR CALLBACK ltxdlg(HWND dialog, UINT message, WPARAM wparam, LP
                 return 1;
             };
             if (path[0] == '\0') {
-                MessageBox(dialog, get_string(kMsgSymbolFileNotFound), get_string(kMsgFileOpen), MB_OK | MB_ICONWARNING);
+                MessageBox(dialog, std::string(get_string(kMsgSymbolFileNotFound)).c_str(), std::string(get_string(kMsgFileOpen)).c_str(), MB_OK | MB_ICONWARNING);
                 return refuse();
             }
             const char* slash = std::strrchr(path, '\\');
@@ -623,7 +623,7 @@ int new_ltx_dialog() {
     const texture_current* c = texture_current_get();
     char path[kPathSize];
     std::snprintf(path, sizeof path, "%s", last_path[0] ? last_path : c->symbol_file);
-    const std::string filter = std::string(get_string(1735)) + '\0' + get_string(1835) + '\0' + '\0';
+    const std::string filter = std::string(get_string(1735)) + '\0' + std::string(get_string(1835)).c_str() + '\0' + '\0';
     const std::string title = get_string(2125);
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;

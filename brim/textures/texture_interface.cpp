@@ -101,7 +101,7 @@ void verbose(std::initializer_list<int32_t> ids) {
 
 void report(int first, int second) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s%s\n", get_string(first), second ? get_string(second) : "");
+    std::snprintf(text, sizeof text, "%s%s\n", std::string(get_string(first)).c_str(), second ? std::string(get_string(second)).c_str() : "");
     KroPutMsg(text);
 }
 

@@ -1,6 +1,7 @@
 // The texture tables: search, append, compaction and the rewrites of the list dialogs.
 // Nothing is cached: every search opens, reads and closes the shared file.
 #include "textures/texture_tables.h"
+#include <string>
 
 #include <cctype>
 #include <cmath>
@@ -402,7 +403,7 @@ int16_t atx_list_write(const std::vector<std::string>& rows) {
         copy_text(r.name, field(f, 0).c_str(), 13);
         copy_text(r.texture, field(f, 1).c_str(), 13);
         const std::string mode = field(f, 2);
-        r.spacing = mode == get_string(3449) ? 1 : mode == get_string(3450) ? 2 : 0;
+        r.spacing = mode == std::string(get_string(3449)).c_str() ? 1 : mode == std::string(get_string(3450)).c_str() ? 2 : 0;
         int32_t spacing = 0;
         if (parse_length(field(f, 3).c_str(), &spacing) != 0) spacing = std::atoi(field(f, 3).c_str());
         r.row_spacing = spacing;
