@@ -363,8 +363,23 @@ int symattr_defs_check(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY&
             }
         }
     }
+    // A length or angle left as shown keeps its stored value: the field shows it only to
+    // the drawing's precision, and looking at a record must not move its text.
+    auto shown_length = [](int32_t v) {
+        char text[64];
+        KroDbutoString(v, text);
+        return std::string(text);
+    };
     int32_t x = 0, y = 0;
-    if (!length_of(f.x, &x) || !length_of(f.y, &y)) {
+    if (f.x == shown_length(shown.wrPosition.x)) {
+        x = shown.wrPosition.x;
+    } else if (!length_of(f.x, &x)) {
+        *focus = kX;
+        return 1008;
+    }
+    if (f.y == shown_length(shown.wrPosition.y)) {
+        y = shown.wrPosition.y;
+    } else if (!length_of(f.y, &y)) {
         *focus = kX;
         return 1008;
     }
@@ -375,9 +390,16 @@ int symattr_defs_check(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY&
         *focus = kRotation;
         return 3084;
     }
+    char shown_rotation[64];
+    std::snprintf(shown_rotation, sizeof shown_rotation, "%6.2lf", static_cast<double>(shown.fRotation));
+    const float angle = f.rotation == shown_rotation ? shown.fRotation : static_cast<float>(rotation);
     int32_t size = 0;
     if (f.font_slot >= 0) {
-        if (!length_of(f.size, &size) || size <= 6) {
+        if (shown.sFont >= 0 && f.size == shown_length(shown.wrSize))
+            size = shown.wrSize;
+        else if (!length_of(f.size, &size))
+            size = 0;
+        if (size <= 6) {
             *focus = kSize;
             return 1009;
         }
@@ -408,7 +430,7 @@ int symattr_defs_check(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY&
     std::memcpy(d.szDefaultValue, value.data(), value.size());
     d.sFieldType = static_cast<int16_t>(std::clamp(f.field_type, 0, 2));
     d.wrPosition = KRO_DD_POINT{x, y};
-    d.fRotation = static_cast<float>(rotation);
+    d.fRotation = angle;
     d.wrSize = size;
     d.sColor = static_cast<int16_t>(colour);
     d.sFont = static_cast<int16_t>(f.font_slot >= 0 ? f.font_slot : -1);
@@ -446,11 +468,10 @@ int symattr_defs_edit(const char* path, object_id master, int) {
     if (symattr_defs_write_file(folder.c_str(), e.name.c_str(), e.records) != 0) return -99;
     if (master != 0) {
         std::vector<KRO_ATTRIBUTE_DISPLAY> had;
-        if (symattr_master_defs(master, nullptr, &had) == 0) {
-            if (symattr_defs_apply(master, e.records) != 0) return -99;
-        } else {
-            // least form: a loaded master without definitions gets them at its next load.
-        }
+        // least form: a loaded master without definitions is not given a record list; its
+        // instances take the definitions when the symbol is loaded again.
+        if (symattr_master_defs(master, nullptr, &had) == 0 && symattr_defs_apply(master, e.records) != 0)
+            return -99;
         if (cur_krd != nullptr) cur_krd->modified = 1;
         redraw_views(1);
     }

@@ -119,6 +119,29 @@ TEST_F(AttrDefsEditor, FieldsBecomeTheRecord) {
     EXPECT_EQ(+out.sFont, 0);
 }
 
+TEST_F(AttrDefsEditor, FieldsLeftAsShownKeepTheStoredValues) {
+    // Lengths show to the drawing's precision (a few units show as 0"): a record stored
+    // again without a change keeps its exact position, height and rotation.
+    KRO_ATTRIBUTE_DISPLAY shown = def("PART", "P-1");
+    shown.wrPosition = KRO_DD_POINT{10, -30};
+    shown.wrSize = 12;
+    shown.fRotation = 12.345f;
+    char x[64], y[64], size[64], rotation[64];
+    KroDbutoString(10, x);
+    KroDbutoString(-30, y);
+    KroDbutoString(12, size);
+    std::snprintf(rotation, sizeof rotation, "%6.2lf", 12.345);
+    symattr_def_fields f = good();
+    f.x = x, f.y = y, f.size = size, f.rotation = rotation;
+    KRO_ATTRIBUTE_DISPLAY out{};
+    int focus = 0;
+    ASSERT_EQ(symattr_defs_check(f, shown, {}, &out, &focus), 0);
+    EXPECT_EQ(+out.wrPosition.x, 10);
+    EXPECT_EQ(+out.wrPosition.y, -30);
+    EXPECT_EQ(+out.wrSize, 12);
+    EXPECT_FLOAT_EQ(+out.fRotation, 12.345f);
+}
+
 TEST_F(AttrDefsEditor, StatusAndDefinitionsReadBackFromTheFile) {
     object_id master = -1;
     EXPECT_EQ(symattr_defs_status((dir_ + "/TAG.SYM").c_str(), 2, &master), 2);
