@@ -226,9 +226,6 @@ void sym_repoint_instances(const char* name, int colour, object_id new_id) {
     for (object_id id : sym_repoint_instance_ids(name, new_id)) draw_obj_2d_by_id(id, colour);
 }
 
-// least form: symbol attribute definitions: not built yet.
-int32_t sym_attributes_cmd(int16_t) { return not_available_yet(-99); }
-
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
     const int16_t command = flag == 1 ? 0 : id;
     if (command == 1017 || command == 1164 || command == 1165) {

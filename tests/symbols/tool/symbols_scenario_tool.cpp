@@ -31,6 +31,7 @@
 #include "symbols/symbol_reload.h"
 #include "symbols/symbol_attributes.h"
 #include "symbols/symbol_attr_commands.h"
+#include "symbols/symbol_attr_defs.h"
 #include "symbols/symbol_files.h"
 #include "zrd/zrd.h"
 
@@ -67,6 +68,21 @@ int titled(const char* folder) {
                                                      definition("OWNER", "nobody", 1 | 2 | 4, 10, 10),
                                                      definition("NOTE", "draft", 4, 10, -10)};
     return symattr_defs_write_file(folder, "TITLE.SYM", defs) == 0 ? 0 : fail("TITLE.SYM was not rewritten");
+}
+
+// The definition records of a library file, one a line.
+int defs(const char* path) {
+    scratch s("krsymtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    std::vector<KRO_ATTRIBUTE_DISPLAY> list;
+    if (symattr_defs_read(path, 0, &list) != 0) return fail("the definitions could not be read");
+    for (const KRO_ATTRIBUTE_DISPLAY& r : list) {
+        const KRO_ATTRIBUTE_DISPLAY d = r;
+        std::printf("\"%.32s\" \"%.32s\" default \"%.32s\" type %d flags %d at %d,%d size %d colour %d font %d\n",
+                    d.szName, d.szDescription, d.szDefaultValue, d.sFieldType, d.sFlags, d.wrPosition.x,
+                    d.wrPosition.y, d.wrSize, d.sColor, d.sFont);
+    }
+    return 0;
 }
 
 int make(const char* path) {
@@ -119,6 +135,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return samples(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "defs") == 0) return defs(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "titled") == 0) return titled(argv[2]);
-    return fail("usage: samples DIR | titled DIR | make FILE | walk FILE");
+    return fail("usage: samples DIR | titled DIR | make FILE | walk FILE | defs FILE");
 }
