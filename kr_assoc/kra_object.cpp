@@ -291,6 +291,8 @@ int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
 int32_t KraRotate(void* body, double angle, const int32_t* centre) {
     if (body == nullptr || centre == nullptr) return kFailed;
     const int16_t type = handle_of(body).type;
+    // A texture turns its rows; its origin stays where it is.
+    if (type == 10) return texture_place(body, 0, 0, angle, nullptr, nullptr);
     if (!chain_type(type) && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraRotate(). Wrong DimType to rotate");
         return kFailed;

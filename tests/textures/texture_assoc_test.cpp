@@ -94,4 +94,32 @@ TEST_F(AssocTexture, TheHatchFollowsItsBoundary) {
     EXPECT_EQ(KraObjectIsDirty(body), 4);
 }
 
+// Turned by 90 degrees, the rows of a hatch of angle 0 stand upright at the next
+// regeneration: they then span the square's full height instead of its rows' range.
+TEST_F(AssocTexture, ARotatedHatchTurnsItsRows) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    mark();
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 0.0, &o, &o), KRO_OK);
+    KroFreeLocalOsl(l);
+    const object_id assoc = assoc_object();
+    ASSERT_NE(assoc, 0);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    int32_t box[4] = {};
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[1], 95);  // top, then bottom
+    EXPECT_EQ(box[3], 5);
+    const int32_t centre[2] = {50, 50};
+    EXPECT_EQ(KraRotate(body, 90.0, centre), 2);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    EXPECT_EQ(KraUpdateTextures(), KRO_OK);
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[1], 100);
+    EXPECT_EQ(box[3], 0);
+    EXPECT_EQ(KraRotate(body, 90.0, nullptr), 3);
+}
+
 }  // namespace
