@@ -300,6 +300,14 @@ int32_t KraRotate(void* body, double angle, const int32_t* centre) {
     return map_object(body, turn_about({centre[0], centre[1]}, angle), mapping::rotate, nullptr, nullptr, angle);
 }
 
+int32_t KraDuplicate(void* body, void* originals, void* copies, int32_t dx, int32_t dy, int16_t colour) {
+    (void)dx, (void)dy;
+    if (body == nullptr) return kFailed;
+    if (handle_of(body).type == 10) return texture_duplicate(body, originals, copies, colour);
+    // least form: dimensions and chains are not made anew over the copies of their objects.
+    return kFailed;
+}
+
 int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
     if (body == nullptr || setup == nullptr) return kFailed;
     handle h = handle_of(body);
