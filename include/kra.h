@@ -78,6 +78,10 @@ int32_t KraMove(void* body, int32_t dx, int32_t dy);
 int32_t KraMirror(void* body, const int32_t first[2], const int32_t second[2]);
 // Turns by an angle in degrees about a centre (x, y): 2 done, 3 failed.
 int32_t KraRotate(void* body, double angle, const int32_t centre[2]);
+// Makes the object anew over the copies of the objects it refers to (`copies` holds the
+// copies of `originals`, in the same order), in the given colour: 2 done (also when none
+// of its objects was copied), 3 failed.
+int32_t KraDuplicate(void* body, void* originals, void* copies, int32_t dx, int32_t dy, int16_t colour);
 // Regenerates the object from the objects it refers to: 2 done (also a clean object with
 // dirty_only), 3 failed with the record unchanged, 6 when too little is left to measure
 // (the caller deletes it). `decision` KRO_YES keeps the user's text edits.

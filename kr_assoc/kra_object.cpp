@@ -291,11 +291,21 @@ int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
 int32_t KraRotate(void* body, double angle, const int32_t* centre) {
     if (body == nullptr || centre == nullptr) return kFailed;
     const int16_t type = handle_of(body).type;
+    // A texture turns its rows; its origin stays where it is.
+    if (type == 10) return texture_place(body, 0, 0, angle, nullptr, nullptr);
     if (!chain_type(type) && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraRotate(). Wrong DimType to rotate");
         return kFailed;
     }
     return map_object(body, turn_about({centre[0], centre[1]}, angle), mapping::rotate, nullptr, nullptr, angle);
+}
+
+int32_t KraDuplicate(void* body, void* originals, void* copies, int32_t dx, int32_t dy, int16_t colour) {
+    (void)dx, (void)dy;
+    if (body == nullptr) return kFailed;
+    if (handle_of(body).type == 10) return texture_duplicate(body, originals, copies, colour);
+    // least form: dimensions and chains are not made anew over the copies of their objects.
+    return kFailed;
 }
 
 int32_t KraEditProperties(void* body, void* setup, int16_t direction) {

@@ -1,6 +1,7 @@
 // Associative area textures (type 10): the record made from the primitives the core
 // library's area texture generator left in the current primitive list, and its
 // regeneration through that generator when the boundary changes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -213,6 +214,52 @@ int32_t texture_place(void* body, int32_t dx, int32_t dy, double turn, const int
     put<double>(r, kTexAngle, angle);
     dirty_mark(h.refs);
     return write(body, &h, &r) ? kDone : kFailed;
+}
+
+int32_t texture_duplicate(void* body, void* originals, void* copies, int16_t colour) {
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (h.type != kTextureType || !read(h, &r) || r.size() < static_cast<size_t>(kTexPrims) || g_generator == nullptr)
+        return kFailed;
+    auto* from = static_cast<osl*>(originals);
+    auto* to = static_cast<osl*>(copies);
+    auto* refs = static_cast<osl*>(refs_list(h.refs));
+    if (from == nullptr || to == nullptr || refs == nullptr) return kFailed;
+    // The copies of the boundary's objects, whole.
+    osl* boundary = KroCreateLocalOsl(0, nullptr, 0);
+    if (boundary == nullptr) return kFailed;
+    const int32_t count = std::min(KroOslCount(from), KroOslCount(to));
+    for (int32_t i = 0; i < count; ++i) {
+        KRO_OSL_OBJECT original{}, copy{};
+        if (KroOslItem(from, i, &original) != KRO_OK || KroOslItem(to, i, &copy) != KRO_OK) continue;
+        if (KroOslExists(refs, original.sid) != KRO_TRUE) continue;
+        KRO_OSL_OBJECT whole{copy.sid, 0, 0};
+        KroOslAdd(boundary, &whole, 0);
+    }
+    if (KroOslCount(boundary) == 0) {
+        KroFreeLocalOsl(boundary);
+        return kDone;
+    }
+    char name[14] = {};
+    std::memcpy(name, r.data() + kTexName, 13);
+    const int32_t master = master_of_name(name, false);
+    if (master == kNoMasterId) {
+        KroFreeLocalOsl(boundary);
+        return kFailed;
+    }
+    const int16_t kept_colour = cur_settings->current_color, mode = cur_settings->assoc_mode;
+    cur_settings->assoc_mode = 1;
+    cur_settings->current_color = colour;
+    // The copy keeps the origin: its rows line up with the original's.
+    const KRO_DD_POINT origin{get<int32_t>(r, kTexOrigin), get<int32_t>(r, kTexOrigin + 4)};
+    const KRO_DD_POINT second{get<int32_t>(r, kTexSecond), get<int32_t>(r, kTexSecond + 4)};
+    const double angle = reduced(get<double>(r, kTexAngle) * 0.01, 0.0);
+    const int16_t made = g_generator(boundary, master, get<int16_t>(r, kTexKind), get<int32_t>(r, kTexValue), angle,
+                                     &origin, &second);
+    cur_settings->assoc_mode = mode;
+    cur_settings->current_color = kept_colour;
+    KroFreeLocalOsl(boundary);
+    return made == KRO_OK ? kDone : kFailed;
 }
 
 // The associative textures whose boundary changed, regenerated.

@@ -10,6 +10,8 @@ int32_t texture_create(void* out, void* references, const void* generation);
 int32_t texture_update(void* body);
 // A move (displacement), a turn (degrees) or a mirror (line p q) of its stored values.
 int32_t texture_place(void* body, int32_t dx, int32_t dy, double turn, const int32_t* p, const int32_t* q);
+// A new associative texture of the same values over the copies of its boundary: 2 or 3.
+int32_t texture_duplicate(void* body, void* originals, void* copies, int16_t colour);
 // Every texture whose boundary changed since, regenerated.
 int16_t texture_update_dirty();
 

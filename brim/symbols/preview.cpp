@@ -151,6 +151,36 @@ int32_t draw_symbol(object_id master, krv* v, krd* d) {
     return 0;
 }
 
+// A row of copies along the middle of the view pointed at the picture: 0 once they are
+// drawn, else -99. Every instance it places is removed again.
+int32_t draw_symbol_row(object_id master, krv* v, krd* d) {
+    int32_t box[4];
+    object_id id;
+    if (!place(master, 0, 0, 1.0, &id, box)) return -99;
+    obj_remove(id);
+    const int64_t w = int64_t{std::max(box[2], 0)} - std::min(box[0], 0),
+                  h = int64_t{std::max(box[3], 0)} - std::min(box[1], 0);
+    // The window the view fitted around the picture, which may be wider than asked.
+    const int64_t left = v->world[0], bottom = v->world[1], right = v->world[2], top = v->world[3];
+    const symbol_row row =
+        symbol_row_layout(static_cast<int32_t>(right - left), static_cast<int32_t>(top - bottom),
+                          static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)), static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)));
+    if (!place(master, 0, 0, row.scale, &id, box)) return -99;
+    obj_remove(id);
+    const int32_t y = static_cast<int32_t>((bottom + top) / 2 - (int64_t{box[1]} + box[3]) / 2);
+    SelectObject(v->dc, GetStockObject(NULL_BRUSH));
+    forget_pen(d);
+    const int32_t at_origin_left = box[0];
+    for (int32_t i = 0; i < row.count; ++i) {
+        const int32_t x = static_cast<int32_t>(left + row.first_left + int64_t{i} * row.step - at_origin_left);
+        if (!place(master, x, y, row.scale, &id, box)) return -99;
+        const int drawn = draw_obj_2d_by_id(id, -1);
+        obj_remove(id);
+        if (drawn == -99) return -99;
+    }
+    return 0;
+}
+
 // The same for a 3D symbol, seen as the view looks at the drawing: the insertion point is
 // the point of the view's plane under the picture's middle, and the picture is centred
 // by the projection of the placed symbol's box.
@@ -185,7 +215,7 @@ int32_t draw_symbol_3d(object_id master, krv* v, krd* d) {
 // A symbol drawn into a dialog's control (2D or 3D by `dims`), leaving the drawing as it
 // found it: what the load and the placements made is removed, the pages they took given
 // back, and the id counter, the modified flag, the extents and the logs kept.
-int32_t preview_symbol(HWND dialog, int control, const char* symbol, int dims) {
+int32_t preview_symbol(HWND dialog, int control, const char* symbol, int dims, bool row = false) {
     HWND target = GetDlgItem(dialog, control);
     if (!target) return -99;
     RECT r{};
@@ -238,7 +268,9 @@ int32_t preview_symbol(HWND dialog, int control, const char* symbol, int dims) {
             app->mode_3d = static_cast<int16_t>(dims == 3);
             cur_settings->grid3d_filter = 0;
             view_set_window(0, 0, w * 512, h * 512);
-            result = dims == 3 ? draw_symbol_3d(master, v, d) : draw_symbol(master, v, d);
+            result = dims == 3 ? draw_symbol_3d(master, v, d)
+                     : row     ? draw_symbol_row(master, v, d)
+                               : draw_symbol(master, v, d);
             *v = kept.view;
             d->draw_all_views = kept.draw_all_views;
             app->redraw_to_copy = kept.redraw_to_copy;
@@ -423,6 +455,26 @@ double preview_symbol_3d_scale(int32_t width, int32_t height, const double size[
 
 int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol) {
     return preview_symbol(dialog, control, symbol, 2);
+}
+
+int32_t preview_symbol_2d_row(HWND dialog, int control, const char* symbol) {
+    return preview_symbol(dialog, control, symbol, 2, true);
+}
+
+symbol_row symbol_row_layout(int32_t width, int32_t height, int32_t w, int32_t h) {
+    const double sw = std::max(w, 1), sh = std::max(h, 1);
+    double s = 1.0;
+    if (height < sh) s = height / sh;
+    if (width < s * sw) s = width / sw;
+    if (width < 2 * s * sw || height < 2 * s * sh) s /= 2;
+    symbol_row row{s, std::max(static_cast<int32_t>(s * sw), 1), 0, 0};
+    // What the whole steps leave of the width is shared by the two ends.
+    const int32_t margin = std::max(width, 0) % row.step / 2;
+    row.first_left = margin;
+    while (row.count < 100 &&
+           margin + static_cast<double>(row.count) * row.step + s * sw <= static_cast<double>(width) - margin)
+        ++row.count;
+    return row;
 }
 
 int32_t preview_symbol_3d(HWND dialog, int control, const char* symbol) {

@@ -49,6 +49,21 @@ int32_t preview_file_in_dialog(HWND dialog, int control, const char* file);
 // control is then painted empty).
 int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol);
 
+// A line texture's symbol previewed as a row of copies along the control's middle line,
+// at its own size where they fit (the drawing is left as preview_symbol_2d leaves it).
+// 0; -99 as for preview_symbol_2d.
+int32_t preview_symbol_2d_row(HWND dialog, int control, const char* symbol);
+
+// How that row is laid out in a control of width x height world units for a symbol of
+// w x h (its extents joined with its insertion point, at scale 1): the scale of the
+// copies, the step from one copy to the next, the left extent of the first and how many
+// there are (at most 100), the row being centred across the control.
+struct symbol_row {
+    double scale;
+    int32_t step, first_left, count;
+};
+symbol_row symbol_row_layout(int32_t width, int32_t height, int32_t w, int32_t h);
+
 // The same for a 3D symbol file, drawn as the current view looks at the drawing (its
 // edges, as the view draws them), scaled by preview_symbol_3d_scale and centred, with its
 // insertion point marked. 0; -99 as for 2D, and when nothing of it lies in front of the

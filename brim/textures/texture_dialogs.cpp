@@ -254,9 +254,8 @@ int texture_preview(HWND dialog, int control, const char* name) {
         ReleaseDC(item, dc);
         return 0;
     }
-    // least form: a symbol texture previews as one copy of its symbol, not a row of copies.
     const std::string path = std::string(c->symbol_folder) + "\\" + c->symbol_file;
-    return preview_symbol_2d(dialog, control, path.c_str()) == 0 ? 0 : -99;
+    return preview_symbol_2d_row(dialog, control, path.c_str()) == 0 ? 0 : -99;
 }
 
 void texture_preview_drop() {}

@@ -94,4 +94,73 @@ TEST_F(AssocTexture, TheHatchFollowsItsBoundary) {
     EXPECT_EQ(KraObjectIsDirty(body), 4);
 }
 
+// Turned by 90 degrees, the rows of a hatch of angle 0 stand upright at the next
+// regeneration: they then span the square's full height instead of its rows' range.
+TEST_F(AssocTexture, ARotatedHatchTurnsItsRows) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    mark();
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 0.0, &o, &o), KRO_OK);
+    KroFreeLocalOsl(l);
+    const object_id assoc = assoc_object();
+    ASSERT_NE(assoc, 0);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    int32_t box[4] = {};
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[1], 95);  // top, then bottom
+    EXPECT_EQ(box[3], 5);
+    const int32_t centre[2] = {50, 50};
+    EXPECT_EQ(KraRotate(body, 90.0, centre), 2);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    EXPECT_EQ(KraUpdateTextures(), KRO_OK);
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[1], 100);
+    EXPECT_EQ(box[3], 0);
+    EXPECT_EQ(KraRotate(body, 90.0, nullptr), 3);
+}
+
+// Duplicated with its boundary, a texture is made anew over the copy, with the same
+// rows (the origin is not moved) and the copies' colour; a duplicate that copied none of
+// its boundary makes nothing.
+TEST_F(AssocTexture, ADuplicateHatchesTheCopyOfItsBoundary) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 0.0, &o, &o), KRO_OK);
+    KroFreeLocalOsl(l);
+    const object_id assoc = assoc_object();
+    ASSERT_NE(assoc, 0);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    const object_id other = add_lineset(1, {{500, 500}, {600, 500}, {600, 600}, {500, 600}, {500, 500}});
+    const object_id copy = add_lineset(1, {{200, 0}, {300, 0}, {300, 100}, {200, 100}, {200, 0}});
+    mark();
+    osl* originals = list_of({other, square});
+    osl* copies = list_of({other, copy});
+    EXPECT_EQ(KraDuplicate(body, originals, copies, 200, 0, 3), 2);
+    const auto ids = made();
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_EQ(record_of(ids[0])->type, KIND_ASSOC);
+    EXPECT_EQ(record_of(ids[0])->color, 3);
+    uint8_t made_body[14];
+    std::memcpy(made_body, obj_data(record_of(ids[0])), 14);
+    int32_t box[4] = {};
+    ASSERT_EQ(KraExtents(made_body, box), 2);
+    EXPECT_EQ(box[0], 200);
+    EXPECT_EQ(box[2], 300);
+    EXPECT_EQ(box[1], 95);  // the rows at y 5 to 95, as the original's
+    EXPECT_EQ(box[3], 5);
+    KroFreeLocalOsl(originals);
+    KroFreeLocalOsl(copies);
+
+    mark();
+    osl* none = list_of({other});
+    EXPECT_EQ(KraDuplicate(body, none, none, 0, 0, 3), 2);
+    EXPECT_TRUE(made().empty());
+    KroFreeLocalOsl(none);
+}
+
 }  // namespace

@@ -372,4 +372,61 @@ TEST(SymbolPreview3dScale, OneScaleFitsTheSymbolIntoHalfThePicture) {
     }
 }
 
+// A line texture's preview: a post 2000 units right of its insertion point and 5000 high
+// repeats every 2000 units (about four pixels) across the control, each copy a column of
+// its own, and the drawing is left as it was.
+TEST_F(SymbolPreview, ALineTextureSymbolShowsAsARowOfCopies) {
+    const object_id post = add_line(2, 2000, 1000, 2000, 6000);
+    ASSERT_EQ(sym_make_file({post}, 0, 1000, folder_.c_str(), "POST.SYM"), 0);
+    obj_remove(post);
+    const drawing_state before = state_now();
+    ASSERT_EQ(preview_symbol_2d_row(host_, kControl, (folder_ + "/POST.SYM").c_str()), 0);
+    EXPECT_EQ(state_now(), before);
+    const symbol_row row = symbol_row_layout(kWidth * 512, kHeight * 512, 2000, 5000);
+    ASSERT_EQ(row.count, 30);
+    // The runs of drawn pixels along the middle row, one a copy.
+    int runs = 0;
+    bool in_run = false;
+    each_pixel([&](int, int y, bool drawn) {
+        if (y != kHeight / 2) return;
+        if (drawn && !in_run) ++runs;
+        in_run = drawn;
+    });
+    EXPECT_EQ(runs, row.count);
+    // The row is centred on the middle line, the posts at their own size (about ten
+    // pixels high).
+    const auto box = drawn_box();
+    EXPECT_NEAR((box[1] + box[3]) / 2.0, kHeight / 2.0, 2.0) << box[1] << ".." << box[3];
+    EXPECT_NEAR(box[3] - box[1], 9, 2) << box[1] << ".." << box[3];
+    EXPECT_EQ(preview_symbol_2d_row(host_, kControl, (folder_ + "/NONE.SYM").c_str()), -99);
+}
+
+TEST(SymbolRowLayout, CopiesAtTheirSizeWhereTheyFitAndAtMostAHundred) {
+    const struct {
+        int32_t width, height, w, h;
+        double scale;
+        int32_t step, first_left, count;
+    } cases[] = {
+        // At its own size, the 1440 the whole steps leave shared by the two ends.
+        {61440, 46080, 2000, 5000, 1.0, 2000, 720, 30},
+        // Taller than the control: shrunk to its height, then halved to leave room.
+        {46080, 46080, 1000, 92160, 0.25, 250, 40, 100},
+        // Wider than the control: shrunk to its width and halved; two copies fill it.
+        {61440, 46080, 122880, 1000, 0.25, 30720, 0, 2},
+        // A symbol more than half the control's width: halved, three copies.
+        {61440, 46080, 40000, 1000, 0.5, 20000, 720, 3},
+        // A tiny symbol: the row ends at the hundredth copy.
+        {61440, 46080, 10, 10, 1.0, 10, 0, 100},
+        // A symbol without extent is taken as one unit.
+        {61440, 46080, 0, 0, 1.0, 1, 0, 100},
+    };
+    for (const auto& c : cases) {
+        const symbol_row row = symbol_row_layout(c.width, c.height, c.w, c.h);
+        EXPECT_DOUBLE_EQ(row.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(row.step, c.step) << c.w << "x" << c.h;
+        EXPECT_EQ(row.first_left, c.first_left) << c.w << "x" << c.h;
+        EXPECT_EQ(row.count, c.count) << c.w << "x" << c.h;
+    }
+}
+
 }  // namespace
