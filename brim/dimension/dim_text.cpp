@@ -372,7 +372,11 @@ int16_t dim_text_layout(KRO_DIM_LTEXT* block, double angle) {
             KRO_DIM_LIN_TEXT* line = dim_text_line(block, i);
             line->position.x -= box[0];
             line->position.y -= box[1];
-            if (geo_rotate_point(&line->position.x, &line->position.y, 0, 0, angle - old) != 0) return -99;
+            // The record is packed: its fields are turned through aligned copies.
+            int32_t x = line->position.x, y = line->position.y;
+            if (geo_rotate_point(&x, &y, 0, 0, angle - old) != 0) return -99;
+            line->position.x = x;
+            line->position.y = y;
         }
     }
     any = false;
@@ -382,7 +386,7 @@ int16_t dim_text_layout(KRO_DIM_LTEXT* block, double angle) {
         int32_t b[4];
         line_box(line, angle, old, b);
         box_union(box, b, &any);
-        tallest = std::max(tallest, line->height);
+        tallest = std::max(tallest, +line->height);
     }
     if (!any) {
         block->ext1 = block->ext2 = {0, 0};

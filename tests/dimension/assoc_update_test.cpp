@@ -418,8 +418,8 @@ TEST_F(AssocUpdate, TextEditsAndRegeneration) {
     ASSERT_EQ(KraModifyTextPos(body(id), first, 0, 7 * U), 2);
     list = prims_of(record(id));
     const kra::prim& moved = list[static_cast<size_t>(first)];
-    EXPECT_EQ(moved.a.x, at.x + 5 * U);
-    EXPECT_EQ(moved.a.y, at.y + 7 * U);
+    EXPECT_EQ(+moved.a.x, at.x + 5 * U);
+    EXPECT_EQ(+moved.a.y, at.y + 7 * U);
     EXPECT_EQ(moved.flags & 3, 3);
     EXPECT_NEAR(moved.dx, 0.0, 1e-9);
     EXPECT_GT(moved.dy, 0.0);

@@ -43,7 +43,7 @@ TEST_F(AreaTexture, HoleAndAngle) {
     ASSERT_EQ(ids.size(), 1u);
     // The boundary objects are as they were, and no hatch line enters the hole.
     EXPECT_EQ(vertices(square).size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(vertices(square)[i].first.x, before[i].first.x);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(+vertices(square)[i].first.x, +before[i].first.x);
     const auto segs = segments(ids[0]);
     EXPECT_GT(segs.size(), 20u);
     for (const auto& s : segs) {
