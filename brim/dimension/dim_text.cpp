@@ -445,6 +445,9 @@ int32_t text_object(const char* text, KRO_DD_POINT at, int32_t height, int16_t a
 
 }  // namespace
 
+// The ids may lie in a packed output record: each is stored byte by byte.
+static void put_id(int32_t* ids, int i, int32_t id) { std::memcpy(reinterpret_cast<char*>(ids) + 4 * i, &id, 4); }
+
 int16_t dim_text_emit(KRO_DIM_LTEXT* block, double angle, KRO_DD_POINT centre, int32_t ids[4]) {
     if (dim_text_layout(block, angle) != 0) return -99;
     const dim_setup_record* s = dim_setup_current();
@@ -465,10 +468,12 @@ int16_t dim_text_emit(KRO_DIM_LTEXT* block, double angle, KRO_DD_POINT centre, i
             raised = point_at_angle(point_at_angle(origin, angle, b[2] - b[0]), angle + 90, 0.75 * line->height);
         }
         if (s->text_type != 0) {
-            if (dim_truetype_text(main, second, origin, raised, line->height, angle, &ids[i]) != 0) {
+            int32_t made = 0;
+            if (dim_truetype_text(main, second, origin, raised, line->height, angle, &made) != 0) {
                 KroPutErrorMsg(get_string(kMsgCannotCreate));
                 return -99;
             }
+            put_id(ids, i, made);
             continue;
         }
         if (dim_assoc_mode()) {
@@ -478,7 +483,7 @@ int16_t dim_text_emit(KRO_DIM_LTEXT* block, double angle, KRO_DD_POINT centre, i
             if (second[0])
                 KraAddTextPrimitive(&raised, second, line->height / 2, p.width, p.slant, p.font, 0, 0, tenths,
                                     p.spacing, 0, 0, 0, 8);
-            ids[i] = 0;
+            put_id(ids, i, 0);
             continue;
         }
         const int32_t id = text_object(main, origin, line->height, tenths);
@@ -488,7 +493,7 @@ int16_t dim_text_emit(KRO_DIM_LTEXT* block, double angle, KRO_DD_POINT centre, i
             KroPutErrorMsg(message);
             return -99;
         }
-        ids[i] = id;
+        put_id(ids, i, id);
         if (second[0] && text_object(second, raised, line->height / 2, tenths) == 0) {
             char message[160];
             std::snprintf(message, sizeof message, "%s%s", std::string(get_string(kMsgCannotCreate)).c_str(), std::string(get_string(kMsgText)).c_str());

@@ -429,7 +429,7 @@ TEST_F(AssocUpdate, TextEditsAndRegeneration) {
     ASSERT_EQ(KraUpdate(body(id), 1, static_cast<int16_t>(KRO_YES)), 2);
     list = prims_of(record(id));
     EXPECT_EQ(list[static_cast<size_t>(first)].text, "about 100");
-    EXPECT_EQ(list[static_cast<size_t>(first)].a.y, at.y + 7 * U);
+    EXPECT_EQ(+list[static_cast<size_t>(first)].a.y, at.y + 7 * U);
 
     // The move taken back: the text stays, the next regeneration puts it at its place.
     ASSERT_EQ(KraRemoveTextModifications(body(id), first), 2);
@@ -438,7 +438,7 @@ TEST_F(AssocUpdate, TextEditsAndRegeneration) {
     ASSERT_EQ(KraUpdate(body(id), 1, static_cast<int16_t>(KRO_YES)), 2);
     list = prims_of(record(id));
     EXPECT_EQ(list[static_cast<size_t>(first)].text, "about 100");
-    EXPECT_EQ(list[static_cast<size_t>(first)].a.y, at.y);
+    EXPECT_EQ(+list[static_cast<size_t>(first)].a.y, at.y);
 
     // Dropped: the measure's own text again.
     ASSERT_EQ(KraMove(body(id), 0, 0), 2);
