@@ -92,7 +92,9 @@ int16_t dim_marker_load() {
 
 int16_t dim_marker_place(KRO_DD_POINT p, double a, int16_t end, int32_t* id) {
     const dim_setup_record* s = dim_setup_current();
-    *id = 0;
+    // The id may lie in a packed output record: stored byte by byte.
+    const int32_t none = 0;
+    std::memcpy(id, &none, 4);
     if (no_marker(s)) return 0;
     if (cur_krd->dim_marker_master == kNotFound) return -99;
     if (cur_krd->dim_marker_master == 0 && dim_marker_load() != 0) return -99;
@@ -115,7 +117,8 @@ int16_t dim_marker_place(KRO_DD_POINT p, double a, int16_t end, int32_t* id) {
     st->current_color = kept_colour;
     if (cur_krd->dim_chain.mode != 0) last = {p.x, p.y, a, s->marker_scale};
     if (made == kNotFound) return -99;
-    *id = made > 0 ? made : 0;
+    const int32_t placed = made > 0 ? made : 0;
+    std::memcpy(id, &placed, 4);
     return 0;
 }
 
