@@ -48,13 +48,13 @@ void line_extensions(KRO_DD_POINT a, KRO_DD_POINT a2, KRO_DD_POINT c, KRO_DD_POI
     const KRO_DD_POINT n1 = segment_end_toward(a, a2, c), n2 = segment_end_toward(a, a2, d);
     if (vertex && arc && n1.x == n2.x && n1.y == n2.y) {
         if (dim_dist(n1, c) > dim_dist(n2, d))
-            *to_vertex = dim_extension_line(2, n1, c);
+            dim_store_id(to_vertex, dim_extension_line(2, n1, c));
         else
-            *to_arc = dim_extension_line(0, n2, d);
+            dim_store_id(to_arc, dim_extension_line(0, n2, d));
         return;
     }
-    if (vertex) *to_vertex = dim_extension_line(2, n1, c);
-    if (arc) *to_arc = dim_extension_line(0, n2, d);
+    if (vertex) dim_store_id(to_vertex, dim_extension_line(2, n1, c));
+    if (arc) dim_store_id(to_arc, dim_extension_line(0, n2, d));
 }
 
 // The two points where the arc crosses the edges of the text's box, ordered along the

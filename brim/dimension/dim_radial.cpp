@@ -77,10 +77,10 @@ void emit_lead(const round_parts& p, KRO_DD_POINT lead, int32_t* to_text, int32_
     KRO_DD_POINT e = point_at_angle(lead, q + 180, block_width(p.block) / 2);
     if (shoulder) {
         const KRO_DD_POINT f = point_at_angle(e, q + 180, s->leader_length);
-        *shoulder_id = dim_line_emit(e, f);
+        dim_store_id(shoulder_id, dim_line_emit(e, f));
         e = f;
     }
-    *to_text = dim_line_emit(p.d1, e);
+    dim_store_id(to_text, dim_line_emit(p.d1, e));
 }
 
 // The line between two ends cut around the text's box: the near piece and the far one,
@@ -90,11 +90,11 @@ void cut_around_text(KRO_DD_POINT from, KRO_DD_POINT to, const KRO_DIM_LTEXT* bl
     KRO_DD_POINT g1 = from, g2 = to;
     if (clip_segment_box(&g1.x, &g1.y, &g2.x, &g2.y, block->ext1.x, block->ext1.y, block->ext2.x, block->ext2.y) ==
         0) {
-        *first = dim_line_emit(from, to);
+        dim_store_id(first, dim_line_emit(from, to));
         return;
     }
-    if (g1.x != from.x || g1.y != from.y) *first = dim_line_emit(from, g1);
-    if (g2.x != to.x || g2.y != to.y) *second = dim_line_emit(to, g2);
+    if (g1.x != from.x || g1.y != from.y) dim_store_id(first, dim_line_emit(from, g1));
+    if (g2.x != to.x || g2.y != to.y) dim_store_id(second, dim_line_emit(to, g2));
 }
 
 }  // namespace
@@ -110,12 +110,12 @@ void dim_center_mark(KRO_DD_POINT c, int32_t r, int32_t ids[6]) {
     const dim_setup_record* s = dim_setup_current();
     if (s->center_mark == 0) return;
     const int32_t m = s->mark_size;
-    ids[0] = dim_line_emit({c.x - m, c.y}, {c.x + m, c.y});
-    ids[1] = dim_line_emit({c.x, c.y - m}, {c.x, c.y + m});
+    dim_store_id(&ids[0], dim_line_emit({c.x - m, c.y}, {c.x + m, c.y}));
+    dim_store_id(&ids[1], dim_line_emit({c.x, c.y - m}, {c.x, c.y + m}));
     if (s->center_mark != 15 || 2.0 * m >= r) return;
     for (int i = 0; i < 4; ++i) {
         const double a = 90.0 * i;
-        ids[2 + i] = dim_line_emit(point_at_angle(c, a, 2.0 * m), point_at_angle(c, a, static_cast<double>(r) + m));
+        dim_store_id(&ids[2 + i], dim_line_emit(point_at_angle(c, a, 2.0 * m), point_at_angle(c, a, static_cast<double>(r) + m)));
     }
 }
 

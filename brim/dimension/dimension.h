@@ -1,6 +1,7 @@
 // Dimensions: text, parts and generation. Every function works on the current drawing's
 // dimension setup (dim_setup_current) and its chain and marker state (cur_krd).
 #pragma once
+#include <cstring>
 #include <cstdint>
 
 #include "dimension/dim_setup.h"
@@ -58,6 +59,8 @@ int16_t dim_marker_load();
 int16_t dim_marker_place(KRO_DD_POINT p, double a, int16_t end, int32_t* id);
 int32_t dim_extension_line(int16_t mode, KRO_DD_POINT m, KRO_DD_POINT d);
 int32_t dim_line_emit(KRO_DD_POINT p, KRO_DD_POINT q);
+// An id stored into a part of a packed output record, byte by byte.
+inline void dim_store_id(int32_t* at, int32_t id) { std::memcpy(at, &id, sizeof id); }
 int32_t dim_lead_line_emit(KRO_DD_POINT t, KRO_DD_POINT e, int16_t end, const KRO_DIM_LTEXT* block, double lead,
                            double text_angle);
 int32_t dim_arc_emit(KRO_DD_POINT c, KRO_DD_POINT a, KRO_DD_POINT b, int32_t radius);
