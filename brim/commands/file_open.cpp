@@ -180,6 +180,9 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     char name[kPathSize];
     if (std::strlen(file_name) + 4 >= sizeof name) return -99;
     std::strcpy(name, file_name);  // as given: the file layer finds it in any case
+    // Kept relative, the name would follow the current folder (which the file dialogs
+    // change) at the next save, and the drawing would not be found open by its full name.
+    path_make_full(name, sizeof name - 4);
     char own_extension[8];
     std::snprintf(own_extension, sizeof own_extension, ".%s", app->user_id);
     if (!ends_with(name, ".ZRD") && !(app->user_id[0] != '\0' && ends_with(name, own_extension)))

@@ -139,6 +139,9 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
     char target[kPathSize];
     if (std::strlen(file_name) + 5 >= sizeof target) return -99;
     std::strcpy(target, file_name);
+    // A relative name means the current folder now; the drawing keeps it absolute (as it
+    // keeps the name it was opened by), so that a save under its own name is known as one.
+    path_make_full(target, sizeof target - 5);
 
     const bool autosave = app->autosave_state == 1;
     if (autosave) {

@@ -433,6 +433,14 @@ int16_t dir_normalize(char* path, int16_t mode) {
     return 0;
 }
 
+int16_t path_make_full(char* path, size_t size) {
+    char full[kPathSize];
+    const DWORD length = GetFullPathName(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full || std::strlen(full) >= size) return -99;
+    std::strcpy(path, full);
+    return 0;
+}
+
 int16_t dir_set_current(const char* path) { return SetCurrentDirectory(path) ? 0 : -99; }
 
 int16_t dir_get_current(char* buffer, int16_t size) {

@@ -79,6 +79,10 @@ int16_t is_directory(const char* path);
 // Checks that `path` names a folder and normalises its trailing separator (mode 1 with
 // one, mode 0 without, any other mode only checks): 0, or -99 with `path` unchanged.
 int16_t dir_normalize(char* path, int16_t mode);
+// Makes a drawing's name absolute in place (a relative name joins the current folder),
+// so that one file has one name however it was reached; a name whose full form does
+// not fit `size` is left as it is. Answers 0 when the name was made absolute.
+int16_t path_make_full(char* path, size_t size);
 int16_t dir_set_current(const char* path);
 int16_t dir_get_current(char* buffer, int16_t size);
 // The drive part ("C:") of the current folder.
