@@ -284,9 +284,11 @@ int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int1
         obj_mark_modified(nullptr);
         return id;
     }
-    // Texts and instances turn as the Rotate command turns them (an aux instance showing
-    // a raster image turns its picture); the engine logs what undo and redo need.
-    if (k == KIND_TEXT || k == KIND_SYMBOL || k == KIND_GROUP || k == KIND_AUX) {
+    const bool plain_points =
+        k == KIND_NODE || k == KIND_CIRCLE || k == KIND_LINESET || k == KIND_ARC || k == KIND_ELLIPSE;
+    // Texts, instances and every other kind turn through the rotate engine (an aux
+    // instance showing a raster image turns its picture); it logs what undo and redo need.
+    if (!plain_points && k != KIND_ASSOC) {
         KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
         undo_begin_group();
         const object_id turned = obj_rotate_2d(id, centre->x, centre->y, angle);
@@ -305,10 +307,6 @@ int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int1
             return KRO_ERROR;
         }
         return edited(turned, mode) == kOk ? turned : KRO_ERROR;
-    }
-    if (k != KIND_NODE && k != KIND_CIRCLE && k != KIND_LINESET && k != KIND_ARC && k != KIND_ELLIPSE) {
-        not_available();
-        return KRO_ERROR;
     }
     std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
     if (!rotate_record(reinterpret_cast<object_header*>(copy.data()), centre->x, centre->y, angle)) return KRO_ERROR;
