@@ -369,6 +369,12 @@ int32_t cmd_scale(int16_t) {
         if (!run_dialog("SCALE", scale_dlg_proc)) return 0;
         sel_drop_locked();
         const edit_params& p = edit_params_of_drawing();
+        // The dialog takes 0, which would flatten the objects to a line or a point: the
+        // interface refuses it, and the user is told so here.
+        if (p.scale_x == 0.0 || p.scale_y == 0.0) {
+            KroPutErrorMsg(get_string(1233));
+            return 0;
+        }
         if (g_scale_about == kAboutEach) {
             undo_begin_group();
             for (object_id id : sel_whole_objects())
