@@ -32,6 +32,7 @@
 #include "core/drawing_records.h"
 #include "core/status.h"
 #include "geometry/geo2d.h"
+#include "geometry/geo3d.h"
 #include "kro_constants.h"
 #include "store/record_read.h"
 #include "store/store.h"
@@ -192,14 +193,6 @@ int32_t duplicate(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer,
     return made;
 }
 
-double read_double(const uint8_t* p) {
-    double v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void write_double(uint8_t* p, double v) { std::memcpy(p, &v, sizeof v); }
-
 }  // namespace
 
 extern "C" {
@@ -284,9 +277,11 @@ int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int1
         obj_mark_modified(nullptr);
         return id;
     }
-    // Texts and instances turn as the Rotate command turns them (an aux instance showing
-    // a raster image turns its picture); the engine logs what undo and redo need.
-    if (k == KIND_TEXT || k == KIND_SYMBOL || k == KIND_GROUP || k == KIND_AUX) {
+    const bool plain_points =
+        k == KIND_NODE || k == KIND_CIRCLE || k == KIND_LINESET || k == KIND_ARC || k == KIND_ELLIPSE;
+    // Texts, instances and every other kind turn through the rotate engine (an aux
+    // instance showing a raster image turns its picture); it logs what undo and redo need.
+    if (!plain_points && k != KIND_ASSOC) {
         KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
         undo_begin_group();
         const object_id turned = obj_rotate_2d(id, centre->x, centre->y, angle);
@@ -305,10 +300,6 @@ int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int1
             return KRO_ERROR;
         }
         return edited(turned, mode) == kOk ? turned : KRO_ERROR;
-    }
-    if (k != KIND_NODE && k != KIND_CIRCLE && k != KIND_LINESET && k != KIND_ARC && k != KIND_ELLIPSE) {
-        not_available();
-        return KRO_ERROR;
     }
     std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
     if (!rotate_record(reinterpret_cast<object_header*>(copy.data()), centre->x, centre->y, angle)) return KRO_ERROR;
@@ -343,38 +334,75 @@ int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT* centre, const double* a
     return kOk;
 }
 
-// least form: the scales and rotation are applied to the instance's stored values; the
-// instance's extents and the macro line come with the symbol code.
+// The instance is scaled about its own reference point and then turned about it by the
+// scale and rotate engines, which compose the placement and measure the instance again;
+// the one undo record holds the placement before the call. A turn refused after the scale
+// puts the placement back, so a failure changes nothing.
 int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation) {
     if (!(x_scale > 0.0) || !(y_scale > 0.0) || !(rotation >= 0.0) || !std::isfinite(x_scale) ||
         !std::isfinite(y_scale) || !std::isfinite(rotation))
         return kError;
     object_header* h = live(id);
-    if (h == nullptr || (h->type != KIND_SYMBOL && h->type != KIND_GROUP) || h->bytecn < kObjHeaderBytes + 32)
+    if (h == nullptr || (h->type != KIND_SYMBOL && h->type != KIND_GROUP && h->type != KIND_AUX) ||
+        h->bytecn < kObjHeaderBytes + 32)
         return kError;
     int32_t old[6];
     std::memcpy(old, obj_data(h), 16);
     std::memcpy(old + 4, obj_data(h) + 24, 8);
-    undo_log_change(id, UNDO_INSTANCE_2D, nullptr, old);
-    if ((h = live(id)) == nullptr) return kError;
-    uint8_t* body = obj_data(h);
-    write_double(body, read_double(body) * x_scale);
-    write_double(body + 8, read_double(body + 8) * y_scale);
-    write_double(body + 24, read_double(body + 24) + rotation);
-    return edited(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
-}
-
-// least form: an instance is rebuilt from its stored values (unit scales, no rotation);
-// other scales and rotations and the macro line come with the 3D symbol code.
-int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
-                          double y_rotation, double z_rotation) {
-    object_header* h = live(id);
-    if (h == nullptr || (h->type != KIND_SYMBOL_3D && h->type != KIND_GROUP_3D)) return kError;
-    if (x_scale != 1.0 || y_scale != 1.0 || z_scale != 1.0 || x_rotation != 0.0 || y_rotation != 0.0 ||
-        z_rotation != 0.0) {
-        not_available();
+    const int32_t x = h->pos_x, y = h->pos_y;
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    undo_off();
+    object_id now = obj_scale_about_2d(id, x, y, x_scale, y_scale);
+    if (now != kStoreOff) {
+        const object_id turned = obj_rotate_2d(now, x, y, rotation);
+        if (turned == kStoreOff && (h = live(now)) != nullptr) {
+            std::memcpy(obj_data(h), old, 16);
+            std::memcpy(obj_data(h) + 24, old + 4, 8);
+            obj_recalc_extents(now);
+        }
+        now = turned;
+    }
+    undo_on();
+    if (now == kStoreOff) {
+        KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
         return kError;
     }
+    undo_log_change(now, UNDO_INSTANCE_2D, nullptr, old);
+    return edited(now, static_cast<int16_t>(KRO_OBJECT_COLOR));
+}
+
+// The new scales and rotations are composed into the stored placement and the rotate
+// engine, turning by nothing about the reference point, measures the instance again.
+// The undo record holds the placement before the call.
+int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
+                          double y_rotation, double z_rotation) {
+    const double scales[3] = {x_scale, y_scale, z_scale};
+    const double turns[3] = {x_rotation, y_rotation, z_rotation};
+    for (int k = 0; k < 3; ++k)
+        if (!(scales[k] > 0.0) || !(turns[k] >= 0.0) || !std::isfinite(scales[k]) || !std::isfinite(turns[k]))
+            return kError;
+    object_header* h = live(id);
+    if (h == nullptr || (h->type != KIND_SYMBOL_3D && h->type != KIND_GROUP_3D && h->type != KIND_AUX_3D) ||
+        h->bytecn < kObjHeaderBytes + 48)
+        return kError;
+    int32_t old[12];
+    std::memcpy(old, obj_data(h), sizeof old);
+    KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
+    double s[3], a[3];
+    std::memcpy(s, obj_data(h), sizeof s);
+    std::memcpy(a, obj_data(h) + 24, sizeof a);
+    geo_scale_rotate_points_3d(&s[0], &s[1], &s[2], &a[0], &a[1], &a[2], scales[0], scales[1], scales[2], turns[0],
+                               turns[1], turns[2]);
+    std::memcpy(obj_data(h), s, sizeof s);
+    std::memcpy(obj_data(h) + 24, a, sizeof a);
+    const int32_t base[3] = {h->pos_x, h->pos_y, h->pos_z};
+    const double none[3] = {0.0, 0.0, 0.0};
+    if (obj_rotate_3d(id, base, none) != 0) {
+        if ((h = live(id)) != nullptr) std::memcpy(obj_data(h), old, sizeof old);
+        KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        return kError;
+    }
+    undo_log_change(id, UNDO_INSTANCE_3D, nullptr, old);
     return edited(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
 }
 

@@ -1,5 +1,6 @@
 // The editing commands over the drawing's selection. They do no geometry of their own:
-// the selection edits run the transform engine object by object with undo records.
+// moves, copies, turns and scales go through the interface's list and single edits, the
+// same code a macro calls, so that a recording of the command replays it.
 #include "commands/edit_commands.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "api/api_list_edits.h"
 #include "core/dialog_numbers.h"
 #include "dimension/assoc_edits.h"
 #include "display/draw_interface.h"
@@ -27,6 +29,7 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "core/status.h"
+#include "core/wait_cursor.h"
 #include "geometry/geo2d.h"
 #include "store/transform.h"
 #include "core/number_entry.h"
@@ -116,6 +119,16 @@ void offer_erase(const copy_frame& f) {
 
 bool drawing_full() { return cur_krd != nullptr && cur_krd->drawing_full != 0; }
 
+bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// Copies of the selection by a displacement worked out wide: one beyond the 32-bit range
+// is refused before anything is copied. False when a copy failed.
+bool dup_selection(int64_t dx, int64_t dy) {
+    if (!fits32(dx) || !fits32(dy)) return sel_whole_objects().empty();
+    return KroObjDup(nullptr, static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                     static_cast<int16_t>(KRO_OBJECT_COLOR)) == KRO_OK;
+}
+
 void frame_end() {
     draw_selection_highlighted();
     KroUpdateModifiedAssocObjects();
@@ -140,7 +153,7 @@ void copy_single(const copy_frame& f) {
                 frame_end();
                 return;
             }
-            if (sel_dup_2d(int64_t{tx} - fx, int64_t{ty} - fy, nullptr) != 0) offer_erase(f);
+            if (!dup_selection(int64_t{tx} - fx, int64_t{ty} - fy)) offer_erase(f);
             if (drawing_full()) {
                 rband_clear();
                 return;
@@ -170,7 +183,7 @@ void copy_array(copy_frame* f) {
                     stop = true;
                     break;
                 }
-                if (sel_dup_2d(int64_t{j} * p.array_x_spacing, int64_t{i} * p.array_y_spacing, nullptr) != 0) {
+                if (!dup_selection(int64_t{j} * p.array_x_spacing, int64_t{i} * p.array_y_spacing)) {
                     failed = true;
                     break;
                 }
@@ -208,6 +221,8 @@ void copy_circular(copy_frame* f) {
         undo_begin_group();
         for (int k = 1; k < p.circular_count && !failed; ++k) {
             if (step != 0.0) {
+                // The turned copies are worked on by their new ids, which a recording
+                // cannot name: this mode is not recorded.
                 double r = k * step;
                 while (r >= 360.0) r -= 360.0;
                 std::vector<object_id> copies;
@@ -225,8 +240,7 @@ void copy_circular(copy_frame* f) {
                 while (r < 0) r += 360.0;
                 while (r >= 360.0) r -= 360.0;
                 int32_t px = fx, py = fy;
-                if (geo_rotate_point(&px, &py, cx, cy, r) == 0 &&
-                    sel_dup_2d(int64_t{px} - fx, int64_t{py} - fy, nullptr) != 0)
+                if (geo_rotate_point(&px, &py, cx, cy, r) == 0 && !dup_selection(int64_t{px} - fx, int64_t{py} - fy))
                     failed = true;
                 if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) break;
             }
@@ -244,7 +258,7 @@ void copy_circular(copy_frame* f) {
 }
 
 // Mirror copies: the selection is copied in place and the copies reflected; the
-// selection keeps the objects it held.
+// selection keeps the objects it held. Like the turned circular copies, not recorded.
 void copy_mirror(const copy_frame& f) {
     int32_t a[2], b[2];
     rband_clear();
@@ -296,9 +310,14 @@ int32_t cmd_move(int16_t) {
             return 0;
         }
         const int64_t dx = int64_t{tx} - fx, dy = int64_t{ty} - fy;
-        const bool fits = dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX;
-        if (!fits || sel_move_2d(static_cast<int32_t>(dx), static_cast<int32_t>(dy)) != 0)
-            KroPutErrorMsg(get_string(1233));
+        bool moved = false;
+        if (fits32(dx) && fits32(dy)) {
+            cursor_wait_begin();
+            moved = KroObjMove(nullptr, static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                               static_cast<int16_t>(KRO_HIGHLIGHT)) == KRO_OK;
+            cursor_wait_end();
+        }
+        if (!moved) KroPutErrorMsg(get_string(1233));
         return 0;
     }
 }
@@ -322,13 +341,21 @@ int32_t cmd_rotate(int16_t) {
     if (!ok) return 0;
     const double angle = edit_params_of_drawing().rotate_angle;
     if (g_rotate_about == kAboutEach) {
-        sel_rotate_each_2d(angle);
+        undo_begin_group();
+        for (object_id id : sel_whole_objects()) {
+            object_header* h = nullptr;
+            if (obj_get(id, &h) != 0) continue;
+            const KRO_DD_POINT own{h->pos_x, h->pos_y};
+            KroEditRotate(id, &own, angle, static_cast<int16_t>(KRO_HIGHLIGHT));
+        }
+        undo_end_group();
         return 0;
     }
     int32_t cx, cy;
     if (ask_msg(kCentre, &cx, &cy) != answer::point) return 0;
     wait_message();
-    sel_rotate_2d(cx, cy, angle);
+    const KRO_DD_POINT centre{cx, cy};
+    KroObjRotate(nullptr, &centre, angle, static_cast<int16_t>(KRO_HIGHLIGHT));
     return 0;
 }
 
@@ -342,15 +369,24 @@ int32_t cmd_scale(int16_t) {
         if (!run_dialog("SCALE", scale_dlg_proc)) return 0;
         sel_drop_locked();
         const edit_params& p = edit_params_of_drawing();
+        // The dialog takes 0, which would flatten the objects to a line or a point: the
+        // interface refuses it, and the user is told so here.
+        if (p.scale_x == 0.0 || p.scale_y == 0.0) {
+            KroPutErrorMsg(get_string(1233));
+            return 0;
+        }
         if (g_scale_about == kAboutEach) {
-            sel_scale_each_2d(p.scale_x, p.scale_y);
+            undo_begin_group();
+            for (object_id id : sel_whole_objects())
+                KroEditScale(id, p.scale_x, p.scale_y, static_cast<int16_t>(KRO_HIGHLIGHT));
+            undo_end_group();
             return 0;
         }
         int32_t px, py;
         const answer got = ask_msg(3061, &px, &py);
         if (got == answer::esc) continue;
         if (got != answer::point) return 0;
-        sel_scale_2d(px, py, p.scale_x, p.scale_y);
+        KroObjScale(nullptr, p.scale_x, p.scale_y, px, py, static_cast<int16_t>(KRO_HIGHLIGHT));
         return 0;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "api/api_list_edits.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "store/osl.h"
@@ -103,10 +104,10 @@ int32_t cmd_move_3d(int16_t) {
             return 0;
         }
         cursor_wait_begin();
-        const int refused = sel_move_3d(static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]),
-                                        static_cast<int32_t>(d[2]));
+        const int16_t moved = KroObj3DMove(nullptr, static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]),
+                                           static_cast<int32_t>(d[2]), static_cast<int16_t>(KRO_HIGHLIGHT));
         cursor_wait_end();
-        if (refused != 0) KroPutErrorMsg(get_string(1233));
+        if (moved != KRO_OK) KroPutErrorMsg(get_string(1233));
         return 0;
     }
 }
@@ -128,8 +129,8 @@ int32_t cmd_copy_3d(int16_t) {
             if (got != kPicked) break;
             const int64_t d[3] = {int64_t{to[0]} - from[0], int64_t{to[1]} - from[1], int64_t{to[2]} - from[2]};
             if (!fits(d[0]) || !fits(d[1]) || !fits(d[2]) ||
-                sel_dup_3d(static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]), static_cast<int32_t>(d[2]),
-                           nullptr) != 0)
+                KroObj3DDup(nullptr, static_cast<int32_t>(d[0]), static_cast<int32_t>(d[1]),
+                            static_cast<int32_t>(d[2]), static_cast<int16_t>(KRO_OBJECT_COLOR)) != KRO_OK)
                 KroPutErrorMsg(get_string(1233));
             if (cur_krd != nullptr && cur_krd->drawing_full != 0) {
                 drag_cursor_mark(1);

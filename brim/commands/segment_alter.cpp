@@ -2,6 +2,7 @@
 // for a door or window, closing and deleting segments.
 #include "commands/segment_alter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <cstdio>
@@ -24,6 +25,12 @@
 #include "store/symbol_masters.h"
 #include "symbols/symbol_interface.h"
 #include "win32.h"
+#include "core/dialog_centre.h"
+#include "core/status.h"
+#include "symbols/preview.h"
+#include "symbols/symbol_dialogs.h"
+#include "symbols/symbol_files.h"
+#include "symbols/symbol_find.h"
 #include "commands/segment_pick.h"
 #include "display/draw_interface.h"
 #include "geometry/data_records.h"
@@ -136,66 +143,197 @@ struct open_choices {
 };
 open_choices g_open;
 
+// What the dialog's hook tells the loop that shows it: the folder was changed (shown
+// again there) or a symbol of the drawing was picked (shown again with its name).
+struct open_dialog_state {
+    bool folder_changed = false;
+    bool painted = false;
+    char picked[kPathSize] = {};
+};
+open_dialog_state g_open_dialog;
+
 constexpr int kJustCentre = 107;
 constexpr int kLoadedList = 119;
+constexpr int kKeyModeFirst = 127;
+constexpr int kScreenModeFirst = 131;
+constexpr int kAssignFirst = 134;
 constexpr int kScaleField = 136;
 constexpr int kSearchField = 137;
+constexpr int kFindButton = 1039;
 constexpr int kButton2Box = 1041;
+constexpr int kPreview = 1080;
+constexpr int kFolderCombo = 1138;
+constexpr int kSymbolFolders = 16;
+
+bool has_attribute_database() { return cur_settings != nullptr && cur_settings->db_name[0] != '\0'; }
+
+int16_t checked_of(HWND dialog, int first, int count) {
+    for (int k = 0; k < count; ++k)
+        if (IsDlgButtonChecked(dialog, first + k) == BST_CHECKED) return static_cast<int16_t>(k);
+    return -1;
+}
+
+// The scale and the search distance checked; a field that fails is selected and false
+// comes back. Nothing is stored.
+bool edit_open_check_fields(HWND dialog, double* scale, int32_t* search) {
+    char text[64] = {};
+    GetDlgItemText(dialog, kScaleField, text, sizeof text);
+    char* end = nullptr;
+    *scale = std::strtod(text, &end);
+    if (end == text || !(*scale >= 0.001 && *scale <= 1000.0)) {
+        error_box("Enter scale factor:");
+        SetFocus(GetDlgItem(dialog, kScaleField));
+        SendDlgItemMessage(dialog, kScaleField, EM_SETSEL, 0, -1);
+        return false;
+    }
+    GetDlgItemText(dialog, kSearchField, text, sizeof text);
+    const int32_t high = cur_krd != nullptr ? cur_krd->max_x : INT32_MAX;
+    if (parse_length(text, search) != 0 || *search < 0 || *search > high) {
+        error_box("Out of range, please reinput");
+        SetFocus(GetDlgItem(dialog, kSearchField));
+        SendDlgItemMessage(dialog, kSearchField, EM_SETSEL, 0, -1);
+        return false;
+    }
+    return true;
+}
+
+// The accepted values go to the choices and the settings.
+void edit_open_store(HWND dialog, double scale, int32_t search) {
+    g_open.scale = scale;
+    g_open.search = search;
+    g_open.button2 = IsDlgButtonChecked(dialog, kButton2Box) == BST_CHECKED;
+    const int16_t just = checked_of(dialog, kJustCentre, 3);
+    const int16_t before = g_open.justification;
+    if (just >= 0) g_open.justification = static_cast<int16_t>(3 + just);
+    if (cur_settings == nullptr) return;
+    cur_settings->symbol_scale_2d[0] = cur_settings->symbol_scale_2d[1] = scale;
+    const int16_t key_mode = checked_of(dialog, kKeyModeFirst, 3);
+    const int16_t screen_mode = checked_of(dialog, kScreenModeFirst, 2);
+    const int16_t assign = checked_of(dialog, kAssignFirst, 2);
+    if (key_mode >= 0) cur_settings->db_key_assignment = key_mode;
+    if (screen_mode >= 0) cur_settings->db_screen_mode = screen_mode;
+    if (assign >= 0) cur_settings->assign_attributes = assign;
+    if (g_open.justification != before) status_refresh_all();
+}
+
+// The folder box and the list of the drawing's 2D symbols.
+void edit_open_fill_lists(HWND dialog) {
+    for (int i = 0; i < kSymbolFolders; ++i)
+        SendDlgItemMessage(dialog, kFolderCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(app->symbol_folders[i]));
+    SendDlgItemMessage(dialog, kFolderCombo, CB_SETCURSEL, static_cast<WPARAM>(sym_active_folder_index()), 0);
+    if (KroMstrScanInit(static_cast<int16_t>(KRO_2D_SYMBOL)) != KRO_OK) return;
+    for (int32_t id = KroMstrScan(); id != KRO_ERROR; id = KroMstrScan()) {
+        char symbol[kSymNameMax + 1];
+        if (KroMasterName(id, symbol) == KRO_OK && symbol[0] != '\0')
+            SendDlgItemMessage(dialog, kLoadedList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(symbol));
+    }
+}
+
+// The file chosen in the dialog previewed, when its base name can be a symbol's.
+void edit_open_preview(HWND dialog, const char* path) {
+    const char* base = std::strrchr(path, '/');
+    base = base != nullptr ? base + 1 : path;
+    const char* dot = std::strrchr(base, '.');
+    const size_t len = dot != nullptr ? static_cast<size_t>(dot - base) : std::strlen(base);
+    if (len == 0 || len > 8) return;
+    preview_symbol_2d(dialog, kPreview, path);
+}
 
 }  // namespace
 
-extern "C" UINT_PTR CALLBACK edit_open_hook(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
+extern "C" UINT_PTR CALLBACK edit_open_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG: {
             SendMessage(GetParent(dialog), CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>("Insert"));
+            edit_open_fill_lists(dialog);
             CheckRadioButton(dialog, kJustCentre, kJustCentre + 2, kJustCentre + (g_open.justification - 3));
+            if (cur_settings != nullptr) {
+                if (has_attribute_database())
+                    CheckRadioButton(dialog, kKeyModeFirst, kKeyModeFirst + 2,
+                                     kKeyModeFirst + std::clamp<int>(cur_settings->db_key_assignment, 0, 2));
+                CheckRadioButton(dialog, kScreenModeFirst, kScreenModeFirst + 1,
+                                 kScreenModeFirst + (cur_settings->db_screen_mode != 0 ? 1 : 0));
+                CheckRadioButton(dialog, kAssignFirst, kAssignFirst + 1,
+                                 kAssignFirst + (cur_settings->assign_attributes != 0 ? 1 : 0));
+            }
             char text[64];
             std::snprintf(text, sizeof text, "%.4f", g_open.scale);
             SetDlgItemText(dialog, kScaleField, text);
             format_length(g_open.search, text);
             SetDlgItemText(dialog, kSearchField, text);
             CheckDlgButton(dialog, kButton2Box, g_open.button2 ? BST_CHECKED : BST_UNCHECKED);
-            // The 2D symbols the drawing holds, by name.
-            app->walk_restart = 1;
-            object_header* r = nullptr;
-            while (obj_walk_next_master(&r, 0) == 0) {
-                master_view v;
-                if (r->page_kind == 2000 && master_of(r, &v) && v.name != nullptr && v.name[0] != '\0')
-                    SendDlgItemMessage(dialog, kLoadedList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(v.name));
-            }
-            app->walk_restart = 1;
+            g_open_dialog.painted = false;
             return TRUE;
         }
+        case WM_PAINT:
+            // The first paint shows the current symbol, before any file is selected.
+            if (!g_open_dialog.painted) {
+                g_open_dialog.painted = true;
+                if (!app->mode_3d && cur_settings != nullptr && cur_settings->symbol_name_2d[0] != '\0') {
+                    char folder[kPathSize] = {};
+                    SendMessage(GetParent(dialog), CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+                    const std::string path = folder[0] != '\0'
+                                                 ? std::string(folder) + "/" + cur_settings->symbol_name_2d
+                                                 : std::string(cur_settings->symbol_name_2d);
+                    edit_open_preview(dialog, path.c_str());
+                }
+            }
+            return FALSE;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == kFolderCombo && HIWORD(wparam) == CBN_SELCHANGE) {
+                const LRESULT sel = SendDlgItemMessage(dialog, kFolderCombo, CB_GETCURSEL, 0, 0);
+                if (sel >= 0 && sel < kSymbolFolders && sel != sym_active_folder_index()) {
+                    if (cur_settings != nullptr) cur_settings->symbol_folder = static_cast<int16_t>(sel);
+                    g_open_dialog.folder_changed = true;
+                    PostMessage(GetParent(dialog), WM_COMMAND, IDCANCEL, 0);
+                }
+                return TRUE;
+            }
+            if (LOWORD(wparam) == kLoadedList && (HIWORD(wparam) == LBN_SELCHANGE || HIWORD(wparam) == LBN_DBLCLK)) {
+                const LRESULT sel = SendDlgItemMessage(dialog, kLoadedList, LB_GETCURSEL, 0, 0);
+                if (sel >= 0) {
+                    SendDlgItemMessage(dialog, kLoadedList, LB_GETTEXT, static_cast<WPARAM>(sel),
+                                       reinterpret_cast<LPARAM>(g_open_dialog.picked));
+                    PostMessage(GetParent(dialog), WM_COMMAND, IDCANCEL, 0);
+                }
+                return TRUE;
+            }
+            if (LOWORD(wparam) == kFindButton && HIWORD(wparam) == BN_CLICKED) {
+                // The found path goes into the name field and is taken as on Insert, which
+                // checks the fields first.
+                double scale = 0;
+                int32_t search = 0;
+                if (!edit_open_check_fields(dialog, &scale, &search)) return TRUE;
+                std::string filter, pattern, def_ext;
+                sym_dialog_filter(2, &filter, &pattern, &def_ext);
+                char found[kPathSize];
+                if (sym_find_dialog(dialog, pattern.c_str(), found) == 1) {
+                    SendMessage(GetParent(dialog), CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(found));
+                    PostMessage(GetParent(dialog), WM_COMMAND, IDOK, 0);
+                }
+                return TRUE;
+            }
+            return FALSE;
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const OFNOTIFY*>(lparam);
+            if (n->hdr.code == CDN_INITDONE) {
+                center_dialog(GetParent(dialog));
+                return FALSE;
+            }
+            if (n->hdr.code == CDN_SELCHANGE) {
+                char path[kPathSize] = {};
+                SendMessage(GetParent(dialog), CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
+                edit_open_preview(dialog, path);
+                return FALSE;
+            }
             if (n->hdr.code != CDN_FILEOK) return FALSE;
-            char text[64] = {};
-            GetDlgItemText(dialog, kScaleField, text, sizeof text);
-            char* end = nullptr;
-            const double scale = std::strtod(text, &end);
-            if (end == text || !(scale >= 0.001 && scale <= 1000.0)) {
-                error_box("Enter scale factor:");
-                SetFocus(GetDlgItem(dialog, kScaleField));
-                SendDlgItemMessage(dialog, kScaleField, EM_SETSEL, 0, -1);
-                SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-                return TRUE;
-            }
-            GetDlgItemText(dialog, kSearchField, text, sizeof text);
+            double scale = 0;
             int32_t search = 0;
-            const int32_t high = cur_krd != nullptr ? cur_krd->max_x : INT32_MAX;
-            if (parse_length(text, &search) != 0 || search < 0 || search > high) {
-                error_box("Out of range, please reinput");
-                SetFocus(GetDlgItem(dialog, kSearchField));
-                SendDlgItemMessage(dialog, kSearchField, EM_SETSEL, 0, -1);
+            if (!edit_open_check_fields(dialog, &scale, &search)) {
                 SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
                 return TRUE;
             }
-            g_open.scale = scale;
-            g_open.search = search;
-            g_open.button2 = IsDlgButtonChecked(dialog, kButton2Box) == BST_CHECKED;
-            for (int k = 0; k < 3; ++k)
-                if (IsDlgButtonChecked(dialog, kJustCentre + k) == BST_CHECKED) g_open.justification = static_cast<int16_t>(3 + k);
-            if (cur_settings != nullptr) cur_settings->symbol_scale_2d[0] = cur_settings->symbol_scale_2d[1] = scale;
+            edit_open_store(dialog, scale, search);
             return FALSE;
         }
         default: return FALSE;
@@ -205,36 +343,52 @@ extern "C" UINT_PTR CALLBACK edit_open_hook(HWND dialog, UINT message, WPARAM, L
 namespace {
 
 // The symbol file dialog: the folder and the file name as chosen (the name keeps its
-// spelling, which counts on this file system). false when cancelled.
+// spelling, which counts on this file system). Shown again in another symbol folder when
+// the user changes it, and with a symbol's name when one of the drawing's is picked.
+// false when cancelled.
 bool openseg_file_dialog(char* folder, char* name) {
     const std::string title = "Symbol For Insertion";
     const char filter[] = "Symbols (*.sym)\0*.sym\0";
-    char path[kPathSize] = {};
-    if (cur_settings != nullptr) std::snprintf(path, sizeof path, "%s", cur_settings->symbol_name_2d);
-    const int index = cur_settings != nullptr && cur_settings->symbol_folder >= 0 && cur_settings->symbol_folder < 16
-                          ? cur_settings->symbol_folder
-                          : 0;
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = app->frame_window;
-    ofn.hInstance = app->host_instance;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrInitialDir = folder[0] != '\0' ? folder : app->symbol_folders[index];
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpTemplateName = "EDITOPENEX";
-    ofn.lpfnHook = &edit_open_hook;
-    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-    if (!GetOpenFileName(&ofn)) return false;
-    const char* slash = std::strrchr(path, '/');
-    if (const char* b = std::strrchr(path, '\\'); b != nullptr && (slash == nullptr || b > slash)) slash = b;
-    const size_t folder_len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
-    std::snprintf(folder, kPathSize, "%.*s", static_cast<int>(folder_len), path);
-    std::snprintf(name, kPathSize, "%s", slash != nullptr ? slash + 1 : path);
-    return true;
+    char initial[kPathSize] = {};
+    if (cur_settings != nullptr) std::snprintf(initial, sizeof initial, "%s", cur_settings->symbol_name_2d);
+    std::string start = folder[0] != '\0' ? folder : app->symbol_folders[sym_active_folder_index()];
+    for (;;) {
+        char path[kPathSize] = {};
+        std::snprintf(path, sizeof path, "%s", initial);
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = app->frame_window;
+        ofn.hInstance = app->host_instance;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = path;
+        ofn.nMaxFile = sizeof path;
+        ofn.lpstrInitialDir = start.c_str();
+        ofn.lpstrTitle = title.c_str();
+        ofn.lpTemplateName = "EDITOPENEX";
+        ofn.lpfnHook = &edit_open_hook;
+        ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                    OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+        g_open_dialog.folder_changed = false;
+        g_open_dialog.picked[0] = '\0';
+        if (GetOpenFileName(&ofn)) {
+            const char* slash = std::strrchr(path, '/');
+            if (const char* b = std::strrchr(path, '\\'); b != nullptr && (slash == nullptr || b > slash)) slash = b;
+            const size_t folder_len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
+            std::snprintf(folder, kPathSize, "%.*s", static_cast<int>(folder_len), path);
+            std::snprintf(name, kPathSize, "%s", slash != nullptr ? slash + 1 : path);
+            return true;
+        }
+        if (g_open_dialog.folder_changed) {
+            start = app->symbol_folders[sym_active_folder_index()];
+            continue;
+        }
+        if (g_open_dialog.picked[0] != '\0') {
+            std::snprintf(initial, sizeof initial, "%s", g_open_dialog.picked);
+            continue;
+        }
+        return false;
+    }
 }
 
 const char* open_error_text(int32_t code) {
