@@ -110,7 +110,6 @@ int32_t dim_angular_cmd() {
         record("   dimension_angular.line1_sid = object1.sid\n");
         int step = 2;
         KRO_DD_POINT centre{}, arc{};
-        int32_t radius = 0;
         while (step != 5) {
             if (step == 1) {
                 const int16_t got = pick_segment(kMsgFirstSegment, &s1);
@@ -154,16 +153,15 @@ int32_t dim_angular_cmd() {
                 record("   dimension_angular.arc_point.y = c1.y\n");
                 const double r = std::round(std::hypot(double(arc.x) - centre.x, double(arc.y) - centre.y));
                 if (r <= 0) continue;
+                // The generator takes the radius from the arc point again; here it is only checked.
                 const double largest = std::max(cur_krd->max_x, cur_krd->max_y);
                 if (largest > 0 && r > largest) {
                     dim_error(kMsgRadiusTooLarge);
                     continue;
                 }
-                radius = static_cast<int32_t>(r);
                 step = 5;
             }
         }
-        (void)radius;
         redraw(s1.id);
         redraw(s2.id);
         KRO_ANGULAR_DIMENSION dim{};

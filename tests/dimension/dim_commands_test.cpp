@@ -163,10 +163,10 @@ TEST_F(DimCommands, SelectionPointsStopAtFortyNine) {
     KroOslAdd(list, &circle, 0);
     ASSERT_EQ(dim_collect_points(list, pts, &count), 0);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(pts[0].x, 20);
-    EXPECT_EQ(pts[1].x, 60);
-    EXPECT_EQ(pts[2].x, 500);
-    EXPECT_EQ(pts[2].y, 600);
+    EXPECT_EQ(+pts[0].x, 20);
+    EXPECT_EQ(+pts[1].x, 60);
+    EXPECT_EQ(+pts[2].x, 500);
+    EXPECT_EQ(+pts[2].y, 600);
     KroFreeLocalOsl(list);
 }
 
@@ -183,7 +183,7 @@ TEST_F(DimCommands, CirclePickerGivesTheDimensionLayerBackAsItWas) {
         ASSERT_EQ(dim_pick_circle(&id, &centre, &picked, &radius), 0);
         EXPECT_EQ(id, circle);
         EXPECT_EQ(radius, 200);
-        EXPECT_EQ(centre.x, 1000);
+        EXPECT_EQ(+centre.x, 1000);
         EXPECT_EQ(cur_krd->layers[3].selectable, before);
         g_picks = {esc()};
         EXPECT_EQ(dim_pick_circle(&id, &centre, &picked, &radius), 27);
@@ -223,13 +223,13 @@ TEST_F(DimCommands, APickedPointRefersToAVertexOrToANewNode) {
         if (c.node) {
             object_header* h = nullptr;
             ASSERT_EQ(obj_get(id, &h), 0);
-            EXPECT_EQ(h->type, KIND_NODE);
+            EXPECT_EQ(+h->type, KIND_NODE);
             EXPECT_EQ(+h->layer, 3);
             EXPECT_EQ(+h->color, 5);
-            EXPECT_EQ(h->pos_x, c.x);
+            EXPECT_EQ(+h->pos_x, c.x);
         } else {
             EXPECT_EQ(id, wall);
-            EXPECT_EQ(item.sid, wall);
+            EXPECT_EQ(+item.sid, wall);
         }
     }
     KroFreeLocalOsl(refs);
