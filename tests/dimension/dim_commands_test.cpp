@@ -21,6 +21,7 @@
 #include "kra.h"
 #include "kro_constants.h"
 #include "store/osl_interface.h"
+#include "store/vertex_layout.h"
 
 namespace {
 
@@ -272,6 +273,39 @@ TEST_F(DimCommands, DeletingInAnAssociativeChain) {
     EXPECT_EQ(of_kind(KIND_ASSOC).size(), 1u);
     EXPECT_TRUE(of_kind(KIND_NODE).empty());
     KroSetAssocMode(0);
+}
+
+// Deleting the first dimension of a continuous chain undoes its whole undo group: the
+// drawing holds no part of it, and the command starts over.
+TEST_F(DimCommands, DeletingTheFirstDimensionOfAChainUndoesIt) {
+    g_picks = {at(0, 0), at(3000, 0), at(1500, -800), esc()};
+    g_dialogs = {2};
+    EXPECT_EQ(dim_continuous_cmd(), kDimAgain);
+    EXPECT_TRUE(of_kind(KIND_TEXT).empty());
+    EXPECT_TRUE(of_kind(KIND_LINESET).empty());
+    // Kept (3) it stays.
+    g_picks = {at(0, 0), at(3000, 0), at(1500, -800), esc()};
+    g_dialogs = {3};
+    EXPECT_EQ(dim_continuous_cmd(), kDimAgain);
+    EXPECT_EQ(of_kind(KIND_TEXT).size(), 1u);
+}
+
+// Undo while a leader is drawn takes its last point back; the leader is made of the
+// points left.
+TEST_F(DimCommands, UndoTakesTheLastLeaderPointBack) {
+    cur_krd->dim_setup.internal_pos = 0;  // no text asked
+    g_picks = {at(100, 100), at(2000, 100), at(3000, 2000), pick{1139, 0, 0, 0}, esc(), esc()};
+    g_dialogs = {0};
+    EXPECT_EQ(dim_leader_cmd(), kDimEnd);
+    const std::vector<object_id> lines = of_kind(KIND_LINESET);
+    ASSERT_EQ(lines.size(), 1u);
+    object_header* h = nullptr;
+    ASSERT_EQ(obj_get(lines[0], &h), 0);
+    int32_t x = 0, y = 0;
+    int16_t pen = 0;
+    ASSERT_EQ(lineset_get_vertex(h, 2, &x, &y, &pen), 0);
+    EXPECT_EQ(x, 2000);
+    EXPECT_NE(lineset_get_vertex(h, 3, &x, &y, &pen), 0);
 }
 
 }  // namespace
