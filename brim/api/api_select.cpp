@@ -72,7 +72,8 @@ extern "C" int16_t KroSelectbyPoint(osl* list, const char* prompt, int16_t mode,
     const int16_t vertices = sel_state.vertices;
     sel_state.vertices = mode == KRO_VERTEX_SELECTION ? 1 : 0;
     sel_request request;
-    request.mode = 16;
+    // Vertex selection hits line-set vertices only, so that the item names the vertex.
+    request.mode = mode == KRO_VERTEX_SELECTION ? 1 : 16;
     request.class_mask = select_engine_mask(class_mask);
     int16_t vertex = 0;
     int stop = 0;

@@ -1,6 +1,7 @@
 // Associative dimensions on the core side: switches, the setup's exchange with the
 // associative library, the kind-14 object of a chain, and KroObjDimension.
 #include "dimension/dim_assoc.h"
+#include "dimension/dim_commands.h"
 #include <string>
 
 #include <cstdio>
@@ -47,26 +48,15 @@ struct recording_pause {
     ~recording_pause() { macro_record_resume(saved); }
 };
 
-// The measurable points of a list: line-set vertices, and the reference points of
-// circles, arcs, nodes and ellipses. False when an object cannot be read or the count is
-// out of range.
+// The measurable points of a list: line-set vertices (the selected ones, or all), and the
+// reference points of circles, arcs, nodes and ellipses. False when an object cannot be
+// read or the count is out of range.
 bool collect_points(osl* list, std::vector<KRO_DD_POINT>* out) {
-    KroOslScanInit(list);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (KroOslScan(list, &id, &vcount) == kOk) {
-        object_header* h = nullptr;
-        if (obj_get(id, &h) != 0) return false;
-        if (h->type == KIND_LINESET) {
-            KRO_DD_POINT p{};
-            int16_t flag = 0;
-            for (int16_t n = 0; KroGetLinexy(id, n, &p, &flag) == kOk; ++n) out->push_back(p);
-        } else if (h->type == KIND_CIRCLE || h->type == KIND_ARC || h->type == KIND_NODE || h->type == KIND_ELLIPSE) {
-            out->push_back({h->pos_x, h->pos_y});
-        }
-        if (out->size() >= kMaxChainPoints) return false;
-    }
-    return out->size() >= 2;
+    KRO_DD_POINT points[kMaxChainPoints];
+    int16_t count = 0;
+    if (dim_collect_points(list, points, &count) != 0) return false;
+    out->assign(points, points + count);
+    return true;
 }
 
 void add_created(osl* created, int32_t id) {

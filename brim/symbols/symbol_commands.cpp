@@ -226,6 +226,8 @@ void sym_repoint_instances(const char* name, int colour, object_id new_id) {
     for (object_id id : sym_repoint_instance_ids(name, new_id)) draw_obj_2d_by_id(id, colour);
 }
 
+question<int16_t, int16_t> dim_status_dialog_wanted{};
+
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
     const int16_t command = flag == 1 ? 0 : id;
     if (command == 1017 || command == 1164 || command == 1165) {
@@ -234,8 +236,9 @@ int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page) {
         return chosen == 1 ? 1 : -99;
     }
     if (command >= 1065 && command <= 1074) {
-        // least form: the dimension commands' status dialog: not built yet.
-        return not_available_yet(-99);
+        const int16_t ran = dim_status_dialog_wanted.ask(0, command);
+        status_refresh_all();
+        return ran == 1 ? 1 : -99;
     }
     int32_t result = 0;
     if (command >= 2800 && command <= 2999 && cur_krd != nullptr && cur_krd->status_hook != nullptr) {

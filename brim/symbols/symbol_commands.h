@@ -1,5 +1,6 @@
 // The symbol and group commands, and the setup dialogs of the commands.
 #pragma once
+#include "core/notice.h"
 #include <cstdint>
 
 
@@ -15,3 +16,6 @@ int32_t symattr_report_cmd();
 int32_t sym3_place_cmd(int16_t id);
 int32_t sym3_expand_cmd(int16_t id, int16_t kind);
 int32_t cmd_setup_dialog(int16_t id, int16_t flag, int16_t page);
+// The status dialog of a running dimension command (1065-1074), which the dimension area
+// answers: 1 when it ran.
+extern question<int16_t, int16_t> dim_status_dialog_wanted;

@@ -11,6 +11,7 @@
 #include "macro/macro_windows.h"
 #include "shell/dispatch.h"
 #include "shell/status_bar.h"
+#include "kr/script.h"
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "../settings/ctbr_recorder.inc"  // the recording stand-in for Quillan's exports
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr const char* kNotAvailable = "This function is not available yet.";
+// Dimension Setup (IDM_DRAW_DIMENSION_SETUP), a drawing command that answers at once:
+// this fixture has no dialog templates, so it says that its dialog cannot be shown.
+constexpr int16_t kDimensionSetup = 1074;
+constexpr const char* kSetupCancelled = "box \"Error\" \"NULL dimension setup dialog handle\" -> ok";
 
 class Dispatch : public SettingsTest {
 protected:
@@ -36,6 +41,11 @@ protected:
     static int32_t run(int16_t id) {
         app->current_command = id;
         return process_command();
+    }
+    // The answer to the dimension setup's box.
+    static void cancel_setup() {
+        std::string error;
+        ASSERT_EQ(kr::script_open_text("answer ok \"NULL dimension setup dialog handle\"\n", &error), 0) << error;
     }
     // The transcript's lines since the last call.
     std::vector<std::string> events() {
@@ -74,7 +84,7 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         {1, 1081, -99, true, false},   // a 2D command in 3D
         {1, 1799, -99, true, false},
         {0, 2799, -99, true, false},
-        {0, 1071, 0, false, true},     // IDM_DRAW_DIMENSION_ANGULAR
+        {0, kDimensionSetup, 0, false, false},  // its box, answered
         {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
         {1, 1801, 0, false, false},
         {1, 2061, 0, false, false},    // placing 3D symbols (its chooser, cancelled)
@@ -90,9 +100,10 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
         events();
         const size_t boxes = box_count();
         if (c.refused) answer(IDOK);
+        if (c.id == kDimensionSetup) cancel_setup();
         EXPECT_EQ(run(c.id), c.result);
         const std::vector<std::string> lines = events();
-        EXPECT_EQ(box_count(), boxes + (c.refused ? 1 : 0));
+        EXPECT_EQ(box_count(), boxes + (c.refused || c.id == kDimensionSetup ? 1 : 0));
         if (c.refused) {
             EXPECT_EQ(last_box().caption, "PROCESS");
             EXPECT_EQ(last_box().text, "Invalid IDM value for current mode");
@@ -114,7 +125,8 @@ TEST_F(Dispatch, ACommandOfAMissingLibrarySaysItCannotBeLoaded) {
 
 TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
     events();
-    EXPECT_EQ(run(1071), 0);
+    cancel_setup();
+    EXPECT_EQ(run(kDimensionSetup), 0);
     std::vector<std::string> lines = events();
     // The panes are refreshed, the name shown, the handler answers, the name goes.
     auto at = [&](const std::string& line) {
@@ -123,7 +135,7 @@ TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
         return -1;
     };
     const int name = at("status 9907 \"Dimension\"");
-    const int answer_line = at(std::string("status 9901 \"") + kNotAvailable + "\"");
+    const int answer_line = at(kSetupCancelled);
     ASSERT_GE(name, 0);
     EXPECT_GT(at("status 9916 \"  0:                \""), -1);
     EXPECT_GT(answer_line, name);
@@ -149,16 +161,17 @@ TEST_F(Dispatch, Flags) {
     EXPECT_EQ(cur_krd->selection->count, 1);
 
     // C: the selection is emptied before a drawing command.
-    EXPECT_EQ(run(1071), 0);
+    cancel_setup();
+    EXPECT_EQ(run(kDimensionSetup), 0);
     EXPECT_EQ(cur_krd->selection->count, 0);
 
     // P: while recorded dialog input plays back a drawing command does not run, and
     // its name stays in pane 9907.
     app->playback_active = 1;
     events();
-    EXPECT_EQ(run(1071), 0);
+    EXPECT_EQ(run(kDimensionSetup), 0);
     const std::vector<std::string> lines = events();
-    EXPECT_FALSE(has(lines, std::string("status 9901 \"") + kNotAvailable + "\""));
+    EXPECT_FALSE(has(lines, kSetupCancelled));
     EXPECT_EQ(kr::transcript_pane_text(9907), "Dimension");
     // A command without P runs (File Save of a new drawing asks for a name first).
     EXPECT_EQ(run(1801), 0);
