@@ -311,6 +311,9 @@ int32_t KraDuplicate(void* body, void* originals, void* copies, int32_t dx, int3
 int32_t KraEditProperties(void* body, void* setup, int16_t direction) {
     if (body == nullptr || setup == nullptr) return kFailed;
     handle h = handle_of(body);
+    // A texture exchanges its values through the drawing's texture settings and its master
+    // name through the buffer.
+    if (h.type == 10) return texture_properties(body, static_cast<char*>(setup), direction);
     std::vector<uint8_t> r;
     if (!read(h, &r)) return kFailed;
     const int16_t type = get<int16_t>(r, kRecType);

@@ -3,11 +3,14 @@
 // regeneration through that generator when the boundary changes.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "api/api_accessors.h"
+#include "api/api_settings.h"
+#include "core/message_boxes.h"
 #include "core/app_record.h"
 #include "display/draw_interface.h"
 #include "kra_texture.h"
@@ -165,7 +168,12 @@ int32_t texture_update(void* body) {
     char name[14] = {};
     std::memcpy(name, r.data() + kTexName, 13);
     const int32_t master = master_of_name(name, true);
-    if (master == kNoMasterId) return kFailed;
+    if (master == kNoMasterId) {
+        char line[80];
+        std::snprintf(line, sizeof line, "Can't load master %s to create area texture!\n", name);
+        error_log_line.send(line);
+        return kFailed;
+    }
     const int16_t colour = cur_settings->current_color, mode = cur_settings->assoc_mode;
     const int16_t update = assoc_update_switch;
     assoc_update_switch = 0;
@@ -284,6 +292,37 @@ int16_t texture_update_dirty() {
         KroEditDraw(f.first, static_cast<int16_t>(KRO_OBJECT_COLOR));
     }
     return static_cast<int16_t>(KRO_OK);
+}
+
+// The properties of a texture against the drawing's texture settings and a master-name
+// buffer: reading gives the settings the texture's angle, kind and value and the buffer
+// its master name; writing stores them from the settings and the buffer and marks the
+// texture for regeneration.
+int32_t texture_properties(void* body, char* name, int16_t direction) {
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (h.type != kTextureType || !read(h, &r) || r.size() < static_cast<size_t>(kTexPrims)) return kFailed;
+    KRO_TEXTURE_INFO info{};
+    KroGetTextureInfo(&info);
+    if (direction != 0) {
+        info.angle = static_cast<int16_t>(get<double>(r, kTexAngle));
+        info.aspacing = get<int16_t>(r, kTexKind);
+        info.alspacing = get<int32_t>(r, kTexValue);
+        KroSetTextureInfo(&info);
+        if (name != nullptr) {
+            std::memcpy(name, r.data() + kTexName, 12);
+            name[12] = '\0';
+        }
+        return kDone;
+    }
+    put<double>(r, kTexAngle, info.angle);
+    put<int16_t>(r, kTexKind, info.aspacing);
+    put<int32_t>(r, kTexValue, info.alspacing);
+    std::memset(r.data() + kTexName, 0, 13);
+    if (name != nullptr) std::memcpy(r.data() + kTexName, name, strnlen(name, 12));
+    if (!write(body, &h, &r)) return kFailed;
+    dirty_mark(h.refs);
+    return kDone;
 }
 
 }  // namespace kra

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "core/message_boxes.h"
 #include "core/scale_text.h"
 #include "input/point_input.h"
+#include "input/prompted.h"
+#include "input/rubber_band.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "lumerk.h"
@@ -28,7 +31,9 @@
 #include "store/object_header.h"
 #include "store/store.h"
 #include "store/undo.h"
+#include "text/text_commands.h"
 #include "text/text_settings.h"
+#include "text/truetype.h"
 
 namespace {
 
@@ -169,6 +174,63 @@ extern "C" INT_PTR CALLBACK AttrTextDlg(HWND dialog, UINT message, WPARAM wparam
     }
 }
 
+namespace {
+
+// The values as one TrueType text of the current TrueType settings, a line each, placed
+// where the user picks its origin: 0 (also after Esc), or -99.
+int32_t place_truetype(const std::vector<std::string>& values) {
+    constexpr size_t kTextBytes = 32640;
+    std::string joined;
+    for (const std::string& v : values) {
+        if (joined.size() + v.size() + 2 > kTextBytes) break;
+        joined += v;
+        joined += '\n';
+    }
+    auto defn = std::make_unique<KRO_TRUETYPE_DEFN>();
+    std::memset(defn.get(), 0, sizeof *defn);
+    KRO_TRUETYPE_INFO info{};
+    KroGetTrueTypeInfo(&info);
+    defn->layer = KroGetActLayer();
+    defn->color = KroGetCurColor();
+    defn->scale_x = defn->scale_y = 1.0;
+    defn->rotation = info.rotation;
+    defn->hjus = info.hjus;
+    defn->vjus = info.vjus;
+    defn->texttype = KRO_TRUETYPE_TEXT;
+    std::memcpy(defn->fontname, info.fontname, sizeof defn->fontname - 1);
+    defn->fontsize = info.fontsize;
+    defn->fontstyle = info.fontstyle;
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, joined.size() + 1);
+    if (!text) return -99;
+    if (void* p = GlobalLock(text); p != nullptr) {
+        std::memcpy(p, joined.data(), joined.size());
+        GlobalUnlock(text);
+    }
+    defn->strhdl = static_cast<int32_t>(text.v);
+    int32_t result = -99;
+    if (ttext_layout_program(defn.get()) == 0) {
+        ttext_make_cursor(*defn);
+        KRO_DD_POINT at{0, 0};
+        int16_t button = 0, menu = 0;
+        const bool picked = KroGetPoint(get_string(3781), &at, &button, &menu) == KRO_OK && button == 1;
+        KroDeleteCursor();
+        if (!picked) {
+            result = 0;
+        } else {
+            defn->position = at;
+            if (KroObjCreate(static_cast<int16_t>(KRO_2D_TRUETYPE), defn.get(), static_cast<int16_t>(KRO_TRUE)) !=
+                KRO_ERROR)
+                result = 0;
+        }
+    }
+    // As the TrueType text command does: a text that could not be made is said so.
+    if (result != 0) KroPutErrorMsg(get_string(1323));
+    GlobalFree(text);
+    return result;
+}
+
+}  // namespace
+
 int32_t attr_text_dialog(int16_t count, int32_t handle, uint8_t fields[128], int32_t id, int16_t several) {
     g_run = text_run{};
     g_run.count = count;
@@ -183,8 +245,7 @@ int32_t attr_text_dialog(int16_t count, int32_t handle, uint8_t fields[128], int
 int32_t attr_text_place(int32_t handle, const uint8_t fields[128], int32_t x, int32_t y) {
     if (fields == nullptr || fields[0] == 0 || cur_krd == nullptr) return 0;
     const std::vector<std::string> values = values_of(handle, fields);
-    // least form: TrueType placing of attribute text is not built; the values are placed
-    // as stroke-font text either way.
+    if (g_truetype) return place_truetype(values);
     KRO_TEXT_INFO info{};
     KroGetTextInfo(&info);
     // Settings a drawing never set take the plain defaults of a text.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "attributes/attrdb.h"
@@ -298,7 +299,7 @@ void attr_key_field_clear(int32_t handle, int16_t count) {
     }
 }
 
-void attr_fill_auto_fields(int32_t handle, const object_header* object, int16_t count, int16_t) {
+void attr_fill_auto_fields(int32_t handle, const object_header* object, int16_t count, int16_t made) {
     if (object == nullptr) return;
     const int kind = object->type;
     const int32_t id = object->segid;
@@ -326,7 +327,20 @@ void attr_fill_auto_fields(int32_t handle, const object_header* object, int16_t 
                     KroDbPutField(handle, n, "PRIMITIVE");
                 }
                 break;
-            default: break;
+            default: {
+                // A new record of a symbol whose file lists named values takes the value of
+                // each field so named.
+                const attr_def_cache& defs = cur_krd != nullptr ? cur_krd->attr_defs : attr_def_cache{};
+                if (made != KRO_DB_NEW || defs.state <= 0) break;
+                const std::string name(f.name, strnlen(f.name, sizeof f.name));
+                for (int i = 0; i < defs.count && i < kAttrDefEntries; ++i) {
+                    if (name != std::string(defs.names[i], strnlen(defs.names[i], sizeof defs.names[i]))) continue;
+                    const std::string v(defs.values[i], strnlen(defs.values[i], sizeof defs.values[i]));
+                    KroDbPutField(handle, n, v.c_str());
+                    break;
+                }
+                break;
+            }
         }
     }
 }

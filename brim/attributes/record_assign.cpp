@@ -27,6 +27,8 @@
 #include "store/osl.h"
 #include "store/store.h"
 #include "store/undo.h"
+#include "symbols/symbol_attr_list.h"
+#include "symbols/symbol_interface.h"
 
 extern "C" int32_t CDlgEditDbAttributes(int32_t handle, int16_t mode, int16_t fields, int16_t skip,
                                         int16_t key_switch, int32_t id, const char* database,
@@ -84,11 +86,34 @@ int32_t choose_database(assignment& a) {
     }
 }
 
+// The list of named values in the library file of a symbol instance is read, and the
+// attribute database it names (its first entry "ATTRIBDB") becomes the current one: true
+// then. Any other object switches the list off, so that its fields take none of it.
+bool symbol_database(const assignment& a) {
+    krd* d = cur_krd;
+    object_header* h = nullptr;
+    if (d == nullptr || !object_of(a.id, &h)) return false;
+    if (h->type != KIND_SYMBOL && h->type != KIND_SYMBOL_3D) {
+        if (d->attr_defs.state > 0) d->attr_defs.state = static_cast<int16_t>(-d->attr_defs.state);
+        return false;
+    }
+    char name[64] = {};
+    if (KroMasterName(a.id, name) != KRO_OK || name[0] == '\0') return false;
+    if (sym_read_attr_defs(name, 0) != 0 || d->attr_defs.state != 2) return false;
+    const std::string database(d->attr_defs.database, strnlen(d->attr_defs.database, sizeof d->attr_defs.database));
+    if (database.empty()) return false;
+    str_copy_n(attr_work().db_name, database.c_str(), sizeof attr_work().db_name);
+    return true;
+}
+
 // Steps for an object without a key: database, empty record, a key when one is made
 // without asking. 0 to go on, else the result to give.
 int32_t prepare_new(assignment& a) {
+    // A symbol whose file names its attribute database needs no question for it.
+    bool named = symbol_database(a);
     for (;;) {
-        const int32_t chosen = choose_database(a);
+        const int32_t chosen = named ? 0 : choose_database(a);
+        named = false;
         if (chosen != 0) {
             restore(a);
             return chosen;
@@ -272,9 +297,6 @@ int32_t assign(int32_t handle, int32_t id, int16_t several, bool in_3d) {
     assignment a{handle, id, several, in_3d};
     KroEditDraw(id, 2);
     attr_work().key_made = 0;
-    // least form: a symbol file's attribute block does not name the attribute database
-    // of its instances yet (symbol attribute definitions are not read); the database is
-    // chosen as for any object.
     const int32_t prepared = (h->app_flags & APP_DB_KEY) ? prepare_keyed(a) : prepare_new(a);
     if (prepared == 1) return 0;
     if (prepared != 0) return prepared;

@@ -229,6 +229,10 @@ void KroWriteCADERR(const char* text) {
     std::fflush(log);
 }
 
+namespace {
+const notice_fill<const char*> error_log_fill{error_log_line, KroWriteCADERR};
+}  // namespace
+
 int16_t KroSymbolNesting(int32_t id, int16_t* depth) {
     if (depth == nullptr || cur_krd == nullptr) return kError;
     object_header* r = nullptr;

@@ -91,3 +91,5 @@ void KroPutMsg(const char* text) { status_msg(text ? text : "NULL"); }
 void KroPutErrorMsg(const char* text) { error_box(text != nullptr ? text : "NULL"); }
 
 }  // extern "C"
+
+notice<const char*> error_log_line{};

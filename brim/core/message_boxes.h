@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/notice.h"
+
 // An OK box with the error icon, task-modal, after a beep; no owner. At most 256
 // characters of the text; while the current drawing is full, a line "Drawing is full"
 // follows. Returns the box's result.
@@ -26,3 +28,7 @@ int32_t ctx_main_window_error_box(const char* text, const char* caption);
 extern "C" void KroPutInfoMsg(const char* caption, const char* text);
 extern "C" void KroPutMsg(const char* text);
 extern "C" void KroPutErrorMsg(const char* text);
+
+// A line for the error log (CADERR.<user id>), whose writer stands with the commands:
+// areas below them send their lines through this notice.
+extern notice<const char*> error_log_line;

@@ -510,9 +510,16 @@ void dim_setup2_fixext_enable(HWND dialog, bool on) {
     EnableWindow(GetDlgItem(dialog, 321), !on);
 }
 
+namespace {
+bool g_cancelled = false;
+}  // namespace
+
+bool dim_setup_cancelled() { return g_cancelled; }
+
 INT_PTR CALLBACK dim_setup_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            g_cancelled = false;
             last_page = 1;
             then_dimt = Then::Nothing;
             dim_setup_backup();
@@ -555,6 +562,7 @@ INT_PTR CALLBACK dim_setup_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LP
                 case IDCANCEL:
                     dim_setup_restore();
                     dim_setup_backup_drop();
+                    g_cancelled = true;
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
                 default: return FALSE;
@@ -567,6 +575,7 @@ INT_PTR CALLBACK dim_setup_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LP
 INT_PTR CALLBACK dim_setup2_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            g_cancelled = false;
             last_page = 2;
             then_dim = Then::Nothing;
             dim_setup_backup();
@@ -596,6 +605,7 @@ INT_PTR CALLBACK dim_setup2_dlg_proc(HWND dialog, UINT message, WPARAM wparam, L
                 case IDCANCEL:
                     dim_setup_restore();
                     dim_setup_backup_drop();
+                    g_cancelled = true;
                     EndDialog(dialog, IDCANCEL);
                     return TRUE;
                 default: return FALSE;

@@ -18,6 +18,9 @@ int32_t dim_setup_command();
 // orientation are locked and Load and Save are hidden.
 void dim_setup_assoc_edit(bool on);
 
+// Whether the last page DIMT or DIM showed ended with Cancel (the setup put back).
+bool dim_setup_cancelled();
+
 // The kept copy Cancel puts back.
 void dim_setup_backup();
 void dim_setup_restore();

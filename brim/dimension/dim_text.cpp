@@ -3,6 +3,7 @@
 // objects (or associative primitives) centred on a point; and the clearance functions
 // the dimension types use to keep lines off the text.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
 #include "core/dim_setup_record.h"
-#include "core/not_available.h"
+#include "kro_constants.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "core/message_boxes.h"
@@ -31,6 +32,10 @@
 #include "store/object_header.h"
 #include "store/store.h"
 #include "store/undo.h"
+#include "symbols/symbol_interface.h"
+#include "text/truetype.h"
+#include "api/api_create.h"
+#include "dimension/dim_setup.h"
 
 namespace {
 
@@ -548,9 +553,90 @@ double dim_leader_text_offset(const KRO_DIM_LTEXT* block, double text_angle, dou
     return (h / 2) / sin_deg(f);
 }
 
-// least form: TrueType text objects come with TrueType text; dimensions in TrueType are
-// refused.
-int16_t dim_truetype_text(const char*, const char*, KRO_DD_POINT, KRO_DD_POINT, int32_t, double, int32_t* id) {
+namespace {
+
+// The setup's TrueType face, style and the size in points of a line height.
+KRO_TRUETYPE_INFO truetype_font(int32_t height) {
+    const dim_setup_record* s = dim_setup_current();
+    KRO_TRUETYPE_INFO f{};
+    char face[33];
+    dim_truetype_name(s, face);
+    // The face fits the font record's 31 characters as the setup keeps it.
+    std::memcpy(f.fontname, face, strnlen(face, sizeof f.fontname - 1));
+    int32_t world = height;
+    int16_t points = 0;
+    text_size_to_world(0, &world, &points);
+    f.fontsize = points > 0 ? points : 1;
+    f.fontstyle = s->truetype_style;
+    return f;
+}
+
+// The raised second part starts after the main part, three quarters of its height up.
+KRO_DD_POINT after_main(const char* main, const KRO_TRUETYPE_INFO& f, KRO_DD_POINT origin, double angle) {
+    double size[2] = {0, 0};
+    if (ttext_layout(static_cast<int16_t>(KRO_TRUETYPE_TEXT), main, std::strlen(main), &f, size) != 0) return origin;
+    return point_at_angle(point_at_angle(origin, angle, size[0]), angle + 90, 0.75 * size[1]);
+}
+
+// A TrueType text object of the dimension's pen at `at`, left and bottom justified as
+// the stroke-font lines are: its id, or KRO_ERROR.
+int32_t truetype_object(const char* text, KRO_DD_POINT at, const KRO_TRUETYPE_INFO& f, double angle) {
+    const dim_setup_record* s = dim_setup_current();
+    auto d = std::make_unique<KRO_TRUETYPE_DEFN>();
+    std::memset(d.get(), 0, sizeof *d);
+    d->position = at;
+    d->layer = s->dimens_layer;
+    d->color = s->dimens_color;
+    d->scale_x = d->scale_y = 1.0;
+    d->rotation = angle;
+    d->hjus = 0;
+    d->vjus = 3;
+    d->texttype = KRO_TRUETYPE_TEXT;
+    std::memcpy(d->fontname, f.fontname, sizeof d->fontname - 1);
+    d->fontsize = f.fontsize;
+    d->fontstyle = f.fontstyle;
+    std::snprintf(d->string, sizeof d->string, "%s", text);
+    return KroObjCreate(static_cast<int16_t>(KRO_2D_TRUETYPE), d.get(), static_cast<int16_t>(KRO_TRUE));
+}
+
+}  // namespace
+
+int16_t dim_truetype_text(const char* main, const char* second, KRO_DD_POINT origin, KRO_DD_POINT, int32_t height,
+                          double angle, int32_t* id) {
     *id = 0;
-    return static_cast<int16_t>(not_available_yet(-99));
+    const KRO_TRUETYPE_INFO f = truetype_font(height);
+    const bool raised = second != nullptr && second[0] != '\0';
+    KRO_TRUETYPE_INFO half = f;
+    half.fontsize = static_cast<int16_t>(f.fontsize / 2 > 0 ? f.fontsize / 2 : 1);
+    const KRO_DD_POINT at = raised ? after_main(main, f, origin, angle) : origin;
+    if (dim_assoc_mode()) {
+        KRO_DD_POINT p = origin;
+        KraAddTTTextPrimitive(&p, main, angle, f.fontname, f.fontsize, f.fontstyle, static_cast<int16_t>(raised ? 4 : 0));
+        if (raised) {
+            KRO_DD_POINT q = at;
+            KraAddTTTextPrimitive(&q, second, angle, half.fontname, half.fontsize, half.fontstyle, 8);
+        }
+        return 0;
+    }
+    const int32_t first = truetype_object(main, origin, f, angle);
+    if (first == KRO_ERROR) return -99;
+    if (!raised) {
+        *id = first;
+        return 0;
+    }
+    const int32_t other = truetype_object(second, at, half, angle);
+    if (other == KRO_ERROR) return -99;
+    // The two parts are one group, whose instance stands for the line.
+    osl* parts = KroCreateLocalOsl(0, nullptr, 0);
+    const KRO_OSL_OBJECT a{first, 0, 0}, b{other, 0, 0};
+    KroOslAdd(parts, &a, 0);
+    KroOslAdd(parts, &b, 0);
+    const KRO_DDD_POINT base{origin.x, origin.y, 0};
+    const int32_t group = KroMakeGroup(parts, static_cast<int16_t>(KRO_2D_GROUP), &base);
+    KroFreeLocalOsl(parts);
+    if (group == KRO_ERROR) return -99;
+    const int32_t instance = KroPutInstance(group, &base, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, static_cast<int16_t>(KRO_TRUE));
+    if (instance == KRO_ERROR) return -99;
+    *id = instance;
+    return 0;
 }

@@ -12,8 +12,11 @@
 #include "core/dialog_centre.h"
 #include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
+#include "core/dim_setup_record.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
+#include "dimension/assoc_edits.h"
+#include "dimension/dim_assoc.h"
 #include "display/draw_interface.h"
 #include "display/style_samples.h"
 #include "kro_constants.h"
@@ -70,12 +73,6 @@ void check_field(HWND dialog, int item, long low, long high, int16_t* value) {
         *value = static_cast<int16_t>(v);
     else
         show_number(dialog, item, *value);
-}
-
-int16_t read_assoc_type(const object_header* h) {
-    int16_t t = 0;
-    std::memcpy(&t, obj_data(h) + 4, 2);
-    return t;
 }
 
 void swatch_repaint(HWND dialog) { InvalidateRect(GetDlgItem(dialog, 1260), nullptr, TRUE); }
@@ -163,21 +160,26 @@ int32_t props_dialog_cmd() {
     if (cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0) return kError;
     osl* selection = cur_krd->selection;
     // Objects on locked layers are left as they are: the work list holds the others.
-    std::vector<int32_t> ids;
+    std::vector<int32_t> all, ids;
     for (int32_t i = 0; i < selection->capacity; ++i) {
         const osl_entry& e = selection->entries[i];
         if (e.id == kOslFree || e.id == 0) continue;
         object_header* h = nullptr;
         if (obj_get(e.id, &h) != 0 || h == nullptr) continue;
-        if (h->type == KIND_ASSOC && h->bytecn >= kObjHeaderBytes + 6) {
-            const int16_t type = read_assoc_type(h);
-            if (type == 6 || type == 7 || type < 2 || type > 10) {
-                KroPutErrorMsg(get_string(2032));
-                return 0;
-            }
-        }
+        all.push_back(e.id);
         if (!locked(h->layer)) ids.push_back(e.id);
     }
+    bool dimensions = false, textures = false;
+    if (props_assoc_kinds(all, &dimensions, &textures) != 0) {
+        KroPutErrorMsg(get_string(2032));
+        return 0;
+    }
+    props_assoc_kinds(ids, &dimensions, &textures);
+    // The restyling goes through the drawing's own setups: they are put back at the end.
+    uint8_t kept_setup[318] = {};
+    KroGetDimSetup(kept_setup);
+    KRO_TEXTURE_INFO kept_texture{};
+    KroGetTextureInfo(&kept_texture);
     undo_begin_group();
     HCURSOR old = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
     p_style = KroGetStyle();
@@ -196,7 +198,25 @@ int32_t props_dialog_cmd() {
             osl_add_fixed(work, &item, 0);
         }
         changed = properties_apply(work);
+        // A layer change gave the objects new ids: the list knows them.
+        ids.clear();
+        KroOslScanInit(work);
+        int32_t id = 0;
+        int16_t vcount = 0;
+        while (KroOslScan(work, &id, &vcount) == kOk) ids.push_back(id);
         KroFreeLocalOsl(work);
+    }
+    props_result assoc;
+    if (dimensions) assoc = props_restyle_dimensions(ids);
+    if (textures && !assoc.stopped) {
+        const props_result t = props_restyle_textures(ids);
+        assoc.changed = assoc.changed || t.changed;
+    }
+    changed = changed || assoc.changed;
+    if (dimensions || textures) {
+        KroSetDimSetup(kept_setup);
+        KroSetTextureInfo(&kept_texture);
+        KroUpdateModifiedAssocObjects();
     }
     undo_end_group();
     SetCursor(old);

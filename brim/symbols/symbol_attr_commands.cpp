@@ -9,11 +9,14 @@
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/drawing_windows.h"
 #include "core/key_poll.h"
 #include "core/message_boxes.h"
 #include "core/recording.h"
 #include "core/scale_text.h"
 #include "display/redraw.h"
+#include "input/point_input.h"
+#include "input/rubber_band.h"
 #include "kr/files.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -23,9 +26,15 @@
 #include "store/undo.h"
 #include "symbols/symbol_attributes.h"
 #include "symbols/symbol_files.h"
+#include "symbols/symbol_interface.h"
+#include "views/view_commands.h"
 #include "win32.h"
 
 namespace {
+
+// Set while the symbol is placed in the window of a text-location pick: its instance asks
+// for no values.
+bool g_pick_guard = false;
 
 constexpr int kSymbolName = 1000, kAttrName = 1001, kDescription = 1002, kValue = 1003, kOffsetX = 1005,
               kOffsetY = 1006;
@@ -123,6 +132,7 @@ bool symattr_value_fits(int16_t field_type, const char* value) {
 }
 
 int symattr_edit_entry(const char* symbol, const KRO_ATTRIBUTE_DISPLAY* def, int32_t offsets[2], char* text) {
+    if (g_pick_guard) return -1;
     entry_state st{symbol, def, {offsets[0], offsets[1]}, {}};
     std::snprintf(st.text, sizeof st.text, "%s", text);
     const INT_PTR r = DialogBoxParam(app->host_instance, "SYMBOL_TEXT_ENTRY", app->frame_window, &entry_proc,
@@ -132,6 +142,43 @@ int symattr_edit_entry(const char* symbol, const KRO_ATTRIBUTE_DISPLAY* def, int
     offsets[1] = st.offsets[1];
     std::memcpy(text, st.text, sizeof st.text);
     return 0;
+}
+
+int symattr_pick_location(const char* folder, const char* name, int32_t point[2], int zoom,
+                           const int32_t* frame) {
+    if (cur_krd == nullptr || name == nullptr) return 0;
+    krv* const before = cur_krv;
+    if (dwg_new_window() != 0 || cur_krv == nullptr || cur_krv == before || cur_settings == nullptr) {
+        error_box(get_string(2402));
+        return 0;
+    }
+    krv* const picker = cur_krv;
+    cur_settings->attribute_display = 1;
+    g_pick_guard = true;
+    int picked = 0;
+    const int32_t master = KroLoadSymFile(KRO_2D_SYMBOL, folder, name, KRO_TRUE);
+    const KRO_DDD_POINT origin{0, 0, 0};
+    if (master != KRO_ERROR && KroPutInstance(master, &origin, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, KRO_FALSE) != KRO_ERROR) {
+        if (zoom)
+            view_fit_extents();
+        else
+            redraw_views(0);
+        if (frame != nullptr) rband_add(302, frame[0], frame[1], 1, frame[2], frame[3], 1);
+        int32_t x = 0, y = 0;
+        int16_t response = 0;
+        if (gr_getpoint(get_string(5166), &x, &y, &response) == 0 && response == kResponsePick) {
+            point[0] = x;
+            point[1] = y;
+            picked = 1;
+        }
+        if (frame != nullptr) rband_clear();
+    }
+    g_pick_guard = false;
+    // The window's drawing is a scratch one: it goes without a question.
+    if (cur_krd != nullptr) cur_krd->modified = 0;
+    kr_closewindow(picker, 1);
+    if (!picked) error_box(get_string(2402));
+    return picked;
 }
 
 std::string symattr_report_text() {

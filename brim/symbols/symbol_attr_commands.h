@@ -13,6 +13,11 @@ bool symattr_value_fits(int16_t field_type, const char* value);
 // The value dialog (SYMBOL_TEXT_ENTRY) for one definition: 0 on OK with the offsets and
 // the text (at most 31 characters) changed, -1 on Cancel.
 int symattr_edit_entry(const char* symbol, const KRO_ATTRIBUTE_DISPLAY* def, int32_t offsets[2], char* text);
+// The text-location pick: the symbol `name` of `folder` alone at the origin in a new
+// window (fitted to it when `zoom`; `frame`, when given, a rectangle x1 y1 x2 y2 relative
+// to the cursor); 1 with the picked point, 0 after Esc or a failure ("Nothing selected"
+// shown). The window is closed again.
+int symattr_pick_location(const char* folder, const char* name, int32_t point[2], int zoom, const int32_t* frame);
 // The report: one line per value node, in list order, of a symbol instance whose master
 // has definitions: the master's name, then ",name,value" per definition, then CR LF.
 std::string symattr_report_text();

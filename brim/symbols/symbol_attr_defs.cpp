@@ -11,7 +11,6 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "core/scale_text.h"
 #include "core/settings_record.h"
 #include "display/redraw.h"
@@ -33,7 +32,7 @@ namespace {
 
 constexpr int kSymbolName = 1000, kName = 1001, kDescription = 1002, kValue = 1003, kFieldType = 1004, kX = 1005,
               kY = 1006, kRotation = 1007, kPick = 1008, kFont = 1009, kSize = 1010, kJustification = 1011,
-              kColour = 1012, kHidden = 1014, kNotEditable = 1015, kConfirm = 1016, kNotAsked = 1017,
+              kColour = 1012, kSwatch = 1013, kHidden = 1014, kNotEditable = 1015, kConfirm = 1016, kNotAsked = 1017,
               kPrevious = 1018, kNew = 1019, kNext = 1020, kStore = 1021, kDelete = 1022;
 constexpr int kStrokeSlots = 5;
 
@@ -198,6 +197,17 @@ symattr_def_fields read_fields(HWND dialog, const editor& e) {
     return f;
 }
 
+// The swatch shows the palette colour of the number as typed; a number out of the palette
+// leaves it in the dialog's own colour.
+INT_PTR swatch_brush(HWND dialog) {
+    static HBRUSH brush = HBRUSH();
+    long colour = -1;
+    if (cur_krd == nullptr || !whole_number(item(dialog, kColour), &colour) || colour < 0 || colour > 255) return FALSE;
+    if (brush) DeleteObject(brush);
+    brush = CreateSolidBrush(cur_krd->colors[colour]);
+    return static_cast<INT_PTR>(brush.v);
+}
+
 // The checks of OK and Store: true with the record on show replaced.
 bool store_fields(HWND dialog, editor* e) {
     std::vector<KRO_ATTRIBUTE_DISPLAY> others;
@@ -217,7 +227,7 @@ bool store_fields(HWND dialog, editor* e) {
     return true;
 }
 
-INT_PTR CALLBACK defs_proc(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
+INT_PTR CALLBACK defs_proc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
     editor* e = g_editor;
     if (e == nullptr) return FALSE;
     switch (msg) {
@@ -237,12 +247,17 @@ INT_PTR CALLBACK defs_proc(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
             e->faces = truetype_families();
             for (const std::string& face : e->faces)
                 SendDlgItemMessage(dialog, kFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
-            // least form: the swatch beside the colour number is not painted in that colour.
             show_record(dialog, e);
             return TRUE;
         }
+        case WM_CTLCOLORSTATIC:
+            if (GetDlgCtrlID(HWND(static_cast<uint32_t>(lparam))) == kSwatch) return swatch_brush(dialog);
+            return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wparam)) {
+                case kColour:
+                    if (HIWORD(wparam) == EN_CHANGE) InvalidateRect(GetDlgItem(dialog, kSwatch), nullptr, TRUE);
+                    return TRUE;
                 case kFont:
                     // The size field follows the kind of font chosen.
                     if (HIWORD(wparam) == CBN_SELCHANGE) {
@@ -252,8 +267,10 @@ INT_PTR CALLBACK defs_proc(HWND dialog, UINT msg, WPARAM wparam, LPARAM) {
                     }
                     return TRUE;
                 case kPick:
-                    // least form: picking the text location in a window of the symbol alone.
-                    not_available_yet(0);
+                    // The editor closes while the location is picked and opens again on the
+                    // same record, holding what was typed.
+                    e->records[e->shown] = symattr_defs_take(read_fields(dialog, *e), e->records[e->shown]);
+                    EndDialog(dialog, kPick);
                     return TRUE;
                 case kPrevious:
                     if (e->shown > 0) --e->shown;
@@ -448,6 +465,60 @@ int symattr_defs_check(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY&
     return 0;
 }
 
+KRO_ATTRIBUTE_DISPLAY symattr_defs_take(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY& shown) {
+    KRO_ATTRIBUTE_DISPLAY d = shown;
+    auto put = [](char* to, size_t size, const std::string& text) {
+        std::memset(to, 0, size);
+        std::memcpy(to, text.data(), std::min(text.size(), size - 1));
+    };
+    put(d.szName, sizeof d.szName, f.name);
+    put(d.szDescription, sizeof d.szDescription, f.description);
+    put(d.szDefaultValue, sizeof d.szDefaultValue, f.value);
+    d.sFieldType = static_cast<int16_t>(std::clamp(f.field_type, 0, 2));
+    d.ssJustification = static_cast<int16_t>(std::clamp(f.justification, 0, 2));
+    int32_t length = 0;
+    char shown_text[64];
+    KroDbutoString(shown.wrPosition.x, shown_text);
+    if (f.x != shown_text && length_of(f.x, &length)) d.wrPosition.x = length;
+    KroDbutoString(shown.wrPosition.y, shown_text);
+    if (f.y != shown_text && length_of(f.y, &length)) d.wrPosition.y = length;
+    std::snprintf(shown_text, sizeof shown_text, "%6.2lf", static_cast<double>(shown.fRotation));
+    char* end = nullptr;
+    const double rotation = std::strtod(f.rotation.c_str(), &end);
+    if (f.rotation != shown_text && end != f.rotation.c_str() && std::isfinite(rotation))
+        d.fRotation = static_cast<float>(rotation);
+    const bool stroke = f.font_slot >= 0;
+    d.sFont = static_cast<int16_t>(stroke ? f.font_slot : -1);
+    put(d.szFaceType, sizeof d.szFaceType, stroke ? std::string() : f.face);
+    long number = 0;
+    if (stroke) {
+        KroDbutoString(shown.wrSize, shown_text);
+        if ((shown.sFont < 0 || f.size != shown_text) && length_of(f.size, &length)) d.wrSize = length;
+    } else if (whole_number(f.size, &number) && number > 0 && number <= 32767) {
+        d.wrSize = static_cast<int32_t>(number);
+    }
+    if (whole_number(f.colour, &number) && number >= 0 && number <= 255) d.sColor = static_cast<int16_t>(number);
+    int16_t flags = 0;
+    if (!f.hidden) flags |= kSymAttrShown;
+    if (!f.not_asked) flags |= kSymAttrAsk;
+    if (!f.not_editable) flags |= kSymAttrEditable;
+    if (f.confirm) flags |= kSymAttrConfirm;
+    d.sFlags = flags;
+    return d;
+}
+
+int symattr_defs_store_master(object_id master, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs) {
+    std::vector<KRO_ATTRIBUTE_DISPLAY> had;
+    int rc = symattr_master_defs(master, nullptr, &had);
+    if (rc == -96) {
+        // A master without definitions gets an empty list first, so that its instances
+        // take their values now, as they would at its next load.
+        std::vector<object_id> instances = sym_instances_of(master);
+        rc = symattr_add_record_list(&master, {}, &instances);
+    }
+    return rc == 0 ? symattr_defs_apply(master, defs) : -99;
+}
+
 int symattr_defs_edit(const char* path, object_id master, int) {
     editor e;
     std::string folder;
@@ -461,17 +532,20 @@ int symattr_defs_edit(const char* path, object_id master, int) {
         e.fresh = true;
     }
     editor* outer = g_editor;
-    g_editor = &e;
-    const INT_PTR r = DialogBoxParam(app->host_instance, "SYMBOL_TEXT_ATTR", app->frame_window, &defs_proc, 0);
-    g_editor = outer;
+    INT_PTR r = kPick;
+    while (r == kPick) {
+        g_editor = &e;
+        r = DialogBoxParam(app->host_instance, "SYMBOL_TEXT_ATTR", app->frame_window, &defs_proc, 0);
+        g_editor = outer;
+        int32_t at[2] = {0, 0};
+        if (r == kPick && symattr_pick_location(folder.c_str(), e.name.c_str(), at, 1, nullptr) == 1) {
+            e.records[e.shown].wrPosition = KRO_DD_POINT{at[0], at[1]};
+        }
+    }
     if (r != IDOK) return -1;
     if (symattr_defs_write_file(folder.c_str(), e.name.c_str(), e.records) != 0) return -99;
     if (master != 0) {
-        std::vector<KRO_ATTRIBUTE_DISPLAY> had;
-        // least form: a loaded master without definitions is not given a record list; its
-        // instances take the definitions when the symbol is loaded again.
-        if (symattr_master_defs(master, nullptr, &had) == 0 && symattr_defs_apply(master, e.records) != 0)
-            return -99;
+        if (symattr_defs_store_master(master, e.records) != 0) return -99;
         if (cur_krd != nullptr) cur_krd->modified = 1;
         redraw_views(1);
     }

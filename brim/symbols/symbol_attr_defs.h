@@ -28,6 +28,12 @@ struct symattr_def_fields {
 // `others` are the other records of the set.
 int symattr_defs_check(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY& shown,
                        const std::vector<KRO_ATTRIBUTE_DISPLAY>& others, KRO_ATTRIBUTE_DISPLAY* out, int* focus);
+// The fields taken as they stand, without checks (before a text-location pick): the
+// texts and switches as typed, each number that reads as one, the rest as `shown` has it.
+KRO_ATTRIBUTE_DISPLAY symattr_defs_take(const symattr_def_fields& f, const KRO_ATTRIBUTE_DISPLAY& shown);
+// A loaded master takes new definitions (one without any first gets its record list) and
+// its instances their values: 0, or -99.
+int symattr_defs_store_master(object_id master, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs);
 // The definition editor: OK rewrites the library file and carries the definitions to a
 // loaded master and its instances. 0 on OK, -1 on Cancel, -99 on failure.
 int symattr_defs_edit(const char* path, object_id master, int status);

@@ -408,7 +408,6 @@ void symattr_draw(const object_header* instance, const object_header* record_lis
 }
 
 int sym_load_record_list(object_id* master_io, const symlib_file& file) {
-    const object_id master = *master_io;
     if (file.block_kind != 2 || file.block_start <= 0 || file.header_length <= file.block_start) return 0;
     const size_t start = static_cast<size_t>(file.block_start);
     const size_t bytes = static_cast<size_t>(file.header_length - file.block_start);
@@ -420,6 +419,12 @@ int sym_load_record_list(object_id* master_io, const symlib_file& file) {
         return -99;
     std::vector<KRO_ATTRIBUTE_DISPLAY> defs(static_cast<size_t>(count));
     if (count > 0) std::memcpy(defs.data(), b + kSymAttrHeadBytes, static_cast<size_t>(count) * kSymAttrRecordBytes);
+    std::vector<object_id> none;
+    return symattr_add_record_list(master_io, defs, &none);
+}
+
+int symattr_add_record_list(object_id* master_io, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs,
+                            std::vector<object_id>* instances) {
     const object_id list = symattr_make_record_list(defs);
     if (list == kNoMasterId) return -99;
     const object_id inst = sym_insert_instance(list, 0, 0, 1.0, 1.0, 0.0, PAGE_SYMBOLS);
@@ -427,9 +432,8 @@ int sym_load_record_list(object_id* master_io, const symlib_file& file) {
         obj_remove(list);
         return -99;
     }
-    std::vector<object_id> none;
-    object_id grown = master;
-    if (obj_add_member(&none, master, inst, &grown) != 1) {
+    object_id grown = *master_io;
+    if (obj_add_member(instances, *master_io, inst, &grown) != 1) {
         obj_remove(inst);
         obj_remove(list);
         return -99;

@@ -51,6 +51,11 @@ int symattr_master_defs(object_id master, object_id* aux_id, std::vector<KRO_ATT
 // A new record list (CADAUX subtype 8) of the definitions: the 28-byte head as its data,
 // the records in a memory block the head names. Its id, or -990.
 object_id symattr_make_record_list(const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs);
+// Makes a record list of the definitions the last member of a master that has none and
+// gives the master its attribute flag; a master that grows gets a new id (*master) and
+// `instances`, its instances, point at it. 0, or -99 with the master as it was.
+int symattr_add_record_list(object_id* master, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs,
+                            std::vector<object_id>* instances);
 // A new node of an instance: the defaults of the definitions, offsets 0.
 std::vector<uint8_t> symattr_make_node(object_id instance, const std::vector<KRO_ATTRIBUTE_DISPLAY>& defs);
 // Puts a new node of an instance in the place of its old one (first in the list when it

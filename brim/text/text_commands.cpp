@@ -94,9 +94,8 @@ bool text_make_cursor(const std::string& text, const KRO_TEXT_INFO& info) {
     return KroMakeCursor(nullptr, type, p1, 1, p2, 1) == KRO_OK;
 }
 
-// The drag outline of a measured TrueType text about the cursor: its box placed by the
-// justification (horizontal 0 left, 1 right, 2 centre; vertical 2 middle, 3 bottom,
-// 4 top) and turned by the rotation.
+}  // namespace
+
 void ttext_make_cursor(const KRO_TRUETYPE_DEFN& d) {
     KroDeleteCursor();
     const double w = d.size.x, h = d.size.y;
@@ -112,6 +111,8 @@ void ttext_make_cursor(const KRO_TRUETYPE_DEFN& d) {
     }
     for (int i = 0; i < 4; ++i) KroMakeCursor(nullptr, 1, p[i], 1, p[(i + 1) % 4], 1);
 }
+
+namespace {
 
 // A stroke-font text reworded in the dialog: its properties and then its words, in one
 // undo group. False when the command should stop.

@@ -19,6 +19,11 @@ bool text_split_line(const std::string& text, size_t* at, std::string* line);
 // in the text's own frame.
 KRO_DD_POINT text_next_line(KRO_DD_POINT at, const KRO_TEXT_INFO& info);
 
+// The drag outline of a measured TrueType text about the cursor: its box placed by the
+// justification (horizontal 0 left, 1 right, 2 centre; vertical 2 middle, 3 bottom,
+// 4 top) and turned by the rotation.
+void ttext_make_cursor(const KRO_TRUETYPE_DEFN& d);
+
 // Edits one TrueType text in its editor and rebuilds it: 1 when it was replaced, else 2.
 int32_t ttext_edit(int32_t id);
 // Replaces a TrueType text by a new one of the definition's RTF (strhdl), font settings

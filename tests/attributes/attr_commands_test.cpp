@@ -15,6 +15,7 @@
 #include "attributes/attrdb.h"
 #include "attributes/attribute_commands.h"
 #include "attributes/object_keys.h"
+#include "attributes/record_assign.h"
 #include "core/app_record.h"
 #include "kr/script.h"
 #include "kro_constants.h"
@@ -22,6 +23,8 @@
 #include "lumerk.h"
 #include "pellor/pellor.h"
 #include "store/osl.h"
+#include "symbols/symbol_attr_list.h"
+#include "symbols/symbol_interface.h"
 
 namespace {
 
@@ -174,6 +177,52 @@ TEST_F(AttrCommands, CopyGivesEachKeylessTargetTheSourcesRecord) {
     std::string own;
     EXPECT_EQ(owner_of("OWN", 2, &own), keyed);
     EXPECT_EQ(own, "7");
+}
+
+// A symbol whose library file names its attribute database (the first entry "ATTRIBDB"
+// of its list) is assigned to that database without asking, and a new record's fields
+// named in the list take their values.
+TEST_F(AttrCommands, ASymbolWhoseFileNamesItsDatabaseIsAssignedWithoutAsking) {
+    const PELLOR_FIELD_DEF rooms[] = {field("ROOM", 'C', 20, KRO_DB_KEY), field("NOTE", 'C', 10)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, rooms, 2), KRO_OK);
+    cur_settings->single_db = KRO_FALSE;
+    std::snprintf(app->symbol_folders[0], sizeof app->symbol_folders[0], "%s", dir_.c_str());
+    cur_settings->symbol_folder = 0;
+    select({rectangle(0)});
+    const KRO_DDD_POINT base{0, 0, 0};
+    ASSERT_EQ(KroMakeSym(nullptr, KRO_2D_SYMBOL, &base, dir_.c_str(), "TAG.SYM"), KRO_OK);
+    attr_def_cache list{};
+    std::snprintf(list.names[0], sizeof list.names[0], "ATTRIBDB");
+    std::snprintf(list.values[0], sizeof list.values[0], "ROOMS");
+    std::snprintf(list.names[1], sizeof list.names[1], "NOTE");
+    std::snprintf(list.values[1], sizeof list.values[1], "hello");
+    ASSERT_EQ(symattr_defs_rewrite(dir_.c_str(), "TAG.SYM", list), 0);
+    const int32_t master = KroLoadSymFile(KRO_2D_SYMBOL, dir_.c_str(), "TAG.SYM", KRO_FALSE);
+    ASSERT_GT(master, 0);
+    const KRO_DDD_POINT at{500, 100, 0};
+    const int32_t instance = KroPutInstance(master, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    ASSERT_GT(instance, 0);
+
+    const int32_t h = attrdb_open();
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(attr_assign_2d(h, instance, 0), 0);
+    attrdb_close(h);
+    for (const std::string& b : shown_boxes()) ADD_FAILURE() << b;
+    const object_id keyed = newest();
+    const std::string key = key_of(keyed);
+    ASSERT_FALSE(key.empty());
+    int16_t key_length = 0;
+    const int32_t db = KroDbOpen("PLAN", dir_.c_str(), "PLAN", &key_length, nullptr);
+    char name[41] = {};
+    int16_t count = 0;
+    int32_t owner = 0;
+    ASSERT_EQ(KroDbGet(db, key.c_str(), name, &count, &owner), KRO_OK);
+    EXPECT_STREQ(name, "ROOMS");
+    EXPECT_EQ(owner, keyed);
+    KRO_DB_FLD f{};
+    ASSERT_EQ(KroDbGetField(db, 0, 2, &f), KRO_OK);
+    EXPECT_STREQ(f.data, "hello");
+    KroDbClose(db);
 }
 
 TEST_F(AttrCommands, CopyNeedsExactlyOneKeyedSource) {

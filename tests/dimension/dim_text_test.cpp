@@ -8,6 +8,9 @@
 #include "../store/drawing_fixture.h"
 #include "dimension/dimension.h"
 #include "core/drawing_records.h"
+#include "kra.h"
+#include "kro_constants.h"
+#include "store/object_queries.h"
 
 namespace {
 
@@ -156,6 +159,39 @@ TEST_F(DimText, FoldsAndPointsAlongDirections) {
     const KRO_DD_POINT p = point_at_angle({0, 0}, 180, 0.7);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(point_at_angle({10, 10}, -90, 5.9).y, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Dimension texts in TrueType: a line is one TrueType text in the setup's face on the
+// dimension layer; a line with raised decimals is a group of its two parts, whose
+// instance stands for it; in associative mode the parts are TrueType primitives.
+TEST_F(DimText, TrueTypeLines) {
+    std::strcpy(setup().truetype_name, "DejaVu Sans");
+    setup().text_type = 1;
+    setup().dimens_layer = 2;
+    setup().dimens_color = 3;
+    int32_t id = 0;
+    ASSERT_EQ(dim_truetype_text("100", "", {0, 0}, {0, 0}, 256, 0.0, &id), 0);
+    int16_t kind = 0, layer = 0;
+    ASSERT_EQ(KroObjType(id, &kind, &layer), KRO_OK);
+    EXPECT_EQ(kind, KRO_TRUETYPE);
+    EXPECT_EQ(layer, 2);
+
+    ASSERT_EQ(dim_truetype_text("12.34", "56", {0, 0}, {0, 0}, 256, 30.0, &id), 0);
+    ASSERT_EQ(KroObjType(id, &kind, &layer), KRO_OK);
+    EXPECT_EQ(kind, KRO_GROUP);
+
+    cur_settings->assoc_mode = 1;
+    KraInit();
+    const int32_t empty = kra_prim_list_bytes(nullptr, 0);
+    ASSERT_EQ(dim_truetype_text("12.34", "56", {0, 0}, {0, 0}, 256, 0.0, &id), 0);
+    EXPECT_EQ(id, 0);
+    EXPECT_GT(kra_prim_list_bytes(nullptr, 0), empty);
+    cur_settings->assoc_mode = 0;
+    KraInit();
 }
 
 }  // namespace

@@ -173,4 +173,83 @@ TEST_F(AttrDefsEditor, StatusAndDefinitionsReadBackFromTheFile) {
     EXPECT_EQ(again.size(), 3u);
 }
 
+TEST_F(AttrDefsEditor, FieldsTakenForAPickKeepWhatDoesNotRead) {
+    // Before a text-location pick the fields are taken without checks: the texts and
+    // switches as typed, a number that does not read leaves the stored one.
+    KRO_ATTRIBUTE_DISPLAY shown = def("PART", "P-1");
+    shown.wrPosition = KRO_DD_POINT{10, -30};
+    shown.wrSize = 12;
+    shown.fRotation = 5.0f;
+    shown.sColor = 2;
+    struct Case {
+        const char* what;
+        void (*change)(symattr_def_fields*);
+        void (*expect)(const KRO_ATTRIBUTE_DISPLAY&);
+    };
+    const Case cases[] = {
+        {"name left empty is taken", [](symattr_def_fields* f) { f->name = ""; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) { EXPECT_STREQ(d.szName, ""); }},
+        {"x not a length keeps x", [](symattr_def_fields* f) { f->x = "abc"; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) {
+             EXPECT_EQ(+d.wrPosition.x, 10);
+             EXPECT_EQ(+d.wrPosition.y, -20);
+         }},
+        {"rotation out of range is taken as typed", [](symattr_def_fields* f) { f->rotation = "400"; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) { EXPECT_FLOAT_EQ(+d.fRotation, 400.0f); }},
+        {"rotation not a number keeps it", [](symattr_def_fields* f) { f->rotation = "x"; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) { EXPECT_FLOAT_EQ(+d.fRotation, 5.0f); }},
+        {"colour out of the palette keeps it", [](symattr_def_fields* f) { f->colour = "300"; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) { EXPECT_EQ(+d.sColor, 2); }},
+        {"colour in the palette", [](symattr_def_fields* f) { f->colour = "7"; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) { EXPECT_EQ(+d.sColor, 7); }},
+        {"TrueType points", [](symattr_def_fields* f) { f->font_slot = -1, f->face = "Sans", f->size = "14  points"; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) {
+             EXPECT_EQ(+d.sFont, -1);
+             EXPECT_STREQ(d.szFaceType, "Sans");
+             EXPECT_EQ(+d.wrSize, 14);
+         }},
+        {"switches", [](symattr_def_fields* f) { f->hidden = true, f->confirm = true; },
+         [](const KRO_ATTRIBUTE_DISPLAY& d) { EXPECT_EQ(+d.sFlags, 2 | 4 | 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        symattr_def_fields f = good();
+        c.change(&f);
+        const KRO_ATTRIBUTE_DISPLAY d = symattr_defs_take(f, shown);
+        EXPECT_EQ(+d.sCbsize, 160);
+        c.expect(d);
+    }
+}
+
+TEST_F(AttrDefsEditor, ALoadedMasterWithoutDefinitionsTakesThemAtOnce) {
+    // PLAIN is placed twice before it has definitions; the editor's OK gives the master
+    // its record list and both instances their values without a new load.
+    const object_id m = KroLoadSymFile(KRO_2D_SYMBOL, dir_.c_str(), "PLAIN.SYM", KRO_TRUE);
+    ASSERT_GT(m, 0);
+    const KRO_DDD_POINT a{0, 0, 0}, b{500, 0, 0};
+    const int32_t first = KroPutInstance(m, &a, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    const int32_t second = KroPutInstance(m, &b, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    object_id master = 0;
+    ASSERT_EQ(symattr_defs_status((dir_ + "/PLAIN.SYM").c_str(), 2, &master), 0);
+    std::vector<KRO_ATTRIBUTE_DISPLAY> none;
+    ASSERT_EQ(symattr_master_defs(master, nullptr, &none), -96);
+
+    ASSERT_EQ(symattr_defs_store_master(master, {def("MARK", "D1")}), 0);
+
+    EXPECT_EQ(symattr_defs_status((dir_ + "/PLAIN.SYM").c_str(), 2, &master), 2);
+    std::vector<KRO_ATTRIBUTE_DISPLAY> defs;
+    ASSERT_EQ(symattr_master_defs(master, nullptr, &defs), 0);
+    ASSERT_EQ(defs.size(), 1u);
+    for (int32_t id : {first, second}) {
+        object_header* h = nullptr;
+        ASSERT_EQ(obj_get(id, &h), 0);
+        EXPECT_EQ(instance_master(h), master);
+        std::string value;
+        ASSERT_EQ(symattr_value(h, 0, nullptr, &value), 1);
+        EXPECT_EQ(value, "D1");
+    }
+}
+
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "texture_fixture.h"
+#include "api/api_settings.h"
 #include "api/api_vertex.h"
+#include "core/message_boxes.h"
 #include "kra.h"
 #include "store/assoc_records.h"
 #include "textures/texture_interface.h"
@@ -161,6 +165,64 @@ TEST_F(AssocTexture, ADuplicateHatchesTheCopyOfItsBoundary) {
     EXPECT_EQ(KraDuplicate(body, none, none, 0, 0, 3), 2);
     EXPECT_TRUE(made().empty());
     KroFreeLocalOsl(none);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_logged;
+void log_line(const char* text) { g_logged.emplace_back(text); }
+const notice_fill<const char*> log_capture{error_log_line, log_line};
+
+// The properties of a texture go through the drawing's texture settings (angle in
+// hundredths, kind, value) and a master-name buffer; written ones show at the next
+// regeneration, and a master that no folder holds leaves the texture as it was with a
+// line in the error log.
+TEST_F(AssocTexture, PropertiesGoThroughTheTextureSettings) {
+    const object_id square = add_lineset(1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+    mark();
+    osl* l = list_of({square});
+    const KRO_DD_POINT o{0, 5};
+    ASSERT_EQ(KroObjTexture(l, 0, 0, 10, 30.0, &o, &o), KRO_OK);
+    KroFreeLocalOsl(l);
+    const object_id assoc = assoc_object();
+    ASSERT_NE(assoc, 0);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+
+    char name[16] = "junk";
+    ASSERT_EQ(KraEditProperties(body, name, 1), 2);
+    EXPECT_STREQ(name, "");
+    KRO_TEXTURE_INFO info{};
+    KroGetTextureInfo(&info);
+    EXPECT_EQ(info.angle, 3000);
+    EXPECT_EQ(info.aspacing, 0);
+    EXPECT_EQ(info.alspacing, 10);
+
+    // Upright rows: they span the square's whole height at the next regeneration.
+    info.angle = 9000;
+    KroSetTextureInfo(&info);
+    ASSERT_EQ(KraEditProperties(body, name, 0), 2);
+    EXPECT_EQ(KraObjectIsDirty(body), 4);
+    EXPECT_EQ(KraUpdateTextures(), KRO_OK);
+    std::memcpy(body, obj_data(record_of(assoc)), 14);
+    int32_t box[4] = {};
+    ASSERT_EQ(KraExtents(body, box), 2);
+    EXPECT_EQ(box[1], 100);
+    EXPECT_EQ(box[3], 0);
+
+    g_logged.clear();
+    char missing[16] = "NOSUCH.SYM";
+    ASSERT_EQ(KraEditProperties(body, missing, 0), 2);
+    EXPECT_EQ(KraTextureUpdate(body), 3);
+    ASSERT_EQ(g_logged.size(), 1u);
+    EXPECT_EQ(g_logged[0], "Can't load master NOSUCH.SYM to create area texture!\n");
+    int32_t again[4] = {};
+    ASSERT_EQ(KraExtents(body, again), 2);
+    EXPECT_EQ(std::vector<int32_t>(again, again + 4), std::vector<int32_t>(box, box + 4));
+    // Without a buffer nothing is exchanged.
+    EXPECT_EQ(KraEditProperties(body, nullptr, 1), 3);
 }
 
 }  // namespace
