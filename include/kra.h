@@ -126,8 +126,8 @@ int32_t kra_prim_count();
 // The reference lists the library holds now.
 int32_t kra_live_list_count();
 
-// Makes the record of an angular, radial, diametric or texture object: 3 until their
-// type handlers are built.
+// Makes the record of an angular (3), diametric (4), radial (8) or texture (10) object
+// from the caller's generation record: 2, or 3 with nothing made.
 int32_t kra_create_other(void* body, int16_t type, void* references, const void* generation);
 
 // The dimension generator and its switches, which lie above the library: the dimension
@@ -139,5 +139,6 @@ struct kra_dimension_calls {
     int16_t (*set_update)(int16_t on);                                           // KroSetAssocUpdate
     int16_t (*set_mode)(int16_t mode);                                           // KroSetAssocMode
     int16_t (*get_mode)();                                                       // KroGetAssocMode
+    int16_t (*generate)(int16_t type, void* record, int32_t* xs, int32_t* ys);   // KroGenerateDimension
 };
 void kra_set_dimension_calls(const kra_dimension_calls& calls);

@@ -248,7 +248,7 @@ struct assoc_registration {
     assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
                                       KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit};
         kra_set_dimension_calls(kra_dimension_calls{KroObjDimension, KroSetDimSetup, KroSetAssocUpdate,
-                                                    KroSetAssocMode, KroGetAssocMode});
+                                                    KroSetAssocMode, KroGetAssocMode, KroGenerateDimension});
     }
 } registration;
 }  // namespace
