@@ -131,6 +131,7 @@ int32_t dim_assoc_object(int16_t type, osl* references, const void* generation, 
         return KRO_ERROR;
     }
     undo_log_create(id);
+    assoc_last_made = id;
     kro_pen_restore(kept);
     return id;
 }
@@ -246,7 +247,7 @@ namespace {
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
     assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
-                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit};
+                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit, KraDuplicate};
         kra_set_dimension_calls(kra_dimension_calls{KroObjDimension, KroSetDimSetup, KroSetAssocUpdate,
                                                     KroSetAssocMode, KroGetAssocMode, KroGenerateDimension});
     }

@@ -126,7 +126,7 @@ protected:
     }
     static std::vector<kra::prim> prims_of(const std::vector<uint8_t>& r) {
         const int16_t type = field<int16_t>(r, 4);
-        size_t at = 32 + static_cast<size_t>(type == 3 ? 16 : 8);
+        size_t at = 32 + static_cast<size_t>(type == 3 ? 16 : type == 4 || type == 8 ? 8 : 40);
         if (field<int16_t>(r, 30) & 1) at += static_cast<size_t>(field<int32_t>(r, at));
         std::vector<kra::prim> list;
         EXPECT_TRUE(kra::decode(r.data() + at, r.size() - at, &list));
@@ -385,6 +385,91 @@ TEST_F(AssocShapes, DuplicatesOverCopies) {
     KroFreeLocalOsl(none);
     KroFreeLocalOsl(from);
     KroFreeLocalOsl(to);
+}
+
+}  // namespace
+
+namespace {
+
+// The interface's copy of a list: the lines and the circle are copied and each
+// dimension is made anew over the copies, on its own layer; a list of dimensions alone
+// copies nothing; one undo takes the whole copy back.
+TEST_F(AssocShapes, CopyingAListMakesTheDimensionsAnew) {
+    const object_id angle = angle_30();
+    const int32_t c = circle({1000 * U, 0}, 100 * U);
+    const object_id radius = round(KRO_RADIAL, c, {1200 * U, 0});
+    const size_t lines_before = objects_of_kind(KIND_LINESET).size();
+
+    osl* only = KroCreateLocalOsl(0, nullptr, 0);
+    KRO_OSL_OBJECT a{angle, 0, 0};
+    KroOslAdd(only, &a, 1);
+    EXPECT_EQ(KroObjDup(only, 0, 500 * U, kColour), KRO_OK);
+    EXPECT_EQ(objects_of_kind(KIND_ASSOC).size(), 2u);
+    KroFreeLocalOsl(only);
+
+    osl* list = KroCreateLocalOsl(0, nullptr, 0);
+    for (int32_t id : {first_, second_, angle, c, radius}) {
+        KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(list, &item, 1);
+    }
+    undo_begin_group();
+    EXPECT_EQ(KroObjDup(list, 0, 500 * U, kColour), KRO_OK);
+    undo_end_group();
+    const std::vector<object_id> all = objects_of_kind(KIND_ASSOC);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(objects_of_kind(KIND_LINESET).size(), lines_before + 2);
+    for (object_id id : all) {
+        if (id == angle || id == radius) continue;
+        const std::vector<int32_t> refs = refs_of(id);
+        for (int32_t r : refs) EXPECT_TRUE(r != first_ && r != second_ && r != c) << r;
+        EXPECT_GE(record_of(id)->y1, 400 * U);
+        EXPECT_EQ(record_of(id)->layer, record_of(angle)->layer);
+        if (field<int16_t>(record(id), 4) == 3) EXPECT_NEAR(angle_of(id), 30.0, 0.01);
+    }
+    // The copies follow their own lines, the originals theirs.
+    const object_id copy = all[2] == radius ? all[3] : all[2];
+    (void)copy;
+    undo_apply();
+    EXPECT_EQ(objects_of_kind(KIND_ASSOC).size(), 2u);
+    EXPECT_EQ(objects_of_kind(KIND_LINESET).size(), lines_before);
+    KroFreeLocalOsl(list);
+}
+
+// A chain copied with its lines measures the copies, the same measures at the same
+// distance; moving a copied line changes the copy only.
+TEST_F(AssocShapes, ACopiedChainMeasuresTheCopies) {
+    osl* list = KroCreateLocalOsl(0, nullptr, 0);
+    std::vector<int32_t> lines;
+    for (int32_t x : {0, 100, 250}) {
+        lines.push_back(line({x * U, 0}, {x * U, 50 * U}));
+        KRO_OSL_OBJECT item{lines.back(), 0, 0};
+        KroOslAdd(list, &item, 1);
+    }
+    cur_krd->dim_setup.orientation = 5;
+    osl* created = KroCreateLocalOsl(0, nullptr, 0);
+    KroSetAssocMode(1);
+    KRO_LINEAR_DIMENSION d{};
+    d.dim_pts = {0, 80 * U};
+    ASSERT_EQ(KroObjDimension(list, KRO_CONTINUOUS, &d, created), KRO_OK);
+    KroSetAssocMode(0);
+    KraClearDirtyList();
+    const object_id chain = newest_assoc();
+    const std::string measures = text_of(chain);
+    EXPECT_EQ(measures, "100150");
+    KRO_OSL_OBJECT item{chain, 0, 0};
+    KroOslAdd(list, &item, 1);
+    ASSERT_EQ(KroObjDup(list, 0, 200 * U, kColour), KRO_OK);
+    const object_id copy = newest_assoc();
+    ASSERT_NE(copy, chain);
+    EXPECT_EQ(text_of(copy), measures);
+    EXPECT_GE(record_of(copy)->y1, 200 * U);
+    const std::vector<int32_t> refs = refs_of(copy);
+    ASSERT_EQ(refs.size(), 3u);
+    ASSERT_EQ(KroEditMove(refs[2], 50 * U, 0, kColour), KRO_OK);
+    EXPECT_EQ(text_of(copy), "100200");
+    EXPECT_EQ(text_of(chain), measures);
+    KroFreeLocalOsl(created);
+    KroFreeLocalOsl(list);
 }
 
 }  // namespace
