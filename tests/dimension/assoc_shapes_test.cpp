@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@
 #include "dimension/assoc_edits.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
+#include "exchange/dxf_translator.h"
+#include "exchange/trans_options.h"
 #include "display/view_map.h"
 #include "kra.h"
 #include "kro_constants.h"
@@ -470,6 +475,113 @@ TEST_F(AssocShapes, ACopiedChainMeasuresTheCopies) {
     EXPECT_EQ(text_of(chain), measures);
     KroFreeLocalOsl(created);
     KroFreeLocalOsl(list);
+}
+
+}  // namespace
+
+namespace {
+
+// KroObjCreate's associative dimension: the current primitive list made one object over
+// the drawing's selection on the record's layer; the next regeneration measures the
+// selection as a chain. A layer no drawing holds is refused.
+TEST_F(AssocShapes, AnAssociativeDimensionThroughObjCreate) {
+    std::vector<int32_t> lines;
+    for (int32_t x : {0, 100}) {
+        lines.push_back(line({x * U, 0}, {x * U, 50 * U}));
+        KRO_OSL_OBJECT item{lines.back(), 0, 0};
+        KroOslAdd(cur_krd->selection, &item, 1);
+    }
+    cur_krd->dim_setup.orientation = 5;
+    KraInit();
+    const KRO_DD_POINT a{0, 80 * U}, b{100 * U, 80 * U};
+    ASSERT_EQ(KraAddLinePrimitive(&a, &b, -1, -1, -1), 2);
+    KRO_ASSOCDIMENSION_DEFN d{};
+    d.position = {0, 80 * U};
+    d.layer = 3;
+    d.color = 5;
+    const int32_t id = KroObjCreate(static_cast<int16_t>(KRO_2D_ASSOCDIMENSION), &d, static_cast<int16_t>(KRO_FALSE));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(record_of(id)->type, KIND_ASSOC);
+    EXPECT_EQ(record_of(id)->layer, 3);
+    EXPECT_EQ(field<int16_t>(record(id), 4), 2);
+    EXPECT_EQ(refs_of(id), lines);
+    ASSERT_EQ(KroEditMove(lines[1], 50 * U, 0, kColour), KRO_OK);
+    EXPECT_EQ(text_of(id), "150");
+    d.layer = 0;
+    EXPECT_EQ(KroObjCreate(static_cast<int16_t>(KRO_2D_ASSOCDIMENSION), &d, static_cast<int16_t>(KRO_FALSE)), KRO_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Angles, radii, diameters and ordinate rows go into a drawing exchange file as DIMENSION
+// entities, each with the block of its picture, which an independent reader takes with
+// its kind and measurement.
+TEST_F(AssocShapes, DimensionsGoOutAsDimensionEntities) {
+    angle_30();
+    const int32_t c = circle({1000 * U, 0}, 250 * U);
+    round(KRO_RADIAL, c, at_angle(45, 300 * U + 0));
+    const int32_t d = circle({2000 * U, 0}, 100 * U);
+    round(KRO_DIAMETRIC, d, {2200 * U, 0});
+    osl* list = KroCreateLocalOsl(0, nullptr, 0);
+    for (int32_t x : {100, 250}) {
+        const int32_t id = line({x * U, -300 * U}, {x * U, -250 * U});
+        KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(list, &item, 1);
+    }
+    cur_krd->dim_setup.orientation = 5;
+    osl* created = KroCreateLocalOsl(0, nullptr, 0);
+    KRO_AUTO_ORDINATE_DIMENSION o{};
+    o.dim_pts = {0, -300 * U};
+    o.dim_pts_a = {0, -200 * U};
+    KroSetAssocMode(1);
+    ASSERT_EQ(KroObjDimension(list, KRO_ORDINATE, &o, created), KRO_OK);
+    KroSetAssocMode(0);
+    KroFreeLocalOsl(created);
+    KroFreeLocalOsl(list);
+    ASSERT_EQ(objects_of_kind(KIND_ASSOC).size(), 4u);
+
+    const std::string path = ::testing::TempDir() + "assoc_dimensions.dxf";
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 1;
+    trans_translator_save.nType = 0;
+    trans_translator_save.nVersion = 15;
+    ASSERT_EQ(xzrdSaveDXF(path.c_str()), kTransOk) << dxf_last_report().lines;
+    const std::string log = dxf_last_report().lines;
+    EXPECT_EQ(log.find("associative dimensions\n"), std::string::npos) << log;  // none left out
+
+    const std::string script = ::testing::TempDir() + "assoc_dimensions.py";
+    const std::string out = ::testing::TempDir() + "assoc_dimensions.txt";
+    std::ofstream(script) << R"(
+import sys, ezdxf
+d = ezdxf.readfile(sys.argv[1])
+a = d.audit()
+if a.has_errors:
+    sys.exit("audit: %d errors" % len(a.errors))
+rows = []
+for e in d.modelspace().query("DIMENSION"):
+    block = d.blocks.get(e.dxf.geometry)
+    rows.append("%d %.3f %d" % (e.dxf.dimtype & 15, e.dxf.get("actual_measurement", 0.0), len(block) > 0))
+print("\n".join(sorted(rows)))
+)";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path + " > " + out + " 2>&1").c_str()), 0) << slurp(out);
+    EXPECT_EQ(slurp(out), "2 0.524 1\n3 200.000 1\n4 250.000 1\n6 100.000 1\n6 250.000 1\n") << path;
+
+    // A release 12 file has no measurement group; its dimensions and blocks are read all
+    // the same.
+    trans_translator_save.nVersion = 12;
+    ASSERT_EQ(xzrdSaveDXF(path.c_str()), kTransOk) << dxf_last_report().lines;
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path + " > " + out + " 2>&1").c_str()), 0) << slurp(out);
+    EXPECT_EQ(slurp(out), "2 0.000 1\n3 0.000 1\n4 0.000 1\n6 0.000 1\n6 0.000 1\n") << path;
+    trans_translator_save.nVersion = 14;
 }
 
 }  // namespace
