@@ -411,6 +411,9 @@ TEST_F(AssocShapes, CopyingAListMakesTheDimensionsAnew) {
     EXPECT_EQ(KroObjDup(only, 0, 500 * U, kColour), KRO_OK);
     EXPECT_EQ(objects_of_kind(KIND_ASSOC).size(), 2u);
     KroFreeLocalOsl(only);
+    // Nor alone as a single object: its copy would share its record with it.
+    EXPECT_EQ(KroEditDup(angle, 0, 500 * U, -1, kColour), KRO_ERROR);
+    EXPECT_EQ(objects_of_kind(KIND_ASSOC).size(), 2u);
 
     osl* list = KroCreateLocalOsl(0, nullptr, 0);
     for (int32_t id : {first_, second_, angle, c, radius}) {
