@@ -339,8 +339,10 @@ int objects_dup_2d(const std::vector<int32_t>& ids, int32_t dx, int32_t dy, int1
         setup->dimens_color = h->color;
         setup->dim_line_style = h->style;
         setup->dim_line_width = h->weight;
+        // A texture takes the colour it is given: the original's, not the display's.
+        const int16_t own = h->color;
         assoc_last_made = 0;
-        const int32_t answer = assoc_library.duplicate(body, sources, copies, dx, dy, colour);
+        const int32_t answer = assoc_library.duplicate(body, sources, copies, dx, dy, own);
         *setup = kept;
         if (answer != 2) ++refused;
         if (assoc_last_made > 0 && made != nullptr) made->push_back(assoc_last_made);

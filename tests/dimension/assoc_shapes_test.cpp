@@ -180,7 +180,7 @@ TEST_F(AssocShapes, AnAngleFollowsItsLinesThroughUndoAndRedo) {
     ASSERT_NE(id, 0);
     const std::vector<uint8_t> r = record(id);
     EXPECT_EQ(field<int16_t>(r, 4), 3);
-    EXPECT_EQ(field<int32_t>(r, 32), at_angle(15, 60 * U).x);
+    EXPECT_EQ(field<int32_t>(r, 32), +at_angle(15, 60 * U).x);
     EXPECT_EQ(field<int16_t>(r, 40), 2);  // the pick lies nearer the far end
     EXPECT_EQ(field<int16_t>(r, 42), 1);
     EXPECT_EQ(field<int16_t>(r, 44), 2);
@@ -255,8 +255,8 @@ TEST_F(AssocShapes, MoveTurnAndMirrorOfAnAngle) {
     undo_end_group();
     EXPECT_EQ(KroUpdateModifiedAssocObjects(), 2);
     EXPECT_NEAR(angle_of(id), 30.0, 0.01);
-    EXPECT_LT(record_of(id)->y1, 0);
-    EXPECT_LE(record_of(id)->y2, 5 * U);  // a marker on the x axis reaches a little above it
+    EXPECT_LT(+record_of(id)->y1, 0);
+    EXPECT_LE(+record_of(id)->y2, 5 * U);  // a marker on the x axis reaches a little above it
 }
 
 // A new angle turns the line nearer the pick about the apex, its two measured vertices
@@ -271,10 +271,10 @@ TEST_F(AssocShapes, ANewAngleTurnsTheNearerLine) {
     int16_t flag = 0;
     const int32_t turned = refs_of(id)[1];
     ASSERT_EQ(KroGetLinexy(turned, 1, &v, &flag), KRO_OK);
-    EXPECT_NEAR(v.x, at_angle(45, 100 * U).x, 2);
-    EXPECT_NEAR(v.y, at_angle(45, 100 * U).y, 2);
+    EXPECT_NEAR(+v.x, at_angle(45, 100 * U).x, 2);
+    EXPECT_NEAR(+v.y, at_angle(45, 100 * U).y, 2);
     ASSERT_EQ(KroGetLinexy(refs_of(id)[0], 1, &v, &flag), KRO_OK);
-    EXPECT_EQ(v.x, 100 * U);  // the other line stays
+    EXPECT_EQ(+v.x, 100 * U);  // the other line stays
     EXPECT_EQ(KraModifyMeasure(body(id), 0, "wide", pick, nullptr), 3);
 }
 
@@ -290,7 +290,7 @@ TEST_F(AssocShapes, ARadiusFollowsItsCircle) {
     EXPECT_NE(text_of(id).find("250"), std::string::npos) << text_of(id);
 
     ASSERT_EQ(KroEditMove(c, 1000 * U, 0, kColour), KRO_OK);
-    EXPECT_GT(record_of(id)->x1, 900 * U);
+    EXPECT_GT(+record_of(id)->x1, 900 * U);
     EXPECT_NEAR(field<double>(record(id), 32), 45.0, 0.01);
     ASSERT_EQ(KroEditCircle(c, 300 * U, kColour), KRO_OK);
     KroUpdateModifiedAssocObjects();
@@ -329,14 +329,14 @@ TEST_F(AssocShapes, NewMeasuresOfADiameter) {
         EXPECT_EQ(KraModifyMeasure(body(id), 0, t.text, pick, nullptr), t.radius < 0 ? 3 : 2) << t.text;
         KroUpdateModifiedAssocObjects();
         ASSERT_EQ(KroObjInfo(refs_of(id)[0], &b), KRO_OK);
-        EXPECT_EQ(b.radius, t.radius < 0 ? before : t.radius) << t.text;
+        EXPECT_EQ(+b.radius, t.radius < 0 ? before : t.radius) << t.text;
     }
     // An odd diameter in drawing units: half of it rounded up, not cut.
     cur_settings->points_per_unit = 1;
     ASSERT_EQ(KraModifyMeasure(body(id), 0, "25", pick, nullptr), 2);
     KRO_CIRCLE_BUFFER b{};
     ASSERT_EQ(KroObjInfo(refs_of(id)[0], &b), KRO_OK);
-    EXPECT_EQ(b.radius, 13);
+    EXPECT_EQ(+b.radius, 13);
     cur_settings->points_per_unit = U;
 
     // Without a setup block of its own the measure is refused and the circle stays.
@@ -354,7 +354,7 @@ TEST_F(AssocShapes, NewMeasuresOfADiameter) {
     std::memcpy(body(id), &total, 4);
     EXPECT_EQ(KraModifyMeasure(body(id), 0, "R40", pick, nullptr), 3);
     ASSERT_EQ(KroObjInfo(refs_of(id)[0], &b), KRO_OK);
-    EXPECT_EQ(b.radius, 13);
+    EXPECT_EQ(+b.radius, 13);
 }
 
 // KraDuplicate makes a new object over the copies of the measured objects, and nothing
@@ -430,8 +430,8 @@ TEST_F(AssocShapes, CopyingAListMakesTheDimensionsAnew) {
         if (id == angle || id == radius) continue;
         const std::vector<int32_t> refs = refs_of(id);
         for (int32_t r : refs) EXPECT_TRUE(r != first_ && r != second_ && r != c) << r;
-        EXPECT_GE(record_of(id)->y1, 400 * U);
-        EXPECT_EQ(record_of(id)->layer, record_of(angle)->layer);
+        EXPECT_GE(+record_of(id)->y1, 400 * U);
+        EXPECT_EQ(+record_of(id)->layer, +record_of(angle)->layer);
         if (field<int16_t>(record(id), 4) == 3) EXPECT_NEAR(angle_of(id), 30.0, 0.01);
     }
     // The copies follow their own lines, the originals theirs.
@@ -470,7 +470,7 @@ TEST_F(AssocShapes, ACopiedChainMeasuresTheCopies) {
     const object_id copy = newest_assoc();
     ASSERT_NE(copy, chain);
     EXPECT_EQ(text_of(copy), measures);
-    EXPECT_GE(record_of(copy)->y1, 200 * U);
+    EXPECT_GE(+record_of(copy)->y1, 200 * U);
     const std::vector<int32_t> refs = refs_of(copy);
     ASSERT_EQ(refs.size(), 3u);
     ASSERT_EQ(KroEditMove(refs[2], 50 * U, 0, kColour), KRO_OK);
@@ -504,8 +504,8 @@ TEST_F(AssocShapes, AnAssociativeDimensionThroughObjCreate) {
     d.color = 5;
     const int32_t id = KroObjCreate(static_cast<int16_t>(KRO_2D_ASSOCDIMENSION), &d, static_cast<int16_t>(KRO_FALSE));
     ASSERT_GT(id, 0);
-    EXPECT_EQ(record_of(id)->type, KIND_ASSOC);
-    EXPECT_EQ(record_of(id)->layer, 3);
+    EXPECT_EQ(+record_of(id)->type, KIND_ASSOC);
+    EXPECT_EQ(+record_of(id)->layer, 3);
     EXPECT_EQ(field<int16_t>(record(id), 4), 2);
     EXPECT_EQ(refs_of(id), lines);
     ASSERT_EQ(KroEditMove(lines[1], 50 * U, 0, kColour), KRO_OK);
