@@ -100,6 +100,37 @@ int32_t KraAssocScanInit();
 int32_t KraAssocScan(void* body, int16_t layer, int16_t colour, int16_t style, int16_t weight, int16_t* kind,
                      void* buffer);
 
+// ---- Dimensions as exchange files describe them --------------------------------------
+// One measure of an associative dimension.
+struct kra_measure {
+    int16_t type;         // 3 angle, 4 diameter, 8 radius, 9 ordinate
+    double value;         // degrees, or drawing units
+    KRO_DD_POINT p[5];    // angle: the first segment (0, 1), the second (2, 3), the arc point (4);
+                          // diameter: its two ends on the curve (0, 1); radius: the centre (0) and
+                          // the point on the curve (1); ordinate: the origin (0), the measured
+                          // point's foot on the origin's axis (1), the leader's end (2)
+    KRO_DD_POINT text_at; // where its text stands
+    char text[132];       // the text shown ("" when none)
+};
+// One piece of a dimension's picture: a line (code 2: a to b), a circle (3: centre a,
+// radius), an arc (4: centre a, from b to c counter-clockwise, radius) or a text (5: at a,
+// height, rotation in degrees); `measure` the measure it belongs to.
+struct kra_piece {
+    int16_t code;
+    int16_t measure;
+    KRO_DD_POINT a, b, c;
+    int32_t radius;
+    int32_t height;
+    double rotation;
+    char text[132];
+};
+// The measures of an angular, diametric, radial or ordinate object, at most `capacity`:
+// 2, or 3 for another type or an object that cannot be read.
+int32_t KraDimensionMeasures(void* body, kra_measure* out, int32_t capacity, int32_t* count);
+// The lines, circles, arcs and texts of its picture (markers left out), at most
+// `capacity`: 2 or 3.
+int32_t KraDimensionPieces(void* body, kra_piece* out, int32_t capacity, int32_t* count);
+
 // ---- The user's text and measure edits ----------------------------------------------
 // The measure text at a point: its text (with a split text's second part; at most 130
 // characters), its box (left, top, right, bottom; null: not asked), the index of its
@@ -126,8 +157,8 @@ int32_t kra_prim_count();
 // The reference lists the library holds now.
 int32_t kra_live_list_count();
 
-// Makes the record of an angular, radial, diametric or texture object: 3 until their
-// type handlers are built.
+// Makes the record of an angular (3), diametric (4), radial (8) or texture (10) object
+// from the caller's generation record: 2, or 3 with nothing made.
 int32_t kra_create_other(void* body, int16_t type, void* references, const void* generation);
 
 // The dimension generator and its switches, which lie above the library: the dimension
@@ -139,5 +170,6 @@ struct kra_dimension_calls {
     int16_t (*set_update)(int16_t on);                                           // KroSetAssocUpdate
     int16_t (*set_mode)(int16_t mode);                                           // KroSetAssocMode
     int16_t (*get_mode)();                                                       // KroGetAssocMode
+    int16_t (*generate)(int16_t type, void* record, int32_t* xs, int32_t* ys);   // KroGenerateDimension
 };
 void kra_set_dimension_calls(const kra_dimension_calls& calls);

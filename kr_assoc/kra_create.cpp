@@ -6,7 +6,6 @@
 
 #include "api/api_accessors.h"
 #include "core/dim_setup_record.h"
-#include "core/not_available.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
 #include "api/api_attr_edit.h"
@@ -19,6 +18,7 @@
 #include "kra_prims.h"
 #include "kra_record.h"
 #include "kra_texture.h"
+#include "kra_chain.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 
@@ -175,9 +175,9 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     return kDone;
 }
 
-// least form: angular, radial and diametric objects are made with their type handlers;
-// until then they are refused and the caller reports the failure.
 int32_t kra_create_other(void* out, int16_t type, void* references, const void* generation) {
     if (type == 10) return kra::texture_create(out, references, generation);
-    return not_available_yet(3);
+    // Angles, radii and diameters find their objects in the generation record.
+    if (type == 3 || type == 4 || type == 8) return kra::shape_create(out, type, generation);
+    return kFailed;
 }

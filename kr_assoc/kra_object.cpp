@@ -125,7 +125,7 @@ int32_t map_object(void* body, const point_map& map, mapping how, const int32_t*
     std::vector<uint8_t> r;
     if (!read(h, &r)) return kFailed;
     const int16_t type = get<int16_t>(r, kRecType);
-    if (type == 4 || type == 8) return kDone;  // radial and diametric: regenerated from their circle alone
+    if (type == 3 || type == 4 || type == 8) return shape_place(body, map);
     if (!chain_type(type)) return kFailed;
     std::vector<prim> list;
     size_t at = 0, bytes = 0;
@@ -270,7 +270,7 @@ int32_t KraMove(void* body, int32_t dx, int32_t dy) {
     if (body == nullptr) return kFailed;
     const int16_t type = handle_of(body).type;
     if (type == 10) return texture_place(body, dx, dy, 0.0, nullptr, nullptr);
-    if (!chain_type(type) && type != 4 && type != 8) {
+    if (!chain_type(type) && type != 3 && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraMove(). Wrong DimType to move");
         return kFailed;
     }
@@ -281,7 +281,7 @@ int32_t KraMirror(void* body, const int32_t* p, const int32_t* q) {
     if (body == nullptr || p == nullptr || q == nullptr || (p[0] == q[0] && p[1] == q[1])) return kFailed;
     const int16_t type = handle_of(body).type;
     if (type == 10) return texture_place(body, 0, 0, 0.0, p, q);
-    if (!chain_type(type) && type != 4 && type != 8) {
+    if (!chain_type(type) && type != 3 && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraMirror(). Wrong DimType to mirror");
         return kFailed;
     }
@@ -293,7 +293,7 @@ int32_t KraRotate(void* body, double angle, const int32_t* centre) {
     const int16_t type = handle_of(body).type;
     // A texture turns its rows; its origin stays where it is.
     if (type == 10) return texture_place(body, 0, 0, angle, nullptr, nullptr);
-    if (!chain_type(type) && type != 4 && type != 8) {
+    if (!chain_type(type) && type != 3 && type != 4 && type != 8) {
         KroPutErrorMsg("Error: KraRotate(). Wrong DimType to rotate");
         return kFailed;
     }
@@ -301,10 +301,15 @@ int32_t KraRotate(void* body, double angle, const int32_t* centre) {
 }
 
 int32_t KraDuplicate(void* body, void* originals, void* copies, int32_t dx, int32_t dy, int16_t colour) {
-    (void)dx, (void)dy;
     if (body == nullptr) return kFailed;
-    if (handle_of(body).type == 10) return texture_duplicate(body, originals, copies, colour);
-    // least form: dimensions and chains are not made anew over the copies of their objects.
+    handle h = handle_of(body);
+    std::vector<uint8_t> r;
+    if (!read(h, &r)) return kFailed;
+    const int16_t type = get<int16_t>(r, kRecType);
+    if (type == 10) return texture_duplicate(body, originals, copies, colour);
+    if (chain_type(type)) return chain_duplicate(body, originals, copies, dx, dy);
+    if (type == 3 || type == 4 || type == 8) return shape_duplicate(body, originals, copies, dx, dy);
+    KroPutErrorMsg("Wrong type of assoc. object to duplicate!");
     return kFailed;
 }
 

@@ -244,7 +244,7 @@ int32_t KraModifyMeasure(void* body, int16_t index, const char* value, const int
     if (body == nullptr || value == nullptr || pick == nullptr) return KRO_ERROR;
     const int16_t type = handle_of(body).type;
     if (!chain_type(type)) {
-        if (type == 3 || type == 4 || type == 8) return kFailed;  // their handlers come with those types
+        if (type == 3 || type == 4 || type == 8) return shape_modify_measure(body, value, pick);
         KroPutErrorMsg("Wrong objecttype in KraModifyMeasure!");
         return KRO_ERROR;
     }

@@ -10,6 +10,7 @@
 #include "core/dim_setup_record.h"
 #include "core/message_boxes.h"
 #include "kra.h"
+#include "macro/recording.h"
 #include "kra_chain.h"
 #include "kra_prims.h"
 #include "kra_record.h"
@@ -48,6 +49,20 @@ namespace {
 
 kra_dimension_calls dimension_calls{};
 
+}  // namespace
+
+namespace kra {
+
+int16_t generate_dimension(int16_t type, void* record) {
+    if (dimension_calls.generate == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    // A regeneration or a copy is no step of its own in a macro being recorded.
+    int16_t recording = 0;
+    macro_record_pause(&recording);
+    const int16_t made = dimension_calls.generate(type, record, nullptr, nullptr);
+    macro_record_resume(recording);
+    return made;
+}
+
 int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
     return dimension_calls.dimension ? dimension_calls.dimension(list, type, record, created)
                                      : static_cast<int16_t>(KRO_ERROR);
@@ -63,6 +78,10 @@ int16_t KroSetAssocMode(int16_t mode) {
 }
 int16_t KroGetAssocMode() { return dimension_calls.get_mode ? dimension_calls.get_mode() : static_cast<int16_t>(KRO_ERROR); }
 
+}  // namespace kra
+
+namespace {
+
 constexpr int kSetupBytes = 318;
 constexpr int kSetupOrientation = 24, kSetupRotation = 28;
 constexpr int16_t kKeepTexts = -995;  // KRO_YES
@@ -75,30 +94,6 @@ int16_t kind_of(int32_t id) {
 
 bool is_text(const prim& p) {
     return p.code == kText || p.code == kLeadText || p.code == kTTText || p.code == kLeadTTText;
-}
-
-// One kept text edit: the n-th text (second parts not counted) with its replaced text
-// and displacement.
-struct text_mod {
-    int index;
-    bool replaced, moved;
-    std::string text, second;
-    double dx, dy;
-};
-
-std::vector<text_mod> kept_text_edits(const std::vector<prim>& list) {
-    std::vector<text_mod> mods;
-    int n = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const prim& p = list[i];
-        if (!is_text(p) || (p.flags & 8)) continue;
-        ++n;
-        if (!(p.flags & 3)) continue;
-        text_mod m{n, (p.flags & 1) != 0, (p.flags & 2) != 0, p.text, {}, p.dx, p.dy};
-        if ((p.flags & 4) && i + 1 < list.size() && is_text(list[i + 1])) m.second = list[i + 1].text;
-        mods.push_back(std::move(m));
-    }
-    return mods;
 }
 
 void give_back(prim& p, const text_mod& m, const std::string& text) {
@@ -116,6 +111,25 @@ void give_back(prim& p, const text_mod& m, const std::string& text) {
     }
 }
 
+}  // namespace
+
+namespace kra {
+
+std::vector<text_mod> kept_text_edits(const std::vector<prim>& list) {
+    std::vector<text_mod> mods;
+    int n = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const prim& p = list[i];
+        if (!is_text(p) || (p.flags & 8)) continue;
+        ++n;
+        if (!(p.flags & 3)) continue;
+        text_mod m{n, (p.flags & 1) != 0, (p.flags & 2) != 0, p.text, {}, p.dx, p.dy};
+        if ((p.flags & 4) && i + 1 < list.size() && is_text(list[i + 1])) m.second = list[i + 1].text;
+        mods.push_back(std::move(m));
+    }
+    return mods;
+}
+
 void restore_text_edits(std::vector<prim>& list, const std::vector<text_mod>& mods) {
     int n = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -130,6 +144,23 @@ void restore_text_edits(std::vector<prim>& list, const std::vector<text_mod>& mo
     }
 }
 
+regeneration_frame::regeneration_frame() {
+    have_setup = KroGetDimSetup(setup) == KRO_OK;
+    mode = KroGetAssocMode();
+    space = KroGetSpace();
+}
+
+regeneration_frame::~regeneration_frame() {
+    if (have_setup) KroSetDimSetup(setup);
+    KroSetAssocUpdate(1);
+    if (mode == 0 || mode == 1) KroSetAssocMode(mode);
+    if (space == 0 || space == 1) KroSetSpace(space);
+}
+
+}  // namespace kra
+
+namespace {
+
 // The number of referenced points of a one-entry list: the entry's vertices, or all of a
 // whole line set's.
 int referenced_points(osl* l, int32_t id, int16_t vcount) {
@@ -141,24 +172,6 @@ int referenced_points(osl* l, int32_t id, int16_t vcount) {
     while (KroGetLinexy(id, static_cast<int16_t>(n), &p, &flag) == KRO_OK) ++n;
     return n;
 }
-
-// The drawing's switches and setup as a regeneration found them, put back on every way out.
-struct regeneration_frame {
-    uint8_t setup[kSetupBytes];
-    int16_t mode, space;
-    bool have_setup;
-    regeneration_frame() {
-        have_setup = KroGetDimSetup(setup) == KRO_OK;
-        mode = KroGetAssocMode();
-        space = KroGetSpace();
-    }
-    ~regeneration_frame() {
-        if (have_setup) KroSetDimSetup(setup);
-        KroSetAssocUpdate(1);
-        if (mode == 0 || mode == 1) KroSetAssocMode(mode);
-        if (space == 0 || space == 1) KroSetSpace(space);
-    }
-};
 
 // Continuous, baseline and ordinate chains: the chain is dimensioned again at its
 // location, which stays where it was while the measured points move.
@@ -207,10 +220,22 @@ int32_t chain_update(void* body, bool dirty_only, int16_t decision) {
         KroSetSpace(static_cast<int16_t>(get<int16_t>(r, kRecFlags) & kFlagModelSpace ? 0 : 1));
         osl* made = KroCreateLocalOsl(0, nullptr, 0);
         if (made == nullptr) return kFailed;
+        // An ordinate row is measured from its stored origin; the other chains need only
+        // the location.
         KRO_LINEAR_DIMENSION d{};
+        KRO_AUTO_ORDINATE_DIMENSION o{};
+        void* record = &d;
         d.dim_pts = location;
+        if (type == 9) {
+            o.dim_pts = {get<int32_t>(r, kChainOrigin), get<int32_t>(r, kChainOrigin + 4)};
+            o.dim_pts_a = location;
+            record = &o;
+        }
         KraReset();
-        const int16_t generated = KroObjDimension(refs, type, &d, made);
+        int16_t recording = 0;
+        macro_record_pause(&recording);
+        const int16_t generated = KroObjDimension(refs, type, record, made);
+        macro_record_resume(recording);
         KroFreeLocalOsl(made);
         if (generated != KRO_OK) return kFailed;
         std::vector<uint8_t> block(static_cast<size_t>(kra_prim_list_bytes(nullptr, 0)));
@@ -251,7 +276,7 @@ int32_t KraUpdate(void* body, int16_t dirty_only, int16_t decision) {
         if (k == KRO_LINESET && referenced_points(refs, id, vcount) <= 1) return kDeleteIt;
     }
     if (chain_type(h.type)) return chain_update(body, dirty_only != 0, decision);
-    if (h.type == 4 || h.type == 8) return kDone;  // radial and diametric follow their circle when built
+    if (h.type == 3 || h.type == 4 || h.type == 8) return shape_update(body, dirty_only != 0, decision);
     KroPutInfoMsg("KraUpdate", "Wrong objecttype to update");
     return kFailed;
 }

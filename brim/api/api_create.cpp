@@ -17,7 +17,6 @@
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
 #include "core/layer_assignments.h"
-#include "core/not_available.h"
 #include "core/recording.h"
 #include "core/settings_record.h"
 #include "core/status.h"
@@ -60,6 +59,7 @@ void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour)
 void kro_pen_restore(const kro_pen& p) { kro_pen_apply(p.layer, p.style, p.weight, p.colour); }
 
 question<int32_t, KRO_TRUETYPE_DEFN*> api_truetype_create{};
+question<int32_t, const KRO_ASSOCDIMENSION_DEFN*> api_assoc_dimension_create{};
 
 namespace {
 
@@ -557,10 +557,13 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
             if (id != KRO_ERROR && macro_rec.recording) record_truetype(*d, display);
             break;
         }
-        case KRO_2D_ASSOCDIMENSION:
-            // least form: associative dimension objects come with the dimension engine.
-            id = not_available_yet(KRO_ERROR);
+        case KRO_2D_ASSOCDIMENSION: {
+            KRO_ASSOCDIMENSION_DEFN d;
+            std::memcpy(&d, definition, sizeof d);
+            if (!in_range(d.layer, 1, 255)) break;
+            id = api_assoc_dimension_create.ask(KRO_ERROR, &d);
             break;
+        }
         default:
             id = KRO_ERROR;
             break;

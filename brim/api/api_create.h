@@ -27,6 +27,10 @@ bool ellipse_span(int32_t n, double start, double end, std::vector<int32_t>* ord
 // Makes a TrueType text of a definition on the current layer in the current colour: its
 // id, or KRO_ERROR (filled by the text area).
 extern question<int32_t, KRO_TRUETYPE_DEFN*> api_truetype_create;
+// The associative dimension of KroObjCreate, which the dimension area makes from the
+// current primitive list over the drawing's selection: its id, or KRO_ERROR after the
+// message.
+extern question<int32_t, const KRO_ASSOCDIMENSION_DEFN*> api_assoc_dimension_create;
 
 extern "C" {
 // kind KRO_2D_NODE, _TEXT, _CIRCLE, _ARC, _RECTANGLE, _ELLIPSE, _POLYGON (and the TrueType

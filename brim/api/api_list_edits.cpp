@@ -4,6 +4,7 @@
 #include "api/api_list_edits.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "api/api_builders.h"
@@ -11,6 +12,7 @@
 #include "api/api_moves.h"
 #include "api/api_record.h"
 #include "core/app_record.h"
+#include "core/dim_setup_record.h"
 #include "core/drawing_records.h"
 #include "core/key_poll.h"
 #include "core/recording.h"
@@ -250,23 +252,17 @@ int16_t KroObjDup(osl* list, int32_t dx, int32_t dy, int16_t mode) {
     int16_t result = kOk;
     {
         list_frame frame;
-        std::vector<int32_t> plain;
-        std::vector<int32_t> assoc;
+        std::vector<int32_t> ids;
         for (int32_t id : api_entries_of(list).whole) {
-            const object_header* h = live(id);
-            if (h == nullptr) {
+            if (live(id) == nullptr) {
                 result = kError;
                 continue;
             }
-            (h->type == KIND_ASSOC ? assoc : plain).push_back(id);
+            ids.push_back(id);
         }
-        // An associative object is copied only with the objects it refers to.
-        if (!plain.empty()) {
-            for (int32_t id : plain)
-                if (edit_dup_2d(id, dx, dy, mode) == KRO_ERROR) result = kError;
-            // least form: associative objects follow their copied references when the
-            // associative library can duplicate them; until then they are not copied.
-        }
+        std::vector<int32_t> made;
+        const auto copy = [](int32_t id, int32_t x, int32_t y, int16_t colour) { return edit_dup_2d(id, x, y, colour); };
+        if (objects_dup_2d(ids, dx, dy, mode, copy, &made) != 0) result = kError;
     }
     api_record_call(12265, 12266, 511, {dx, dy, word});
     return result;
@@ -294,3 +290,65 @@ int16_t KroObj3DDup(osl* list, int32_t dx, int32_t dy, int32_t dz, int16_t mode)
 // KroObjExpand: with the symbols (one engine for the command and the interface).
 
 }  // extern "C"
+
+int objects_dup_2d(const std::vector<int32_t>& ids, int32_t dx, int32_t dy, int16_t colour,
+                   int32_t (*copy_one)(int32_t id, int32_t dx, int32_t dy, int16_t colour),
+                   std::vector<int32_t>* made) {
+    std::vector<int32_t> plain, assoc;
+    for (int32_t id : ids) {
+        const object_header* h = live(id);
+        if (h != nullptr) (h->type == KIND_ASSOC ? assoc : plain).push_back(id);
+    }
+    if (plain.empty()) return 0;
+    int refused = 0;
+    osl* sources = KroCreateLocalOsl(-3, nullptr, 0);
+    osl* copies = KroCreateLocalOsl(-3, nullptr, 0);
+    undo_begin_group();
+    for (int32_t id : plain) {
+        const int32_t copy = copy_one(id, dx, dy, colour);
+        if (copy <= 0) {
+            ++refused;
+            continue;
+        }
+        if (made != nullptr) made->push_back(copy);
+        // Only objects that were copied are paired, so that each copy stands beside its
+        // original in the two lists.
+        KRO_OSL_OBJECT from{id, 0, 0}, to{copy, 0, 0};
+        if (sources != nullptr && copies != nullptr) {
+            KroOslAdd(sources, &from, static_cast<int16_t>(KRO_TRUE));
+            KroOslAdd(copies, &to, static_cast<int16_t>(KRO_TRUE));
+        }
+    }
+    if (!assoc.empty() && (sources == nullptr || copies == nullptr || assoc_library.duplicate == nullptr)) {
+        refused += static_cast<int>(assoc.size());
+        assoc.clear();
+    }
+    dim_setup_record* setup = dim_setup_current();
+    for (int32_t id : assoc) {
+        const object_header* h = live(id);
+        if (h == nullptr || h->bytecn < kObjHeaderBytes + 14) {
+            ++refused;
+            continue;
+        }
+        uint8_t body[14];
+        std::memcpy(body, obj_data(h), sizeof body);
+        // The new object is made on the dimension layer in the dimension colour: this
+        // object's, for the time of the copy.
+        const dim_setup_record kept = *setup;
+        setup->dimens_layer = h->layer;
+        setup->dimens_color = h->color;
+        setup->dim_line_style = h->style;
+        setup->dim_line_width = h->weight;
+        // A texture takes the colour it is given: the original's, not the display's.
+        const int16_t own = h->color;
+        assoc_last_made = 0;
+        const int32_t answer = assoc_library.duplicate(body, sources, copies, dx, dy, own);
+        *setup = kept;
+        if (answer != 2) ++refused;
+        if (assoc_last_made > 0 && made != nullptr) made->push_back(assoc_last_made);
+    }
+    undo_end_group();
+    if (sources != nullptr) KroFreeLocalOsl(sources);
+    if (copies != nullptr) KroFreeLocalOsl(copies);
+    return refused;
+}

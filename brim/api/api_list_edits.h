@@ -32,3 +32,13 @@ struct api_list_entries {
     std::vector<int32_t> with_vertices;
 };
 api_list_entries api_entries_of(osl* list);
+
+// Copies objects by (dx, dy): each object that is not associative through `copy_one`
+// (the copy's id, or 0 or KRO_ERROR when refused); then every associative object among
+// them is made anew by its library over the copies of the objects it refers to, on its
+// own layer and in its own colour (one whose objects were not copied gets no copy;
+// associative objects alone are not copied). The copies and the new associative objects
+// go to `made`; the answer is the number of objects refused. One undo group.
+int objects_dup_2d(const std::vector<int32_t>& ids, int32_t dx, int32_t dy, int16_t colour,
+                   int32_t (*copy_one)(int32_t id, int32_t dx, int32_t dy, int16_t colour),
+                   std::vector<int32_t>* made);

@@ -171,6 +171,10 @@ void after_single_edit(bool attached) {
 // A copy moved by (dx, dy, dz) on a layer (-1: the object's own), drawn in the mode:
 // its id, or KRO_ERROR.
 int32_t copy_object(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t layer, int16_t mode, bool three_d) {
+    // An associative object is made anew over copies of what it measures (a list copy);
+    // a copy of its body alone would share its record and references with the original.
+    const object_header* h = live(id);
+    if (h == nullptr || h->type == KIND_ASSOC) return KRO_ERROR;
     object_id made = 0;
     const int on = layer == -1 ? 0 : layer;
     const int r = three_d ? obj_dup_move_3d(id, dx, dy, dz, on, &made) : obj_dup_move_2d(id, dx, dy, on, &made);

@@ -2,6 +2,7 @@
 #include "commands/edit_selection.h"
 
 #include "api/api_edit.h"
+#include "api/api_list_edits.h"
 #include "core/drawing_records.h"
 #include "display/draw_interface.h"
 #include "store/transform.h"
@@ -93,18 +94,19 @@ int sel_move_2d(int32_t dx, int32_t dy, sel_draw d) {
 int sel_dup_2d(int64_t dx, int64_t dy, std::vector<object_id>* made, sel_draw d) {
     const std::vector<object_id> ids = sel_whole_objects();
     if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return static_cast<int>(ids.size());
-    int refused = 0;
-    undo_begin_group();
-    for (object_id id : ids) {
-        object_id copy = 0;
-        if (obj_dup_move_2d(id, static_cast<int32_t>(dx), static_cast<int32_t>(dy), 0, &copy) != 0) {
-            ++refused;
-            continue;
-        }
-        if (made != nullptr) made->push_back(copy);
-        draw(copy, d);
+    // Associative objects are made anew over the copies of what they measure, never
+    // copied as records that would share their library data with the original.
+    std::vector<int32_t> copies;
+    const auto copy = [](int32_t id, int32_t x, int32_t y, int16_t) -> int32_t {
+        object_id c = 0;
+        return obj_dup_move_2d(id, x, y, 0, &c) == 0 ? c : 0;
+    };
+    const int refused = objects_dup_2d(std::vector<int32_t>(ids.begin(), ids.end()), static_cast<int32_t>(dx),
+                                       static_cast<int32_t>(dy), static_cast<int16_t>(KRO_OBJECT_COLOR), copy, &copies);
+    for (int32_t c : copies) {
+        if (made != nullptr) made->push_back(c);
+        draw(c, d);
     }
-    undo_end_group();
     return refused;
 }
 

@@ -121,6 +121,7 @@ int32_t dim_assoc_object(int16_t type, osl* references, const void* generation, 
         return KRO_ERROR;
     }
     undo_log_create(id);
+    assoc_last_made = id;
     kro_pen_restore(kept);
     return id;
 }
@@ -233,12 +234,33 @@ int16_t KroObjDimension(osl* list, int16_t type, void* record, osl* created) {
 }  // extern "C"
 
 namespace {
+
+// KroObjCreate's associative dimension: a continuous chain's object over the drawing's
+// selection at the record's position, on its layer and in its colour, made from the
+// current primitive list.
+int32_t assoc_dimension_from_record(const KRO_ASSOCDIMENSION_DEFN* d) {
+    if (cur_krd == nullptr || d == nullptr) return KRO_ERROR;
+    dim_setup_record* s = dim_setup_current();
+    const dim_setup_record kept = *s;
+    s->dimens_layer = d->layer;
+    s->dimens_color = d->color;
+    int16_t recording = 0;
+    macro_record_pause(&recording);
+    const KRO_DD_POINT at = d->position;
+    const int32_t id = dim_assoc_object(2, cur_krd->selection, &at, at);
+    macro_record_resume(recording);
+    *s = kept;
+    return id;
+}
+const question_fill<int32_t, const KRO_ASSOCDIMENSION_DEFN*> assoc_create_fill(api_assoc_dimension_create,
+                                                                               assoc_dimension_from_record);
+
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
     assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
-                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit};
+                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit, KraDuplicate};
         kra_set_dimension_calls(kra_dimension_calls{KroObjDimension, KroSetDimSetup, KroSetAssocUpdate,
-                                                    KroSetAssocMode, KroGetAssocMode});
+                                                    KroSetAssocMode, KroGetAssocMode, KroGenerateDimension});
     }
 } registration;
 }  // namespace

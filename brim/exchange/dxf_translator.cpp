@@ -819,6 +819,7 @@ struct export_state {
     std::map<object_id, std::string> blocks;  // master: the block written for it ("" while written)
     std::map<std::string, int> block_names;   // names given, against doubles
     int groups_named = 0;
+    int dimension_blocks = 0;
     bool in_block = false;  // members of a block are not in the drawing's extents
     std::map<std::string, long> taken;  // objects written in another form, by what they became
     std::map<std::string, long> asked;  // objects the options leave out
@@ -981,6 +982,107 @@ bool export_instance_3d(export_state& s, const object_header* h) {
     return true;
 }
 
+// An associative angular, radial, diametric or ordinate dimension: a DIMENSION for each
+// measure, its picture (lines, arcs, circles and texts) in a block of its own, so that a
+// peer program shows it and knows what it measures. False for other associative objects
+// and inside blocks, which cannot hold blocks.
+bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
+    if (s.in_block || !s.placing.empty()) return false;
+    uint8_t body[14];
+    std::memcpy(body, d, sizeof body);
+    std::vector<kra_measure> measures(64);
+    int32_t count = 0;
+    if (KraDimensionMeasures(body, measures.data(), static_cast<int32_t>(measures.size()), &count) != 2 || count <= 0)
+        return false;
+    measures.resize(static_cast<size_t>(count));
+    std::vector<kra_piece> pieces(1024);
+    int32_t made = 0;
+    if (KraDimensionPieces(body, pieces.data(), static_cast<int32_t>(pieces.size()), &made) != 2) return false;
+    pieces.resize(static_cast<size_t>(made));
+    for (size_t m = 0; m < measures.size(); ++m) {
+        const kra_measure& k = measures[m];
+        const std::string block = "*D" + std::to_string(++s.dimension_blocks);
+        s.in_block = true;
+        s.out.begin_block(block, dxf::point{});
+        for (const kra_piece& p : pieces) {
+            if (static_cast<size_t>(p.measure) != m) continue;
+            dxf::entity x = e;
+            x.pts = {s.at(p.a.x, p.a.y, 0)};
+            switch (p.code) {
+                case 2:
+                    x.what = dxf::kind::line;
+                    x.pts.push_back(s.at(p.b.x, p.b.y, 0));
+                    break;
+                case 3:
+                    x.what = dxf::kind::circle;
+                    x.radius = p.radius / s.ppu;
+                    break;
+                case 4:
+                    x.what = dxf::kind::arc;
+                    x.radius = p.radius / s.ppu;
+                    x.start_angle = std::atan2(double(p.b.y) - p.a.y, double(p.b.x) - p.a.x) * 180 / kPi;
+                    x.end_angle = std::atan2(double(p.c.y) - p.a.y, double(p.c.x) - p.a.x) * 180 / kPi;
+                    if (x.start_angle < 0) x.start_angle += 360;
+                    if (x.end_angle < 0) x.end_angle += 360;
+                    break;
+                default:
+                    x.what = dxf::kind::text;
+                    x.height = p.height / s.ppu;
+                    x.rotation = p.rotation;
+                    x.text = p.text;
+                    break;
+            }
+            s.out.add(x);
+        }
+        s.out.end_block();
+        s.in_block = false;
+        dxf::dimension_ref r;
+        r.block = block;
+        r.layer = e.layer;
+        r.colour = e.colour;
+        r.text = k.text;
+        r.text_mid = s.at(k.text_at.x, k.text_at.y, 0);
+        auto at = [&](int i) { return s.at(k.p[i].x, k.p[i].y, 0); };
+        switch (k.type) {
+            case 3:
+                r.kind = 2;
+                r.p13 = at(0);
+                r.p14 = at(1);
+                r.p15 = at(2);
+                r.def = at(3);
+                r.p16 = at(4);
+                r.measurement = k.value * kPi / 180;  // the format keeps angles in radians
+                break;
+            case 4:
+                r.kind = 3;
+                r.def = at(0);
+                r.p15 = at(1);
+                r.measurement = k.value / s.ppu;
+                break;
+            case 8:
+                r.kind = 4;
+                r.def = at(0);
+                r.p15 = at(1);
+                r.measurement = k.value / s.ppu;
+                break;
+            default: {
+                r.kind = 6;
+                r.def = at(0);
+                r.p13 = at(1);
+                r.p14 = at(2);
+                // Measured along x when the measured point lies beside the origin.
+                const double dx = std::fabs(double(k.p[1].x) - k.p[0].x), dy = std::fabs(double(k.p[1].y) - k.p[0].y);
+                if (dx >= dy) r.kind |= 64;
+                r.measurement = k.value / s.ppu;
+                break;
+            }
+        }
+        s.out.add_dimension(r);
+    }
+    ++s.taken["associative dimensions as DIMENSION entities"];
+    return true;
+}
+
 void export_object(export_state& s, const object_header* h) {
     dxf::entity e;
     e.layer = layer_name_of(h->layer);
@@ -1119,6 +1221,7 @@ void export_object(export_state& s, const object_header* h) {
             return;
         }
         case KIND_ASSOC: {
+            if (body >= 14 && export_dimension(s, d, e)) return;
             // An associative area texture: a HATCH over its boundary, the outline first.
             if (body < 14 || !s.out.has_ellipse()) break;
             int32_t ids[256];

@@ -20,6 +20,9 @@ struct assoc_entries {
     int32_t (*move)(void* body, int32_t dx, int32_t dy);                             // 2 when moved
     int32_t (*rotate)(void* body, double angle, const int32_t centre[2]);            // 2 when turned
     int32_t (*hit)(void* body, const int32_t point[2]);                              // 1 when the point is on it
+    // A new object over the copies of the objects it refers to (`copies` holds the copies
+    // of `originals` in the same order): 2, also when none of them was copied.
+    int32_t (*duplicate)(void* body, void* originals, void* copies, int32_t dx, int32_t dy, int16_t colour);
 };
 extern assoc_entries assoc_library;
 
@@ -27,6 +30,10 @@ extern assoc_entries assoc_library;
 // associative library sets it to 0 while it regenerates one, so that the makers only fill
 // its primitive list.
 extern int16_t assoc_update_switch;
+
+// The id of the associative object made last (its maker sets it), so that a copy made
+// by the associative library can be found by the edit that asked for it.
+extern int32_t assoc_last_made;
 
 // The update pass after an edit (KRO_OK while no library is bound).
 inline int16_t assoc_update_modified() {

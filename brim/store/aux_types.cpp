@@ -45,6 +45,7 @@ void aux_type_name_cut(const char* name, char out[kAuxTypeNameMax + 1]) {
 
 cadaux_hooks cadaux_builtin{};
 assoc_entries assoc_library{};
+int32_t assoc_last_made = 0;
 int16_t assoc_update_switch = 1;
 
 namespace {

@@ -154,6 +154,7 @@ int16_t make_assoc_texture(osl* list, const uint8_t* generation, KRO_DD_POINT or
         return kError;
     }
     undo_log_create(id);
+    assoc_last_made = id;
     KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
     kro_pen_restore(kept);
     return kOk;

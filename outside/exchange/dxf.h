@@ -82,6 +82,23 @@ struct block_def {
     std::vector<insert_ref> inserts;
 };
 
+// A DIMENSION entity: its picture is a block written before (begin_block), its kind the
+// format's (2 angle of two lines, 3 diameter, 4 radius, 6 ordinate; 64 added for an
+// ordinate that measures along x), its points as the format defines them for the kind.
+struct dimension_ref {
+    std::string block, layer = "0";
+    int colour = 256;
+    int kind = 0;
+    point def, text_mid;           // groups 10 and 11
+    point p13, p14, p15, p16;      // angle: 13-14 the first line, 15 and 10 the second, 16 the
+                                   // arc's point; diameter: 15 the far end; radius: 15 the point
+                                   // on the curve; ordinate: 13 the measured point, 14 the
+                                   // leader's end
+    double measurement = 0;        // group 42, from release 15
+    std::string text;              // group 1: "" shows the measurement
+    double leader = 0;             // group 40 of diameters and radii
+};
+
 class sink {
 public:
     virtual ~sink() = default;
@@ -153,6 +170,7 @@ public:
     // The block placed (an INSERT) at the point, scaled along x and y and turned (degrees).
     void add_insert(const std::string& block, const std::string& layer, int colour, const point& at, double sx,
                     double sy, double rotation);
+    void add_dimension(const dimension_ref& d);
 
 private:
     void pair(int code, const std::string& v, std::string& to) const;

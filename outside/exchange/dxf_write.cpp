@@ -151,6 +151,52 @@ void writer::add_insert(const std::string& block, const std::string& layer, int 
     ++count_;
 }
 
+void writer::add_dimension(const dimension_ref& d) {
+    std::string& o = target();
+    entity e;
+    e.layer = d.layer;
+    e.colour = d.colour;
+    // The block belongs to this dimension alone (32).
+    const int kind = d.kind | 32;
+    if (structured_) {
+        head2000("DIMENSION", e, o);
+        pair(100, "AcDbDimension", o);
+    } else {
+        pair(0, "DIMENSION", o);
+        pair(8, d.layer, o);
+        if (d.colour >= 1 && d.colour <= 255) pair(62, std::to_string(d.colour), o);
+    }
+    pair(2, d.block, o);
+    point3(10, d.def, o);
+    point3(11, d.text_mid, o);
+    pair(70, std::to_string(kind), o);
+    pair(1, d.text, o);
+    if (structured_) pair(3, "Standard", o);
+    if (owners_) num(42, d.measurement, o);
+    switch (d.kind & 15) {
+        case 2:
+            if (structured_) pair(100, "AcDb2LineAngularDimension", o);
+            point3(13, d.p13, o);
+            point3(14, d.p14, o);
+            point3(15, d.p15, o);
+            point3(16, d.p16, o);
+            break;
+        case 3:
+        case 4:
+            if (structured_) pair(100, (d.kind & 15) == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension", o);
+            point3(15, d.p15, o);
+            num(40, d.leader, o);
+            break;
+        case 6:
+            if (structured_) pair(100, "AcDbOrdinateDimension", o);
+            point3(13, d.p13, o);
+            point3(14, d.p14, o);
+            break;
+        default: break;
+    }
+    ++count_;
+}
+
 // A polyline of the structured releases: a flat one as one light polyline record from
 // release 14 (its height is the elevation), else a POLYLINE with its VERTEX records and
 // SEQEND, a flat one's height in its elevation point.
@@ -540,7 +586,7 @@ std::string writer::text2000() const {
         fixed(8, "0");
         fixed(100, "AcDbBlockBegin");
         pair(2, b.name, o);
-        fixed(70, "0");
+        fixed(70, b.name.rfind("*D", 0) == 0 ? "1" : "0");
         xyz(10, b.base);
         pair(3, b.name, o);
         fixed(1, "");
@@ -636,7 +682,7 @@ std::string writer::text() const {
         pair(0, "BLOCK", o);
         pair(8, "0", o);
         pair(2, b.name, o);
-        pair(70, "0", o);
+        pair(70, b.name.rfind("*D", 0) == 0 ? "1" : "0", o);
         num(10, b.base.x, o);
         num(20, b.base.y, o);
         num(30, b.base.z, o);

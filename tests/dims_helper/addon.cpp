@@ -37,6 +37,8 @@ int16_t KroObjType(int32_t id, int16_t* kind, int16_t* layer);
 int16_t KroObjInfo(int32_t id, void* buffer);
 int16_t KroGetLinexy(int32_t id, int16_t n, KRO_DD_POINT* point, int16_t* flag);
 int32_t KroGetAuxData(int32_t id, char* name, void* data, int32_t length);
+int16_t KroGenerateDimension(int16_t type, void* record, int32_t* xs, int32_t* ys);
+int16_t KroObjDup(osl* list, int32_t dx, int32_t dy, int16_t mode);
 }
 
 extern "C" int AssocChain() {
@@ -187,5 +189,72 @@ extern "C" int AssocRoomStretch() {
     room r = find_room();
     stretch(r);
     say("stretched", r.chain);
+    return 1;
+}
+
+// ---- An angle at a corner -------------------------------------------------------------
+// Two walls meet at (150, 150) at 45 degrees; an associative angle measures them with its
+// arc 130 units out. The upper wall then turns 45 degrees more about the corner, and the
+// walls with their angle are copied 450 units to the right.
+namespace {
+
+// The texts of an associative object, joined.
+std::string assoc_texts(int32_t id) {
+    KRO_ASSOCDIMENSION_BUFFER info{};
+    if (KroObjInfo(id, &info) != KRO_OK || info.datasize <= 0) return "?";
+    std::vector<uint8_t> r(static_cast<size_t>(info.datasize));
+    char name[12] = {};
+    if (KroGetAuxData(info.master_sgid, name, r.data(), info.datasize) != info.datasize) return "?";
+    int32_t setup = 0;
+    std::memcpy(&setup, r.data() + 48, 4);
+    const size_t at = 48 + static_cast<size_t>(setup);
+    std::vector<kra::prim> list;
+    if (at >= r.size() || !kra::decode(r.data() + at, r.size() - at, &list)) return "?";
+    std::string out;
+    for (const kra::prim& p : list)
+        if ((p.code == kra::kText || p.code == kra::kLeadText) && !p.text.empty()) out += p.text;
+    return out;
+}
+
+std::vector<int32_t> assoc_objects() {
+    std::vector<int32_t> ids;
+    KroObjScanInit(0);
+    for (int32_t id; (id = KroObjScan()) > 0;) {
+        int16_t kind = 0, layer = 0;
+        if (KroObjType(id, &kind, &layer) == KRO_OK && kind == KRO_ASSOCDIMENSION) ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+extern "C" int AssocAngle() {
+    const int32_t lower = wall({150, 150}, {450, 150});
+    const int32_t upper = wall({150, 150}, {362, 362});
+    KRO_ANGULAR_DIMENSION d{};
+    d.pick_pts = {400, 150};
+    d.pick_pts_a = {330, 330};
+    d.arc_point = {270, 200};
+    d.line1_sid = lower;
+    d.line2_sid = upper;
+    KroSetAssocMode(1);
+    KroGenerateDimension(static_cast<int16_t>(KRO_ANGULAR), &d, nullptr, nullptr);
+    KroSetAssocMode(0);
+    std::vector<int32_t> made = assoc_objects();
+    const int32_t angle = made.empty() ? 0 : made.back();
+    KroPutInfoMsg("angle", ("made: " + assoc_texts(angle)).c_str());
+    const KRO_DD_POINT corner{150, 150};
+    KroEditRotate(upper, &corner, 45.0, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    KroPutInfoMsg("angle", ("turned: " + assoc_texts(angle)).c_str());
+    osl* all = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    for (int32_t id : {lower, upper, angle}) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        KroOslAdd(all, &item, static_cast<int16_t>(KRO_FALSE));
+    }
+    KroObjDup(all, 450, 0, static_cast<int16_t>(KRO_OBJECT_COLOR));
+    KroFreeLocalOsl(all);
+    made = assoc_objects();
+    const int32_t copy = made.size() > 1 ? made.back() : 0;
+    KroPutInfoMsg("angle", ("copied: " + std::to_string(made.size()) + " " + assoc_texts(copy)).c_str());
     return 1;
 }
