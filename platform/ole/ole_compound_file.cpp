@@ -26,8 +26,11 @@ void gsf_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), quiet_log, nullptr);
-        g_log_set_handler("libgsf", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), quiet_log, nullptr);
+        const auto levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
+        g_log_set_handler("libgsf:msole", levels, quiet_log, nullptr);
+        g_log_set_handler("libgsf", levels, quiet_log, nullptr);
+        // Its reader also tells of missing children without a domain of its own.
+        g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, quiet_log, nullptr);
     });
 }
 
@@ -157,7 +160,7 @@ HRESULT stg_tree_write(const stg_node& root, std::string* bytes) {
         if (data == nullptr || size <= 0) hr = STG_E_WRITEFAULT;
         else bytes->assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     }
-    gsf_output_close(memory);
+    if (!gsf_output_is_closed(memory)) gsf_output_close(memory);
     g_object_unref(memory);
     return hr;
 }

@@ -50,16 +50,6 @@ HRESULT kr_moniker_components(IMoniker*, IMoniker** first, IMoniker** rest) {
     if (rest != nullptr) *rest = nullptr;
     return E_NOTIMPL;
 }
-// least form: advise holders
-HRESULT CreateOleAdviseHolder(IOleAdviseHolder** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_OUTOFMEMORY;
-}
-// least form: advise holders
-HRESULT CreateDataAdviseHolder(IDataAdviseHolder** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_OUTOFMEMORY;
-}
 // least form: the object handler
 HRESULT OleCreate(REFCLSID, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
     if (out != nullptr) *out = nullptr;
