@@ -24,3 +24,6 @@ struct stg_node {
 // (nothing half-read is given out).
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
 HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
+
+// The classes whose factories this process serves, in the order they were registered.
+void kr_served_classes(std::vector<CLSID>* out);

@@ -123,18 +123,6 @@ HRESULT kr_data_cache_create(IDataObject** out) {
     return E_NOTIMPL;
 }
 
-// least form: the Insert Object dialog
-UINT OleUIInsertObject(OLEUIINSERTOBJECT*) { return OLEUI_CANCEL; }
-// least form: the Paste Special dialog
-UINT OleUIPasteSpecial(OLEUIPASTESPECIAL*) { return OLEUI_CANCEL; }
-// least form: the Edit Links dialog
-UINT OleUIEditLinks(OLEUIEDITLINKS*) { return OLEUI_CANCEL; }
-// least form: the Update Links dialog
-BOOL OleUIUpdateLinks(IOleUILinkContainer*, HWND, LPSTR, int) { return FALSE; }
-// least form: the Convert dialog
-UINT OleUIConvert(OLEUICONVERT*) { return OLEUI_CANCEL; }
-// least form: the runtime's prompts
-UINT OleUIPromptUser(int, HWND, ...) { return OLEUI_CANCEL; }
 // least form: link values of the links dialogs
 DWORD kr_ole_link_value(IUnknown*) { return 0; }
 // least form: link values of the links dialogs

@@ -73,6 +73,11 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     return factory->CreateInstance(outer, iid, out);
 }
 
+void kr_served_classes(std::vector<CLSID>* out) {
+    out->clear();
+    for (const auto& e : rt().classes) out->push_back(e.clsid);
+}
+
 HRESULT CoLockObjectExternal(IUnknown* object, BOOL lock, BOOL) {
     if (object == nullptr) return E_INVALIDARG;
     if (lock) object->AddRef();

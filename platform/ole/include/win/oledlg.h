@@ -22,6 +22,30 @@
 
 typedef UINT(CALLBACK* LPFNOLEUIHOOK)(HWND, UINT, WPARAM, LPARAM);
 
+// The dialogs' names for a script's dialog block, and their controls.
+#define OLEUI_SCRIPT_INSERTOBJECT "INSERTOBJECT"
+#define OLEUI_SCRIPT_PASTESPECIAL "PASTESPECIAL"
+#define OLEUI_SCRIPT_EDITLINKS "EDITLINKS"
+#define OLEUI_SCRIPT_CONVERT "CONVERT"
+#define IDC_IO_CREATENEW 2100       // radio: a new object of the chosen type
+#define IDC_IO_CREATEFROMFILE 2101  // radio: an object made from a file
+#define IDC_IO_OBJECTTYPELIST 2102  // list of the types a new object may have
+#define IDC_IO_FILE 2103            // edit: the file
+#define IDC_IO_LINKFILE 2104        // check: link to the file instead of embedding it
+#define IDC_IO_DISPLAYASICON 2105
+#define IDC_PS_PASTE 2200           // radio
+#define IDC_PS_PASTELINK 2201       // radio
+#define IDC_PS_DISPLAYLIST 2202     // list of the formats offered
+#define IDC_EL_LINKSLIST 2300       // list of the links: source, type, update option
+#define IDC_EL_UPDATENOW 2301
+#define IDC_EL_OPENSOURCE 2302
+#define IDC_EL_CHANGESOURCE 2303    // takes the source from IDC_EL_SOURCE
+#define IDC_EL_CANCELLINK 2304
+#define IDC_EL_AUTOMATIC 2305       // radio
+#define IDC_EL_MANUAL 2306          // radio
+#define IDC_EL_SOURCE 2307          // edit: a new source for Change Source
+#define IDC_CV_OBJECTTYPE 2400      // list of the classes to convert to
+
 // Insert Object.
 #define IOF_SHOWHELP 0x0001u
 #define IOF_SELECTCREATENEW 0x0002u
