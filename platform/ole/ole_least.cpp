@@ -13,43 +13,6 @@ HRESULT ProgIDFromCLSID(REFCLSID, LPOLESTR* out) {
     if (out != nullptr) *out = nullptr;
     return REGDB_E_CLASSNOTREG;
 }
-// least form: bind contexts
-HRESULT CreateBindCtx(DWORD, IBindCtx** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: file monikers
-HRESULT CreateFileMoniker(LPCOLESTR, IMoniker** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: item monikers
-HRESULT CreateItemMoniker(LPCOLESTR, LPCOLESTR, IMoniker** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: composite monikers
-HRESULT CreateGenericComposite(IMoniker*, IMoniker*, IMoniker** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: display names parsed into monikers
-HRESULT MkParseDisplayName(IBindCtx*, LPCOLESTR, ULONG* eaten, IMoniker** out) {
-    if (eaten != nullptr) *eaten = 0;
-    if (out != nullptr) *out = nullptr;
-    return MK_E_SYNTAX;
-}
-// least form: the running object table
-HRESULT GetRunningObjectTable(DWORD, IRunningObjectTable** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: parts of composite monikers
-HRESULT kr_moniker_components(IMoniker*, IMoniker** first, IMoniker** rest) {
-    if (first != nullptr) *first = nullptr;
-    if (rest != nullptr) *rest = nullptr;
-    return E_NOTIMPL;
-}
 // least form: the object handler
 HRESULT OleCreate(REFCLSID, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
     if (out != nullptr) *out = nullptr;

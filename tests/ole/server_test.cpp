@@ -319,9 +319,13 @@ TEST_F(OleServer, DataObjectAnswersItsFormatsAndLeavesTheDocumentChanged) {
     ULONG eaten = 0;
     IMoniker* moniker = nullptr;
     OLECHAR good[] = u"!abcde";
-    items->ParseDisplayName(nullptr, good, &eaten, &moniker);
+    ASSERT_EQ(items->ParseDisplayName(nullptr, good, &eaten, &moniker), S_OK);
     EXPECT_EQ(eaten, 6u);
-    if (moniker != nullptr) moniker->Release();
+    LPOLESTR shown = nullptr;
+    ASSERT_EQ(moniker->GetDisplayName(nullptr, nullptr, &shown), S_OK);
+    EXPECT_EQ(kr_narrow(shown), "!abcde");
+    CoTaskMemFree(shown);
+    moniker->Release();
     OLECHAR bad[] = u"abcde";
     EXPECT_EQ(items->ParseDisplayName(nullptr, bad, &eaten, &moniker), MK_E_SYNTAX);
 
