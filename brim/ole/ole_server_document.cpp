@@ -279,8 +279,10 @@ void olesrv_notify(olesrv_doc* doc, int16_t notification) {
 }
 
 void olesrv_update_file_menu() {
-    if (g_embedded_count > 0) CTbrUpdateMenuBarData(1803, 1804, std::string(get_string(9078)).c_str());
-    else CTbrUpdateMenuBarData(1804, 1803, std::string(get_string(9079)).c_str());
+    // The menus name Save and Update as the menu file has them until a container first
+    // embeds a drawing in this run; from then on the File menu follows server mode.
+    if (g_embedded_count == 0) return;
+    CTbrUpdateMenuBarData(1803, 1804, std::string(get_string(9078)).c_str());
     if (olesrv_doc_of(cur_krd) != nullptr && cur_krd->server_state == 2)
         CTbrUpdateMenuBarData(1801, 1802, std::string(get_string(9076)).c_str());
     else
