@@ -28,6 +28,7 @@
 #include "core/status.h"
 #include "display/vector_capture.h"
 #include "ole/ole_clipboard.h"
+#include "ole/ole_startup.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"
 #include "input/point3d.h"
@@ -275,6 +276,7 @@ void clip_register_formats() {
     app->clipboard_formats[kFormatBitmap] = CF_BITMAP;
     app->clipboard_formats[kFormatRtf] = static_cast<int32_t>(RegisterClipboardFormat(get_string(9085)));
     app->clipboard_formats[kFormatText] = CF_TEXT;
+    ole_startup();
 }
 
 namespace {

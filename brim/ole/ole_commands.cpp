@@ -13,9 +13,6 @@ int32_t ole_insert_object(int16_t) { return not_available_yet(-99); }
 // least form: converting OLE objects to pictures: not built yet.
 int32_t ole_convert_to_static(int16_t) { return not_available_yet(-99); }
 
-// least form: updating the OLE container: not built yet.
-int32_t olesrv_update_container() { return not_available_yet(-99); }
-
 // least form: OLE objects come with OLE; there is no entry to refresh.
 void ole_object_menu_refresh() {}
 

@@ -155,6 +155,8 @@ int16_t next_command() {
 }
 
 int32_t app_run(const char* command_line) {
+    // Started by a container, the program acts on nothing else of its command line.
+    if (app->embedded) command_line = "";
     str_copy_n(g_caption, get_string(1149), sizeof g_caption);
     status_init();
     if (cur_krv != nullptr) {

@@ -1,0 +1,92 @@
+// Parts of the runtime that wait for their callers: each refuses with a status the
+// caller already handles.
+#include "ole_internal.h"
+#include "win/oledlg.h"
+
+// least form: class names from the registry file
+HRESULT CLSIDFromProgID(LPCOLESTR, CLSID* out) {
+    if (out != nullptr) *out = GUID_NULL;
+    return CO_E_CLASSSTRING;
+}
+// least form: class names from the registry file
+HRESULT ProgIDFromCLSID(REFCLSID, LPOLESTR* out) {
+    if (out != nullptr) *out = nullptr;
+    return REGDB_E_CLASSNOTREG;
+}
+// least form: the object handler
+HRESULT OleCreate(REFCLSID, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleCreateFromFile(REFCLSID, LPCOLESTR, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleCreateFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleCreateLinkToFile(LPCOLESTR, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleCreateLinkFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleCreateStaticFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleQueryCreateFromData(IDataObject*) { return S_FALSE; }
+// least form: the object handler
+HRESULT OleQueryLinkFromData(IDataObject*) { return S_FALSE; }
+// least form: the object handler
+HRESULT OleLoad(IStorage*, REFIID, IOleClientSite*, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the object handler
+HRESULT OleDraw(IUnknown*, DWORD, HDC, const RECT*) { return E_NOTIMPL; }
+
+// Old-style object streams have no reader here; the caller keeps the bytes.
+HRESULT OleConvertOLESTREAMToIStorage(OLESTREAM*, IStorage*, const DVTARGETDEVICE*) { return E_NOTIMPL; }
+
+// least form: the embedding clipboard
+HRESULT OleSetClipboard(IDataObject*) { return E_NOTIMPL; }
+// least form: the embedding clipboard
+HRESULT OleGetClipboard(IDataObject** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+// least form: the embedding clipboard
+HRESULT OleFlushClipboard() { return E_NOTIMPL; }
+// least form: the embedding clipboard
+HRESULT OleIsCurrentClipboard(IDataObject*) { return S_FALSE; }
+// least form: drop targets on windows
+HRESULT RegisterDragDrop(HWND, IDropTarget*) { return E_NOTIMPL; }
+// least form: drop targets on windows
+HRESULT RevokeDragDrop(HWND) { return DRAGDROP_E_NOTREGISTERED; }
+// least form: drag and drop
+HRESULT DoDragDrop(IDataObject*, IDropSource*, DWORD, DWORD* effect) {
+    if (effect != nullptr) *effect = DROPEFFECT_NONE;
+    return E_NOTIMPL;
+}
+// least form: file drops on windows
+DWORD kr_ole_drop_files(HWND, POINT, const std::string*, size_t, DWORD) { return DROPEFFECT_NONE; }
+// least form: the data transfer object
+HRESULT kr_data_cache_create(IDataObject** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOTIMPL;
+}
+
+// least form: link values of the links dialogs
+DWORD kr_ole_link_value(IUnknown*) { return 0; }
+// least form: link values of the links dialogs
+IUnknown* kr_ole_link_object(DWORD) { return nullptr; }
