@@ -100,6 +100,7 @@ void dwg_to_template(const krd* drawing) {
     t.texture_settings = nullptr;
     t.aux_state = nullptr;
     t.registered = nullptr;
+    t.osl_holders = nullptr;
     t.ole_document = nullptr;
     t.grid_settings = nullptr;
     t.undo = nullptr;

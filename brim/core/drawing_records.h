@@ -19,6 +19,7 @@
 struct stroke_font_state;  // the display's stroke-font slots
 struct osl;
 struct osl_reg_node;
+struct osl_registry;
 struct page_entry;
 struct open_slot;
 struct page_class_index;
@@ -93,6 +94,7 @@ struct krd {
     int32_t* texture_settings;
     void* aux_state;
     osl_reg_node* registered;  // registered selection lists, newest first
+    osl_registry* osl_holders;  // the registered lists by the objects they hold
     void* ole_document;
     int32_t* grid_settings;
     int32_t lock_handle;       // -1 when no lock is held

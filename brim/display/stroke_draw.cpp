@@ -132,8 +132,9 @@ bool ready(const stroke_font_state* s) {
 }  // namespace
 
 void stroke_text_draw_glyphs(int32_t x, int32_t y, int16_t colour, int16_t style) {
-    const stroke_font_state* s = ctx_stroke_fonts();
+    stroke_font_state* s = ctx_stroke_fonts();
     if (!ready(s)) return;
+    stroke_text_fill_tables(s);
     set_pen_color(colour);
     set_style_pen_for_slot(style);
     set_line_weight_pen(0);
@@ -144,8 +145,9 @@ void stroke_text_draw_glyphs(int32_t x, int32_t y, int16_t colour, int16_t style
 }
 
 void stroke_text_draw_dc(HDC dc, int32_t x, int32_t y) {
-    const stroke_font_state* s = ctx_stroke_fonts();
+    stroke_font_state* s = ctx_stroke_fonts();
     if (!ready(s) || !dc) return;
+    stroke_text_fill_tables(s);
     StrokeSink sink{dc};
     draw_prepared(s, x, y, false, &sink);
 }

@@ -210,24 +210,18 @@ bool ensure_font(stroke_font_state* s, int16_t slot) {
     return stroke_font_load(slot) == 0;
 }
 
-void fill_tables(stroke_font_state* s) {
+// The vectors of one font unit; the tables follow when a drawer asks for them.
+void set_units(stroke_font_state* s) {
     const double cap = s->cap_height;
-    const double px = s->size / s->unit / cap;  // pixels per font unit
-    const double fx1 = s->width * px * s->cos_a;
-    const double fx2 = s->width * px * s->sin_a;
+    const double px = s->size / s->unit / cap;
+    s->table_px = px;
     // A slant whose cosine is 0 has no height: Y1 and Y2 stay 0.
     const bool upright_ok = s->cos_t != 0.0;
-    for (int k = 0; k <= 128; ++k) {
-        const double d = k - 64;
-        s->x1[k] = geo_round(fx1 * d);
-        s->x2[k] = geo_round(fx2 * d);
-        s->y1[k] = upright_ok ? geo_round(px * d * s->sin_at / s->cos_t) : 0;
-        s->y2[k] = upright_ok ? geo_round(-px * d * s->cos_at / s->cos_t) : 0;
-    }
-    s->unit_x1 = fx1;
-    s->unit_x2 = fx2;
+    s->unit_x1 = s->width * px * s->cos_a;
+    s->unit_x2 = s->width * px * s->sin_a;
     s->unit_y1 = upright_ok ? px * s->sin_at / s->cos_t : 0.0;
     s->unit_y2 = upright_ok ? -px * s->cos_at / s->cos_t : 0.0;
+    s->tables_filled = 0;
 }
 
 // Screen vectors: along the baseline per font unit, across it per font unit (downwards
@@ -346,7 +340,7 @@ int16_t stroke_text_setup(const char* text, double width, double size, double sl
         s->slant = slant;
         s->angle = angle;
         s->unit = unit;
-        fill_tables(s);
+        set_units(s);
         s->tables_valid = 1;
         s->table_cap = s->cap_height;
     }
@@ -372,6 +366,22 @@ int16_t stroke_text_setup(const char* text, double width, double size, double sl
     compute_justification(s);
     s->prepared = 1;
     return 0;
+}
+
+void stroke_text_fill_tables(stroke_font_state* s) {
+    if (s == nullptr || !s->tables_valid || s->tables_filled) return;
+    const double px = s->table_px;
+    const double fx1 = s->width * px * s->cos_a;
+    const double fx2 = s->width * px * s->sin_a;
+    const bool upright_ok = s->cos_t != 0.0;
+    for (int k = 0; k <= 128; ++k) {
+        const double d = k - 64;
+        s->x1[k] = geo_round(fx1 * d);
+        s->x2[k] = geo_round(fx2 * d);
+        s->y1[k] = upright_ok ? geo_round(px * d * s->sin_at / s->cos_t) : 0;
+        s->y2[k] = upright_ok ? geo_round(-px * d * s->cos_at / s->cos_t) : 0;
+    }
+    s->tables_filled = 1;
 }
 
 const char* stroke_text_prepared(void) { return g_text; }

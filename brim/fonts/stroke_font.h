@@ -71,6 +71,8 @@ struct stroke_font_state {
     int16_t fixed_pitch;
     double pitch_x, pitch_y;  // (p cos a, p sin a), pixels
     double just_x, just_y;    // added to the reference point, screen units
+    int16_t tables_filled;  // x1 to y2 hold the values of the parameters above
+    double table_px;        // pixels per font unit of those parameters
     int32_t x1[129], x2[129], y1[129], y2[129];
     double unit_x1, unit_x2, unit_y1, unit_y2;  // the tables' values for one font unit
 
@@ -114,6 +116,11 @@ void stroke_text_box(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 void text_size_to_world(int16_t direction, int32_t* world_size, int16_t* stored_size);
 // Reads (set 0) or stores (set 1) the text box of the current drawing.
 void text_box_get_set(int16_t set, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+
+// Fills the screen tables (x1 to y2) for the prepared text's size, angle and scale when
+// they do not hold them yet; only drawing reads them, so a text that is only measured at
+// an angle never pays for them.
+void stroke_text_fill_tables(stroke_font_state* s);
 
 // Draw the prepared text at a world point in the current view, or at a screen point into
 // a device context.

@@ -26,6 +26,24 @@ struct osl_index {
     int32_t first_free = 0;
     int32_t count = -1;
     int32_t free = -1;
+    osl_registry* registry = nullptr;  // the drawing's, while the list is registered there
+};
+
+// A drawing's registered lists by the objects they hold, so that a change notice reaches
+// only the lists that hold the object instead of asking every list. The holders of an id
+// are the registered lists whose index has a slot of it; they are kept in step by the
+// index's own changes, so they may only name too many lists (entries freed behind the
+// index), never too few. A list registered twice, or one without an index, cannot be
+// covered that way: while there is one, notices ask every list as before.
+struct osl_registry {
+    struct registration {
+        std::vector<std::pair<osl_reg_node*, uint64_t>> nodes;  // with their order, oldest first
+        bool covered = false;                                   // its ids are among the holders
+    };
+    std::unordered_map<const osl*, registration> lists;
+    std::unordered_map<int32_t, std::vector<osl*>> holders;
+    uint64_t next_order = 1;
+    int32_t uncovered = 0;  // lists registered twice or without an index
 };
 
 namespace {
@@ -37,6 +55,51 @@ void index_note_counts(osl* list) {
 
 // The list's index, brought up to date with its entries; NULL when memory fails (callers
 // then fall back to scanning).
+void holder_add(osl_registry* r, osl* list, int32_t id) { r->holders[id].push_back(list); }
+
+void holder_drop(osl_registry* r, const osl* list, int32_t id) {
+    auto it = r->holders.find(id);
+    if (it == r->holders.end()) return;
+    std::vector<osl*>& v = it->second;
+    auto f = std::find(v.begin(), v.end(), list);
+    if (f != v.end()) {
+        *f = v.back();
+        v.pop_back();
+    }
+    if (v.empty()) r->holders.erase(it);
+}
+
+// Enters or drops every id the index has a slot of (equal keys lie next to each other).
+void holders_attach(osl_registry* r, osl* list, const osl_index* x) {
+    const int32_t* last = nullptr;
+    for (const auto& [id, slot] : x->slots) {
+        if (last == nullptr || *last != id) holder_add(r, list, id);
+        last = &id;
+    }
+}
+void holders_detach(osl_registry* r, const osl* list, const osl_index* x) {
+    const int32_t* last = nullptr;
+    for (const auto& [id, slot] : x->slots) {
+        if (last == nullptr || *last != id) holder_drop(r, list, id);
+        last = &id;
+    }
+}
+
+void index_add_slot(osl* list, osl_index* x, int32_t id, int32_t slot) {
+    x->slots.emplace(id, slot);
+    if (x->registry != nullptr && x->slots.count(id) == 1) holder_add(x->registry, list, id);
+}
+
+void index_forget_slot(const osl* list, osl_index* x, int32_t id, int32_t slot) {
+    auto [from, to] = x->slots.equal_range(id);
+    for (auto it = from; it != to; ++it)
+        if (it->second == slot) {
+            x->slots.erase(it);
+            if (x->registry != nullptr && x->slots.find(id) == x->slots.end()) holder_drop(x->registry, list, id);
+            return;
+        }
+}
+
 osl_index* index_of(osl* list) {
     if (list->index == nullptr) {
         list->index = new (std::nothrow) osl_index;
@@ -44,6 +107,7 @@ osl_index* index_of(osl* list) {
     }
     osl_index* x = list->index;
     if (x->count == list->count && x->free == list->free) return x;
+    if (x->registry != nullptr) holders_detach(x->registry, list, x);
     x->slots.clear();
     x->first_free = list->capacity;
     for (int32_t i = 0; i < list->capacity; ++i) {
@@ -52,17 +116,54 @@ osl_index* index_of(osl* list) {
         else
             x->slots.emplace(list->entries[i].id, i);
     }
+    if (x->registry != nullptr) holders_attach(x->registry, list, x);
     index_note_counts(list);
     return x;
 }
 
-void index_forget_slot(osl_index* x, int32_t id, int32_t slot) {
-    auto [from, to] = x->slots.equal_range(id);
-    for (auto it = from; it != to; ++it)
-        if (it->second == slot) {
-            x->slots.erase(it);
-            return;
+bool needs_walk(const osl_registry::registration& g) { return g.nodes.size() > 1 || !g.covered; }
+
+// A list's registration enters the drawing's registry (newest last).
+void registry_enter(osl_registry* r, osl* list, osl_reg_node* node) {
+    auto [it, fresh] = r->lists.try_emplace(list);
+    osl_registry::registration& g = it->second;
+    const bool walked = !fresh && needs_walk(g);
+    g.nodes.emplace_back(node, r->next_order++);
+    if (fresh) {
+        osl_index* x = index_of(list);
+        if (x != nullptr) {
+            x->registry = r;
+            holders_attach(r, list, x);
+            g.covered = true;
         }
+    }
+    if (needs_walk(g) && !walked) r->uncovered++;
+}
+
+// A registration leaves; the list leaves the holders with its last one, or with all of
+// them when `all` (the list is freed).
+void registry_leave(osl_registry* r, const osl* list, const osl_reg_node* node, bool all) {
+    auto it = r->lists.find(list);
+    if (it == r->lists.end()) return;
+    osl_registry::registration& g = it->second;
+    const bool walked = needs_walk(g);
+    auto& nodes = g.nodes;
+    if (all) nodes.clear();
+    for (auto n = nodes.begin(); n != nodes.end(); ++n)
+        if (n->first == node) {
+            nodes.erase(n);
+            break;
+        }
+    if (nodes.empty()) {
+        if (g.covered && list->index != nullptr && list->index->registry == r) {
+            holders_detach(r, list, list->index);
+            list->index->registry = nullptr;
+        }
+        r->lists.erase(it);
+        if (walked) r->uncovered--;
+        return;
+    }
+    if (walked && !needs_walk(g)) r->uncovered--;
 }
 
 bool is_current_selection(const osl* list) { return cur_krd != nullptr && list == cur_krd->selection; }
@@ -185,7 +286,7 @@ int add(osl* list, const KRO_OSL_OBJECT* item, int16_t duplicate_check, bool ask
     if (x != nullptr) {
         const int32_t slot = static_cast<int32_t>(e - list->entries);
         const int32_t sid = item->sid;  // the caller's record may lie unaligned
-        x->slots.emplace(sid, slot);
+        index_add_slot(list, x, sid, slot);
         x->first_free = slot + 1;
         index_note_counts(list);
     }
@@ -225,7 +326,7 @@ void osl_slots_of(osl* list, int32_t id, std::vector<int32_t>& slots) {
 void osl_free_entry(osl* list, osl_entry* e) {
     osl_index* x = index_of(list);
     const int32_t slot = static_cast<int32_t>(e - list->entries);
-    if (x != nullptr) index_forget_slot(x, e->id, slot);
+    if (x != nullptr) index_forget_slot(list, x, e->id, slot);
     mark_free(e);
     list->free++;
     list->count--;
@@ -239,14 +340,38 @@ void osl_rename_entry(osl* list, osl_entry* e, int32_t id) {
     osl_index* x = index_of(list);
     const int32_t slot = static_cast<int32_t>(e - list->entries);
     if (x != nullptr) {
-        index_forget_slot(x, e->id, slot);
-        x->slots.emplace(id, slot);
+        index_forget_slot(list, x, e->id, slot);
+        index_add_slot(list, x, id, slot);
     }
     e->id = id;
 }
 
 void osl_index_reset(osl* list) {
-    if (list->index != nullptr) list->index->count = list->index->free = -1;
+    if (list->index == nullptr) return;
+    list->index->count = list->index->free = -1;
+    // The holders must not miss what the entries now hold before the next notice.
+    if (list->index->registry != nullptr) index_of(list);
+}
+
+osl_registry* osl_holders_of(int32_t id, std::vector<osl_holder>& out) {
+    out.clear();
+    osl_registry* r = cur_krd != nullptr ? cur_krd->osl_holders : nullptr;
+    if (r == nullptr || r->uncovered > 0) return nullptr;
+    auto it = r->holders.find(id);
+    if (it == r->holders.end()) return r;
+    for (osl* l : it->second) {
+        auto g = r->lists.find(l);
+        if (g != r->lists.end()) out.push_back({l, g->second.nodes.back().second});
+    }
+    // Newest registration first, the order of the drawing's chain.
+    std::sort(out.begin(), out.end(), [](const osl_holder& a, const osl_holder& b) { return a.order > b.order; });
+    return r;
+}
+
+osl_reg_node* osl_registration(osl_registry* r, const osl_holder& h) {
+    auto g = r->lists.find(h.list);
+    if (g == r->lists.end() || g->second.nodes.size() != 1 || g->second.nodes[0].second != h.order) return nullptr;
+    return g->second.nodes[0].first;
 }
 
 osl* osl_new(int32_t flags) {
@@ -273,6 +398,8 @@ notice<const osl*> osl_list_freed{};
 void osl_delete(osl* list) {
     if (list == nullptr) return;
     osl_list_freed.send(list);
+    if (list->index != nullptr && list->index->registry != nullptr)
+        registry_leave(list->index->registry, list, nullptr, true);
     delete list->index;
     mem_free(list->entries);
     mem_free(list->vertices);
@@ -291,6 +418,7 @@ osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int fla
     node->next = cur_krd->registered;
     cur_krd->registered = node;
     list->flags = flags & kOslHighlighted;
+    if (cur_krd->osl_holders != nullptr) registry_enter(cur_krd->osl_holders, list, node);
     return node;
 }
 
@@ -300,6 +428,7 @@ int osl_unregister(osl* list) {
         if ((*link)->list == list) {
             osl_reg_node* node = *link;
             *link = node->next;
+            if (cur_krd->osl_holders != nullptr) registry_leave(cur_krd->osl_holders, list, node, false);
             mem_free(node);
             return 0;
         }
@@ -355,6 +484,7 @@ int osl_clear(osl* list) {
     list->run_start = -1;
     for (int32_t i = 0; i < list->capacity; ++i) mark_free(&list->entries[i]);
     if (list->index != nullptr) {
+        if (list->index->registry != nullptr) holders_detach(list->index->registry, list, list->index);
         list->index->slots.clear();
         list->index->first_free = 0;
         index_note_counts(list);
@@ -463,9 +593,16 @@ namespace {
 // Every drawing has its selection list from the start.
 int selection_make(krd* drawing, int) {
     drawing->selection = osl_new(kOslHighlighted);
+    // Without the registry (memory) every notice asks every registered list.
+    drawing->osl_holders = new (std::nothrow) osl_registry;
     return drawing->selection != nullptr ? 1 : 0;
 }
 void selection_release(krd* drawing) {
+    for (osl_reg_node* node = drawing->registered; node != nullptr; node = node->next)
+        if (node->list->index != nullptr && node->list->index->registry == drawing->osl_holders)
+            node->list->index->registry = nullptr;
+    delete drawing->osl_holders;
+    drawing->osl_holders = nullptr;
     for (osl_reg_node* node = drawing->registered; node != nullptr;) {
         osl_reg_node* next = node->next;
         osl_delete(node->list);

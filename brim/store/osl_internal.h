@@ -4,6 +4,8 @@
 
 #include "store/osl.h"
 
+struct osl_registry;
+
 // The slots of the used entries that carry an id, ascending (through the list's index).
 void osl_slots_of(osl* list, int32_t id, std::vector<int32_t>& slots);
 
@@ -25,3 +27,16 @@ void osl_free_entry(osl* list, osl_entry* e);
 void osl_rename_entry(osl* list, osl_entry* e, int32_t id);
 // Forgets the index after the entries were rewritten wholesale; the next lookup rebuilds it.
 void osl_index_reset(osl* list);
+
+// A registered list that may hold an object, with its registration's order.
+struct osl_holder {
+    osl* list;
+    uint64_t order;
+};
+// The current drawing's registered lists that may hold an object, newest registration
+// first (the chain's order), and the registry they come from; null when the drawing keeps
+// no such index or cannot cover every list: then every registered list must be asked.
+osl_registry* osl_holders_of(int32_t id, std::vector<osl_holder>& out);
+// The registration of a holder while it is still the list's only one, registered under
+// that order; null once it left (a callback may unregister lists).
+osl_reg_node* osl_registration(osl_registry* r, const osl_holder& h);

@@ -112,10 +112,16 @@ int osl_rename_object(int32_t old_id, int32_t new_id) {
     }
     if (new_id != old_id && !app->osl_replacing && cur_krd->selection != nullptr)
         notice_one(cur_krd->selection, nullptr, old_id, new_id);
-    for (osl_reg_node* node = cur_krd->registered; node != nullptr;) {
-        osl_reg_node* next = node->next;  // a callback may unregister its own list
-        notice_one(node->list, node, old_id, new_id);
-        node = next;
+    std::vector<osl_holder> holders;
+    if (osl_registry* r = osl_holders_of(old_id, holders)) {
+        for (const osl_holder& h : holders)
+            if (osl_reg_node* node = osl_registration(r, h)) notice_one(h.list, node, old_id, new_id);
+    } else {
+        for (osl_reg_node* node = cur_krd->registered; node != nullptr;) {
+            osl_reg_node* next = node->next;  // a callback may unregister its own list
+            notice_one(node->list, node, old_id, new_id);
+            node = next;
+        }
     }
     if (!replaced) return 0;
 

@@ -205,6 +205,94 @@ TEST_F(Lists, NoticesReachRegisteredListsOncePerList) {
     EXPECT_EQ(osl_rename_object(b, b + 999), -99);  // an unknown new object
 }
 
+namespace {
+// Which lists heard a notice, in order.
+std::vector<const osl*>& heard() {
+    static std::vector<const osl*> h;
+    return h;
+}
+int32_t record_list(int32_t, osl* l, int32_t, int32_t) {
+    heard().push_back(l);
+    return 0;
+}
+}  // namespace
+
+// A notice reaches exactly the registered lists holding the object, newest registration
+// first, however the object came into the list and whatever happened to the lists since.
+TEST_F(Lists, NoticesReachTheListsHoldingTheObjectThroughEveryChangeOfTheLists) {
+    constexpr int kAll = 0x40 | 0x80 | 0x100;
+    const auto changed = [&](object_id id) {
+        heard().clear();
+        obj_mark_modified(record_of(id));
+        return heard();
+    };
+    osl* older = KroCreateLocalOsl(5, record_list, kAll);
+    osl* newer = KroCreateLocalOsl(5, record_list, kAll);
+    add(older, a, 0, 1);
+    add(newer, a, 0, 1);
+    EXPECT_EQ(changed(a), (std::vector<const osl*>{newer, older}));
+    EXPECT_TRUE(changed(c).empty());
+
+    // Filled before it was registered.
+    osl* late = osl_new(0);
+    add(late, c, 0, 1);
+    ASSERT_NE(osl_register(late, 5, record_list, kAll), nullptr);
+    EXPECT_EQ(changed(c), (std::vector<const osl*>{late}));
+
+    // Removed, cleared, unregistered, freed: no longer told.
+    ASSERT_EQ(remove(newer, a), 0);
+    EXPECT_EQ(changed(a), (std::vector<const osl*>{older}));
+    ASSERT_EQ(osl_clear(older), 0);
+    EXPECT_TRUE(changed(a).empty());
+    add(older, a, 0, 1);
+    ASSERT_EQ(osl_unregister(late), 0);
+    EXPECT_TRUE(changed(c).empty());
+    EXPECT_EQ(scan(late), (Entries{{c, {}}}));
+    osl_delete(late);
+    ASSERT_EQ(KroFreeLocalOsl(older), KRO_OK);
+    EXPECT_TRUE(changed(a).empty());
+    osl* fresh = KroCreateLocalOsl(5, record_list, kAll);  // may reuse a freed list's place
+    EXPECT_TRUE(changed(a).empty());
+    add(fresh, a, 0, 1);
+    EXPECT_EQ(changed(a), (std::vector<const osl*>{fresh}));
+
+    // Renamed entries are told under the new id only.
+    const object_id copy = obj_duplicate(a, 0, 0);
+    heard().clear();
+    ASSERT_EQ(osl_rename_object(a, copy), 0);
+    EXPECT_EQ(heard(), (std::vector<const osl*>{fresh}));
+    EXPECT_TRUE(changed(a).empty());
+    EXPECT_EQ(changed(copy), (std::vector<const osl*>{fresh}));
+
+    // Entries brought back wholesale, or freed in place behind the list's back.
+    osl* sel = cur_krd->selection;
+    add(sel, b, 0, 1);
+    add(sel, c, 0, 1);
+    ASSERT_EQ(remove(sel, c), 0);  // the previous selection holds b and c
+    ASSERT_EQ(osl_restore_previous(newer), 0);
+    EXPECT_EQ(changed(b), (std::vector<const osl*>{newer}));
+    EXPECT_EQ(changed(c), (std::vector<const osl*>{newer}));
+    newer->entries[0].id = kOslFree;
+    newer->count--;
+    newer->free++;
+    EXPECT_EQ(changed(b), (std::vector<const osl*>{}));
+    EXPECT_EQ(changed(c), (std::vector<const osl*>{newer}));
+
+    // A list registered twice hears each notice twice, as its two registrations ask.
+    ASSERT_NE(osl_register(fresh, 5, record_list, kAll), nullptr);
+    EXPECT_EQ(changed(copy), (std::vector<const osl*>{fresh, fresh}));
+    ASSERT_EQ(osl_unregister(fresh), 0);
+    EXPECT_EQ(changed(copy), (std::vector<const osl*>{fresh}));
+    EXPECT_EQ(changed(c), (std::vector<const osl*>{newer}));
+
+    // Removing the object empties every list that held it.
+    heard().clear();
+    ASSERT_EQ(obj_remove(copy), 0);
+    EXPECT_EQ(heard(), (std::vector<const osl*>{fresh}));
+    EXPECT_EQ(fresh->count, 0);
+    EXPECT_TRUE(changed(c).size() == 1);
+}
+
 TEST_F(Lists, ReplacedLineSetsKeepTheirVerticesByCoordinates) {
     // b has six vertices (0,0) .. (5,5); the new line set has a vertex more, in front.
     const object_id longer = add_lineset(1, {{9, 9}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});

@@ -29,6 +29,7 @@ TEST_F(StrokeFontTest, TablesFollowSizeWidthAngleSlantAndScale) {
     for (const Case& c : cases) {
         ctx_set_view_scale(c.scale, c.real_scale, c.output);
         ASSERT_EQ(stroke_text_setup("A", c.width, c.size, c.slant, 4, 2, c.angle, 0, 0), 0);
+        stroke_text_fill_tables(state());
         const stroke_font_state* s = state();
         SCOPED_TRACE(::testing::Message() << c.size << " " << c.angle << " " << c.slant << " @"
                                           << c.index);
@@ -39,11 +40,30 @@ TEST_F(StrokeFontTest, TablesFollowSizeWidthAngleSlantAndScale) {
     }
 }
 
+TEST_F(StrokeFontTest, TablesFilledLateHoldTheLastPreparedAngle) {
+    // Measured at one angle, then prepared at another and drawn: the tables are the second's.
+    ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 30, 0, 0), 0);
+    stroke_text_fill_tables(state());
+    EXPECT_EQ(state()->x1[74], 87);
+    ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
+    ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 90, 0, 0), 0);
+    stroke_text_fill_tables(state());
+    EXPECT_EQ(state()->x1[74], 0);
+    EXPECT_EQ(state()->x2[74], 100);
+    EXPECT_EQ(state()->y1[74], 100);
+    // The same parameters again keep the filled tables.
+    ASSERT_EQ(stroke_text_setup("B", 1, 600, 0, 4, 2, 90, 0, 0), 0);
+    EXPECT_EQ(state()->tables_filled, 1);
+    EXPECT_EQ(state()->x2[74], 100);
+}
+
 TEST_F(StrokeFontTest, TablesAreRebuiltWhenTheViewScaleOrTheFontChanges) {
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
+    stroke_text_fill_tables(state());
     EXPECT_EQ(state()->x1[74], 100);
     ctx_set_view_scale(2, 2.0, 0);
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
+    stroke_text_fill_tables(state());
     EXPECT_EQ(state()->x1[74], 50);
     // The frame loads another font into the current slot: an "A" half as high.
     FontSpec f = test_font();
@@ -52,6 +72,7 @@ TEST_F(StrokeFontTest, TablesAreRebuiltWhenTheViewScaleOrTheFontChanges) {
     ctx_set_font_name(0, "HALF.FNT");
     ASSERT_EQ(stroke_font_load(0), 0);
     ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, 4, 2, 0, 0, 0), 0);
+    stroke_text_fill_tables(state());
     EXPECT_EQ(state()->x1[74], 100);
 }
 
