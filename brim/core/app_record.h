@@ -89,6 +89,7 @@ struct app_record {
     int16_t vscroll_width, hscroll_height;
     int32_t dropped_files;
     krv* saved_view;
+    krv* pending_view;            // a view picked in while another was current, until taken
     int16_t all_views_pick;
     int16_t selection_tool;
     aux_work_record* aux_work;

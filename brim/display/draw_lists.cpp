@@ -13,9 +13,9 @@ namespace {
 
 bool widened(int command) { return command == 312 || command == 1001 || command == 1120; }
 
-// The objects of a list (the drawing's selection for NULL) in the colour; the scan
-// position of the list is kept.
-void draw_list(osl* list, int colour, bool three_d) {
+}  // namespace
+
+void osl_draw3d(osl* list, int colour) {
     if (list == nullptr && cur_krd != nullptr) list = cur_krd->selection;
     if (list == nullptr) return;
     const osl_scan_keep kept(list);
@@ -23,20 +23,17 @@ void draw_list(osl* list, int colour, bool three_d) {
     int32_t id = 0;
     int16_t vcount = 0;
     while (osl_scan_next(list, &id, &vcount) == 0) {
-        if (vcount > 0) continue;
-        if (three_d)
+        if (vcount <= 0) {
             draw_obj_3d_by_id(id, colour);
-        else
-            draw_obj_2d_by_id(id, colour);
+            continue;
+        }
+        object_header* r = nullptr;
+        if (list->run_start < 0 || obj_locate(id, &r) != 0 || r == nullptr) continue;
+        const int16_t* run = list->vertices + list->run_start;
+        const int n = vcount < list->run_length ? vcount : list->run_length;
+        for (int i = 0; i < n; ++i) draw_vertex_edges_3d(r, run[i], colour);
     }
 }
-
-}  // namespace
-
-// least form: entries with selected vertices are not drawn (the segments next to them
-// come with the selection engine); whole objects are drawn in the colour.
-[[gnu::weak]] void osl_draw3d(osl* list, int colour) { draw_list(list, colour, true); }
-
 
 int osl_draw_entry_vertices(osl* list, int32_t id, int16_t vcount, int colour, int command) {
     object_header* r = nullptr;

@@ -5,7 +5,9 @@
 
 struct osl;
 
-// Draws every object of a list in the colour (-1 their own colours): 2D and 3D.
+// Draws a list (the drawing's selection for NULL) in 3D in the colour (-1: the objects'
+// own colours); entries with vertices as the edges at their selected vertices. The list's
+// scan position is kept.
 void osl_draw3d(osl* list, int colour);
 // Draws the list (the drawing's selection for NULL) in `colour` (-1: the objects' own
 // colours); entries with vertices as the segments at their selected vertices, which for

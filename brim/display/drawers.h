@@ -31,6 +31,10 @@ int draw_obj_2d_by_id(object_id id, int colour);
 int draw_lineset_2d(const object_header* record, int colour, int nested);
 // The segment between vertices a and b (counted from 1) with draw_line_all_views.
 int draw_lineset_segment(const object_header* record, int vertex_a, int vertex_b, int colour);
+// A selected vertex (from 1) of a 3D line set, face or node shown in 3D: the edges from the
+// vertex before it and to the vertex after it (a face's ends meet), or a node mark where
+// it has neither. Colour -1 is the layer's colour, else the object's.
+int draw_vertex_edges_3d(const object_header* record, int vertex, int colour);
 // The object under construction, from its open-object slot; nothing when there is none.
 void draw_cursor_obj_2d(int colour);
 // -99 outside the window, 1 small enough to be shown as its box, 0 draw in full. Always

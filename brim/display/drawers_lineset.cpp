@@ -12,6 +12,7 @@
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
+#include "display/proj3d.h"
 #include "display/view_map.h"
 #include "core/message_boxes.h"
 #include "geometry/data_records.h"
@@ -387,5 +388,58 @@ int draw_lineset_3d(const object_header* r, const int32_t first[3], int colour, 
     if (face && v.count > 0 && r->bytecn >= kObjHeaderBytes + 8 &&
         read_i16(obj_data(r) + 4) == kFacePenFinished)
         draw_line_3d(previous, first, c, style, weight);
+    return 0;
+}
+
+namespace {
+
+// Vertex n (from 1: the reference point, then the stored vertices) of a 3D line set,
+// face or node, and how many vertices the object has; false outside them.
+bool vertex_3d(const object_header* r, int n, int32_t p[3], int* count) {
+    if (r->type == KIND_NODE_3D) {
+        *count = 1;
+        if (n != 1) return false;
+        p[0] = r->pos_x, p[1] = r->pos_y, p[2] = r->pos_z;
+        return true;
+    }
+    vertex_layout v;
+    if (!(r->type == KIND_FACE_3D ? face3d_layout_of(r, &v) : lineset_layout_of(r, &v))) return false;
+    *count = v.count + 1;
+    if (n < 1 || n > *count) return false;
+    int32_t d[3] = {0, 0, 0};
+    if (n > 1) vertex_offsets(v, n - 2, &d[0], &d[1], &d[2]);
+    p[0] = display::saturate32(int64_t{r->pos_x} + d[0]);
+    p[1] = display::saturate32(int64_t{r->pos_y} + d[1]);
+    p[2] = display::saturate32(int64_t{r->pos_z} + d[2]);
+    return true;
+}
+
+}  // namespace
+
+int draw_vertex_edges_3d(const object_header* r, int vertex, int colour) {
+    if (r == nullptr || cur_krd == nullptr) return -99;
+    if (r->type != KIND_LINESET_3D && r->type != KIND_FACE_3D && r->type != KIND_NODE_3D) return -99;
+    int count = 0;
+    int32_t at[3];
+    if (!vertex_3d(r, vertex, at, &count)) return -99;
+    int16_t c = static_cast<int16_t>(colour);
+    if (colour == -1) {
+        const layer_entry* l = layer_of(r->layer);
+        c = l != nullptr && l->color != 0 ? l->color : r->color;
+    }
+    const int16_t style = resolve_style(r, g3.inherit);
+    const int16_t weight = resolve_weight(r, g3.inherit);
+    // A face is a closed ring: its first vertex follows its last.
+    const bool ring = r->type == KIND_FACE_3D && count > 2;
+    const int before = vertex > 1 ? vertex - 1 : ring ? count : 0;
+    const int after = vertex < count ? vertex + 1 : ring ? 1 : 0;
+    int32_t p[3];
+    int unused = 0;
+    if (before != 0 && vertex_3d(r, before, p, &unused)) draw_line_3d(p, at, c, style, weight);
+    if (after != 0 && vertex_3d(r, after, p, &unused)) draw_line_3d(at, p, c, style, weight);
+    if (before == 0 && after == 0) {
+        int32_t x, y;
+        if (view_project_3d_point(at, &x, &y) == 0) draw_node_mark(x, y, c, 1);
+    }
     return 0;
 }

@@ -1,13 +1,13 @@
 // Cursor steps and the interface's keyboard coordinate entry.
 #include "input/cursor_step.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
 #include "core/dialog_centre.h"
 #include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
-#include "core/not_available.h"
 #include "input/coord_entry.h"
 #include "core/number_entry.h"
 #include "input/point3d.h"
@@ -95,8 +95,19 @@ void cursor_steps_from_settings() {
 extern "C" void KroCoordInput(KRO_DD_POINT* point, int16_t flag) {
     if (point == nullptr) return;
     if (app->mode_3d) {
-        // least form: the 3D coordinate dialogs come with the 3D point input.
-        not_available_yet(KRO_ERROR);
+        // In 3D mode the caller's record is a 3D point.
+        KRO_DDD_POINT given{};
+        std::memcpy(&given, point, sizeof given);
+        if (flag > 0) {
+            if (coord_entry_3d() != 0) return;
+        } else {
+            const int32_t p[3] = {given.x, given.y, given.z};
+            input3d_post_typed(p, 0);
+        }
+        int32_t typed[3];
+        if (!input3d_take_typed(typed)) return;
+        given = KRO_DDD_POINT{typed[0], typed[1], typed[2]};
+        std::memcpy(point, &given, sizeof given);
         return;
     }
     const int32_t given[2] = {point->x, point->y};

@@ -21,4 +21,7 @@ void cursor_steps_from_settings();
 int16_t cursor_step_dialog_command();
 INT_PTR CALLBACK cursor_step_2d_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The interface's coordinate entry: with a positive flag the coordinate dialog of the
+// coordinate mode, else the given point; the result is written into the caller's record,
+// which in 3D mode is a 3D point (KRO_DDD_POINT).
 extern "C" void KroCoordInput(KRO_DD_POINT* point, int16_t flag);

@@ -707,6 +707,13 @@ void input3d_post_typed(const int32_t point[3], int16_t relative) {
     g_typed_pending = true;
 }
 
+bool input3d_take_typed(int32_t point[3]) {
+    if (!g_typed_pending) return false;
+    g_typed_pending = false;
+    std::memcpy(point, g_typed_point, sizeof g_typed_point);
+    return true;
+}
+
 int16_t input3d_waiting_command() { return g_cur.result == kPick3dCommand ? g_cur.command : 0; }
 
 // ---- Typed 3D coordinates ------------------------------------------------------------------

@@ -85,6 +85,9 @@ void home_key_command();
 // A typed 3D point for the running input (absolute, or relative to the 3D reference
 // point): it ends the input as a pick at that point, unsnapped.
 void input3d_post_typed(const int32_t point[3], int16_t relative);
+// Takes the typed 3D point back when no input took it (the interface's coordinate entry
+// answers it to its caller); false when none is pending.
+bool input3d_take_typed(int32_t point[3]);
 // The "]" key in 3D: the 3D coordinate dialog of the coordinate mode. 0, -99 cancelled.
 int16_t coord_entry_3d();
 // F2 in the 3D input: a base point, then the COORDINATE_3DOFFSET dialog. 32 when the

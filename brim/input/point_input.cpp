@@ -366,6 +366,10 @@ int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
         if (kind == kEventPick) {
             cx = ex;
             cy = ey;
+            // The pick landed in a window the mouse is visiting: that view stays current
+            // once a command changes the view or ends.
+            if (app->saved_view != nullptr && cur_krv != nullptr && cur_krv != app->saved_view)
+                app->pending_view = cur_krv;
         }
         if (code == 0 && !app->nested_running) {
             if (key == kResponsePick ||
@@ -583,6 +587,8 @@ int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_
     return 0;
 }
 
-// least form: picks in another window than the current one come with the point input;
-// none is pending.
-krv* view_pending_take() { return nullptr; }
+krv* view_pending_take() {
+    krv* pending = app->pending_view;
+    app->pending_view = nullptr;
+    return pending;
+}

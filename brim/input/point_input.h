@@ -47,4 +47,6 @@ bool input_take_typed_pick(int32_t* x, int32_t* y);
 // The window-second-point flag and the unsnapped-accepted flag, for tests.
 void input_state_reset();
 
+// The view of the last pick made in another drawing window than the current one (the
+// mouse visiting it), taken once; null when there was none.
 krv* view_pending_take();

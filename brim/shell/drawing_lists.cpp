@@ -57,6 +57,7 @@ void renumber_views(krdlist* e) {
 void forget_view(const krv* view) {
     if (cur_krv == view) cur_krv = nullptr;
     if (app->saved_view == view) app->saved_view = nullptr;
+    if (app->pending_view == view) app->pending_view = nullptr;
     // A switch to a view that is gone is no longer pending.
     if (app->pending_switch_view == view) {
         app->pending_switch_view = nullptr;

@@ -135,7 +135,10 @@ int32_t view_nested_command(int16_t id) {
 
 void view_activate_pending() {
     krv* pending = view_pending_take();
-    if (pending == nullptr || pending == cur_krv) return;
-    kr_temp_contextswitch(pending);
+    if (pending == nullptr) return;
+    // The view picked in becomes the current view for good: the view the mouse came from
+    // is no longer put back when it leaves.
+    app->saved_view = nullptr;
+    if (pending != cur_krv && !kr_temp_contextswitch(pending)) return;
     if (app->mdi_client && pending->window) SendMessage(app->mdi_client, WM_MDIACTIVATE, static_cast<WPARAM>(pending->window.v), 0);
 }

@@ -7,6 +7,7 @@
 #include "kr/script.h"
 #include "input/cursor_step.h"
 #include "core/number_entry.h"
+#include "input/point3d.h"
 #include "input/point_input.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"
@@ -139,6 +140,47 @@ TEST_F(CursorTest, CoordInputAnswersThePoint) {
     int32_t x, y;
     EXPECT_FALSE(input_take_typed_pick(&x, &y));
     KroCoordInput(nullptr, 0);  // ignored
+}
+
+// In 3D mode the interface's record is a 3D point: flag 0 answers it as given, a
+// positive flag opens the 3D coordinate dialog, whose point becomes the answer (Cancel
+// leaves the record as it was). No typed pick is left behind for a later prompt.
+TEST_F(CursorTest, CoordInputIn3dAnswersA3dPoint) {
+    app->host_instance = GetModuleHandle(nullptr);
+    app->mode_3d = 1;
+    cur_krd->mode_3d = 1;
+    cur_settings->coord_system = 0;
+    KRO_DDD_POINT p{30, 25, 12};
+    KroCoordInput(reinterpret_cast<KRO_DD_POINT*>(&p), 0);
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, 25);
+    EXPECT_EQ(p.z, 12);
+
+    auto answers = [](const std::string& text) {
+        std::vector<kr::ScriptCommand> commands;
+        std::string error;
+        ASSERT_TRUE(kr::script_parse(text, &commands, &error)) << error;
+        for (kr::ScriptCommand& c : commands) kr::script_queue_answer(c);
+    };
+    int32_t want[3];
+    ASSERT_EQ(parse_length("4", &want[0]), 0);
+    ASSERT_EQ(parse_length("5", &want[1]), 0);
+    ASSERT_EQ(parse_length("6", &want[2]), 0);
+    answers("dialog COORDINATE_ABSXYZ\n set 101 4\n set 102 5\n set 103 6\n press 1\nend\n");
+    KroCoordInput(reinterpret_cast<KRO_DD_POINT*>(&p), 1);
+    EXPECT_EQ(p.x, want[0]);
+    EXPECT_EQ(p.y, want[1]);
+    EXPECT_EQ(p.z, want[2]);
+
+    answers("dialog COORDINATE_ABSXYZ\n set 101 9\n press 2\nend\n");
+    KroCoordInput(reinterpret_cast<KRO_DD_POINT*>(&p), 1);
+    EXPECT_EQ(p.x, want[0]);
+    EXPECT_EQ(p.z, want[2]);
+
+    int32_t left[3];
+    EXPECT_FALSE(input3d_take_typed(left));
+    app->mode_3d = 0;
+    cur_krd->mode_3d = 0;
 }
 
 TEST_F(CursorTest, FullBandKeepsWorking) {

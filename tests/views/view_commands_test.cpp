@@ -10,6 +10,7 @@
 #include "core/scale_text.h"
 #include "views/view_commands.h"
 #include "display/view_state.h"
+#include "core/drawing_context.h"
 #include "core/drawing_records.h"
 #include "input_probe.h"
 #include "kr/driver.h"
@@ -124,6 +125,56 @@ TEST_F(Views, ZoomInTakesThePickAsCentreKeepsTheLastViewAndRecords) {
     EXPECT_EQ(v()->centre_x, 500);
     EXPECT_EQ(lines(), (strs{"   i_ret = KroNestedMenuEntry(IDM_VIEW_LAST, button_hit, menu_hit)\n",
                              "   i_ret = KroNestedMenuEntry(IDM_VIEW_LAST, button_hit, menu_hit)\n"}));
+}
+
+// A pick in another window of the drawing (the mouse visiting it) leaves that view
+// pending: the zoom acts on it, and it stays the current view when the mouse leaves.
+TEST_F(Views, APickInAnotherWindowMakesThatViewCurrent) {
+    krv* first = cur_krv;
+    krv* second = open_view(0x101, 200, 150, false);
+    ASSERT_NE(second, nullptr);
+    show(8, 500, 400);
+    ASSERT_TRUE(kr_temp_contextswitch(first));
+    show(8, 500, 400);
+
+    struct pending_case {
+        const char* name;
+        krv* visited;  // the view the mouse is in when the zoom starts
+        krv* pending;  // the view the pick landed in
+    };
+    const pending_case cases[] = {
+        {"the visited view picked in", second, second},
+        {"a pick left pending in a view the mouse has left", first, second},
+    };
+    for (const pending_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe::reset();
+        ASSERT_TRUE(kr_temp_contextswitch(first));
+        show(8, 500, 400);
+        ASSERT_TRUE(kr_temp_contextswitch(second));
+        show(8, 500, 400);
+        ASSERT_TRUE(kr_temp_contextswitch(c.visited));
+        app->saved_view = c.visited == first ? nullptr : first;
+        app->pending_view = c.pending;
+        answers().push_back(probe::pick(120, 130));
+        run(500);
+        EXPECT_EQ(cur_krv, c.pending);
+        EXPECT_EQ(c.pending->int_scale, 4);
+        EXPECT_EQ(c.pending->centre_x, 120);
+        EXPECT_EQ(app->saved_view, nullptr);  // nothing to go back to
+        EXPECT_EQ(app->pending_view, nullptr);
+        krv* other = c.pending == first ? second : first;
+        EXPECT_EQ(other->int_scale, 8);
+    }
+    // Without a pending view nothing moves: the visited view goes back later.
+    ASSERT_TRUE(kr_temp_contextswitch(second));
+    app->saved_view = first;
+    app->pending_view = nullptr;
+    answers().push_back(probe::pick(120, 130));
+    run(500);
+    EXPECT_EQ(cur_krv, second);
+    EXPECT_EQ(app->saved_view, first);
+    app->saved_view = nullptr;
 }
 
 TEST_F(Views, ZoomWindowByTwoPicksAndByAClickThenACorner) {
