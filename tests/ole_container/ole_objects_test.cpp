@@ -1,0 +1,132 @@
+// Embedded and linked objects kept in a drawing: their records, the bytes stored after
+// them, and what happens to objects that cannot be bound.
+#include "../aux/aux_fixture.h"
+#include "core/drawing_records.h"
+#include "kro_constants.h"
+#include "ole/cadaux.h"
+#include "ole/ole_container.h"
+#include "ole/ole_object_io.h"
+#include "store/aux_records.h"
+
+namespace {
+
+// A compound-file head (the signature, then filler) of n bytes; its class is served by
+// nothing here.
+bytes compound_like(size_t n, uint8_t fill) {
+    bytes b(n, fill);
+    const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(b.data(), sig, 8);
+    return b;
+}
+
+class OleObjects : public AuxTest {
+protected:
+    // An OLE aux object holding `stored` as its bytes, as a creation would leave it.
+    object_id make_object(const bytes& stored, int32_t width = 1000, int32_t height = 500) {
+        const int32_t handle = ole_entry_new(cur_krd);
+        ole_entry* e = ole_entry_of(handle);
+        e->bytes = stored;
+        e->state = ole_entry_bind(e);
+        uint8_t rec[kOleRecordBytes];
+        ole_record_write(ole_aux_record{kCadauxOle, 0, width, height, handle}, rec);
+        return aux_create_object("CADAUX", rec, kOleRecordBytes, 38, 10);
+    }
+    static ole_aux_record record_of(object_id id) {
+        uint8_t rec[kOleRecordBytes] = {};
+        EXPECT_EQ(KroGetAuxData(id, nullptr, rec, kOleRecordBytes), kOleRecordBytes);
+        return ole_record_read(rec);
+    }
+    static const ole_entry* entry_of(object_id id) { return ole_entry_of(record_of(id).object); }
+    int save_and_reopen(const std::string& name, uint32_t window) {
+        if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return -1;
+        const std::string file = at(name);
+        if (zrd_write(file.c_str(), "OLE") != 0) return -2;
+        if (open_drawing(window) == nullptr) return -3;
+        return drawing_load(file.c_str(), 0);
+    }
+};
+
+TEST_F(OleObjects, TheRecordIsSixteenLittleEndianBytes) {
+    uint8_t rec[kOleRecordBytes];
+    ole_record_write(ole_aux_record{7, 0, 0x01020304, -2, 0x0A0B0C0D}, rec);
+    const uint8_t want[kOleRecordBytes] = {7, 0, 0, 0, 4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A};
+    EXPECT_EQ(std::memcmp(rec, want, kOleRecordBytes), 0);
+    const ole_aux_record back = ole_record_read(rec);
+    EXPECT_EQ(back.subtype, 7);
+    EXPECT_EQ(back.width, 0x01020304);
+    EXPECT_EQ(back.height, -2);
+    EXPECT_EQ(back.object, 0x0A0B0C0D);
+}
+
+// Objects that nothing here can bind, damaged ones and empty ones all stay in the drawing
+// and are written back byte for byte, each at its own place, over two saves.
+TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
+    struct stored_case {
+        const char* what;
+        bytes stored;
+        ole_state state;
+    };
+    const std::vector<stored_case> cases = {
+        {"compound file of an unknown class", compound_like(1536, 0x5A), kOleNoServer},
+        {"damaged bytes", bytes(700, 0x33), kOleDamaged},
+        {"a compound signature that is too short", compound_like(100, 1), kOleDamaged},
+        {"nothing stored", bytes{}, kOleEmpty},
+        {"a second sound one", compound_like(4096, 0xC3), kOleNoServer},
+    };
+    ASSERT_NE(open_drawing(0x900), nullptr);
+    std::vector<object_id> ids;
+    for (const stored_case& c : cases) {
+        ids.push_back(make_object(c.stored));
+        ASSERT_GT(ids.back(), 0) << c.what;
+    }
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(save_and_reopen("KEEP" + std::to_string(round) + ".ZRD", 0x901 + round), 0);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const ole_entry* e = entry_of(ids[k]);
+            ASSERT_NE(e, nullptr) << cases[k].what;
+            EXPECT_EQ(e->state, cases[k].state) << cases[k].what;
+            EXPECT_TRUE(e->bytes == cases[k].stored) << cases[k].what << ": " << first_difference(e->bytes, cases[k].stored);
+            EXPECT_EQ(record_of(ids[k]).width, 1000);
+            EXPECT_NE(ole_entry_reason(*e), "");
+        }
+    }
+}
+
+// A stored count that claims more than the file holds, or less than nothing, is damaged
+// data: the object is kept as damaged and the drawing opens.
+TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
+    for (int32_t count : {-5, 0x7FFFFFF0, 3000}) {
+        ASSERT_NE(open_drawing(0xA00), nullptr);
+        uint8_t rec[kOleRecordBytes];
+        ole_record_write(ole_aux_record{kCadauxOle, 0, 10, 10, 0}, rec);
+        uint8_t data[kOleRecordBytes];
+        std::memcpy(data, rec, sizeof rec);
+        bytes stream_bytes(4 + 100, 0x11);
+        put32(stream_bytes, 0, count);
+        aux_stream stream{0, 0, stream_bytes.data(), stream_bytes.data() + stream_bytes.size()};
+        EXPECT_EQ(ole_aux_event(AUX_EVENT_LOAD, -990, data, &stream), KRO_OK);
+        const ole_entry* e = ole_entry_of(ole_record_read(data).object);
+        ASSERT_NE(e, nullptr) << count;
+        EXPECT_EQ(e->state, kOleDamaged) << count;
+        EXPECT_TRUE(e->bytes.empty()) << count;
+    }
+}
+
+// Handles are never given twice: a freed object's handle finds nothing afterwards.
+TEST_F(OleObjects, AFreedHandleFindsNothing) {
+    ASSERT_NE(open_drawing(0xB00), nullptr);
+    const int32_t a = ole_entry_new(cur_krd);
+    ole_entry_free(a);
+    const int32_t b = ole_entry_new(cur_krd);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ole_entry_of(a), nullptr);
+    EXPECT_NE(ole_entry_of(b), nullptr);
+    // Releasing the drawing frees its objects.
+    const object_id id = make_object(compound_like(600, 2));
+    ASSERT_GT(id, 0);
+    const int32_t handle = record_of(id).object;
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_CLEAR), KRO_OK);
+    EXPECT_EQ(ole_entry_of(handle), nullptr);
+}
+
+}  // namespace
