@@ -157,17 +157,26 @@ int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stre
             // Whatever the object field held in the file names nothing of this process.
             const int32_t handle = ole_entry_new(cur_krd);
             ole_entry* entry = ole_entry_of(handle);
+            put_object(data, handle);
+            if (get_le16(data) == 4) {
+                // An object of the old form: nothing here converts it, so its stream is
+                // left where it lies and kept at every save.
+                entry->state = kOleNoServer;
+                entry->old_form = true;
+                return KRO_OK;
+            }
             read_stored(stream, entry);
             if (!entry->bytes.empty()) entry->state = ole_entry_bind(entry);
-            // An object of the old form that is bound is written in the new form.
-            if (get_le16(data) == 4 && entry->state == kOleLive) put_le16(data, 7);
-            put_object(data, handle);
             if (entry->state == kOleLive) loaded_drawings().insert(cur_krd);
             // The object stays in the drawing whether it could be bound or not: its bytes
             // are written back at the next save.
             return KRO_OK;
         }
-        case AUX_EVENT_SAVE: return write_stored(stream, ole_entry_of(get_le32(data + 12)));
+        case AUX_EVENT_SAVE: {
+            ole_entry* entry = ole_entry_of(get_le32(data + 12));
+            if (get_le16(data) == 4 || (entry != nullptr && entry->old_form)) return AUX_ANSWER_KEEP;
+            return write_stored(stream, entry);
+        }
         case AUX_EVENT_CLEAR:
             ole_entry_free(get_le32(data + 12));
             put_object(data, 0);

@@ -40,6 +40,7 @@ struct ole_entry {
     std::vector<uint8_t> bytes;
     void* object = nullptr;  // the runtime's live object, when bound
     ole_state state = kOleEmpty;
+    bool old_form = false;  // an object of an older drawing (subtype 4), kept unread
     // The picture shown for the object: Windows metafile bits, its mapping mode and extents
     // (empty when there is none).
     std::vector<uint8_t> picture;

@@ -112,6 +112,37 @@ TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
     }
 }
 
+// An object of an older drawing (subtype 4) is not converted here: its stream stays where
+// it lies through saves, and the objects after it keep their own bytes.
+TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
+    ASSERT_NE(open_drawing(0xC00), nullptr);
+    const bytes old_stream = compound_like(900, 0x44), after = compound_like(700, 0x77);
+    const object_id old_id = make_object(old_stream);
+    const object_id next_id = make_object(after);
+    ASSERT_GT(old_id, 0);
+    ASSERT_GT(next_id, 0);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    // Turned into an object of the old form, as an older drawing holds it.
+    ole_aux_record r = record_of(old_id);
+    r.subtype = kCadauxOle1;
+    uint8_t rec[kOleRecordBytes];
+    ole_record_write(r, rec);
+    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(save_and_reopen("OLD" + std::to_string(round) + ".ZRD", 0xC01 + round), 0);
+    EXPECT_EQ(record_of(old_id).subtype, kCadauxOle1);
+    EXPECT_EQ(entry_of(old_id)->state, kOleNoServer);
+    EXPECT_TRUE(entry_of(next_id)->bytes == after);
+    // Read as the new form, the stream is the one stored at the start.
+    r = record_of(old_id);
+    r.subtype = kCadauxOle;
+    ole_record_write(r, rec);
+    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_LOAD), KRO_OK);
+    EXPECT_TRUE(entry_of(old_id)->bytes == old_stream);
+    EXPECT_TRUE(entry_of(next_id)->bytes == after);
+}
+
 // Handles are never given twice: a freed object's handle finds nothing afterwards.
 TEST_F(OleObjects, AFreedHandleFindsNothing) {
     ASSERT_NE(open_drawing(0xB00), nullptr);
