@@ -29,3 +29,15 @@ void ole_entry_refresh_picture(ole_entry*) {}
 void ole_entry_release(ole_entry* entry) {
     if (entry != nullptr) entry->object = nullptr;
 }
+
+int ole_entry_kind(const ole_entry* entry) {
+    if (entry == nullptr || entry->state != kOleLive || entry->object == nullptr) return 0;
+    // least form: no object runtime; nothing is ever bound.
+    return 0;
+}
+
+// least form: no object runtime; nothing is ever bound, so nothing runs.
+bool ole_entry_activate(ole_entry*, int32_t) { return false; }
+
+// least form: no object runtime; nothing is ever bound, so nothing converts.
+bool ole_entry_make_static(ole_entry*) { return false; }

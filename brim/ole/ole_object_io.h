@@ -16,3 +16,11 @@ bool ole_entry_save(ole_entry* entry);
 void ole_entry_refresh_picture(ole_entry* entry);
 // Releases the live object, if any.
 void ole_entry_release(ole_entry* entry);
+
+// What an object is: 0 none (not bound), 1 a static picture or a link without a source,
+// 2 an embedded object, 5 a link with a source.
+int ole_entry_kind(const ole_entry* entry);
+// Runs the object's verb (0 the default, -1 show, -2 open): true when it ran.
+bool ole_entry_activate(ole_entry* entry, int32_t verb);
+// Replaces the object by a static picture of it (kind 1): true when done.
+bool ole_entry_make_static(ole_entry* entry);

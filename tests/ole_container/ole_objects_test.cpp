@@ -161,3 +161,48 @@ TEST_F(OleObjects, AFreedHandleFindsNothing) {
 }
 
 }  // namespace
+
+#include "ole/ole_api.h"
+#include "symbols/symbol_interface.h"
+
+namespace {
+
+// Activation and conversion through the interface: what they refuse, and that an object
+// that cannot be bound is refused rather than reported done.
+TEST_F(OleObjects, ActivateAndConvertRefuseWhatTheyCannotDo) {
+    ASSERT_NE(open_drawing(0xD00), nullptr);
+    const KRO_DDD_POINT at{100, 100, 0};
+    const object_id unbound = make_object(compound_like(600, 9));
+    const int32_t unbound_instance = KroPutInstance(unbound, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    // A text frame is a CADAUX object of another subtype.
+    bytes frame(kFrameHead + 3, 0);
+    put16(frame, 0, kCadauxTextFrame);
+    put32(frame, kCadauxWidth, 100);
+    put32(frame, kCadauxHeight, 50);
+    put32(frame, kFrameTextLength, 3);
+    std::memcpy(frame.data() + kFrameHead, "abc", 3);
+    const object_id frame_id = aux_create_object("CADAUX", frame.data(), static_cast<int32_t>(frame.size()), 38, 10);
+    ASSERT_GT(frame_id, 0);
+    const int32_t frame_instance = KroPutInstance(frame_id, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    ASSERT_GT(unbound_instance, 0);
+    ASSERT_GT(frame_instance, 0);
+    struct call_case {
+        const char* what;
+        int32_t id;
+        int16_t activate, convert;
+    } cases[] = {
+        {"no object", 999999, KRO_ERROR, KRO_ERROR},
+        {"the aux data object itself", unbound, KRO_ERROR, KRO_ERROR},
+        {"an object nothing here can run", unbound_instance, KRO_ERROR, KRO_ERROR},
+        {"another kind of CADAUX object", frame_instance, KRO_OK, KRO_ERROR},
+    };
+    for (const call_case& c : cases) {
+        EXPECT_EQ(KroEditActivate(c.id, 0), c.activate) << c.what;
+        EXPECT_EQ(KroEditConvert(c.id), c.convert) << c.what;
+    }
+    // Nothing was lost or changed by the refusals.
+    EXPECT_EQ(entry_of(unbound)->state, kOleNoServer);
+    EXPECT_EQ(record_of(unbound).subtype, kCadauxOle);
+}
+
+}  // namespace
