@@ -131,6 +131,18 @@ TEST_F(ClipApi, CopyOfAnotherListRecordsNothing) {
     osl_delete(other);
 }
 
+// When nothing reaches the clipboard, the copy says so and a cut deletes nothing.
+TEST_F(ClipApi, ACutThatReachesNoClipboardDeletesNothing) {
+    selected_shapes();
+    const HWND frame = app->frame_window;
+    app->frame_window.v = 0x7FFF0001;  // no window: the clipboard cannot be opened for it
+    EXPECT_EQ(KroEditCopy(nullptr), KRO_ERROR);
+    EXPECT_EQ(KroEditCut(nullptr), KRO_ERROR);
+    app->frame_window = frame;
+    EXPECT_EQ(live().size(), 2u);
+    EXPECT_TRUE(recorded_lines().empty());
+}
+
 TEST_F(ClipApi, RefusalsRecordNothing) {
     // An empty selection copies and cuts nothing.
     EXPECT_EQ(KroEditCopy(nullptr), KRO_ERROR);
