@@ -144,6 +144,10 @@ void ole_entries_free(krd* drawing) {
 
 int32_t ole_entry_count() { return static_cast<int32_t>(table().entries.size()); }
 
+void ole_entries_each(const std::function<void(int32_t, ole_entry*)>& f) {
+    for (auto& [handle, entry] : table().entries) f(handle, &entry);
+}
+
 bool ole_objects_loaded(krd* drawing) { return loaded_drawings().count(drawing) != 0; }
 void ole_objects_loaded_clear(krd* drawing) { loaded_drawings().erase(drawing); }
 

@@ -3,6 +3,7 @@
 // what the aux store asks of such objects (read, write, draw, release).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ void ole_entry_free(int32_t handle);
 // Frees every entry of a drawing (its objects released).
 void ole_entries_free(krd* drawing);
 int32_t ole_entry_count();
+// Calls f with every entry of the process and its handle.
+void ole_entries_each(const std::function<void(int32_t, ole_entry*)>& f);
 
 // The aux events of subtypes 4 and 7 (1 read after a load, 2 write, 4 release, 32 close
 // question, others nothing): KRO_OK, KRO_ERROR when the write could not be completed.

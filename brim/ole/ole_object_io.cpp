@@ -24,6 +24,9 @@ bool ole_entry_save(ole_entry* entry) {
     return entry != nullptr && entry->object != nullptr && false;
 }
 
+// least form: no object runtime; nothing is ever bound, so nothing has an extent.
+bool ole_entry_extent(const ole_entry*, int32_t*, int32_t*) { return false; }
+
 void ole_entry_refresh_picture(ole_entry*) {}
 
 void ole_entry_release(ole_entry* entry) {

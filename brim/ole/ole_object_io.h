@@ -12,6 +12,8 @@ bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes);
 ole_state ole_entry_bind(ole_entry* entry);
 // Saves the entry's live object into fresh bytes; false (nothing changed) on failure.
 bool ole_entry_save(ole_entry* entry);
+// The extent of the entry's live object in hundredths of a millimetre: false without one.
+bool ole_entry_extent(const ole_entry* entry, int32_t* width, int32_t* height);
 // Takes the entry's picture from its live object (left as it was when there is none).
 void ole_entry_refresh_picture(ole_entry* entry);
 // Releases the live object, if any.
