@@ -227,27 +227,8 @@ HWND clip_focus_edit_control() {
 
 namespace {
 
-// Interactive placement: an insertion point and, dragged, a second corner that gives the
-// size. KRO_OK or KRO_ABORT.
 int32_t paste_place(int32_t origin[2], const double size[3], double scales[3]) {
-    scales[0] = scales[1] = scales[2] = 1.0;
-    for (;;) {
-        rband_clear();
-        rband_add(kBandRect, 0, 0, 1, static_cast<int32_t>(std::lround(size[0])),
-                  static_cast<int32_t>(std::lround(size[1])), 1);
-        int32_t first[2] = {0, 0}, second[2] = {0, 0};
-        int16_t kind = 0, response = 0;
-        const int16_t result = gr_getwindow(get_string(3174), 0.0, first, second, &kind, &response);
-        rband_clear();
-        if (result != 0 || response == kResponseEsc) return KRO_ABORT;
-        origin[0] = first[0];
-        origin[1] = first[1];
-        if (kind == 2) {
-            if (size[0] > 0) scales[0] = (second[0] - first[0]) / size[0];
-            if (size[1] > 0) scales[1] = (second[1] - first[1]) / size[1];
-        }
-        return KRO_OK;
-    }
+    return gr_place_box(get_string(3174), size, origin, scales);
 }
 
 // In 3D the content is placed by one 3D pick (its height too): a 2D pick would read the
