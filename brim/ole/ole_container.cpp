@@ -11,6 +11,8 @@
 
 #include "core/drawing_records.h"
 #include "display/aux_draw.h"
+#include "display/gdi_layer.h"
+#include "display/view_map.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"
 #include "kro_records.h"
@@ -201,16 +203,29 @@ std::string ole_entry_reason(const ole_entry& entry) {
 
 namespace {
 
-// A picture of the reason, in a 1000 x 1000 logical box that the draw stretches over the
-// object's rectangle.
-HMETAFILE reason_picture(const std::string& reason) {
-    HDC dc = CreateMetaFile(nullptr);
-    if (!dc) return nullptr;
-    SetWindowExtEx(dc, 1000, 1000, nullptr);
-    SetBkMode(dc, TRANSPARENT);
-    RECT box{40, 40, 960, 960};
-    DrawText(dc, reason.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
-    return CloseMetaFile(dc);
+// The reason, written inside the object's rectangle on the screen of each view it is
+// drawn in, in the frame's colour and a small font of the screen (never scaled with the
+// drawing, so it stays readable).
+struct reason_draw {
+    int32_t c1[2], c2[2];
+    std::string text;
+    int16_t colour;
+};
+
+void draw_reason(void* context) {
+    const auto* r = static_cast<const reason_draw*>(context);
+    if (!aux_draw_dc || cur_krd == nullptr) return;
+    int32_t x1, y1, x2, y2;
+    world_to_screen(r->c1[0], r->c1[1], &x1, &y1);
+    world_to_screen(r->c2[0], r->c2[1], &x2, &y2);
+    RECT box{std::min(x1, x2) + 6, std::min(y1, y2) + 6, std::max(x1, x2) - 6, std::max(y1, y2) - 6};
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    const int saved = SaveDC(aux_draw_dc);
+    SelectObject(aux_draw_dc, GetStockObject(ANSI_VAR_FONT));
+    SetBkMode(aux_draw_dc, TRANSPARENT);
+    SetTextColor(aux_draw_dc, gdi_colour_value(cur_krd, aux_colour_index(r->colour)));
+    DrawText(aux_draw_dc, r->text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
+    RestoreDC(aux_draw_dc, saved);
 }
 
 }  // namespace
@@ -233,12 +248,9 @@ int32_t ole_object_draw_record(const uint8_t* data, int16_t colour) {
     }
     // Not shown: a frame and the reason, so the object is seen, kept and can be deleted.
     KroDrawFrame(c1, c2, colour);
-    const std::string reason = entry != nullptr ? ole_entry_reason(*entry) : std::string(get_string(13882));
-    aux_picture text{MM_ANISOTROPIC, 0, 0, reason_picture(reason)};
-    if (text.metafile) {
-        KroDrawPicture(c1, c2, &text);
-        DeleteMetaFile(text.metafile);
-    }
+    reason_draw reason{{c1[0], c1[1]}, {c2[0], c2[1]},
+                       entry != nullptr ? ole_entry_reason(*entry) : std::string(get_string(13882)), colour};
+    aux_each_image_view(draw_reason, &reason);
     return KRO_OK;
 }
 

@@ -1,0 +1,92 @@
+// The drawings of the embedding scenarios:
+//
+//   ole_scenario_tool make FILE [damaged] [unknown]
+//       a drawing in inches (1 point a unit) whose view shows one unit a pixel, centred on
+//       (400, 300), with a 200 x 100 rectangle from (100, 100); with `damaged` an embedded
+//       object of 150 x 80 at (350, 120) whose stored bytes are no compound file (700
+//       bytes of 0x33); with `unknown` one at (350, 300) whose bytes begin like a
+//       compound file of a class nothing here serves (1536 bytes, then 0x5A).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../objects/tool/scratch_drawing.h"
+#include "kro_constants.h"
+#include "ole/ole_container.h"
+#include "store/aux_records.h"
+#include "store/transform.h"
+#include "symbols/symbol_interface.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "ole_scenario_tool: %s\n", text.c_str());
+    return 1;
+}
+
+bool add_rectangle() {
+    app->current_point[0] = 100;
+    app->current_point[1] = 100;
+    app->current_point[2] = 0;
+    const int32_t t = obj_begin(KIND_LINESET, 2, 0);
+    if (t == kStoreOff) return false;
+    std::vector<uint8_t> body = {4, 0, 0, 0};
+    for (const int32_t w : {200, 0, 0, 200, 100, 0, 0, 100, 0, 0, 0, 0})
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+    if (obj_add_data(t, body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size())) return false;
+    const object_id id = obj_end(t, 1, 0, 0);
+    return id > 0 && obj_recalc_extents(id) == 0;
+}
+
+bool add_object(const std::vector<uint8_t>& stored, int32_t x, int32_t y) {
+    const int32_t handle = ole_entry_new(cur_krd);
+    ole_entry_of(handle)->bytes = stored;
+    uint8_t record[kOleRecordBytes];
+    ole_record_write(ole_aux_record{7, 0, 150, 80, handle}, record);
+    const object_id aux = aux_create_object("CADAUX", record, kOleRecordBytes, 38, 10);
+    if (aux <= 0) return false;
+    const KRO_DDD_POINT at{x, y, 0};
+    return KroPutInstance(aux, &at, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, KRO_FALSE) > 0;
+}
+
+int make(const char* path, bool damaged, bool unknown) {
+    scratch s("krolescen");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    cur_settings->open_mark = 1;
+    cur_settings->active_layer = 2;
+    cur_settings->current_color = 4;
+    cur_settings->points_per_unit = 1;
+    cur_settings->unit_type = 2;
+    cur_krv->centre_x = 400;
+    cur_krv->centre_y = 300;
+    cur_krv->int_scale = 1;
+    cur_krv->grid2d_display = 0;
+    view_state_to_settings();
+    if (!add_rectangle()) return fail("the rectangle could not be stored");
+    if (damaged && !add_object(std::vector<uint8_t>(700, 0x33), 350, 120)) return fail("no damaged object");
+    if (unknown) {
+        std::vector<uint8_t> bytes(1536, 0x5A);
+        const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        std::memcpy(bytes.data(), signature, 8);
+        if (!add_object(bytes, 350, 300)) return fail("no object of an unknown class");
+    }
+    if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return fail("the objects could not be written");
+    const int result = zrd_write(path, "DRAWING.ZRD");
+    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "make") == 0) {
+        auto given = [&](const char* word) {
+            for (int i = 3; i < argc; ++i)
+                if (std::strcmp(argv[i], word) == 0) return true;
+            return false;
+        };
+        return make(argv[2], given("damaged"), given("unknown"));
+    }
+    return fail("usage: make FILE [damaged] [unknown]");
+}
