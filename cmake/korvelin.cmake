@@ -8,6 +8,7 @@
 set(KR_COMMON_INCLUDES
   ${CMAKE_SOURCE_DIR}/include
   ${CMAKE_SOURCE_DIR}/platform/include
+  ${CMAKE_SOURCE_DIR}/platform/ole/include
   ${KR_GENERATED_DIR}/include)
 
 # kr_sources(<var> <folder>...): every .cpp/.c below the folders.

@@ -1,8 +1,10 @@
 // The atom table that window classes and registered window messages share, as in
 // Win32: a name, compared without regard to case, always maps to the same number from
 // 0xC000 up.
+#include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "user/window.h"
 
@@ -25,6 +27,12 @@ std::unordered_map<std::string, ATOM>& atoms() {
     return table;
 }
 
+// Each atom's name as first spelled, by atom - 0xC000.
+std::vector<std::string>& atom_names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 }  // namespace
 
 ATOM atom_add(const char* name) {
@@ -36,7 +44,13 @@ ATOM atom_add(const char* name) {
     unsigned next = kFirstAtom + static_cast<unsigned>(table.size());
     if (next > kLastAtom) return 0;  // the table is full
     table.emplace(std::move(key), static_cast<ATOM>(next));
+    atom_names().emplace_back(name);
     return static_cast<ATOM>(next);
+}
+
+const char* atom_name(unsigned atom) {
+    if (atom < kFirstAtom || atom - kFirstAtom >= atom_names().size()) return nullptr;
+    return atom_names()[atom - kFirstAtom].c_str();
 }
 
 }  // namespace kr
@@ -45,4 +59,13 @@ UINT RegisterWindowMessage(LPCSTR name) {
     // A pointer below 0x10000 is an atom, not a name: there is nothing to register.
     if (reinterpret_cast<ULONG_PTR>(name) < 0x10000) return 0;
     return kr::atom_add(name);
+}
+
+int GetClipboardFormatName(UINT format, LPSTR name, int max) {
+    const char* known = kr::atom_name(format);
+    if (known == nullptr || name == nullptr || max <= 0) return 0;
+    std::string text(known);
+    if (text.size() >= static_cast<size_t>(max)) text.resize(static_cast<size_t>(max) - 1);
+    std::memcpy(name, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
 }

@@ -106,6 +106,7 @@ WindowClass* class_find(LPCSTR name_or_atom);
 bool window_is_class(HWND hwnd, const char* name);
 // The atom of a name in the one atom table shared by classes and registered messages.
 ATOM atom_add(const char* name);
+const char* atom_name(unsigned atom);  // as first spelled; null when none
 // Registers a class of the window layer (controls, dialogs, MDI client).
 void register_system_class(const char* name, WNDPROC proc, UINT style, int window_extra, LPCSTR cursor);
 

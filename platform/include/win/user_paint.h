@@ -158,5 +158,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data);
 HGLOBAL GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 UINT RegisterClipboardFormat(LPCSTR name);
+// The name a registered format was first given; 0 for a format of the system.
+int GetClipboardFormatName(UINT format, LPSTR name, int max);
 HWND GetClipboardOwner();
 int CountClipboardFormats();

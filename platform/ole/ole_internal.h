@@ -1,0 +1,26 @@
+// What the runtime's own files share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/ole.h"
+
+// Names inside compound files may hold any character: these keep them whole.
+std::string kr_utf16_to_utf8(LPCOLESTR text);
+std::u16string kr_utf8_to_utf16(const std::string& utf8);
+
+// A storage tree in memory: what a compound file holds.
+struct stg_node {
+    bool is_storage = false;
+    std::u16string name;
+    std::string bytes;  // a stream's contents
+    CLSID clsid = GUID_NULL;
+    std::vector<std::shared_ptr<stg_node>> children;
+};
+
+// The whole tree read from compound-file bytes; a status other than S_OK refuses them
+// (nothing half-read is given out).
+HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
+HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
