@@ -288,7 +288,7 @@ struct builtin_registration {
     builtin_registration() {
         cadaux_builtin = cadaux_hooks{cadaux_notify,     cadaux_draw,       cadaux_extent,
                                       cadaux_set_call_context, cadaux_image_load, cadaux_raster_load,
-                                      ole_drawing_has_links, ole_update_links, ole_forget_links,
+                                      ole_drawing_has_links, [] { ole_update_links(); }, ole_forget_links,
                                       reference_image};
     }
 } registration;

@@ -9,6 +9,11 @@ ole_link_area olesrv_link_area{};
 
 void clip_ole_shutdown() {}
 
+CLSID ole_drawing_class() {
+    // {4B524456-0001-4B52-8000-44524157494E}
+    return CLSID{0x4B524456, 0x0001, 0x4B52, {0x80, 0x00, 0x44, 0x52, 0x41, 0x57, 0x49, 0x4E}};
+}
+
 void olesrv_set_link_extents(const int32_t extents[6]) {
     if (extents == nullptr) return;
     olesrv_link_area = ole_link_area{extents[0], extents[1], extents[3], extents[4]};

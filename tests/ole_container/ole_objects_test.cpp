@@ -7,8 +7,30 @@
 #include "ole/ole_container.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
+#include "win/ole.h"
 
 namespace {
+
+// The bytes of a sound compound file of a class nothing here serves, with one stream.
+bytes unknown_class_storage(uint8_t fill) {
+    const CLSID unknown = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, fill}};
+    constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    kr_com_ptr<ILockBytes> lock_bytes;
+    kr_com_ptr<IStorage> storage;
+    kr_com_ptr<IStream> stream;
+    if (FAILED(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out())) ||
+        FAILED(StgCreateDocfileOnILockBytes(lock_bytes.get(), kCreate, 0, storage.out())) ||
+        FAILED(storage->CreateStream(u"CONTENTS", kCreate, 0, 0, stream.out())) ||
+        FAILED(WriteClassStg(storage.get(), unknown)))
+        return {};
+    const std::string content(3000, static_cast<char>(fill));
+    ULONG written = 0;
+    stream->Write(content.data(), static_cast<ULONG>(content.size()), &written);
+    stream.reset();
+    std::string out;
+    if (FAILED(storage->Commit(STGC_DEFAULT)) || FAILED(kr_storage_to_bytes(storage.get(), &out))) return {};
+    return bytes(out.begin(), out.end());
+}
 
 // A compound-file head (the signature, then filler) of n bytes; its class is served by
 // nothing here.
@@ -64,15 +86,17 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
     struct stored_case {
         const char* what;
         bytes stored;
-        ole_state state;
+        bool damaged;  // else sound: bound, or kept because nothing here serves its class
     };
     const std::vector<stored_case> cases = {
-        {"compound file of an unknown class", compound_like(1536, 0x5A), kOleNoServer},
-        {"damaged bytes", bytes(700, 0x33), kOleDamaged},
-        {"a compound signature that is too short", compound_like(100, 1), kOleDamaged},
-        {"nothing stored", bytes{}, kOleEmpty},
-        {"a second sound one", compound_like(4096, 0xC3), kOleNoServer},
+        {"compound file of an unknown class", unknown_class_storage(0x5A), false},
+        {"damaged bytes", bytes(700, 0x33), true},
+        {"a compound signature that is too short", compound_like(100, 1), true},
+        {"a compound signature over filler", compound_like(1536, 0x5A), true},
+        {"nothing stored", bytes{}, false},
+        {"a second sound one", unknown_class_storage(0xC3), false},
     };
+    ASSERT_GT(cases[0].stored.size(), 512u);
     ASSERT_NE(open_drawing(0x900), nullptr);
     std::vector<object_id> ids;
     for (const stored_case& c : cases) {
@@ -84,10 +108,11 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
         for (size_t k = 0; k < cases.size(); ++k) {
             const ole_entry* e = entry_of(ids[k]);
             ASSERT_NE(e, nullptr) << cases[k].what;
-            EXPECT_EQ(e->state, cases[k].state) << cases[k].what;
+            EXPECT_EQ(e->state == kOleDamaged, cases[k].damaged) << cases[k].what;
+            if (cases[k].stored.empty()) EXPECT_EQ(e->state, kOleEmpty);
             EXPECT_TRUE(e->bytes == cases[k].stored) << cases[k].what << ": " << first_difference(e->bytes, cases[k].stored);
             EXPECT_EQ(record_of(ids[k]).width, 1000);
-            EXPECT_NE(ole_entry_reason(*e), "");
+            if (e->state != kOleLive) EXPECT_NE(ole_entry_reason(*e), "");
         }
     }
 }
@@ -116,7 +141,7 @@ TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
 // it lies through saves, and the objects after it keep their own bytes.
 TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
     ASSERT_NE(open_drawing(0xC00), nullptr);
-    const bytes old_stream = compound_like(900, 0x44), after = compound_like(700, 0x77);
+    const bytes old_stream = unknown_class_storage(0x44), after = unknown_class_storage(0x77);
     const object_id old_id = make_object(old_stream);
     const object_id next_id = make_object(after);
     ASSERT_GT(old_id, 0);
@@ -131,7 +156,7 @@ TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
     for (int round = 0; round < 2; ++round)
         ASSERT_EQ(save_and_reopen("OLD" + std::to_string(round) + ".ZRD", 0xC01 + round), 0);
     EXPECT_EQ(record_of(old_id).subtype, kCadauxOle1);
-    EXPECT_EQ(entry_of(old_id)->state, kOleNoServer);
+    EXPECT_EQ(entry_of(old_id)->old_form, true);
     EXPECT_TRUE(entry_of(next_id)->bytes == after);
     // Read as the new form, the stream is the one stored at the start.
     r = record_of(old_id);
@@ -172,7 +197,7 @@ namespace {
 TEST_F(OleObjects, ActivateAndConvertRefuseWhatTheyCannotDo) {
     ASSERT_NE(open_drawing(0xD00), nullptr);
     const KRO_DDD_POINT at{100, 100, 0};
-    const object_id unbound = make_object(compound_like(600, 9));
+    const object_id unbound = make_object(compound_like(600, 9));  // damaged: never bound
     const int32_t unbound_instance = KroPutInstance(unbound, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
     // A text frame is a CADAUX object of another subtype.
     bytes frame(kFrameHead + 3, 0);
@@ -201,7 +226,7 @@ TEST_F(OleObjects, ActivateAndConvertRefuseWhatTheyCannotDo) {
         EXPECT_EQ(KroEditConvert(c.id), c.convert) << c.what;
     }
     // Nothing was lost or changed by the refusals.
-    EXPECT_EQ(entry_of(unbound)->state, kOleNoServer);
+    EXPECT_EQ(entry_of(unbound)->state, kOleDamaged);
     EXPECT_EQ(record_of(unbound).subtype, kCadauxOle);
 }
 

@@ -4,8 +4,8 @@
 //       a drawing in inches (1 point a unit) whose view shows one unit a pixel, centred on
 //       (400, 300), with a 200 x 100 rectangle from (100, 100); with `damaged` an embedded
 //       object of 150 x 80 at (350, 120) whose stored bytes are no compound file (700
-//       bytes of 0x33); with `unknown` one at (350, 300) whose bytes begin like a
-//       compound file of a class nothing here serves (1536 bytes, then 0x5A).
+//       bytes of 0x33); with `unknown` one at (350, 300) whose bytes are a compound file
+//       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +17,7 @@
 #include "store/aux_records.h"
 #include "store/transform.h"
 #include "symbols/symbol_interface.h"
+#include "win/ole.h"
 #include "zrd/zrd.h"
 
 namespace {
@@ -51,6 +52,26 @@ bool add_object(const std::vector<uint8_t>& stored, int32_t x, int32_t y) {
     return KroPutInstance(aux, &at, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, KRO_FALSE) > 0;
 }
 
+std::vector<uint8_t> unknown_class_storage() {
+    const CLSID unknown = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    kr_com_ptr<ILockBytes> lock_bytes;
+    kr_com_ptr<IStorage> storage;
+    kr_com_ptr<IStream> stream;
+    if (FAILED(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out())) ||
+        FAILED(StgCreateDocfileOnILockBytes(lock_bytes.get(), kCreate, 0, storage.out())) ||
+        FAILED(storage->CreateStream(u"CONTENTS", kCreate, 0, 0, stream.out())) ||
+        FAILED(WriteClassStg(storage.get(), unknown)))
+        return {};
+    const std::string content(3000, '\x5A');
+    ULONG written = 0;
+    stream->Write(content.data(), static_cast<ULONG>(content.size()), &written);
+    stream.reset();
+    std::string out;
+    if (FAILED(storage->Commit(STGC_DEFAULT)) || FAILED(kr_storage_to_bytes(storage.get(), &out))) return {};
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
 int make(const char* path, bool damaged, bool unknown) {
     scratch s("krolescen");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
@@ -67,10 +88,8 @@ int make(const char* path, bool damaged, bool unknown) {
     if (!add_rectangle()) return fail("the rectangle could not be stored");
     if (damaged && !add_object(std::vector<uint8_t>(700, 0x33), 350, 120)) return fail("no damaged object");
     if (unknown) {
-        std::vector<uint8_t> bytes(1536, 0x5A);
-        const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        std::memcpy(bytes.data(), signature, 8);
-        if (!add_object(bytes, 350, 300)) return fail("no object of an unknown class");
+        const std::vector<uint8_t> bytes = unknown_class_storage();
+        if (bytes.empty() || !add_object(bytes, 350, 300)) return fail("no object of an unknown class");
     }
     if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return fail("the objects could not be written");
     const int result = zrd_write(path, "DRAWING.ZRD");
