@@ -1,8 +1,8 @@
 // The drawings of the embedding scenarios:
 //
-//   ole_scenario_tool make FILE [damaged] [unknown]
+//   ole_scenario_tool make FILE [empty] [damaged] [unknown]
 //       a drawing in inches (1 point a unit) whose view shows one unit a pixel, centred on
-//       (400, 300), with a 200 x 100 rectangle from (100, 100); with `damaged` an embedded
+//       (400, 300), with a 200 x 100 rectangle from (100, 100) (none with `empty`); with `damaged` an embedded
 //       object of 150 x 80 at (350, 120) whose stored bytes are no compound file (700
 //       bytes of 0x33); with `unknown` one at (350, 300) whose bytes are a compound file
 //       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A.
@@ -72,7 +72,7 @@ std::vector<uint8_t> unknown_class_storage() {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-int make(const char* path, bool damaged, bool unknown) {
+int make(const char* path, bool empty, bool damaged, bool unknown) {
     scratch s("krolescen");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -85,7 +85,7 @@ int make(const char* path, bool damaged, bool unknown) {
     cur_krv->int_scale = 1;
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
-    if (!add_rectangle()) return fail("the rectangle could not be stored");
+    if (!empty && !add_rectangle()) return fail("the rectangle could not be stored");
     if (damaged && !add_object(std::vector<uint8_t>(700, 0x33), 350, 120)) return fail("no damaged object");
     if (unknown) {
         const std::vector<uint8_t> bytes = unknown_class_storage();
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
                 if (std::strcmp(argv[i], word) == 0) return true;
             return false;
         };
-        return make(argv[2], given("damaged"), given("unknown"));
+        return make(argv[2], given("empty"), given("damaged"), given("unknown"));
     }
-    return fail("usage: make FILE [damaged] [unknown]");
+    return fail("usage: make FILE [empty] [damaged] [unknown]");
 }
