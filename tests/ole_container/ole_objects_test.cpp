@@ -168,6 +168,46 @@ TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
     EXPECT_TRUE(entry_of(next_id)->bytes == after);
 }
 
+// A live object whose server cannot save it: it has nothing but IUnknown.
+struct unsaveable : kr_com_object<IUnknown> {
+    int* released;
+    explicit unsaveable(int* r) : released(r) {}
+    ~unsaveable() override { ++*released; }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+};
+
+// An object whose save fails is written with the bytes it had, and every object after it
+// keeps its own bytes in its own place; the live object is released with the drawing.
+TEST_F(OleObjects, AFailingSaveKeepsEveryObjectsBytes) {
+    ASSERT_NE(open_drawing(0xE00), nullptr);
+    const bytes first = unknown_class_storage(0x21), second = unknown_class_storage(0x42);
+    const object_id a = make_object(first), b = make_object(second);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    int released = 0;
+    ole_entry* live = ole_entry_of(record_of(a).object);
+    ole_entry_release(live);
+    live->object = new unsaveable(&released);
+    static_cast<IUnknown*>(live->object)->AddRef();
+    live->state = kOleLive;
+    EXPECT_FALSE(ole_entry_save(live));
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    const std::string file = at("FAILSAVE.ZRD");
+    ASSERT_EQ(zrd_write(file.c_str(), "OLE"), 0);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_CLEAR), KRO_OK);
+    EXPECT_EQ(released, 1);  // released with the drawing's objects
+    ASSERT_NE(open_drawing(0xE01), nullptr);
+    ASSERT_EQ(drawing_load(file.c_str(), 0), 0);
+    EXPECT_TRUE(entry_of(a)->bytes == first);
+    EXPECT_TRUE(entry_of(b)->bytes == second);
+}
+
 // Handles are never given twice: a freed object's handle finds nothing afterwards.
 TEST_F(OleObjects, AFreedHandleFindsNothing) {
     ASSERT_NE(open_drawing(0xB00), nullptr);
