@@ -271,3 +271,77 @@ TEST_F(OleObjects, ActivateAndConvertRefuseWhatTheyCannotDo) {
 }
 
 }  // namespace
+
+#include "ole/ole_links.h"
+
+namespace {
+
+// A link whose source has a long name.
+struct long_named_link : kr_com_object<IOleLink> {
+    std::u16string name;
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IOleLink) return E_NOINTERFACE;
+        *out = static_cast<IOleLink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT SetUpdateOptions(DWORD) override { return S_OK; }
+    HRESULT GetUpdateOptions(DWORD* option) override {
+        *option = OLEUPDATE_ONCALL;
+        return S_OK;
+    }
+    HRESULT SetSourceMoniker(IMoniker*, REFCLSID) override { return S_OK; }
+    HRESULT GetSourceMoniker(IMoniker** out) override {
+        *out = nullptr;
+        return E_FAIL;
+    }
+    HRESULT SetSourceDisplayName(LPCOLESTR) override { return S_OK; }
+    HRESULT GetSourceDisplayName(LPOLESTR* out) override {
+        *out = static_cast<LPOLESTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
+        std::memcpy(*out, name.c_str(), (name.size() + 1) * sizeof(OLECHAR));
+        return S_OK;
+    }
+    HRESULT BindToSource(DWORD, IBindCtx*) override { return E_FAIL; }
+    HRESULT BindIfRunning() override { return S_OK; }
+    HRESULT GetBoundSource(IUnknown** out) override {
+        *out = nullptr;
+        return E_FAIL;
+    }
+    HRESULT UnbindSource() override { return S_OK; }
+    HRESULT Update(IBindCtx*) override { return S_OK; }
+};
+
+// The links dialogs get a link's whole source name, however long: a name cut short and
+// set back would name another file.
+TEST_F(OleObjects, LinkSourceNamesAreNeverCut) {
+    ASSERT_NE(open_drawing(0xF00), nullptr);
+    const int32_t handle = ole_entry_new(cur_krd);
+    auto* link = new long_named_link;
+    link->AddRef();
+    const std::string path = "/drawings/" + std::string(280, 'p') + "/plan.zrd";
+    link->name = std::u16string(path.begin(), path.end());
+    ole_entry* e = ole_entry_of(handle);
+    e->object = static_cast<IUnknown*>(link);
+    e->state = kOleLive;
+    LPSTR name = nullptr, full = nullptr, short_type = nullptr;
+    ULONG file_length = 99;
+    BOOL available = FALSE, selected = TRUE;
+    EXPECT_EQ(ole_link_container()->GetLinkSource(static_cast<DWORD>(handle), &name, &file_length, &full, &short_type,
+                                                  &available, &selected),
+              S_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), path);
+    EXPECT_EQ(available, TRUE);
+    EXPECT_EQ(selected, FALSE);
+    CoTaskMemFree(name);
+    // An unknown link answers E_FAIL and no text.
+    name = nullptr;
+    EXPECT_EQ(ole_link_container()->GetLinkSource(0x7FFFFFF0, &name, &file_length, &full, &short_type, &available,
+                                                  &selected),
+              E_FAIL);
+    EXPECT_EQ(name, nullptr);
+    ole_entry_free(handle);
+}
+
+}  // namespace
