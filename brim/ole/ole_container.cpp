@@ -183,6 +183,7 @@ int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stre
             if (get_le16(data) == 4 || (entry != nullptr && entry->old_form)) return AUX_ANSWER_KEEP;
             return write_stored(stream, entry);
         }
+        case AUX_EVENT_CLOSE_QUERY: return ole_entry_close_question(ole_entry_of(get_le32(data + 12)));
         case AUX_EVENT_CLEAR:
             ole_entry_free(get_le32(data + 12));
             put_object(data, 0);

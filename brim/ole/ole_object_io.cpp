@@ -7,6 +7,8 @@
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "kro_constants.h"
 #include "lumerk.h"
 #include "ole/ole_client_site.h"
 #include "win/ole.h"
@@ -193,4 +195,32 @@ bool ole_entry_make_static(ole_entry* entry) {
     ole_entry_save(entry);
     ole_entry_refresh_picture(entry);
     return true;
+}
+
+int32_t ole_entry_close_question(ole_entry* entry) {
+    static int g_answer = IDNO;
+    if (entry == nullptr || entry->object == nullptr || ole_entry_kind(entry) == 1) return KRO_OK;
+    IUnknown* object = unknown_of(entry);
+    kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
+    if (!ole || FAILED(OleRun(object)) || ole->IsUpToDate() == S_OK) return KRO_OK;
+    std::string text = get_string(1166);
+    text += "\n";
+    if (kr_com_ptr<IOleLink> link{query<IOleLink>(object, IID_IOleLink)}) {
+        LPOLESTR name = nullptr;
+        if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name != nullptr) {
+            text += kr_narrow(name).substr(0, 260);
+            CoTaskMemFree(name);
+            // Every link is asked about by its own name.
+            app->ole_links_asked = 0;
+        }
+    }
+    if (!app->ole_links_asked) {
+        text += "\n";
+        text += get_string(1167);
+        g_answer = yes_no_cancel_box(text.c_str(), IDYES);
+        app->ole_links_asked = 1;
+    }
+    if (g_answer == IDCANCEL) return KRO_ABORT;
+    if (g_answer == IDYES) ole->Update();
+    return KRO_OK;
 }

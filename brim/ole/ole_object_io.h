@@ -26,3 +26,8 @@ int ole_entry_kind(const ole_entry* entry);
 bool ole_entry_activate(ole_entry* entry, int32_t verb);
 // Replaces the object by a static picture of it (kind 1): true when done.
 bool ole_entry_make_static(ole_entry* entry);
+
+// The close question for one object (the close commands clear `ole_links_asked` first):
+// a changed object asks whether to update it; the answer is kept for every embedded object
+// of the close, a link is asked about by its source's name. KRO_OK, or KRO_ABORT on Cancel.
+int32_t ole_entry_close_question(ole_entry* entry);
