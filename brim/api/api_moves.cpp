@@ -410,11 +410,4 @@ int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_s
     return edited(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
 }
 
-// least form: activating an embedded object comes with embedding.
-int16_t KroEditActivate(int32_t id, int16_t) {
-    if (live(id) == nullptr) return kError;
-    not_available();
-    return kError;
-}
-
 }  // extern "C"

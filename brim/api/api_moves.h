@@ -28,6 +28,4 @@ int32_t KroEdit3DDup(int32_t id, int32_t dx, int32_t dy, int32_t dz, int16_t lay
 int16_t KroEditInstance(int32_t id, double x_scale, double y_scale, double rotation);
 int16_t KroEdit3DInstance(int32_t id, double x_scale, double y_scale, double z_scale, double x_rotation,
                           double y_rotation, double z_rotation);
-// Activates the embedded object of an aux object with a verb (0 the default one).
-int16_t KroEditActivate(int32_t id, int16_t verb);
 }

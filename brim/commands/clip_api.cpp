@@ -6,6 +6,7 @@
 
 #include "api/api_list_ops.h"
 #include "core/app_record.h"
+#include "core/drawing_records.h"
 #include "core/recording.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -17,9 +18,12 @@ namespace {
 constexpr int16_t kOk16 = static_cast<int16_t>(KRO_OK);
 constexpr int16_t kError16 = static_cast<int16_t>(KRO_ERROR);
 
-// The recorded call names the macro's own selection whatever list the caller gave.
-void record_copy(int32_t comment1, int32_t comment2, int32_t templ) {
+// The recorded call names the macro's own selection, so it is written only when the
+// selection was what the caller gave: a line naming it for another list would replay as
+// a copy (or a cut) of other objects.
+void record_copy(const osl* list, int32_t comment1, int32_t comment2, int32_t templ) {
     if (!macro_rec.recording) return;
+    if (list != nullptr && (cur_krd == nullptr || list != cur_krd->selection)) return;
     if (macro_rec.verbose) {
         macro_write_comment(get_string(comment1));
         macro_write_comment(get_string(comment2));
@@ -37,7 +41,7 @@ void corner(const KRO_DDD_POINT* p, int32_t out[3]) {
 
 extern "C" int16_t KroEditCopy(osl* list) {
     if (clip_copy_osl(static_cast<int16_t>(IDM_CLIP_COPY), list) != KRO_OK) return kError16;
-    record_copy(12280, 12281, 605);
+    record_copy(list, 12280, 12281, 605);
     return kOk16;
 }
 
@@ -50,7 +54,7 @@ extern "C" int16_t KroEditCut(osl* list) {
     KroObjDelete(list);
     macro_rec.recording = recording;
     macro_rec.recording_on = recording_on;
-    record_copy(12282, 12283, 604);
+    record_copy(list, 12282, 12283, 604);
     return kOk16;
 }
 

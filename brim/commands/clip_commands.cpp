@@ -48,6 +48,7 @@
 #include "commands/file_load_save.h"
 #include "settings/font_slots.h"
 #include "commands/clip_commands.h"
+#include "ole/ole_clipboard.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "strings_lib.h"
@@ -66,6 +67,7 @@ constexpr int kFormatPicture = 2;
 constexpr int kFormatBitmap = 3;
 constexpr int kFormatRtf = 4;
 constexpr int kFormatText = 5;
+constexpr int kFormatEmbedSource = 6;
 
 UINT native_format() { return static_cast<UINT>(app->clipboard_formats[kFormatNative]); }
 UINT vectors_format() { return static_cast<UINT>(app->clipboard_formats[kFormatVectors]); }
@@ -228,27 +230,8 @@ HWND clip_focus_edit_control() {
 
 namespace {
 
-// Interactive placement: an insertion point and, dragged, a second corner that gives the
-// size. KRO_OK or KRO_ABORT.
 int32_t paste_place(int32_t origin[2], const double size[3], double scales[3]) {
-    scales[0] = scales[1] = scales[2] = 1.0;
-    for (;;) {
-        rband_clear();
-        rband_add(kBandRect, 0, 0, 1, static_cast<int32_t>(std::lround(size[0])),
-                  static_cast<int32_t>(std::lround(size[1])), 1);
-        int32_t first[2] = {0, 0}, second[2] = {0, 0};
-        int16_t kind = 0, response = 0;
-        const int16_t result = gr_getwindow(get_string(3174), 0.0, first, second, &kind, &response);
-        rband_clear();
-        if (result != 0 || response == kResponseEsc) return KRO_ABORT;
-        origin[0] = first[0];
-        origin[1] = first[1];
-        if (kind == 2) {
-            if (size[0] > 0) scales[0] = (second[0] - first[0]) / size[0];
-            if (size[1] > 0) scales[1] = (second[1] - first[1]) / size[1];
-        }
-        return KRO_OK;
-    }
+    return gr_place_box(get_string(3174), size, origin, scales);
 }
 
 // In 3D the content is placed by one 3D pick (its height too): a 2D pick would read the
@@ -276,6 +259,11 @@ void clip_register_formats() {
     app->clipboard_formats[kFormatBitmap] = CF_BITMAP;
     app->clipboard_formats[kFormatRtf] = static_cast<int32_t>(RegisterClipboardFormat(get_string(9085)));
     app->clipboard_formats[kFormatText] = CF_TEXT;
+    // The embedding formats: an embedded drawing, a link, another program's embedded
+    // object, and the two descriptors.
+    for (int k = 0; k < 4; ++k)
+        app->clipboard_formats[kFormatEmbedSource + k] = static_cast<int32_t>(RegisterClipboardFormat(get_string(9087 + k)));
+    app->clipboard_formats[10] = static_cast<int32_t>(RegisterClipboardFormat(get_string(9091)));
     ole_startup();
 }
 
@@ -347,6 +335,10 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
         return KRO_ERROR;
     }
     EmptyClipboard();
+    olesrv_set_link_extents(extents);
+    // The selection as an embedded drawing too, for other programs and Paste Special; it
+    // is made from the native block before the clipboard owns that.
+    if (!app->mode_3d) clip_put_embedding(block);
     const bool put = static_cast<bool>(SetClipboardData(native_format(), block));
     if (put && app->mode_3d) {
         // The selection as the current view shows it, for 2D drawings and other programs;
@@ -370,6 +362,7 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
         if (rtf && !SetClipboardData(static_cast<UINT>(app->clipboard_formats[kFormatRtf]), rtf)) GlobalFree(rtf);
         if (text && !SetClipboardData(CF_TEXT, text)) GlobalFree(text);
     }
+    if (!put) EmptyClipboard();  // nothing of a copy that failed stays offered
     CloseClipboard();
     if (!put) {
         GlobalFree(block);
@@ -397,6 +390,21 @@ int32_t edit_copy_cut_cmd(int16_t id) {
     if (result != KRO_OK) error_box(get_string(3178));
     status_msg("");
     return result == KRO_OK ? 0 : -99;
+}
+
+int32_t clip_paste_embed_source(bool given, const int32_t c1[3], const int32_t c2[3]) {
+    const UINT format = static_cast<UINT>(app->clipboard_formats[kFormatEmbedSource]);
+    if (format == 0 || !IsClipboardFormatAvailable(format)) return kPasteFailed;
+    const std::vector<uint8_t> stored = clipboard_block(format);
+    if (stored.empty()) return kPasteFailed;
+    // The size of the drawing part it holds, for an object this program cannot bind.
+    double size[3] = {0, 0, 0};
+    std::vector<uint8_t> native;
+    if (ole_embedded_contents(stored, &native)) clip_native_size(native.data(), native.size(), size);
+    const int32_t a[2] = {c1 != nullptr ? c1[0] : 0, c1 != nullptr ? c1[1] : 0};
+    const int32_t b[2] = {c2 != nullptr ? c2[0] : 0, c2 != nullptr ? c2[1] : 0};
+    const int32_t result = ole_paste_embedded(stored, size, given, a, b);
+    return result == KRO_ERROR ? kPasteFailed : result;
 }
 
 UINT clip_best_format() {

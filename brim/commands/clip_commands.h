@@ -7,4 +7,7 @@ int32_t edit_copy_cut_cmd(int16_t id);
 // The clipboard: the formats registered at start-up, the OLE support shut down at the
 // end, the paste entries refreshed when a menu opens.
 void clip_register_formats();
+// Pastes the clipboard's "Embed Source" as an embedded object: placed at c1 and scaled to
+// the box c1 - c2 when `given`, else placed by the user. KRO_OK, KRO_ABORT, or -997.
+int32_t clip_paste_embed_source(bool given, const int32_t c1[3], const int32_t c2[3]);
 void clip_update_paste_menu();

@@ -1,5 +1,6 @@
 // Paste Special: the dialog that names the clipboard's formats this program pastes and
 // what each becomes, and the three paste commands.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,28 @@ struct Entry {
 constexpr Entry kEntries[] = {
     {0, 9100, 9101, 0},     // native objects
     {1, 9082, 9082, 0},     // 2D vectors
+    {6, 9098, 9099, 0},     // an embedded drawing ("Embed Source")
     {2, 9083, 9092, 9093},  // a metafile picture
     {3, 9084, 9094, 9095},  // a bitmap
     {4, 9085, 9096, 0},     // Rich Text Format
     {5, 9086, 9097, 0},     // plain text
 };
 
+// The user type of an embedded drawing, which the two texts of its entry name.
+constexpr int kEmbedSourceIndex = 6;
+
+std::string with_type(int id) {
+    const std::string format = get_string(id);  // the table hands out one buffer
+    const std::string type = get_string(9103);
+    char text[200];
+    std::snprintf(text, sizeof text, format.c_str(), type.c_str());
+    return text;
+}
+
+std::string name_text(const Entry& e) { return e.index == kEmbedSourceIndex ? with_type(e.name) : get_string(e.name); }
+
 std::string result_text(const Entry& e) {
+    if (e.index == kEmbedSourceIndex) return with_type(e.result);
     std::string text = get_string(e.result);  // the table hands out one buffer
     if (e.result_more != 0) text += get_string(e.result_more);
     return text;
@@ -65,7 +81,7 @@ INT_PTR CALLBACK paste_special_proc(HWND dialog, UINT message, WPARAM wparam, LP
     switch (message) {
         case WM_INITDIALOG:
             for (const Entry& e : g_offered)
-                SendDlgItemMessage(dialog, kFormats, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(get_string(e.name)));
+                SendDlgItemMessage(dialog, kFormats, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name_text(e).c_str()));
             SendDlgItemMessage(dialog, kFormats, LB_SETCURSEL, 0, 0);
             CheckDlgButton(dialog, kPaste, BST_CHECKED);
             // Only a link source can be linked, and no program offers one here.
@@ -124,7 +140,10 @@ int32_t edit_paste_cmd(int16_t id) {
         UINT format = 0;
         const int32_t chosen = clip_paste_special_dialog(&link, &format);
         if (chosen == -1) return 0;  // cancelled
-        if (chosen >= 0) result = clip_paste_data(format, false, nullptr, nullptr);
+        if (chosen >= 0)
+            result = format == static_cast<UINT>(app->clipboard_formats[kEmbedSourceIndex])
+                         ? clip_paste_embed_source(false, nullptr, nullptr)
+                         : clip_paste_data(format, false, nullptr, nullptr);
     }
     // Paste Link pastes a link source, which no program offers here: it fails as any
     // paste of data that is not there.

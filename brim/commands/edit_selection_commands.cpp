@@ -2,6 +2,7 @@
 // the 3D face type and the activation of an embedded object.
 #include <vector>
 
+#include "ole/ole_api.h"
 #include "api/api_attr_edit.h"
 #include "api/api_list_ops.h"
 #include "commands/bubble_grid.h"
@@ -14,6 +15,7 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
+#include "ole/ole_api.h"
 #include "commands/edit_selection.h"
 #include "commands/circle_commands.h"
 #include "commands/cline_commands.h"

@@ -4,8 +4,10 @@
 // and the trap distance) over the main loop's event reader.
 #include "input/point_input.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "core/command_class.h"
@@ -32,6 +34,7 @@
 #include "strings_lib.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
+#include "kro_constants.h"
 #include "kro_records.h"
 #include "store/osl.h"
 #include "win32.h"
@@ -591,4 +594,24 @@ krv* view_pending_take() {
     krv* pending = app->pending_view;
     app->pending_view = nullptr;
     return pending;
+}
+
+int32_t gr_place_box(const char* prompt, const double size[3], int32_t origin[2], double scales[3]) {
+    const std::string asked = prompt != nullptr ? prompt : "";
+    scales[0] = scales[1] = scales[2] = 1.0;
+    rband_clear();
+    rband_add(kBandRect, 0, 0, 1, static_cast<int32_t>(std::lround(size[0])), static_cast<int32_t>(std::lround(size[1])),
+              1);
+    int32_t first[2] = {0, 0}, second[2] = {0, 0};
+    int16_t kind = 0, response = 0;
+    const int16_t result = gr_getwindow(asked.c_str(), 0.0, first, second, &kind, &response);
+    rband_clear();
+    if (result != 0 || response == kResponseEsc) return KRO_ABORT;
+    origin[0] = first[0];
+    origin[1] = first[1];
+    if (kind == 2) {
+        if (size[0] > 0) scales[0] = (second[0] - first[0]) / size[0];
+        if (size[1] > 0) scales[1] = (second[1] - first[1]) / size[1];
+    }
+    return KRO_OK;
 }

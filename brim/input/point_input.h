@@ -18,6 +18,10 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
 // that of gr_getpoint.
 int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_t second[2], int16_t* kind,
                      int16_t* response);
+// Places a box of the size (drawing units) interactively: the insertion point, or, dragged,
+// the box's far corner too, which gives per-axis scales. KRO_OK, or KRO_ABORT when the
+// user ended the placement.
+int32_t gr_place_box(const char* prompt, const double size[3], int32_t origin[2], double scales[3]);
 // One prompt cycle and the raw event loop under it.
 int16_t gr_getpoint_events(const char* prompt, int32_t* x, int32_t* y, int16_t* response);
 int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response);

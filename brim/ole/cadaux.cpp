@@ -12,6 +12,7 @@
 #include "geometry/data_records.h"
 #include "kr/handles.h"
 #include "kro_constants.h"
+#include "ole/ole_container.h"
 #include "ole/ole_links.h"
 #include "ole/raster_image.h"
 #include "store/aux_records.h"
@@ -199,8 +200,8 @@ int32_t cadaux_notify(int16_t event, int32_t id, void* data, aux_stream* stream)
         case kCadauxLinkedImage:
         case kCadauxRasterImage: return image_notify(event, id, bytes);
         case kCadauxAttrList: return attr_list_notify(event, id, bytes, stream);
-        // least form: OLE objects (4 and 7) go to the OLE container, not built yet; their
-        // events are taken without action.
+        case kCadauxOle1:
+        case kCadauxOle: return ole_aux_event(event, id, bytes, stream);
         default: return KRO_OK;
     }
 }
@@ -214,8 +215,9 @@ int32_t cadaux_draw(int32_t instance_id, void* data, int16_t colour) {
         case kCadauxBitmap: return draw_bitmap(bytes);
         case kCadauxPicture: return draw_picture(bytes);
         case kCadauxTextFrame: return draw_text_frame(bytes, colour);
-        // An OLE object is drawn only while it is loaded, and none is loaded before the
-        // OLE container exists; lists and unknown subtypes draw nothing.
+        case kCadauxOle1:
+        case kCadauxOle: return data_length() >= kOleRecordBytes ? ole_object_draw_record(bytes, colour) : KRO_ERROR;
+        // Lists and unknown subtypes draw nothing.
         default: return KRO_ERROR;
     }
 }
@@ -286,7 +288,7 @@ struct builtin_registration {
     builtin_registration() {
         cadaux_builtin = cadaux_hooks{cadaux_notify,     cadaux_draw,       cadaux_extent,
                                       cadaux_set_call_context, cadaux_image_load, cadaux_raster_load,
-                                      ole_drawing_has_links, ole_update_links, ole_forget_links,
+                                      ole_drawing_has_links, [] { ole_update_links(); }, ole_forget_links,
                                       reference_image};
     }
 } registration;

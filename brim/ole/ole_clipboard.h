@@ -1,4 +1,46 @@
-// The clipboard as embedding data.
+// The clipboard as embedding data: the selection offered with its embedding formats, the
+// descriptors other programs read, and the item name of a link to an area of a drawing.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win/ole.h"
+#include "win32.h"
 
 void clip_ole_shutdown();
+
+// The area of the last selection copied, in drawing units (heights 0).
+struct ole_link_area {
+    int32_t x1, y1, x2, y2;
+};
+extern ole_link_area olesrv_link_area;
+// Keeps min x, min y and max x, max y of extents (min x, y, z, max x, y, z).
+void olesrv_set_link_extents(const int32_t extents[6]);
+
+// The object descriptor block ("Object Descriptor", "Link Source Descriptor"): 52 bytes of
+// head, then the type name and the source name, each UTF-16 with its zero. The class is
+// the drawing document's, 16 bytes as stored.
+std::vector<uint8_t> ole_object_descriptor(const uint8_t clsid[16], const std::string& type_name,
+                                           const std::string& source_name);
+// The item name of a link to an area: "%c %d %d %ld %ld  %ld %ld" of the area kind ('2'
+// or '3'), its size on the screen in pixels and its two corners.
+std::string ole_link_item_name(char kind, int32_t width, int32_t height, int32_t x1, int32_t y1, int32_t x2,
+                               int32_t y2);
+
+// The class of the drawing document, as stored in the storages of embedded drawings.
+CLSID ole_drawing_class();
+// The compound-file bytes of an "Embed Source" storage: "CONTENTS" holding the native
+// block, the drawing document's class, the format "Embed Source" with the user type
+// "Korvelin Objects". False when it cannot be made.
+bool ole_embed_source_bytes(const void* native, size_t count, std::string* bytes);
+// The "CONTENTS" stream of an embedded drawing's bytes: false when there is none.
+bool ole_embedded_contents(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* native);
+// Puts the embedding formats of a copy on the open clipboard beside the native block:
+// "Embed Source" and "Object Descriptor". The number of formats put.
+int clip_put_embedding(HGLOBAL native);
+// Pastes an embedded object from the bytes of an "Embed Source": placed at c1 and scaled
+// to the box c1 - c2 when given, else placed by the user; an object nothing here binds
+// takes the fallback size (the drawing part it holds). KRO_OK, KRO_ABORT, KRO_ERROR.
+int32_t ole_paste_embedded(const std::vector<uint8_t>& bytes, const double fallback_size[2], bool given,
+                           const int32_t c1[2], const int32_t c2[2]);

@@ -2,25 +2,110 @@
 #include "win32.h"
 #include "ole/ole_commands.h"
 
+#include <cstring>
+
+#include "core/app_record.h"
+#include "core/dialog_centre.h"
+#include "core/menus.h"
+#include "core/message_boxes.h"
 #include "core/not_available.h"
+#include "input/input_loop.h"
+#include "input/point_input.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "lumerk.h"
+#include "ole/ole_api.h"
+#include "ole/ole_client_site.h"
+#include "ole/ole_container.h"
+#include "ole/ole_create.h"
+#include "ole/ole_links.h"
+#include "ole/ole_object_io.h"
+#include "store/osl_interface.h"
+#include "win/oledlg.h"
 
-// least form: the Edit Links dialog: not built yet.
-int32_t ole_edit_links_dialog() { return not_available_yet(-99); }
+int16_t ole_insert_wait_loop() {
+    ole_insert_wait = 1;
+    while (ole_insert_wait) {
+        int32_t x = 0, y = 0;
+        int16_t button = 0, key = 0, command = 0;
+        const int16_t event = msg_loop_wait(&x, &y, &button, &key, &command);
+        if (!ole_insert_wait) break;
+        if (event == kEventMove || event == kEventNone || (event == kEventPick && button == 1)) continue;
+        MessageBeep(MB_ICONSTOP);
+        const std::string text = get_string(1159);
+        const std::string caption = get_string(1149);
+        if (MessageBox(app->frame_window, text.c_str(), caption.c_str(), MB_ICONSTOP | MB_OKCANCEL) == IDCANCEL) {
+            ole_insert_wait = 0;
+            return 2;
+        }
+    }
+    return 1;
+}
 
-// least form: inserting OLE objects: not built yet.
-int32_t ole_insert_object(int16_t) { return not_available_yet(-99); }
+int32_t ole_insert_object(int16_t) {
+    if (app->mode_3d) return 0;
+    char file[260] = "";
+    OLEUIINSERTOBJECT io{};
+    io.cbStruct = sizeof io;
+    io.dwFlags = IOF_SELECTCREATENEW | IOF_DISABLEDISPLAYASICON | IOF_HIDECHANGEICON;
+    io.hWndOwner = app->frame_window;
+    io.lpfnHook = reinterpret_cast<LPFNOLEUIHOOK>(CenterOnlyHook);
+    io.lpszFile = file;
+    io.cchFile = sizeof file;
+    if (OleUIInsertObject(&io) != OLEUI_OK) return 0;
+    const int16_t kind = (io.dwFlags & IOF_SELECTCREATENEW) ? kOleFromClass
+                         : (io.dwFlags & IOF_CHECKLINK)     ? kOleLinkToFile
+                                                            : kOleFromFile;
+    ole_source source;
+    source.clsid = io.clsid;
+    source.file = file;
+    int32_t handle = 0;
+    if (ole_create_object(kind, source, &handle) != 0) return 0;
+    if (kind == kOleFromClass && ole_insert_wait_loop() == 2) {
+        ole_entry_free(handle);
+        return 0;
+    }
+    int32_t size[2] = {0, 0};
+    if (ole_object_extent(handle, size) == 0) {
+        ole_entry_free(handle);
+        return 0;
+    }
+    const double box[3] = {static_cast<double>(size[0]), static_cast<double>(size[1]), 0.0};
+    int32_t at[2] = {0, 0};
+    double scales[3];
+    if (gr_place_box(get_string(3174), box, at, scales) != KRO_OK) {
+        ole_entry_free(handle);
+        return 0;
+    }
+    ole_place_object(handle, size, at, scales[0], scales[1]);
+    return 0;
+}
 
-// least form: converting OLE objects to pictures: not built yet.
-int32_t ole_convert_to_static(int16_t) { return not_available_yet(-99); }
+int32_t ole_convert_to_static(int16_t) {
+    if (yes_no_box(get_string(1241), 1) == 0) return 0;
+    KRO_OSL_OBJECT item{};
+    if (KroOslItem(nullptr, 0, &item) != static_cast<int16_t>(KRO_OK)) return 0;
+    KroEditConvert(item.sid);
+    return 0;
+}
 
-// least form: OLE objects come with OLE; there is no entry to refresh.
+int32_t ole_edit_links_dialog() {
+    OLEUIEDITLINKS el{};
+    el.cbStruct = sizeof el;
+    el.hWndOwner = app->frame_window;
+    el.lpfnHook = reinterpret_cast<LPFNOLEUIHOOK>(CenterOnlyHook);
+    el.lpOleUILinkContainer = ole_link_container();
+    return static_cast<int32_t>(OleUIEditLinks(&el));
+}
+
+// least form: the object menu's entries come with the object verbs; there is none to refresh.
 void ole_object_menu_refresh() {}
 
-// least form: OLE objects come with OLE; none is ever selected.
+// least form: the object menus are not built yet; no object is offered to them.
 void* ole_selected_object() { return nullptr; }
 
-// least form: OLE links come with OLE; there are no entries to refresh.
+// least form: the link menu's entries are not built yet; there are none to refresh.
 void ole_link_menu_refresh() {}
 
-// least form: OLE objects come with OLE; none has verbs.
+// least form: the object menus are not built yet; no object has verbs there.
 bool ole_object_add_verbs(void*, HMENU, int16_t, int16_t) { return false; }

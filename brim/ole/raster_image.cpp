@@ -752,3 +752,5 @@ const question_fill<bool, const object_header*, double> turned_fill{store_instan
 namespace {
 const question_fill<bool, int32_t, double> aux_turned_fill{store_aux_data_turned, raster_image_turn};
 }  // namespace
+
+double unit_inch_factor() { return inch_factor(); }

@@ -46,3 +46,6 @@ int32_t image_extent(int32_t instance_id, const uint8_t* data, int32_t* minimum,
 void raster_images_free();
 // Number of raster images in the shared list (tests).
 int raster_images_loaded();
+
+// Inches per unit of the current drawing's unit type (1 for units that are not metric).
+double unit_inch_factor();

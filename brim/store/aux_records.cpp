@@ -225,8 +225,8 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
             aux_stream stream{0, st->file, nullptr, nullptr};
             seek_to(st->file, start);
             const int16_t answer = answer_of(type->notify(AUX_EVENT_SAVE, id, data, &stream));
-            if (answer == KRO_ERROR) {
-                refused = true;
+            if (answer == KRO_ERROR) refused = true;
+            if (answer == KRO_ERROR || answer == AUX_ANSWER_KEEP) {
                 file_truncate(st->file, static_cast<uint32_t>(start));
                 restore = true;
             }

@@ -39,6 +39,8 @@ inline constexpr int16_t AUX_EVENT_CLOSE_QUERY = 32;
 inline constexpr int16_t AUX_EVENT_DELETED = 64;
 inline constexpr int16_t AUX_EVENT_MODE_COPY = 1024;
 inline constexpr int32_t AUX_ANSWER_DROP = -953;  // on load or save: the object is dropped
+// On save: the type cannot write this object's extra data anew; what it had stays.
+inline constexpr int32_t AUX_ANSWER_KEEP = -954;
 
 // The head, as it lies behind the object header (and in files and blocks).
 struct aux_record {

@@ -112,6 +112,37 @@ TEST_F(ClipApi, CopyPasteIntoABoxAndCutRecordOneLineEach) {
     for (const object_header* r : live()) EXPECT_GE(+r->x1, 1000);
 }
 
+// A copy or cut of a list other than the selection is done, but not recorded: the line
+// would name the selection.
+TEST_F(ClipApi, CopyOfAnotherListRecordsNothing) {
+    const std::vector<int32_t> shapes = selected_shapes();
+    osl* other = osl_new(0);
+    ASSERT_NE(other, nullptr);
+    const KRO_OSL_OBJECT item{shapes[0], 0, 0};
+    osl_add(other, &item, 0);
+    EXPECT_EQ(KroEditCopy(other), KRO_OK);
+    EXPECT_TRUE(recorded_lines().empty());
+    EXPECT_EQ(KroEditCopy(cur_krd->selection), KRO_OK);
+    EXPECT_EQ(recorded_lines(), (strs{"   i_ret = KroEditCopy(kr_osl)\n"}));
+    recorded_lines().clear();
+    EXPECT_EQ(KroEditCut(other), KRO_OK);
+    EXPECT_TRUE(recorded_lines().empty());
+    EXPECT_EQ(live().size(), 1u);
+    osl_delete(other);
+}
+
+// When nothing reaches the clipboard, the copy says so and a cut deletes nothing.
+TEST_F(ClipApi, ACutThatReachesNoClipboardDeletesNothing) {
+    selected_shapes();
+    const HWND frame = app->frame_window;
+    app->frame_window.v = 0x7FFF0001;  // no window: the clipboard cannot be opened for it
+    EXPECT_EQ(KroEditCopy(nullptr), KRO_ERROR);
+    EXPECT_EQ(KroEditCut(nullptr), KRO_ERROR);
+    app->frame_window = frame;
+    EXPECT_EQ(live().size(), 2u);
+    EXPECT_TRUE(recorded_lines().empty());
+}
+
 TEST_F(ClipApi, RefusalsRecordNothing) {
     // An empty selection copies and cuts nothing.
     EXPECT_EQ(KroEditCopy(nullptr), KRO_ERROR);

@@ -1,0 +1,280 @@
+// Embedded and linked objects in a drawing: the record, the table of live objects, and
+// the aux store's events for them.
+#include "ole/ole_container.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "core/drawing_records.h"
+#include "display/aux_draw.h"
+#include "display/gdi_layer.h"
+#include "display/view_map.h"
+#include "geometry/data_records.h"
+#include "kro_constants.h"
+#include "kro_records.h"
+#include "lumerk.h"
+#include "ole/ole_object_io.h"
+#include "store/aux_records.h"
+#include "symbols/symbol_interface.h"
+#include "win32.h"
+
+namespace {
+
+// Handles count up from 1 and are never given twice in a process.
+struct entry_table {
+    std::unordered_map<int32_t, ole_entry> entries;
+    int32_t next = 1;
+};
+entry_table& table() {
+    static entry_table t;
+    return t;
+}
+
+std::set<krd*>& loaded_drawings() {
+    static std::set<krd*> s;
+    return s;
+}
+
+// No compound file is this large; a count beyond it is a damaged stream, not a request to
+// read gigabytes.
+constexpr int32_t kMaxObjectBytes = 1 << 30;
+
+// The object field of a record in memory: the data lies in the aux record, inline.
+void put_object(uint8_t* data, int32_t handle) { put_le32(data + 12, handle); }
+
+// Reads the stored object after the record: an int32 count and as many bytes.
+void read_stored(aux_stream* stream, ole_entry* entry) {
+    entry->bytes.clear();
+    uint8_t count_bytes[4];
+    if (stream == nullptr || aux_stream_read(stream, count_bytes, 4) != 4) {
+        entry->state = kOleEmpty;
+        return;
+    }
+    const int32_t count = get_le32(count_bytes);
+    if (count == 0) {
+        entry->state = kOleEmpty;
+        return;
+    }
+    if (count < 0 || count > kMaxObjectBytes) {
+        entry->state = kOleDamaged;
+        return;
+    }
+    // Read in pieces, so a count larger than what is there costs no more than what is.
+    constexpr int32_t kPiece = 1 << 16;
+    for (int32_t done = 0; done < count;) {
+        const int32_t n = std::min(kPiece, count - done);
+        entry->bytes.resize(static_cast<size_t>(done + n));
+        if (aux_stream_read(stream, entry->bytes.data() + done, n) != n) {
+            entry->bytes.clear();
+            entry->state = kOleDamaged;
+            return;
+        }
+        done += n;
+    }
+    entry->state = kOleDamaged;  // until bound
+}
+
+// Writes the entry's bytes (a live object saved first; its last good bytes when that
+// fails), always as one complete count-and-bytes block, so the next object's data is where
+// the store recorded it.
+int32_t write_stored(aux_stream* stream, ole_entry* entry) {
+    if (entry != nullptr && entry->object != nullptr) ole_entry_save(entry);
+    const int32_t count = entry != nullptr ? static_cast<int32_t>(entry->bytes.size()) : 0;
+    uint8_t count_bytes[4];
+    put_le32(count_bytes, count);
+    if (aux_stream_write(stream, count_bytes, 4) != 4) return KRO_ERROR;
+    if (count > 0 && aux_stream_write(stream, entry->bytes.data(), count) != count) return KRO_ERROR;
+    return KRO_OK;
+}
+
+}  // namespace
+
+ole_aux_record ole_record_read(const uint8_t* bytes) {
+    ole_aux_record r{};
+    r.subtype = get_le16(bytes);
+    r.reserved = get_le16(bytes + 2);
+    r.width = get_le32(bytes + 4);
+    r.height = get_le32(bytes + 8);
+    r.object = get_le32(bytes + 12);
+    return r;
+}
+
+void ole_record_write(const ole_aux_record& record, uint8_t* bytes) {
+    put_le16(bytes, record.subtype);
+    put_le16(bytes + 2, record.reserved);
+    put_le32(bytes + 4, record.width);
+    put_le32(bytes + 8, record.height);
+    put_le32(bytes + 12, record.object);
+}
+
+int32_t ole_entry_new(krd* drawing) {
+    entry_table& t = table();
+    const int32_t handle = t.next++;
+    t.entries[handle].drawing = drawing;
+    return handle;
+}
+
+ole_entry* ole_entry_of(int32_t handle) {
+    if (handle == 0) return nullptr;
+    auto it = table().entries.find(handle);
+    return it != table().entries.end() ? &it->second : nullptr;
+}
+
+void ole_entry_free(int32_t handle) {
+    auto it = table().entries.find(handle);
+    if (it == table().entries.end()) return;
+    ole_entry_release(&it->second);
+    table().entries.erase(it);
+}
+
+void ole_entries_free(krd* drawing) {
+    auto& entries = table().entries;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.drawing == drawing) {
+            ole_entry_release(&it->second);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    loaded_drawings().erase(drawing);
+}
+
+int32_t ole_entry_count() { return static_cast<int32_t>(table().entries.size()); }
+
+void ole_entries_each(const std::function<void(int32_t, ole_entry*)>& f) {
+    for (auto& [handle, entry] : table().entries) f(handle, &entry);
+}
+
+bool ole_objects_loaded(krd* drawing) { return loaded_drawings().count(drawing) != 0; }
+void ole_objects_loaded_clear(krd* drawing) { loaded_drawings().erase(drawing); }
+
+int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stream) {
+    if (data == nullptr) return KRO_OK;
+    // A record too short to hold the object field (a damaged file) is left alone.
+    uint8_t probe[kOleRecordBytes];
+    if (id > 0 && KroGetAuxData(id, nullptr, probe, kOleRecordBytes) != kOleRecordBytes) return KRO_OK;
+    switch (event) {
+        case AUX_EVENT_LOAD: {
+            // Whatever the object field held in the file names nothing of this process.
+            const int32_t handle = ole_entry_new(cur_krd);
+            ole_entry* entry = ole_entry_of(handle);
+            put_object(data, handle);
+            if (get_le16(data) == 4) {
+                // An object of the old form: nothing here converts it, so its stream is
+                // left where it lies and kept at every save.
+                entry->state = kOleNoServer;
+                entry->old_form = true;
+                return KRO_OK;
+            }
+            read_stored(stream, entry);
+            if (!entry->bytes.empty()) entry->state = ole_entry_bind(entry);
+            if (entry->state == kOleLive) loaded_drawings().insert(cur_krd);
+            // The object stays in the drawing whether it could be bound or not: its bytes
+            // are written back at the next save.
+            return KRO_OK;
+        }
+        case AUX_EVENT_SAVE: {
+            ole_entry* entry = ole_entry_of(get_le32(data + 12));
+            if (get_le16(data) == 4 || (entry != nullptr && entry->old_form)) return AUX_ANSWER_KEEP;
+            return write_stored(stream, entry);
+        }
+        case AUX_EVENT_CLOSE_QUERY: return ole_entry_close_question(ole_entry_of(get_le32(data + 12)));
+        case AUX_EVENT_CLEAR:
+            ole_entry_free(get_le32(data + 12));
+            put_object(data, 0);
+            loaded_drawings().erase(cur_krd);
+            return KRO_OK;
+        default: return KRO_OK;
+    }
+}
+
+std::string ole_entry_reason(const ole_entry& entry) {
+    switch (entry.state) {
+        case kOleLive: return entry.picture.empty() ? get_string(13882) : "";
+        case kOleNoServer: return get_string(13880);
+        case kOleDamaged: return get_string(13881);
+        default: return get_string(13882);
+    }
+}
+
+namespace {
+
+// The reason, written inside the object's rectangle on the screen of each view it is
+// drawn in, in the frame's colour and a small font of the screen (never scaled with the
+// drawing, so it stays readable).
+struct reason_draw {
+    int32_t c1[2], c2[2];
+    std::string text;
+    int16_t colour;
+};
+
+void draw_reason(void* context) {
+    const auto* r = static_cast<const reason_draw*>(context);
+    if (!aux_draw_dc || cur_krd == nullptr) return;
+    int32_t x1, y1, x2, y2;
+    world_to_screen(r->c1[0], r->c1[1], &x1, &y1);
+    world_to_screen(r->c2[0], r->c2[1], &x2, &y2);
+    RECT box{std::min(x1, x2) + 6, std::min(y1, y2) + 6, std::max(x1, x2) - 6, std::max(y1, y2) - 6};
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    const int saved = SaveDC(aux_draw_dc);
+    SelectObject(aux_draw_dc, GetStockObject(ANSI_VAR_FONT));
+    SetBkMode(aux_draw_dc, TRANSPARENT);
+    SetTextColor(aux_draw_dc, gdi_colour_value(cur_krd, aux_colour_index(r->colour)));
+    DrawText(aux_draw_dc, r->text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
+    RestoreDC(aux_draw_dc, saved);
+}
+
+}  // namespace
+
+int32_t ole_object_draw_record(const uint8_t* data, int16_t colour) {
+    const ole_aux_record r = ole_record_read(data);
+    const ole_entry* entry = ole_entry_of(r.object);
+    int32_t c1[3] = {0, 0, 0};
+    int32_t c2[3] = {r.width, r.height, 0};
+    KroTransformPoint(c1);
+    KroTransformPoint(c2);
+    if (entry != nullptr && entry->state == kOleLive && !entry->picture.empty()) {
+        aux_picture picture{entry->picture_mode, entry->picture_x, entry->picture_y,
+                            SetMetaFileBitsEx(static_cast<UINT>(entry->picture.size()), entry->picture.data())};
+        if (picture.metafile) {
+            KroDrawPicture(c1, c2, &picture);
+            DeleteMetaFile(picture.metafile);
+            return KRO_OK;
+        }
+    }
+    // Not shown: a frame and the reason, so the object is seen, kept and can be deleted.
+    KroDrawFrame(c1, c2, colour);
+    reason_draw reason{{c1[0], c1[1]}, {c2[0], c2[1]},
+                       entry != nullptr ? ole_entry_reason(*entry) : std::string(get_string(13882)), colour};
+    aux_each_image_view(draw_reason, &reason);
+    return KRO_OK;
+}
+
+int32_t ole_next_object(bool restart, ole_aux_record* record) {
+    static std::vector<int32_t> ids;
+    static size_t at = 0;
+    if (restart) {
+        ids.clear();
+        at = 0;
+        if (KroMstrScanInit(static_cast<int16_t>(KRO_2D_AUXOBJ)) == KRO_OK)
+            for (int32_t id = KroMstrScan(); id != KRO_ERROR; id = KroMstrScan()) ids.push_back(id);
+    }
+    while (at < ids.size()) {
+        const int32_t id = ids[at++];
+        char name[9] = {};
+        uint8_t data[kOleRecordBytes];
+        if (KroGetAuxData(id, name, data, kOleRecordBytes) != kOleRecordBytes || strcasecmp(name, "CADAUX") != 0)
+            continue;
+        const int16_t subtype = get_le16(data);
+        if (subtype != 4 && subtype != 7) continue;
+        if (record != nullptr) *record = ole_record_read(data);
+        return id;
+    }
+    if (record != nullptr) record->object = 0;
+    return KRO_ERROR;
+}

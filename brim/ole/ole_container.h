@@ -1,0 +1,77 @@
+// Embedded and linked objects in a drawing: the 16-byte record of a CADAUX aux object of
+// subtype 7 (or 4 for the old form), the process-wide table its object field indexes, and
+// what the aux store asks of such objects (read, write, draw, release).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/aux_types.h"
+
+struct krd;
+
+inline constexpr int kOleRecordBytes = 16;
+
+// The record as it lies in the aux data object (little-endian). The object field is a
+// handle into the table below, never a pointer; in a file it means nothing and is
+// replaced when the drawing is read.
+struct ole_aux_record {
+    int16_t subtype;   // 7, or 4 for an object of an older drawing
+    int16_t reserved;  // 0
+    int32_t width;     // drawing units when it was placed
+    int32_t height;
+    int32_t object;    // handle of the table entry, 0 none
+};
+ole_aux_record ole_record_read(const uint8_t* bytes);
+void ole_record_write(const ole_aux_record& record, uint8_t* bytes);
+
+// Why an entry holds no live object.
+enum ole_state : int16_t {
+    kOleLive = 0,       // bound: the object answers
+    kOleNoServer = 1,   // the bytes are a sound compound file whose class nobody serves here
+    kOleDamaged = 2,    // the bytes are no compound file or cannot be read
+    kOleEmpty = 3,      // nothing was stored for it
+};
+
+// One object of an open drawing. The bytes are what was last read or written for it, so
+// that an object that cannot be bound, or whose save fails, is written back as it was.
+struct ole_entry {
+    krd* drawing = nullptr;
+    std::vector<uint8_t> bytes;
+    void* object = nullptr;  // the runtime's live object, when bound
+    ole_state state = kOleEmpty;
+    bool old_form = false;  // an object of an older drawing (subtype 4), kept unread
+    // The picture shown for the object: Windows metafile bits, its mapping mode and extents
+    // (empty when there is none).
+    std::vector<uint8_t> picture;
+    int32_t picture_mode = 0, picture_x = 0, picture_y = 0;
+};
+
+// The table. A handle stays unique for the process (a freed slot's handle is never
+// reused), so a stale handle finds nothing.
+int32_t ole_entry_new(krd* drawing);
+ole_entry* ole_entry_of(int32_t handle);
+void ole_entry_free(int32_t handle);
+// Frees every entry of a drawing (its objects released).
+void ole_entries_free(krd* drawing);
+int32_t ole_entry_count();
+// Calls f with every entry of the process and its handle.
+void ole_entries_each(const std::function<void(int32_t, ole_entry*)>& f);
+
+// The aux events of subtypes 4 and 7 (1 read after a load, 2 write, 4 release, 32 close
+// question, others nothing): KRO_OK, KRO_ERROR when the write could not be completed.
+int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stream);
+// Draws an instance's object: its picture when it has one, else a frame with the reason
+// it cannot be shown.
+int32_t ole_object_draw_record(const uint8_t* data, int16_t colour);
+// The reason an object is shown as a frame, or "" when it is shown.
+std::string ole_entry_reason(const ole_entry& entry);
+
+// Whether the drawing bound objects at its last load (links are checked then).
+bool ole_objects_loaded(krd* drawing);
+void ole_objects_loaded_clear(krd* drawing);
+
+// The next OLE aux object of the current drawing: mode true restarts, false continues.
+// Its id and record, or KRO_ERROR at the end (the record's object then 0).
+int32_t ole_next_object(bool restart, ole_aux_record* record);

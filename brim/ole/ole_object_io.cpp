@@ -1,0 +1,226 @@
+// The stored bytes of an embedded or linked object and its live form, through the
+// embedding runtime: a storage over the bytes loaded into an object, an object saved
+// into a fresh storage and its bytes taken, the picture it draws kept as a metafile.
+#include "ole/ole_object_io.h"
+
+#include <cstring>
+
+#include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/message_boxes.h"
+#include "kro_constants.h"
+#include "lumerk.h"
+#include "ole/ole_client_site.h"
+#include "win/ole.h"
+#include "win32.h"
+
+namespace {
+
+constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr size_t kCompoundHeader = 512;
+
+IUnknown* unknown_of(const ole_entry* entry) { return static_cast<IUnknown*>(entry->object); }
+
+template <typename T>
+T* query(IUnknown* object, REFIID iid) {
+    void* out = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(iid, &out))) return nullptr;
+    return static_cast<T*>(out);
+}
+
+// Readies a new or loaded object as the container uses it: the client site set, the
+// advise sink told, marked contained.
+void ready(IUnknown* object) {
+    kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
+    if (!ole) return;
+    ole->SetClientSite(ole_client_site());
+    DWORD connection = 0;
+    ole->Advise(ole_advise_sink(), &connection);
+    OleSetContainedObject(object, TRUE);
+}
+
+}  // namespace
+
+bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= kCompoundHeader && std::memcmp(bytes.data(), kCompoundSignature, 8) == 0;
+}
+
+ole_state ole_entry_bind(ole_entry* entry) {
+    if (entry == nullptr || entry->bytes.empty()) return kOleEmpty;
+    if (!ole_bytes_look_compound(entry->bytes)) return kOleDamaged;
+    kr_com_ptr<IStorage> storage;
+    if (FAILED(kr_storage_from_bytes(entry->bytes.data(), entry->bytes.size(), storage.out()))) return kOleDamaged;
+    IUnknown* object = nullptr;
+    // A sound storage that nothing here loads is kept as it is, not taken for damage.
+    if (FAILED(OleLoad(storage.get(), IID_IUnknown, ole_client_site(), reinterpret_cast<void**>(&object))) ||
+        object == nullptr)
+        return kOleNoServer;
+    ole_entry_release(entry);
+    entry->object = object;
+    ready(object);
+    ole_entry_refresh_picture(entry);
+    return kOleLive;
+}
+
+bool ole_entry_save(ole_entry* entry) {
+    if (entry == nullptr || entry->object == nullptr) return false;
+    kr_com_ptr<IPersistStorage> persist(query<IPersistStorage>(unknown_of(entry), IID_IPersistStorage));
+    if (!persist) return false;
+    kr_com_ptr<ILockBytes> lock_bytes;
+    kr_com_ptr<IStorage> storage;
+    if (FAILED(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out())) ||
+        FAILED(StgCreateDocfileOnILockBytes(lock_bytes.get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                            storage.out())))
+        return false;
+    if (FAILED(OleSave(persist.get(), storage.get(), FALSE))) {
+        persist->SaveCompleted(nullptr);
+        return false;
+    }
+    persist->SaveCompleted(storage.get());
+    std::string bytes;
+    if (FAILED(kr_storage_to_bytes(storage.get(), &bytes)) || bytes.empty()) return false;
+    entry->bytes.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool ole_entry_extent(const ole_entry* entry, int32_t* width, int32_t* height) {
+    if (entry == nullptr || entry->object == nullptr) return false;
+    SIZEL size{0, 0};
+    kr_com_ptr<IViewObject2> view(query<IViewObject2>(unknown_of(entry), IID_IViewObject2));
+    bool got = view && SUCCEEDED(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &size));
+    if (!got) {
+        kr_com_ptr<IOleObject> ole(query<IOleObject>(unknown_of(entry), IID_IOleObject));
+        got = ole && SUCCEEDED(ole->GetExtent(DVASPECT_CONTENT, &size));
+    }
+    if (!got) return false;
+    *width = size.cx;
+    *height = size.cy;
+    return true;
+}
+
+void ole_entry_refresh_picture(ole_entry* entry) {
+    if (entry == nullptr || entry->object == nullptr) return;
+    int32_t w = 0, h = 0;
+    if (!ole_entry_extent(entry, &w, &h) || w <= 0 || h <= 0) return;
+    HDC dc = CreateMetaFile(nullptr);
+    if (!dc) return;
+    SetWindowExtEx(dc, w, h, nullptr);
+    const RECT bounds{0, 0, w, h};
+    const bool drawn = SUCCEEDED(OleDraw(unknown_of(entry), DVASPECT_CONTENT, dc, &bounds));
+    HMETAFILE picture = CloseMetaFile(dc);
+    if (!picture) return;
+    if (drawn) {
+        const UINT n = GetMetaFileBitsEx(picture, 0, nullptr);
+        entry->picture.resize(n);
+        if (n == 0 || GetMetaFileBitsEx(picture, n, entry->picture.data()) != n) entry->picture.clear();
+        entry->picture_mode = MM_ANISOTROPIC;
+        entry->picture_x = w;
+        entry->picture_y = h;
+    }
+    DeleteMetaFile(picture);
+}
+
+void ole_entry_release(ole_entry* entry) {
+    if (entry == nullptr || entry->object == nullptr) return;
+    IUnknown* object = unknown_of(entry);
+    entry->object = nullptr;
+    ole_client_site_forget(object);
+    if (kr_com_ptr<IOleObject> ole{query<IOleObject>(object, IID_IOleObject)}) {
+        ole->Close(OLECLOSE_NOSAVE);
+        ole->SetClientSite(nullptr);
+    }
+    object->Release();
+}
+
+int ole_entry_kind(const ole_entry* entry) {
+    if (entry == nullptr || entry->state != kOleLive || entry->object == nullptr) return 0;
+    int kind = 2;
+    if (kr_com_ptr<IPersist> persist{query<IPersist>(unknown_of(entry), IID_IPersist)}) {
+        CLSID clsid{};
+        if (FAILED(persist->GetClassID(&clsid)))
+            kind = 1;
+        else if (clsid == CLSID_StaticMetafile || clsid == CLSID_StaticDib)
+            kind = 1;
+    }
+    if (kr_com_ptr<IOleLink> link{query<IOleLink>(unknown_of(entry), IID_IOleLink)}) {
+        kr_com_ptr<IMoniker> source;
+        kind = SUCCEEDED(link->GetSourceMoniker(source.out())) && source ? 5 : 1;
+    }
+    return kind;
+}
+
+bool ole_entry_activate(ole_entry* entry, int32_t verb) {
+    if (entry == nullptr || entry->object == nullptr) return false;
+    IUnknown* object = unknown_of(entry);
+    if (FAILED(OleRun(object))) return false;
+    kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
+    if (!ole) return false;
+    CLSID user{};
+    ole->GetUserClassID(&user);
+    const std::u16string app_name = kr_wide(get_string(1149));
+    const std::u16string drawing = kr_wide(cur_krd != nullptr ? cur_krd->file_name : "");
+    if (FAILED(ole->SetHostNames(app_name.c_str(), drawing.c_str()))) return false;
+    if (FAILED(ole->SetClientSite(ole_client_site()))) return false;
+    DWORD connection = 0;
+    if (FAILED(ole->Advise(ole_advise_sink(), &connection))) return false;
+    ole_client_site_set_current(object);
+    return SUCCEEDED(ole->DoVerb(verb, nullptr, ole_client_site(), -1, app->frame_window, nullptr));
+}
+
+bool ole_entry_make_static(ole_entry* entry) {
+    if (entry == nullptr || entry->object == nullptr) return false;
+    kr_com_ptr<IDataObject> data(query<IDataObject>(unknown_of(entry), IID_IDataObject));
+    if (!data) return false;
+    kr_com_ptr<IStorage> storage;
+    if (FAILED(StgCreateDocfile(nullptr,
+                                STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_READWRITE |
+                                    STGM_SHARE_EXCLUSIVE,
+                                0, storage.out()))) {
+        MessageBox(HWND(), ole_error_text("StgCreateDocfile\n Error = %lX", E_FAIL).c_str(), "Ole convert to static",
+                   MB_ICONSTOP);
+        return false;
+    }
+    IUnknown* made = nullptr;
+    const HRESULT hr = OleCreateStaticFromData(data.get(), IID_IUnknown, OLERENDER_DRAW, nullptr, ole_client_site(),
+                                               storage.get(), reinterpret_cast<void**>(&made));
+    if (FAILED(hr) || made == nullptr) {
+        MessageBox(HWND(), ole_error_text("OleCreateStaticFromData\n Error = %lX", hr).c_str(), "Ole convert to static",
+                   MB_ICONSTOP);
+        return false;
+    }
+    data.reset();
+    ole_entry_release(entry);
+    entry->object = made;
+    entry->state = kOleLive;
+    ole_entry_save(entry);
+    ole_entry_refresh_picture(entry);
+    return true;
+}
+
+int32_t ole_entry_close_question(ole_entry* entry) {
+    static int g_answer = IDNO;
+    if (entry == nullptr || entry->object == nullptr || ole_entry_kind(entry) == 1) return KRO_OK;
+    IUnknown* object = unknown_of(entry);
+    kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
+    if (!ole || FAILED(OleRun(object)) || ole->IsUpToDate() == S_OK) return KRO_OK;
+    std::string text = get_string(1166);
+    text += "\n";
+    if (kr_com_ptr<IOleLink> link{query<IOleLink>(object, IID_IOleLink)}) {
+        LPOLESTR name = nullptr;
+        if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name != nullptr) {
+            text += kr_narrow(name).substr(0, 260);
+            CoTaskMemFree(name);
+            // Every link is asked about by its own name.
+            app->ole_links_asked = 0;
+        }
+    }
+    if (!app->ole_links_asked) {
+        text += "\n";
+        text += get_string(1167);
+        g_answer = yes_no_cancel_box(text.c_str(), IDYES);
+        app->ole_links_asked = 1;
+    }
+    if (g_answer == IDCANCEL) return KRO_ABORT;
+    if (g_answer == IDYES) ole->Update();
+    return KRO_OK;
+}

@@ -1,0 +1,33 @@
+// The stored bytes of an embedded or linked object and its live form: binding the bytes
+// to an object, saving an object to bytes, its picture, and releasing it.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ole/ole_container.h"
+
+// True when the bytes begin like a compound file.
+bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes);
+// Binds the entry's bytes: kOleLive with entry->object set, or why not.
+ole_state ole_entry_bind(ole_entry* entry);
+// Saves the entry's live object into fresh bytes; false (nothing changed) on failure.
+bool ole_entry_save(ole_entry* entry);
+// The extent of the entry's live object in hundredths of a millimetre: false without one.
+bool ole_entry_extent(const ole_entry* entry, int32_t* width, int32_t* height);
+// Takes the entry's picture from its live object (left as it was when there is none).
+void ole_entry_refresh_picture(ole_entry* entry);
+// Releases the live object, if any.
+void ole_entry_release(ole_entry* entry);
+
+// What an object is: 0 none (not bound), 1 a static picture or a link without a source,
+// 2 an embedded object, 5 a link with a source.
+int ole_entry_kind(const ole_entry* entry);
+// Runs the object's verb (0 the default, -1 show, -2 open): true when it ran.
+bool ole_entry_activate(ole_entry* entry, int32_t verb);
+// Replaces the object by a static picture of it (kind 1): true when done.
+bool ole_entry_make_static(ole_entry* entry);
+
+// The close question for one object (the close commands clear `ole_links_asked` first):
+// a changed object asks whether to update it; the answer is kept for every embedded object
+// of the close, a link is asked about by its source's name. KRO_OK, or KRO_ABORT on Cancel.
+int32_t ole_entry_close_question(ole_entry* entry);

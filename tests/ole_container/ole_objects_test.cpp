@@ -1,0 +1,347 @@
+// Embedded and linked objects kept in a drawing: their records, the bytes stored after
+// them, and what happens to objects that cannot be bound.
+#include "../aux/aux_fixture.h"
+#include "core/drawing_records.h"
+#include "kro_constants.h"
+#include "ole/cadaux.h"
+#include "ole/ole_container.h"
+#include "ole/ole_object_io.h"
+#include "store/aux_records.h"
+#include "win/ole.h"
+
+namespace {
+
+// The bytes of a sound compound file of a class nothing here serves, with one stream.
+bytes unknown_class_storage(uint8_t fill) {
+    const CLSID unknown = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, fill}};
+    constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    kr_com_ptr<ILockBytes> lock_bytes;
+    kr_com_ptr<IStorage> storage;
+    kr_com_ptr<IStream> stream;
+    if (FAILED(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out())) ||
+        FAILED(StgCreateDocfileOnILockBytes(lock_bytes.get(), kCreate, 0, storage.out())) ||
+        FAILED(storage->CreateStream(u"CONTENTS", kCreate, 0, 0, stream.out())) ||
+        FAILED(WriteClassStg(storage.get(), unknown)))
+        return {};
+    const std::string content(3000, static_cast<char>(fill));
+    ULONG written = 0;
+    stream->Write(content.data(), static_cast<ULONG>(content.size()), &written);
+    stream.reset();
+    std::string out;
+    if (FAILED(storage->Commit(STGC_DEFAULT)) || FAILED(kr_storage_to_bytes(storage.get(), &out))) return {};
+    return bytes(out.begin(), out.end());
+}
+
+// A compound-file head (the signature, then filler) of n bytes; its class is served by
+// nothing here.
+bytes compound_like(size_t n, uint8_t fill) {
+    bytes b(n, fill);
+    const uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(b.data(), sig, 8);
+    return b;
+}
+
+class OleObjects : public AuxTest {
+protected:
+    // An OLE aux object holding `stored` as its bytes, as a creation would leave it.
+    object_id make_object(const bytes& stored, int32_t width = 1000, int32_t height = 500) {
+        const int32_t handle = ole_entry_new(cur_krd);
+        ole_entry* e = ole_entry_of(handle);
+        e->bytes = stored;
+        e->state = ole_entry_bind(e);
+        uint8_t rec[kOleRecordBytes];
+        ole_record_write(ole_aux_record{kCadauxOle, 0, width, height, handle}, rec);
+        return aux_create_object("CADAUX", rec, kOleRecordBytes, 38, 10);
+    }
+    static ole_aux_record record_of(object_id id) {
+        uint8_t rec[kOleRecordBytes] = {};
+        EXPECT_EQ(KroGetAuxData(id, nullptr, rec, kOleRecordBytes), kOleRecordBytes);
+        return ole_record_read(rec);
+    }
+    static const ole_entry* entry_of(object_id id) { return ole_entry_of(record_of(id).object); }
+    int save_and_reopen(const std::string& name, uint32_t window) {
+        if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return -1;
+        const std::string file = at(name);
+        if (zrd_write(file.c_str(), "OLE") != 0) return -2;
+        if (open_drawing(window) == nullptr) return -3;
+        return drawing_load(file.c_str(), 0);
+    }
+};
+
+TEST_F(OleObjects, TheRecordIsSixteenLittleEndianBytes) {
+    uint8_t rec[kOleRecordBytes];
+    ole_record_write(ole_aux_record{7, 0, 0x01020304, -2, 0x0A0B0C0D}, rec);
+    const uint8_t want[kOleRecordBytes] = {7, 0, 0, 0, 4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A};
+    EXPECT_EQ(std::memcmp(rec, want, kOleRecordBytes), 0);
+    const ole_aux_record back = ole_record_read(rec);
+    EXPECT_EQ(back.subtype, 7);
+    EXPECT_EQ(back.width, 0x01020304);
+    EXPECT_EQ(back.height, -2);
+    EXPECT_EQ(back.object, 0x0A0B0C0D);
+}
+
+// Objects that nothing here can bind, damaged ones and empty ones all stay in the drawing
+// and are written back byte for byte, each at its own place, over two saves.
+TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
+    struct stored_case {
+        const char* what;
+        bytes stored;
+        bool damaged;  // else sound: bound, or kept because nothing here serves its class
+    };
+    const std::vector<stored_case> cases = {
+        {"compound file of an unknown class", unknown_class_storage(0x5A), false},
+        {"damaged bytes", bytes(700, 0x33), true},
+        {"a compound signature that is too short", compound_like(100, 1), true},
+        {"a compound signature over filler", compound_like(1536, 0x5A), true},
+        {"nothing stored", bytes{}, false},
+        {"a second sound one", unknown_class_storage(0xC3), false},
+    };
+    ASSERT_GT(cases[0].stored.size(), 512u);
+    ASSERT_NE(open_drawing(0x900), nullptr);
+    std::vector<object_id> ids;
+    for (const stored_case& c : cases) {
+        ids.push_back(make_object(c.stored));
+        ASSERT_GT(ids.back(), 0) << c.what;
+    }
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(save_and_reopen("KEEP" + std::to_string(round) + ".ZRD", 0x901 + round), 0);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const ole_entry* e = entry_of(ids[k]);
+            ASSERT_NE(e, nullptr) << cases[k].what;
+            EXPECT_EQ(e->state == kOleDamaged, cases[k].damaged) << cases[k].what;
+            if (cases[k].stored.empty()) EXPECT_EQ(e->state, kOleEmpty);
+            EXPECT_TRUE(e->bytes == cases[k].stored) << cases[k].what << ": " << first_difference(e->bytes, cases[k].stored);
+            EXPECT_EQ(record_of(ids[k]).width, 1000);
+            if (e->state != kOleLive) EXPECT_NE(ole_entry_reason(*e), "");
+        }
+    }
+}
+
+// A stored count that claims more than the file holds, or less than nothing, is damaged
+// data: the object is kept as damaged and the drawing opens.
+TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
+    for (int32_t count : {-5, 0x7FFFFFF0, 3000}) {
+        ASSERT_NE(open_drawing(0xA00), nullptr);
+        uint8_t rec[kOleRecordBytes];
+        ole_record_write(ole_aux_record{kCadauxOle, 0, 10, 10, 0}, rec);
+        uint8_t data[kOleRecordBytes];
+        std::memcpy(data, rec, sizeof rec);
+        bytes stream_bytes(4 + 100, 0x11);
+        put32(stream_bytes, 0, count);
+        aux_stream stream{0, 0, stream_bytes.data(), stream_bytes.data() + stream_bytes.size()};
+        EXPECT_EQ(ole_aux_event(AUX_EVENT_LOAD, -990, data, &stream), KRO_OK);
+        const ole_entry* e = ole_entry_of(ole_record_read(data).object);
+        ASSERT_NE(e, nullptr) << count;
+        EXPECT_EQ(e->state, kOleDamaged) << count;
+        EXPECT_TRUE(e->bytes.empty()) << count;
+    }
+}
+
+// An object of an older drawing (subtype 4) is not converted here: its stream stays where
+// it lies through saves, and the objects after it keep their own bytes.
+TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
+    ASSERT_NE(open_drawing(0xC00), nullptr);
+    const bytes old_stream = unknown_class_storage(0x44), after = unknown_class_storage(0x77);
+    const object_id old_id = make_object(old_stream);
+    const object_id next_id = make_object(after);
+    ASSERT_GT(old_id, 0);
+    ASSERT_GT(next_id, 0);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    // Turned into an object of the old form, as an older drawing holds it.
+    ole_aux_record r = record_of(old_id);
+    r.subtype = kCadauxOle1;
+    uint8_t rec[kOleRecordBytes];
+    ole_record_write(r, rec);
+    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(save_and_reopen("OLD" + std::to_string(round) + ".ZRD", 0xC01 + round), 0);
+    EXPECT_EQ(record_of(old_id).subtype, kCadauxOle1);
+    EXPECT_EQ(entry_of(old_id)->old_form, true);
+    EXPECT_TRUE(entry_of(next_id)->bytes == after);
+    // Read as the new form, the stream is the one stored at the start.
+    r = record_of(old_id);
+    r.subtype = kCadauxOle;
+    ole_record_write(r, rec);
+    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_LOAD), KRO_OK);
+    EXPECT_TRUE(entry_of(old_id)->bytes == old_stream);
+    EXPECT_TRUE(entry_of(next_id)->bytes == after);
+}
+
+// A live object whose server cannot save it: it has nothing but IUnknown.
+struct unsaveable : kr_com_object<IUnknown> {
+    int* released;
+    explicit unsaveable(int* r) : released(r) {}
+    ~unsaveable() override { ++*released; }
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+};
+
+// An object whose save fails is written with the bytes it had, and every object after it
+// keeps its own bytes in its own place; the live object is released with the drawing.
+TEST_F(OleObjects, AFailingSaveKeepsEveryObjectsBytes) {
+    ASSERT_NE(open_drawing(0xE00), nullptr);
+    const bytes first = unknown_class_storage(0x21), second = unknown_class_storage(0x42);
+    const object_id a = make_object(first), b = make_object(second);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    int released = 0;
+    ole_entry* live = ole_entry_of(record_of(a).object);
+    ole_entry_release(live);
+    live->object = new unsaveable(&released);
+    static_cast<IUnknown*>(live->object)->AddRef();
+    live->state = kOleLive;
+    EXPECT_FALSE(ole_entry_save(live));
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    const std::string file = at("FAILSAVE.ZRD");
+    ASSERT_EQ(zrd_write(file.c_str(), "OLE"), 0);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_CLEAR), KRO_OK);
+    EXPECT_EQ(released, 1);  // released with the drawing's objects
+    ASSERT_NE(open_drawing(0xE01), nullptr);
+    ASSERT_EQ(drawing_load(file.c_str(), 0), 0);
+    EXPECT_TRUE(entry_of(a)->bytes == first);
+    EXPECT_TRUE(entry_of(b)->bytes == second);
+}
+
+// Handles are never given twice: a freed object's handle finds nothing afterwards.
+TEST_F(OleObjects, AFreedHandleFindsNothing) {
+    ASSERT_NE(open_drawing(0xB00), nullptr);
+    const int32_t a = ole_entry_new(cur_krd);
+    ole_entry_free(a);
+    const int32_t b = ole_entry_new(cur_krd);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ole_entry_of(a), nullptr);
+    EXPECT_NE(ole_entry_of(b), nullptr);
+    // Releasing the drawing frees its objects.
+    const object_id id = make_object(compound_like(600, 2));
+    ASSERT_GT(id, 0);
+    const int32_t handle = record_of(id).object;
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_CLEAR), KRO_OK);
+    EXPECT_EQ(ole_entry_of(handle), nullptr);
+}
+
+}  // namespace
+
+#include "ole/ole_api.h"
+#include "symbols/symbol_interface.h"
+
+namespace {
+
+// Activation and conversion through the interface: what they refuse, and that an object
+// that cannot be bound is refused rather than reported done.
+TEST_F(OleObjects, ActivateAndConvertRefuseWhatTheyCannotDo) {
+    ASSERT_NE(open_drawing(0xD00), nullptr);
+    const KRO_DDD_POINT at{100, 100, 0};
+    const object_id unbound = make_object(compound_like(600, 9));  // damaged: never bound
+    const int32_t unbound_instance = KroPutInstance(unbound, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    // A text frame is a CADAUX object of another subtype.
+    bytes frame(kFrameHead + 3, 0);
+    put16(frame, 0, kCadauxTextFrame);
+    put32(frame, kCadauxWidth, 100);
+    put32(frame, kCadauxHeight, 50);
+    put32(frame, kFrameTextLength, 3);
+    std::memcpy(frame.data() + kFrameHead, "abc", 3);
+    const object_id frame_id = aux_create_object("CADAUX", frame.data(), static_cast<int32_t>(frame.size()), 38, 10);
+    ASSERT_GT(frame_id, 0);
+    const int32_t frame_instance = KroPutInstance(frame_id, &at, 1, 1, 1, 0, 0, 0, KRO_FALSE);
+    ASSERT_GT(unbound_instance, 0);
+    ASSERT_GT(frame_instance, 0);
+    struct call_case {
+        const char* what;
+        int32_t id;
+        int16_t activate, convert;
+    } cases[] = {
+        {"no object", 999999, KRO_ERROR, KRO_ERROR},
+        {"the aux data object itself", unbound, KRO_ERROR, KRO_ERROR},
+        {"an object nothing here can run", unbound_instance, KRO_ERROR, KRO_ERROR},
+        {"another kind of CADAUX object", frame_instance, KRO_OK, KRO_ERROR},
+    };
+    for (const call_case& c : cases) {
+        EXPECT_EQ(KroEditActivate(c.id, 0), c.activate) << c.what;
+        EXPECT_EQ(KroEditConvert(c.id), c.convert) << c.what;
+    }
+    // Nothing was lost or changed by the refusals.
+    EXPECT_EQ(entry_of(unbound)->state, kOleDamaged);
+    EXPECT_EQ(record_of(unbound).subtype, kCadauxOle);
+}
+
+}  // namespace
+
+#include "ole/ole_links.h"
+
+namespace {
+
+// A link whose source has a long name.
+struct long_named_link : kr_com_object<IOleLink> {
+    std::u16string name;
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IOleLink) return E_NOINTERFACE;
+        *out = static_cast<IOleLink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT SetUpdateOptions(DWORD) override { return S_OK; }
+    HRESULT GetUpdateOptions(DWORD* option) override {
+        *option = OLEUPDATE_ONCALL;
+        return S_OK;
+    }
+    HRESULT SetSourceMoniker(IMoniker*, REFCLSID) override { return S_OK; }
+    HRESULT GetSourceMoniker(IMoniker** out) override {
+        *out = nullptr;
+        return E_FAIL;
+    }
+    HRESULT SetSourceDisplayName(LPCOLESTR) override { return S_OK; }
+    HRESULT GetSourceDisplayName(LPOLESTR* out) override {
+        *out = static_cast<LPOLESTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
+        std::memcpy(*out, name.c_str(), (name.size() + 1) * sizeof(OLECHAR));
+        return S_OK;
+    }
+    HRESULT BindToSource(DWORD, IBindCtx*) override { return E_FAIL; }
+    HRESULT BindIfRunning() override { return S_OK; }
+    HRESULT GetBoundSource(IUnknown** out) override {
+        *out = nullptr;
+        return E_FAIL;
+    }
+    HRESULT UnbindSource() override { return S_OK; }
+    HRESULT Update(IBindCtx*) override { return S_OK; }
+};
+
+// The links dialogs get a link's whole source name, however long: a name cut short and
+// set back would name another file.
+TEST_F(OleObjects, LinkSourceNamesAreNeverCut) {
+    ASSERT_NE(open_drawing(0xF00), nullptr);
+    const int32_t handle = ole_entry_new(cur_krd);
+    auto* link = new long_named_link;
+    link->AddRef();
+    const std::string path = "/drawings/" + std::string(280, 'p') + "/plan.zrd";
+    link->name = std::u16string(path.begin(), path.end());
+    ole_entry* e = ole_entry_of(handle);
+    e->object = static_cast<IUnknown*>(link);
+    e->state = kOleLive;
+    LPSTR name = nullptr, full = nullptr, short_type = nullptr;
+    ULONG file_length = 99;
+    BOOL available = FALSE, selected = TRUE;
+    EXPECT_EQ(ole_link_container()->GetLinkSource(static_cast<DWORD>(handle), &name, &file_length, &full, &short_type,
+                                                  &available, &selected),
+              S_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name), path);
+    EXPECT_EQ(available, TRUE);
+    EXPECT_EQ(selected, FALSE);
+    CoTaskMemFree(name);
+    // An unknown link answers E_FAIL and no text.
+    name = nullptr;
+    EXPECT_EQ(ole_link_container()->GetLinkSource(0x7FFFFFF0, &name, &file_length, &full, &short_type, &available,
+                                                  &selected),
+              E_FAIL);
+    EXPECT_EQ(name, nullptr);
+    ole_entry_free(handle);
+}
+
+}  // namespace

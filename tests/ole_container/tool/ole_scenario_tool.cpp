@@ -1,0 +1,111 @@
+// The drawings of the embedding scenarios:
+//
+//   ole_scenario_tool make FILE [empty] [damaged] [unknown]
+//       a drawing in inches (1 point a unit) whose view shows one unit a pixel, centred on
+//       (400, 300), with a 200 x 100 rectangle from (100, 100) (none with `empty`); with `damaged` an embedded
+//       object of 150 x 80 at (350, 120) whose stored bytes are no compound file (700
+//       bytes of 0x33); with `unknown` one at (350, 300) whose bytes are a compound file
+//       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../objects/tool/scratch_drawing.h"
+#include "kro_constants.h"
+#include "ole/ole_container.h"
+#include "store/aux_records.h"
+#include "store/transform.h"
+#include "symbols/symbol_interface.h"
+#include "win/ole.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "ole_scenario_tool: %s\n", text.c_str());
+    return 1;
+}
+
+bool add_rectangle() {
+    app->current_point[0] = 100;
+    app->current_point[1] = 100;
+    app->current_point[2] = 0;
+    const int32_t t = obj_begin(KIND_LINESET, 2, 0);
+    if (t == kStoreOff) return false;
+    std::vector<uint8_t> body = {4, 0, 0, 0};
+    for (const int32_t w : {200, 0, 0, 200, 100, 0, 0, 100, 0, 0, 0, 0})
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+    if (obj_add_data(t, body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size())) return false;
+    const object_id id = obj_end(t, 1, 0, 0);
+    return id > 0 && obj_recalc_extents(id) == 0;
+}
+
+bool add_object(const std::vector<uint8_t>& stored, int32_t x, int32_t y) {
+    const int32_t handle = ole_entry_new(cur_krd);
+    ole_entry_of(handle)->bytes = stored;
+    uint8_t record[kOleRecordBytes];
+    ole_record_write(ole_aux_record{7, 0, 150, 80, handle}, record);
+    const object_id aux = aux_create_object("CADAUX", record, kOleRecordBytes, 38, 10);
+    if (aux <= 0) return false;
+    const KRO_DDD_POINT at{x, y, 0};
+    return KroPutInstance(aux, &at, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, KRO_FALSE) > 0;
+}
+
+std::vector<uint8_t> unknown_class_storage() {
+    const CLSID unknown = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    kr_com_ptr<ILockBytes> lock_bytes;
+    kr_com_ptr<IStorage> storage;
+    kr_com_ptr<IStream> stream;
+    if (FAILED(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out())) ||
+        FAILED(StgCreateDocfileOnILockBytes(lock_bytes.get(), kCreate, 0, storage.out())) ||
+        FAILED(storage->CreateStream(u"CONTENTS", kCreate, 0, 0, stream.out())) ||
+        FAILED(WriteClassStg(storage.get(), unknown)))
+        return {};
+    const std::string content(3000, '\x5A');
+    ULONG written = 0;
+    stream->Write(content.data(), static_cast<ULONG>(content.size()), &written);
+    stream.reset();
+    std::string out;
+    if (FAILED(storage->Commit(STGC_DEFAULT)) || FAILED(kr_storage_to_bytes(storage.get(), &out))) return {};
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+int make(const char* path, bool empty, bool damaged, bool unknown) {
+    scratch s("krolescen");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    cur_settings->open_mark = 1;
+    cur_settings->active_layer = 2;
+    cur_settings->current_color = 4;
+    cur_settings->points_per_unit = 1;
+    cur_settings->unit_type = 2;
+    cur_krv->centre_x = 400;
+    cur_krv->centre_y = 300;
+    cur_krv->int_scale = 1;
+    cur_krv->grid2d_display = 0;
+    view_state_to_settings();
+    if (!empty && !add_rectangle()) return fail("the rectangle could not be stored");
+    if (damaged && !add_object(std::vector<uint8_t>(700, 0x33), 350, 120)) return fail("no damaged object");
+    if (unknown) {
+        const std::vector<uint8_t> bytes = unknown_class_storage();
+        if (bytes.empty() || !add_object(bytes, 350, 300)) return fail("no object of an unknown class");
+    }
+    if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return fail("the objects could not be written");
+    const int result = zrd_write(path, "DRAWING.ZRD");
+    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "make") == 0) {
+        auto given = [&](const char* word) {
+            for (int i = 3; i < argc; ++i)
+                if (std::strcmp(argv[i], word) == 0) return true;
+            return false;
+        };
+        return make(argv[2], given("empty"), given("damaged"), given("unknown"));
+    }
+    return fail("usage: make FILE [empty] [damaged] [unknown]");
+}
