@@ -142,7 +142,10 @@ TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
     EXPECT_EQ(lines.back(), "status 9907 \"\"");
     EXPECT_EQ(status_current_command(), 0);
 
-    // A command without a name shows the caller's text (none).
+    // A command without a name shows the caller's text (none): Edit Links, its dialog
+    // cancelled.
+    std::string error;
+    ASSERT_EQ(kr::script_open_text("dialog EDITLINKS\npress 2\nend\n", &error), 0) << error;
     run(1255);
     lines = events();
     EXPECT_TRUE(has(lines, "status 9907 \"\""));
