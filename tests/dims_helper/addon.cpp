@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../kr_assoc/kra_prims.h"
+#include "../../kr_assoc/kra_record.h"
 
 #include "kro_constants.h"
 #include "kro_records.h"
@@ -256,5 +257,33 @@ extern "C" int AssocAngle() {
     made = assoc_objects();
     const int32_t copy = made.size() > 1 ? made.back() : 0;
     KroPutInfoMsg("angle", ("copied: " + std::to_string(made.size()) + " " + assoc_texts(copy)).c_str());
+    return 1;
+}
+
+// ---- What a drawing's dimensions read ---------------------------------------------------
+// Says the texts of every associative object of the drawing, in the order they are
+// stored: each object's texts joined by blanks, the objects by "; ".
+extern "C" int RoomTexts() {
+    std::string out;
+    for (const int32_t id : assoc_objects()) {
+        KRO_ASSOCDIMENSION_BUFFER info{};
+        std::string texts = "?";
+        if (KroObjInfo(id, &info) == KRO_OK && info.datasize > 0) {
+            std::vector<uint8_t> r(static_cast<size_t>(info.datasize));
+            char name[12] = {};
+            std::vector<kra::prim> list;
+            const size_t at = KroGetAuxData(info.master_sgid, name, r.data(), info.datasize) == info.datasize
+                                  ? kra::prims_at(r)
+                                  : 0;
+            if (at != 0 && kra::decode(r.data() + at, r.size() - at, &list)) {
+                texts.clear();
+                for (const kra::prim& p : list)
+                    if ((p.code == kra::kText || p.code == kra::kLeadText) && !p.text.empty())
+                        texts += (texts.empty() ? "" : " ") + p.text;
+            }
+        }
+        out += (out.empty() ? "" : "; ") + texts;
+    }
+    KroPutInfoMsg("room", ("texts: " + out).c_str());
     return 1;
 }

@@ -9,6 +9,9 @@
 //                                     200, centred
 //   objects_scenario_tool locked FILE the empty drawing with a line (100,500)-(300,500)
 //                                     on layer 3, which is locked
+//   objects_scenario_tool metric FILE the empty drawing in millimetres shown as whole
+//                                     numbers, one unit a millimetre, its view ten
+//                                     units a pixel centred on (4000, 3000)
 //   objects_scenario_tool walk FILE   one line per live object: kind, layer, colour,
 //                                     style, weight and, for line sets and nodes, the
 //                                     vertices (with a move marked "m")
@@ -59,7 +62,7 @@ bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int1
     return id > 0 && obj_recalc_extents(id) == 0;
 }
 
-int make(const char* path, bool shapes, bool walls = false, bool locked = false) {
+int make(const char* path, bool shapes, bool walls = false, bool locked = false, bool metric = false) {
     scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -75,6 +78,17 @@ int make(const char* path, bool shapes, bool walls = false, bool locked = false)
     cur_krv->centre_x = 400;
     cur_krv->centre_y = 300;
     cur_krv->int_scale = 1;
+    if (metric) {
+        cur_settings->unit_type = 6;
+        cur_settings->scaled_units = 2;  // decimals
+        cur_settings->display_precision = 0;
+        cur_settings->points_per_unit = 1;
+        cur_settings->unit_display = 0;
+        cur_krv->centre_x = 4000;
+        cur_krv->centre_y = 3000;
+        cur_krv->int_scale = 10;
+        cur_krv->scale = 10.0;
+    }
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
     // A circle about (200, 200) of radius 60, a vertical line (500,100)-(500,300), a
@@ -123,6 +137,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "shapes") == 0) return make(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "walls") == 0) return make(argv[2], false, true);
     if (argc == 3 && std::strcmp(argv[1], "locked") == 0) return make(argv[2], false, false, true);
+    if (argc == 3 && std::strcmp(argv[1], "metric") == 0) return make(argv[2], false, false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | walk FILE");
+    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | walk FILE");
 }
