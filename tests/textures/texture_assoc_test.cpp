@@ -196,9 +196,9 @@ TEST_F(AssocTexture, PropertiesGoThroughTheTextureSettings) {
     EXPECT_STREQ(name, "");
     KRO_TEXTURE_INFO info{};
     KroGetTextureInfo(&info);
-    EXPECT_EQ(info.angle, 3000);
-    EXPECT_EQ(info.aspacing, 0);
-    EXPECT_EQ(info.alspacing, 10);
+    EXPECT_EQ(+info.angle, 3000);
+    EXPECT_EQ(+info.aspacing, 0);
+    EXPECT_EQ(+info.alspacing, 10);
 
     // Upright rows: they span the square's whole height at the next regeneration.
     info.angle = 9000;
