@@ -144,10 +144,7 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     std::vector<uint8_t> r(kRecHeader + 40, 0);
     put<int32_t>(r, 0, kVersion);
     put<int16_t>(r, kRecType, type);
-    put<int32_t>(r, kRecExtents, box.left);
-    put<int32_t>(r, kRecExtents + 4, box.top);
-    put<int32_t>(r, kRecExtents + 8, box.right);
-    put<int32_t>(r, kRecExtents + 12, box.bottom);
+    put_extents(r, box);
     put<int32_t>(r, kRecRefCount, static_cast<int32_t>(refs.size()));
     put<int16_t>(r, kRecFlags, static_cast<int16_t>(kFlagSetup | (KroGetSpace() == 0 ? kFlagModelSpace : 0)));
     put<double>(r, kChainOffsetX, (location.x - anchor.x) / f);
@@ -160,19 +157,7 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     const std::vector<uint8_t> block = setup_block(type, setup, 0.0);
     r.insert(r.end(), block.begin(), block.end());
     r.insert(r.end(), prim_block.begin(), prim_block.end());
-    const std::vector<uint8_t> refs_stored = refs_block(number);
-    r.insert(r.end(), refs_stored.begin(), refs_stored.end());
-    put<int32_t>(r, kRecTotal, static_cast<int32_t>(r.size()));
-
-    // Flags 65: kept in the drawing's aux file, so that the record can grow later.
-    const int32_t aux = aux_create_object("kr_assoc", r.data(), static_cast<int32_t>(r.size()), 65, 10);
-    if (aux <= 0) {
-        refs_free(number);
-        return kFailed;
-    }
-    refs_set_owner(number, aux);
-    handle_put(out, handle{static_cast<int32_t>(r.size()), aux, number, type});
-    return kDone;
+    return record_store_new(r, type, number, out);
 }
 
 int32_t kra_create_other(void* out, int16_t type, void* references, const void* generation) {

@@ -44,10 +44,7 @@ bool replace_prims(std::vector<uint8_t>& r, const std::vector<prim>& list, size_
     const std::vector<uint8_t> block = encode(list);
     r.erase(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(at + bytes));
     r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
-    put<int32_t>(r, kRecExtents, box.left);
-    put<int32_t>(r, kRecExtents + 4, box.top);
-    put<int32_t>(r, kRecExtents + 8, box.right);
-    put<int32_t>(r, kRecExtents + 12, box.bottom);
+    put_extents(r, box);
     return true;
 }
 

@@ -343,6 +343,28 @@ void refs_add(int32_t number, const ref_entry& e) {
     }
 }
 
+void put_extents(std::vector<uint8_t>& r, const KRO_WORLD_RECT& box) {
+    put<int32_t>(r, kRecExtents, box.left);
+    put<int32_t>(r, kRecExtents + 4, box.top);
+    put<int32_t>(r, kRecExtents + 8, box.right);
+    put<int32_t>(r, kRecExtents + 12, box.bottom);
+}
+
+int32_t record_store_new(std::vector<uint8_t>& r, int16_t type, int32_t number, void* out) {
+    const std::vector<uint8_t> stored = refs_block(number);
+    r.insert(r.end(), stored.begin(), stored.end());
+    put<int32_t>(r, kRecTotal, static_cast<int32_t>(r.size()));
+    // Flags 65: kept in the drawing's aux file, so that the record can grow later.
+    const int32_t aux = aux_create_object("kr_assoc", r.data(), static_cast<int32_t>(r.size()), 65, 10);
+    if (aux <= 0) {
+        refs_free(number);
+        return kFailed;
+    }
+    refs_set_owner(number, aux);
+    handle_put(out, handle{static_cast<int32_t>(r.size()), aux, number, type});
+    return kDone;
+}
+
 std::vector<uint8_t> refs_block(int32_t number) {
     std::vector<ref_entry> entries;
     if (auto* l = static_cast<osl*>(refs_list(number))) {

@@ -69,6 +69,9 @@ void append(std::vector<uint8_t>& b, T v) {
     put(b, b.size(), v);
 }
 
+// The record's extents in its fixed head.
+void put_extents(std::vector<uint8_t>& r, const KRO_WORLD_RECT& box);
+
 // Bytes of the type header that follows the fixed head: -1 for a type without one.
 int header_bytes(int16_t type);
 bool chain_type(int16_t type);
@@ -121,6 +124,11 @@ int32_t refs_live();
 void refs_add(int32_t number, const ref_entry& e);
 // The stored reference list block of a list, vertex numbers included.
 std::vector<uint8_t> refs_block(int32_t number);
+// Stores a newly built record `r` (its head, type fields, setup and primitive blocks
+// filled): appends the reference list's block, sets the total and makes it the drawing's
+// aux data object, which then owns the list. kDone with the handle written to `out`;
+// kFailed with the list freed.
+int32_t record_store_new(std::vector<uint8_t>& r, int16_t type, int32_t number, void* out);
 // The entries and the ids of a record's stored reference list block.
 std::vector<ref_entry> refs_entries(const std::vector<uint8_t>& r);
 std::vector<int32_t> refs_ids(const std::vector<uint8_t>& r);

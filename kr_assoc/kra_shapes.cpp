@@ -250,10 +250,7 @@ int32_t shape_create(void* out, int16_t type, const void* generation) {
     std::vector<uint8_t> r(static_cast<size_t>(kRecHeader + header_bytes(type)), 0);
     put<int32_t>(r, 0, kVersion);
     put<int16_t>(r, kRecType, type);
-    put<int32_t>(r, kRecExtents, box.left);
-    put<int32_t>(r, kRecExtents + 4, box.top);
-    put<int32_t>(r, kRecExtents + 8, box.right);
-    put<int32_t>(r, kRecExtents + 12, box.bottom);
+    put_extents(r, box);
     put<int32_t>(r, kRecRefCount, static_cast<int32_t>(ids.size()));
     put<int16_t>(r, kRecFlags, static_cast<int16_t>(kFlagSetup | (KroGetSpace() == 0 ? kFlagModelSpace : 0)));
     if (type == kAngular) {
@@ -266,17 +263,7 @@ int32_t shape_create(void* out, int16_t type, const void* generation) {
     const std::vector<uint8_t> block = setup_block(type, setup, 0.0);
     r.insert(r.end(), block.begin(), block.end());
     r.insert(r.end(), prim_block.begin(), prim_block.end());
-    const std::vector<uint8_t> stored = refs_block(number);
-    r.insert(r.end(), stored.begin(), stored.end());
-    put<int32_t>(r, kRecTotal, static_cast<int32_t>(r.size()));
-    const int32_t aux = aux_create_object("kr_assoc", r.data(), static_cast<int32_t>(r.size()), 65, 10);
-    if (aux <= 0) {
-        refs_free(number);
-        return kFailed;
-    }
-    refs_set_owner(number, aux);
-    handle_put(out, handle{static_cast<int32_t>(r.size()), aux, number, type});
-    return kDone;
+    return record_store_new(r, type, number, out);
 }
 
 // ---- Update ---------------------------------------------------------------------------

@@ -69,13 +69,6 @@ std::vector<uint8_t> current_prims(KRO_WORLD_RECT* box) {
     return block;
 }
 
-void put_extents(std::vector<uint8_t>& r, const KRO_WORLD_RECT& box) {
-    put<int32_t>(r, kRecExtents, box.left);
-    put<int32_t>(r, kRecExtents + 4, box.top);
-    put<int32_t>(r, kRecExtents + 8, box.right);
-    put<int32_t>(r, kRecExtents + 12, box.bottom);
-}
-
 // The master a stored name stands for: 0 none, -1 the special value, else the drawing's
 // master of that name, loaded from the symbol folders when missing; -990 when not found.
 int32_t master_of_name(const std::string& name, bool search_folders) {
@@ -145,17 +138,7 @@ int32_t texture_create(void* out, void* references, const void* generation) {
     put<double>(r, kTexAngle, angle);
     for (int i = 0; i < 4; ++i) put<int32_t>(r, static_cast<size_t>(kTexOrigin + 4 * i), points[i]);
     r.insert(r.end(), prims.begin(), prims.end());
-    const std::vector<uint8_t> refs_stored = refs_block(number);
-    r.insert(r.end(), refs_stored.begin(), refs_stored.end());
-    put<int32_t>(r, kRecTotal, static_cast<int32_t>(r.size()));
-    const int32_t aux = aux_create_object("kr_assoc", r.data(), static_cast<int32_t>(r.size()), 65, 10);
-    if (aux <= 0) {
-        refs_free(number);
-        return kFailed;
-    }
-    refs_set_owner(number, aux);
-    handle_put(out, handle{static_cast<int32_t>(r.size()), aux, number, kTextureType});
-    return kDone;
+    return record_store_new(r, kTextureType, number, out);
 }
 
 int32_t texture_update(void* body) {

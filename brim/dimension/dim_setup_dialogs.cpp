@@ -188,19 +188,6 @@ void range_refusal(HWND dialog, int id, const std::string& caption, long low, lo
 
 bool fraction_mode() { return KroGetScaledUnits() == KRO_FRACTIONAL; }
 
-// Decimal places a length can show: those of 1 / (drawing units per unit), at most 10.
-long decimals_allowed() {
-    const int32_t per_unit = KroGetPntsPerUnit();
-    if (per_unit <= 0) return 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.10lf", 1.0 / per_unit);
-    const char* point = std::strchr(text, '.');
-    if (point == nullptr) return 0;
-    long places = static_cast<long>(std::strlen(point + 1));
-    while (places > 0 && point[places] == '0') --places;
-    return places > 10 ? 10 : places;
-}
-
 void show_accuracy(HWND dialog, int id, uint16_t offset) {
     char text[40];
     if (fraction_mode())
@@ -230,7 +217,7 @@ int check_accuracy(HWND dialog, const edit_field& f) {
         if (const char* slash = std::strrchr(text, '/')) number = slash + 1;
     }
     const long low = fractions ? 1 : 0;
-    const long high = fractions ? KroGetPntsPerUnit() : decimals_allowed();
+    const long high = fractions ? KroGetPntsPerUnit() : dim_decimals_allowed();
     long v = 0;
     if (!read_whole(number, &v) || v < low || v > high) {
         range_refusal(dialog, f.id, caption_of(f), low, high);
@@ -465,6 +452,18 @@ int32_t run(int number, int message) {
 }
 
 }  // namespace
+
+long dim_decimals_allowed() {
+    const int32_t per_unit = KroGetPntsPerUnit();
+    if (per_unit <= 0) return 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10lf", 1.0 / per_unit);
+    const char* point = std::strchr(text, '.');
+    if (point == nullptr) return 0;
+    long places = static_cast<long>(std::strlen(point + 1));
+    while (places > 0 && point[places] == '0') --places;
+    return places > 10 ? 10 : places;
+}
 
 void dlg_set_length_text(HWND dialog, int id, int32_t length) {
     char text[80] = "";

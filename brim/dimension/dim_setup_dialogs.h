@@ -8,6 +8,9 @@
 // Runs DIMT (DIM): 1 when it ran; 0 after a message box when it could not be shown. A
 // page that ends with Load, Save or the page switch goes on to the file chooser or the
 // other page.
+// Decimal places a length can show: those of 1 / (drawing units per unit), at most 10.
+long dim_decimals_allowed();
+
 int32_t dim_setup_dialog();
 int32_t dim_setup2_dialog();
 // The Dimension Setup command: the page opened last (DIMT at first).

@@ -18,6 +18,7 @@
 #include "symbols/symbol_commands.h"
 #include "core/settings_record.h"
 #include "core/dim_setup_record.h"
+#include "dimension/dim_setup_dialogs.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/dialog_launcher.h"
@@ -172,19 +173,6 @@ void show_accuracy(HWND dialog) {
     SetDlgItemText(dialog, kAccuracy, text);
 }
 
-// The decimals a length can show at the drawing's units: those of one unit's fraction.
-long decimals_allowed() {
-    const int32_t per_unit = KroGetPntsPerUnit();
-    if (per_unit <= 0) return 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.10lf", 1.0 / per_unit);
-    const char* point = std::strchr(text, '.');
-    if (point == nullptr) return 0;
-    long places = static_cast<long>(std::strlen(point + 1));
-    while (places > 0 && point[places] == '0') --places;
-    return places > 10 ? 10 : places;
-}
-
 // The accuracy field: kept in the decimals or the denominator, or refused (false) with
 // the focus back in it.
 bool check_accuracy(HWND dialog) {
@@ -195,7 +183,7 @@ bool check_accuracy(HWND dialog) {
     if (f) {
         if (const char* slash = std::strrchr(text, '/')) number = slash + 1;
     }
-    const long low = f ? 1 : 0, high = f ? KroGetPntsPerUnit() : decimals_allowed();
+    const long low = f ? 1 : 0, high = f ? KroGetPntsPerUnit() : dim_decimals_allowed();
     while (*number == ' ') ++number;
     char* end = nullptr;
     const long v = std::strtol(number, &end, 10);

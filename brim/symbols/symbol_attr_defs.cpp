@@ -26,6 +26,7 @@
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_dialogs.h"
 #include "symbols/symbol_files.h"
+#include "text/text_style.h"
 #include "win32.h"
 
 namespace {
@@ -69,25 +70,6 @@ bool length_of(const std::string& s, int32_t* out) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%s", s.c_str());
     return !s.empty() && KroStringtoDbu(buffer, out) == KRO_OK;
-}
-
-// The installed TrueType families, sorted, each once.
-int CALLBACK add_family(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM data) {
-    auto* names = reinterpret_cast<std::vector<std::string>*>(data);
-    names->emplace_back(font->lfFaceName, strnlen(font->lfFaceName, LF_FACESIZE));
-    return 1;
-}
-
-std::vector<std::string> truetype_families() {
-    std::vector<std::string> names;
-    HDC dc = GetDC(HWND());
-    LOGFONTA all{};
-    all.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(dc, &all, add_family, reinterpret_cast<LPARAM>(&names), 0);
-    ReleaseDC(HWND(), dc);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
 }
 
 // ---- The editor --------------------------------------------------------------------

@@ -35,21 +35,9 @@ int CALLBACK add_family(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM 
     return 1;
 }
 
-// The installed families, sorted, each once.
-std::vector<std::string> font_families() {
-    std::vector<std::string> names;
-    HDC dc = GetDC(HWND());
-    LOGFONTA all{};
-    all.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(dc, &all, add_family, reinterpret_cast<LPARAM>(&names), 0);
-    ReleaseDC(HWND(), dc);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
 
 void chooser_init(HWND dialog, const KRO_TRUETYPE_INFO& info) {
-    for (const std::string& name : font_families())
+    for (const std::string& name : truetype_families())
         SendDlgItemMessage(dialog, kFace, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     char face[sizeof info.fontname + 1] = {};
     std::memcpy(face, info.fontname, sizeof info.fontname);
@@ -176,6 +164,18 @@ int32_t choose_dimension_style(HWND parent) {
 }
 
 }  // namespace
+
+std::vector<std::string> truetype_families() {
+    std::vector<std::string> names;
+    HDC dc = GetDC(HWND());
+    LOGFONTA all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExA(dc, &all, add_family, reinterpret_cast<LPARAM>(&names), 0);
+    ReleaseDC(HWND(), dc);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
 int32_t CdlgChooseTrueType(KRO_TRUETYPE_INFO* info, HWND parent) {
     if (info == nullptr) return 2;

@@ -2,6 +2,8 @@
 // dimension text style, chosen in the dialog that fits it.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kro_records.h"
 #include "win32.h"
@@ -11,6 +13,9 @@
 // TrueType chooser when that text is TrueType and in the text setup dialog otherwise.
 // The dialog's answer: 1 when a style was chosen (and made current).
 int32_t choose_text_style(HWND parent, int16_t command);
+
+// The installed TrueType families, sorted, each once.
+std::vector<std::string> truetype_families();
 
 // The TrueType font chooser: face (from the installed families), size, style, rotation
 // and justification of the info. 1 when the user accepts (the info then holds the
