@@ -112,8 +112,11 @@ protected:
         if (mkdtemp(dir) == nullptr) return;
         fbdir_ = dir;
         // The server picks a free display itself and says which once it is ready, so that
-        // runs side by side never take one another's display.
-        Child x = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-fbdir", fbdir_, "-nolisten", "tcp"},
+        // runs side by side never take one another's display. It keeps its state when its
+        // last client leaves: a reset would put the pointer back in the middle of the
+        // screen, over the window the next program maps.
+        Child x = spawn({"Xvfb", "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-fbdir", fbdir_,
+                         "-nolisten", "tcp"},
                         {}, true);
         if (x.pid < 0) return;
         const std::string number = read_line(x.out, 20000);
@@ -182,6 +185,17 @@ protected:
         }
         return false;
     }
+    // Moves the X server's pointer to the screen's bottom right, outside every window the
+    // tests open, and answers whether the server says it is there.
+    bool park_pointer() {
+        if (xdotool({"mousemove", "1000", "740"}) != 0) return false;
+        Child c = spawn({"xdotool", "getmouselocation"}, env(), true);
+        close(c.in);
+        const std::string where = read_line(c.out, 10000);
+        close(c.out);
+        wait_exit(c.pid, 10000);
+        return where.rfind("x:1000 y:740 ", 0) == 0;
+    }
     // Ends a probe: the end of its script closes its frame.
     int finish(Child& c) {
         close(c.in);
@@ -191,6 +205,20 @@ protected:
     }
 
     int64_t wait_for_picture(const kr::Image& want, std::string* first);
+
+    // With KR_SDL_KEEP naming a folder, the window's picture is kept there as window.png.
+    void keep_framebuffer(int width, int height) {
+        const char* keep = std::getenv("KR_SDL_KEEP");
+        kr::Image fb;
+        std::string error;
+        if (keep == nullptr || !xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error)) return;
+        kr::Surface s;
+        s.pixels = fb.pixels.data();
+        s.width = std::min(width, fb.width);
+        s.height = std::min(height, fb.height);
+        s.stride = fb.width;
+        kr::png_write((std::string(keep) + "/window.png").c_str(), s);
+    }
 
     static std::string display_;
     static std::string fbdir_;
@@ -276,13 +304,24 @@ TEST_F(Window, KorvelinShowsThePixelsOfAHeadlessRunOfTheSameStart) {
 
     std::vector<std::string> window_env = env();
     window_env[1] = "KORVELIN_HOME=" + window_home;
-    EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // away from where the window will show
-    Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "-Ukr1", "-Dplan.zrd"}, window_env, true,
-                    window_home);
+    // Away from where the window will show: a window mapped under the pointer would have
+    // the view track it, and the coordinate pane would show a reading the headless run
+    // never had.
+    ASSERT_TRUE(park_pointer()) << "the X server's pointer did not move away from where the window shows";
+    const std::string window_transcript = window_home + "/window.transcript";
+    Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "--transcript", window_transcript, "-Ukr1",
+                     "-Dplan.zrd"},
+                    window_env, true, window_home);
     EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // and the X server draws its pointer there
     std::string first;
-    EXPECT_EQ(wait_for_picture(want, &first), 0)
-        << "pixels of korvelin's window that differ from its headless picture " << shot << "; " << first;
+    const int64_t differ = wait_for_picture(want, &first);
+    EXPECT_EQ(differ, 0) << "pixels of korvelin's window that differ from its headless picture " << shot << "; " << first;
+    if (differ != 0) {
+        // What the window run showed, for whoever reads the failure: its status panes.
+        std::ifstream in(window_transcript);
+        for (std::string line; std::getline(in, line);) std::printf("window run: %s\n", line.c_str());
+        keep_framebuffer(want.width, want.height);
+    }
     // The end of the script (its standard input) closes the frame, and the program ends.
     EXPECT_EQ(finish(c), 0);
 }
