@@ -10,8 +10,11 @@
 // (64 + 3x, 64 + 3y): the capitals are 63 font units high and every glyph stays in the
 // 128 x 128 cell.
 //
-// The glyphs in file order become codes 32 (space) to 126; codes 1-31 and 127 get an
-// empty glyph. The output is written beside its final name and renamed over it, so a
+// The glyphs in file order become codes 32 (space) to 125; codes 1-31 and 127 get an
+// empty glyph. Two codes hold the drafting signs, as in every 128-character stroke font of
+// the system: 126 is the degree sign (the text engine draws character 176 with it:
+// dimension angles, typed degrees) and 124 the diameter sign (the dimension setup's
+// default diameter prefix is the vertical bar), in place of the file's tilde and bar. The output is written beside its final name and renamed over it, so a
 // failed run never leaves a half-written font. The notice file carries the
 // acknowledgements the Hershey font licence asks to be distributed with the data.
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +32,8 @@ namespace {
 
 constexpr int kFirstCode = 32;
 constexpr int kLastCode = 126;
+constexpr int kDegreeCode = 126;
+constexpr int kDiameterCode = 124;
 constexpr int kCount = 128;  // codes 0-127; code 0 has no glyph
 constexpr int kScale = 3;
 constexpr int kMaxStrokeWords = 7000;
@@ -62,6 +68,35 @@ int coordinate(char c, const std::string& where) {
 }
 
 int to_cell(int v) { return 64 + kScale * v; }
+
+constexpr int kLift = 1000;  // in a drawn glyph's point list: the pen lifts
+
+// The degree sign of code 126: an octagon of Hershey units between the capitals' top
+// (y = -12) and half their height, centred on the glyph.
+Glyph ring_glyph(const int (*ring)[2], size_t count, int half_width) {
+    Glyph g;
+    g.left = to_cell(-half_width);
+    g.right = to_cell(half_width);
+    for (size_t i = 0; i < count; ++i)
+        g.points.push_back(ring[i][0] == kLift ? kPenUp
+                                               : static_cast<uint16_t>((to_cell(ring[i][0]) << 8) | to_cell(ring[i][1])));
+    return g;
+}
+
+Glyph degree_sign() {
+    static const int ring[][2] = {{-1, -12}, {1, -12}, {3, -10}, {3, -8}, {1, -6},
+                                  {-1, -6},  {-3, -8}, {-3, -10}, {-1, -12}};
+    return ring_glyph(ring, std::size(ring), 5);
+}
+
+// The diameter sign of code 124: a circle of the digits' height less a little, struck
+// through from bottom left to top right.
+Glyph diameter_sign() {
+    static const int ring[][2] = {{0, -9}, {4, -8},  {6, -6},  {7, -2},  {6, 2},  {4, 4},     {0, 5},
+                                  {-4, 4}, {-6, 2},  {-7, -2}, {-6, -6}, {-4, -8}, {0, -9},   {kLift, 0},
+                                  {-8, 7}, {8, -11}};
+    return ring_glyph(ring, std::size(ring), 10);
+}
 
 // Reads every glyph record of the file.
 std::vector<Glyph> read_jhf(const std::string& path) {
@@ -130,8 +165,11 @@ std::string build_font(const std::vector<Glyph>& glyphs, const std::string& path
     }
     std::vector<uint16_t> strokes = {0x4040, kEnd};  // the empty glyph, at offset 0
     std::vector<uint16_t> offsets(kCount - 1, 0);
+    const Glyph degree = degree_sign(), diameter = diameter_sign();
     for (int code = kFirstCode; code <= kLastCode; ++code) {
-        const Glyph& g = glyphs[code - kFirstCode];
+        const Glyph& g = code == kDegreeCode     ? degree
+                         : code == kDiameterCode ? diameter
+                                                 : glyphs[code - kFirstCode];
         offsets[code - 1] = static_cast<uint16_t>(strokes.size());
         strokes.push_back(static_cast<uint16_t>((g.left << 8) | g.right));
         strokes.insert(strokes.end(), g.points.begin(), g.points.end());

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,43 @@ TEST_F(Hershey2Fnt, WritesAFontTheReaderTakes) {
     EXPECT_EQ(words[slot.offsets[' ' - 1] + 1], kStrokeEnd);
     EXPECT_EQ(words[slot.offsets[1 - 1] + 1], kStrokeEnd);  // control codes: empty
     EXPECT_TRUE(fs::exists(dir / "OUT.TXT"));
+}
+
+TEST_F(Hershey2Fnt, TildeAndBarHoldTheDegreeAndDiameterSigns) {
+    // The file's own glyphs at 124 and 126 (vertical strokes here) give way to the drafting
+    // signs the text engine draws there: a closed ring at the top of the capitals, and a
+    // ring struck through.
+    std::string said;
+    ASSERT_EQ(convert(glyphs("12345  3JZRFR[\n"), &said), 0) << said;
+    std::ifstream in(dir / "OUT.FNT", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    stroke_font_slot slot{};
+    std::vector<uint16_t> words(kStrokeSlotWords);
+    ASSERT_EQ(stroke_font_parse(bytes.data(), bytes.size(), &slot, words.data()), 0);
+    struct Sign {
+        int code;
+        int points, lifts, lowest_y;  // lowest_y: the largest cell y, as y grows downwards
+    };
+    for (const Sign& sign : {Sign{'~', 9, 0, 64 + 3 * -6}, Sign{'|', 15, 1, 64 + 3 * 7}}) {
+        const uint16_t* g = &words[slot.offsets[sign.code - 1]];
+        int points = 0, lifts = 0, lowest = 0;
+        uint16_t first = g[1], last_of_ring = 0;
+        for (const uint16_t* w = g + 1; *w != kStrokeEnd; ++w) {
+            if (*w == kStrokePenUp) {
+                ++lifts;
+                continue;
+            }
+            ++points;
+            if (lifts == 0) last_of_ring = *w;
+            lowest = std::max(lowest, *w & 0xFF);
+        }
+        EXPECT_EQ(points, sign.points) << char(sign.code);
+        EXPECT_EQ(lifts, sign.lifts) << char(sign.code);
+        EXPECT_EQ(first, last_of_ring) << char(sign.code) << ": the ring is closed";
+        EXPECT_EQ(lowest, sign.lowest_y) << char(sign.code);
+    }
+    // Their neighbours keep the file's glyph.
+    EXPECT_EQ(words[slot.offsets['}' - 1] + 1], (64 << 8) | 28);
 }
 
 TEST_F(Hershey2Fnt, RefusesBadInputAndWritesNothing) {
