@@ -2,6 +2,7 @@
 // tolerances and alternate units; the layout of the text block; its emission as text
 // objects (or associative primitives) centred on a point; and the clearance functions
 // the dimension types use to keep lines off the text.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "store/store.h"
 #include "store/undo.h"
 #include "symbols/symbol_interface.h"
+#include "text/text_settings.h"
 #include "text/truetype.h"
 #include "api/api_create.h"
 #include "dimension/dim_setup.h"
@@ -92,12 +94,54 @@ void box_union(int32_t box[4], const int32_t b[4], bool* any) {
     box[3] = std::max(box[3], b[3]);
 }
 
+KRO_TRUETYPE_INFO truetype_font(int32_t height);
+KRO_TRUETYPE_INFO truetype_half(const KRO_TRUETYPE_INFO& f);
+
+// A TrueType line as dim_truetype_text draws it, measured by the face itself: the main
+// part at the line's size, then the raised part at half that size, three quarters of the
+// main part's height up. False when the face cannot measure it.
+bool truetype_extent(const char* main, const char* second, int32_t height, double* w, double* h) {
+    const KRO_TRUETYPE_INFO f = truetype_font(height);
+    int32_t mw = 0, mh = 0;
+    if (main[0] != '\0' && ttext_measure(main, &f, &mw, &mh) != 0) return false;
+    *w = mw;
+    *h = mh;
+    if (second[0] == '\0') return true;
+    const KRO_TRUETYPE_INFO half = truetype_half(f);
+    int32_t sw = 0, sh = 0;
+    if (ttext_measure(second, &half, &sw, &sh) != 0) return false;
+    *w += sw;
+    *h = std::max(*h, 0.75 * mh + sh);
+    return true;
+}
+
+// The world box of a w by h rectangle whose lower left corner is at (x, y), turned by
+// `angle` about that corner.
+void turned_box(int32_t x, int32_t y, double w, double h, double angle, int32_t box[4]) {
+    const double c = cos_deg(angle), s = sin_deg(angle);
+    const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int i = 0; i < 4; ++i) {
+        const auto cx = static_cast<int32_t>(std::lround(x + corners[i][0] * c - corners[i][1] * s));
+        const auto cy = static_cast<int32_t>(std::lround(y + corners[i][0] * s + corners[i][1] * c));
+        box[0] = i == 0 ? cx : std::min(box[0], cx);
+        box[1] = i == 0 ? cy : std::min(box[1], cy);
+        box[2] = i == 0 ? cx : std::max(box[2], cx);
+        box[3] = i == 0 ? cy : std::max(box[3], cy);
+    }
+}
+
 // The box of one line at its position and the angle, widened by its raised second part
-// (measured at half height and at `second_angle`).
+// (measured at half height and at `second_angle`). A TrueType line is measured in its
+// face, so that the gap cut for it fits the text drawn.
 void line_box(const KRO_DIM_LIN_TEXT* line, double angle, double second_angle, int32_t box[4]) {
     char main[kStrMax + 4], second[kStrMax + 4];
     std::snprintf(main, sizeof main, "%s", line->str);
     dim_text_split(main, second);
+    double w = 0, h = 0;
+    if (dim_setup_current()->text_type != 0 && truetype_extent(main, second, line->height, &w, &h)) {
+        turned_box(line->position.x, line->position.y, w, h, angle, box);
+        return;
+    }
     text_box(main, line->position.x, line->position.y, line->height, angle, box);
     if (second[0]) {
         int32_t b[4];
@@ -571,6 +615,13 @@ KRO_TRUETYPE_INFO truetype_font(int32_t height) {
     return f;
 }
 
+// The font of a raised second part: half the main part's size.
+KRO_TRUETYPE_INFO truetype_half(const KRO_TRUETYPE_INFO& f) {
+    KRO_TRUETYPE_INFO half = f;
+    half.fontsize = static_cast<int16_t>(f.fontsize / 2 > 0 ? f.fontsize / 2 : 1);
+    return half;
+}
+
 // The raised second part starts after the main part, three quarters of its height up.
 KRO_DD_POINT after_main(const char* main, const KRO_TRUETYPE_INFO& f, KRO_DD_POINT origin, double angle) {
     double size[2] = {0, 0};
@@ -606,8 +657,7 @@ int16_t dim_truetype_text(const char* main, const char* second, KRO_DD_POINT ori
     *id = 0;
     const KRO_TRUETYPE_INFO f = truetype_font(height);
     const bool raised = second != nullptr && second[0] != '\0';
-    KRO_TRUETYPE_INFO half = f;
-    half.fontsize = static_cast<int16_t>(f.fontsize / 2 > 0 ? f.fontsize / 2 : 1);
+    const KRO_TRUETYPE_INFO half = truetype_half(f);
     const KRO_DD_POINT at = raised ? after_main(main, f, origin, angle) : origin;
     if (dim_assoc_mode()) {
         KRO_DD_POINT p = origin;

@@ -2,6 +2,7 @@
 // their places, the fit of text and markers, chains, refusals and undo in one step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "../builders/builders_fixture.h"
@@ -165,6 +166,36 @@ TEST_F(DimLinear, AGapForTheTextSplitsTheDimensionLine) {
     ASSERT_EQ(obj_get(d.objects.text, &t), 0);
     EXPECT_LE(a->x2, t->x1);
     EXPECT_GE(b->x1, t->x2);
+}
+
+// The gap is the text's drawn width and half the text size on either side, whether the
+// text is a stroke-font one or a TrueType one measured in its face (whose text is far
+// narrower than the stroke font's here, so a gap measured in the stroke font would leave
+// the TrueType text standing in a wide hole).
+TEST_F(DimLinear, TheGapFitsTheTextAsDrawnInItsFont) {
+    struct Case {
+        const char* name;
+        int16_t text_type;
+    } cases[] = {{"stroke font", 0}, {"TrueType face", 1}};
+    std::strcpy(setup().truetype_name, "DejaVu Sans");
+    setup().internal_pos = 1;
+    setup().text_size = 8 * U;
+    int32_t widths[2] = {0, 0};
+    for (const Case& c : cases) {
+        setup().text_type = c.text_type;
+        KRO_LINEAR_DIMENSION d = linear({0, 0}, {200 * U, 0}, {0, 20 * U});
+        ASSERT_EQ(KroGenerateDimension(KRO_LINEAR, &d, nullptr, nullptr), KRO_OK) << c.name;
+        object_header *a = nullptr, *b = nullptr, *t = nullptr;
+        ASSERT_EQ(obj_get(d.objects.dimension_line1, &a), 0) << c.name;
+        ASSERT_EQ(obj_get(d.objects.dimension_line2, &b), 0) << c.name;
+        ASSERT_EQ(obj_get(d.objects.text, &t), 0) << c.name;
+        const int32_t drawn = t->x2 - t->x1, gap = b->x1 - a->x2;
+        widths[c.text_type] = drawn;
+        EXPECT_NEAR(gap, drawn + 8 * U, 2) << c.name << ": the text is " << drawn << " wide";
+        EXPECT_LE(a->x2, t->x1) << c.name;
+        EXPECT_GE(b->x1, t->x2) << c.name;
+    }
+    EXPECT_GT(std::abs(widths[1] - widths[0]), U) << "the fonts measure alike: the case shows nothing";
 }
 
 TEST_F(DimLinear, AContinuousChainSharesExtensionLinesAndMergesItsLine) {
