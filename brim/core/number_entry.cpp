@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -43,8 +44,10 @@ const char* unit_sign(int16_t type) {
 
 // The entry dialog's state: one dialog at a time.
 const char* g_prompt = "";
-int16_t g_max_length = 0;
-char* g_buffer = nullptr;
+// A dialog opened by number (not through gr_getnum_dialog) edits this buffer.
+char g_own[64] = "";
+int16_t g_max_length = sizeof g_own - 1;
+char* g_buffer = g_own;
 
 INT_PTR CALLBACK gr_getnum_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
@@ -269,6 +272,9 @@ int16_t gr_getnum_dialog(const char* prompt, int16_t max_length, char* buffer) {
     g_buffer = buffer;
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
     const INT_PTR r = DialogBoxParam(app->host_instance, "GET_INTEGER", owner, gr_getnum_proc, 0);
+    // The caller's buffer is gone once it returns; a later dialog opened by number must
+    // not write into it.
+    g_prompt = "", g_max_length = sizeof g_own - 1, g_buffer = g_own;
     return r == 0 ? 0 : -99;
 }
 
@@ -493,3 +499,8 @@ void dlg_set_double(HWND dialog, int item, double value, int16_t decimals) {
     std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
     SetDlgItemText(dialog, item, text);
 }
+
+namespace {
+// The number entry as macros open it by number.
+const dialog_number_fill dialog_56_fill{56, gr_getnum_proc};
+}  // namespace
