@@ -267,14 +267,18 @@ int16_t parse_length(const char* text, int32_t* length) {
 }
 
 int16_t gr_getnum_dialog(const char* prompt, int16_t max_length, char* buffer) {
+    const char* const outer_prompt = g_prompt;
+    const int16_t outer_max = g_max_length;
+    char* const outer_buffer = g_buffer;
     g_prompt = prompt ? prompt : "";
     g_max_length = max_length;
     g_buffer = buffer;
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
     const INT_PTR r = DialogBoxParam(app->host_instance, "GET_INTEGER", owner, gr_getnum_proc, 0);
-    // The caller's buffer is gone once it returns; a later dialog opened by number must
-    // not write into it.
-    g_prompt = "", g_max_length = sizeof g_own - 1, g_buffer = g_own;
+    // The caller's buffer is gone once it returns: what was in force before (the dialog's
+    // own buffer, or an outer entry's) comes back, so a dialog opened by number later
+    // never writes into it.
+    g_prompt = outer_prompt, g_max_length = outer_max, g_buffer = outer_buffer;
     return r == 0 ? 0 : -99;
 }
 

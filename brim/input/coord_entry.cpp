@@ -415,15 +415,20 @@ INT_PTR CALLBACK gr_gcstr_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
 }
 
 int16_t gr_getstring(const char* prompt, int16_t max_length, const char* allowed, char* text) {
+    const char* const outer_prompt = g_str_prompt;
+    const char* const outer_allowed = g_str_allowed;
+    const int16_t outer_max = g_str_max;
+    char* const outer_text = g_str_text;
     g_str_prompt = prompt ? prompt : "";
     g_str_allowed = allowed;
     g_str_max = max_length > 0 ? (max_length < 1023 ? max_length : 1023) : 1023;
     g_str_text = text;
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
     const INT_PTR r = DialogBoxParam(app->host_instance, "GET_STRING", owner, gr_gcstr_proc, 0);
-    // The caller's buffer is gone once it returns; a later dialog opened by number must
-    // not write into it.
-    g_str_prompt = "", g_str_allowed = nullptr, g_str_max = 1023, g_str_text = g_str_own;
+    // The caller's buffer is gone once it returns: what was in force before (the dialog's
+    // own buffer, or an outer entry's) comes back, so a dialog opened by number later
+    // never writes into it.
+    g_str_prompt = outer_prompt, g_str_allowed = outer_allowed, g_str_max = outer_max, g_str_text = outer_text;
     return r == 0 ? 0 : -99;
 }
 
