@@ -15,6 +15,7 @@
 #include "api/api_select.h"
 #include "commands/command_ask.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "display/primitives.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -423,3 +424,8 @@ int16_t const_dialog(int32_t* distance, double* factor, double* angle) {
     if (dlg.used[2]) *angle = dlg.angle;
     return dlg.type;
 }
+
+namespace {
+// The construction dialog as macros open it by number.
+const dialog_number_fill dialog_11_fill{11, constdlg};
+}  // namespace

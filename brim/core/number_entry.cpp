@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -43,8 +44,10 @@ const char* unit_sign(int16_t type) {
 
 // The entry dialog's state: one dialog at a time.
 const char* g_prompt = "";
-int16_t g_max_length = 0;
-char* g_buffer = nullptr;
+// A dialog opened by number (not through gr_getnum_dialog) edits this buffer.
+char g_own[64] = "";
+int16_t g_max_length = sizeof g_own - 1;
+char* g_buffer = g_own;
 
 INT_PTR CALLBACK gr_getnum_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
@@ -264,11 +267,18 @@ int16_t parse_length(const char* text, int32_t* length) {
 }
 
 int16_t gr_getnum_dialog(const char* prompt, int16_t max_length, char* buffer) {
+    const char* const outer_prompt = g_prompt;
+    const int16_t outer_max = g_max_length;
+    char* const outer_buffer = g_buffer;
     g_prompt = prompt ? prompt : "";
     g_max_length = max_length;
     g_buffer = buffer;
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
     const INT_PTR r = DialogBoxParam(app->host_instance, "GET_INTEGER", owner, gr_getnum_proc, 0);
+    // The caller's buffer is gone once it returns: what was in force before (the dialog's
+    // own buffer, or an outer entry's) comes back, so a dialog opened by number later
+    // never writes into it.
+    g_prompt = outer_prompt, g_max_length = outer_max, g_buffer = outer_buffer;
     return r == 0 ? 0 : -99;
 }
 
@@ -493,3 +503,8 @@ void dlg_set_double(HWND dialog, int item, double value, int16_t decimals) {
     std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
     SetDlgItemText(dialog, item, text);
 }
+
+namespace {
+// The number entry as macros open it by number.
+const dialog_number_fill dialog_56_fill{56, gr_getnum_proc};
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "exchange/trans_entries.h"
 #include "core/drawing_records.h"
 #include "core/number_entry.h"
@@ -29,10 +30,34 @@ struct setup_state {
     int32_t smu[4] = {1, 1, 1, 1};  // recommended and largest n: model space, paper space
     bool drawit_offered = true;
     const char* section = kTrnDxfLoad;
+    bool load_prepared = false, save_prepared = false;
 };
 setup_state g;
 
 bool dwg_run(int16_t kind) { return kind == kRunDwg || kind == kRunDwgBatch; }
+
+// A dialog opened by number, with no translation preparing it, edits the DXF options in
+// use; either way its save button writes the section of its own direction.
+void load_unprepared_defaults() {
+    if (!g.load_prepared) {
+        g.kind = kRunDxf;
+        g.analysis = 0;
+        for (int32_t& n : g.smu) n = 1;
+        g.drawit_offered = true;
+        g.load = trans_dxf_load_options;
+    }
+    g.section = dwg_run(g.kind) ? kTrnDwgLoad : kTrnDxfLoad;
+}
+
+void save_unprepared_defaults() {
+    if (!g.save_prepared) {
+        g.kind = kRunDxf;
+        g.analysis = 0;
+        g.drawit_offered = true;
+        g.save = trans_dxf_save_options;
+    }
+    g.section = dwg_run(g.kind) ? kTrnDwgSave : kTrnDxfSave;
+}
 
 void check(HWND d, int id, bool v) { CheckDlgButton(d, id, v ? BST_CHECKED : BST_UNCHECKED); }
 bool checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
@@ -326,6 +351,7 @@ void trans_setup_prepare_load(int16_t kind, int16_t has_paper, const int32_t ana
     g.drawit_offered = kind == kRunDwg || kind == kRunDxf;
     g.load = record;
     g.section = dwg_run(kind) ? kTrnDwgLoad : kTrnDxfLoad;
+    g.load_prepared = true;
 }
 
 void trans_setup_prepare_save(int16_t kind, int16_t styles_by_layer, const trans_save_options& record) {
@@ -334,21 +360,27 @@ void trans_setup_prepare_save(int16_t kind, int16_t styles_by_layer, const trans
     g.drawit_offered = kind == kRunDwg || kind == kRunDxf;
     g.save = record;
     g.section = dwg_run(kind) ? kTrnDwgSave : kTrnDxfSave;
+    g.save_prepared = true;
 }
 
 void trans_setup_take_load(trans_load_options* record) { *record = g.load; }
 void trans_setup_take_save(trans_save_options* record) { *record = g.save; }
 
 int trans_setup_run_load() {
-    return DialogBoxParam(app->host_instance, "DWGLOAD", owner(), dwg_load_setup_Dlg, 0) == 1 ? 1 : 0;
+    const INT_PTR r = DialogBoxParam(app->host_instance, "DWGLOAD", owner(), dwg_load_setup_Dlg, 0);
+    g.load_prepared = false;
+    return r == 1 ? 1 : 0;
 }
 
 int trans_setup_run_save() {
-    return DialogBoxParam(app->host_instance, "DWGSAVE", owner(), dwg_save_setup_Dlg, 0) == 1 ? 1 : 0;
+    const INT_PTR r = DialogBoxParam(app->host_instance, "DWGSAVE", owner(), dwg_save_setup_Dlg, 0);
+    g.save_prepared = false;
+    return r == 1 ? 1 : 0;
 }
 
 extern "C" INT_PTR CALLBACK dwg_load_setup_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     if (message == WM_INITDIALOG) {
+        load_unprepared_defaults();
         load_init(dialog);
         return TRUE;
     }
@@ -358,9 +390,16 @@ extern "C" INT_PTR CALLBACK dwg_load_setup_Dlg(HWND dialog, UINT message, WPARAM
 
 extern "C" INT_PTR CALLBACK dwg_save_setup_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     if (message == WM_INITDIALOG) {
+        save_unprepared_defaults();
         save_init(dialog);
         return TRUE;
     }
     if (message == WM_COMMAND) return save_command(dialog, LOWORD(wparam)) ? TRUE : FALSE;
     return FALSE;
 }
+
+namespace {
+// The setup dialogs as macros open them by number.
+const dialog_number_fill dialog_61_fill{61, dwg_save_setup_Dlg};
+const dialog_number_fill dialog_62_fill{62, dwg_load_setup_Dlg};
+}  // namespace

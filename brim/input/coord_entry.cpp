@@ -142,8 +142,10 @@ int32_t clamp_round(double v, int32_t low, int32_t high) {
 // GET_STRING's state.
 const char* g_str_prompt = "";
 const char* g_str_allowed = nullptr;
-int16_t g_str_max = 0;
-char* g_str_text = nullptr;
+// A dialog opened by number (not through gr_getstring) edits this buffer.
+char g_str_own[1024] = "";
+int16_t g_str_max = 1023;
+char* g_str_text = g_str_own;
 
 }  // namespace
 
@@ -413,12 +415,21 @@ INT_PTR CALLBACK gr_gcstr_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
 }
 
 int16_t gr_getstring(const char* prompt, int16_t max_length, const char* allowed, char* text) {
+    const char* const outer_prompt = g_str_prompt;
+    const char* const outer_allowed = g_str_allowed;
+    const int16_t outer_max = g_str_max;
+    char* const outer_text = g_str_text;
     g_str_prompt = prompt ? prompt : "";
     g_str_allowed = allowed;
     g_str_max = max_length > 0 ? (max_length < 1023 ? max_length : 1023) : 1023;
     g_str_text = text;
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
-    return DialogBoxParam(app->host_instance, "GET_STRING", owner, gr_gcstr_proc, 0) == 0 ? 0 : -99;
+    const INT_PTR r = DialogBoxParam(app->host_instance, "GET_STRING", owner, gr_gcstr_proc, 0);
+    // The caller's buffer is gone once it returns: what was in force before (the dialog's
+    // own buffer, or an outer entry's) comes back, so a dialog opened by number later
+    // never writes into it.
+    g_str_prompt = outer_prompt, g_str_allowed = outer_allowed, g_str_max = outer_max, g_str_text = outer_text;
+    return r == 0 ? 0 : -99;
 }
 
 namespace {
@@ -426,4 +437,5 @@ namespace {
 const dialog_number_fill dialog_16_fill{16, kr_coordxy_pabs_Dlg};
 const dialog_number_fill dialog_17_fill{17, kr_coordxy_abs_Dlg};
 const dialog_number_fill dialog_18_fill{18, kr_coordxy_rel_Dlg};
+const dialog_number_fill dialog_28_fill{28, gr_gcstr_proc};
 }  // namespace

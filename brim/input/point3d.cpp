@@ -755,15 +755,29 @@ INT_PTR CALLBACK coord_xyz_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM)
     }
 }
 
+// Each template has its own procedure, so that a dialog opened by number knows its kind.
+INT_PTR CALLBACK kr_coordxyz_abs_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) g_relative_dialog = false;
+    return coord_xyz_Dlg(dialog, message, wparam, lparam);
+}
+
+INT_PTR CALLBACK kr_coordxyz_rel_Dlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) g_relative_dialog = true;
+    return coord_xyz_Dlg(dialog, message, wparam, lparam);
+}
+
 }  // namespace
 
 int16_t coord_entry_3d() {
     // Relative modes type the point from the 3D reference point.
     const int16_t mode = cur_settings != nullptr ? cur_settings->coord_system : 0;
-    g_relative_dialog = mode == 1 || mode == 2;
+    const bool relative = mode == 1 || mode == 2;
     HWND owner = cur_krv != nullptr ? cur_krv->window : app->frame_window;
-    const char* name = g_relative_dialog ? "COORDINATE_RELXYZ" : "COORDINATE_ABSXYZ";
-    return DialogBoxParam(app->host_instance, name, owner, coord_xyz_Dlg, 0) == IDOK ? 0 : -99;
+    const char* name = relative ? "COORDINATE_RELXYZ" : "COORDINATE_ABSXYZ";
+    return DialogBoxParam(app->host_instance, name, owner, relative ? kr_coordxyz_rel_Dlg : kr_coordxyz_abs_Dlg, 0) ==
+                   IDOK
+               ? 0
+               : -99;
 }
 
 // ---- Cursor steps ---------------------------------------------------------------------------
@@ -921,4 +935,6 @@ namespace {
 // The dialogs macros open by number.
 const dialog_number_fill dialog_57_fill{57, cursor_step_3d_Dlg};
 const dialog_number_fill dialog_80_fill{80, home_key_dlg};
+const dialog_number_fill dialog_71_fill{71, kr_coordxyz_rel_Dlg};
+const dialog_number_fill dialog_72_fill{72, kr_coordxyz_abs_Dlg};
 }  // namespace

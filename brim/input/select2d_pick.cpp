@@ -166,5 +166,6 @@ int16_t pick_line_segment(osl* list, const char* prompt, int32_t* id, int16_t* v
     return 1;
 }
 
-// least form: vertex selection comes with the selection loop; there is no state yet.
-void sel_pick_state_clear() {}
+// A command that selected vertices and did not put the switch back would leave the idle
+// loop picking vertices only.
+void sel_pick_state_clear() { sel_state.vertices = 0; }

@@ -17,7 +17,6 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/menus.h"
-#include "core/not_available.h"
 #include "input/coord_entry.h"
 #include "input/cursor_step.h"
 #include "input/point3d.h"
@@ -128,10 +127,9 @@ extern "C" int32_t KroLaunchDialogBox(int32_t number) {
     // The options dialog (38) is run by its own procedure, which fills its blocks.
     const DLGPROC procedure = dialog_number_procedure(number);
     if (row->dialog == nullptr && procedure != nullptr) return static_cast<int32_t>(procedure(HWND(), 0, 0, 0));
-    if (procedure == nullptr) {
-        // least form: this dialog's own command is not built yet.
-        return not_available_yet(KRO_ERROR);
-    }
+    // Every row's area registers its procedure when the library loads; one missing is a
+    // dialog that cannot be shown.
+    if (procedure == nullptr) return KRO_ERROR;
     char name[64];
     launcher_recorded_name(number, name, sizeof name);
     int16_t saved = 0;

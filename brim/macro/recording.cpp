@@ -120,6 +120,7 @@ int32_t macro_record_start() {
         return 0;
     }
     macro_rec.recording = macro_rec.recording_on = macro_rec.saved = 1;
+    macro_rec_set_window(cur_krv != nullptr ? cur_krv->window : HWND());
     journal_recording_started();
     write_template(525);
     write_template(524);
@@ -198,5 +199,14 @@ void macro_menu_other(int16_t id) {
     macro_menu_host(id);
 }
 
-// least form: macro recording comes with the macro host.
-void macro_rec_set_window(HWND) {}
+namespace {
+HWND g_rec_window;
+}  // namespace
+
+// Only while recording: a context switch outside a recording leaves nothing behind for
+// the next one.
+void macro_rec_set_window(HWND window) {
+    if (macro_rec.recording_on) g_rec_window = window;
+}
+
+HWND macro_rec_window() { return macro_rec.recording_on ? g_rec_window : HWND(); }

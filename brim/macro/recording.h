@@ -14,4 +14,8 @@ void macro_record_command();
 // The other macro menu commands (run, keys, compile, save), which the macro host runs.
 void macro_menu_other(int16_t id);
 
+// The drawing window the recording works in: the view current when it started, then each
+// window a context switch makes current while it runs. Nothing is kept while recording is
+// off; macro_rec_window answers no window then.
 void macro_rec_set_window(HWND window);
+HWND macro_rec_window();

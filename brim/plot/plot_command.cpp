@@ -15,6 +15,7 @@
 
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -518,6 +519,49 @@ bool prints_text(int16_t id) {
     return strcasecmp(name, "edit") == 0;
 }
 
+// The scale and the window the dialog opens with: the stored window, or the drawing's
+// extents when none is stored.
+void plot_prepare_window() {
+    if (plot_scale_get() == 0) plot_scale_from_string();
+    plot_state.units_per_unit = cur_settings->points_per_unit;
+    const int32_t* w = plot_window_coords();
+    if (w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0) {
+        plot_window_from_extents_switch = 1;
+        if (plot_window_from_extents() == 0)
+            plot_state.flags |= kPlotWindowSet;
+        else
+            plot_state.window_width = plot_state.window_height = 0;
+    } else {
+        plot_window_size();
+        plot_state.flags |= kPlotWindowSet;
+        plot_window_mark();
+    }
+}
+
+// The dialog opened by number: the drawing's window and the printer are made ready as the
+// command makes them, and a printer that cannot be read shows no dialog.
+INT_PTR CALLBACK plot_launched_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+        if (cur_krd == nullptr || cur_settings == nullptr) {
+            EndDialog(dialog, -1);
+            return TRUE;
+        }
+        plot_state.flags = 0;
+        plot_window_from_extents_switch = 0;
+        plot_set_paper_units(cur_settings->unit_type);
+        if (!(plot_state.printer_flags & kPrinterCapsRead)) {
+            if (plot_read_printer_caps() != 0) {
+                EndDialog(dialog, -1);
+                return TRUE;
+            }
+        } else if (!(plot_state.printer_flags & kPrinterCustomPens)) {
+            plot_pens_from_palette();
+        }
+        plot_prepare_window();
+    }
+    return plotproc(dialog, message, wparam, lparam);
+}
+
 }  // namespace
 
 int32_t plot_command(int16_t id) {
@@ -535,20 +579,7 @@ int32_t plot_command(int16_t id) {
         print_text_window(id);
         return 0;
     }
-    if (plot_scale_get() == 0) plot_scale_from_string();
-    plot_state.units_per_unit = cur_settings->points_per_unit;
-    const int32_t* w = plot_window_coords();
-    if (w[0] == 0 && w[1] == 0 && w[2] == 0 && w[3] == 0) {
-        plot_window_from_extents_switch = 1;
-        if (plot_window_from_extents() == 0)
-            plot_state.flags |= kPlotWindowSet;
-        else
-            plot_state.window_width = plot_state.window_height = 0;
-    } else {
-        plot_window_size();
-        plot_state.flags |= kPlotWindowSet;
-        plot_window_mark();
-    }
+    plot_prepare_window();
     for (;;) {
         const INT_PTR r = DialogBox(app->host_instance, "PLOT", app->frame_window, plotproc);
         if (r <= 0) {
@@ -568,4 +599,5 @@ int32_t plot_command(int16_t id) {
 namespace {
 // The macro bar prints the editor's text through the Print command.
 const question_fill<int32_t, int16_t> bar_print_fill{macro_bar_print, plot_command};
+const dialog_number_fill dialog_47_fill{47, plot_launched_proc};
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app_record.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/scale_text.h"
@@ -209,7 +210,16 @@ bool store_fields(HWND dialog, editor* e) {
     return true;
 }
 
-INT_PTR CALLBACK defs_proc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+// The editor opened by number, with no symbol behind it: one blank record, kept by no one.
+editor g_unowned;
+
+INT_PTR CALLBACK symattr_def_dlgproc(HWND dialog, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_INITDIALOG && (g_editor == nullptr || g_editor == &g_unowned)) {
+        g_unowned = editor{};
+        g_unowned.records.push_back(empty_record());
+        g_unowned.fresh = true;
+        g_editor = &g_unowned;
+    }
     editor* e = g_editor;
     if (e == nullptr) return FALSE;
     switch (msg) {
@@ -517,7 +527,7 @@ int symattr_defs_edit(const char* path, object_id master, int) {
     INT_PTR r = kPick;
     while (r == kPick) {
         g_editor = &e;
-        r = DialogBoxParam(app->host_instance, "SYMBOL_TEXT_ATTR", app->frame_window, &defs_proc, 0);
+        r = DialogBoxParam(app->host_instance, "SYMBOL_TEXT_ATTR", app->frame_window, &symattr_def_dlgproc, 0);
         g_editor = outer;
         int32_t at[2] = {0, 0};
         if (r == kPick && symattr_pick_location(folder.c_str(), e.name.c_str(), at, 1, nullptr) == 1) {
@@ -572,3 +582,8 @@ int32_t sym_attributes_cmd(int16_t id) {
         }
     }
 }
+
+namespace {
+// The definition editor as macros open it by number.
+const dialog_number_fill dialog_60_fill{60, symattr_def_dlgproc};
+}  // namespace

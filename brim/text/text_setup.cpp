@@ -13,6 +13,7 @@
 #include "core/app_record.h"
 #include "core/context_fields.h"
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
@@ -25,6 +26,7 @@
 #include "store/osl.h"
 #include "store/osl_interface.h"
 #include "text/spell.h"
+#include "text/text_settings.h"
 
 namespace {
 
@@ -340,7 +342,21 @@ void draw_sample(HWND control, HDC dc, const TextDialog& t) {
 
 }  // namespace
 
+namespace {
+// The dialog opened by number, with no command behind it: a copy of the current text
+// settings that nothing takes back.
+TextDialog g_unowned;
+}  // namespace
+
 INT_PTR CALLBACK textdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG && (g_dialog == nullptr || g_dialog == &g_unowned)) {
+        g_unowned = TextDialog{};
+        KroGetTextInfo(&g_unowned.rec);
+        g_unowned.purpose = 2;
+        for (bool& g : g_unowned.given) g = true;
+        if (g_sizes_scaled < 0) g_sizes_scaled = cur_krd != nullptr && cur_krd->paper_space ? 1 : 0;
+        g_dialog = &g_unowned;
+    }
     TextDialog* t = g_dialog;
     if (t == nullptr) return FALSE;
     switch (message) {
@@ -435,3 +451,9 @@ int32_t text_setup_dialog(HWND parent, KRO_TEXT_INFO* record, char* buffer, int3
         for (int i = 0; i < kTextFields; ++i) given[i] = t.given[i];
     return 1;
 }
+
+namespace {
+// The text setup as macros open it by number, on either template.
+const dialog_number_fill dialog_70_fill{70, textdlg};
+const dialog_number_fill dialog_76_fill{76, textdlg};
+}  // namespace

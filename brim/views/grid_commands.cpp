@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/dialog_centre.h"
+#include "core/dialog_numbers.h"
 #include "views/view_api.h"
 #include "core/recording.h"
 #include "display/grid_draw.h"
@@ -92,6 +93,7 @@ struct dialog_fields {
     int32_t minimum, maximum;
     int32_t caption;  // message id
     int32_t saved_precision, saved_denominator;
+    bool primed;  // set by the command that opens the dialog; a dialog opened by number primes itself
 };
 dialog_fields g_fields;
 
@@ -146,11 +148,13 @@ INT_PTR grid_fields_dialog(HWND dialog, UINT message, WPARAM wparam) {
                     if (!read_field(dialog, g_fields.ids[i], &values[i])) return TRUE;
                 std::memcpy(g_fields.values, values, sizeof values);
                 put_back_display_settings();
+                g_fields.primed = false;
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }
             if (LOWORD(wparam) == IDCANCEL) {
                 put_back_display_settings();
+                g_fields.primed = false;
                 EndDialog(dialog, IDCANCEL);
                 return TRUE;
             }
@@ -172,9 +176,41 @@ bool run_fields_dialog(const char* templ, DLGPROC proc, int count, const int16_t
     g_fields.minimum = minimum;
     g_fields.maximum = cur_krd->max_x;
     g_fields.caption = caption;
-    if (DialogBox(app->host_instance, templ, app->frame_window, proc) != IDOK) return false;
+    g_fields.primed = true;
+    const INT_PTR r = DialogBox(app->host_instance, templ, app->frame_window, proc);
+    g_fields.primed = false;
+    if (r != IDOK) return false;
     std::memcpy(out, g_fields.values, sizeof(int32_t) * count);
     return true;
+}
+
+// A dialog opened by number (no command primed it) starts from the current view's grid.
+// False when there is no view to take it from.
+bool prime_fields(int16_t templ_kind) {
+    if (g_fields.primed) return true;
+    if (cur_krv == nullptr || cur_krd == nullptr || cur_settings == nullptr) return false;
+    static const int16_t ids[3][3] = {{540, 541, 0}, {584, 585, 586}, {587, 588, 589}};
+    int32_t values[3] = {cur_krv->grid_x, cur_krv->grid_y, 0};
+    if (templ_kind == 1) from_point(values, cur_krv->grid3d.spacing);
+    if (templ_kind == 2) from_point(values, cur_krv->grid3d.extent);
+    g_fields = dialog_fields{};
+    g_fields.count = templ_kind == 0 ? 2 : 3;
+    for (int i = 0; i < g_fields.count; ++i) {
+        g_fields.ids[i] = ids[templ_kind][i];
+        g_fields.values[i] = values[i];
+    }
+    g_fields.minimum = templ_kind == 2 ? 0 : 2;
+    g_fields.maximum = cur_krd->max_x;
+    g_fields.caption = templ_kind == 2 ? 2009 : 2008;
+    g_fields.primed = true;
+    return true;
+}
+
+// Primes the fields when the dialog opens; a dialog that has nothing to show ends at once.
+bool opened_primed(HWND dialog, UINT message, int16_t templ_kind) {
+    if (message != WM_INITDIALOG || prime_fields(templ_kind)) return true;
+    EndDialog(dialog, -1);
+    return false;
 }
 
 }  // namespace
@@ -182,6 +218,7 @@ bool run_fields_dialog(const char* templ, DLGPROC proc, int count, const int16_t
 // ---- Dialog procedures of the host's templates ------------------------------------------
 
 extern "C" INT_PTR CALLBACK grid_size_dlgproc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (!opened_primed(dialog, message, 0)) return TRUE;
     if (message == WM_COMMAND && HIWORD(wparam) == EN_KILLFOCUS) {
         // A value above 2 and up to a tenth of the world's width is written back in the
         // length form; other values stay as typed.
@@ -197,10 +234,12 @@ extern "C" INT_PTR CALLBACK grid_size_dlgproc(HWND dialog, UINT message, WPARAM 
 }
 
 extern "C" INT_PTR CALLBACK grid_size3d_dlgproc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (!opened_primed(dialog, message, 1)) return TRUE;
     return grid_size_dlgproc(dialog, message, wparam, lparam);
 }
 
 extern "C" INT_PTR CALLBACK grid_extents3d_dlgproc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (!opened_primed(dialog, message, 2)) return TRUE;
     return grid_fields_dialog(dialog, message, wparam);
 }
 
@@ -416,3 +455,10 @@ void grid_filter_toggle() {
     menu_update_state();
     view_record_menu_entry(kGridFilter);
 }
+
+namespace {
+// The spacing and extent dialogs as macros open them by number.
+const dialog_number_fill dialog_25_fill{25, grid_size_dlgproc};
+const dialog_number_fill dialog_29_fill{29, grid_size3d_dlgproc};
+const dialog_number_fill dialog_75_fill{75, grid_extents3d_dlgproc};
+}  // namespace

@@ -430,6 +430,24 @@ TEST_F(Select2d, HitTestOfArcsCirclesAndVerticesMovesThePickOntoTheObject) {
     sel_state = sel_switches{};
 }
 
+// A command that asked for vertices may leave the switch on; the idle loop clears the pick
+// state before it waits, so that a fence takes whole objects again, not the vertices of
+// a line set that only crosses it.
+TEST_F(Select2d, ThePickStateClearedBeforeTheIdleLoopFencesWholeObjectsAgain) {
+    const object_id crossing = scene::lineset(scene::pen{}, {{55, 55}, {100, 100}});
+    const int32_t xs[] = {45, 75, 45, 15, 45}, ys[] = {15, 45, 75, 45, 15};
+    sel_request r;
+    sel_state.vertices = 1;
+    osl_clear(list);
+    select_in_polygon(list, 0, &r, xs, ys, 5, 0);
+    EXPECT_EQ(selected(), (std::set<object_id>{crossing}));
+    sel_pick_state_clear();
+    EXPECT_EQ(sel_state.vertices, 0);
+    osl_clear(list);
+    select_in_polygon(list, 0, &r, xs, ys, 5, 0);
+    EXPECT_TRUE(selected().empty());
+}
+
 // Vertex windows: a line set inside goes whole, of one crossing the window the vertices
 // inside; with the visible mode a vertex whose segment passes the window counts too; the
 // close command notes the arc ends in the window.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kro_constants.h"
+#include "core/dialog_numbers.h"
 #include "macro/dialog_launcher.h"
 
 TEST(DialogLauncher, RecordedNamesOpenTheSameDialogAgain) {
@@ -29,4 +30,18 @@ TEST(DialogLauncher, ANumberWithoutADialogAnswersItselfAndRecordsNothing) {
         EXPECT_EQ(KroLaunchDialogBox(number), number);
     }
     EXPECT_STREQ(name, "untouched");
+}
+
+TEST(DialogLauncher, EveryDialogOfTheTableHasItsProcedure) {
+    const int32_t numbers[] = {2,  7,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29,
+                               30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 41, 42, 47, 54, 55, 56, 57, 58, 59, 60,
+                               61, 62, 63, 66, 67, 68, 69, 70, 71, 72, 74, 75, 76, 77, 78, 79, 80, 81, 82};
+    for (int32_t n : numbers) {
+        char name[64];
+        EXPECT_NE(launcher_recorded_name(n, name, sizeof name), nullptr) << n;
+        EXPECT_NE(dialog_number_procedure(n), nullptr) << n;
+    }
+    // One procedure serves two templates each: the colour pages, and new text and text setup.
+    EXPECT_EQ(dialog_number_procedure(7), dialog_number_procedure(14));
+    EXPECT_EQ(dialog_number_procedure(70), dialog_number_procedure(76));
 }

@@ -78,3 +78,29 @@ TEST(MacroRecording, ResumeNeverTurnsOnARecordingThatWasOffOrHasEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroRecording, TheRecordingKeepsTheWindowEachContextSwitchMakesCurrent) {
+    const HWND first(uint32_t{11}), second(uint32_t{12});
+    // Off: a switch leaves nothing behind for a later recording.
+    macro_rec_set_window(first);
+    EXPECT_EQ(macro_rec_window().v, 0u);
+    {
+        ScratchRecording r;
+        EXPECT_EQ(macro_rec_window().v, 0u);
+        macro_rec_set_window(first);
+        EXPECT_EQ(macro_rec_window().v, 11u);
+        macro_rec_set_window(second);
+        EXPECT_EQ(macro_rec_window().v, 12u);
+        // A paused recording still works in the window the user goes to.
+        int16_t saved = 0;
+        macro_record_pause(&saved);
+        macro_rec_set_window(first);
+        macro_record_resume(saved);
+        EXPECT_EQ(macro_rec_window().v, 11u);
+    }
+    EXPECT_EQ(macro_rec_window().v, 0u);
+}
+
+}  // namespace
