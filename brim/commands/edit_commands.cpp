@@ -22,6 +22,8 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
+#include "api/api_record.h"
+#include "core/recording.h"
 #include "commands/edit_selection.h"
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
@@ -129,6 +131,97 @@ bool dup_selection(int64_t dx, int64_t dy) {
                      static_cast<int16_t>(KRO_OBJECT_COLOR)) == KRO_OK;
 }
 
+// The interface copies by a displacement only: a turned or mirrored copy is made in two
+// steps, each whole object of the selection copied in place into a list of the copies,
+// then that list turned or scaled. The command runs the very calls its recording holds,
+// so that the recording replays to the same objects. False when a copy or the change of
+// the copies failed; an associative object, which is copied only with what it measures,
+// is left out.
+struct copies_list {
+    osl* list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    int16_t saved = 0;
+    bool ok = list != nullptr;
+    copies_list() {
+        macro_record_pause(&saved);
+        if (list == nullptr) return;
+        const int32_t n = KroOslCount(nullptr);
+        for (int32_t i = 0; i < n; ++i) {
+            KRO_OSL_OBJECT item{};
+            if (KroOslItem(nullptr, i, &item) != KRO_OK || item.vid != 0) continue;
+            KRO_OSL_OBJECT copy{KroEditDup(item.sid, 0, 0, -1, static_cast<int16_t>(KRO_OBJECT_COLOR)), 0, 0};
+            if (copy.sid > 0) {
+                KroOslAdd(list, &copy, static_cast<int16_t>(KRO_TRUE));
+                continue;
+            }
+            object_header* h = nullptr;
+            if (obj_get(item.sid, &h) != 0 || h->type != KIND_ASSOC) ok = false;
+        }
+    }
+    ~copies_list() {
+        if (list != nullptr) KroFreeLocalOsl(list);
+        macro_record_resume(saved);
+    }
+    // The lines that make the copies again, up to the change of the list.
+    static void record_copies() {
+        for (int32_t t = 1116; t <= 1124; ++t) api_record_line(t, {});
+    }
+};
+
+// An angle as a recorded line writes it (six decimals), so that the command turns by
+// exactly what its recording replays.
+double as_recorded(double angle) { return std::round(xf_normalise_angle(angle) * 1e6) / 1e6; }
+
+bool copy_turned(int32_t cx, int32_t cy, double angle) {
+    const KRO_DD_POINT centre{cx, cy};
+    angle = as_recorded(angle);
+    bool ok = false;
+    {
+        copies_list copies;
+        ok = copies.ok && KroObjRotate(copies.list, &centre, angle, static_cast<int16_t>(KRO_OBJECT_COLOR)) == KRO_OK;
+    }
+    if (macro_rec.recording) {
+        copies_list::record_copies();
+        api_record_point(0, centre);
+        api_record_line(1125, {angle, "KRO_OBJECT_COLOR"});
+        api_record_line(1127, {});
+    }
+    return ok;
+}
+
+// A mirror about a line across or up the screen is a scale by -1 about a point of it;
+// about any other line the copies are flipped upside down about its first point, which
+// is exact in whole units, and turned about it by twice the line's angle, which rounds
+// once, as the reflection itself would. False when the line has no length.
+bool copy_mirrored(const int32_t a[2], const int32_t b[2]) {
+    if (a[0] == b[0] && a[1] == b[1]) return false;
+    const KRO_DD_POINT at{a[0], a[1]};
+    double turn = 0.0, sx = 1.0, sy = -1.0;
+    if (a[0] == b[0]) {
+        sx = -1.0;
+        sy = 1.0;
+    } else if (a[1] != b[1]) {
+        turn = as_recorded(2.0 * seg_angle_deg(a[0], a[1], b[0], b[1]));
+    }
+    const int16_t own = static_cast<int16_t>(KRO_OBJECT_COLOR);
+    bool ok = false;
+    {
+        copies_list copies;
+        ok = copies.ok;
+        if (KroObjScale(copies.list, sx, sy, a[0], a[1], own) != KRO_OK) ok = false;
+        if (turn != 0.0 && KroObjRotate(copies.list, &at, turn, own) != KRO_OK) ok = false;
+    }
+    if (macro_rec.recording) {
+        copies_list::record_copies();
+        api_record_line(1126, {sx, sy, a[0], a[1], "KRO_OBJECT_COLOR"});
+        if (turn != 0.0) {
+            api_record_point(0, at);
+            api_record_line(1125, {turn, "KRO_OBJECT_COLOR"});
+        }
+        api_record_line(1127, {});
+    }
+    return ok;
+}
+
 void frame_end() {
     draw_selection_highlighted();
     KroUpdateModifiedAssocObjects();
@@ -221,19 +314,11 @@ void copy_circular(copy_frame* f) {
         undo_begin_group();
         for (int k = 1; k < p.circular_count && !failed; ++k) {
             if (step != 0.0) {
-                // The turned copies are worked on by their new ids, which a recording
-                // cannot name: this mode is not recorded.
                 double r = k * step;
                 while (r >= 360.0) r -= 360.0;
-                std::vector<object_id> copies;
-                if (sel_dup_2d(0, 0, &copies, sel_draw::none) != 0) failed = true;
-                for (object_id id : copies) {
-                    const object_id turned = obj_rotate_2d(id, cx, cy, r);
-                    // A copy that could not be turned lies on its original: a failure,
-                    // offered for erasing with the other copies.
-                    if (turned == kStoreOff) failed = true;
-                    else KroEditDraw(turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
-                }
+                // A copy that could not be turned lies on its original: a failure,
+                // offered for erasing with the other copies.
+                if (!copy_turned(cx, cy, r)) failed = true;
                 if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) break;
             } else {
                 double r = k * p.circular_angle;
@@ -258,7 +343,7 @@ void copy_circular(copy_frame* f) {
 }
 
 // Mirror copies: the selection is copied in place and the copies reflected; the
-// selection keeps the objects it held. Like the turned circular copies, not recorded.
+// selection keeps the objects it held.
 void copy_mirror(const copy_frame& f) {
     int32_t a[2], b[2];
     rband_clear();
@@ -277,9 +362,7 @@ void copy_mirror(const copy_frame& f) {
     }
     wait_message();
     undo_begin_group();
-    std::vector<object_id> copies;
-    sel_dup_2d(0, 0, &copies, sel_draw::none);
-    if (objects_mirror_2d(&copies, a, b) != 0 && yes_no_box(get_string(3254), 1) != 0) erase_new_copies(f, 0);
+    if (!copy_mirrored(a, b) && yes_no_box(get_string(3254), 1) != 0) erase_new_copies(f, 0);
     undo_end_group();
     if (drawing_full()) return;
     frame_end();
