@@ -131,6 +131,17 @@ bool dup_selection(int64_t dx, int64_t dy) {
                      static_cast<int16_t>(KRO_OBJECT_COLOR)) == KRO_OK;
 }
 
+// Each whole object of the selection with its place in the list, as a recording names
+// it (KroOslItem): an object rebuilt by the edit keeps its place under its new id.
+template <typename F>
+void each_whole_item(F edit) {
+    const int32_t n = KroOslCount(nullptr);
+    for (int32_t i = 0; i < n; ++i) {
+        KRO_OSL_OBJECT item{};
+        if (KroOslItem(nullptr, i, &item) == KRO_OK && item.vid == 0) edit(i, item.sid);
+    }
+}
+
 // The interface copies by a displacement only: a turned or mirrored copy is made in two
 // steps, each whole object of the selection copied in place into a list of the copies,
 // then that list turned or scaled. The command runs the very calls its recording holds,
@@ -144,18 +155,15 @@ struct copies_list {
     copies_list() {
         macro_record_pause(&saved);
         if (list == nullptr) return;
-        const int32_t n = KroOslCount(nullptr);
-        for (int32_t i = 0; i < n; ++i) {
-            KRO_OSL_OBJECT item{};
-            if (KroOslItem(nullptr, i, &item) != KRO_OK || item.vid != 0) continue;
-            KRO_OSL_OBJECT copy{KroEditDup(item.sid, 0, 0, -1, static_cast<int16_t>(KRO_OBJECT_COLOR)), 0, 0};
+        each_whole_item([this](int32_t, int32_t id) {
+            KRO_OSL_OBJECT copy{KroEditDup(id, 0, 0, -1, static_cast<int16_t>(KRO_OBJECT_COLOR)), 0, 0};
             if (copy.sid > 0) {
                 KroOslAdd(list, &copy, static_cast<int16_t>(KRO_TRUE));
-                continue;
+                return;
             }
             object_header* h = nullptr;
-            if (obj_get(item.sid, &h) != 0 || h->type != KIND_ASSOC) ok = false;
-        }
+            if (obj_get(id, &h) != 0 || h->type != KIND_ASSOC) ok = false;
+        });
     }
     ~copies_list() {
         if (list != nullptr) KroFreeLocalOsl(list);
@@ -424,13 +432,18 @@ int32_t cmd_rotate(int16_t) {
     if (!ok) return 0;
     const double angle = edit_params_of_drawing().rotate_angle;
     if (g_rotate_about == kAboutEach) {
+        const double turn = as_recorded(angle);
         undo_begin_group();
-        for (object_id id : sel_whole_objects()) {
+        each_whole_item([turn](int32_t n, int32_t id) {
             object_header* h = nullptr;
-            if (obj_get(id, &h) != 0) continue;
+            if (obj_get(id, &h) != 0) return;
             const KRO_DD_POINT own{h->pos_x, h->pos_y};
-            KroEditRotate(id, &own, angle, static_cast<int16_t>(KRO_HIGHLIGHT));
-        }
+            if (KroEditRotate(id, &own, turn, static_cast<int16_t>(KRO_HIGHLIGHT)) == KRO_ERROR) return;
+            if (!macro_rec.recording) return;
+            api_record_line(1128, {n});
+            api_record_point(0, own);
+            api_record_line(1129, {turn, "KRO_HIGHLIGHT"});
+        });
         undo_end_group();
         return 0;
     }
@@ -459,9 +472,13 @@ int32_t cmd_scale(int16_t) {
             return 0;
         }
         if (g_scale_about == kAboutEach) {
+            const double sx = p.scale_x, sy = p.scale_y;
             undo_begin_group();
-            for (object_id id : sel_whole_objects())
-                KroEditScale(id, p.scale_x, p.scale_y, static_cast<int16_t>(KRO_HIGHLIGHT));
+            each_whole_item([sx, sy](int32_t n, int32_t id) {
+                if (KroEditScale(id, sx, sy, static_cast<int16_t>(KRO_HIGHLIGHT)) == KRO_ERROR) return;
+                api_record_line(1128, {n});
+                api_record_line(1130, {sx, sy, "KRO_HIGHLIGHT"});
+            });
             undo_end_group();
             return 0;
         }
