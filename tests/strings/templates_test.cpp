@@ -78,8 +78,9 @@ TEST(MacroString, TableShape) {
     }
     EXPECT_EQ(listed, 939u);
     // and the file-type names 1105 and 1106, the attribute edits' 1107-1115, and the
-    // two-step copies and single edits of 1116-1130
-    EXPECT_EQ(kMacroTemplateCount, 965u);
+    // two-step copies and single edits of 1116-1130, the second pick of a fillet
+    // 1131
+    EXPECT_EQ(kMacroTemplateCount, 966u);
 }
 
 namespace {
