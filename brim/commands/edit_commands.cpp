@@ -146,8 +146,7 @@ void each_whole_item(F edit) {
 // steps, each whole object of the selection copied in place into a list of the copies,
 // then that list turned or scaled. The command runs the very calls its recording holds,
 // so that the recording replays to the same objects. False when a copy or the change of
-// the copies failed; an associative object, which is copied only with what it measures,
-// is left out.
+// the copies failed.
 struct copies_list {
     osl* list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
     int16_t saved = 0;
@@ -161,8 +160,7 @@ struct copies_list {
                 KroOslAdd(list, &copy, static_cast<int16_t>(KRO_TRUE));
                 return;
             }
-            object_header* h = nullptr;
-            if (obj_get(id, &h) != 0 || h->type != KIND_ASSOC) ok = false;
+            ok = false;
         });
     }
     ~copies_list() {
@@ -179,7 +177,28 @@ struct copies_list {
 // exactly what its recording replays.
 double as_recorded(double angle) { return std::round(xf_normalise_angle(angle) * 1e6) / 1e6; }
 
+// Associative objects are copied only with what they measure, which the in-place copies
+// of a recording cannot do: a selection holding one is copied by the engines as one set,
+// and that edit is not recorded.
+bool selection_has_assoc() {
+    for (object_id id : sel_whole_objects()) {
+        object_header* h = nullptr;
+        if (obj_get(id, &h) == 0 && h->type == KIND_ASSOC) return true;
+    }
+    return false;
+}
+
 bool copy_turned(int32_t cx, int32_t cy, double angle) {
+    if (selection_has_assoc()) {
+        std::vector<object_id> copies;
+        bool ok = sel_dup_2d(0, 0, &copies, sel_draw::none) == 0;
+        for (object_id id : copies) {
+            const object_id turned = obj_rotate_2d(id, cx, cy, angle);
+            if (turned == kStoreOff) ok = false;
+            else KroEditDraw(turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        }
+        return ok;
+    }
     const KRO_DD_POINT centre{cx, cy};
     angle = as_recorded(angle);
     bool ok = false;
@@ -201,6 +220,11 @@ bool copy_turned(int32_t cx, int32_t cy, double angle) {
 // is exact in whole units, and turned about it by twice the line's angle, which rounds
 // once, as the reflection itself would. False when the line has no length.
 bool copy_mirrored(const int32_t a[2], const int32_t b[2]) {
+    if (selection_has_assoc()) {
+        std::vector<object_id> copies;
+        const bool made = sel_dup_2d(0, 0, &copies, sel_draw::none) == 0;
+        return objects_mirror_2d(&copies, a, b) == 0 && made;
+    }
     if (a[0] == b[0] && a[1] == b[1]) return false;
     const KRO_DD_POINT at{a[0], a[1]};
     double turn = 0.0, sx = 1.0, sy = -1.0;

@@ -180,9 +180,13 @@ int32_t cmd_rotate_3d(int16_t) {
         refused = KroObj3DRotate(nullptr, &base, as_recorded(p.rotate3d_angle), p.rotate3d_axis, shown) != KRO_OK;
     } else {
         undo_begin_group();
-        for (int16_t axis = 2; axis >= 0; --axis)
-            if (angles[axis] != 0.0 && KroObj3DRotate(nullptr, &base, as_recorded(angles[axis]), axis, shown) != KRO_OK)
-                refused = true;
+        for (int16_t axis = 2; axis >= 0; --axis) {
+            // A turn the recording would write as none (a rounding crumb of the angles)
+            // is left out.
+            const double turn = as_recorded(angles[axis]);
+            if (turn == 0.0 || turn == 360.0) continue;
+            if (KroObj3DRotate(nullptr, &base, turn, axis, shown) != KRO_OK) refused = true;
+        }
         undo_end_group();
     }
     cursor_wait_end();
