@@ -553,6 +553,7 @@ int gen_include(const std::string& out, const std::string& in) {
         "dwg_load as KRO_FILE_DWG_LOAD_CONFIG, dwg_save as KRO_FILE_DWG_SAVE_CONFIG",
         "zrd_load as KRO_FILE_ZRD_LOAD_CONFIG, zrd_save as KRO_FILE_ZRD_SAVE_CONFIG",
         "kro_flt as KRO_PROPERTY_FILTER",
+        "copies_osl as long, item_no as long",
     };
     // One variable a line, so that a line names the variable it declares.
     for (const char* v : kVariables) {

@@ -29,6 +29,8 @@
 #include "store/object_header.h"
 #include "store/objid.h"
 #include "core/app_record.h"
+#include "core/message_boxes.h"
+#include "lumerk.h"
 #include "core/drawing_records.h"
 #include "core/status.h"
 #include "geometry/geo2d.h"
@@ -306,7 +308,11 @@ int32_t rotate_object(int32_t id, const KRO_DD_POINT* centre, double angle, int1
         return edited(turned, mode) == kOk ? turned : KRO_ERROR;
     }
     std::vector<uint8_t> copy(reinterpret_cast<uint8_t*>(h), reinterpret_cast<uint8_t*>(h) + h->bytecn);
-    if (!rotate_record(reinterpret_cast<object_header*>(copy.data()), centre->x, centre->y, angle)) return KRO_ERROR;
+    // The user hears of a turn the world cannot hold, as from the rotate engine.
+    if (!rotate_record(reinterpret_cast<object_header*>(copy.data()), centre->x, centre->y, angle)) {
+        error_box(get_string(3084));
+        return KRO_ERROR;
+    }
     const int32_t at[2] = {centre->x, centre->y};
     int32_t turn[2];
     std::memcpy(turn, &angle, sizeof turn);

@@ -3,6 +3,9 @@
 // The database question is asked before the edit, but the records of the line sets are
 // released only once the edit has succeeded: a failed fillet or chamfer changes nothing,
 // attributes included.
+#include "api/api_record.h"
+#include "core/recording.h"
+#include "commands/edit_interface.h"
 #include "commands/corner_commands.h"
 
 #include <cmath>
@@ -359,6 +362,7 @@ namespace {
 struct corner_pick {
     seg_object obj;
     int seg = -1;
+    seg_point at{};  // where it was picked
 };
 
 // Picks one object for a corner: 0, -98 pick again, -99 end.
@@ -370,6 +374,7 @@ int16_t pick_one(const char* prompt, int16_t mask, bool lines_only, corner_pick*
         if (a != seg_answer::point) return a == seg_answer::undo ? -98 : -99;
         break;
     }
+    out->at = at;
     const seg_object& o = out->obj;
     if (o.kind == KIND_LINESET) {
         out->seg = seg_nearest_segment(o.verts, at);
@@ -415,7 +420,10 @@ int32_t corner_command(bool chamfer) {
         corner_pick second;
         int16_t r = 0;
         if (!keep_first) {
+            // A recording clears its list too, so that the picks' selections hold the
+            // two objects first and second.
             KroOslClear(nullptr);
+            if (!chamfer && macro_rec.recording) api_record_line(1037, {});
             r = pick_one(chamfer ? "Select line #1" : "Select object #1", mask, chamfer, &first);
             if (r == -98) continue;
             if (r != 0) break;
@@ -445,6 +453,10 @@ int32_t corner_command(bool chamfer) {
                                    ask_point_for_corner);
         }
         if (done == 0) {
+            if (!chamfer) {
+                const KRO_DD_POINT a{first.at.x, first.at.y}, b{second.at.x, second.at.y};
+                record_fillet_picks(a, b, KroGetFilletRadius(), static_cast<int16_t>(KRO_OBJECT_COLOR));
+            }
             seg_release_db_records(keyed);
         } else if (done == kUndoAtQuestion) {
             keep_first = true;

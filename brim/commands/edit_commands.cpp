@@ -22,6 +22,8 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
+#include "api/api_record.h"
+#include "core/recording.h"
 #include "commands/edit_selection.h"
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
@@ -129,6 +131,129 @@ bool dup_selection(int64_t dx, int64_t dy) {
                      static_cast<int16_t>(KRO_OBJECT_COLOR)) == KRO_OK;
 }
 
+// Each whole object of the selection with its place in the list, as a recording names
+// it (KroOslItem): an object rebuilt by the edit keeps its place under its new id.
+template <typename F>
+void each_whole_item(F edit) {
+    const int32_t n = KroOslCount(nullptr);
+    for (int32_t i = 0; i < n; ++i) {
+        KRO_OSL_OBJECT item{};
+        if (KroOslItem(nullptr, i, &item) == KRO_OK && item.vid == 0) edit(i, item.sid);
+    }
+}
+
+// The interface copies by a displacement only: a turned or mirrored copy is made in two
+// steps, each whole object of the selection copied in place into a list of the copies,
+// then that list turned or scaled. The command runs the very calls its recording holds,
+// so that the recording replays to the same objects. False when a copy or the change of
+// the copies failed.
+struct copies_list {
+    osl* list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
+    int16_t saved = 0;
+    bool ok = list != nullptr;
+    copies_list() {
+        macro_record_pause(&saved);
+        if (list == nullptr) return;
+        each_whole_item([this](int32_t, int32_t id) {
+            KRO_OSL_OBJECT copy{KroEditDup(id, 0, 0, -1, static_cast<int16_t>(KRO_OBJECT_COLOR)), 0, 0};
+            if (copy.sid > 0) {
+                KroOslAdd(list, &copy, static_cast<int16_t>(KRO_TRUE));
+                return;
+            }
+            ok = false;
+        });
+    }
+    ~copies_list() {
+        if (list != nullptr) KroFreeLocalOsl(list);
+        macro_record_resume(saved);
+    }
+    // The lines that make the copies again, up to the change of the list.
+    static void record_copies() {
+        for (int32_t t = 1116; t <= 1124; ++t) api_record_line(t, {});
+    }
+};
+
+// An angle as a recorded line writes it (six decimals), so that the command turns by
+// exactly what its recording replays.
+double as_recorded(double angle) { return std::round(xf_normalise_angle(angle) * 1e6) / 1e6; }
+
+// Associative objects are copied only with what they measure, which the in-place copies
+// of a recording cannot do: a selection holding one is copied by the engines as one set,
+// and that edit is not recorded.
+bool selection_has_assoc() {
+    for (object_id id : sel_whole_objects()) {
+        object_header* h = nullptr;
+        if (obj_get(id, &h) == 0 && h->type == KIND_ASSOC) return true;
+    }
+    return false;
+}
+
+bool copy_turned(int32_t cx, int32_t cy, double angle) {
+    if (selection_has_assoc()) {
+        std::vector<object_id> copies;
+        bool ok = sel_dup_2d(0, 0, &copies, sel_draw::none) == 0;
+        for (object_id id : copies) {
+            const object_id turned = obj_rotate_2d(id, cx, cy, angle);
+            if (turned == kStoreOff) ok = false;
+            else KroEditDraw(turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
+        }
+        return ok;
+    }
+    const KRO_DD_POINT centre{cx, cy};
+    angle = as_recorded(angle);
+    bool ok = false;
+    {
+        copies_list copies;
+        ok = copies.ok && KroObjRotate(copies.list, &centre, angle, static_cast<int16_t>(KRO_OBJECT_COLOR)) == KRO_OK;
+    }
+    if (macro_rec.recording) {
+        copies_list::record_copies();
+        api_record_point(0, centre);
+        api_record_line(1125, {angle, "KRO_OBJECT_COLOR"});
+        api_record_line(1127, {});
+    }
+    return ok;
+}
+
+// A mirror about a line across or up the screen is a scale by -1 about a point of it;
+// about any other line the copies are flipped upside down about its first point, which
+// is exact in whole units, and turned about it by twice the line's angle, which rounds
+// once, as the reflection itself would. False when the line has no length.
+bool copy_mirrored(const int32_t a[2], const int32_t b[2]) {
+    if (selection_has_assoc()) {
+        std::vector<object_id> copies;
+        const bool made = sel_dup_2d(0, 0, &copies, sel_draw::none) == 0;
+        return objects_mirror_2d(&copies, a, b) == 0 && made;
+    }
+    if (a[0] == b[0] && a[1] == b[1]) return false;
+    const KRO_DD_POINT at{a[0], a[1]};
+    double turn = 0.0, sx = 1.0, sy = -1.0;
+    if (a[0] == b[0]) {
+        sx = -1.0;
+        sy = 1.0;
+    } else if (a[1] != b[1]) {
+        turn = as_recorded(2.0 * seg_angle_deg(a[0], a[1], b[0], b[1]));
+    }
+    const int16_t own = static_cast<int16_t>(KRO_OBJECT_COLOR);
+    bool ok = false;
+    {
+        copies_list copies;
+        ok = copies.ok;
+        if (KroObjScale(copies.list, sx, sy, a[0], a[1], own) != KRO_OK) ok = false;
+        if (turn != 0.0 && KroObjRotate(copies.list, &at, turn, own) != KRO_OK) ok = false;
+    }
+    if (macro_rec.recording) {
+        copies_list::record_copies();
+        api_record_line(1126, {sx, sy, a[0], a[1], "KRO_OBJECT_COLOR"});
+        if (turn != 0.0) {
+            api_record_point(0, at);
+            api_record_line(1125, {turn, "KRO_OBJECT_COLOR"});
+        }
+        api_record_line(1127, {});
+    }
+    return ok;
+}
+
 void frame_end() {
     draw_selection_highlighted();
     KroUpdateModifiedAssocObjects();
@@ -221,19 +346,11 @@ void copy_circular(copy_frame* f) {
         undo_begin_group();
         for (int k = 1; k < p.circular_count && !failed; ++k) {
             if (step != 0.0) {
-                // The turned copies are worked on by their new ids, which a recording
-                // cannot name: this mode is not recorded.
                 double r = k * step;
                 while (r >= 360.0) r -= 360.0;
-                std::vector<object_id> copies;
-                if (sel_dup_2d(0, 0, &copies, sel_draw::none) != 0) failed = true;
-                for (object_id id : copies) {
-                    const object_id turned = obj_rotate_2d(id, cx, cy, r);
-                    // A copy that could not be turned lies on its original: a failure,
-                    // offered for erasing with the other copies.
-                    if (turned == kStoreOff) failed = true;
-                    else KroEditDraw(turned, static_cast<int16_t>(KRO_OBJECT_COLOR));
-                }
+                // A copy that could not be turned lies on its original: a failure,
+                // offered for erasing with the other copies.
+                if (!copy_turned(cx, cy, r)) failed = true;
                 if (KroAbort(static_cast<int16_t>(KRO_TRUE)) == KRO_YES) break;
             } else {
                 double r = k * p.circular_angle;
@@ -258,7 +375,7 @@ void copy_circular(copy_frame* f) {
 }
 
 // Mirror copies: the selection is copied in place and the copies reflected; the
-// selection keeps the objects it held. Like the turned circular copies, not recorded.
+// selection keeps the objects it held.
 void copy_mirror(const copy_frame& f) {
     int32_t a[2], b[2];
     rband_clear();
@@ -277,9 +394,7 @@ void copy_mirror(const copy_frame& f) {
     }
     wait_message();
     undo_begin_group();
-    std::vector<object_id> copies;
-    sel_dup_2d(0, 0, &copies, sel_draw::none);
-    if (objects_mirror_2d(&copies, a, b) != 0 && yes_no_box(get_string(3254), 1) != 0) erase_new_copies(f, 0);
+    if (!copy_mirrored(a, b) && yes_no_box(get_string(3254), 1) != 0) erase_new_copies(f, 0);
     undo_end_group();
     if (drawing_full()) return;
     frame_end();
@@ -341,13 +456,18 @@ int32_t cmd_rotate(int16_t) {
     if (!ok) return 0;
     const double angle = edit_params_of_drawing().rotate_angle;
     if (g_rotate_about == kAboutEach) {
+        const double turn = as_recorded(angle);
         undo_begin_group();
-        for (object_id id : sel_whole_objects()) {
+        each_whole_item([turn](int32_t n, int32_t id) {
             object_header* h = nullptr;
-            if (obj_get(id, &h) != 0) continue;
+            if (obj_get(id, &h) != 0) return;
             const KRO_DD_POINT own{h->pos_x, h->pos_y};
-            KroEditRotate(id, &own, angle, static_cast<int16_t>(KRO_HIGHLIGHT));
-        }
+            if (KroEditRotate(id, &own, turn, static_cast<int16_t>(KRO_HIGHLIGHT)) == KRO_ERROR) return;
+            if (!macro_rec.recording) return;
+            api_record_line(1128, {n});
+            api_record_point(0, own);
+            api_record_line(1129, {turn, "KRO_HIGHLIGHT"});
+        });
         undo_end_group();
         return 0;
     }
@@ -376,9 +496,13 @@ int32_t cmd_scale(int16_t) {
             return 0;
         }
         if (g_scale_about == kAboutEach) {
+            const double sx = p.scale_x, sy = p.scale_y;
             undo_begin_group();
-            for (object_id id : sel_whole_objects())
-                KroEditScale(id, p.scale_x, p.scale_y, static_cast<int16_t>(KRO_HIGHLIGHT));
+            each_whole_item([sx, sy](int32_t n, int32_t id) {
+                if (KroEditScale(id, sx, sy, static_cast<int16_t>(KRO_HIGHLIGHT)) == KRO_ERROR) return;
+                api_record_line(1128, {n});
+                api_record_line(1130, {sx, sy, "KRO_HIGHLIGHT"});
+            });
             undo_end_group();
             return 0;
         }

@@ -34,6 +34,8 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/store.h"
+#include "store/transform.h"
+#include "store/undo.h"
 
 namespace {
 
@@ -54,6 +56,10 @@ int16_t ask3d(int32_t message, int32_t out[3]) {
 }
 
 int16_t g_pending_axis = 0;
+
+// An angle as its recorded line writes it (in [0, 360), six decimals), so that the
+// command turns by exactly what its recording replays.
+double as_recorded(double angle) { return std::round(xf_normalise_angle(angle) * 1e6) / 1e6; }
 
 bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
@@ -163,8 +169,26 @@ int32_t cmd_rotate_3d(int16_t) {
     }
     double angles[3];
     rotate3d_angles(p.rotate3d_axis, p.rotate3d_angle, a, b, angles);
+    // The interface turns a list about one axis at a time; a turn about the picked line
+    // goes as its turns about z, y and x through the first point, in the order the
+    // angles compose, each recorded.
+    const KRO_DDD_POINT base{a[0], a[1], a[2]};
+    const int16_t shown = static_cast<int16_t>(KRO_HIGHLIGHT);
+    bool refused = false;
     cursor_wait_begin();
-    const int refused = sel_rotate_3d(a, angles);
+    if (p.rotate3d_axis >= 0 && p.rotate3d_axis <= 2) {
+        refused = KroObj3DRotate(nullptr, &base, as_recorded(p.rotate3d_angle), p.rotate3d_axis, shown) != KRO_OK;
+    } else {
+        undo_begin_group();
+        for (int16_t axis = 2; axis >= 0; --axis) {
+            // A turn the recording would write as none (a rounding crumb of the angles)
+            // is left out.
+            const double turn = as_recorded(angles[axis]);
+            if (turn == 0.0 || turn == 360.0) continue;
+            if (KroObj3DRotate(nullptr, &base, turn, axis, shown) != KRO_OK) refused = true;
+        }
+        undo_end_group();
+    }
     cursor_wait_end();
     if (p.rotate3d_axis == 3) draw_line_3d(a, b, 0, 0, 0);
     if (refused != 0) KroPutErrorMsg(get_string(1233));

@@ -70,6 +70,31 @@ int16_t ask_corner_point(const char* prompt, seg_point* p) {
 
 }  // namespace
 
+void record_edit_offset(int32_t distance) {
+    api_record_call(12192, 12193, 101, {});
+    api_record_line(560, {distance});
+}
+
+namespace {
+
+void record_fillet_call(int32_t radius, const char* word) { api_record_call(12200, 12201, 262, {radius, word}); }
+
+}  // namespace
+
+void record_fillet_picks(const KRO_DD_POINT& first, const KRO_DD_POINT& second, int32_t radius, int16_t mode) {
+    char word[24];
+    if (!macro_rec.recording || !draw_mode_word(mode, word, sizeof word)) return;
+    api_record_point(0, first);
+    api_record_line(101, {});
+    api_record_line(614, {});
+    api_record_line(565, {});
+    api_record_point(0, second);
+    api_record_line(102, {});
+    api_record_line(1131, {});
+    api_record_line(566, {});
+    record_fillet_call(radius, word);
+}
+
 extern "C" {
 
 int16_t KroEditOffset(int32_t id, int32_t distance) {
@@ -87,8 +112,7 @@ int16_t KroEditOffset(int32_t id, int32_t distance) {
     // Nothing made (a radius that would vanish, a line of no length): a failure.
     if (made <= 0) return kError;
     show_new(made);
-    api_record_call(12192, 12193, 101, {});
-    api_record_line(560, {distance});
+    record_edit_offset(distance);
     return kOk;
 }
 
@@ -196,11 +220,18 @@ int16_t KroEditFillet(const KRO_OSL_OBJECT* first, const KRO_OSL_OBJECT* second,
     if (r == -98) return static_cast<int16_t>(KRO_ABORT);
     if (r == -97) return static_cast<int16_t>(KRO_WARNING);
     if (r != 0) return kError;
-    api_record_call(12200, 12201, 262, {radius, word});
+    record_fillet_call(radius, word);
     return kOk;
 }
 
 int16_t KroObjTrim(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, const KRO_DD_POINT* c3, int16_t mode) {
+    return obj_trim_list(list, c1, c2, c3, mode, nullptr);
+}
+
+}  // extern "C"
+
+int16_t obj_trim_list(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, const KRO_DD_POINT* c3,
+                      int16_t mode, trim_outcome* out) {
     char word[24];
     list = resolved(list);
     if (list == nullptr || c1 == nullptr || c2 == nullptr || c3 == nullptr || !draw_mode_word(mode, word, sizeof word))
@@ -208,7 +239,8 @@ int16_t KroObjTrim(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, co
     {
         paused p;
         cursor_wait_begin();
-        trim_osl(list, {c1->x, c1->y}, {c2->x, c2->y}, {c3->x, c3->y});
+        const trim_outcome done = trim_osl(list, {c1->x, c1->y}, {c2->x, c2->y}, {c3->x, c3->y});
+        if (out != nullptr) *out = done;
         cursor_wait_end();
     }
     if (macro_rec.recording) {
@@ -221,8 +253,6 @@ int16_t KroObjTrim(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, co
     }
     return kOk;
 }
-
-}  // extern "C"
 
 extern "C" {
 

@@ -7,6 +7,20 @@
 #include "kro_records.h"
 #include "store/osl.h"
 
+struct trim_outcome;
+
+// The recorded lines of KroEditOffset of the list's first object, for the offset command
+// too: the distance carries the side (a replay offsets to the side of its sign).
+void record_edit_offset(int32_t distance);
+// The recorded lines of a fillet made by hand, after the picks that selected the two
+// objects: each taken from the list with the segment nearest its pick, then
+// KroEditFillet of the two.
+void record_fillet_picks(const KRO_DD_POINT& first, const KRO_DD_POINT& second, int32_t radius, int16_t mode);
+
+// KroObjTrim telling the caller what the trim did (out may be null).
+int16_t obj_trim_list(osl* list, const KRO_DD_POINT* c1, const KRO_DD_POINT* c2, const KRO_DD_POINT* c3,
+                      int16_t mode, trim_outcome* out);
+
 extern "C" {
 int16_t KroEditOffset(int32_t id, int32_t distance);
 int16_t KroObjOffset(osl* list, int32_t distance);

@@ -1,4 +1,7 @@
 // Offset of single objects (1039) and chains (1040).
+#include "api/api_record.h"
+#include "commands/edit_interface.h"
+#include "core/recording.h"
 #include "commands/offset_commands.h"
 
 #include <algorithm>
@@ -165,7 +168,10 @@ int32_t single_offsets() {
     if (!ask_distance()) return 0;
     bool picked = false;
     for (;;) {
+        // A recording clears its list too, so that the pick's selection holds the object
+        // first.
         KroOslClear(nullptr);
+        if (macro_rec.recording) api_record_line(1037, {});
         seg_object o;
         seg_point at{};
         const seg_answer a = seg_pick_object("Select object to offset",
@@ -173,9 +179,13 @@ int32_t single_offsets() {
                                                                  KRO_SEL2D_ARCS | kSegAdmitEllipses),
                                              &o, &at);
         if (a == seg_answer::point) {
-            offset_state.side = offset_pick_side(o, at);
-            const object_id made = offset_object(o, offset_state.side, offset_state.distance);
+            // Recorded as the interface's offset of the picked object: the side goes with
+            // the distance's sign, since a replay knows no side.
+            const int16_t side = offset_pick_side(o, at);
+            offset_state.side = side;
+            const object_id made = offset_object(o, side, offset_state.distance);
             if (o.kind != KIND_LINESET) show_new(made);  // circles, arcs and ellipses stay shown as new
+            if (made > 0) record_edit_offset(geo::clamp32(int64_t{side} * offset_state.distance));
             picked = true;
             continue;
         }

@@ -2,6 +2,7 @@
 //
 // The database question before a trim asks once; the records released afterwards are
 // those of the objects that were actually trimmed, never of the ones the fence missed.
+#include "commands/edit_interface.h"
 #include "commands/trim_commands.h"
 
 #include <algorithm>
@@ -172,7 +173,10 @@ int32_t cmd_trim_fence(int16_t) {
         if (s != seg_answer::point) break;
         std::vector<object_id> keyed;
         if (trim_check_list(cur_krd->selection, &keyed) != 0) break;
-        const trim_outcome out = trim_osl(cur_krd->selection, f1, f2, side);
+        // Through the interface, so that a recording replays the trim of the selection.
+        const KRO_DD_POINT c1{f1.x, f1.y}, c2{f2.x, f2.y}, c3{side.x, side.y};
+        trim_outcome out;
+        obj_trim_list(nullptr, &c1, &c2, &c3, static_cast<int16_t>(KRO_HIGHLIGHT), &out);
         seg_release_db_records(trimmed_keyed(out, keyed));
         break;
     }

@@ -77,8 +77,10 @@ TEST(MacroString, TableShape) {
         if (t.id <= 1104) ++listed;
     }
     EXPECT_EQ(listed, 939u);
-    // and the file-type names 1105 and 1106, and the attribute edits' 1107-1115
-    EXPECT_EQ(kMacroTemplateCount, 950u);
+    // and the file-type names 1105 and 1106, the attribute edits' 1107-1115, and the
+    // two-step copies and single edits of 1116-1130, the second pick of a fillet
+    // 1131
+    EXPECT_EQ(kMacroTemplateCount, 966u);
 }
 
 namespace {
