@@ -40,6 +40,15 @@ struct page_class_index {
     std::unordered_map<object_id, int32_t> shared;
     // Per page: the extents of its records, made when first asked for (page_extents.cpp).
     std::vector<page_extents_entry> extents;
+    // Per page: the sequence numbers of its records (-1 for none) as far as `upto` bytes,
+    // for the page choice's test that a page holds no record of a number yet; the page
+    // fills at its end, so a test reads only the records added since the last one. Empty
+    // until first used; an entry is dropped when records are cut out of its page.
+    struct held_seqs {
+        int upto = 0;
+        std::vector<int32_t> seqs;
+    };
+    std::vector<held_seqs> held;
 };
 
 namespace {
@@ -112,6 +121,7 @@ void page_index_rebuild(krd* drawing) {
     ix->where.clear();
     ix->shared.clear();
     ix->extents.clear();
+    ix->held.clear();
     ix->first_unused = kMaxPages;
     if (drawing->pages == nullptr) return;
     for (int p = 0; p < kMaxPages; ++p) {
@@ -126,6 +136,9 @@ void page_index_update(krd* drawing, int page) {
     page_class_index* ix = index_of(drawing);
     page_extents_drop(drawing, page);
     const page_entry* pe = &drawing->pages[page];
+    // A page that lost records is read again before it grows past what was read.
+    if (!ix->held.empty() && ix->held[static_cast<size_t>(page)].upto > pe->used)
+        ix->held[static_cast<size_t>(page)] = page_class_index::held_seqs{};
     if (!move_within_class(ix, pe, page)) {
         forget(ix, page);
         learn(ix, pe, page);
@@ -160,13 +173,37 @@ bool page_holds_seq(const page_entry* page, int seq) {
     return false;
 }
 
+namespace {
+
+// page_holds_seq through the page's entry of held numbers: the records it has not read
+// yet are read and their numbers kept, up to the same end the scan stops at.
+bool page_holds_seq_known(page_class_index* ix, const page_entry* page, int index, int seq) {
+    if (page->buffer == nullptr) return false;
+    if (ix->held.empty()) ix->held.resize(kMaxPages);
+    page_class_index::held_seqs& e = ix->held[static_cast<size_t>(index)];
+    // A page that lost records since it was read is read again.
+    if (e.upto > page->used) {
+        e.upto = 0;
+        e.seqs.clear();
+    }
+    while (e.upto + kObjHeaderBytes <= page->used) {
+        const auto* h = reinterpret_cast<const object_header*>(page->buffer + e.upto);
+        if (h->bytecn <= 0) break;
+        e.seqs.push_back(h->segid != 0 ? objid_seq(h->segid) : -1);
+        e.upto += h->bytecn;
+    }
+    return std::find(e.seqs.begin(), e.seqs.end(), static_cast<int32_t>(seq)) != e.seqs.end();
+}
+
+}  // namespace
+
 page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq) {
     page_class_index* ix = index_of(drawing);
     page_pick pick{-1, -1, ix->first_unused >= kMaxPages, ix->first_unused, false};
     // The scan sees only the entries before the first never-used one.
     const int limit = ix->first_unused;
     auto usable = [&](int page) {
-        return page < limit && !(seq > 0 && page_holds_seq(&drawing->pages[page], seq));
+        return page < limit && !(seq > 0 && page_holds_seq_known(ix, &drawing->pages[page], page, seq));
     };
     auto it = ix->classes.find(class_key(page_kind, layer));
     if (it != ix->classes.end()) {
@@ -272,6 +309,7 @@ int32_t page_lookup_shared(const page_class_index* index, object_id id) {
 
 void page_lookup_cut(krd* drawing, int page, int offset, int length) {
     page_class_index* ix = drawing->page_index;
+    if (ix != nullptr && !ix->held.empty()) ix->held[static_cast<size_t>(page)] = page_class_index::held_seqs{};
     if (ix == nullptr || ix->where.empty()) return;
     const page_entry* pe = &drawing->pages[page];
     const auto* gone = reinterpret_cast<const object_header*>(pe->buffer + offset);
