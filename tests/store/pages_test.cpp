@@ -239,6 +239,16 @@ TEST_F(Pages, CopiesKeepingTheirNumberChooseAsTheScanRule) {
         EXPECT_EQ(objid_seq(id), objid_seq(original)) << "step " << step;
         copies.push_back(id);
     }
+    // The lookup map and its side table know every record sharing a number, without
+    // the page scan.
+    object_header* any = nullptr;
+    ASSERT_EQ(obj_locate(originals[0], &any), 0);
+    for (const std::vector<object_id>* ids : {&originals, &copies})
+        for (object_id id : *ids) {
+            const object_header* h = page_lookup_find(cur_krd, objid_page(id), id);
+            ASSERT_NE(h, nullptr) << id;
+            EXPECT_EQ(h->segid, id);
+        }
 }
 
 TEST_F(Pages, AFullDrawingRaisesItsFlagAndLosesNothingStored) {
