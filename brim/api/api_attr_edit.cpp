@@ -319,8 +319,7 @@ int16_t KroEditFacetype(int32_t id, int16_t face_type, int16_t colour) {
 }
 
 int16_t KroEditLayer(int32_t id, int16_t layer, int16_t colour) {
-    char word[24];
-    if (layer < 1 || layer > 255 || !draw_mode_word(colour, word, sizeof word)) return kError;
+    if (layer < 1 || layer > 255 || !draw_mode_known(colour)) return kError;
     object_header* h = live(id);
     if (h == nullptr) return kError;
     if (h->layer == layer) return kWarning;

@@ -255,6 +255,11 @@ void obj_build_reset() {
     obj_build.face_id = kNoObject;
 }
 
+bool draw_mode_known(int16_t mode) {
+    return mode == KRO_ERASE || mode == KRO_HIGHLIGHT || mode == KRO_OBJECT_COLOR || mode == KRO_OSLHIGHLIGHT ||
+           (mode >= 1 && mode <= 255);
+}
+
 bool draw_mode_word(int16_t mode, char* out, int size) {
     switch (mode) {
         case KRO_ERASE: std::snprintf(out, size, "KRO_ERASE"); return true;

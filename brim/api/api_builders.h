@@ -26,6 +26,9 @@ void record_built_lineset(int32_t id, int16_t draw, int16_t colour);
 // The draw mode's word in a recorded line ("KRO_OBJECT_COLOR", or the number); false
 // when the value is no draw mode (1..255, -1..-4).
 bool draw_mode_word(int16_t mode, char* out, int size);
+// Whether the value is a draw mode, for a call that records nothing (the check of
+// draw_mode_word without its word).
+bool draw_mode_known(int16_t mode);
 
 extern "C" {
 int16_t KroObjStartline(const KRO_DD_POINT* first, int16_t layer, int16_t style, int16_t weight, int16_t colour);

@@ -146,8 +146,9 @@ int16_t KroSetDimSetup(const void* setup) {
     if (setup == nullptr || cur_krd == nullptr) return kError;
     dim_setup_record copy;
     std::memcpy(&copy, setup, sizeof copy);
-    // A setup from outside may name anything as its marker: only a plain file name stays.
-    char name[13];
+    // A setup from outside may name anything as its marker: only a plain file name stays
+    // (and nothing after it: the record goes into drawing files byte for byte).
+    char name[13] = {};
     dim_marker_name_clean(copy.marker_symbol, name);
     std::memcpy(copy.marker_symbol, name, sizeof name);
     *dim_setup_current() = copy;

@@ -188,8 +188,19 @@ int32_t props_dialog_cmd() {
     p_weight = KroGetWeight();
     p_kind = 0;
     p_fill = 0;
+    // The dimension pen tells DIMT which pen values were just given to the selection (the
+    // others read -1); the kept setup puts the drawing's own pen back at the end.
+    dim_setup_record* pen = dim_setup_current();
+    pen->dimens_layer = pen->dimens_color = pen->dim_line_width = pen->dim_line_style = -1;
     bool changed = false;
-    if (DialogBox(app->host_instance, "PROPERTIES", app->frame_window, edit_properties_dlg) == IDOK && !ids.empty()) {
+    const bool ok = DialogBox(app->host_instance, "PROPERTIES", app->frame_window, edit_properties_dlg) == IDOK;
+    if (ok) {
+        if (apply_switch[0]) pen->dimens_color = p_colour;
+        if (apply_switch[1]) pen->dimens_layer = p_layer;
+        if (apply_switch[3]) pen->dim_line_width = p_weight;
+        if (apply_switch[2]) pen->dim_line_style = p_style;
+    }
+    if (ok && !ids.empty()) {
         // A registered list: a layer change makes new objects, and the later steps must
         // find them in place of the old ones.
         osl* work = KroCreateLocalOsl(KRO_HIGHLIGHT, nullptr, 0);
@@ -213,8 +224,8 @@ int32_t props_dialog_cmd() {
         assoc.changed = assoc.changed || t.changed;
     }
     changed = changed || assoc.changed;
+    KroSetDimSetup(kept_setup);
     if (dimensions || textures) {
-        KroSetDimSetup(kept_setup);
         KroSetTextureInfo(&kept_texture);
         KroUpdateModifiedAssocObjects();
     }

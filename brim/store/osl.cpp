@@ -90,6 +90,37 @@ void index_add_slot(osl* list, osl_index* x, int32_t id, int32_t slot) {
     if (x->registry != nullptr && x->slots.count(id) == 1) holder_add(x->registry, list, id);
 }
 
+// A slot that changes its id: the index's entry and, where the list held the old id
+// alone and not the new one yet, the registry's entry are given the new id in place
+// (a layer change renames an entry for every object).
+void index_move_slot(osl* list, osl_index* x, int32_t old_id, int32_t new_id, int32_t slot) {
+    auto [from, to] = x->slots.equal_range(old_id);
+    auto it = std::find_if(from, to, [slot](const auto& e) { return e.second == slot; });
+    if (it == to) {
+        index_add_slot(list, x, new_id, slot);
+        return;
+    }
+    auto node = x->slots.extract(it);
+    const bool old_gone = x->slots.find(old_id) == x->slots.end();
+    const bool new_first = x->slots.find(new_id) == x->slots.end();
+    node.key() = new_id;
+    x->slots.insert(std::move(node));
+    osl_registry* r = x->registry;
+    if (r == nullptr) return;
+    if (old_gone && new_first) {
+        auto held = r->holders.find(old_id);
+        if (held != r->holders.end() && held->second.size() == 1 && held->second[0] == list &&
+            r->holders.find(new_id) == r->holders.end()) {
+            auto entry = r->holders.extract(held);
+            entry.key() = new_id;
+            r->holders.insert(std::move(entry));
+            return;
+        }
+    }
+    if (old_gone) holder_drop(r, list, old_id);
+    if (new_first) holder_add(r, list, new_id);
+}
+
 void index_forget_slot(const osl* list, osl_index* x, int32_t id, int32_t slot) {
     auto [from, to] = x->slots.equal_range(id);
     for (auto it = from; it != to; ++it)
@@ -339,10 +370,7 @@ void osl_free_entry(osl* list, osl_entry* e) {
 void osl_rename_entry(osl* list, osl_entry* e, int32_t id) {
     osl_index* x = index_of(list);
     const int32_t slot = static_cast<int32_t>(e - list->entries);
-    if (x != nullptr) {
-        index_forget_slot(list, x, e->id, slot);
-        index_add_slot(list, x, id, slot);
-    }
+    if (x != nullptr) index_move_slot(list, x, e->id, id, slot);
     e->id = id;
 }
 

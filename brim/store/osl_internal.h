@@ -1,5 +1,7 @@
 // Shared by the selection-list files; not for other subsystems.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "store/osl.h"
@@ -9,11 +11,44 @@ struct osl_registry;
 // The slots of the used entries that carry an id, ascending (through the list's index).
 void osl_slots_of(osl* list, int32_t id, std::vector<int32_t>& slots);
 
+// A vector for one short visit, taken from vectors kept between visits, so that the
+// change notices of a large edit (several for every object) allocate nothing; a visit
+// inside a visit (a callback that changes the store) takes the next one.
+template <typename T>
+class osl_visit_buffer {
+public:
+    osl_visit_buffer() : v_(take()) {}
+    ~osl_visit_buffer() { --depth(); }
+    osl_visit_buffer(const osl_visit_buffer&) = delete;
+    osl_visit_buffer& operator=(const osl_visit_buffer&) = delete;
+    std::vector<T>& get() { return v_; }
+
+private:
+    static std::vector<std::unique_ptr<std::vector<T>>>& pool() {
+        static std::vector<std::unique_ptr<std::vector<T>>> kept;
+        return kept;
+    }
+    static size_t& depth() {
+        static size_t taken = 0;
+        return taken;
+    }
+    static std::vector<T>& take() {
+        auto& kept = pool();
+        size_t& taken = depth();
+        if (taken == kept.size()) kept.push_back(std::make_unique<std::vector<T>>());
+        std::vector<T>& v = *kept[taken++];
+        v.clear();
+        return v;
+    }
+    std::vector<T>& v_;
+};
+
 // Visits the used entries of a list that carry an id, in slot order. The slots are taken
 // first, so entries freed or renamed on the way do not disturb the visit.
 template <typename Fn>
 void osl_each_entry_of(osl* list, int32_t id, Fn fn) {
-    std::vector<int32_t> slots;
+    osl_visit_buffer<int32_t> buffer;
+    std::vector<int32_t>& slots = buffer.get();
     osl_slots_of(list, id, slots);
     for (const int32_t slot : slots) {
         osl_entry* e = &list->entries[slot];

@@ -112,7 +112,8 @@ int osl_rename_object(int32_t old_id, int32_t new_id) {
     }
     if (new_id != old_id && !app->osl_replacing && cur_krd->selection != nullptr)
         notice_one(cur_krd->selection, nullptr, old_id, new_id);
-    std::vector<osl_holder> holders;
+    osl_visit_buffer<osl_holder> buffer;
+    std::vector<osl_holder>& holders = buffer.get();
     if (osl_registry* r = osl_holders_of(old_id, holders)) {
         for (const osl_holder& h : holders)
             if (osl_reg_node* node = osl_registration(r, h)) notice_one(h.list, node, old_id, new_id);

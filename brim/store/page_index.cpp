@@ -14,6 +14,8 @@
 // record are both found without a scan. Anything neither knows is found by scanning
 // the id's page.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -28,6 +30,81 @@ constexpr int32_t kUnused = -1;
 constexpr int32_t kEmptiedKey = 0;  // class of layer 0 and kind 0: the emptied pages
 }  // namespace
 
+// Places by object id, in one open-addressed table: the side table gains an entry for
+// every object of a layer change, and an allocation for each would cost more than the
+// rest of the change. Ids are never 0 (a free slot) nor INT32_MIN (a slot given up).
+class id_place_table {
+public:
+    bool empty() const { return live_ == 0; }
+    void clear() {
+        slots_.clear();
+        live_ = used_ = 0;
+    }
+    // The place of an id, or -1.
+    int32_t find(object_id id) const {
+        if (slots_.empty()) return -1;
+        for (size_t i = start(id);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].id == id) return slots_[i].place;
+            if (slots_[i].id == kFree) return -1;
+        }
+    }
+    void set(object_id id, int32_t place) {
+        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+        size_t reuse = SIZE_MAX;
+        for (size_t i = start(id);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].id == id) {
+                slots_[i].place = place;
+                return;
+            }
+            if (slots_[i].id == kGone && reuse == SIZE_MAX) reuse = i;
+            if (slots_[i].id == kFree) {
+                if (reuse == SIZE_MAX) {
+                    reuse = i;
+                    ++used_;
+                }
+                break;
+            }
+        }
+        slots_[reuse] = {id, place};
+        ++live_;
+    }
+    void erase(object_id id) {
+        if (live_ == 0) return;
+        for (size_t i = start(id);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].id == id) {
+                slots_[i].id = kGone;
+                --live_;
+                return;
+            }
+            if (slots_[i].id == kFree) return;
+        }
+    }
+
+private:
+    struct entry {
+        object_id id;
+        int32_t place;
+    };
+    static constexpr object_id kFree = 0;
+    static constexpr object_id kGone = INT32_MIN;
+    size_t start(object_id id) const {
+        return (static_cast<uint32_t>(id) * 2654435769u) & static_cast<uint32_t>(slots_.size() - 1);
+    }
+    // Twice the live entries' room (at least 64 slots), the given-up slots left behind.
+    void grow() {
+        size_t size = 64;
+        while (size * 3 < (live_ + 1) * 8) size *= 2;
+        std::vector<entry> old = std::move(slots_);
+        slots_.assign(size, entry{kFree, -1});
+        live_ = used_ = 0;
+        for (const entry& e : old)
+            if (e.id != kFree && e.id != kGone) set(e.id, e.place);
+    }
+    std::vector<entry> slots_;
+    size_t live_ = 0;
+    size_t used_ = 0;  // live and given-up slots
+};
+
 struct page_class_index {
     std::map<int32_t, std::set<std::pair<int, int>>> classes;  // class -> {(free room, page)}
     std::set<int> emptied;
@@ -37,9 +114,18 @@ struct page_class_index {
     // Per sequence number: page * 4096 + offset / 8, or -1. Empty until first used.
     std::vector<int32_t> where;
     // Per id: where a record lies whose sequence number's entry in `where` is another's.
-    std::unordered_map<object_id, int32_t> shared;
+    id_place_table shared;
     // Per page: the extents of its records, made when first asked for (page_extents.cpp).
     std::vector<page_extents_entry> extents;
+    // Per page: the sequence numbers of its records (-1 for none) as far as `upto` bytes,
+    // for the page choice's test that a page holds no record of a number yet; the page
+    // fills at its end, so a test reads only the records added since the last one. Empty
+    // until first used; an entry is dropped when records are cut out of its page.
+    struct held_seqs {
+        int upto = 0;
+        std::vector<int32_t> seqs;
+    };
+    std::vector<held_seqs> held;
 };
 
 namespace {
@@ -112,6 +198,7 @@ void page_index_rebuild(krd* drawing) {
     ix->where.clear();
     ix->shared.clear();
     ix->extents.clear();
+    ix->held.clear();
     ix->first_unused = kMaxPages;
     if (drawing->pages == nullptr) return;
     for (int p = 0; p < kMaxPages; ++p) {
@@ -126,6 +213,9 @@ void page_index_update(krd* drawing, int page) {
     page_class_index* ix = index_of(drawing);
     page_extents_drop(drawing, page);
     const page_entry* pe = &drawing->pages[page];
+    // A page that lost records is read again before it grows past what was read.
+    if (!ix->held.empty() && ix->held[static_cast<size_t>(page)].upto > pe->used)
+        ix->held[static_cast<size_t>(page)] = page_class_index::held_seqs{};
     if (!move_within_class(ix, pe, page)) {
         forget(ix, page);
         learn(ix, pe, page);
@@ -160,13 +250,37 @@ bool page_holds_seq(const page_entry* page, int seq) {
     return false;
 }
 
+namespace {
+
+// page_holds_seq through the page's entry of held numbers: the records it has not read
+// yet are read and their numbers kept, up to the same end the scan stops at.
+bool page_holds_seq_known(page_class_index* ix, const page_entry* page, int index, int seq) {
+    if (page->buffer == nullptr) return false;
+    if (ix->held.empty()) ix->held.resize(kMaxPages);
+    page_class_index::held_seqs& e = ix->held[static_cast<size_t>(index)];
+    // A page that lost records since it was read is read again.
+    if (e.upto > page->used) {
+        e.upto = 0;
+        e.seqs.clear();
+    }
+    while (e.upto + kObjHeaderBytes <= page->used) {
+        const auto* h = reinterpret_cast<const object_header*>(page->buffer + e.upto);
+        if (h->bytecn <= 0) break;
+        e.seqs.push_back(h->segid != 0 ? objid_seq(h->segid) : -1);
+        e.upto += h->bytecn;
+    }
+    return std::find(e.seqs.begin(), e.seqs.end(), static_cast<int32_t>(seq)) != e.seqs.end();
+}
+
+}  // namespace
+
 page_pick page_index_pick(krd* drawing, int length, int page_kind, int layer, int seq) {
     page_class_index* ix = index_of(drawing);
     page_pick pick{-1, -1, ix->first_unused >= kMaxPages, ix->first_unused, false};
     // The scan sees only the entries before the first never-used one.
     const int limit = ix->first_unused;
     auto usable = [&](int page) {
-        return page < limit && !(seq > 0 && page_holds_seq(&drawing->pages[page], seq));
+        return page < limit && !(seq > 0 && page_holds_seq_known(ix, &drawing->pages[page], page, seq));
     };
     auto it = ix->classes.find(class_key(page_kind, layer));
     if (it != ix->classes.end()) {
@@ -216,7 +330,7 @@ void note(const krd* drawing, page_class_index* ix, object_id id, int page, int 
     const int32_t w = packed(page, offset);
     if (slot >= 0 && slot != w) {
         const object_id other = id_at(drawing, slot);
-        if (other != id && objid_is_stored(other) && objid_seq(other) == seq) ix->shared[other] = slot;
+        if (other != id && objid_is_stored(other) && objid_seq(other) == seq) ix->shared.set(other, slot);
     }
     if (!ix->shared.empty()) ix->shared.erase(id);
     slot = w;
@@ -243,8 +357,8 @@ object_header* page_lookup_find(krd* drawing, int page, object_id id) {
     if (ix->where.empty()) build_map(drawing, ix);
     int32_t w = ix->where[objid_seq(id)];
     if ((w < 0 || w / 4096 != page) && !ix->shared.empty()) {
-        const auto it = ix->shared.find(id);
-        if (it != ix->shared.end()) w = it->second;
+        const int32_t at = ix->shared.find(id);
+        if (at >= 0) w = at;
     }
     if (w < 0 || w / 4096 != page) return nullptr;
     const page_entry* pe = &drawing->pages[page];
@@ -266,12 +380,12 @@ void page_lookup_added(krd* drawing, int page, object_id id, int offset) {
 
 int32_t page_lookup_shared(const page_class_index* index, object_id id) {
     if (index == nullptr || index->shared.empty()) return -1;
-    const auto it = index->shared.find(id);
-    return it == index->shared.end() ? -1 : it->second;
+    return index->shared.find(id);
 }
 
 void page_lookup_cut(krd* drawing, int page, int offset, int length) {
     page_class_index* ix = drawing->page_index;
+    if (ix != nullptr && !ix->held.empty()) ix->held[static_cast<size_t>(page)] = page_class_index::held_seqs{};
     if (ix == nullptr || ix->where.empty()) return;
     const page_entry* pe = &drawing->pages[page];
     const auto* gone = reinterpret_cast<const object_header*>(pe->buffer + offset);
@@ -284,12 +398,12 @@ void page_lookup_cut(krd* drawing, int page, int offset, int length) {
             return;
         }
         if (ix->shared.empty()) return;
-        const auto it = ix->shared.find(id);
-        if (it == ix->shared.end() || it->second != from) return;
+        const int32_t at = ix->shared.find(id);
+        if (at < 0 || at != from) return;
         if (to < 0)
-            ix->shared.erase(it);
+            ix->shared.erase(id);
         else
-            it->second = to;
+            ix->shared.set(id, to);
     };
     moved(gone->segid, packed(page, offset), -1);
     // The records behind move down by the length of the one cut out.

@@ -103,7 +103,9 @@ int dialog_script_line(const ScriptCommand& c, std::string* error) {
         *error = label + " has no control " + std::to_string(c.control);
         return kRunExitScript;
     }
-    if (!IsWindowVisible(control) || !IsWindowEnabled(control)) {
+    // A greyed control still shows its text: reading it is allowed, acting on it is not.
+    const bool reading = c.op == ScriptOp::ExpectText;
+    if (!IsWindowVisible(control) || (!reading && !IsWindowEnabled(control))) {
         *error = named + (IsWindowVisible(control) ? " is disabled" : " is hidden");
         return kRunExitScript;
     }

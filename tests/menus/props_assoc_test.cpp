@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "api/api_builders.h"
@@ -18,6 +19,7 @@
 #include "kro_constants.h"
 #include "query/properties.h"
 #include "store/object_header.h"
+#include "store/osl.h"
 #include "store/osl_interface.h"
 #include "store/store.h"
 #include "store/undo.h"
@@ -111,6 +113,73 @@ TEST_F(PropsAssoc, EveryDimensionOrNone) {
     EXPECT_EQ(kr::script_answers_queued(), 0u);
     undo_apply();
     EXPECT_EQ(decimals_of(second), 2);
+}
+
+// The dimension pen of the drawing's setup while the command runs: DIMT shows the pen
+// values the properties dialog gave the selection and -1 for the others; afterwards the
+// drawing has its own pen back whether the dialogs were cancelled or not, and one undo
+// takes back every change of the command.
+TEST_F(PropsAssoc, DimensionPenShowsTheAppliedValues) {
+    const object_id first = chain(80);
+    const object_id second = chain(160);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    dim_setup_record* own = dim_setup_current();
+    own->dimens_layer = 1;
+    own->dimens_color = 3;
+    own->dim_line_width = 2;
+    own->dim_line_style = 1;
+    // The setup is put back through the interface, which keeps nothing after the marker's
+    // name (and must not bring in anything there either).
+    std::memset(own->marker_symbol, 0, sizeof own->marker_symbol);
+    std::strcpy(own->marker_symbol, "NULL");
+    const dim_setup_record before = *own;
+    const auto colour_of = [](object_id id) {
+        object_header* h = nullptr;
+        EXPECT_EQ(obj_get(id, &h), 0);
+        return h != nullptr ? int(h->color) : -99;
+    };
+    const int first_colour = colour_of(first), second_colour = colour_of(second);
+    ASSERT_NE(first_colour, 12);
+    const auto select_both = [&] {
+        osl_clear(cur_krd->selection);
+        for (object_id id : {first, second}) {
+            const KRO_OSL_OBJECT item{id, 0, 0};
+            KroOslAdd(cur_krd->selection, &item, static_cast<int16_t>(KRO_FALSE));
+        }
+    };
+    const std::string switches = " check 1040 1\n check 1041 0\n check 1042 0\n check 1043 1\n check 1044 0\n"
+                                 " check 1045 0\n set 1259 12\n set 1152 7\n";
+    const std::string none_applied =
+        " expect text 300 -1\n expect text 301 -1\n expect text 302 -1\n expect text 303 -1\n";
+
+    // Cancel in both dialogs: DIMT shows no applied pen, nothing changes.
+    select_both();
+    answers("dialog PROPERTIES\n" + switches + " press 2\nend\n" + "dialog DIMT\n" + none_applied +
+            " press 2\nend\nanswer ok \"No object modification(s) were made.\"\n");
+    EXPECT_EQ(props_dialog_cmd(), 0);
+    EXPECT_EQ(kr::script_answers_queued(), 0u);
+    EXPECT_EQ(std::memcmp(dim_setup_current(), &before, sizeof before), 0);
+    EXPECT_EQ(colour_of(first), first_colour);
+    EXPECT_EQ(colour_of(second), second_colour);
+
+    // OK with colour and weight on: those two reach DIMT, layer and style read -1.
+    select_both();
+    answers("dialog PROPERTIES\n" + switches + " press 1\nend\n" +
+            "dialog DIMT\n expect text 300 -1\n expect text 301 12\n expect text 302 -1\n"
+            " expect text 303 7\n press 1\nend\n");
+    EXPECT_EQ(props_dialog_cmd(), 0);
+    EXPECT_EQ(kr::script_answers_queued(), 0u);
+    EXPECT_EQ(std::memcmp(dim_setup_current(), &before, sizeof before), 0);
+    EXPECT_EQ(colour_of(first), 12);
+    EXPECT_EQ(colour_of(second), 12);
+
+    // One undo gives the objects their colours back; the drawing's pen stays its own.
+    undo_apply();
+    EXPECT_EQ(colour_of(first), first_colour);
+    EXPECT_EQ(colour_of(second), second_colour);
+    EXPECT_EQ(std::memcmp(dim_setup_current(), &before, sizeof before), 0);
+    for (int i = 0; i < 6; ++i) properties_set_apply_switch(i, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../builders/builders_fixture.h"
+#include "api/api_attr_edit.h"
 #include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "api/api_settings.h"
@@ -91,10 +92,22 @@ TEST_F(EditApi, RefusalsLeaveTheDrawingUnchanged) {
         {"explode: bad id", KroEditLineExplode(unknown, ids, 4)},
         {"explode: deleted", KroEditLineExplode(gone, ids, 4)},
         {"explode: wrong kind", KroEditLineExplode(circle, ids, 4)},
+        {"layer: no draw mode", KroEditLayer(line, 2, 0)},
+        {"layer: no layer", KroEditLayer(line, 256, KRO_OBJECT_COLOR)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, KRO_ERROR) << c.name;
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(shown_boxes().empty());
+}
+
+// The edits that record nothing check the draw mode alone: they take what the recorded
+// calls take.
+TEST(DrawModes, TheCheckTakesWhatTheRecordedWordTakes) {
+    char word[24];
+    for (int mode = -1100; mode <= 1100; ++mode)
+        EXPECT_EQ(draw_mode_known(static_cast<int16_t>(mode)),
+                  draw_mode_word(static_cast<int16_t>(mode), word, sizeof word))
+            << mode;
 }
 
 TEST_F(EditApi, CircleRadiusZeroIsAccepted) {

@@ -210,6 +210,47 @@ TEST_F(Pages, PageChoiceMatchesTheScanRule) {
     }
 }
 
+// Copies that keep their original's sequence number (a layer change makes one per
+// object) go to pages of their class that hold no record of that number; records cut out
+// of a page make it usable again for their numbers.
+TEST_F(Pages, CopiesKeepingTheirNumberChooseAsTheScanRule) {
+    std::mt19937 rng(11);
+    std::vector<object_id> originals, copies;
+    for (int i = 0; i < 300; ++i) originals.push_back(add_sized(1, 8 * (9 + static_cast<int>(rng() % 40))));
+    for (int step = 0; step < 4000; ++step) {
+        if (!copies.empty() && rng() % 5 == 0) {
+            const size_t k = rng() % copies.size();
+            ASSERT_EQ(obj_remove(copies[k]), 0);
+            copies.erase(copies.begin() + static_cast<long>(k));
+            continue;
+        }
+        const object_id original = originals[rng() % originals.size()];
+        const int layer = 2 + static_cast<int>(rng() % 2);
+        const int size = 8 * (10 + static_cast<int>(rng() % 200));
+        bool full = false;
+        const int want = reference_choice(size, 0, layer, objid_seq(original), &full);
+        app->current_point[0] = app->current_point[1] = 0;
+        const int32_t t = obj_begin(8, layer, 0);
+        std::vector<uint8_t> data(static_cast<size_t>(size - kObjHeaderBytes), 0x33);
+        ASSERT_EQ(obj_add_data(t, data.data(), static_cast<int>(data.size())), static_cast<int>(data.size()));
+        const object_id id = obj_end(t, 1, 1, original);
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(objid_page(id), want) << "step " << step;
+        EXPECT_EQ(objid_seq(id), objid_seq(original)) << "step " << step;
+        copies.push_back(id);
+    }
+    // The lookup map and its side table know every record sharing a number, without
+    // the page scan.
+    object_header* any = nullptr;
+    ASSERT_EQ(obj_locate(originals[0], &any), 0);
+    for (const std::vector<object_id>* ids : {&originals, &copies})
+        for (object_id id : *ids) {
+            const object_header* h = page_lookup_find(cur_krd, objid_page(id), id);
+            ASSERT_NE(h, nullptr) << id;
+            EXPECT_EQ(h->segid, id);
+        }
+}
+
 TEST_F(Pages, AFullDrawingRaisesItsFlagAndLosesNothingStored) {
     // Every entry in use by another layer, none with room.
     for (int p = 0; p < kMaxPages; ++p) cur_krd->pages[p] = page_entry{7, 0, 0, 0, 0, nullptr};
