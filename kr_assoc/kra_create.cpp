@@ -103,14 +103,24 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
     if (!chain_type(type)) return kra_create_other(out, type, references, generation);
     if (generation == nullptr) return kFailed;
 
-    // References: the measurable objects of the caller's list, whole.
+    // References: the measurable objects of the caller's list, whole or by the vertices
+    // it names.
+    std::vector<ref_entry> entries;
     std::vector<int32_t> refs;
     if (auto* list = static_cast<osl*>(references)) {
         KroOslScanInit(list);
         int32_t id = 0;
         int16_t vcount = 0;
-        while (KroOslScan(list, &id, &vcount) == KRO_OK)
-            if (measurable(id)) refs.push_back(id);
+        while (KroOslScan(list, &id, &vcount) == KRO_OK) {
+            if (!measurable(id)) continue;
+            ref_entry e{id, {}};
+            if (vcount > 0) {
+                KroVslScanInit(list);
+                for (int16_t v; (v = KroVslScan(list)) > 0;) e.vertices.push_back(v);
+            }
+            entries.push_back(std::move(e));
+            refs.push_back(id);
+        }
     }
     uint8_t setup[kSetupBytes];
     if (KroGetDimSetup(setup) != KRO_OK) return kFailed;
@@ -133,11 +143,7 @@ extern "C" int32_t KraCreate(void* out, int16_t type, void* references, const vo
 
     const int32_t number = refs_new(0);  // its owner is known once the record is made
     if (number == 0) return kFailed;
-    auto* list = static_cast<osl*>(refs_list(number));
-    for (int32_t id : refs) {
-        KRO_OSL_OBJECT item{id, 0, 0};
-        KroOslAdd(list, &item, 0);
-    }
+    for (const ref_entry& e : entries) refs_add(number, e);
     const KRO_DD_POINT anchor = chain_anchor(refs, location, direction);
     const double f = paper_factor();
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "store/osl_interface.h"
+#include "store/object_queries.h"
 #include "api/api_settings.h"
 #include "core/drawing_records.h"
 #include "store/osl.h"
@@ -234,9 +235,20 @@ std::string marker_name(const std::vector<uint8_t>& r) {
 // ---- Reference lists --------------------------------------------------------------------
 
 namespace {
+// Where a referenced vertex was when last looked at.
+struct vertex_seen {
+    int32_t id;
+    int16_t vertex;  // from 1
+    bool found;
+    KRO_DD_POINT at;
+};
+
 struct ref_list {
     osl* list;
     int32_t owner;  // the aux data object holding the record the list belongs to
+    // The vertices the list refers to one by one: a change of their line set elsewhere
+    // leaves the dimension alone.
+    std::vector<vertex_seen> vertices;
 };
 std::map<int32_t, ref_list> lists;
 std::unordered_map<const osl*, int32_t> numbers;  // each list's number, for the notices
@@ -264,9 +276,76 @@ bool registered_here(const osl* l) {
     return false;
 }
 
-// The store's notice for a referenced object: the list's object needs regenerating.
-int32_t ref_notice(int32_t event, osl* list, int32_t, int32_t) {
-    if (event & kRefEvents) dirty_mark(number_of(list));
+vertex_seen look_at(int32_t id, int16_t vertex) {
+    vertex_seen v{id, vertex, false, {}};
+    int16_t flag = 0;
+    v.found = KroGetLinexy(id, static_cast<int16_t>(vertex - 1), &v.at, &flag) == KRO_OK;
+    return v;
+}
+
+// The vertex numbers the list holds of an object; `whole` when it holds it whole (or
+// not at all: nothing then tells its vertices apart).
+std::vector<int16_t> held_vertices(osl* list, int32_t id, bool* whole) {
+    osl_scan_keep keep(list);  // the notice may come while someone scans the list
+    std::vector<int16_t> out;
+    bool held = false;
+    *whole = false;
+    KroOslScanInit(list);
+    int32_t rid = 0;
+    int16_t vcount = 0;
+    while (KroOslScan(list, &rid, &vcount) == KRO_OK) {
+        if (rid != id) continue;
+        held = true;
+        if (vcount <= 0) {
+            *whole = true;
+            continue;
+        }
+        KroVslScanInit(list);
+        for (int16_t v; (v = KroVslScan(list)) > 0;) out.push_back(v);
+    }
+    if (!held) *whole = true;
+    return out;
+}
+
+// Whether a change of the line set `from` (now `to`, or itself when changed in place)
+// reached one of the vertices the list refers to one by one: one of them is not where a
+// referenced vertex was before, or one went. Notes where they are now. (A line set
+// rebuilt with another number of vertices has had the list's vertex numbers moved to
+// the vertices lying where the old ones were.)
+bool referenced_vertex_moved(ref_list& l, int32_t from, int32_t to) {
+    bool whole = false;
+    const std::vector<int16_t> now = held_vertices(l.list, to, &whole);
+    if (whole) return true;
+    std::vector<vertex_seen> before;
+    auto keep = std::remove_if(l.vertices.begin(), l.vertices.end(), [&](const vertex_seen& v) {
+        if (v.id != from && v.id != to) return false;
+        if (v.id == from) before.push_back(v);
+        return true;
+    });
+    l.vertices.erase(keep, l.vertices.end());
+    bool moved = before.empty() || now.size() < before.size();
+    for (int16_t v : now) {
+        const vertex_seen seen = look_at(to, v);
+        auto was = std::find_if(before.begin(), before.end(), [&](const vertex_seen& b) {
+            return b.found && seen.found && b.at.x == seen.at.x && b.at.y == seen.at.y;
+        });
+        if (was == before.end()) moved = true;
+        l.vertices.push_back(seen);
+    }
+    return moved;
+}
+
+// The store's notice for a referenced object: the list's object needs regenerating,
+// unless only vertices it does not refer to changed.
+int32_t ref_notice(int32_t event, osl* list, int32_t id, int32_t new_id) {
+    if (!(event & kRefEvents)) return 0;
+    const int32_t number = number_of(list);
+    auto it = lists.find(number);
+    const bool vertex_event = event == OSL_EVENT_CHANGED || event == OSL_EVENT_REPLACED;
+    if (it != lists.end() && vertex_event &&
+        !referenced_vertex_moved(it->second, id, event == OSL_EVENT_CHANGED ? id : new_id))
+        return 0;
+    dirty_mark(number);
     return 0;
 }
 
@@ -298,7 +377,7 @@ int32_t refs_new(int32_t owner) {
         lists.erase(number);
     }
     const int32_t n = next_number++;
-    lists[n] = ref_list{l, owner};
+    lists[n] = ref_list{l, owner, {}};
     numbers[l] = n;
     return n;
 }
@@ -337,9 +416,16 @@ void refs_add(int32_t number, const ref_entry& e) {
         KroOslAdd(l, &item, 0);
         return;
     }
+    std::vector<vertex_seen>& seen = lists[number].vertices;
     for (int16_t v : e.vertices) {
         KRO_OSL_OBJECT item{e.id, v, 0};
-        KroOslAdd(l, &item, 1);
+        if (KroOslAdd(l, &item, 1) != KRO_OK) continue;
+        auto known = std::find_if(seen.begin(), seen.end(),
+                                  [&](const vertex_seen& s) { return s.id == e.id && s.vertex == v; });
+        if (known == seen.end())
+            seen.push_back(look_at(e.id, v));
+        else
+            *known = look_at(e.id, v);
     }
 }
 

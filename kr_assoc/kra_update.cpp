@@ -173,6 +173,15 @@ int referenced_points(osl* l, int32_t id, int16_t vcount) {
     return n;
 }
 
+// The list a chain's generator puts what it makes on. A regeneration keeps the chain's
+// own object and makes nothing, so one list, never registered with a drawing, serves
+// every regeneration: a registered list of its own cost each chain more than its text.
+osl* made_list() {
+    static osl* list = osl_new(0);
+    if (list != nullptr && list->count > 0) osl_clear(list);
+    return list;
+}
+
 // Continuous, baseline and ordinate chains: the chain is dimensioned again at its
 // location, which stays where it was while the measured points move.
 int32_t chain_update(void* body, bool dirty_only, int16_t decision) {
@@ -218,7 +227,7 @@ int32_t chain_update(void* body, bool dirty_only, int16_t decision) {
         KroSetAssocUpdate(0);
         KroSetAssocMode(1);
         KroSetSpace(static_cast<int16_t>(get<int16_t>(r, kRecFlags) & kFlagModelSpace ? 0 : 1));
-        osl* made = KroCreateLocalOsl(0, nullptr, 0);
+        osl* made = made_list();
         if (made == nullptr) return kFailed;
         // An ordinate row is measured from its stored origin; the other chains need only
         // the location.
@@ -236,7 +245,6 @@ int32_t chain_update(void* body, bool dirty_only, int16_t decision) {
         macro_record_pause(&recording);
         const int16_t generated = KroObjDimension(refs, type, record, made);
         macro_record_resume(recording);
-        KroFreeLocalOsl(made);
         if (generated != KRO_OK) return kFailed;
         std::vector<uint8_t> block(static_cast<size_t>(kra_prim_list_bytes(nullptr, 0)));
         kra_prim_list_bytes(block.data(), static_cast<int32_t>(block.size()));

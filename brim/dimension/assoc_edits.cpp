@@ -28,6 +28,7 @@
 #include "display/draw_interface.h"
 #include "kra.h"
 #include "store/object_header.h"
+#include "store/aux_records.h"
 #include "store/store.h"
 #include "lumerk.h"
 #include "core/message_boxes.h"
@@ -72,6 +73,8 @@ int16_t update_pass(bool dirty_only) {
 
     osl* selection = cur_krd->selection;
     bool failed = false;
+    // Each regenerated record is rewritten: they go to the aux file together at the end.
+    aux_hold_writes();
     for (const object_id id : ids) {
         object_header* h = nullptr;
         if (obj_get(id, &h) != 0) continue;
@@ -117,6 +120,7 @@ int16_t update_pass(bool dirty_only) {
         obj_mark_modified(h);
         if (obj_get(id, &h) != 0 || KraDraw(obj_data(h), h->color, h->style, h->weight) != 2) failed = true;
     }
+    if (aux_release_writes() != 0) failed = true;
     if (!failed) KraClearDirtyList();
     if (selection != nullptr && KroOslCount(selection) > 0) KroObjDraw(nullptr, -2);
     running = false;

@@ -69,6 +69,24 @@ const uint16_t* glyph_of(const stroke_font_state* s, unsigned char code) {
     return &s->words[s->stroke_start + slot.offsets[code - 1]];
 }
 
+// glyph_ink of a code's glyph in the current slot, from the ink kept when the font was read.
+GlyphInk glyph_ink_of(const stroke_font_state* s, unsigned char code) {
+    if (code == 0) return GlyphInk{};  // ends a text: never measured
+    const uint16_t bounds = *glyph_of(s, code);
+    const stroke_glyph_ink& kept = s->slots[s->current_slot].inks[code - 1];
+    GlyphInk g;
+    g.left = bounds >> 8;
+    g.right = bounds & 0xFF;
+    g.ink = kept.ink != 0;
+    g.min_x = g.ink ? kept.min_x : g.left;
+    g.max_x = g.ink ? kept.max_x : g.right;
+    if (g.ink) {
+        g.min_y = kept.min_y;
+        g.max_y = kept.max_y;
+    }
+    return g;
+}
+
 // A font name must stay inside the fonts folder: a plain file name, nothing more.
 bool plain_font_name(const char* name) {
     size_t n = std::strlen(name);
@@ -93,7 +111,7 @@ void measure_cap(stroke_font_state* s) {
         s->cap_height = 0;
         return;
     }
-    GlyphInk a = glyph_ink(glyph_of(s, kCodeA));
+    GlyphInk a = glyph_ink_of(s, kCodeA);
     s->baseline = static_cast<int16_t>(a.max_y - 64);
     s->cap_height = static_cast<int16_t>(a.max_y - a.min_y);
 }
@@ -151,6 +169,12 @@ int16_t stroke_font_parse(const uint8_t* bytes, size_t size, stroke_font_slot* s
 
     slot->char_count = static_cast<int16_t>(count);
     std::memcpy(slot->offsets, offsets, sizeof offsets);
+    for (int k = 0; k < 256; ++k) {
+        const GlyphInk g = glyph_ink(&strokes[offsets[k]]);
+        slot->inks[k] = g.ink ? stroke_glyph_ink{1, static_cast<int16_t>(g.min_x), static_cast<int16_t>(g.max_x),
+                                                 static_cast<int16_t>(g.min_y), static_cast<int16_t>(g.max_y)}
+                              : stroke_glyph_ink{};
+    }
     std::memcpy(words, strokes, static_cast<size_t>(read + 2) * sizeof(uint16_t));
     return 0;
 }
@@ -244,7 +268,7 @@ Vec advance(const stroke_font_state* s) {
     const unsigned char* t = text_chars();
     if (s->length == 0) return {};
     if (s->fixed_pitch) {
-        GlyphInk a = glyph_ink(glyph_of(s, kCodeA));
+        GlyphInk a = glyph_ink_of(s, kCodeA);
         return (a.right - a.left) * along(s) + (s->length - 1) * pitch(s);
     }
     // The advance needs only each glyph's bounds, its first word.
@@ -259,10 +283,10 @@ Vec advance(const stroke_font_state* s) {
 // Where the ink starts and ends along the baseline, from the pen's first position.
 void ink_span(const stroke_font_state* s, Vec* start, Vec* end) {
     const unsigned char* t = text_chars();
-    GlyphInk first = glyph_ink(glyph_of(s, t[0]));
-    GlyphInk last = glyph_ink(glyph_of(s, t[s->length - 1]));
+    GlyphInk first = glyph_ink_of(s, t[0]);
+    GlyphInk last = glyph_ink_of(s, t[s->length - 1]);
     if (s->fixed_pitch) {
-        GlyphInk a = glyph_ink(glyph_of(s, kCodeA));
+        GlyphInk a = glyph_ink_of(s, kCodeA);
         *start = {};
         *end = (64 - a.left) * along(s) + (s->length - 1) * pitch(s) +
                (last.right - 64) * along(s);
@@ -402,7 +426,7 @@ void stroke_text_box(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     int min_y = 64, max_y = 64;
     const unsigned char* t = text_chars();
     for (int i = 0; i < s->length; ++i) {
-        GlyphInk g = glyph_ink(glyph_of(s, t[i]));
+        GlyphInk g = glyph_ink_of(s, t[i]);
         if (!g.ink) continue;
         min_y = std::min(min_y, g.min_y);
         max_y = std::max(max_y, g.max_y);

@@ -39,10 +39,19 @@ inline constexpr int16_t kJustTop = 1;
 inline constexpr int16_t kJustBottom = 2;
 inline constexpr int16_t kJustMiddle = 3;
 
+// The extent of a glyph's points in font units (ink 0: a glyph without points).
+struct stroke_glyph_ink {
+    int16_t ink;
+    int16_t min_x, max_x, min_y, max_y;
+};
+
 struct stroke_font_slot {
     char loaded_name[kStrokeFontNameSize];  // the name last loaded (or tried)
     int16_t char_count;                     // 0 while the slot holds no usable font
     uint16_t offsets[256];                  // the glyph of code k starts at offsets[k - 1]
+    // The ink of code k's glyph at inks[k - 1], found when the font is read: measuring a
+    // text looks at every glyph, and texts are measured far more often than fonts read.
+    stroke_glyph_ink inks[256];
 };
 
 // Everything the engine keeps for one drawing: the font slots and the prepared text.

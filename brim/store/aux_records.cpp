@@ -2,6 +2,7 @@
 // blocks and streams, and making, reading and editing them.
 #include "store/aux_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@ struct aux_binding {
     aux_type* type = nullptr;
     bool tried = false;
     bool loaded = false;
+    bool held = false;  // its rewrite waits for the end of a hold (aux_hold_writes)
     std::vector<uint8_t> data;
 };
 
@@ -37,6 +39,8 @@ struct aux_drawing_state {
     int32_t file = kNoFile;
     char path[kPathSize] = {};
     std::unordered_map<object_id, aux_binding> bound;
+    int hold = 0;                 // aux_hold_writes calls not yet released
+    std::vector<object_id> held;  // records whose rewrite waits, each once
 };
 
 aux_drawing_state* state_of(krd* drawing, bool make) {
@@ -55,8 +59,13 @@ aux_binding* binding_of(object_id id, bool make) {
     return make ? &st->bound[id] : nullptr;
 }
 
+int write_held(aux_drawing_state* st);
+
 void binding_forget(object_id id) {
-    if (aux_drawing_state* st = state(false)) st->bound.erase(id);
+    if (aux_drawing_state* st = state(false)) {
+        write_held(st);
+        st->bound.erase(id);
+    }
 }
 
 bool is_inline(const aux_record* head) { return (head->flags & AUX_DWGPAGE) != 0; }
@@ -94,6 +103,51 @@ int32_t append_to_file(aux_drawing_state* st, const void* bytes, int32_t count) 
 object_header* record_of_id(object_id id) {
     object_header* h = nullptr;
     return obj_locate(id, &h) == 0 ? h : nullptr;
+}
+
+// Writes the rewrites that wait, in file order, neighbours in one write. 0, or -99 when
+// one failed: those that failed keep waiting (their bytes are still the loaded ones).
+int write_held(aux_drawing_state* st) {
+    if (st == nullptr || st->held.empty()) return 0;
+    struct block {
+        int64_t position;
+        int32_t length;
+        aux_binding* binding;
+    };
+    std::vector<block> blocks;
+    for (object_id id : st->held) {
+        auto it = st->bound.find(id);
+        if (it == st->bound.end() || !it->second.held) continue;
+        it->second.held = false;
+        const object_header* h = record_of_id(id);
+        const aux_record* head = h != nullptr && h->type == KIND_AUX_DATA ? aux_head(h) : nullptr;
+        if (head == nullptr || is_inline(head) || head->position < 0 || !it->second.loaded) continue;
+        if (head->length > 0) blocks.push_back({head->position, head->length, &it->second});
+    }
+    st->held.clear();
+    std::sort(blocks.begin(), blocks.end(), [](const block& a, const block& b) { return a.position < b.position; });
+    std::vector<uint8_t> run;
+    int failed = 0;
+    for (size_t i = 0; i < blocks.size();) {
+        size_t j = i + 1;
+        int64_t end = blocks[i].position + blocks[i].length;
+        while (j < blocks.size() && blocks[j].position == end) end += blocks[j++].length;
+        run.clear();
+        for (size_t k = i; k < j; ++k)
+            run.insert(run.end(), blocks[k].binding->data.begin(), blocks[k].binding->data.begin() + blocks[k].length);
+        const bool written = st->file != kNoFile && seek_to(st->file, blocks[i].position) &&
+                             file_write(st->file, run.data(), static_cast<uint32_t>(run.size())) ==
+                                 static_cast<int32_t>(run.size());
+        if (!written) {
+            failed = -99;
+            for (size_t k = i; k < j; ++k) blocks[k].binding->held = true;
+        }
+        i = j;
+    }
+    if (failed != 0)
+        for (auto& [id, b] : st->bound)
+            if (b.held) st->held.push_back(id);
+    return failed;
 }
 
 // The aux data records of the current drawing's aux pages, in page order. A record is
@@ -349,6 +403,7 @@ int aux_load_data(object_header* record, uint8_t** data) {
 void aux_free_data(object_header* record) {
     const aux_record* head = aux_head(record);
     if (head == nullptr || is_inline(head)) return;
+    write_held(state(false));
     if (aux_binding* b = binding_of(record->segid, false)) {
         b->data = std::vector<uint8_t>();
         b->loaded = false;
@@ -377,9 +432,15 @@ int aux_store_block(object_header* record) {
     if (head == nullptr || is_inline(head) || b == nullptr || !b->loaded) return -99;
     aux_drawing_state* st = state();
     if (head->position < 0) {
+        b->held = false;  // what waited for the old place is written here
         const int32_t at = append_to_file(st, b->data.data(), head->length);
         if (at < 0) return -99;
         head->position = at;
+        return 0;
+    }
+    if (st->hold > 0 && st->file != kNoFile) {
+        if (!b->held) st->held.push_back(record->segid);
+        b->held = true;
         return 0;
     }
     if (st->file == kNoFile || !seek_to(st->file, head->position)) return -99;
@@ -391,6 +452,8 @@ int aux_store_block(object_header* record) {
 int32_t aux_temp_file(int open) {
     aux_drawing_state* st = state(open != 0);
     if (st == nullptr) return kNoFile;
+    st->held.clear();  // the file is emptied or goes: nothing of it is written again
+    for (auto& [id, b] : st->bound) b.held = false;
     if (!open) {
         if (st->file != kNoFile) file_close_remove(st->file, st->path);
         st->file = kNoFile;
@@ -406,7 +469,8 @@ int32_t aux_temp_file(int open) {
 }
 
 int32_t aux_file_handle() {
-    const aux_drawing_state* st = state(false);
+    aux_drawing_state* st = state(false);
+    write_held(st);
     return st != nullptr ? st->file : kNoFile;
 }
 
@@ -417,6 +481,7 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
         *size = 0;
         aux_drawing_state* st = state(false);
         if (st == nullptr || st->file == kNoFile) return 0;
+        if (write_held(st) != 0) return -99;
         const int64_t total = file_end(st->file);
         if (total < 0 || total > 0x7FFFFFFF || !seek_to(st->file, 0) || !seek_to(file, position)) return -99;
         for (int64_t done = 0; done < total;) {
@@ -445,6 +510,7 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
 
 int32_t aux_broadcast(int event) {
     if (cur_krd == nullptr) return KRO_OK;
+    write_held(state(false));
     const std::vector<aux_slot> slots = aux_slots();
     int32_t result = KRO_OK;
     if (event == AUX_EVENT_SAVE) {
@@ -463,6 +529,7 @@ int32_t aux_broadcast(int event) {
 }
 
 int32_t aux_notify_object(object_header* record, int event) {
+    write_held(state(false));
     aux_type* type = aux_record_type(record);
     int32_t answer = KRO_OK;
     if (type != nullptr && type->notify != nullptr) {
@@ -474,6 +541,17 @@ int32_t aux_notify_object(object_header* record, int event) {
     // A deleted object's record is about to be cut out of its page.
     if (event == AUX_EVENT_DELETED) binding_forget(record->segid);
     return answer;
+}
+
+void aux_hold_writes() {
+    if (aux_drawing_state* st = state()) st->hold++;
+}
+
+int aux_release_writes() {
+    aux_drawing_state* st = state(false);
+    if (st == nullptr || st->hold <= 0) return 0;
+    if (--st->hold > 0) return 0;
+    return write_held(st);
 }
 
 void aux_state_free(krd* drawing) {

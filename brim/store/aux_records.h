@@ -95,6 +95,12 @@ int aux_store_new(object_header* record, const void* data);
 // Writes the loaded data to the aux file: appended when the position is -1, else in
 // place. The file is made on first use. 0 or -99.
 int aux_store_block(object_header* record);
+// Between these two calls (they nest) the current drawing's rewrites in place wait in
+// memory, where every reader finds them, and go to the aux file together at the end:
+// for a pass that rewrites many records. Anything else that reaches the file writes them
+// first. The release answers 0, or -99 when a write failed (those keep waiting).
+void aux_hold_writes();
+int aux_release_writes();
 // 1: creates (empties) the aux file; 0: closes and deletes it. The handle, or -1.
 int32_t aux_temp_file(int open);
 // The aux file of the current drawing, or -1 while it has none.

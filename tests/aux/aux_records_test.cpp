@@ -127,6 +127,34 @@ TEST_F(AuxRecords, ReadingAndEditingData) {
     EXPECT_EQ(KroGetAuxData(in_record, name, four, 4), 0);
 }
 
+// Rewrites held back for a pass: every reader sees the new bytes at once; they reach the
+// aux file by the release, or first when a record's loaded bytes are let go; a record
+// that grows meanwhile gets its new block as before.
+TEST_F(AuxRecords, HeldRewritesReachTheFileAtTheReleaseOrBeforeTheyAreNeededThere) {
+    std::vector<object_id> ids;
+    for (int k = 0; k < 3; ++k) ids.push_back(aux_create_object("CADAUX", pattern(3000, k).data(), 3000, 0, 10));
+    auto read_from_file = [&](object_id id) {
+        aux_free_data(record_of(id));
+        return data_of(id);
+    };
+    aux_hold_writes();
+    aux_hold_writes();  // nested: the outer release writes
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(KroEditAuxData(ids[k], pattern(3000, 10 + k).data(), 3000), 3000);
+    EXPECT_EQ(data_of(ids[0]), pattern(3000, 10));
+    EXPECT_EQ(aux_release_writes(), 0);
+    EXPECT_EQ(read_from_file(ids[0]), pattern(3000, 10));  // let go: what waited is written first
+    ASSERT_EQ(KroEditAuxData(ids[1], pattern(3000, 20).data(), 3000), 3000);
+    ASSERT_EQ(KroEditAuxData(ids[2], pattern(5000, 21).data(), 5000), 5000);
+    EXPECT_EQ(aux_release_writes(), 0);
+    EXPECT_EQ(read_from_file(ids[1]), pattern(3000, 20));
+    EXPECT_EQ(read_from_file(ids[2]), pattern(5000, 21));
+    EXPECT_EQ(head_of(ids[2])->length, 5000);
+    // Released, a rewrite goes straight to the file again.
+    ASSERT_EQ(KroEditAuxData(ids[0], pattern(3000, 30).data(), 3000), 3000);
+    EXPECT_EQ(read_from_file(ids[0]), pattern(3000, 30));
+    EXPECT_EQ(aux_release_writes(), 0);  // nothing held: nothing to do
+}
+
 TEST_F(AuxRecords, CloseQueryAndDroppedObjects) {
     ASSERT_NE(install(), nullptr);
     const object_id a = aux_create_object("AUXTEST", "a", 1, 0, 10);

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "../../kr_assoc/kra_prims.h"
+#include "../../kr_assoc/kra_chain.h"
+#include "../../kr_assoc/kra_record.h"
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_edit.h"
+#include "api/api_list_edits.h"
 #include "api/api_moves.h"
 #include "api/api_vertex.h"
 #include "api/api_select.h"
@@ -21,6 +24,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "dimension/assoc_edits.h"
+#include "display/draw_interface.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
 #include "kra.h"
@@ -144,6 +148,59 @@ TEST_F(AssocUpdate, AMovedVertexIsFollowed) {
               KRO_OK);
     EXPECT_NE(made, lines_[0]);
     EXPECT_EQ(texts(id).size(), 3u);  // the slanted line adds a measured point
+}
+
+// A chain measuring one vertex of a line set keeps that vertex in its references (stored
+// too); another vertex of the line set moved leaves the chain clean, the measured vertex
+// moved, or the whole line set, puts it on the dirty list.
+TEST_F(AssocUpdate, AVertexReferenceIsKeptAndOnlyItsOwnMoveCounts) {
+    const KRO_DD_POINT a{0, 0}, b{0, 50 * U}, c{-40 * U, 50 * U};
+    ASSERT_EQ(KroObjStartline(&a, 1, 0, 0, 1), KRO_OK);
+    KroObjAddtoline(&b, static_cast<int16_t>(KRO_DRAWTO));
+    KroObjAddtoline(&c, static_cast<int16_t>(KRO_DRAWTO));
+    object_id poly = KroObjEndline(static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_FALSE), 1);
+    ASSERT_GT(poly, 0);
+    KroOslClear(list_);
+    KRO_OSL_OBJECT first{poly, 1, 0}, wall{lines_[2], 0, 0};
+    KroOslAdd(list_, &first, 1);
+    KroOslAdd(list_, &wall, 0);
+    const object_id id = chain();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(texts(id), (texts_t{"250"}));
+    const std::vector<kra::ref_entry> stored = kra::refs_entries(record(id));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].id, poly);
+    EXPECT_EQ(stored[0].vertices, (std::vector<int16_t>{1}));
+    EXPECT_TRUE(stored[1].vertices.empty());
+
+    // The vertex edits rebuild the line set under a new id; the reference follows it.
+    auto move_vertex = [&](int16_t vertex, int32_t dx) {
+        osl* some = KroCreateLocalOsl(0, nullptr, 0);
+        KRO_OSL_OBJECT item{poly, vertex, 0};
+        KroOslAdd(some, &item, 1);
+        EXPECT_EQ(KroObjMove(some, dx, 0, static_cast<int16_t>(KRO_OBJECT_COLOR)), KRO_OK);
+        KroFreeLocalOsl(some);
+        int32_t refs = 0;
+        std::memcpy(&refs, body(id) + 8, 4);
+        const std::vector<int32_t> now = kra::refs_now(refs);
+        if (!now.empty() && now[0] != lines_[2]) poly = now[0];
+    };
+    KroSuppressAssocUpdates();
+    move_vertex(3, -10 * U);
+    EXPECT_EQ(KraObjectIsDirty(body(id)), 5);
+    move_vertex(2, 5 * U);
+    EXPECT_EQ(KraObjectIsDirty(body(id)), 5);
+    ASSERT_EQ(KroEditMove(poly, 10 * U, 0, static_cast<int16_t>(KRO_OBJECT_COLOR)), KRO_OK);
+    EXPECT_EQ(KraObjectIsDirty(body(id)), 4);
+    KroEnableAssocUpdates();
+    EXPECT_EQ(KroUpdateModifiedAssocObjects(), 2);
+    EXPECT_EQ(texts(id), (texts_t{"240"}));
+    EXPECT_EQ(kra::refs_entries(record(id))[0].vertices, (std::vector<int16_t>{1}));
+
+    KroSuppressAssocUpdates();
+    move_vertex(1, 20 * U);
+    EXPECT_EQ(KraObjectIsDirty(body(id)), 4);
+    KroEnableAssocUpdates();
 }
 
 // The object itself moved or turned: the dimension line goes with it and the measures
