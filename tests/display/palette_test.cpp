@@ -203,9 +203,8 @@ TEST_F(Palette, WithoutItsTemplateTheColoursCommandChangesNothing) {
     colors_command();
     EXPECT_EQ(std::vector<uint8_t>(&cur_krd->palette[0][0], &cur_krd->palette[0][0] + 768), before);
     EXPECT_EQ(colors_dialog_work, nullptr);
-    // The other dialogs by number are not there yet, and say so.
+    // So does a dialog opened by its number: its template cannot be found either.
     EXPECT_EQ(KroLaunchDialogBox(29), KRO_ERROR);  // the 3D grid size dialog
-    EXPECT_EQ(kr::transcript_pane_text(9901), "This function is not available yet.");
 }
 
 }  // namespace
