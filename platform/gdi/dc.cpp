@@ -270,7 +270,7 @@ int GetDeviceCaps(HDC h, int index) {
     const kr::Surface& area = dc->memory ? *dc->surf : kr::screen_surface();
     switch (index) {
         case DRIVERVERSION: return 0x400;
-        case TECHNOLOGY: return DT_RASDISPLAY;
+        case TECHNOLOGY: return dc->meta != nullptr ? DT_METAFILE : DT_RASDISPLAY;
         case HORZRES: return area.width;
         case VERTRES: return area.height;
         case HORZSIZE: return static_cast<int>((area.width * 254LL / dpi + 5) / 10);
