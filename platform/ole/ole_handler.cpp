@@ -20,6 +20,8 @@ constexpr uint32_t kPresMagic = 0x5050524B, kLinkMagic = 0x4B4C524B, kVersion = 
 constexpr size_t kPresHeader = 24;
 constexpr uint32_t kPictureMax = 64u << 20;
 constexpr DWORD kStreamMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+// What GetDeviceCaps(TECHNOLOGY) answers for a metafile DC (DT_METAFILE).
+constexpr int kTechnologyMetafile = 5;
 const OLECHAR kPresStream[] = u"\2OlePres000";
 const OLECHAR kLinkStream[] = u"\1KrLink";
 
@@ -517,7 +519,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bits.size()), reinterpret_cast<const BYTE*>(bits.data()));
         if (!mf) return OLE_E_BLANK;
         BOOL played;
-        if (GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
+        if (GetDeviceCaps(dc, TECHNOLOGY) == kTechnologyMetafile) {
             // Recorded into another picture: its player maps the picture's own window onto
             // the box, so no viewport of ours may go in with it.
             played = PlayMetaFile(dc, mf);

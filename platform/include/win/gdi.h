@@ -184,7 +184,6 @@ typedef LOGBRUSH* LPLOGBRUSH;
 #define DT_PLOTTER 0
 #define DT_RASDISPLAY 1
 #define DT_RASPRINTER 2
-#define DT_METAFILE 5
 
 #define RC_BITBLT 0x0001
 #define RC_BANDING 0x0002
