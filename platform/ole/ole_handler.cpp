@@ -7,6 +7,8 @@
 //   i32 height (0.01 mm), u32 byte count, then the Windows metafile bits.
 // A link also has "\1KrLink": u32 magic 'KRLK' (0x4B4C524B), u32 version (1), u32 name
 // length in UTF-16 units, then the source's name (UTF-16LE), whole.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -688,6 +690,15 @@ HRESULT embedding_from(IDataObject* data, IStorage* storage) {
     return DV_E_FORMATETC;
 }
 
+// Objects are made only from plain files: a folder, pipe or device offers nothing.
+bool drops_plain_file(IDataObject* data) {
+    std::vector<std::string> paths;
+    if (!dropped_files(data, &paths)) return false;
+    const std::string native = kr::path_native(paths.front());
+    struct stat st {};
+    return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool offers(IDataObject* data, CLIPFORMAT format, DWORD tymed) {
     FORMATETC f{format, nullptr, DVASPECT_CONTENT, -1, tymed};
     return data != nullptr && data->QueryGetData(&f) == S_OK;
@@ -834,15 +845,14 @@ HRESULT OleCreateStaticFromData(IDataObject* data, REFIID iid, DWORD, FORMATETC*
 HRESULT OleQueryCreateFromData(IDataObject* data) {
     if (data == nullptr) return E_INVALIDARG;
     if (offers(data, format_named("Embed Source"), TYMED_ISTORAGE | TYMED_HGLOBAL) ||
-        offers(data, format_named("Embedded Object"), TYMED_ISTORAGE | TYMED_HGLOBAL) ||
-        offers(data, CF_HDROP, TYMED_HGLOBAL))
+        offers(data, format_named("Embedded Object"), TYMED_ISTORAGE | TYMED_HGLOBAL) || drops_plain_file(data))
         return S_OK;
     return S_FALSE;
 }
 
 HRESULT OleQueryLinkFromData(IDataObject* data) {
     if (data == nullptr) return E_INVALIDARG;
-    return offers(data, CF_HDROP, TYMED_HGLOBAL) ? S_OK : S_FALSE;
+    return drops_plain_file(data) ? S_OK : S_FALSE;
 }
 
 HRESULT OleLoad(IStorage* storage, REFIID iid, IOleClientSite* site, void** out) {
