@@ -202,7 +202,8 @@ int32_t ole_entry_close_question(ole_entry* entry) {
     if (entry == nullptr || entry->object == nullptr || ole_entry_kind(entry) == 1) return KRO_OK;
     IUnknown* object = unknown_of(entry);
     kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
-    if (!ole || FAILED(OleRun(object)) || ole->IsUpToDate() == S_OK) return KRO_OK;
+    // An object that does not run has nothing unsaved: closing never starts its server.
+    if (!ole || !OleIsRunning(ole.get()) || ole->IsUpToDate() == S_OK) return KRO_OK;
     std::string text = get_string(1166);
     text += "\n";
     if (kr_com_ptr<IOleLink> link{query<IOleLink>(object, IID_IOleLink)}) {

@@ -16,6 +16,9 @@ namespace {
 // fit 128 bits; only absurd extents ever reach it.
 constexpr int64_t kCoordLimit = int64_t(1) << 60;
 constexpr int32_t kMaxPenWidth = 16384;
+// GetDeviceCaps(TECHNOLOGY) of a metafile DC (DT_METAFILE): a drawer that must not set
+// a viewport into a recorded picture asks for it.
+constexpr int kTechnologyMetafile = 5;
 
 int64_t clamp_coord(__int128 v) {
     if (v > kCoordLimit) return kCoordLimit;
@@ -270,7 +273,7 @@ int GetDeviceCaps(HDC h, int index) {
     const kr::Surface& area = dc->memory ? *dc->surf : kr::screen_surface();
     switch (index) {
         case DRIVERVERSION: return 0x400;
-        case TECHNOLOGY: return DT_RASDISPLAY;
+        case TECHNOLOGY: return dc->meta != nullptr ? kTechnologyMetafile : DT_RASDISPLAY;
         case HORZRES: return area.width;
         case VERTRES: return area.height;
         case HORZSIZE: return static_cast<int>((area.width * 254LL / dpi + 5) / 10);

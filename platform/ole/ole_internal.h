@@ -27,3 +27,12 @@ HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
 
 // The classes whose factories this process serves, in the order they were registered.
 void kr_served_classes(std::vector<CLSID>* out);
+
+// The class the registry gives a file's extension: .ext -> program id -> CLSID.
+HRESULT kr_class_of_file(const std::string& path, CLSID* out);
+
+// The package class: any file kept whole inside the object and opened with the desktop's
+// opener on activation. A new package (count 0), empty until loaded or given a file.
+IUnknown* kr_package_new();
+// Fills a new package with a file's bytes: S_OK, or why the file cannot be packed.
+HRESULT kr_package_set_file(IUnknown* package, const std::string& path);

@@ -3,58 +3,6 @@
 #include "ole_internal.h"
 #include "win/oledlg.h"
 
-// least form: class names from the registry file
-HRESULT CLSIDFromProgID(LPCOLESTR, CLSID* out) {
-    if (out != nullptr) *out = GUID_NULL;
-    return CO_E_CLASSSTRING;
-}
-// least form: class names from the registry file
-HRESULT ProgIDFromCLSID(REFCLSID, LPOLESTR* out) {
-    if (out != nullptr) *out = nullptr;
-    return REGDB_E_CLASSNOTREG;
-}
-// least form: the object handler
-HRESULT OleCreate(REFCLSID, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleCreateFromFile(REFCLSID, LPCOLESTR, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleCreateFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleCreateLinkToFile(LPCOLESTR, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleCreateLinkFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleCreateStaticFromData(IDataObject*, REFIID, DWORD, FORMATETC*, IOleClientSite*, IStorage*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleQueryCreateFromData(IDataObject*) { return S_FALSE; }
-// least form: the object handler
-HRESULT OleQueryLinkFromData(IDataObject*) { return S_FALSE; }
-// least form: the object handler
-HRESULT OleLoad(IStorage*, REFIID, IOleClientSite*, void** out) {
-    if (out != nullptr) *out = nullptr;
-    return E_NOTIMPL;
-}
-// least form: the object handler
-HRESULT OleDraw(IUnknown*, DWORD, HDC, const RECT*) { return E_NOTIMPL; }
-
 // Old-style object streams have no reader here; the caller keeps the bytes.
 HRESULT OleConvertOLESTREAMToIStorage(OLESTREAM*, IStorage*, const DVTARGETDEVICE*) { return E_NOTIMPL; }
 

@@ -208,27 +208,6 @@ struct bind_context : kr_com_object<IBindCtx> {
     HRESULT GetRunningObjectTable(IRunningObjectTable** out) override { return ::GetRunningObjectTable(0, out); }
 };
 
-// The class the registry gives a file's extension: .ext -> program id -> CLSID.
-HRESULT class_of_file(const std::string& path, CLSID* out) {
-    const size_t dot = path.find_last_of('.');
-    const size_t sep = path.find_last_of("\\/");
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return MK_E_NOOBJECT;
-    auto read = [](const std::string& key) {
-        HKEY k;
-        if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return std::string();
-        char text[260] = "";
-        DWORD size = sizeof text, type = 0;
-        const LONG got = RegQueryValueEx(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-        RegCloseKey(k);
-        return got == ERROR_SUCCESS ? std::string(text) : std::string();
-    };
-    std::string ext = path.substr(dot);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    const std::string progid = read(ext);
-    if (progid.empty()) return MK_E_NOOBJECT;
-    return kr_guid_parse(read(progid + "\\CLSID").c_str(), out) ? S_OK : MK_E_NOOBJECT;
-}
-
 HRESULT moniker_base::BindToObject(IBindCtx* bc, IMoniker*, REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -236,7 +215,7 @@ HRESULT moniker_base::BindToObject(IBindCtx* bc, IMoniker*, REFIID iid, void** o
     if (table().GetObject(this, running.out()) == S_OK) return running->QueryInterface(iid, out);
     if (kind == MKSYS_FILEMONIKER) {
         CLSID clsid{};
-        HRESULT hr = class_of_file(kr_narrow(text.c_str()), &clsid);
+        HRESULT hr = kr_class_of_file(kr_narrow(text.c_str()), &clsid);
         if (FAILED(hr)) return hr;
         kr_com_ptr<IPersistFile> file;
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IPersistFile, file.out_void());
