@@ -273,9 +273,13 @@ bool dim_auto_ordinates(KRO_AUTO_ORDINATE_DIMENSION* dim, const KRO_DD_POINT* po
     for (int i = 0; i < n; ++i) {
         const KRO_DD_POINT p = points[i];
         info.first_dim = i == 0 ? 1 : 0;
+        // The foot goes through aligned copies: the info record is packed.
+        int32_t foot_x = p.x, foot_y = p.y;
+        geo_perpendicular_foot(info.origin.x, info.origin.y, info.origin_a.x, info.origin_a.y, p.x, p.y, &foot_x,
+                               &foot_y);
         info.normal = p;
-        geo_perpendicular_foot(info.origin.x, info.origin.y, info.origin_a.x, info.origin_a.y, p.x, p.y,
-                               &info.normal.x, &info.normal.y);
+        info.normal.x = foot_x;
+        info.normal.y = foot_y;
         if (dim_text_build(info.origin, info.normal, &info.text, kMeasureOrdinate) != 0) return false;
         info.textcopy = info.text;
         info.dline_a = point_at_angle(info.normal, info.angle, info.dim_dist);
