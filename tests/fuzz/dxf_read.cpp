@@ -1,6 +1,7 @@
 // DXF files come from other programs: whatever the bytes, the reader either refuses them
 // with a line number inside the file or hands over entities, and what it handed over,
-// written again (in each release and form), reads back as the same number of entities.
+// written again (in each release and form), reads back as the same number of entities;
+// release 12 has no hatch entity, so hatches are not written there.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.message.empty() || r.line < 0) std::abort();
         return 0;
     }
+    size_t hatches = 0;
+    for (const dxf::entity& e : first.entities) hatches += e.what == dxf::kind::hatch ? 1 : 0;
     // Each written form: R12 and R2000 text, and R2000 binary.
     for (const int form : {0, 1, 2}) {
         dxf::writer w(8, form == 0 ? 12 : 15);
@@ -39,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         keep second;
         const dxf::read_report again = dxf::read(text.data(), text.size(), second);
-        if (!again.ok || second.entities.size() != first.entities.size()) std::abort();
+        const size_t written = first.entities.size() - (form == 0 ? hatches : 0);
+        if (!again.ok || second.entities.size() != written) std::abort();
     }
     return 0;
 }
