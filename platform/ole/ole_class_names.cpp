@@ -3,9 +3,7 @@
 
 #include "ole_internal.h"
 
-namespace {
-
-std::string reg_text(const std::string& key_path) {
+std::string kr_reg_default(const std::string& key_path) {
     HKEY key;
     if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
     char text[260] = "";
@@ -17,8 +15,6 @@ std::string reg_text(const std::string& key_path) {
     return text;
 }
 
-}  // namespace
-
 HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* out) {
     if (out == nullptr) return E_INVALIDARG;
     *out = GUID_NULL;
@@ -26,7 +22,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* out) {
     const std::string name = kr_narrow(progid);
     // A program id is one key name: a separator would reach another key.
     if (name.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
-    const std::string text = reg_text(name + "\\CLSID");
+    const std::string text = kr_reg_default(name + "\\CLSID");
     if (text.empty() || !kr_guid_parse(text.c_str(), out)) {
         *out = GUID_NULL;
         return CO_E_CLASSSTRING;
@@ -37,7 +33,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* out) {
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* out) {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
-    const std::string progid = reg_text("CLSID\\" + kr_guid_text(clsid) + "\\ProgID");
+    const std::string progid = kr_reg_default("CLSID\\" + kr_guid_text(clsid) + "\\ProgID");
     if (progid.empty()) return REGDB_E_CLASSNOTREG;
     *out = kr_wide_task(progid.c_str());
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
@@ -51,7 +47,7 @@ HRESULT kr_class_of_file(const std::string& path, CLSID* out) {
     std::string ext = path.substr(dot);
     for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     if (ext.find('\\') != std::string::npos) return MK_E_NOOBJECT;
-    const std::string progid = reg_text(ext);
+    const std::string progid = kr_reg_default(ext);
     if (progid.empty()) return MK_E_NOOBJECT;
     const std::u16string wide = kr_wide(progid.c_str());
     return SUCCEEDED(CLSIDFromProgID(wide.c_str(), out)) ? S_OK : MK_E_NOOBJECT;

@@ -22,16 +22,6 @@ struct class_entry {
     std::string name;
 };
 
-std::string reg_default(const std::string& key_path) {
-    HKEY key;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
-    char text[260] = "";
-    DWORD size = sizeof text, type = 0;
-    const LONG got = RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-    return got == ERROR_SUCCESS ? std::string(text) : std::string();
-}
-
 bool reg_key_exists(const std::string& key_path) {
     HKEY key;
     if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
@@ -42,10 +32,10 @@ bool reg_key_exists(const std::string& key_path) {
 // A class's name for people: its key's text, else that of its program id.
 std::string class_name(REFCLSID clsid) {
     const std::string key = "CLSID\\" + kr_guid_text(clsid);
-    std::string name = reg_default(key);
+    std::string name = kr_reg_default(key);
     if (name.empty()) {
-        const std::string progid = reg_default(key + "\\ProgID");
-        if (!progid.empty()) name = reg_default(progid);
+        const std::string progid = kr_reg_default(key + "\\ProgID");
+        if (!progid.empty()) name = kr_reg_default(progid);
         if (name.empty()) name = progid;
     }
     return name;

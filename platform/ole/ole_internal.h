@@ -10,6 +10,9 @@
 // Names inside compound files may hold any character: these keep them whole.
 std::string kr_utf16_to_utf8(LPCOLESTR text);
 std::u16string kr_utf8_to_utf16(const std::string& utf8);
+// The default value of a key under the classes root in the program's registry file; "" when
+// there is none.
+std::string kr_reg_default(const std::string& key_path);
 
 // A storage tree in memory: what a compound file holds.
 struct stg_node {
