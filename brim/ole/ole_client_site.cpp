@@ -5,6 +5,7 @@
 
 #include "core/drawing_records.h"
 #include "display/redraw.h"
+#include "ole/ole_container_makers.h"
 #include "ole/ole_container.h"
 #include "ole/ole_object_io.h"
 
@@ -13,9 +14,6 @@ int16_t ole_insert_wait = 0;
 namespace {
 
 IUnknown* g_current = nullptr;
-
-// The container's own interface identifier, answered by both objects.
-const IID kContainerPrivate = {0x4B52564C, 0x4F4C, 0x4543, {0x4F, 0x4E, 0x54, 0x41, 0x49, 0x4E, 0x45, 0x52}};
 
 // The entry whose live object is this one.
 ole_entry* entry_holding(IUnknown* object) {
@@ -86,7 +84,7 @@ advise_sink g_sink;
 HRESULT client_site::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == kContainerPrivate || iid == IID_IOleClientSite)
+    if (iid == IID_IUnknown || iid == IID_KrContainerObject || iid == IID_IOleClientSite)
         *out = static_cast<IOleClientSite*>(&g_site);
     else if (iid == IID_IAdviseSink || iid == IID_IAdviseSink2)
         *out = static_cast<IAdviseSink2*>(&g_sink);
@@ -99,7 +97,7 @@ HRESULT client_site::QueryInterface(REFIID iid, void** out) {
 HRESULT advise_sink::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == kContainerPrivate || iid == IID_IAdviseSink || iid == IID_IAdviseSink2)
+    if (iid == IID_IUnknown || iid == IID_KrContainerObject || iid == IID_IAdviseSink || iid == IID_IAdviseSink2)
         *out = static_cast<IAdviseSink2*>(&g_sink);
     else if (iid == IID_IOleClientSite)
         *out = static_cast<IOleClientSite*>(&g_site);
@@ -113,6 +111,9 @@ HRESULT advise_sink::QueryInterface(REFIID iid, void** out) {
 
 IOleClientSite* ole_client_site() { return &g_site; }
 IAdviseSink* ole_advise_sink() { return &g_sink; }
+// Start-up keeps these same two objects: every embedded object already talks to them.
+IOleClientSite* ole_client_site_new() { return &g_site; }
+IAdviseSink* ole_advise_sink_new() { return &g_sink; }
 
 void ole_client_site_set_current(IUnknown* object) { g_current = object; }
 void ole_client_site_forget(IUnknown* object) {

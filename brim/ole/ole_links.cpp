@@ -15,6 +15,7 @@
 #include "kro_constants.h"
 #include "ole/ole_client_site.h"
 #include "ole/ole_container.h"
+#include "ole/ole_container_makers.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
 #include "store/object_header.h"
@@ -68,7 +69,7 @@ struct link_container : IOleUILinkContainer {
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleUILinkContainer) {
+        if (iid == IID_IUnknown || iid == IID_IOleUILinkContainer || iid == IID_KrContainerObject) {
             *out = static_cast<IOleUILinkContainer*>(this);
         } else if (iid == IID_IOleClientSite) {
             *out = ole_client_site();
@@ -222,6 +223,7 @@ link_container g_links;
 }  // namespace
 
 IOleUILinkContainer* ole_link_container() { return &g_links; }
+IOleUILinkContainer* ole_link_container_new() { return &g_links; }
 
 void ole_redraw_object_instances(int32_t aux_id) {
     if (cur_krd == nullptr) return;

@@ -10,6 +10,7 @@
 #include "win/ole.h"
 
 struct krd;
+struct krv;
 
 struct olesrv_item {
     IDataObject* object;  // the document's data object
@@ -44,6 +45,10 @@ struct olesrv_doc {
     IOleClientSite* site;
     IOleAdviseHolder* ole_advise;
     IDataAdviseHolder* data_advise;
+    // A drawing file Load opened itself (no window of it was open), and the view that was
+    // current before: closing without a save closes that drawing again and goes back.
+    int16_t opened_here;
+    krv* opener_view;
 };
 
 // The document of a drawing (null when it has none).

@@ -18,6 +18,7 @@
 #include "lumerk.h"
 #include "ole/ole_server_document.h"
 #include "ole/ole_startup.h"
+#include "zrd/drawing_files.h"
 #include "quillan.h"
 #include "win32.h"
 
@@ -279,8 +280,28 @@ struct ole_object : part<IOleObject> {
             if (doc->state == 1) olesrv_send_update(doc);
         } else if (option == OLECLOSE_PROMPTSAVE) {
             if (olesrv_ask_update_doc(doc) == 2) return OLE_E_PROMPTSAVECANCELLED;
+        } else if (option == OLECLOSE_NOSAVE && doc->kind == 1 && doc->opened_here) {
+            close_opened_drawing(doc);
         }
         return S_OK;
+    }
+    // A drawing file opened only to be read for a container (Insert Object from a file,
+    // a link's update) is closed again, unchanged, and the view it was opened from made
+    // current: nothing of it stays behind as a window.
+    static void close_opened_drawing(olesrv_doc* d) {
+        krd* drawing = d->drawing;
+        krv* opener = d->opener_view;
+        krv* view = drawing != nullptr ? dwg_view_next(drawing, nullptr) : nullptr;
+        if (view == nullptr || drawing->modified) return;
+        d->state = 2;
+        olesrv_notify(d, 6);
+        olesrv_notify(d, 1);
+        olesrv_doc_close_interfaces(d);  // d is gone from here on
+        view_node* node = view_node_of(view);
+        if (node == nullptr) return;
+        context_make_current(node);
+        drawing_close_files(1);
+        if (view_node* back = opener != nullptr ? view_node_of(opener) : nullptr) context_make_current(back);
     }
     HRESULT SetMoniker(DWORD, IMoniker*) override {
         if (doc == nullptr) return E_UNEXPECTED;
@@ -592,6 +613,7 @@ struct file_persistence : part<IPersistFile> {
         krd* drawing = nullptr;
         const int open = dwg_find_open(path.c_str(), &window);
         if (open == 2) return E_FAIL;
+        krv* opener = cur_krv;
         if (open == 1) {
             drawing = drawing_of_window(window);
         } else {
@@ -607,6 +629,8 @@ struct file_persistence : part<IPersistFile> {
         }
         if (drawing == nullptr) return E_FAIL;
         olesrv_doc_bind(doc, drawing);
+        doc->opened_here = open == 1 ? 0 : 1;
+        doc->opener_view = open == 1 ? nullptr : opener;
         // Without its item the document cannot be rendered: the load fails.
         if (doc->items == nullptr && !olesrv_item_push_for(doc)) return E_OUTOFMEMORY;
         doc->kind = 1;

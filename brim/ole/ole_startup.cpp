@@ -22,12 +22,6 @@ IAdviseSink* ole_advise_sink = nullptr;
 IOleUILinkContainer* ole_link_container = nullptr;
 IDropTarget* ole_drop_target = nullptr;
 
-// least form: the client site comes with the container objects
-[[gnu::weak]] IOleClientSite* ole_client_site_new() { return nullptr; }
-// least form: the advise sink comes with the container objects
-[[gnu::weak]] IAdviseSink* ole_advise_sink_new() { return nullptr; }
-// least form: the link container comes with the links dialogs
-[[gnu::weak]] IOleUILinkContainer* ole_link_container_new() { return nullptr; }
 // least form: the drop target comes with the links and drops
 [[gnu::weak]] IDropTarget* ole_drop_target_new() { return nullptr; }
 

@@ -3,13 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "ole/ole_container_makers.h"
 #include "win/ole.h"
 #include "win/oledlg.h"
 
-// The class of a Korvelin drawing served to a container, and the two identifiers that
-// only this system's own objects answer (the container's four, and the server's).
+// The class of a Korvelin drawing served to a container, and the identifier only the
+// server's objects answer (the container's is in ole_container_makers.h).
 extern const CLSID CLSID_KorvelinDrawing;
-extern const IID IID_KrContainerObject;
 extern const IID IID_KrServerObject;
 
 // The process-wide container objects, made at start-up and never freed before the end.
@@ -17,13 +17,6 @@ extern IOleClientSite* ole_client_site;
 extern IAdviseSink* ole_advise_sink;
 extern IOleUILinkContainer* ole_link_container;
 extern IDropTarget* ole_drop_target;
-
-// Makers of the container objects, each a new object with a count of 0 (the container
-// side defines them); null when one cannot be made.
-IOleClientSite* ole_client_site_new();
-IAdviseSink* ole_advise_sink_new();
-IOleUILinkContainer* ole_link_container_new();
-IDropTarget* ole_drop_target_new();
 
 int ole_startup();  // 1 when the server's class factory is registered
 void ole_shutdown();

@@ -5,10 +5,13 @@
 // The picture lives in the stream "\2OlePres000" (all little-endian):
 //   u32 magic 'KRPP' (0x5050524B), u32 version (1), i32 mapping mode, i32 width and
 //   i32 height (0.01 mm), u32 byte count, then the Windows metafile bits.
-// A link also has "\1KrLink": u32 magic 'KRLK' (0x4B4C524B), u32 version (1), u32 name
-// length in UTF-16 units, then the source's name (UTF-16LE), whole.
+// A link also has "\1KrLink": u32 magic 'KRLK' (0x4B4C524B), u32 version (2), u32 name
+// length in UTF-16 units, the source's name (UTF-16LE) whole, then what the picture was
+// drawn from: u64 the file's byte count and u64 its FNV-1a hash (both 0 when unknown).
+// Version 1 has no such stamp: its link counts as out of date.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kPresMagic = 0x5050524B, kLinkMagic = 0x4B4C524B, kVersion = 1;
+constexpr uint32_t kPresMagic = 0x5050524B, kLinkMagic = 0x4B4C524B, kVersion = 1, kLinkVersion = 2;
 constexpr size_t kPresHeader = 24;
 constexpr uint32_t kPictureMax = 64u << 20;
 constexpr DWORD kStreamMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
@@ -34,6 +37,39 @@ uint32_t get32(const std::string& in, size_t at) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
     return v;
+}
+void put64(std::string& out, uint64_t v) {
+    put32(out, static_cast<uint32_t>(v));
+    put32(out, static_cast<uint32_t>(v >> 32));
+}
+uint64_t get64(const std::string& in, size_t at) { return get32(in, at) | (uint64_t{get32(in, at + 4)} << 32); }
+
+// What a linked file held when its picture was taken: its byte count and a hash of the
+// bytes. A file's time alone would miss a copy put back with its old time.
+struct file_stamp {
+    uint64_t size = 0, hash = 0;
+    bool known() const { return size != 0 || hash != 0; }
+    bool operator==(const file_stamp&) const = default;
+};
+
+bool stamp_file(const std::u16string& source, file_stamp* out) {
+    const std::string native = kr::path_native(kr_narrow(source.c_str()));
+    struct stat st {};
+    if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    FILE* f = std::fopen(native.c_str(), "rb");
+    if (f == nullptr) return false;
+    uint64_t hash = 0xcbf29ce484222325ull, size = 0;
+    unsigned char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ chunk[i]) * 0x100000001b3ull;
+        size += n;
+    }
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    if (!ok) return false;
+    // An empty file still gets a stamp that counts as known.
+    *out = file_stamp{size, hash};
+    return true;
 }
 
 HRESULT read_stream(IStorage* storage, const OLECHAR* name, std::string* out) {
@@ -117,6 +153,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     bool is_static = false;
     bool is_link = false;
     std::u16string source;  // a link's file, whole
+    file_stamp drawn;       // what that file held when the picture was taken
     IStorage* storage = nullptr;
     IOleClientSite* site = nullptr;
     std::vector<std::pair<DWORD, IAdviseSink*>> sinks;
@@ -221,23 +258,28 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     std::string link_bytes() const {
         std::string out;
         put32(out, kLinkMagic);
-        put32(out, kVersion);
+        put32(out, kLinkVersion);
         put32(out, static_cast<uint32_t>(source.size()));
         for (char16_t c : source) {
             out.push_back(static_cast<char>(c & 0xFF));
             out.push_back(static_cast<char>(c >> 8));
         }
+        put64(out, drawn.size);
+        put64(out, drawn.hash);
         return out;
     }
     bool read_link(IStorage* s) {
         std::string in;
         if (FAILED(read_stream(s, kLinkStream, &in))) return false;
-        if (in.size() < 12 || get32(in, 0) != kLinkMagic || get32(in, 4) != kVersion ||
-            uint64_t{get32(in, 8)} * 2 != in.size() - 12)
-            return false;
+        if (in.size() < 12 || get32(in, 0) != kLinkMagic) return false;
+        const uint32_t version = get32(in, 4);
+        const size_t stamp_bytes = version == kLinkVersion ? 16 : version == 1 ? 0 : SIZE_MAX;
+        if (stamp_bytes == SIZE_MAX || uint64_t{get32(in, 8)} * 2 + stamp_bytes != in.size() - 12) return false;
+        const size_t end = in.size() - stamp_bytes;
         source.clear();
-        for (size_t i = 12; i + 1 < in.size(); i += 2)
+        for (size_t i = 12; i + 1 < end; i += 2)
             source.push_back(static_cast<char16_t>(static_cast<uint8_t>(in[i]) | (static_cast<uint8_t>(in[i + 1]) << 8)));
+        drawn = stamp_bytes != 0 ? file_stamp{get64(in, end), get64(in, end + 8)} : file_stamp{};
         is_link = true;
         return true;
     }
@@ -245,6 +287,8 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         HRESULT hr = WriteClassStg(s, clsid);
         if (SUCCEEDED(hr) && !bits.empty()) hr = write_stream(s, kPresStream, pres_bytes());
         if (SUCCEEDED(hr) && is_link) hr = write_stream(s, kLinkStream, link_bytes());
+        // A link broken since it was stored is no link when it is read again.
+        if (SUCCEEDED(hr) && !is_link) s->DestroyElement(kLinkStream);
         return hr;
     }
 
@@ -288,6 +332,11 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
             }
         }
         return attach(made);
+    }
+    // Closes a server that ran only to be read, then lets it go.
+    void close_server() {
+        if (kr_com_ptr<IOleObject> ole{query<IOleObject>(server, IID_IOleObject)}) ole->Close(OLECLOSE_NOSAVE);
+        stop();
     }
     void stop() {
         if (server == nullptr) return;
@@ -372,11 +421,20 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         HRESULT hr = run();
         if (FAILED(hr)) return hr;
         const bool got = picture_from_server();
-        if (is_link && !was_running) stop();
+        if (got && is_link && !stamp_file(source, &drawn)) drawn = file_stamp{};
+        // A source bound only to take its picture is let go again, its window with it.
+        if (is_link && !was_running) close_server();
         if (got) send_view_change();
         return got ? S_OK : OLE_E_BLANK;
     }
-    HRESULT IsUpToDate() override { return S_OK; }
+    // A link is up to date while its file holds what its picture was taken from; an
+    // embedded object's picture follows its server's changes as they are made.
+    HRESULT IsUpToDate() override {
+        if (!is_link) return S_OK;
+        file_stamp now;
+        if (!stamp_file(source, &now)) return OLE_E_CANT_BINDTOSOURCE;
+        return drawn.known() && now == drawn ? S_OK : S_FALSE;
+    }
     HRESULT GetUserClassID(CLSID* out) override {
         if (out == nullptr) return E_POINTER;
         *out = clsid;
@@ -488,7 +546,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         if (s == nullptr) return E_POINTER;
         keep(s);
         read_pres(s);
-        read_link(s);
+        if (!is_static) read_link(s);
         return S_OK;
     }
     HRESULT Save(IStorage* s, BOOL same) override {
@@ -563,7 +621,16 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         return S_OK;
     }
     HRESULT SetSourceMoniker(IMoniker* m, REFCLSID) override {
-        if (m == nullptr) return E_INVALIDARG;
+        if (m == nullptr) {
+            // The link is broken: what stays is a copy of its last picture.
+            stop();
+            source.clear();
+            drawn = file_stamp{};
+            is_link = false;
+            is_static = true;
+            clsid = CLSID_StaticMetafile;
+            return S_OK;
+        }
         LPOLESTR name = nullptr;
         HRESULT hr = m->GetDisplayName(nullptr, nullptr, &name);
         if (FAILED(hr) || name == nullptr) return FAILED(hr) ? hr : E_FAIL;
@@ -580,6 +647,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     HRESULT SetSourceDisplayName(LPCOLESTR name) override {
         if (name == nullptr || name[0] == 0) return E_INVALIDARG;
         stop();
+        if (source != name) drawn = file_stamp{};
         source = name;  // whole, however long
         return S_OK;
     }
@@ -752,6 +820,9 @@ HRESULT OleCreateFromFile(REFCLSID, LPCOLESTR file, REFIID iid, DWORD, FORMATETC
         handler* h = handler_new(clsid, site, storage);
         WriteClassStg(storage, clsid);
         h->picture_from(data.get());
+        // The file was only read: its server closes what it opened for it.
+        if (kr_com_ptr<IOleObject> ole{query<IOleObject>(persist_file.get(), IID_IOleObject)})
+            ole->Close(OLECLOSE_NOSAVE);
         return hand_out(h, iid, out);
     }
     IUnknown* package = kr_package_new();

@@ -10,6 +10,7 @@
 #include "ole/ole_server_interfaces.h"
 #include "ole/ole_startup.h"
 #include "win/ole.h"
+#include "zrd/zrd.h"
 
 namespace {
 
@@ -360,6 +361,134 @@ TEST_F(OleServer, ItemNamesGiveAreasOfSizesThatFitTheScreen) {
         EXPECT_EQ(kind, r.kind) << r.name;
         EXPECT_EQ(width, r.width) << r.name;
         EXPECT_EQ(height, r.height) << r.name;
+    }
+}
+
+template <typename T>
+T* ask(IUnknown* object, REFIID iid) {
+    void* out = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(iid, &out))) return nullptr;
+    return static_cast<T*>(out);
+}
+
+// The object as a container keeps it, and read back from those bytes.
+IUnknown* saved_and_loaded(IUnknown* object) {
+    kr_com_ptr<IPersistStorage> persist(ask<IPersistStorage>(object, IID_IPersistStorage));
+    IStorage* into = new_storage();
+    EXPECT_EQ(OleSave(persist.get(), into, FALSE), S_OK);
+    std::string bytes;
+    EXPECT_EQ(kr_storage_to_bytes(into, &bytes), S_OK);
+    into->Release();
+    kr_com_ptr<IStorage> back;
+    EXPECT_EQ(kr_storage_from_bytes(bytes.data(), bytes.size(), back.out()), S_OK);
+    IUnknown* loaded = nullptr;
+    EXPECT_EQ(OleLoad(back.get(), IID_IUnknown, nullptr, reinterpret_cast<void**>(&loaded)), S_OK);
+    return loaded;
+}
+
+// A drawing file embedded or linked is read without leaving a window of it open, and
+// the container's drawing stays current. A link is up to date only while its file holds
+// what its picture was taken from, across a save of the container; a broken link keeps
+// its picture as a copy.
+TEST_F(OleServer, DrawingFilesReadForAContainerAndLinksThatFollowTheirFile) {
+    start();
+    krd* container = cur_krd;
+    const int windows = open_drawings();
+    add_line(1, 0, 0, 1000, 1000);
+    const std::string path = dir_ + "/source.zrd";
+    ASSERT_EQ(zrd_write(path.c_str(), "SOURCE"), 0);
+    const std::u16string wide = kr_wide(path.c_str());
+
+    IStorage* embedded_storage = new_storage();
+    IUnknown* embedded = nullptr;
+    ASSERT_EQ(OleCreateFromFile(CLSID_NULL, wide.c_str(), IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr,
+                                embedded_storage, reinterpret_cast<void**>(&embedded)),
+              S_OK);
+    EXPECT_EQ(open_drawings(), windows);
+    EXPECT_EQ(cur_krd, container);
+    CLSID clsid{};
+    EXPECT_EQ(ReadClassStg(embedded_storage, &clsid), S_OK);
+    EXPECT_TRUE(clsid == CLSID_KorvelinDrawing);
+
+    IStorage* link_storage = new_storage();
+    IUnknown* link = nullptr;
+    ASSERT_EQ(OleCreateLinkToFile(wide.c_str(), IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, link_storage,
+                                  reinterpret_cast<void**>(&link)),
+              S_OK);
+    EXPECT_EQ(open_drawings(), windows);
+    EXPECT_EQ(cur_krd, container);
+    kr_com_ptr<IOleObject> ole(ask<IOleObject>(link, IID_IOleObject));
+    ASSERT_TRUE(ole);
+    EXPECT_EQ(ole->IsUpToDate(), S_OK);
+
+    // The file changes outside: out of date until the link is updated.
+    add_line(1, 0, 0, -700, 200);
+    ASSERT_EQ(zrd_write(path.c_str(), "SOURCE"), 0);
+    EXPECT_EQ(ole->IsUpToDate(), S_FALSE);
+    EXPECT_EQ(ole->Update(), S_OK);
+    EXPECT_EQ(ole->IsUpToDate(), S_OK);
+    EXPECT_EQ(open_drawings(), windows);
+    EXPECT_EQ(cur_krd, container);
+
+    // Kept in the container's bytes, the link still knows what it was drawn from.
+    IUnknown* reread = saved_and_loaded(link);
+    ASSERT_NE(reread, nullptr);
+    kr_com_ptr<IOleObject> reread_ole(ask<IOleObject>(reread, IID_IOleObject));
+    EXPECT_EQ(reread_ole->IsUpToDate(), S_OK);
+    add_line(1, 5, 5, 50, 50);
+    ASSERT_EQ(zrd_write(path.c_str(), "SOURCE"), 0);
+    EXPECT_EQ(reread_ole->IsUpToDate(), S_FALSE);
+    // A missing file is no up-to-date source either.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_NE(reread_ole->IsUpToDate(), S_OK);
+    EXPECT_NE(reread_ole->IsUpToDate(), S_FALSE);
+
+    // Broken, the link is a copy of its last picture, and stays one when read again.
+    kr_com_ptr<IOleLink> as_link(ask<IOleLink>(link, IID_IOleLink));
+    ASSERT_TRUE(as_link);
+    EXPECT_EQ(as_link->SetSourceMoniker(nullptr, CLSID_NULL), S_OK);
+    EXPECT_EQ(ask<IOleLink>(link, IID_IOleLink), nullptr);
+    IUnknown* copy = saved_and_loaded(link);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ask<IOleLink>(copy, IID_IOleLink), nullptr);
+    kr_com_ptr<IViewObject2> view(ask<IViewObject2>(copy, IID_IViewObject2));
+    SIZEL size{0, 0};
+    EXPECT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &size), S_OK);
+    EXPECT_GT(size.cx, 0);
+
+    reread_ole.reset();
+    ole.reset();
+    as_link.reset();
+    view.reset();
+    for (IUnknown* u : {embedded, link, reread, copy, static_cast<IUnknown*>(embedded_storage),
+                        static_cast<IUnknown*>(link_storage)})
+        u->Release();
+    container->modified = 0;  // the lines were only the file's
+}
+
+// Start-up keeps the very objects every embedded object already talks to (all four, once
+// the drop target can be made too); each answers the container's own identifier, and the
+// links reach the site.
+TEST_F(OleServer, ContainerObjectsMadeAtStartUp) {
+    start();
+    IOleClientSite* site = ole_client_site_new();
+    IAdviseSink* sink = ole_advise_sink_new();
+    IOleUILinkContainer* links = ole_link_container_new();
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(sink, nullptr);
+    ASSERT_NE(links, nullptr);
+    for (IUnknown* object : {static_cast<IUnknown*>(site), static_cast<IUnknown*>(sink), static_cast<IUnknown*>(links)}) {
+        void* mine = nullptr;
+        EXPECT_EQ(object->QueryInterface(IID_KrContainerObject, &mine), S_OK);
+        if (mine != nullptr) static_cast<IUnknown*>(mine)->Release();
+    }
+    IOleClientSite* reached = ask<IOleClientSite>(links, IID_IOleClientSite);
+    EXPECT_EQ(reached, site);
+    if (reached != nullptr) reached->Release();
+    if (ole_container_objects_create() == 1) {
+        EXPECT_EQ(ole_client_site, site);
+        EXPECT_EQ(ole_advise_sink, sink);
+        EXPECT_EQ(ole_link_container, links);
     }
 }
 
