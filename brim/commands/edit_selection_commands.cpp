@@ -168,6 +168,8 @@ int32_t cmd_activate_aux(int16_t id) {
     if (KroOslItem(nullptr, 0, &item) != static_cast<int16_t>(KRO_OK)) return 0;
     int16_t kind = 0, layer = 0;
     if (KroObjType(item.sid, &kind, &layer) != static_cast<int16_t>(KRO_OK) || kind != KRO_AUXOBJ) return 0;
-    KroEditActivate(item.sid, id == 3003 ? 0 : id);
+    // A verb menu's item carries its verb as the offset from the first verb command.
+    const int16_t verb = id >= 1270 && id <= 1279 ? static_cast<int16_t>(id - 1270) : id == 3003 ? 0 : id;
+    KroEditActivate(item.sid, verb);
     return 0;
 }

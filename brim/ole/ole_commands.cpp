@@ -6,6 +6,7 @@
 
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
+#include "core/drawing_records.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
 #include "core/not_available.h"
@@ -14,6 +15,7 @@
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "lumerk.h"
+#include "ole/cadaux.h"
 #include "ole/ole_api.h"
 #include "ole/ole_client_site.h"
 #include "ole/ole_container.h"
@@ -21,6 +23,7 @@
 #include "ole/ole_links.h"
 #include "ole/ole_object_io.h"
 #include "store/osl_interface.h"
+#include "quillan.h"
 #include "win/oledlg.h"
 
 int16_t ole_insert_wait_loop() {
@@ -98,14 +101,49 @@ int32_t ole_edit_links_dialog() {
     return static_cast<int32_t>(OleUIEditLinks(&el));
 }
 
-// least form: the object menu's entries come with the object verbs; there is none to refresh.
-void ole_object_menu_refresh() {}
+namespace {
 
-// least form: the object menus are not built yet; no object is offered to them.
-void* ole_selected_object() { return nullptr; }
+constexpr int16_t kObjectEntry = 1269;  // the Edit menu's entry of the selected object
 
-// least form: the link menu's entries are not built yet; there are none to refresh.
-void ole_link_menu_refresh() {}
+// The first selected object's entry when it is an aux instance of an embedded or linked
+// object (CADAUX subtype 7), else null.
+ole_entry* selected_entry() {
+    if (cur_krd == nullptr || app->mode_3d) return nullptr;
+    KRO_OSL_OBJECT item{};
+    if (KroOslItem(nullptr, 0, &item) != static_cast<int16_t>(KRO_OK)) return nullptr;
+    ole_aux_record r{};
+    if (ole_instance_record(item.sid, &r) <= 0 || r.subtype != kCadauxOle) return nullptr;
+    return ole_entry_of(r.object);
+}
 
-// least form: the object menus are not built yet; no object has verbs there.
-bool ole_object_add_verbs(void*, HMENU, int16_t, int16_t) { return false; }
+}  // namespace
+
+// The object's entry is there for an object that has verbs to run: a static picture has
+// none.
+void ole_object_menu_refresh() {
+    const int kind = ole_entry_kind(selected_entry());
+    const int16_t ids[] = {kObjectEntry, -1};
+    const int16_t flags[] = {static_cast<int16_t>(kind != 0 && kind != 1 ? 1 : 0)};
+    CTbrUpdateMenuBarEnabled(ids, flags);
+}
+
+void* ole_selected_object() {
+    ole_entry* entry = selected_entry();
+    return entry != nullptr && entry->state == kOleLive ? entry->object : nullptr;
+}
+
+void ole_link_menu_refresh() { ole_object_menu_refresh(); }
+
+bool ole_object_add_verbs(void* object, HMENU menu, int16_t first_verb, int16_t convert) {
+    if (object == nullptr) return false;
+    void* got = nullptr;
+    if (FAILED(static_cast<IUnknown*>(object)->QueryInterface(IID_IOleObject, &got)) || got == nullptr) return false;
+    kr_com_ptr<IOleObject> ole(static_cast<IOleObject*>(got));
+    // Only what is still an embedded or linked object can be made a picture.
+    ole_entry* entry = selected_entry();
+    const bool convertible = entry != nullptr && entry->object == object && ole_entry_kind(entry) > 1;
+    HMENU popup{};
+    const UINT last = static_cast<UINT>(first_verb) + 9;
+    return OleUIAddVerbMenu(ole.get(), nullptr, menu, 0, static_cast<UINT>(first_verb), last, convertible ? TRUE : FALSE,
+                            static_cast<UINT>(convert), &popup) != FALSE;
+}

@@ -13,6 +13,8 @@
 
 #include "../gdi/gdi_test_util.h"
 #include "win/ole.h"
+#include "win/oledlg.h"
+#include "win32.h"
 
 namespace {
 
@@ -522,3 +524,85 @@ TEST_F(Handler, DamagedPackageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+void set_class_value(const std::string& key_path, const std::string& value) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, key_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                  static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
+// The menu's first item, and a popup's items, as "text=id" ("-" a separator, "~" greyed).
+std::string menu_text(HMENU menu) {
+    std::string out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[80] = "";
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (!out.empty()) out += " | ";
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            out += std::string(text) + " [" + menu_text(sub) + "]";
+            continue;
+        }
+        if (state & MF_SEPARATOR) {
+            out += "-";
+            continue;
+        }
+        out += std::string((state & MF_GRAYED) ? "~" : "") + text + "=" + std::to_string(GetMenuItemID(menu, i));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The Edit menu's object entry: the verbs the object's class registers for a container's
+// menu (0 and up, within the ids given), alone as one item or as a popup with Convert.
+TEST_F(Handler, VerbMenuOffersTheClassVerbs) {
+    const std::string name = tmp_path("verbs.txt");
+    std::ofstream(name, std::ios::binary) << "text\n";
+    own<IStorage> storage = new_storage();
+    kr_com_ptr<IUnknown> made;
+    const std::u16string wide = kr_wide(name.c_str());
+    ASSERT_EQ(OleCreateFromFile(CLSID_NULL, wide.c_str(), IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr,
+                                storage.get(), made.out_void()),
+              S_OK);
+    auto ole = ask<IOleObject>(made.get(), IID_IOleObject);
+    const std::string verbs = "CLSID\\" + kr_guid_text(CLSID_Package) + "\\verb\\";
+    struct row {
+        const char* verb0;
+        const char* verb1;
+        const char* verb12;  // beyond the ten ids
+        BOOL convert;
+        const char* menu;
+    };
+    const row rows[] = {
+        {"", "", "", FALSE, "Package &Object=1270"},
+        {"&Edit,0,2", "", "", FALSE, "&Edit Package &Object=1270"},
+        {"&Edit,0,2", "&Print,1,2", "Far,0,2", TRUE,
+         "Package &Object [&Edit=1270 | ~&Print=1271 | - | &Convert...=1281]"},
+        {"&Edit,0,2", "Quiet,0,0", "", FALSE, "&Edit Package &Object=1270"},
+        {"", "", "", TRUE, "Package &Object [&Open=1270 | - | &Convert...=1281]"},
+    };
+    set_class_value(verbs + "-1", "Show,0,0");
+    for (const row& r : rows) {
+        set_class_value(verbs + "0", r.verb0);
+        set_class_value(verbs + "1", r.verb1);
+        set_class_value(verbs + "12", r.verb12);
+        HMENU menu = CreatePopupMenu();
+        HMENU popup{};
+        EXPECT_EQ(OleUIAddVerbMenu(ole.get(), nullptr, menu, 0, 1270, 1279, r.convert, 1281, &popup), TRUE) << r.menu;
+        EXPECT_EQ(menu_text(menu), r.menu);
+        EXPECT_EQ(popup ? 1 : 0, r.convert ? 1 : 0) << r.menu;
+        DestroyMenu(menu);
+    }
+    // Without an object the entry is there, greyed.
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 5, "old");
+    EXPECT_EQ(OleUIAddVerbMenu(nullptr, nullptr, menu, 0, 1270, 1279, TRUE, 1281, nullptr), FALSE);
+    EXPECT_EQ(menu_text(menu), "~&Object=1270");
+    DestroyMenu(menu);
+}

@@ -206,6 +206,15 @@ struct OLEUICONVERTA {
 typedef OLEUICONVERTA OLEUICONVERT;
 UINT OleUIConvert(OLEUICONVERT* dialog);
 
+// Puts an object's verbs at `position` of a menu (the item there is replaced): one verb
+// alone as "<verb> <type> &Object", else a popup "<type> &Object" of the verbs (ids
+// first_verb + verb number) with, when asked, a separator and "&Convert..." (convert).
+// No object gives a greyed "&Object" and FALSE. Verbs with numbers above
+// last_verb - first_verb are left out.
+#define OLEVERBATTRIB_ONCONTAINERMENU 2
+BOOL OleUIAddVerbMenu(IOleObject* object, LPCSTR short_type, HMENU menu, UINT position, UINT first_verb,
+                      UINT last_verb, BOOL add_convert, UINT convert, HMENU* popup);
+
 // The prompts of the runtime, by template: 1008 cannot update a link (its Links
 // button gives 900, as the Edit Links command does).
 #define IDD_CANNOTUPDATELINK 1008
