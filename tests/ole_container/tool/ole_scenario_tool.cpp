@@ -1,8 +1,9 @@
 // The drawings of the embedding scenarios:
 //
-//   ole_scenario_tool make FILE [empty] [damaged] [unknown]
-//       a drawing in inches (1 point a unit) whose view shows one unit a pixel, centred on
-//       (400, 300), with a 200 x 100 rectangle from (100, 100) (none with `empty`); with `damaged` an embedded
+//   ole_scenario_tool make FILE [empty] [tall] [fine] [damaged] [unknown]
+//       a drawing in inches (1 point a unit, 100 with `fine`) whose view shows one unit a pixel, centred on
+//       (400, 300), with a 200 x 100 rectangle from (100, 100) (none with `empty`; 100 x 300
+//       with `tall`, and a line across it); with `damaged` an embedded
 //       object of 150 x 80 at (350, 120) whose stored bytes are no compound file (700
 //       bytes of 0x33); with `unknown` one at (350, 300) whose bytes are a compound file
 //       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A.
@@ -27,18 +28,24 @@ int fail(const std::string& text) {
     return 1;
 }
 
-bool add_rectangle() {
+// A line set from (100, 100) through the steps given (x, y, 0 each).
+bool add_lines(const std::vector<int32_t>& steps) {
     app->current_point[0] = 100;
     app->current_point[1] = 100;
     app->current_point[2] = 0;
     const int32_t t = obj_begin(KIND_LINESET, 2, 0);
     if (t == kStoreOff) return false;
-    std::vector<uint8_t> body = {4, 0, 0, 0};
-    for (const int32_t w : {200, 0, 0, 200, 100, 0, 0, 100, 0, 0, 0, 0})
+    std::vector<uint8_t> body = {static_cast<uint8_t>(steps.size() / 3), 0, 0, 0};
+    for (const int32_t w : steps)
         for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
     if (obj_add_data(t, body.data(), static_cast<int>(body.size())) != static_cast<int>(body.size())) return false;
     const object_id id = obj_end(t, 1, 0, 0);
     return id > 0 && obj_recalc_extents(id) == 0;
+}
+
+bool add_rectangle(bool tall) {
+    if (!tall) return add_lines({200, 0, 0, 200, 100, 0, 0, 100, 0, 0, 0, 0});
+    return add_lines({100, 0, 0, 100, 300, 0, 0, 300, 0, 0, 0, 0}) && add_lines({100, 300, 0});
 }
 
 bool add_object(const std::vector<uint8_t>& stored, int32_t x, int32_t y) {
@@ -72,20 +79,20 @@ std::vector<uint8_t> unknown_class_storage() {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-int make(const char* path, bool empty, bool damaged, bool unknown) {
+int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool unknown) {
     scratch s("krolescen");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
     cur_settings->active_layer = 2;
     cur_settings->current_color = 4;
-    cur_settings->points_per_unit = 1;
+    cur_settings->points_per_unit = fine ? 100 : 1;
     cur_settings->unit_type = 2;
     cur_krv->centre_x = 400;
     cur_krv->centre_y = 300;
     cur_krv->int_scale = 1;
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
-    if (!empty && !add_rectangle()) return fail("the rectangle could not be stored");
+    if (!empty && !add_rectangle(tall)) return fail("the rectangle could not be stored");
     if (damaged && !add_object(std::vector<uint8_t>(700, 0x33), 350, 120)) return fail("no damaged object");
     if (unknown) {
         const std::vector<uint8_t> bytes = unknown_class_storage();
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
                 if (std::strcmp(argv[i], word) == 0) return true;
             return false;
         };
-        return make(argv[2], given("empty"), given("damaged"), given("unknown"));
+        return make(argv[2], given("empty"), given("tall"), given("fine"), given("damaged"), given("unknown"));
     }
-    return fail("usage: make FILE [empty] [damaged] [unknown]");
+    return fail("usage: make FILE [empty] [tall] [fine] [damaged] [unknown]");
 }
