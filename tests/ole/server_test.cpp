@@ -6,7 +6,13 @@
 
 #include "../frame/frame_fixture.h"
 #include "core/drawing_context.h"
+#include "../../quillan/tbr_state.h"
+#include "kro_constants.h"
+#include "ole/ole_api.h"
+#include "ole/ole_commands.h"
+#include "ole/ole_create.h"
 #include "ole/ole_server_document.h"
+#include "store/osl_interface.h"
 #include "ole/ole_server_interfaces.h"
 #include "ole/ole_startup.h"
 #include "win/ole.h"
@@ -490,6 +496,54 @@ TEST_F(OleServer, ContainerObjectsMadeAtStartUp) {
         EXPECT_EQ(ole_advise_sink, sink);
         EXPECT_EQ(ole_link_container, links);
     }
+}
+
+// The state of the Edit menu's object entry in the 2D menu bar's band.
+bool object_entry_enabled() {
+    for (int16_t i = 0; i < tbr.menu_count; ++i) {
+        const menu_record& r = tbr.menus[i];
+        if (r.id != 1269 || r.type > 3) continue;
+        const tbar::Band* b = tbr_control().band(r.parent);
+        if (b != nullptr && r.position >= 0 && r.position < static_cast<int>(b->tools.size()))
+            return b->tools[static_cast<size_t>(r.position)].enabled;
+    }
+    ADD_FAILURE() << "no object entry in the menus";
+    return false;
+}
+
+// The Edit menu's object entry follows the selection: there for an embedded object, with
+// its verbs and Convert; greyed for a static picture and for no selection.
+TEST_F(OleServer, ObjectEntryFollowsTheSelectedObject) {
+    start();
+    const std::string path = dir_ + "/notes.txt";
+    std::ofstream(path) << "notes\n";
+    int32_t handle = 0;
+    ole_source source;
+    source.file = path.c_str();
+    ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
+    const int32_t size[2] = {100, 40}, at[2] = {10, 10};
+    const int32_t instance = ole_place_object(handle, size, at, 1.0, 1.0);
+    ASSERT_GT(instance, 0);
+    ole_object_menu_refresh();
+    EXPECT_TRUE(object_entry_enabled());
+    void* object = ole_selected_object();
+    ASSERT_NE(object, nullptr);
+    HMENU menu = CreatePopupMenu();
+    ASSERT_TRUE(ole_object_add_verbs(object, menu, 1270, 1281));
+    HMENU verbs = GetSubMenu(menu, 0);
+    ASSERT_TRUE(verbs);
+    EXPECT_EQ(GetMenuItemID(verbs, GetMenuItemCount(verbs) - 1), 1281u);
+    DestroyMenu(menu);
+
+    ASSERT_EQ(KroEditConvert(instance), static_cast<int16_t>(KRO_OK));
+    ole_object_menu_refresh();
+    EXPECT_FALSE(object_entry_enabled());
+    KRO_OSL_OBJECT item{instance, 0, 0};
+    KroOslRm(nullptr, &item);
+    ole_object_menu_refresh();
+    EXPECT_FALSE(object_entry_enabled());
+    EXPECT_EQ(ole_selected_object(), nullptr);
+    cur_krd->modified = 0;
 }
 
 }  // namespace
