@@ -72,12 +72,18 @@ private:
     };
     static constexpr int32_t kFree = -1;
     static constexpr int32_t kGone = -2;
-    // The high bits of the product: ids of one page differ in their low bits only.
-    size_t start(int32_t id) const { return (static_cast<uint32_t>(id) * 2654435769u) >> shift_; }
+    // Ids are found by their sequence number (an object's copies on other pages share
+    // it): eight neighbouring numbers share a cache line, the lines are spread by the
+    // high bits of a multiplicative hash. An edit goes through a list mostly in the order
+    // of the numbers, and the old and the new id of a copied object meet in one line.
+    size_t start(int32_t id) const {
+        const uint32_t seq = static_cast<uint32_t>(id < 0 ? -(id % 1000000) : id % 1000000);
+        return (((seq >> 3) * 2654435769u) >> shift_ << 3) | (seq & 7u);
+    }
     // Twice the live entries' room (at least 64 slots), the given-up slots left behind.
     void grow() {
         size_t size = 64;
-        int shift = 26;
+        int shift = 29;
         while (size * 3 < (live_ + 1) * 8) {
             size *= 2;
             --shift;
@@ -92,5 +98,5 @@ private:
     std::vector<entry> slots_;
     size_t live_ = 0;
     size_t used_ = 0;  // live and given-up slots
-    int shift_ = 26;   // 32 less the bits of the size
+    int shift_ = 29;   // 32 less the bits of the size in lines of eight
 };
