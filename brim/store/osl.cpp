@@ -11,6 +11,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "store/id_slot_table.h"
+
 #include "core/drawing_records.h"
 #include "core/settings_ini.h"
 #include "win32.h"
@@ -21,8 +23,11 @@
 // free, so that adding finds the first free slot (the order a scan keeps) without
 // walking the used ones. It remembers the list's counts; when they differ, someone
 // freed entries directly and the index is built again from the entries.
+// The slots of an id form a chain: the table gives its first slot, `next` the one after
+// each slot (-1 at the end); an id has one slot but for vertex entries and repeats.
 struct osl_index {
-    std::unordered_multimap<int32_t, int32_t> slots;
+    id_slot_table heads;
+    std::vector<int32_t> next;
     int32_t first_free = 0;
     int32_t count = -1;
     int32_t free = -1;
@@ -35,13 +40,22 @@ struct osl_index {
 // index's own changes, so they may only name too many lists (entries freed behind the
 // index), never too few. A list registered twice, or one without an index, cannot be
 // covered that way: while there is one, notices ask every list as before.
+// The holders of an id are a chain of nodes (the table gives the first, -1 ends it);
+// a list of a layer change holds a new id for every object, and a node per id kept in
+// an array, given up nodes reused, costs no allocation.
 struct osl_registry {
     struct registration {
         std::vector<std::pair<osl_reg_node*, uint64_t>> nodes;  // with their order, oldest first
         bool covered = false;                                   // its ids are among the holders
     };
+    struct holder_node {
+        osl* list;
+        int32_t next;
+    };
     std::unordered_map<const osl*, registration> lists;
-    std::unordered_map<int32_t, std::vector<osl*>> holders;
+    id_slot_table holders;
+    std::vector<holder_node> holder_nodes;
+    int32_t free_node = -1;  // a chain of given-up nodes through `next`
     uint64_t next_order = 1;
     int32_t uncovered = 0;  // lists registered twice or without an index
 };
@@ -55,65 +69,101 @@ void index_note_counts(osl* list) {
 
 // The list's index, brought up to date with its entries; NULL when memory fails (callers
 // then fall back to scanning).
-void holder_add(osl_registry* r, osl* list, int32_t id) { r->holders[id].push_back(list); }
+void holder_add(osl_registry* r, osl* list, int32_t id) {
+    int32_t n = r->free_node;
+    if (n >= 0) {
+        r->free_node = r->holder_nodes[static_cast<size_t>(n)].next;
+    } else {
+        n = static_cast<int32_t>(r->holder_nodes.size());
+        r->holder_nodes.push_back({});
+    }
+    r->holder_nodes[static_cast<size_t>(n)] = {list, r->holders.find(id)};
+    r->holders.set(id, n);
+}
 
 void holder_drop(osl_registry* r, const osl* list, int32_t id) {
-    auto it = r->holders.find(id);
-    if (it == r->holders.end()) return;
-    std::vector<osl*>& v = it->second;
-    auto f = std::find(v.begin(), v.end(), list);
-    if (f != v.end()) {
-        *f = v.back();
-        v.pop_back();
+    const int32_t first = r->holders.find(id);
+    int32_t before = -1;
+    for (int32_t n = first; n >= 0; before = n, n = r->holder_nodes[static_cast<size_t>(n)].next) {
+        osl_registry::holder_node& node = r->holder_nodes[static_cast<size_t>(n)];
+        if (node.list != list) continue;
+        if (before >= 0)
+            r->holder_nodes[static_cast<size_t>(before)].next = node.next;
+        else if (node.next >= 0)
+            r->holders.set(id, node.next);
+        else
+            r->holders.erase(id);
+        node = {nullptr, r->free_node};
+        r->free_node = n;
+        return;
     }
-    if (v.empty()) r->holders.erase(it);
 }
 
-// Enters or drops every id the index has a slot of (equal keys lie next to each other).
+// Enters or drops every id the index has a slot of.
 void holders_attach(osl_registry* r, osl* list, const osl_index* x) {
-    const int32_t* last = nullptr;
-    for (const auto& [id, slot] : x->slots) {
-        if (last == nullptr || *last != id) holder_add(r, list, id);
-        last = &id;
-    }
+    x->heads.each([&](int32_t id, int32_t) { holder_add(r, list, id); });
 }
 void holders_detach(osl_registry* r, const osl* list, const osl_index* x) {
-    const int32_t* last = nullptr;
-    for (const auto& [id, slot] : x->slots) {
-        if (last == nullptr || *last != id) holder_drop(r, list, id);
-        last = &id;
+    x->heads.each([&](int32_t id, int32_t) { holder_drop(r, list, id); });
+}
+
+int32_t& next_of(osl_index* x, int32_t slot) {
+    if (static_cast<size_t>(slot) >= x->next.size()) x->next.resize(static_cast<size_t>(slot) + 1, -1);
+    return x->next[static_cast<size_t>(slot)];
+}
+
+// Puts a slot at the head of its id's chain; true when it is the id's only slot.
+bool chain_add(osl_index* x, int32_t id, int32_t slot) {
+    const int32_t first = x->heads.find(id);
+    next_of(x, slot) = first;
+    x->heads.set(id, slot);
+    return first < 0;
+}
+
+// Takes a slot out of its id's chain: 0 when the id has no such slot, 1 when others
+// remain, 2 when it was the last.
+int chain_cut(osl_index* x, int32_t id, int32_t slot) {
+    int32_t before = -1;
+    for (int32_t s = x->heads.find(id); s >= 0; before = s, s = x->next[static_cast<size_t>(s)]) {
+        if (s != slot) continue;
+        const int32_t after = x->next[static_cast<size_t>(s)];
+        if (before >= 0) {
+            x->next[static_cast<size_t>(before)] = after;
+            return 1;
+        }
+        if (after >= 0) {
+            x->heads.set(id, after);
+            return 1;
+        }
+        x->heads.erase(id);
+        return 2;
     }
+    return 0;
 }
 
 void index_add_slot(osl* list, osl_index* x, int32_t id, int32_t slot) {
-    x->slots.emplace(id, slot);
-    if (x->registry != nullptr && x->slots.count(id) == 1) holder_add(x->registry, list, id);
+    if (chain_add(x, id, slot) && x->registry != nullptr) holder_add(x->registry, list, id);
 }
 
 // A slot that changes its id: the index's entry and, where the list held the old id
 // alone and not the new one yet, the registry's entry are given the new id in place
 // (a layer change renames an entry for every object).
 void index_move_slot(osl* list, osl_index* x, int32_t old_id, int32_t new_id, int32_t slot) {
-    auto [from, to] = x->slots.equal_range(old_id);
-    auto it = std::find_if(from, to, [slot](const auto& e) { return e.second == slot; });
-    if (it == to) {
+    const int cut = chain_cut(x, old_id, slot);
+    if (cut == 0) {
         index_add_slot(list, x, new_id, slot);
         return;
     }
-    auto node = x->slots.extract(it);
-    const bool old_gone = x->slots.find(old_id) == x->slots.end();
-    const bool new_first = x->slots.find(new_id) == x->slots.end();
-    node.key() = new_id;
-    x->slots.insert(std::move(node));
+    const bool old_gone = cut == 2;
+    const bool new_first = chain_add(x, new_id, slot);
     osl_registry* r = x->registry;
     if (r == nullptr) return;
     if (old_gone && new_first) {
-        auto held = r->holders.find(old_id);
-        if (held != r->holders.end() && held->second.size() == 1 && held->second[0] == list &&
-            r->holders.find(new_id) == r->holders.end()) {
-            auto entry = r->holders.extract(held);
-            entry.key() = new_id;
-            r->holders.insert(std::move(entry));
+        const int32_t held = r->holders.find(old_id);
+        if (held >= 0 && r->holder_nodes[static_cast<size_t>(held)].list == list &&
+            r->holder_nodes[static_cast<size_t>(held)].next < 0 && r->holders.find(new_id) < 0) {
+            r->holders.erase(old_id);
+            r->holders.set(new_id, held);
             return;
         }
     }
@@ -122,13 +172,7 @@ void index_move_slot(osl* list, osl_index* x, int32_t old_id, int32_t new_id, in
 }
 
 void index_forget_slot(const osl* list, osl_index* x, int32_t id, int32_t slot) {
-    auto [from, to] = x->slots.equal_range(id);
-    for (auto it = from; it != to; ++it)
-        if (it->second == slot) {
-            x->slots.erase(it);
-            if (x->registry != nullptr && x->slots.find(id) == x->slots.end()) holder_drop(x->registry, list, id);
-            return;
-        }
+    if (chain_cut(x, id, slot) == 2 && x->registry != nullptr) holder_drop(x->registry, list, id);
 }
 
 osl_index* index_of(osl* list) {
@@ -139,13 +183,15 @@ osl_index* index_of(osl* list) {
     osl_index* x = list->index;
     if (x->count == list->count && x->free == list->free) return x;
     if (x->registry != nullptr) holders_detach(x->registry, list, x);
-    x->slots.clear();
+    x->heads.clear();
+    x->next.assign(static_cast<size_t>(list->capacity), -1);
     x->first_free = list->capacity;
-    for (int32_t i = 0; i < list->capacity; ++i) {
+    // From the last slot down, so that each chain runs in ascending slot order.
+    for (int32_t i = list->capacity - 1; i >= 0; --i) {
         if (list->entries[i].id == kOslFree)
-            x->first_free = std::min(x->first_free, i);
+            x->first_free = i;
         else
-            x->slots.emplace(list->entries[i].id, i);
+            chain_add(x, list->entries[i].id, i);
     }
     if (x->registry != nullptr) holders_attach(x->registry, list, x);
     index_note_counts(list);
@@ -345,9 +391,8 @@ void osl_slots_of(osl* list, int32_t id, std::vector<int32_t>& slots) {
     slots.clear();
     if (list->count == 0) return;
     if (osl_index* x = index_of(list)) {
-        auto [from, to] = x->slots.equal_range(id);
-        for (auto it = from; it != to; ++it) slots.push_back(it->second);
-        std::sort(slots.begin(), slots.end());
+        for (int32_t s = x->heads.find(id); s >= 0; s = x->next[static_cast<size_t>(s)]) slots.push_back(s);
+        if (slots.size() > 1) std::sort(slots.begin(), slots.end());
         return;
     }
     for (int32_t i = 0; i < list->capacity; ++i)
@@ -385,14 +430,14 @@ osl_registry* osl_holders_of(int32_t id, std::vector<osl_holder>& out) {
     out.clear();
     osl_registry* r = cur_krd != nullptr ? cur_krd->osl_holders : nullptr;
     if (r == nullptr || r->uncovered > 0) return nullptr;
-    auto it = r->holders.find(id);
-    if (it == r->holders.end()) return r;
-    for (osl* l : it->second) {
+    for (int32_t n = r->holders.find(id); n >= 0; n = r->holder_nodes[static_cast<size_t>(n)].next) {
+        osl* l = r->holder_nodes[static_cast<size_t>(n)].list;
         auto g = r->lists.find(l);
         if (g != r->lists.end()) out.push_back({l, g->second.nodes.back().second});
     }
     // Newest registration first, the order of the drawing's chain.
-    std::sort(out.begin(), out.end(), [](const osl_holder& a, const osl_holder& b) { return a.order > b.order; });
+    if (out.size() > 1)
+        std::sort(out.begin(), out.end(), [](const osl_holder& a, const osl_holder& b) { return a.order > b.order; });
     return r;
 }
 
@@ -513,7 +558,7 @@ int osl_clear(osl* list) {
     for (int32_t i = 0; i < list->capacity; ++i) mark_free(&list->entries[i]);
     if (list->index != nullptr) {
         if (list->index->registry != nullptr) holders_detach(list->index->registry, list, list->index);
-        list->index->slots.clear();
+        list->index->heads.clear();
         list->index->first_free = 0;
         index_note_counts(list);
     }

@@ -226,14 +226,18 @@ int log_flush(undo_log* log, int16_t* off_switch) {
     } else {
         const uint32_t record_bytes = static_cast<uint32_t>(log->record_fill) * 4;
         const uint32_t data_bytes = static_cast<uint32_t>(log->data_fill) * 4;
-        uint8_t counts[8];
-        put_le32(counts, static_cast<int32_t>(record_bytes));
-        put_le32(counts + 4, static_cast<int32_t>(data_bytes));
-        if (file_write(log->file, log->records, record_bytes) != static_cast<int32_t>(record_bytes))
+        // The block goes out in one write: a large edit flushes thousands of blocks, and
+        // the calls, not the bytes, were the cost.
+        uint8_t block[sizeof log->records + sizeof log->data + 8];
+        std::memcpy(block, log->records, record_bytes);
+        std::memcpy(block + record_bytes, log->data, data_bytes);
+        put_le32(block + record_bytes + data_bytes, static_cast<int32_t>(record_bytes));
+        put_le32(block + record_bytes + data_bytes + 4, static_cast<int32_t>(data_bytes));
+        const uint32_t total = record_bytes + data_bytes + 8;
+        const int32_t written = file_write(log->file, block, total);
+        if (written < static_cast<int32_t>(record_bytes + data_bytes))
             message = 2906;
-        else if (data_bytes > 0 && file_write(log->file, log->data, data_bytes) != static_cast<int32_t>(data_bytes))
-            message = 2906;
-        else if (file_write(log->file, counts, sizeof counts) != static_cast<int32_t>(sizeof counts))
+        else if (written != static_cast<int32_t>(total))
             message = 2907;
     }
     if (message == 0) return 1;

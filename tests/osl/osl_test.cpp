@@ -293,6 +293,52 @@ TEST_F(Lists, NoticesReachTheListsHoldingTheObjectThroughEveryChangeOfTheLists) 
     EXPECT_TRUE(changed(c).size() == 1);
 }
 
+// An object held in several entries of one list (added without the duplicate check,
+// and a vertex entry beside them): renaming, removing and freeing them one by one, from
+// the front, the middle and the end of the list, keeps every entry found and the list
+// told of the object until its last entry goes.
+TEST_F(Lists, AnObjectInSeveralEntriesIsFollowedUntilItsLastEntryGoes) {
+    constexpr int kAll = 0x40 | 0x80 | 0x100;
+    osl* several = KroCreateLocalOsl(5, record_list, kAll);
+    const auto changed = [&](object_id id) {
+        heard().clear();
+        obj_mark_modified(record_of(id));
+        return heard();
+    };
+    for (object_id id : {a, a, c, a}) ASSERT_EQ(add(several, id, 0, 0), 0);
+    ASSERT_EQ(add(several, b, 2, 1), 0);
+    ASSERT_EQ(add(several, b, 0, 0), 0);
+    const object_id copy = obj_duplicate(a, 0, 0);
+    ASSERT_EQ(osl_rename_object(a, copy), 0);
+    EXPECT_EQ(scan(several), (Entries{{copy, {}}, {copy, {}}, {c, {}}, {copy, {}}, {b, {2}}, {b, {}}}));
+    EXPECT_EQ(osl_find(several, a, 0), 0);
+    EXPECT_EQ(changed(copy), (std::vector<const osl*>{several}));
+
+    // The middle one freed in place (as dropping objects of hidden layers does), then the
+    // first; the last goes through the list.
+    for (int slot : {1, 0}) {
+        several->entries[slot].id = kOslFree;
+        several->count--;
+        several->free++;
+        EXPECT_EQ(changed(copy), (std::vector<const osl*>{several})) << slot;
+    }
+    EXPECT_EQ(scan(several), (Entries{{c, {}}, {copy, {}}, {b, {2}}, {b, {}}}));
+    ASSERT_EQ(remove(several, copy), 0);
+    EXPECT_EQ(osl_find(several, copy, 0), 0);
+    EXPECT_TRUE(changed(copy).empty());
+
+    // The vertex entry and the whole-object entry of b are renamed and removed together.
+    const object_id b2 = obj_duplicate(b, 0, 0);
+    ASSERT_EQ(osl_rename_object(b, b2), 0);
+    EXPECT_EQ(scan(several), (Entries{{c, {}}, {b2, {2}}, {b2, {}}}));
+    EXPECT_EQ(changed(b2), (std::vector<const osl*>{several}));
+    ASSERT_EQ(remove(several, b2), 0);
+    EXPECT_EQ(scan(several), (Entries{{c, {}}}));
+    EXPECT_TRUE(changed(b2).empty());
+    EXPECT_EQ(changed(c), (std::vector<const osl*>{several}));
+    ASSERT_EQ(KroFreeLocalOsl(several), KRO_OK);
+}
+
 TEST_F(Lists, ReplacedLineSetsKeepTheirVerticesByCoordinates) {
     // b has six vertices (0,0) .. (5,5); the new line set has a vertex more, in front.
     const object_id longer = add_lineset(1, {{9, 9}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});

@@ -267,6 +267,33 @@ TEST_F(UndoLog, BlocksHoldRecordsDataAndCountsWithOffsetsAsReferences) {
     EXPECT_EQ(undo_read_group(undo_buf()), 0);       // the file holds nothing before it
 }
 
+// A block with both areas full goes out whole, its counts last, and reads back as it was.
+TEST_F(UndoLog, AFullBlockIsWrittenWholeAndReadsBack) {
+    undo_log* log = undo_buf();
+    auto* words = reinterpret_cast<int32_t*>(log->records);
+    for (int i = 0; i < kUndoAreaWords; ++i) {
+        words[i] = i * 7 + 1;
+        log->data[i] = -i;
+    }
+    log->record_fill = kUndoAreaWords;
+    log->data_fill = kUndoAreaWords;
+    ASSERT_EQ(undo_flush(log), 1);
+    const std::vector<uint8_t> f = file_bytes(log->file);
+    ASSERT_EQ(f.size(), 8u * kUndoAreaWords + 8);
+    EXPECT_EQ(le32(f.data() + 4 * (kUndoAreaWords - 1)), (kUndoAreaWords - 1) * 7 + 1);
+    EXPECT_EQ(le32(f.data() + 4 * kUndoAreaWords + 4 * (kUndoAreaWords - 1)), -(kUndoAreaWords - 1));
+    EXPECT_EQ(le32(f.data() + f.size() - 8), 4 * kUndoAreaWords);
+    EXPECT_EQ(le32(f.data() + f.size() - 4), 4 * kUndoAreaWords);
+    std::memset(log->records, 0, sizeof log->records);
+    std::memset(log->data, 0, sizeof log->data);
+    log->record_fill = log->data_fill = 0;
+    ASSERT_EQ(undo_read_group(log), 1);
+    EXPECT_EQ(log->record_fill, kUndoAreaWords);
+    EXPECT_EQ(log->data_fill, kUndoAreaWords);
+    EXPECT_EQ(words[kUndoAreaWords - 1], (kUndoAreaWords - 1) * 7 + 1);
+    EXPECT_EQ(log->data[kUndoAreaWords - 1], -(kUndoAreaWords - 1));
+}
+
 TEST_F(UndoLog, ADamagedBlockIsRefusedAndTheHistoryDropped) {
     const object_id id = add_node(1, 0, 0);
     KroEditColor(id, 3);
