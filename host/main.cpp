@@ -1,7 +1,13 @@
 // korvelin: the host program. It takes the platform options off the command line, makes
 // the user's own files on the first start (as an installer would), calls the core
 // library's frame functions in their order and hands them the rest of the line.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -39,6 +45,26 @@ void print_usage() {
                 kr::platform_options_usage());
 }
 
+// The heap in huge pages where the system offers them on request. A drawing's pages, the
+// screen and the file being read take tens of megabytes; touched 4 KB at a time, each
+// first touch a fault, those faults cost more than the work done in the memory. The heap
+// is grown once by a reserve that is kept (not given back when freed) and that reserve
+// asked for as huge pages; large blocks come from it too instead of mappings of their own.
+void heap_in_huge_pages() {
+    // The threshold at its largest (32 MB); the first growth takes the pad too.
+    constexpr int kThreshold = 32 << 20, kPad = 64 << 20;
+    constexpr size_t kHuge = size_t{2} << 20;
+    mallopt(M_MMAP_THRESHOLD, kThreshold);
+    mallopt(M_TRIM_THRESHOLD, 2 * kPad);
+    mallopt(M_TOP_PAD, kPad);
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* volatile grow = std::malloc(kThreshold / 2);  // volatile: the pair is not left out
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    std::free(grow);
+    const uintptr_t from = (before + kHuge - 1) & ~(kHuge - 1), to = after & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 // The user's INI file in the per-user folder, copied from the program folder's default,
 // and the registry key that names its folder.
 void install_user_files() {
@@ -71,6 +97,7 @@ void install_user_files() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    heap_in_huge_pages();
     kr::PlatformOptions options;
     std::string error;
     if (!kr::parse_platform_options(argc, argv, &options, &error)) {

@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "exchange/binder.h"
 #include "exchange/dxf.h"
@@ -64,16 +67,77 @@ void report_to_error_log(const dxf_translation_report& r) {
     std::fflush(f);
 }
 
-// The whole file in one read; false when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) return false;
-    const std::streamoff size = f.tellg();
-    if (size < 0) return false;
-    text.resize(static_cast<size_t>(size));
-    f.seekg(0);
-    return static_cast<bool>(f.read(text.data(), size)) || size == 0;
-}
+// A file's bytes, in pages of their own, ended by a NUL. The pages are asked for as huge
+// pages and made present in one call before the read: a file of megabytes would otherwise
+// cost a fault for each 4 KB page the read first touches (and a zero-fill of a string
+// before it), several times the read itself.
+class file_bytes {
+public:
+    file_bytes() = default;
+    file_bytes(file_bytes&& o) noexcept : data_(o.data_), size_(o.size_), mapped_(o.mapped_) {
+        o.data_ = nullptr;
+        o.size_ = o.mapped_ = 0;
+    }
+    file_bytes& operator=(file_bytes&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::swap(data_, o.data_);
+            std::swap(size_, o.size_);
+            std::swap(mapped_, o.mapped_);
+        }
+        return *this;
+    }
+    file_bytes(const file_bytes&) = delete;
+    file_bytes& operator=(const file_bytes&) = delete;
+    ~file_bytes() { release(); }
+
+    const char* data() const { return data_ ? data_ : ""; }
+    size_t size() const { return size_; }
+
+    // The whole file in one read; false when it cannot be read whole.
+    bool read(const std::string& path) {
+        release();
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st{};
+        bool ok = fstat(fd, &st) == 0 && st.st_size >= 0 && reserve(static_cast<size_t>(st.st_size));
+        size_t at = 0;
+        while (ok && at < size_) {
+            const ssize_t n = ::read(fd, data_ + at, size_ - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;  // cut short while read: not the whole file
+            else at += static_cast<size_t>(n);
+        }
+        close(fd);
+        if (!ok) release();
+        return ok;
+    }
+
+private:
+    bool reserve(size_t size) {
+        constexpr size_t kHuge = size_t{1} << 21;
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t unit = size + 1 >= kHuge ? kHuge : page;
+        const size_t length = (size + 1 + unit - 1) / unit * unit;
+        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        // Both only hasten: where the system has neither, the read touches the pages.
+        if (unit == kHuge) madvise(p, length, MADV_HUGEPAGE);
+        madvise(p, length, MADV_POPULATE_WRITE);
+        data_ = static_cast<char*>(p);
+        size_ = size;
+        mapped_ = length;
+        return true;
+    }
+    void release() {
+        if (mapped_) munmap(data_, mapped_);
+        data_ = nullptr;
+        size_ = mapped_ = 0;
+    }
+
+    char* data_ = nullptr;
+    size_t size_ = 0, mapped_ = 0;
+};
 
 // ---- Colours ------------------------------------------------------------------------------
 // The file's colour numbers name colours of its own table; the drawing's numbers name
@@ -1309,7 +1373,7 @@ public:
     bool found = false;
 };
 
-bool file_has_paper_space(const std::string& text) {
+bool file_has_paper_space(const file_bytes& text) {
     if (!dxf::may_name_paper_space(text.data(), text.size())) return false;
     paper_finder finder;
     dxf::read(text.data(), text.size(), finder);
@@ -1322,7 +1386,7 @@ bool file_has_paper_space(const std::string& text) {
 struct analysed_file {
     std::string path;
     struct stat id{};
-    std::string text;
+    file_bytes text;
 };
 analysed_file analysed;
 
@@ -1332,7 +1396,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 // The file's text for the import: the analysis's when it is still the file's, else read.
-bool import_text(const std::string& path, std::string& text) {
+bool import_text(const std::string& path, file_bytes& text) {
     analysed_file kept = std::move(analysed);
     analysed = analysed_file{};
     struct stat now{};
@@ -1340,7 +1404,7 @@ bool import_text(const std::string& path, std::string& text) {
         text = std::move(kept.text);
         return true;
     }
-    return read_whole_file(path, text);
+    return text.read(path);
 }
 
 // The options' flags come as KRO_TRUE from the options file and the dialogs, and may
@@ -1363,8 +1427,8 @@ int32_t xzrdAnalyzeDXF(const char* name, int32_t* rec_smu, int32_t* max_smu, int
     analysed = analysed_file{};
     struct stat id{};
     const bool known = stat(path.c_str(), &id) == 0;
-    std::string text;
-    if (!read_whole_file(path, text)) return kTransNoAccess;
+    file_bytes text;
+    if (!text.read(path)) return kTransNoAccess;
     const int32_t ppu = cur_settings && cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
     if (rec_smu) *rec_smu = ppu;
     if (max_smu) *max_smu = ppu;
@@ -1397,7 +1461,7 @@ int32_t xzrdLoadDXF(const char* name) {
     last_report = dxf_translation_report{};
     last_report.file = name ? name : "";
     // Names are the system's; the file is found as the platform finds every file.
-    std::string text;
+    file_bytes text;
     if (!import_text(kr::path_resolve(last_report.file).path, text)) return kTransNoAccess;
     const int16_t colour = cur_settings->current_color, style = cur_settings->current_style,
                   weight = cur_settings->current_weight;

@@ -135,8 +135,8 @@ struct read_report {
 read_report read(const char* data, size_t size, sink& out);
 
 // False when no code line of a text file can be group 67 (the space an entity is drawn
-// in), so that nothing of it lies in paper space; true when some line might be (it may
-// be a value), and for binary files.
+// in), so that nothing of it lies in paper space; true when some code line might be, and
+// for binary files.
 bool may_name_paper_space(const char* data, size_t size);
 
 // ---- Writing --------------------------------------------------------------------------

@@ -835,7 +835,11 @@ read_report reader::run() {
 bool may_name_paper_space(const char* data, size_t size) {
     if (is_binary(data, size)) return true;
     // A line of blanks, leading zeros and 67, ended by blanks: as the scanner reads codes.
+    // The scanner takes lines in pairs, a code and its value, so only a line of an even
+    // number (from 0) is a code; a value of 67 (a coordinate, a height) is not.
     const char* const end = data + size;
+    const char* counted = data;  // lines before here are counted in `lines`
+    size_t lines = 0;
     for (const char* p = data; p + 1 < end; ++p) {
         p = static_cast<const char*>(std::memchr(p, '6', static_cast<size_t>(end - p - 1)));
         if (p == nullptr) return false;
@@ -846,7 +850,10 @@ bool may_name_paper_space(const char* data, size_t size) {
         if (b > data && b[-1] != '\n') continue;
         const char* a = p + 2;
         while (a < end && (*a == ' ' || *a == '\t' || *a == '\r')) ++a;
-        if (a == end || *a == '\n') return true;
+        if (a != end && *a != '\n') continue;
+        lines += static_cast<size_t>(std::count(counted, b, '\n'));
+        counted = b;
+        if (lines % 2 == 0) return true;
     }
     return false;
 }

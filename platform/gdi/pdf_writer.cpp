@@ -5,7 +5,7 @@
 #include "pdf_writer.h"
 #include "pdf_writer_numbers.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <charconv>
 #include <cmath>
@@ -63,20 +63,25 @@ void object_begin(PdfWriter& w, int id) {
     emit(w, std::to_string(id) + " 0 obj\n");
 }
 
+// `data` in the zlib format at `level` into `packed`; false when it cannot be (the
+// compressor cannot be made), and the data is then written plain.
+bool pack(void*& compressor, int level, std::string_view data, std::string& packed) {
+    if (compressor == nullptr) compressor = libdeflate_alloc_compressor(level);
+    auto* c = static_cast<libdeflate_compressor*>(compressor);
+    if (c == nullptr) return false;
+    packed.resize(libdeflate_zlib_compress_bound(c, data.size()));
+    const size_t size = libdeflate_zlib_compress(c, data.data(), data.size(), packed.data(), packed.size());
+    packed.resize(size);
+    return size > 0;
+}
+
 // A stream object of `data`, compressed at `level` (0: plain).
 void stream_object(PdfWriter& w, int id, std::string_view data, int level, const std::string& extra = {}) {
     object_begin(w, id);
     std::string packed;
-    bool deflated = false;
-    if (level > 0 && !data.empty()) {
-        uLongf size = compressBound(static_cast<uLong>(data.size()));
-        packed.resize(size);
-        if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                      static_cast<uLong>(data.size()), level) == Z_OK) {
-            packed.resize(size);
-            deflated = true;
-        }
-    }
+    void* compressor = nullptr;
+    const bool deflated = level > 0 && !data.empty() && pack(compressor, level, data, packed);
+    if (compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor));
     const std::string_view body = deflated ? std::string_view(packed) : data;
     emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") + extra +
                 " >>\nstream\n");
@@ -314,6 +319,9 @@ bool pdf_begin(PdfWriter& w, HANDLE out, const std::string& title_utf8) {
     w.pages.clear();
     w.fonts.clear();
     w.title = title_utf8;
+    // The compressor is made at the level the first piece asks for.
+    if (w.compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(w.compressor));
+    w.compressor = nullptr;
     // A binary comment tells transfer programs that the file is not text.
     emit(w, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     flush_out(w);
@@ -328,26 +336,7 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
     w.content.reserve(kContentChunk + (1 << 14));
     w.shape.clear();
     w.page_fonts.clear();
-    if (w.level > 0) {
-        if (w.deflater == nullptr) {
-            auto* z = new z_stream{};
-            if (deflateInit(z, w.level) == Z_OK) {
-                w.deflater = z;
-            } else {
-                delete z;
-                w.level = 0;  // written plain then; the dictionary below says so
-            }
-        } else {
-            deflateReset(static_cast<z_stream*>(w.deflater));
-        }
-    }
-    // The content stream's object begins now; its length follows it.
-    w.contents = new_object(w);
-    w.contents_length = new_object(w);
-    object_begin(w, w.contents);
-    emit(w, "<< /Length " + std::to_string(w.contents_length) + " 0 R" + (w.level > 0 ? " /Filter /FlateDecode" : "") +
-                " >>\nstream\n");
-    w.stream_start = w.written + w.buffer.size();
+    w.page_streams.clear();
     w.clipped = false;
     w.stroke_rgb = w.fill_rgb = -1;
     w.line_width = -1;
@@ -365,63 +354,58 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
 }
 
 PdfWriter::~PdfWriter() {
-    if (deflater) {
-        deflateEnd(static_cast<z_stream*>(deflater));
-        delete static_cast<z_stream*>(deflater);
-    }
+    if (compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor));
 }
 
 namespace {
 
-// Compresses what `z` holds in, until it has taken it all (or, finishing, until the end).
-void deflate_out(PdfWriter& w, z_stream& z, int flush) {
-    char out[1 << 16];
-    for (;;) {
-        z.next_out = reinterpret_cast<Bytef*>(out);
-        z.avail_out = sizeof out;
-        const int r = deflate(&z, flush);
-        emit(w, std::string_view(out, sizeof out - z.avail_out));
-        if (r == Z_STREAM_END || r == Z_STREAM_ERROR) break;
-        if (flush != Z_FINISH && z.avail_in == 0 && z.avail_out != 0) break;
-    }
-}
-
-void content_out(PdfWriter& w, bool finish) {
-    if (w.level > 0 && w.deflater) {
-        z_stream& z = *static_cast<z_stream*>(w.deflater);
-        z.next_in = reinterpret_cast<Bytef*>(w.content.data());
-        z.avail_in = static_cast<uInt>(w.content.size());
-        deflate_out(w, z, finish ? Z_FINISH : Z_NO_FLUSH);
-    } else {
-        emit(w, w.content);
-    }
+// The content gathered so far as one more stream of the page. It is cut only between
+// operators, so the pieces read as the whole.
+void content_out(PdfWriter& w) {
+    if (w.content.empty()) return;
+    const int id = new_object(w);
+    w.page_streams.push_back(id);
+    object_begin(w, id);
+    const bool deflated = w.level > 0 && pack(w.compressor, w.level, w.content, w.packed);
+    const std::string_view body = deflated ? std::string_view(w.packed) : std::string_view(w.content);
+    emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") +
+                " >>\nstream\n");
+    emit(w, body);
+    emit(w, "\nendstream\nendobj\n");
     w.content.clear();
 }
 
 }  // namespace
 
 void pdf_pump_content(PdfWriter& w) {
-    if (w.in_page) content_out(w, false);
+    if (w.in_page) content_out(w);
 }
 
 bool pdf_page_end(PdfWriter& w) {
     if (!w.in_page) return false;
     if (w.clipped) w.content += "Q\n";
     w.content += "Q\n";
-    content_out(w, true);
+    content_out(w);
     w.in_page = false;
-    const uint64_t length = w.written + w.buffer.size() - w.stream_start;
-    emit(w, "\nendstream\nendobj\n");
-    object_begin(w, w.contents_length);
-    emit(w, std::to_string(length) + "\nendobj\n");
-    const int contents = w.contents;
+    std::string contents;
+    if (w.page_streams.empty()) {
+        contents = "[]";
+    } else if (w.page_streams.size() == 1) {
+        contents = std::to_string(w.page_streams[0]) + " 0 R";
+    } else {
+        contents = "[";
+        for (size_t i = 0; i < w.page_streams.size(); ++i) {
+            contents += std::to_string(w.page_streams[i]) + " 0 R";
+            contents += i + 1 == w.page_streams.size() ? ']' : i % 8 == 7 ? '\n' : ' ';
+        }
+    }
     const int page = new_object(w);
     object_begin(w, page);
     std::string d = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
     put_fine(d, w.width_pt);
     d += ' ';
     put_fine(d, w.height_pt);
-    d += "] /Contents " + std::to_string(contents) + " 0 R\n/Resources << ";
+    d += "] /Contents " + contents + "\n/Resources << ";
     if (!w.page_fonts.empty()) {
         d += "/Font <<";
         for (int i : w.page_fonts) {

@@ -40,9 +40,9 @@ struct PdfWriter {
 
     HANDLE out = INVALID_HANDLE_VALUE;  // written through, never closed here
     bool failed = false;
-    // zlib levels of content streams and of embedded fonts; 0 writes them plain. The
-    // fastest level: a page of many shapes shrinks to a third, and a higher level spends
-    // several times as long for a few per cent more.
+    // Levels of compression (the zlib format) of content streams and of embedded fonts; 0
+    // writes them plain. The fastest level: a page of many shapes shrinks to a third, and
+    // a higher level spends several times as long for a few per cent more.
     int level = 1, font_level = 1;
     uint64_t written = 0;
     std::string buffer;             // bytes waiting for the file
@@ -51,13 +51,15 @@ struct PdfWriter {
     std::vector<PdfFont> fonts;
     std::string title;  // UTF-8
 
-    // The page being written. Its content goes out as it grows (pdf_pump): a page of many
-    // shapes never lies whole in memory, and no large buffer is made anew for each page.
+    // The page being written. Its content goes out as it grows (pdf_pump), each piece a
+    // stream of its own, the page's contents the array of them (read as one): a page of
+    // many shapes never lies whole in memory, and a piece is compressed in one call, some
+    // three times faster than a stream fed through zlib.
     bool in_page = false;
     double width_pt = 0, height_pt = 0;
-    int contents = 0, contents_length = 0;  // object numbers of the stream and its length
-    uint64_t stream_start = 0;              // where the stream's bytes begin in the file
-    void* deflater = nullptr;               // a z_stream while compressing
+    std::vector<int> page_streams;  // object numbers of the page's content streams
+    void* compressor = nullptr;     // a libdeflate compressor at `level`, made once
+    std::string packed;             // a piece compressed, reused
     std::string content;
     std::string shape;            // a shape's path, before it is filled or stroked
     std::vector<int> page_fonts;  // indexes into fonts

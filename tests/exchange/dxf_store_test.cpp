@@ -432,7 +432,7 @@ TEST_F(DxfStoreTest, ModelSpaceOrPaperSpaceAsTheOptionsChoose) {
 
 // The analysis passes over a file in which no code line can be group 67 without reading
 // its entities; every way the reader takes a code line still finds paper space, and a
-// value of 67 only makes the analysis look closer.
+// value of 67 (a line in a value's place) does not make the analysis look closer.
 TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
     struct paper_case {
         const char* code_line;  // the line before the entity's "1"
@@ -454,7 +454,10 @@ TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
         EXPECT_EQ(space, c.paper ? KRO_TRUE : KRO_FALSE);
     }
     EXPECT_FALSE(dxf::may_name_paper_space("0\nLINE\n10\n12.67\n", 18));
-    EXPECT_TRUE(dxf::may_name_paper_space("0\nLINE\n10\n67\n", 15));
+    EXPECT_FALSE(dxf::may_name_paper_space("0\nLINE\n10\n67\n", 15));
+    EXPECT_TRUE(dxf::may_name_paper_space("0\nLINE\n67\n1\n", 12));
+    EXPECT_TRUE(dxf::may_name_paper_space("999\nnote\n0\nLINE\n 067 \r\n1\n", 25));
+    EXPECT_FALSE(dxf::may_name_paper_space("0\nTEXT\n1\n67\n40\n67\n", 18));
 }
 
 // A block the drawing cannot hold as a group (flat lines and a face in space) is placed object

@@ -413,6 +413,46 @@ TEST(PdfWriter, PagesAreCompressedAndLinesEndToEndMakeOnePath) {
     EXPECT_EQ(second.at(15 + 30, 15 + 30), 0x000000u);  // where the staircase starts
 }
 
+// A page whose content outgrows one piece goes out as several streams, the page naming
+// them all in order: the shapes of the first piece and of the last both reach the paper.
+TEST(PdfWriter, ALargePageIsWrittenAsSeveralStreamsReadInOrder) {
+    const std::string dir = plot_test::fresh_dir("pdf_pieces");
+    const std::string out = dir + "/pieces.pdf";
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    DOCINFOA info{sizeof(DOCINFOA), "Pieces", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(dc, red);
+    for (int i = 0; i < 40000; ++i) {  // some 20 bytes each: several pieces
+        const int x = 100 + i % 2000 * 2, y = 100 + i / 2000 * 20;
+        MoveToEx(dc, x, y, nullptr);
+        LineTo(dc, x, y + 10);
+    }
+    HPEN blue = CreatePen(PS_SOLID, 40, RGB(0, 0, 255));
+    SelectObject(dc, blue);
+    MoveToEx(dc, 1000, 3000, nullptr);
+    LineTo(dc, 3000, 3000);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteObject(blue);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const std::string pdf = read_file(out);
+    EXPECT_GE(count_of(pdf, "/Filter /FlateDecode"), 3u);
+    EXPECT_NE(pdf.find("/Contents ["), std::string::npos);
+    EXPECT_NE(first_content(pdf).find("100 100 m\n100 110 l\n"), std::string::npos);
+    std::string why;
+    ASSERT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+    if (!plot_test::have_poppler()) return;
+    const plot_test::Picture page = plot_test::render_page(out, 1, 60);
+    EXPECT_EQ(page.at(15 + 10, 15 + 10), 0xFF0000u);   // the first line
+    EXPECT_EQ(page.at(15 + 200, 15 + 300), 0x0000FFu);  // the last shape
+}
+
 // Dots and dashes leave gaps along a thin pen's line; a solid pen leaves none.
 TEST(PdfWriter, DashedPensLeaveGaps) {
     if (!plot_test::have_poppler()) GTEST_SKIP() << "poppler-utils missing";

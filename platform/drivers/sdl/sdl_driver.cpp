@@ -3,12 +3,12 @@
 // real clock's timers and the script's lines, whichever comes first.
 #include <poll.h>
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <map>
 
 #include "drivers/sdl/sdl_driver.h"
+#include "drivers/sdl/sdl_library.h"
 #include "kr/clock.h"
 #include "kr/codepage.h"
 #include "kr/driver.h"
@@ -48,22 +48,22 @@ void present() {
     paint_all_now();
     std::vector<RECT> changes = screen_take_changes();
     if (!changes.empty()) {
-        SDL_Surface* out = SDL_GetWindowSurface(d.window);
+        SDL_Surface* out = sdl_lib.GetWindowSurface(d.window);
         if (out != nullptr) {
             const Surface& s = screen_surface();
             std::vector<SDL_Rect> rects;
-            if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
+            if (SDL_MUSTLOCK(out)) sdl_lib.LockSurface(out);
             for (RECT r : changes) {
                 r.right = std::min<LONG>(r.right, std::min(s.width, out->w));
                 r.bottom = std::min<LONG>(r.bottom, std::min(s.height, out->h));
                 if (r.right <= r.left || r.bottom <= r.top) continue;
                 auto* to = static_cast<uint8_t*>(out->pixels) + r.top * out->pitch + r.left * out->format->BytesPerPixel;
-                SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, s.row(r.top) + r.left,
+                sdl_lib.ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, s.row(r.top) + r.left,
                                   static_cast<int>(s.stride * 4), out->format->format, to, out->pitch);
                 rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
             }
-            if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-            if (!rects.empty()) SDL_UpdateWindowSurfaceRects(d.window, rects.data(), static_cast<int>(rects.size()));
+            if (SDL_MUSTLOCK(out)) sdl_lib.UnlockSurface(out);
+            if (!rects.empty()) sdl_lib.UpdateWindowSurfaceRects(d.window, rects.data(), static_cast<int>(rects.size()));
         }
     }
     // The program's cursor: the standard ones by their kind, the program's own from
@@ -71,7 +71,7 @@ void present() {
     CursorState cs = cursor_state();
     int shown = cs.shown && cs.cursor ? 1 : 0;
     if (shown != d.cursor_shown) {
-        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+        sdl_lib.ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
         d.cursor_shown = shown;
     }
     if (!shown || cs.cursor == d.cursor) return;
@@ -79,12 +79,12 @@ void present() {
     SDL_Cursor*& made = d.cursors[cs.cursor.v];
     if (made == nullptr) {
         if (cs.image != nullptr && cs.image->width > 0) {
-            SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(
+            SDL_Surface* pic = sdl_lib.CreateRGBSurfaceWithFormatFrom(
                 const_cast<uint32_t*>(cs.image->pixels.data()), cs.image->width, cs.image->height, 32,
                 cs.image->width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (pic != nullptr) {
-                made = SDL_CreateColorCursor(pic, cs.image->hotspot_x, cs.image->hotspot_y);
-                SDL_FreeSurface(pic);
+                made = sdl_lib.CreateColorCursor(pic, cs.image->hotspot_x, cs.image->hotspot_y);
+                sdl_lib.FreeSurface(pic);
             }
         } else {
             struct Kind {
@@ -103,10 +103,10 @@ void present() {
             for (const Kind& k : kinds) {
                 if (cs.name == k.name) which = k.cursor;
             }
-            made = SDL_CreateSystemCursor(which);
+            made = sdl_lib.CreateSystemCursor(which);
         }
     }
-    if (made != nullptr) SDL_SetCursor(made);
+    if (made != nullptr) sdl_lib.SetCursor(made);
 }
 
 // A script line can be taken without waiting: a file's always (or its end), standard
@@ -170,22 +170,22 @@ void idle() {
         }
         SDL_Event e;
         bool gave = false;
-        if (SDL_WaitEventTimeout(&e, std::max(timeout, 1))) {
+        if (sdl_lib.WaitEventTimeout(&e, std::max(timeout, 1))) {
             gave = sdl_deliver(e);
-            while (SDL_PollEvent(&e)) gave = sdl_deliver(e) || gave;
+            while (sdl_lib.PollEvent(&e)) gave = sdl_deliver(e) || gave;
         }
         if (gave) return;
     }
 }
 
-void put_text(const std::string& text) { SDL_SetClipboardText(cp1252_to_utf8(text).c_str()); }
+void put_text(const std::string& text) { sdl_lib.SetClipboardText(cp1252_to_utf8(text).c_str()); }
 
 bool get_text(std::string* text) {
-    if (!SDL_HasClipboardText()) return false;
-    char* got = SDL_GetClipboardText();
+    if (!sdl_lib.HasClipboardText()) return false;
+    char* got = sdl_lib.GetClipboardText();
     if (got == nullptr) return false;
     utf8_to_cp1252(got, text);
-    SDL_free(got);
+    sdl_lib.free(got);
     return true;
 }
 
@@ -193,19 +193,24 @@ bool get_text(std::string* text) {
 
 bool sdl_start(const PlatformOptions& options, std::string* error) {
     Sdl& d = sdl();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("cannot open a window on the display: ") + SDL_GetError() + "; run with --headless";
+    std::string why;
+    if (!sdl_library_load(&why)) {
+        *error = "cannot open a window on the display: " + why + "; run with --headless";
         return false;
     }
-    d.window = SDL_CreateWindow("Korvelin", 0, 0, options.screen_width, options.screen_height, SDL_WINDOW_RESIZABLE);
+    sdl_lib.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_lib.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (sdl_lib.Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window on the display: ") + sdl_lib.GetError() + "; run with --headless";
+        return false;
+    }
+    d.window = sdl_lib.CreateWindow("Korvelin", 0, 0, options.screen_width, options.screen_height, SDL_WINDOW_RESIZABLE);
     if (d.window == nullptr) {
-        *error = std::string("cannot open a window on the display: ") + SDL_GetError() + "; run with --headless";
-        SDL_Quit();
+        *error = std::string("cannot open a window on the display: ") + sdl_lib.GetError() + "; run with --headless";
+        sdl_lib.Quit();
         return false;
     }
-    SDL_StartTextInput();
+    sdl_lib.StartTextInput();
     d.has_script = !options.script.empty();
     d.script_stdin = options.script == "-";
     clock_use_real(true);
@@ -223,11 +228,11 @@ bool sdl_start(const PlatformOptions& options, std::string* error) {
 void sdl_stop() {
     Sdl& d = sdl();
     if (d.window == nullptr) return;
-    for (auto& [h, c] : d.cursors) SDL_FreeCursor(c);
+    for (auto& [h, c] : d.cursors) sdl_lib.FreeCursor(c);
     d.cursors.clear();
-    SDL_DestroyWindow(d.window);
+    sdl_lib.DestroyWindow(d.window);
     d.window = nullptr;
-    SDL_Quit();
+    sdl_lib.Quit();
 }
 
 }  // namespace kr

@@ -2,9 +2,9 @@
 // same raw input the script's lines make (kr/input.h). Keys are taken by their place on
 // the keyboard (the scan code), so they are the keys of the US layout the window layer
 // types with; characters no key of that layout types come as characters.
-#include <SDL.h>
 
 #include "drivers/sdl/sdl_driver.h"
+#include "drivers/sdl/sdl_library.h"
 #include "kr/codepage.h"
 #include "kr/driver.h"
 #include "kr/input.h"
@@ -139,7 +139,7 @@ bool sdl_deliver(const SDL_Event& e) {
         case SDL_DROPFILE: {
             std::string name;
             utf8_to_cp1252(e.drop.file ? e.drop.file : "", &name);
-            SDL_free(e.drop.file);
+            sdl_lib.free(e.drop.file);
             POINT pt{0, 0};
             GetCursorPos(&pt);
             return drop_files({name}, pt);
