@@ -188,9 +188,17 @@ int obj_lineset_extents(int32_t temp_id) {
 
 void lineset_extents(const object_header* record, int transformed, int32_t* x1, int32_t* y1, int32_t* x2,
                      int32_t* y2) {
-    int32_t x, y;
-    int16_t pen;
-    for (int n = 1; lineset_get_vertex(record, n, &x, &y, &pen) == 0; ++n) {
+    // The points lineset_get_vertex gives, the layout read once.
+    vertex_layout v;
+    if (!lineset_layout_of(record, &v)) return;
+    for (int i = -1; i < v.count; ++i) {
+        int32_t x = record->pos_x, y = record->pos_y;
+        if (i >= 0) {
+            int32_t dx, dy, dz;
+            vertex_offsets(v, i, &dx, &dy, &dz);
+            x = static_cast<int32_t>(static_cast<int64_t>(x) + dx);
+            y = static_cast<int32_t>(static_cast<int64_t>(y) + dy);
+        }
         if (transformed) xf2_transform_point(x, y, &x, &y);
         extents_add_point(x1, y1, x2, y2, x, y);
     }

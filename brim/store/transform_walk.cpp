@@ -121,11 +121,14 @@ void swap_words(object_header* h, int a, int b, int n) {
 }
 
 // A line set's vertices through the top entry, stored back as offsets from the new
-// first vertex. False when an offset no longer fits.
+// first vertex. False when an offset no longer fits. The box is left to the caller, which
+// measures the placed record.
 bool map_lineset(object_header* h) {
     vertex_layout v{};
     if (!lineset_layout_of(h, &v)) return true;
-    std::vector<std::array<int32_t, 2>> p(static_cast<size_t>(v.count));
+    // Kept between calls: an expansion maps every member of every instance.
+    static std::vector<std::array<int32_t, 2>> p;
+    p.resize(static_cast<size_t>(v.count));
     for (int i = 0; i < v.count; ++i) {
         int32_t dx, dy, dz;
         vertex_offsets(v, i, &dx, &dy, &dz);
@@ -146,7 +149,6 @@ bool map_lineset(object_header* h) {
         const int32_t d[2] = {p[static_cast<size_t>(i)][0] - x, p[static_cast<size_t>(i)][1] - y};
         std::memcpy(e, d, sizeof d);
     }
-    lineset_record_extents(h);
     return true;
 }
 

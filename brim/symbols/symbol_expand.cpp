@@ -112,6 +112,39 @@ object_id copy_record(const std::vector<uint8_t>& source, int page_kind) {
     return id;
 }
 
+// A member copied into the ordinary 2D pages, placed through the stack top: the copy is
+// placed and measured while it is still being built, so that it is committed and measured
+// once, and a copy that cannot take the placement leaves nothing behind. The new id, or
+// -990.
+object_id copy_placed_2d(const object_header* e) {
+    app->current_point[0] = e->pos_x;
+    app->current_point[1] = e->pos_y;
+    app->current_point[2] = kind_is_3d(e->type) ? e->pos_z : 0;
+    int32_t t = 0;
+    if (obj_begin_checked(e->type, e->layer, PAGE_LAYER, &t) != 0) return kNoMasterId;
+    const int data = e->bytecn - kObjHeaderBytes;
+    const auto* body = reinterpret_cast<const uint8_t*>(e) + kObjHeaderBytes;
+    object_header* h = nullptr;
+    bool ok = e->type == KIND_NODE || data <= 0 || obj_add_data(t, body, data) != kStoreOff;
+    if (ok) {
+        obj_attach_pending_key(t);
+        ok = obj_locate(t, &h) == 0;
+    }
+    if (ok) {
+        obj_copy_props(h, e);
+        h->flags = static_cast<int16_t>(h->flags & ~OBJ_EXTENTS_DUE);
+        ok = obj_record_expand_2d(h) == 0;
+    }
+    if (!ok) {
+        obj_end(t, 0, 0, 0);
+        return kNoMasterId;
+    }
+    const object_id id = obj_end(t, 1, 0, 0);
+    if (id == 0 || id == kStoreOff) return kNoMasterId;
+    g_x.made.push_back(id);
+    return id;
+}
+
 // The ordinary master of a group master: 2D or 3D by the page kinds given.
 object_id master_to_top(const object_header* instance, int16_t top_page, int16_t group_kind, int guard) {
     if (guard > kSymMaxNesting) return kNoMasterId;
@@ -257,10 +290,8 @@ bool expand_members_2d(const object_header* instance, object_id master, int is_g
         if (is_group == 0 && (e->type == KIND_GROUP || e->type == KIND_AUX)) {
             if (!point_at_ordinary(mid, false) || obj_get(mid, &e) != 0) return false;
         }
-        const object_id n = copy_record(record_copy(e), PAGE_LAYER);
+        const object_id n = copy_placed_2d(e);
         if (n == kNoMasterId) return false;
-        object_header* r = nullptr;
-        if (obj_lookup(n, &r) != 0 || obj_record_expand_2d(r) != 0) return false;
         if (select) add_to_selection(n);
     }
     return true;

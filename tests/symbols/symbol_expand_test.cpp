@@ -4,6 +4,8 @@
 // back when it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "kro_constants.h"
 #include "store/osl.h"
 #include "store/symbol_masters.h"
+#include "store/transform.h"
 #include "store/undo.h"
 #include "symbol_fixture.h"
 #include "symbols/symbol_expand.h"
@@ -104,6 +107,7 @@ TEST_F(SymbolExpand, PlacedThroughTheInstance) {
     const object_id inst = sym_insert_instance(master, 1000, 2000, 2.0, 2.0, 30.0, 0);
     ASSERT_GT(inst, 0);
     const size_t circles = objects_of(KIND_CIRCLE).size();
+    const std::vector<object_id> lines_before = objects_of(KIND_LINESET);
     ASSERT_EQ(KroEditExpand(inst, 0), KRO_OK);
     EXPECT_FALSE(live(inst));
     const std::vector<object_id> now = objects_of(KIND_CIRCLE);
@@ -117,6 +121,24 @@ TEST_F(SymbolExpand, PlacedThroughTheInstance) {
     EXPECT_EQ(radius, 20);
     EXPECT_EQ(c->layer, 3);
     EXPECT_EQ(c->page_kind, PAGE_LAYER);
+    // Each copy is measured once, placed: its box is the one measuring it again gives,
+    // and no measure is left due.
+    std::vector<object_id> lines = objects_of(KIND_LINESET);
+    std::erase_if(lines, [&](object_id id) { return std::find(lines_before.begin(), lines_before.end(), id) != lines_before.end(); });
+    ASSERT_EQ(lines.size(), 1u);
+    for (object_id id : {lines.back(), now.back()}) {
+        const object_header* r = record_of(id);
+        const std::array<int32_t, 4> kept{r->x1, r->y1, r->x2, r->y2};
+        EXPECT_EQ(r->flags & OBJ_EXTENTS_DUE, 0) << id;
+        ASSERT_EQ(obj_recalc_extents(id), 0);
+        r = record_of(id);
+        EXPECT_EQ(kept, (std::array<int32_t, 4>{r->x1, r->y1, r->x2, r->y2})) << id;
+    }
+    const object_header* l = record_of(lines.back());
+    EXPECT_EQ(l->x1, 1000);
+    EXPECT_EQ(l->y1, 2000);
+    EXPECT_NEAR(l->x2, 1000 + 100 * std::cos(a), 1.0);
+    EXPECT_NEAR(l->y2, 2000 + 100 * std::sin(a), 1.0);
 }
 
 // Top level keeps the nested group an instance, now of an ordinary group master placed by
