@@ -67,7 +67,8 @@ struct osl_reg_node {
     osl_reg_node* next;
 };
 
-// A new empty list (1000 entries, 1000 vertex numbers); NULL when memory fails.
+// A new empty list (room for a few entries and vertex numbers, grown to 1000 and then by
+// 1000 as needed); NULL when memory fails.
 osl* osl_new(int32_t flags);
 void osl_delete(osl* list);
 // Registers a private list with the current drawing, newest first; NULL when memory
@@ -75,6 +76,8 @@ void osl_delete(osl* list);
 osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int flags);
 // Unlinks a list's registration; -99 when it is not registered.
 int osl_unregister(osl* list);
+// Whether a list is registered with the current drawing.
+bool osl_is_registered(const osl* list);
 
 // 1 present, 45 the object has an entry with vertices but not this vertex, 0 absent.
 int osl_find(const osl* list, int32_t id, int16_t vertex);
