@@ -205,28 +205,21 @@ void mark_free(osl_entry* e) {
     e->start = 0;
 }
 
-// A new list starts small: most lists (an associative object's references, a command's
-// picks) hold a few objects, and a drawing may keep thousands of them. The first growth
-// takes an array to a thousand slots, each later one adds a thousand.
-constexpr int32_t kOslFirstCapacity = 16;
-
-int32_t grown_capacity(int32_t capacity) { return capacity < kOslGrowStep ? kOslGrowStep : capacity + kOslGrowStep; }
-
-// Grows the entry array (see grown_capacity); false (list unchanged) when memory fails.
+// Grows the entry array by 1000 free slots; false (list unchanged) when memory fails.
 bool grow_entries(osl* list) {
-    const int32_t cap = grown_capacity(list->capacity);
+    const int32_t cap = list->capacity + kOslGrowStep;
     auto* e = static_cast<osl_entry*>(mem_realloc(list->entries, static_cast<uint32_t>(cap * sizeof(osl_entry))));
     if (e == nullptr) return false;
     for (int32_t i = list->capacity; i < cap; ++i) mark_free(&e[i]);
     list->entries = e;
-    list->free += cap - list->capacity;
     list->capacity = cap;
+    list->free += kOslGrowStep;
     return true;
 }
 
 bool grow_vertices(osl* list, int32_t needed) {
     int32_t cap = list->vcapacity;
-    while (cap - list->vused < needed) cap = grown_capacity(cap);
+    while (cap - list->vused < needed) cap += kOslGrowStep;
     if (cap == list->vcapacity) return true;
     auto* v = static_cast<int16_t*>(mem_realloc(list->vertices, static_cast<uint32_t>(cap * sizeof(int16_t))));
     if (v == nullptr) return false;
@@ -412,19 +405,19 @@ osl_reg_node* osl_registration(osl_registry* r, const osl_holder& h) {
 osl* osl_new(int32_t flags) {
     auto* list = static_cast<osl*>(mem_alloc(sizeof(osl)));
     if (list == nullptr) return nullptr;
-    list->entries = static_cast<osl_entry*>(mem_alloc(kOslFirstCapacity * sizeof(osl_entry)));
-    list->vertices = static_cast<int16_t*>(mem_alloc(kOslFirstCapacity * sizeof(int16_t)));
+    list->entries = static_cast<osl_entry*>(mem_alloc(kOslGrowStep * sizeof(osl_entry)));
+    list->vertices = static_cast<int16_t*>(mem_alloc(kOslGrowStep * sizeof(int16_t)));
     if (list->entries == nullptr || list->vertices == nullptr) {
         osl_delete(list);
         return nullptr;
     }
     list->flags = flags;
-    list->capacity = kOslFirstCapacity;
-    list->free = kOslFirstCapacity;
-    list->vcapacity = kOslFirstCapacity;
+    list->capacity = kOslGrowStep;
+    list->free = kOslGrowStep;
+    list->vcapacity = kOslGrowStep;
     list->run_start = -1;
     list->index = nullptr;
-    for (int32_t i = 0; i < kOslFirstCapacity; ++i) mark_free(&list->entries[i]);
+    for (int32_t i = 0; i < kOslGrowStep; ++i) mark_free(&list->entries[i]);
     return list;
 }
 

@@ -67,8 +67,7 @@ struct osl_reg_node {
     osl_reg_node* next;
 };
 
-// A new empty list (room for a few entries and vertex numbers, grown to 1000 and then by
-// 1000 as needed); NULL when memory fails.
+// A new empty list (1000 entries, 1000 vertex numbers); NULL when memory fails.
 osl* osl_new(int32_t flags);
 void osl_delete(osl* list);
 // Registers a private list with the current drawing, newest first; NULL when memory
