@@ -1,10 +1,13 @@
 // Associative dimensions following their objects. One wall measured by 1,000 associative
 // chains (each from the wall to a line of its own) is moved, and the update pass that
 // follows regenerates the 1,000 chains: goal under 20 ms. A drawing of 10,000 associative
-// chains regenerated whole (as after a change of scale): goal under 300 ms.
+// chains, saved once, opened and regenerated whole (as after a change of scale): goal
+// under 300 ms (`BM_OpenAndRegenerateAll`); the regeneration alone beside it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kro_records.h"
@@ -17,9 +20,12 @@
 #include "core/drawing_records.h"
 #include "dimension/assoc_edits.h"
 #include "dimension/dim_assoc.h"
+#include "zrd/drawing_files.h"
 #include "kra.h"
 #include "kro_constants.h"
+#include "store/object_header.h"
 #include "store/osl_interface.h"
+#include "store/store.h"
 
 namespace {
 
@@ -86,6 +92,56 @@ void BM_RegenerateAll(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RegenerateAll)->Unit(benchmark::kMillisecond);
+
+// The associative objects of the current drawing.
+int count_assoc() {
+    int n = 0;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0)
+        if (r->type == KIND_ASSOC) ++n;
+    walk_filter_all(0);
+    return n;
+}
+
+// The drawing of 10,000 chains, made and saved by the program's save once; its path, or
+// an empty one when it could not be made.
+const std::string& chains_file() {
+    static const std::string path = [] {
+        const int count = bench_small() ? 500 : 10000;
+        std::string p = bench_scratch_folder() + "/CHAINS.ZRD";
+        krdlist* d = bench_drawing_open();
+        obj_build_reset();
+        const bool made = d != nullptr && make_chains(count, 0) == count && drawing_save(p.c_str()) == 0;
+        bench_drawing_close(d);
+        if (!made) p.clear();
+        return p;
+    }();
+    return path;
+}
+
+void BM_OpenAndRegenerateAll(benchmark::State& state) {
+    const int count = bench_small() ? 500 : 10000;
+    const std::string& file = chains_file();
+    for (auto _ : state) {
+        if (!bench_check(state, !file.empty(), "the drawing of chains was not saved")) break;
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        state.ResumeTiming();
+        const bool opened = drawing_load(file.c_str(), 0) == 0;
+        const bool regenerated = opened && KroUpdateAllAssocObjects() == 2;
+        state.PauseTiming();
+        const int loaded = opened ? count_assoc() : 0;
+        bench_drawing_close(d);
+        state.ResumeTiming();
+        if (!bench_check(state, opened, "the drawing of chains did not open")) break;
+        if (!bench_check(state, loaded == count, "the drawing opened without all its chains")) break;
+        if (!bench_check(state, regenerated, "a chain was not regenerated")) break;
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_OpenAndRegenerateAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

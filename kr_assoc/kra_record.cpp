@@ -269,12 +269,7 @@ int32_t number_of(const osl* l) {
 
 // Whether a list is registered with the current drawing (a list of another drawing, or of
 // one released since, is not).
-bool registered_here(const osl* l) {
-    if (cur_krd == nullptr) return false;
-    for (const osl_reg_node* node = cur_krd->registered; node != nullptr; node = node->next)
-        if (node->list == l) return true;
-    return false;
-}
+bool registered_here(const osl* l) { return osl_is_registered(l); }
 
 vertex_seen look_at(int32_t id, int16_t vertex) {
     vertex_seen v{id, vertex, false, {}};

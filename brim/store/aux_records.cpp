@@ -41,7 +41,17 @@ struct aux_drawing_state {
     std::unordered_map<object_id, aux_binding> bound;
     int hold = 0;                 // aux_hold_writes calls not yet released
     std::vector<object_id> held;  // records whose rewrite waits, each once
+    // The last stretch of the file read for a record's data, so that the records of a
+    // drawing just opened (laid out one behind the other) cost one read for many; it
+    // holds while nothing was written to any aux file since (file_writes).
+    std::vector<uint8_t> window;
+    int64_t window_at = -1;
+    uint64_t window_writes = 0;
 };
+
+// Bumped by every write to an aux file, and when one is emptied, opened or closed.
+uint64_t file_writes = 0;
+void file_written() { ++file_writes; }
 
 aux_drawing_state* state_of(krd* drawing, bool make) {
     if (drawing == nullptr) return nullptr;
@@ -91,11 +101,37 @@ bool read_at(int32_t file, int64_t position, void* buffer, int32_t count) {
     return seek_to(file, position) && file_read(file, buffer, static_cast<uint32_t>(count)) == count;
 }
 
+constexpr int32_t kWindowBytes = 64 * 1024;
+
+// A record's data from the aux file, through the state's window: false when the file does
+// not hold it whole.
+bool read_data(aux_drawing_state* st, int64_t position, uint8_t* buffer, int32_t count) {
+    if (count == 0) return true;
+    auto inside = [&] {
+        return st->window_writes == file_writes && st->window_at >= 0 && position >= st->window_at &&
+               position + count <= st->window_at + static_cast<int64_t>(st->window.size());
+    };
+    if (!inside()) {
+        if (count > kWindowBytes / 2) return read_at(st->file, position, buffer, count);
+        st->window.resize(kWindowBytes);
+        st->window_at = -1;
+        if (!seek_to(st->file, position)) return false;
+        const int32_t got = file_read(st->file, st->window.data(), kWindowBytes);
+        st->window.resize(static_cast<size_t>(got > 0 ? got : 0));
+        st->window_at = position;
+        st->window_writes = file_writes;
+        if (!inside()) return false;  // the file ends before the data does
+    }
+    std::memcpy(buffer, st->window.data() + (position - st->window_at), static_cast<size_t>(count));
+    return true;
+}
+
 // Appends bytes at the end of the aux file; their position, or -1.
 int32_t append_to_file(aux_drawing_state* st, const void* bytes, int32_t count) {
     if (st->file == kNoFile && aux_temp_file(1) == kNoFile) return -1;
     const int64_t end = file_end(st->file);
     if (end < 0 || end + count > 0x7FFFFFFF) return -1;
+    file_written();
     if (count > 0 && file_write(st->file, bytes, static_cast<uint32_t>(count)) != count) return -1;
     return static_cast<int32_t>(end);
 }
@@ -135,6 +171,7 @@ int write_held(aux_drawing_state* st) {
         run.clear();
         for (size_t k = i; k < j; ++k)
             run.insert(run.end(), blocks[k].binding->data.begin(), blocks[k].binding->data.begin() + blocks[k].length);
+        file_written();
         const bool written = st->file != kNoFile && seek_to(st->file, blocks[i].position) &&
                              file_write(st->file, run.data(), static_cast<uint32_t>(run.size())) ==
                                  static_cast<int32_t>(run.size());
@@ -221,6 +258,7 @@ std::vector<uint8_t> extra_region(aux_drawing_state* st, const aux_record* head,
 // whose type is not bound, or every record behind a type that refused the save, gets
 // back what it had.
 int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
+    file_written();
     const int64_t end = st->file != kNoFile ? file_end(st->file) : 0;
     std::set<int64_t> starts;
     for (const aux_slot& s : slots)
@@ -238,6 +276,7 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
         if (!is_inline(head)) aux_load_data(h, &data);
         if (head->flags & AUX_DYNAMIC) extras[k] = extra_region(st, head, starts, end);
     }
+    file_written();
     if (st->file != kNoFile) file_truncate(st->file, 0);
 
     bool refused = false;
@@ -281,12 +320,14 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
             const int16_t answer = answer_of(type->notify(AUX_EVENT_SAVE, id, data, &stream));
             if (answer == KRO_ERROR) refused = true;
             if (answer == KRO_ERROR || answer == AUX_ANSWER_KEEP) {
+                file_written();
                 file_truncate(st->file, static_cast<uint32_t>(start));
                 restore = true;
             }
             if (answer == AUX_ANSWER_DROP && (h = refetch(slots[k])) != nullptr) drop_mark(h);
         }
         if (restore && !extras[k].empty()) {
+            file_written();
             seek_to(st->file, start);
             file_write(st->file, extras[k].data(), static_cast<uint32_t>(extras[k].size()));
         }
@@ -386,13 +427,11 @@ int aux_load_data(object_header* record, uint8_t** data) {
     if (b == nullptr) return -99;
     if (!b->loaded) {
         aux_drawing_state* st = state();
-        if (head->length > 0) {
-            if (head->position < 0 || st->file == kNoFile) return -99;
-            const int64_t end = file_end(st->file);
-            if (end < 0 || static_cast<int64_t>(head->position) + head->length > end) return -99;
-        }
+        if (head->length > 0 && (head->position < 0 || st->file == kNoFile)) return -99;
+        // Data running past the file's end comes short and is refused so: asking the file
+        // for its end first would cost a drawing of many records two more calls each.
         std::vector<uint8_t> bytes(static_cast<size_t>(head->length) + 1);  // never an empty buffer
-        if (head->length > 0 && !read_at(st->file, head->position, bytes.data(), head->length)) return -99;
+        if (head->length > 0 && !read_data(st, head->position, bytes.data(), head->length)) return -99;
         b->data = std::move(bytes);
         b->loaded = true;
     }
@@ -444,6 +483,7 @@ int aux_store_block(object_header* record) {
         return 0;
     }
     if (st->file == kNoFile || !seek_to(st->file, head->position)) return -99;
+    file_written();
     if (head->length > 0 && file_write(st->file, b->data.data(), static_cast<uint32_t>(head->length)) != head->length)
         return -99;
     return 0;
@@ -452,6 +492,7 @@ int aux_store_block(object_header* record) {
 int32_t aux_temp_file(int open) {
     aux_drawing_state* st = state(open != 0);
     if (st == nullptr) return kNoFile;
+    file_written();
     st->held.clear();  // the file is emptied or goes: nothing of it is written again
     for (auto& [id, b] : st->bound) b.held = false;
     if (!open) {
@@ -471,6 +512,7 @@ int32_t aux_temp_file(int open) {
 int32_t aux_file_handle() {
     aux_drawing_state* st = state(false);
     write_held(st);
+    file_written();  // whoever asks may write to it
     return st != nullptr ? st->file : kNoFile;
 }
 
@@ -499,6 +541,7 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
     if (aux_temp_file(1) == kNoFile) return -99;
     const int32_t aux = aux_file_handle();
     if (*size < 0 || !seek_to(file, position)) return -99;
+    file_written();
     for (int32_t done = 0; done < *size;) {
         const int32_t chunk = *size - done < kIoBufferSize ? *size - done : kIoBufferSize;
         if (file_read(file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
@@ -558,6 +601,7 @@ void aux_state_free(krd* drawing) {
     auto* st = static_cast<aux_drawing_state*>(drawing != nullptr ? drawing->aux_state : nullptr);
     if (st == nullptr) return;
     if (st->file != kNoFile) file_close_remove(st->file, st->path);
+    file_written();
     delete st;
     drawing->aux_state = nullptr;
 }
@@ -576,7 +620,10 @@ extern "C" int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t cou
 
 extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count) {
     if (stream == nullptr || count <= 0) return 0;
-    if (stream->file != 0) return file_write(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
+    if (stream->file != 0) {
+        file_written();  // a type writes its extra data into the aux file
+        return file_write(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
+    }
     if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < count)) return 0;
     std::memcpy(stream->cursor, buffer, static_cast<size_t>(count));
     stream->cursor += count;

@@ -508,6 +508,16 @@ int osl_unregister(osl* list) {
     return -99;
 }
 
+bool osl_is_registered(const osl* list) {
+    if (cur_krd == nullptr || list == nullptr) return false;
+    // The registry knows every registered list: a drawing of thousands of associative
+    // objects asks this for each one it reads.
+    if (const osl_registry* r = cur_krd->osl_holders) return r->lists.count(list) > 0;
+    for (const osl_reg_node* node = cur_krd->registered; node != nullptr; node = node->next)
+        if (node->list == list) return true;
+    return false;
+}
+
 int osl_find(const osl* list, int32_t id, int16_t vertex) {
     if (list == nullptr) return 0;
     const osl_entry* e = entry_for(list, id, vertex);

@@ -75,6 +75,8 @@ void osl_delete(osl* list);
 osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int flags);
 // Unlinks a list's registration; -99 when it is not registered.
 int osl_unregister(osl* list);
+// Whether a list is registered with the current drawing.
+bool osl_is_registered(const osl* list);
 
 // 1 present, 45 the object has an entry with vertices but not this vertex, 0 absent.
 int osl_find(const osl* list, int32_t id, int16_t vertex);

@@ -127,6 +127,49 @@ TEST_F(AuxRecords, ReadingAndEditingData) {
     EXPECT_EQ(KroGetAuxData(in_record, name, four, 4), 0);
 }
 
+// A block the aux file no longer holds whole (cut short behind the program's back) is
+// refused rather than read as what lies past the file's end.
+TEST_F(AuxRecords, DataRunningPastTheFilesEndIsRefused) {
+    const bytes large = pattern(3000, 3);
+    const object_id first = aux_create_object("CADAUX", large.data(), 3000, 0, 10);
+    const object_id last = aux_create_object("CADAUX", large.data(), 3000, 0, 10);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, 0);
+    const int32_t file = aux_file_handle();
+    ASSERT_NE(file, kNoFile);
+    file_truncate(file, static_cast<uint32_t>(head_of(last)->position + 2999));
+    aux_free_data(record_of(first));
+    aux_free_data(record_of(last));
+    uint8_t* data = nullptr;
+    EXPECT_EQ(aux_load_data(record_of(last), &data), -99);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(data_of(last), bytes{});
+    // The block before it is whole.
+    EXPECT_EQ(aux_load_data(record_of(first), &data), 0);
+    EXPECT_EQ(data_of(first), large);
+}
+
+// Neighbouring blocks are read together; what is written to the file afterwards is what
+// a later read finds, whether the record was rewritten, the file emptied or a type wrote.
+TEST_F(AuxRecords, ReadsAfterWritesFindTheNewBytes) {
+    std::vector<object_id> ids;
+    for (int k = 0; k < 3; ++k) ids.push_back(aux_create_object("CADAUX", pattern(3000, k).data(), 3000, 0, 10));
+    auto read_from_file = [&](object_id id) {
+        aux_free_data(record_of(id));
+        return data_of(id);
+    };
+    EXPECT_EQ(read_from_file(ids[0]), pattern(3000, 0));
+    ASSERT_EQ(KroEditAuxData(ids[1], pattern(3000, 40).data(), 3000), 3000);
+    EXPECT_EQ(read_from_file(ids[1]), pattern(3000, 40));
+    aux_stream stream{0, aux_file_handle(), nullptr, nullptr};
+    EXPECT_EQ(read_from_file(ids[2]), pattern(3000, 2));
+    ASSERT_TRUE(file_seek(stream.file, head_of(ids[2])->position, 0) != 0xFFFFFFFFu);
+    const bytes typed = pattern(3000, 41);
+    ASSERT_EQ(aux_stream_write(&stream, typed.data(), 3000), 3000);
+    EXPECT_EQ(read_from_file(ids[2]), typed);
+    EXPECT_EQ(read_from_file(ids[0]), pattern(3000, 0));
+}
+
 // Rewrites held back for a pass: every reader sees the new bytes at once; they reach the
 // aux file by the release, or first when a record's loaded bytes are let go; a record
 // that grows meanwhile gets its new block as before.
