@@ -46,3 +46,8 @@ HRESULT kr_data_cache_make(bool bytes_as_any, IDataObject** out);
 // A stream's bytes, whole from its start; one larger than a medium may be is refused
 // before anything is allocated for it.
 HRESULT kr_stream_bytes(IStream* stream, std::string* out);
+
+// The object handler behind an interface of it (its identity), or null for any other object.
+IUnknown* kr_handler_identity(IUnknown* object);
+// A handler going away: its link value, if it had one, finds nothing from now on.
+void kr_link_value_forget(IUnknown* identity);
