@@ -42,7 +42,7 @@ bool ole_embedded_contents(const std::vector<uint8_t>& bytes, std::vector<uint8_
 // number of formats put.
 int clip_put_embedding(HGLOBAL native, HGLOBAL picture);
 // Pastes an embedded object from the bytes of an "Embed Source": placed at c1 and scaled
-// to the box c1 - c2 when given, else placed by the user; an object nothing here binds
-// takes the fallback size (the drawing part it holds). KRO_OK, KRO_ABORT, KRO_ERROR.
+// to the box c1 - c2 when given, else placed by the user; it takes the fallback size (the
+// drawing part it holds) when there is one, else its own extent. KRO_OK, KRO_ABORT, KRO_ERROR.
 int32_t ole_paste_embedded(const std::vector<uint8_t>& bytes, const double fallback_size[2], bool given,
                            const int32_t c1[2], const int32_t c2[2]);
