@@ -336,9 +336,6 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
     }
     EmptyClipboard();
     olesrv_set_link_extents(extents);
-    // The selection as an embedded drawing too, for other programs and Paste Special; it
-    // is made from the native block before the clipboard owns that.
-    if (!app->mode_3d) clip_put_embedding(block);
     const bool put = static_cast<bool>(SetClipboardData(native_format(), block));
     if (put && app->mode_3d) {
         // The selection as the current view shows it, for 2D drawings and other programs;
@@ -347,14 +344,21 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
         if (vectors && !SetClipboardData(vectors_format(), vectors)) GlobalFree(vectors);
     }
     int32_t shown_min[2], shown_max[2];
+    HGLOBAL picture{};  // stays the clipboard's; lent to the embedding below
     if (put && clip_render_rect(extents, shown_min, shown_max)) {
         // A picture and a bitmap of the selection as the view shows it, for other programs
         // (and Paste Special here); a format that cannot be made is left out.
-        const HGLOBAL picture = clip_render_picture(list, shown_min, shown_max);
-        if (picture && !SetClipboardData(CF_METAFILEPICT, picture)) GlobalFree(picture);
+        picture = clip_render_picture(list, shown_min, shown_max);
+        if (picture && !SetClipboardData(CF_METAFILEPICT, picture)) {
+            GlobalFree(picture);
+            picture = HGLOBAL();
+        }
         const HBITMAP bitmap = clip_render_bitmap(list, shown_min, shown_max);
         if (bitmap && !SetClipboardData(CF_BITMAP, HGLOBAL(bitmap))) DeleteObject(bitmap);
     }
+    // The selection as an embedded drawing too, for other programs and Paste Special, read
+    // from the blocks the open clipboard now holds; it shows the picture.
+    if (put && !app->mode_3d) clip_put_embedding(block, picture);
     if (put && !app->mode_3d) {
         // A text frame's text.
         HGLOBAL rtf, text;

@@ -32,15 +32,17 @@ std::string ole_link_item_name(char kind, int32_t width, int32_t height, int32_t
 CLSID ole_drawing_class();
 // The compound-file bytes of an "Embed Source" storage: "CONTENTS" holding the native
 // block, the drawing document's class, the format "Embed Source" with the user type
-// "Korvelin Objects". False when it cannot be made.
-bool ole_embed_source_bytes(const void* native, size_t count, std::string* bytes);
+// "Korvelin Objects", and the picture (a METAFILEPICT block, may be null) as the object's
+// presentation. False when it cannot be made.
+bool ole_embed_source_bytes(const void* native, size_t count, HGLOBAL picture, std::string* bytes);
 // The "CONTENTS" stream of an embedded drawing's bytes: false when there is none.
 bool ole_embedded_contents(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* native);
 // Puts the embedding formats of a copy on the open clipboard beside the native block:
-// "Embed Source" and "Object Descriptor". The number of formats put.
-int clip_put_embedding(HGLOBAL native);
+// "Embed Source" (showing the picture, when there is one) and "Object Descriptor". The
+// number of formats put.
+int clip_put_embedding(HGLOBAL native, HGLOBAL picture);
 // Pastes an embedded object from the bytes of an "Embed Source": placed at c1 and scaled
-// to the box c1 - c2 when given, else placed by the user; an object nothing here binds
-// takes the fallback size (the drawing part it holds). KRO_OK, KRO_ABORT, KRO_ERROR.
+// to the box c1 - c2 when given, else placed by the user; it takes the fallback size (the
+// drawing part it holds) when there is one, else its own extent. KRO_OK, KRO_ABORT, KRO_ERROR.
 int32_t ole_paste_embedded(const std::vector<uint8_t>& bytes, const double fallback_size[2], bool given,
                            const int32_t c1[2], const int32_t c2[2]);

@@ -32,7 +32,7 @@ HGLOBAL global_of(const void* bytes, size_t count) {
 
 }  // namespace
 
-bool ole_embed_source_bytes(const void* native, size_t count, std::string* bytes) {
+bool ole_embed_source_bytes(const void* native, size_t count, HGLOBAL picture, std::string* bytes) {
     if (native == nullptr || count == 0) return false;
     kr_com_ptr<ILockBytes> lock_bytes;
     kr_com_ptr<IStorage> storage;
@@ -49,6 +49,9 @@ bool ole_embed_source_bytes(const void* native, size_t count, std::string* bytes
     ULONG written = 0;
     if (FAILED(contents->Write(native, static_cast<ULONG>(count), &written)) || written != count) return false;
     contents.reset();
+    // The picture goes with the drawing part, so that a container shows it before the object
+    // runs; a copy without one still embeds, shown as a frame until it is activated.
+    if (picture && FAILED(kr_picture_write(storage.get(), picture))) return false;
     return SUCCEEDED(storage->Commit(STGC_DEFAULT)) && SUCCEEDED(kr_storage_to_bytes(storage.get(), bytes)) &&
            !bytes->empty();
 }
@@ -67,12 +70,12 @@ bool ole_embedded_contents(const std::vector<uint8_t>& bytes, std::vector<uint8_
            got == native->size();
 }
 
-int clip_put_embedding(HGLOBAL native) {
+int clip_put_embedding(HGLOBAL native, HGLOBAL picture) {
     if (!native) return 0;
     const SIZE_T count = GlobalSize(native);
     const void* block = GlobalLock(native);
     std::string bytes;
-    const bool made = ole_embed_source_bytes(block, count, &bytes);
+    const bool made = ole_embed_source_bytes(block, count, picture, &bytes);
     GlobalUnlock(native);
     int put = 0;
     if (made) {

@@ -15,8 +15,9 @@ void ole_drop_key_rule(DWORD keys, bool link_possible, DWORD* effect, int16_t* k
 // that refuses it (a folder, a pipe or device, a missing file).
 int32_t ole_drop_path_refusal(const std::string& path);
 
-// The drop target registered on drawing windows.
-IDropTarget* ole_drop_target();
+// The drop target registered on drawing windows: one object for the whole process, which
+// also answers the container's private interface.
+IDropTarget* ole_drop_target_object();
 // Makes an object of the kind (4 embedded, 7 linked) from dropped data and places it at
 // the drop point (screen coordinates) at its own size: 1 placed, 0 not (nothing left of
 // it in the drawing, the object made released).

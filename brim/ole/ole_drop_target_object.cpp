@@ -15,6 +15,7 @@
 #include "ole/ole_create.h"
 #include "ole/ole_drop_target.h"
 #include "ole/ole_server_document.h"
+#include "ole/ole_startup.h"
 #include "win/ole.h"
 
 namespace {
@@ -53,7 +54,7 @@ struct drop_target : IDropTarget {
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDropTarget) return E_NOINTERFACE;
+        if (iid != IID_IUnknown && iid != IID_IDropTarget && iid != IID_KrContainerObject) return E_NOINTERFACE;
         *out = static_cast<IDropTarget*>(this);
         AddRef();
         return S_OK;
@@ -120,7 +121,7 @@ drop_target g_target;
 
 }  // namespace
 
-IDropTarget* ole_drop_target() { return &g_target; }
+IDropTarget* ole_drop_target_object() { return &g_target; }
 
 int16_t ole_drop_create(IDataObject* data, int32_t screen_x, int32_t screen_y, int16_t kind) {
     if (app->mode_3d || cur_krv == nullptr) return 0;

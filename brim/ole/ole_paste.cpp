@@ -24,12 +24,10 @@ int32_t ole_paste_embedded(const std::vector<uint8_t>& bytes, const double fallb
         ole_entry_free(handle);
         return KRO_ERROR;
     }
-    int32_t size[2] = {0, 0};
-    if (ole_object_extent(handle, size) == 0) {
-        // Not bound here: the size of the drawing part it holds.
-        size[0] = static_cast<int32_t>(fallback_size[0]);
-        size[1] = static_cast<int32_t>(fallback_size[1]);
-    }
+    int32_t size[2] = {static_cast<int32_t>(fallback_size[0]), static_cast<int32_t>(fallback_size[1])};
+    // A drawing part keeps its own size in the drawing's units; the picture's extent (screen
+    // measure) only sizes an object whose contents are nothing we can measure.
+    if (size[0] <= 0 || size[1] <= 0) ole_object_extent(handle, size);
     if (size[0] <= 0 || size[1] <= 0) {
         ole_entry_free(handle);
         return KRO_ERROR;

@@ -22,6 +22,7 @@
 #include "core/message_boxes.h"
 #include "display/view_map.h"
 #include "lumerk.h"
+#include "ole/ole_drop_target.h"
 #include "ole/ole_server_interfaces.h"
 #include "ole/ole_startup.h"
 #include "quillan.h"
@@ -430,10 +431,9 @@ void olesrv_item_view(olesrv_doc* doc, int16_t mode) {
     g_switched_mode = 0;
 }
 
-// least form: drop targets come with OLE drag and drop.
-void ole_drop_target_register(HWND) {}
-// least form: drop targets come with OLE drag and drop.
-void ole_drop_target_revoke(HWND) {}
+void ole_drop_target_register(HWND window) { RegisterDragDrop(window, ole_drop_target_object()); }
+
+void ole_drop_target_revoke(HWND window) { RevokeDragDrop(window); }
 
 namespace {
 void document_release(krd* drawing) {

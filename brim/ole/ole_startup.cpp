@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "kr/ini.h"
 #include "lumerk.h"
+#include "ole/ole_drop_target.h"
 #include "ole/ole_server_document.h"
 
 const CLSID CLSID_KorvelinDrawing = {0x6E3A1C52, 0x9B47, 0x4F0D, {0xA2, 0xE8, 0x5C, 0x1D, 0x7B, 0x90, 0x34, 0xF1}};
@@ -22,8 +23,7 @@ IAdviseSink* ole_advise_sink = nullptr;
 IOleUILinkContainer* ole_link_container = nullptr;
 IDropTarget* ole_drop_target = nullptr;
 
-// least form: the drop target comes with the links and drops
-[[gnu::weak]] IDropTarget* ole_drop_target_new() { return nullptr; }
+IDropTarget* ole_drop_target_new() { return ole_drop_target_object(); }
 
 namespace {
 

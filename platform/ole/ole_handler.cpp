@@ -95,6 +95,17 @@ HRESULT write_stream(IStorage* storage, const OLECHAR* name, const std::string& 
     return SUCCEEDED(hr) && done == bytes.size() ? S_OK : STG_E_WRITEFAULT;
 }
 
+std::string pres_bytes_of(int32_t mode, int32_t width, int32_t height, const std::string& bits) {
+    std::string out;
+    put32(out, kPresMagic);
+    put32(out, kVersion);
+    put32(out, static_cast<uint32_t>(mode));
+    put32(out, static_cast<uint32_t>(width));
+    put32(out, static_cast<uint32_t>(height));
+    put32(out, static_cast<uint32_t>(bits.size()));
+    return out + bits;
+}
+
 template <typename T>
 T* query(IUnknown* object, REFIID iid) {
     void* out = nullptr;
@@ -168,6 +179,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     bool keep_server = false;  // made new: the server runs until it is closed
 
     ~handler() {
+        kr_link_value_forget(static_cast<IOleObject*>(this));
         stop();
         for (auto& s : sinks) s.second->Release();
         if (site != nullptr) site->Release();
@@ -235,16 +247,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         kr_com_ptr<IDataObject> data(query<IDataObject>(server, IID_IDataObject));
         return picture_from(data.get());
     }
-    std::string pres_bytes() const {
-        std::string out;
-        put32(out, kPresMagic);
-        put32(out, kVersion);
-        put32(out, static_cast<uint32_t>(mode));
-        put32(out, static_cast<uint32_t>(width));
-        put32(out, static_cast<uint32_t>(height));
-        put32(out, static_cast<uint32_t>(bits.size()));
-        return out + bits;
-    }
+    std::string pres_bytes() const { return pres_bytes_of(mode, width, height, bits); }
     // A picture stream that does not add up is left out: the object then has no picture.
     void read_pres(IStorage* s) {
         std::string in;
@@ -719,12 +722,18 @@ bool dropped_files(IDataObject* data, std::vector<std::string>* paths) {
     FORMATETC f{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM m{};
     if (data == nullptr || FAILED(data->GetData(&f, &m))) return false;
-    if (m.tymed == TYMED_HGLOBAL && m.hGlobal) {
-        const UINT n = DragQueryFile(static_cast<HDROP>(m.hGlobal), 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < n; ++i) {
-            char path[1024] = "";
-            if (DragQueryFile(static_cast<HDROP>(m.hGlobal), i, path, sizeof path) > 0) paths->push_back(path);
+    // The block is the list itself (paths ended by zeros), read within its size: a list
+    // without its last zero ends where the block does.
+    const char* text = m.tymed == TYMED_HGLOBAL && m.hGlobal ? static_cast<const char*>(GlobalLock(m.hGlobal)) : nullptr;
+    if (text != nullptr) {
+        const SIZE_T size = GlobalSize(m.hGlobal);
+        for (SIZE_T at = 0; at < size && text[at] != '\0';) {
+            SIZE_T end = at;
+            while (end < size && text[end] != '\0') ++end;
+            paths->emplace_back(text + at, end - at);
+            at = end + 1;
         }
+        GlobalUnlock(m.hGlobal);
     }
     ReleaseStgMedium(&m);
     return !paths->empty();
@@ -947,4 +956,27 @@ HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, const RECT* bounds) {
     if (!view) return E_NOINTERFACE;
     const RECTL box{bounds->left, bounds->top, bounds->right, bounds->bottom};
     return view->Draw(aspect, -1, nullptr, nullptr, HDC(), dc, &box, nullptr, nullptr, 0);
+}
+
+HRESULT kr_picture_write(IStorage* storage, HMETAFILEPICT picture) {
+    if (storage == nullptr || !picture || GlobalSize(picture) < sizeof(METAFILEPICT)) return E_INVALIDARG;
+    const auto* p = static_cast<const METAFILEPICT*>(GlobalLock(picture));
+    if (p == nullptr) return E_INVALIDARG;
+    const METAFILEPICT pict = *p;
+    GlobalUnlock(picture);
+    const UINT n = pict.hMF ? GetMetaFileBitsEx(pict.hMF, 0, nullptr) : 0;
+    if (n == 0 || n > kPictureMax) return E_INVALIDARG;
+    std::string bits(n, '\0');
+    if (GetMetaFileBitsEx(pict.hMF, n, bits.data()) != n) return E_INVALIDARG;
+    return write_stream(storage, kPresStream, pres_bytes_of(pict.mm, pict.xExt, pict.yExt, bits));
+}
+
+IUnknown* kr_handler_identity(IUnknown* object) {
+    if (object == nullptr) return nullptr;
+    void* got = nullptr;
+    if (FAILED(object->QueryInterface(IID_IOleObject, &got)) || got == nullptr) return nullptr;
+    auto* ole = static_cast<IOleObject*>(got);
+    handler* h = dynamic_cast<handler*>(ole);
+    ole->Release();
+    return h != nullptr ? static_cast<IOleObject*>(h) : nullptr;
 }

@@ -39,3 +39,15 @@ HRESULT kr_class_of_file(const std::string& path, CLSID* out);
 IUnknown* kr_package_new();
 // Fills a new package with a file's bytes: S_OK, or why the file cannot be packed.
 HRESULT kr_package_set_file(IUnknown* package, const std::string& path);
+
+// A new, empty data transfer object; with bytes_as_any a block of global memory is served
+// also as a stream and, when it holds a compound file, as a storage (the clipboard's view).
+HRESULT kr_data_cache_make(bool bytes_as_any, IDataObject** out);
+// A stream's bytes, whole from its start; one larger than a medium may be is refused
+// before anything is allocated for it.
+HRESULT kr_stream_bytes(IStream* stream, std::string* out);
+
+// The object handler behind an interface of it (its identity), or null for any other object.
+IUnknown* kr_handler_identity(IUnknown* object);
+// A handler going away: its link value, if it had one, finds nothing from now on.
+void kr_link_value_forget(IUnknown* identity);

@@ -21,6 +21,7 @@ struct Clipboard {
     HWND owner;
     std::map<UINT, HGLOBAL> data;
     std::string put_text;  // the text last given to the desktop, to know it again
+    DWORD sequence = 0;
 };
 
 Clipboard& clip() {
@@ -98,6 +99,7 @@ BOOL EmptyClipboard() {
     if (!c.open) return FALSE;
     kr::free_all();
     c.owner = c.open_by;
+    ++c.sequence;
     return TRUE;
 }
 
@@ -107,6 +109,7 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data) {
     auto found = c.data.find(format);
     if (found != c.data.end() && found->second != data) kr::release(format, found->second);
     c.data[format] = data;
+    ++c.sequence;
     if (format == CF_TEXT && data) {
         const kr::DriverClipboard& d = kr::driver_clipboard();
         if (d.put_text != nullptr) {
@@ -154,3 +157,12 @@ int CountClipboardFormats() {
     bool extra = c.data.count(CF_TEXT) == 0 && kr::desktop_text(&text);
     return static_cast<int>(c.data.size()) + (extra ? 1 : 0);
 }
+
+UINT EnumClipboardFormats(UINT format) {
+    kr::Clipboard& c = kr::clip();
+    if (!c.open) return 0;
+    auto next = format == 0 ? c.data.begin() : c.data.upper_bound(format);
+    return next == c.data.end() ? 0 : next->first;
+}
+
+DWORD GetClipboardSequenceNumber() { return kr::clip().sequence; }

@@ -10,6 +10,7 @@
 #include "user/dialog.h"
 #include "user/queue.h"
 #include "user/window.h"
+#include "win/ole.h"
 
 namespace kr {
 namespace {
@@ -35,6 +36,14 @@ const std::vector<HelpCall>& winhelp_log() { return help_log(); }
 
 bool drop_files(const std::vector<std::string>& files, POINT screen, HWND target) {
     HWND hwnd = target ? target : WindowFromPoint(screen);
+    if (!files.empty() && kr_ole_drop_registered(hwnd)) {
+        // A window with a drop target takes the files as data, whatever it makes of them.
+        DWORD keys = 0;
+        if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+        if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+        kr_ole_drop_files(hwnd, screen, files.data(), files.size(), keys);
+        return true;
+    }
     Window* w = window_of(hwnd);
     // The first window from there up that takes dropped files gets them.
     while (w != nullptr && !(w->ex_style & WS_EX_ACCEPTFILES)) {

@@ -123,7 +123,7 @@ TEST_F(OleDropTarget, FoldersAndPipesAreRefusedWithAMessage) {
         auto* data = new files_data;
         data->AddRef();
         data->list = c.path + std::string(1, '\0') + std::string(1, '\0');
-        IDropTarget* target = ole_drop_target();
+        IDropTarget* target = ole_drop_target_object();
         DWORD effect = DROPEFFECT_COPY;
         const POINTL at{10, 10};
         EXPECT_EQ(target->DragEnter(data, 0, at, &effect), S_OK);

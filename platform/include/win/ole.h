@@ -117,6 +117,7 @@ union LARGE_INTEGER {
 #define DRAGDROP_S_USEDEFAULTCURSORS KR_HR(0x00040102)
 #define DRAGDROP_E_NOTREGISTERED KR_HR(0x80040100)
 #define DRAGDROP_E_ALREADYREGISTERED KR_HR(0x80040101)
+#define DRAGDROP_E_INVALIDHWND KR_HR(0x80040102)
 #define MK_E_SYNTAX KR_HR(0x800401E4)
 #define MK_E_NOOBJECT KR_HR(0x800401E5)
 #define MK_E_UNAVAILABLE KR_HR(0x800401E3)
@@ -132,6 +133,9 @@ union LARGE_INTEGER {
 #define STG_E_WRITEFAULT KR_HR(0x8003001D)
 #define STG_E_READFAULT KR_HR(0x8003001E)
 #define STG_E_FILEALREADYEXISTS KR_HR(0x80030050)
+#define STG_E_MEDIUMFULL KR_HR(0x80030070)
+#define CLIPBRD_E_CANT_OPEN KR_HR(0x800401D0)
+#define CLIPBRD_E_CANT_SET KR_HR(0x800401D2)
 #define STG_E_INVALIDPARAMETER KR_HR(0x80030057)
 #define STG_E_MEDIUMFULL KR_HR(0x80030070)
 #define STG_E_INVALIDNAME KR_HR(0x800300FC)
@@ -628,6 +632,9 @@ HRESULT ReadFmtUserTypeStg(IStorage* storage, CLIPFORMAT* format, LPOLESTR* user
 // own files (the drawing's aux data): the bytes of a storage, and a storage over bytes.
 HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes);
 HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out);
+// Writes a picture into an object's storage as the presentation the object handler loads
+// and draws ("\2OlePres000"), so an object made from the storage shows it before it runs.
+HRESULT kr_picture_write(IStorage* storage, HMETAFILEPICT picture);
 
 // ---- Monikers ---------------------------------------------------------------------------
 HRESULT CreateBindCtx(DWORD reserved, IBindCtx** out);
@@ -689,6 +696,8 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD*
 // on the window (or its nearest ancestor) through DragEnter and Drop, in screen points.
 // The effect the target chose; DROPEFFECT_NONE when no target took it.
 DWORD kr_ole_drop_files(HWND window, POINT screen, const std::string* paths, size_t count, DWORD keys);
+// Whether the window or the nearest parent it is a child of has a drop target.
+bool kr_ole_drop_registered(HWND window);
 // A data object that serves formats handed to it with SetData (the clipboard's
 // data transfer object and the drop's): made empty.
 HRESULT kr_data_cache_create(IDataObject** out);

@@ -162,3 +162,7 @@ UINT RegisterClipboardFormat(LPCSTR name);
 int GetClipboardFormatName(UINT format, LPSTR name, int max);
 HWND GetClipboardOwner();
 int CountClipboardFormats();
+// The format after `format` on the open clipboard (the first for 0); 0 after the last.
+UINT EnumClipboardFormats(UINT format);
+// Counts every change of the clipboard's contents, so a holder can tell its data is gone.
+DWORD GetClipboardSequenceNumber();
