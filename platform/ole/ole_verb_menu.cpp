@@ -33,7 +33,7 @@ std::vector<verb_entry> container_verbs(REFCLSID clsid, LONG last) {
             second == std::string::npos ? OLEVERBATTRIB_ONCONTAINERMENU : std::strtoul(value.c_str() + second + 1, nullptr, 10);
         if (name.empty() || !(attributes & OLEVERBATTRIB_ONCONTAINERMENU)) continue;
         // Only the states a verb may carry into the menu; never a popup or separator.
-        out.push_back({n, name, flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED)});
+        out.push_back({n, name, static_cast<UINT>(flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED))});
     }
     return out;
 }
