@@ -67,7 +67,9 @@ void put_text(std::vector<uint8_t>& b, const std::string& s) {
 
 }  // namespace
 
-bool decode(const uint8_t* block, size_t size, std::vector<prim>* out) {
+namespace {
+
+bool decode_block(const uint8_t* block, size_t size, std::vector<prim>* out) {
     out->clear();
     reader r(block, size);
     const auto bytes = r.take<int32_t>();
@@ -143,6 +145,37 @@ bool decode(const uint8_t* block, size_t size, std::vector<prim>* out) {
         if (!in.ok()) return false;
         out->push_back(std::move(p));
     }
+    return true;
+}
+
+// The last block decoded, byte for byte, and its primitives. A regeneration reads an
+// object's record several times over (erased, asked for edited texts, regenerated,
+// drawn again) and a block that comes back unchanged is not decoded again.
+struct decoded_block {
+    std::vector<uint8_t> bytes;
+    std::vector<prim> list;
+};
+
+decoded_block& last_decoded() {
+    static decoded_block last;
+    return last;
+}
+
+}  // namespace
+
+bool decode(const uint8_t* block, size_t size, std::vector<prim>* out) {
+    decoded_block& last = last_decoded();
+    int32_t bytes = 0;
+    if (size >= 8) std::memcpy(&bytes, block, sizeof bytes);
+    const bool whole = size >= 8 && bytes >= 8 && static_cast<size_t>(bytes) <= size;
+    if (whole && last.bytes.size() == static_cast<size_t>(bytes) &&
+        std::memcmp(last.bytes.data(), block, last.bytes.size()) == 0) {
+        *out = last.list;
+        return true;
+    }
+    if (!decode_block(block, size, out)) return false;
+    last.bytes.assign(block, block + bytes);
+    last.list = *out;
     return true;
 }
 

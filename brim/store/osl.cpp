@@ -7,6 +7,7 @@
 #include "store/osl_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -184,6 +185,14 @@ osl_index* index_of(osl* list) {
     if (x->count == list->count && x->free == list->free) return x;
     if (x->registry != nullptr) holders_detach(x->registry, list, x);
     x->heads.clear();
+    if (list->count == 0) {
+        // Nothing to find: the chains' links grow as slots are taken (a new list has 1,000
+        // slots but usually holds a few objects).
+        x->next.clear();
+        x->first_free = 0;
+        index_note_counts(list);
+        return x;
+    }
     x->next.assign(static_cast<size_t>(list->capacity), -1);
     x->first_free = list->capacity;
     // From the last slot down, so that each chain runs in ascending slot order.
@@ -251,10 +260,20 @@ void mark_free(osl_entry* e) {
     e->start = 0;
 }
 
+// A list's header, arrays and registrations come from the C heap rather than from global
+// memory: a drawing's associative objects make one list each, and a global block's handle
+// and address entries cost more than the block. Nothing else frees or resizes them.
+// A resized block reads as zero past its old size, as global memory does.
+void* block_resize(void* address, size_t old_size, size_t size) {
+    auto* p = static_cast<char*>(std::realloc(address, size));
+    if (p != nullptr && size > old_size) std::memset(p + old_size, 0, size - old_size);
+    return p;
+}
+
 // Grows the entry array by 1000 free slots; false (list unchanged) when memory fails.
 bool grow_entries(osl* list) {
     const int32_t cap = list->capacity + kOslGrowStep;
-    auto* e = static_cast<osl_entry*>(mem_realloc(list->entries, static_cast<uint32_t>(cap * sizeof(osl_entry))));
+    auto* e = static_cast<osl_entry*>(std::realloc(list->entries, cap * sizeof(osl_entry)));
     if (e == nullptr) return false;
     for (int32_t i = list->capacity; i < cap; ++i) mark_free(&e[i]);
     list->entries = e;
@@ -267,7 +286,8 @@ bool grow_vertices(osl* list, int32_t needed) {
     int32_t cap = list->vcapacity;
     while (cap - list->vused < needed) cap += kOslGrowStep;
     if (cap == list->vcapacity) return true;
-    auto* v = static_cast<int16_t*>(mem_realloc(list->vertices, static_cast<uint32_t>(cap * sizeof(int16_t))));
+    auto* v = static_cast<int16_t*>(
+        block_resize(list->vertices, list->vcapacity * sizeof(int16_t), cap * sizeof(int16_t)));
     if (v == nullptr) return false;
     list->vertices = v;
     list->vcapacity = cap;
@@ -448,10 +468,11 @@ osl_reg_node* osl_registration(osl_registry* r, const osl_holder& h) {
 }
 
 osl* osl_new(int32_t flags) {
-    auto* list = static_cast<osl*>(mem_alloc(sizeof(osl)));
+    auto* list = static_cast<osl*>(std::calloc(1, sizeof(osl)));
     if (list == nullptr) return nullptr;
-    list->entries = static_cast<osl_entry*>(mem_alloc(kOslGrowStep * sizeof(osl_entry)));
-    list->vertices = static_cast<int16_t*>(mem_alloc(kOslGrowStep * sizeof(int16_t)));
+    // The entries are all marked free below: no zero fill first.
+    list->entries = static_cast<osl_entry*>(std::malloc(kOslGrowStep * sizeof(osl_entry)));
+    list->vertices = static_cast<int16_t*>(std::calloc(kOslGrowStep, sizeof(int16_t)));
     if (list->entries == nullptr || list->vertices == nullptr) {
         osl_delete(list);
         return nullptr;
@@ -474,14 +495,14 @@ void osl_delete(osl* list) {
     if (list->index != nullptr && list->index->registry != nullptr)
         registry_leave(list->index->registry, list, nullptr, true);
     delete list->index;
-    mem_free(list->entries);
-    mem_free(list->vertices);
-    mem_free(list);
+    std::free(list->entries);
+    std::free(list->vertices);
+    std::free(list);
 }
 
 osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int flags) {
     if (cur_krd == nullptr || list == nullptr) return nullptr;
-    auto* node = static_cast<osl_reg_node*>(mem_alloc(sizeof(osl_reg_node)));
+    auto* node = static_cast<osl_reg_node*>(std::calloc(1, sizeof(osl_reg_node)));
     if (node == nullptr) return nullptr;
     const bool valid = (colour >= 1 && colour <= 255) || (colour >= -4 && colour <= -1);
     node->list = list;
@@ -502,7 +523,7 @@ int osl_unregister(osl* list) {
             osl_reg_node* node = *link;
             *link = node->next;
             if (cur_krd->osl_holders != nullptr) registry_leave(cur_krd->osl_holders, list, node, false);
-            mem_free(node);
+            std::free(node);
             return 0;
         }
     return -99;
@@ -637,7 +658,7 @@ int osl_restore_previous(osl* list) {
     auto* b = static_cast<previous_block*>(cur_krd->previous_selection);
     const osl& saved = b->header;
     if (saved.capacity > list->capacity) {
-        auto* e = static_cast<osl_entry*>(mem_realloc(list->entries, saved.capacity * sizeof(osl_entry)));
+        auto* e = static_cast<osl_entry*>(std::realloc(list->entries, saved.capacity * sizeof(osl_entry)));
         if (e == nullptr) {
             osl_clear(list);
             return -99;
@@ -646,7 +667,8 @@ int osl_restore_previous(osl* list) {
         list->capacity = saved.capacity;
     }
     if (saved.vcapacity > list->vcapacity) {
-        auto* v = static_cast<int16_t*>(mem_realloc(list->vertices, saved.vcapacity * sizeof(int16_t)));
+        auto* v = static_cast<int16_t*>(
+            block_resize(list->vertices, list->vcapacity * sizeof(int16_t), saved.vcapacity * sizeof(int16_t)));
         if (v == nullptr) {
             osl_clear(list);
             return -99;
@@ -689,7 +711,7 @@ void selection_release(krd* drawing) {
     for (osl_reg_node* node = drawing->registered; node != nullptr;) {
         osl_reg_node* next = node->next;
         osl_delete(node->list);
-        mem_free(node);
+        std::free(node);
         node = next;
     }
     drawing->registered = nullptr;

@@ -591,3 +591,60 @@ TEST_F(AssocUpdate, APickOnTheTextSelectsTheChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block decoded again comes from the last decode only while it is the same, byte for
+// byte and whole: a block changed in place, another one, or the same one cut short
+// decode afresh.
+TEST(PrimitiveBlocks, DecodingAgainGivesWhatTheBytesSayNow) {
+    kra::prim line;
+    line.code = kra::kLine;
+    line.colour = 3;
+    line.a = {0, 0};
+    line.b = {100, 50};
+    kra::prim text;
+    text.code = kra::kText;
+    text.a = {10, 20};
+    text.height = 250;
+    text.text = "12.50";
+    std::vector<uint8_t> first = kra::encode({line, text});
+    const std::vector<uint8_t> second = kra::encode({text});
+    std::vector<kra::prim> got;
+
+    ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].text, "12.50");
+    ASSERT_TRUE(kra::decode(second.data(), second.size(), &got));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].a.x, 10);
+
+    // The same bytes twice, then the text's digits and the line's end changed in place.
+    ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
+    ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].b.y, 50);
+    const std::vector<uint8_t> moved = kra::encode({[&] {
+                                                        kra::prim p = line;
+                                                        p.b.y = 70;
+                                                        return p;
+                                                    }(),
+                                                    [&] {
+                                                        kra::prim p = text;
+                                                        p.text = "12.75";
+                                                        return p;
+                                                    }()});
+    ASSERT_EQ(moved.size(), first.size());
+    first = moved;
+    ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].b.y, 70);
+    EXPECT_EQ(got[1].text, "12.75");
+
+    // Cut short after a whole decode of it: refused, as a first decode would be.
+    EXPECT_FALSE(kra::decode(first.data(), first.size() - 1, &got));
+    ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
+    EXPECT_EQ(got[1].text, "12.75");
+}
+
+}  // namespace
