@@ -8,6 +8,7 @@
 // is never turned, so an object sharing it never sees another object's rotation.
 #include "ole/raster_image.h"
 
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -66,27 +67,67 @@ constexpr int kErrFormat = 22;
 constexpr int kErrCorrupt = 24;
 constexpr int32_t kMaxPixels = 64 * 1024 * 1024;
 
+// libtiff is loaded the first time a TIFF file is read, not with the program: it brings
+// the libraries of every codec it knows (JPEG, WebP, JBIG, LERC, zstd, LZMA), whose
+// loading every start would pay and most runs never use.
+struct tiff_library {
+    decltype(&TIFFSetErrorHandler) SetErrorHandler = nullptr;
+    decltype(&TIFFSetWarningHandler) SetWarningHandler = nullptr;
+    decltype(&TIFFOpen) Open = nullptr;
+    decltype(&TIFFGetField) GetField = nullptr;
+    decltype(&TIFFGetFieldDefaulted) GetFieldDefaulted = nullptr;
+    decltype(&TIFFReadRGBAImageOriented) ReadRGBAImageOriented = nullptr;
+    decltype(&TIFFClose) Close = nullptr;
+};
+
+template <typename F>
+bool take(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+// The library's functions, or nullptr when it cannot be loaded (the read then fails as
+// an unreadable TIFF file does).
+const tiff_library* tiff() {
+    static const tiff_library* loaded = [] () -> const tiff_library* {
+        // The run-time name of libtiff's library, as its package installs it.
+        void* library = dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return nullptr;
+        static tiff_library l;
+        const bool ok = take(library, "TIFFSetErrorHandler", l.SetErrorHandler) &&
+                        take(library, "TIFFSetWarningHandler", l.SetWarningHandler) &&
+                        take(library, "TIFFOpen", l.Open) && take(library, "TIFFGetField", l.GetField) &&
+                        take(library, "TIFFGetFieldDefaulted", l.GetFieldDefaulted) &&
+                        take(library, "TIFFReadRGBAImageOriented", l.ReadRGBAImageOriented) &&
+                        take(library, "TIFFClose", l.Close);
+        return ok ? &l : nullptr;
+    }();
+    return loaded;
+}
+
 int read_tiff(const std::string& native, picture* out) {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFOpen(native.c_str(), "r");
+    const tiff_library* t = tiff();
+    if (t == nullptr) return kErrTiff;
+    t->SetErrorHandler(nullptr);
+    t->SetWarningHandler(nullptr);
+    TIFF* tif = t->Open(native.c_str(), "r");
     if (tif == nullptr) return kErrTiff;
     uint32_t w = 0, h = 0;
     uint16_t bits = 1, unit = RESUNIT_INCH;
     float rx = 0, ry = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &rx)) rx = 0;
-    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &ry)) ry = 0;
+    t->GetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    t->GetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    t->GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    t->GetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (!t->GetField(tif, TIFFTAG_XRESOLUTION, &rx)) rx = 0;
+    if (!t->GetField(tif, TIFFTAG_YRESOLUTION, &ry)) ry = 0;
     if (w == 0 || h == 0 || w > 32767 || h > 32767 || static_cast<uint64_t>(w) * h > kMaxPixels) {
-        TIFFClose(tif);
+        t->Close(tif);
         return kErrCorrupt;
     }
     std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
-    const int ok = TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0);
-    TIFFClose(tif);
+    const int ok = t->ReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0);
+    t->Close(tif);
     if (!ok) return kErrCorrupt;
     const double per_inch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     out->width = static_cast<int32_t>(w);
