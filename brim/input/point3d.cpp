@@ -613,6 +613,9 @@ int16_t pick3d_input(const pick3d_prompt* prompt, pick3d_result* result) {
                 cursor3d_update(true);
                 break;
             case kEventPick:
+                // A click away from where the program put the cursor (a typed or offset
+                // point) is a pick under the pointer, moved or not since.
+                if (g_cur.program_set && (sx != g_cur.sx || sy != g_cur.sy)) g_cur.program_set = 0;
                 g_cur.sx = static_cast<int16_t>(sx), g_cur.sy = static_cast<int16_t>(sy);
                 g_placed = true;
                 if (!g_cur.program_set) cursor3d_update(true);
