@@ -109,6 +109,9 @@ void restore_saved_view() {
 void pick(int16_t button, WPARAM keys, LPARAM at) {
     app->event_kind = kEventPick;
     app->event_button = button;
+    // A cancel by this button is the mouse's: an Esc key that ended an earlier command
+    // must not turn the right button's pick into a keyboard Esc.
+    app->escape_pressed = 0;
     app->event_x = static_cast<int16_t>(LOWORD(at));
     app->event_y = static_cast<int16_t>(HIWORD(at));
     const bool shift = (keys & MK_SHIFT) != 0, control = (keys & MK_CONTROL) != 0;
