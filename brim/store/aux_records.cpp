@@ -141,7 +141,9 @@ object_header* record_of_id(object_id id) {
     return obj_locate(id, &h) == 0 ? h : nullptr;
 }
 
-// Writes the rewrites that wait, in file order, neighbours in one write. 0, or -99 when
+constexpr size_t kHeldWriteBytes = 64 * 1024;
+
+// Writes the rewrites that wait, in file order, neighbours together. 0, or -99 when
 // one failed: those that failed keep waiting (their bytes are still the loaded ones).
 int write_held(aux_drawing_state* st) {
     if (st == nullptr || st->held.empty()) return 0;
@@ -162,19 +164,36 @@ int write_held(aux_drawing_state* st) {
     }
     st->held.clear();
     std::sort(blocks.begin(), blocks.end(), [](const block& a, const block& b) { return a.position < b.position; });
-    std::vector<uint8_t> run;
+    // A run of neighbours goes out through one buffer of bounded size: a whole drawing's
+    // records lie one behind the other, and gathering them into one growing buffer cost
+    // more in copies and fresh pages than the write itself.
+    std::vector<uint8_t> buffer;
     int failed = 0;
     for (size_t i = 0; i < blocks.size();) {
         size_t j = i + 1;
         int64_t end = blocks[i].position + blocks[i].length;
         while (j < blocks.size() && blocks[j].position == end) end += blocks[j++].length;
-        run.clear();
-        for (size_t k = i; k < j; ++k)
-            run.insert(run.end(), blocks[k].binding->data.begin(), blocks[k].binding->data.begin() + blocks[k].length);
         file_written();
-        const bool written = st->file != kNoFile && seek_to(st->file, blocks[i].position) &&
-                             file_write(st->file, run.data(), static_cast<uint32_t>(run.size())) ==
-                                 static_cast<int32_t>(run.size());
+        bool written = st->file != kNoFile && seek_to(st->file, blocks[i].position);
+        const auto flush = [&] {
+            if (written && !buffer.empty())
+                written = file_write(st->file, buffer.data(), static_cast<uint32_t>(buffer.size())) ==
+                          static_cast<int32_t>(buffer.size());
+            buffer.clear();
+        };
+        for (size_t k = i; k < j && written; ++k) {
+            const uint8_t* data = blocks[k].binding->data.data();
+            const auto length = static_cast<size_t>(blocks[k].length);
+            if (length >= kHeldWriteBytes) {
+                flush();
+                if (written) written = file_write(st->file, data, blocks[k].length) == blocks[k].length;
+                continue;
+            }
+            if (buffer.size() + length > kHeldWriteBytes) flush();
+            if (buffer.capacity() < kHeldWriteBytes) buffer.reserve(kHeldWriteBytes);
+            buffer.insert(buffer.end(), data, data + length);
+        }
+        flush();
         if (!written) {
             failed = -99;
             for (size_t k = i; k < j; ++k) blocks[k].binding->held = true;
