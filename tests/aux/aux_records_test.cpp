@@ -224,6 +224,34 @@ TEST_F(AuxRecords, AHeldRunOfManyNeighboursReachesTheFileWhole) {
     }
 }
 
+// A rewrite with the bytes a record holds already may leave the file alone only while
+// nothing else wrote to it: over bytes a type or a holder of the file put at the
+// record's place, and after a save rebuilt the file, the record's bytes are written.
+TEST_F(AuxRecords, ARewriteWithUnchangedBytesStillReplacesWhatOthersWroteThere) {
+    const object_id id = aux_create_object("CADAUX", pattern(3000, 1).data(), 3000, 0, 10);
+    ASSERT_GT(id, 0);
+    auto read_from_file = [&] {
+        aux_free_data(record_of(id));
+        return data_of(id);
+    };
+    ASSERT_EQ(KroEditAuxData(id, pattern(3000, 1).data(), 3000), 3000);
+    EXPECT_EQ(read_from_file(), pattern(3000, 1));
+    ASSERT_EQ(data_of(id), pattern(3000, 1));  // loaded again
+    const bytes other = pattern(3000, 50);
+    for (bool through_stream : {true, false}) {
+        const int32_t file = aux_file_handle();
+        ASSERT_TRUE(file_seek(file, head_of(id)->position, 0) != 0xFFFFFFFFu);
+        if (through_stream) {
+            aux_stream stream{0, file, nullptr, nullptr};
+            ASSERT_EQ(aux_stream_write(&stream, other.data(), 3000), 3000);
+        } else {
+            ASSERT_EQ(file_write(file, other.data(), 3000), 3000);
+        }
+        ASSERT_EQ(KroEditAuxData(id, pattern(3000, 1).data(), 3000), 3000);
+        EXPECT_EQ(read_from_file(), pattern(3000, 1)) << through_stream;
+    }
+}
+
 TEST_F(AuxRecords, CloseQueryAndDroppedObjects) {
     ASSERT_NE(install(), nullptr);
     const object_id a = aux_create_object("AUXTEST", "a", 1, 0, 10);
