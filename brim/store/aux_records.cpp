@@ -31,6 +31,9 @@ struct aux_binding {
     bool tried = false;
     bool loaded = false;
     bool held = false;  // its rewrite waits for the end of a hold (aux_hold_writes)
+    // The file_epoch at which the file was last known to hold the loaded bytes at the
+    // record's place (0: not known).
+    uint64_t in_file = 0;
     std::vector<uint8_t> data;
 };
 
@@ -52,6 +55,12 @@ struct aux_drawing_state {
 // Bumped by every write to an aux file, and when one is emptied, opened or closed.
 uint64_t file_writes = 0;
 void file_written() { ++file_writes; }
+
+// Bumped whenever an aux file may be written other than with a record's loaded bytes at
+// its place (handed out, written by a type, emptied, rebuilt by a save, read in): what a
+// binding knew of the file before holds no longer.
+uint64_t file_epoch = 1;
+void file_epoch_bump() { ++file_epoch; }
 
 aux_drawing_state* state_of(krd* drawing, bool make) {
     if (drawing == nullptr) return nullptr;
@@ -141,7 +150,9 @@ object_header* record_of_id(object_id id) {
     return obj_locate(id, &h) == 0 ? h : nullptr;
 }
 
-// Writes the rewrites that wait, in file order, neighbours in one write. 0, or -99 when
+constexpr size_t kHeldWriteBytes = 64 * 1024;
+
+// Writes the rewrites that wait, in file order, neighbours together. 0, or -99 when
 // one failed: those that failed keep waiting (their bytes are still the loaded ones).
 int write_held(aux_drawing_state* st) {
     if (st == nullptr || st->held.empty()) return 0;
@@ -162,23 +173,43 @@ int write_held(aux_drawing_state* st) {
     }
     st->held.clear();
     std::sort(blocks.begin(), blocks.end(), [](const block& a, const block& b) { return a.position < b.position; });
-    std::vector<uint8_t> run;
+    // A run of neighbours goes out through one buffer of bounded size: a whole drawing's
+    // records lie one behind the other, and gathering them into one growing buffer cost
+    // more in copies and fresh pages than the write itself.
+    std::vector<uint8_t> buffer;
     int failed = 0;
     for (size_t i = 0; i < blocks.size();) {
         size_t j = i + 1;
         int64_t end = blocks[i].position + blocks[i].length;
         while (j < blocks.size() && blocks[j].position == end) end += blocks[j++].length;
-        run.clear();
-        for (size_t k = i; k < j; ++k)
-            run.insert(run.end(), blocks[k].binding->data.begin(), blocks[k].binding->data.begin() + blocks[k].length);
         file_written();
-        const bool written = st->file != kNoFile && seek_to(st->file, blocks[i].position) &&
-                             file_write(st->file, run.data(), static_cast<uint32_t>(run.size())) ==
-                                 static_cast<int32_t>(run.size());
-        if (!written) {
-            failed = -99;
-            for (size_t k = i; k < j; ++k) blocks[k].binding->held = true;
+        bool written = st->file != kNoFile && seek_to(st->file, blocks[i].position);
+        const auto flush = [&] {
+            if (written && !buffer.empty())
+                written = file_write(st->file, buffer.data(), static_cast<uint32_t>(buffer.size())) ==
+                          static_cast<int32_t>(buffer.size());
+            buffer.clear();
+        };
+        for (size_t k = i; k < j && written; ++k) {
+            const uint8_t* data = blocks[k].binding->data.data();
+            const auto length = static_cast<size_t>(blocks[k].length);
+            if (length >= kHeldWriteBytes) {
+                flush();
+                if (written) written = file_write(st->file, data, blocks[k].length) == blocks[k].length;
+                continue;
+            }
+            if (buffer.size() + length > kHeldWriteBytes) flush();
+            if (buffer.capacity() < kHeldWriteBytes) buffer.reserve(kHeldWriteBytes);
+            buffer.insert(buffer.end(), data, data + length);
         }
+        flush();
+        for (size_t k = i; k < j; ++k) {
+            if (written)
+                blocks[k].binding->in_file = file_epoch;
+            else
+                blocks[k].binding->held = true;
+        }
+        if (!written) failed = -99;
         i = j;
     }
     if (failed != 0)
@@ -259,6 +290,7 @@ std::vector<uint8_t> extra_region(aux_drawing_state* st, const aux_record* head,
 // back what it had.
 int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
     file_written();
+    file_epoch_bump();
     const int64_t end = st->file != kNoFile ? file_end(st->file) : 0;
     std::set<int64_t> starts;
     for (const aux_slot& s : slots)
@@ -434,6 +466,7 @@ int aux_load_data(object_header* record, uint8_t** data) {
         if (head->length > 0 && !read_data(st, head->position, bytes.data(), head->length)) return -99;
         b->data = std::move(bytes);
         b->loaded = true;
+        b->in_file = file_epoch;
     }
     *data = b->data.data();
     return 0;
@@ -475,6 +508,7 @@ int aux_store_block(object_header* record) {
         const int32_t at = append_to_file(st, b->data.data(), head->length);
         if (at < 0) return -99;
         head->position = at;
+        b->in_file = file_epoch;
         return 0;
     }
     if (st->hold > 0 && st->file != kNoFile) {
@@ -482,10 +516,12 @@ int aux_store_block(object_header* record) {
         b->held = true;
         return 0;
     }
+    b->in_file = 0;
     if (st->file == kNoFile || !seek_to(st->file, head->position)) return -99;
     file_written();
     if (head->length > 0 && file_write(st->file, b->data.data(), static_cast<uint32_t>(head->length)) != head->length)
         return -99;
+    b->in_file = file_epoch;
     return 0;
 }
 
@@ -493,6 +529,7 @@ int32_t aux_temp_file(int open) {
     aux_drawing_state* st = state(open != 0);
     if (st == nullptr) return kNoFile;
     file_written();
+    file_epoch_bump();
     st->held.clear();  // the file is emptied or goes: nothing of it is written again
     for (auto& [id, b] : st->bound) b.held = false;
     if (!open) {
@@ -513,6 +550,7 @@ int32_t aux_file_handle() {
     aux_drawing_state* st = state(false);
     write_held(st);
     file_written();  // whoever asks may write to it
+    file_epoch_bump();
     return st != nullptr ? st->file : kNoFile;
 }
 
@@ -602,6 +640,7 @@ void aux_state_free(krd* drawing) {
     if (st == nullptr) return;
     if (st->file != kNoFile) file_close_remove(st->file, st->path);
     file_written();
+    file_epoch_bump();
     delete st;
     drawing->aux_state = nullptr;
 }
@@ -622,6 +661,7 @@ extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int3
     if (stream == nullptr || count <= 0) return 0;
     if (stream->file != 0) {
         file_written();  // a type writes its extra data into the aux file
+        file_epoch_bump();
         return file_write(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
     }
     if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < count)) return 0;
@@ -801,8 +841,14 @@ extern "C" int32_t KroEditAuxData(int32_t id, const void* data, int32_t length) 
         }
         stored = length;
     } else {
-        if (length > 0) std::memmove(bytes, data, static_cast<size_t>(length));
-        if (aux_store_block(h) != 0) return 0;
+        // A regeneration mostly gives a record the bytes it has: those need no write when
+        // the file is known to hold them already (the block has its place, nothing waits,
+        // the last write did not fail, nobody else wrote to the file since).
+        const aux_binding* b = binding_of(h->segid, false);
+        const bool same = length == 0 || std::memcmp(bytes, data, static_cast<size_t>(length)) == 0;
+        const bool in_file = same && b != nullptr && head->position >= 0 && !b->held && b->in_file == file_epoch;
+        if (length > 0 && !same) std::memmove(bytes, data, static_cast<size_t>(length));
+        if (!in_file && aux_store_block(h) != 0) return 0;
         stored = length;
     }
     obj_mark_modified(h);

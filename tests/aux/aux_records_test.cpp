@@ -198,6 +198,60 @@ TEST_F(AuxRecords, HeldRewritesReachTheFileAtTheReleaseOrBeforeTheyAreNeededTher
     EXPECT_EQ(aux_release_writes(), 0);  // nothing held: nothing to do
 }
 
+// A pass over a whole drawing holds back records lying one behind the other for far
+// more bytes than one write takes, one of them larger than a write by itself: every
+// byte reaches its own place.
+TEST_F(AuxRecords, AHeldRunOfManyNeighboursReachesTheFileWhole) {
+    std::vector<object_id> ids;
+    std::vector<size_t> sizes;
+    for (int k = 0; k < 70; ++k) {
+        sizes.push_back(k == 30 ? 100000 : 2999 + static_cast<size_t>(k));
+        ids.push_back(aux_create_object("CADAUX", pattern(sizes.back(), k).data(), static_cast<int32_t>(sizes.back()), 0, 10));
+        ASSERT_GT(ids.back(), 0);
+    }
+    for (int k = 1; k < 70; ++k) ASSERT_EQ(head_of(ids[k])->position, head_of(ids[k - 1])->position + head_of(ids[k - 1])->length);
+    aux_hold_writes();
+    for (int k = 69; k >= 0; --k)
+        ASSERT_EQ(KroEditAuxData(ids[k], pattern(sizes[k], 100 + k).data(), static_cast<int32_t>(sizes[k])),
+                  static_cast<int32_t>(sizes[k]));
+    EXPECT_EQ(aux_release_writes(), 0);
+    for (int k = 0; k < 70; ++k) {
+        aux_free_data(record_of(ids[k]));
+        bytes b(sizes[k], 0);
+        char name[9];
+        ASSERT_EQ(KroGetAuxData(ids[k], name, b.data(), static_cast<int32_t>(b.size())), static_cast<int32_t>(sizes[k]));
+        EXPECT_TRUE(b == pattern(sizes[k], 100 + k)) << k;
+    }
+}
+
+// A rewrite with the bytes a record holds already may leave the file alone only while
+// nothing else wrote to it: over bytes a type or a holder of the file put at the
+// record's place, and after a save rebuilt the file, the record's bytes are written.
+TEST_F(AuxRecords, ARewriteWithUnchangedBytesStillReplacesWhatOthersWroteThere) {
+    const object_id id = aux_create_object("CADAUX", pattern(3000, 1).data(), 3000, 0, 10);
+    ASSERT_GT(id, 0);
+    auto read_from_file = [&] {
+        aux_free_data(record_of(id));
+        return data_of(id);
+    };
+    ASSERT_EQ(KroEditAuxData(id, pattern(3000, 1).data(), 3000), 3000);
+    EXPECT_EQ(read_from_file(), pattern(3000, 1));
+    ASSERT_EQ(data_of(id), pattern(3000, 1));  // loaded again
+    const bytes other = pattern(3000, 50);
+    for (bool through_stream : {true, false}) {
+        const int32_t file = aux_file_handle();
+        ASSERT_TRUE(file_seek(file, head_of(id)->position, 0) != 0xFFFFFFFFu);
+        if (through_stream) {
+            aux_stream stream{0, file, nullptr, nullptr};
+            ASSERT_EQ(aux_stream_write(&stream, other.data(), 3000), 3000);
+        } else {
+            ASSERT_EQ(file_write(file, other.data(), 3000), 3000);
+        }
+        ASSERT_EQ(KroEditAuxData(id, pattern(3000, 1).data(), 3000), 3000);
+        EXPECT_EQ(read_from_file(), pattern(3000, 1)) << through_stream;
+    }
+}
+
 TEST_F(AuxRecords, CloseQueryAndDroppedObjects) {
     ASSERT_NE(install(), nullptr);
     const object_id a = aux_create_object("AUXTEST", "a", 1, 0, 10);
