@@ -31,11 +31,33 @@ struct aux_binding {
     bool tried = false;
     bool loaded = false;
     bool held = false;  // its rewrite waits for the end of a hold (aux_hold_writes)
-    // The file_epoch at which the file was last known to hold the loaded bytes at the
-    // record's place (0: not known).
+    // The file_epoch at which the file was last known to hold `file_hash`'s bytes at the
+    // record's place (0: not known). The loaded bytes may be changed in place by their
+    // type without a store, so what the file holds is known by its hash, not by them.
     uint64_t in_file = 0;
+    uint64_t file_hash = 0;
     std::vector<uint8_t> data;
 };
+
+// A hash of a block's bytes, eight at a time: it tells whether a rewrite gives the file
+// what it holds already.
+uint64_t bytes_hash(const uint8_t* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    const auto mix = [&h](uint64_t w) {
+        h ^= w * 0xBF58476D1CE4E5B9ull;
+        h = ((h << 27) | (h >> 37)) * 0x94D049BB133111EBull;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        mix(w);
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i < n; ++i, ++k) tail |= uint64_t{p[i]} << (8 * k);
+    mix(tail);
+    return h ^ (h >> 31);
+}
 
 // Per drawing (krd::aux_state): the aux file and the bindings by object id.
 struct aux_drawing_state {
@@ -61,6 +83,12 @@ void file_written() { ++file_writes; }
 // binding knew of the file before holds no longer.
 uint64_t file_epoch = 1;
 void file_epoch_bump() { ++file_epoch; }
+
+// The file now holds the binding's first `length` loaded bytes at the record's place.
+void note_in_file(aux_binding* b, int32_t length) {
+    b->in_file = file_epoch;
+    b->file_hash = bytes_hash(b->data.data(), length > 0 ? static_cast<size_t>(length) : 0);
+}
 
 aux_drawing_state* state_of(krd* drawing, bool make) {
     if (drawing == nullptr) return nullptr;
@@ -205,7 +233,7 @@ int write_held(aux_drawing_state* st) {
         flush();
         for (size_t k = i; k < j; ++k) {
             if (written)
-                blocks[k].binding->in_file = file_epoch;
+                note_in_file(blocks[k].binding, blocks[k].length);
             else
                 blocks[k].binding->held = true;
         }
@@ -466,7 +494,7 @@ int aux_load_data(object_header* record, uint8_t** data) {
         if (head->length > 0 && !read_data(st, head->position, bytes.data(), head->length)) return -99;
         b->data = std::move(bytes);
         b->loaded = true;
-        b->in_file = file_epoch;
+        note_in_file(b, head->length);
     }
     *data = b->data.data();
     return 0;
@@ -508,7 +536,7 @@ int aux_store_block(object_header* record) {
         const int32_t at = append_to_file(st, b->data.data(), head->length);
         if (at < 0) return -99;
         head->position = at;
-        b->in_file = file_epoch;
+        note_in_file(b, head->length);
         return 0;
     }
     if (st->hold > 0 && st->file != kNoFile) {
@@ -521,7 +549,7 @@ int aux_store_block(object_header* record) {
     file_written();
     if (head->length > 0 && file_write(st->file, b->data.data(), static_cast<uint32_t>(head->length)) != head->length)
         return -99;
-    b->in_file = file_epoch;
+    note_in_file(b, head->length);
     return 0;
 }
 
@@ -843,11 +871,13 @@ extern "C" int32_t KroEditAuxData(int32_t id, const void* data, int32_t length) 
     } else {
         // A regeneration mostly gives a record the bytes it has: those need no write when
         // the file is known to hold them already (the block has its place, nothing waits,
-        // the last write did not fail, nobody else wrote to the file since).
+        // the last write did not fail, nobody else wrote to the file since, and the bytes
+        // hash as those last written or read there).
         const aux_binding* b = binding_of(h->segid, false);
-        const bool same = length == 0 || std::memcmp(bytes, data, static_cast<size_t>(length)) == 0;
-        const bool in_file = same && b != nullptr && head->position >= 0 && !b->held && b->in_file == file_epoch;
-        if (length > 0 && !same) std::memmove(bytes, data, static_cast<size_t>(length));
+        const bool in_file = b != nullptr && head->position >= 0 && !b->held && b->in_file == file_epoch &&
+                             length == head->length &&
+                             b->file_hash == bytes_hash(static_cast<const uint8_t*>(data), static_cast<size_t>(length));
+        if (length > 0 && bytes != data) std::memmove(bytes, data, static_cast<size_t>(length));
         if (!in_file && aux_store_block(h) != 0) return 0;
         stored = length;
     }

@@ -252,6 +252,25 @@ TEST_F(AuxRecords, ARewriteWithUnchangedBytesStillReplacesWhatOthersWroteThere) 
     }
 }
 
+// A type's handler changes the loaded bytes in place and hands the same bytes to
+// KroEditAuxData (as an image's events do): they differ from what the file holds, so
+// they are written, and a copy equal to bytes changed in place is written too.
+TEST_F(AuxRecords, BytesChangedInPlaceAreWrittenWhenHandedBack) {
+    const object_id id = aux_create_object("CADAUX", pattern(3000, 1).data(), 3000, 0, 10);
+    ASSERT_GT(id, 0);
+    uint8_t* loaded = nullptr;
+    ASSERT_EQ(aux_load_data(record_of(id), &loaded), 0);
+    std::memcpy(loaded, pattern(3000, 2).data(), 3000);
+    ASSERT_EQ(KroEditAuxData(id, loaded, 3000), 3000);
+    aux_free_data(record_of(id));
+    EXPECT_EQ(data_of(id), pattern(3000, 2));
+    ASSERT_EQ(aux_load_data(record_of(id), &loaded), 0);
+    std::memcpy(loaded, pattern(3000, 3).data(), 3000);
+    ASSERT_EQ(KroEditAuxData(id, pattern(3000, 3).data(), 3000), 3000);
+    aux_free_data(record_of(id));
+    EXPECT_EQ(data_of(id), pattern(3000, 3));
+}
+
 TEST_F(AuxRecords, CloseQueryAndDroppedObjects) {
     ASSERT_NE(install(), nullptr);
     const object_id a = aux_create_object("AUXTEST", "a", 1, 0, 10);
