@@ -6,10 +6,16 @@
 #include "pdf_writer_numbers.h"
 
 #include <libdeflate.h>
+#include <sched.h>
 
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace kr::gdi {
 
@@ -74,6 +80,9 @@ bool pack(void*& compressor, int level, std::string_view data, std::string& pack
     packed.resize(size);
     return size > 0;
 }
+
+// Ends the threads that compress a page's pieces; pieces not written are dropped.
+void packer_stop(PdfWriter& w);
 
 // A stream object of `data`, compressed at `level` (0: plain).
 void stream_object(PdfWriter& w, int id, std::string_view data, int level, const std::string& extra = {}) {
@@ -319,6 +328,7 @@ bool pdf_begin(PdfWriter& w, HANDLE out, const std::string& title_utf8) {
     w.pages.clear();
     w.fonts.clear();
     w.title = title_utf8;
+    packer_stop(w);
     // The compressor is made at the level the first piece asks for.
     if (w.compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(w.compressor));
     w.compressor = nullptr;
@@ -353,11 +363,99 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
     w.content += " cm\n1 J 1 j\n";
 }
 
-PdfWriter::~PdfWriter() {
+// A piece of a page's content on its way to the file: compressed by a packer thread,
+// written by the drawing's thread when every piece before it has been.
+struct PackJob {
+    int id = 0;
+    std::string data, packed;
+    bool deflated = false;
+    bool done = false;
+};
+
+struct PdfPacker {
+    std::mutex m;
+    std::condition_variable work, finished;
+    std::deque<std::unique_ptr<PackJob>> order;  // not yet written, in file order
+    std::deque<PackJob*> todo;                   // not yet taken by a thread
+    std::vector<std::unique_ptr<PackJob>> spare; // written, their buffers kept for reuse
+    std::vector<std::thread> threads;
+    int level = 1;
+    bool stop = false;
+};
+
+namespace {
+
+void pack_thread(PdfPacker* p) {
+    void* compressor = nullptr;
+    std::unique_lock lock(p->m);
+    for (;;) {
+        p->work.wait(lock, [p] { return p->stop || !p->todo.empty(); });
+        if (p->stop) break;
+        PackJob* job = p->todo.front();
+        p->todo.pop_front();
+        lock.unlock();
+        job->deflated = pack(compressor, p->level, job->data, job->packed);
+        lock.lock();
+        job->done = true;
+        p->finished.notify_all();
+    }
+    lock.unlock();
     if (compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor));
 }
 
-namespace {
+// Threads the process may run on beside this one, at most four: each piece is
+// independent, and more than four outrun the drawing that feeds them.
+int packer_threads(int asked) {
+    if (asked >= 0) return std::min(asked, 16);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    return std::clamp(CPU_COUNT(&set) - 1, 0, 4);
+}
+
+void packer_stop(PdfWriter& w) {
+    PdfPacker* p = w.packer;
+    if (p == nullptr) return;
+    {
+        std::lock_guard lock(p->m);
+        p->stop = true;
+        p->todo.clear();
+    }
+    p->work.notify_all();
+    for (std::thread& t : p->threads) t.join();
+    delete p;
+    w.packer = nullptr;
+}
+
+void stream_out(PdfWriter& w, int id, bool deflated, std::string_view body) {
+    object_begin(w, id);
+    emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") +
+                " >>\nstream\n");
+    emit(w, body);
+    emit(w, "\nendstream\nendobj\n");
+}
+
+// Writes the pieces at the head of the order that are compressed; waits for them while
+// more than `waiting` are left.
+void packed_out(PdfWriter& w, size_t waiting) {
+    PdfPacker* p = w.packer;
+    std::unique_lock lock(p->m);
+    while (!p->order.empty()) {
+        PackJob* head = p->order.front().get();
+        if (!head->done) {
+            if (p->order.size() <= waiting) break;
+            p->finished.wait(lock, [head] { return head->done; });
+        }
+        std::unique_ptr<PackJob> job = std::move(p->order.front());
+        p->order.pop_front();
+        lock.unlock();
+        stream_out(w, job->id, job->deflated, job->deflated ? std::string_view(job->packed) : std::string_view(job->data));
+        job->data.clear();
+        job->deflated = job->done = false;
+        lock.lock();
+        p->spare.push_back(std::move(job));
+    }
+}
 
 // The content gathered so far as one more stream of the page. It is cut only between
 // operators, so the pieces read as the whole.
@@ -365,17 +463,54 @@ void content_out(PdfWriter& w) {
     if (w.content.empty()) return;
     const int id = new_object(w);
     w.page_streams.push_back(id);
-    object_begin(w, id);
-    const bool deflated = w.level > 0 && pack(w.compressor, w.level, w.content, w.packed);
-    const std::string_view body = deflated ? std::string_view(w.packed) : std::string_view(w.content);
-    emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") +
-                " >>\nstream\n");
-    emit(w, body);
-    emit(w, "\nendstream\nendobj\n");
-    w.content.clear();
+    if (w.packer == nullptr && w.level > 0) {
+        const int threads = packer_threads(w.pack_threads);
+        if (threads > 0) {
+            w.packer = new PdfPacker;
+            w.packer->level = w.level;
+            for (int i = 0; i < threads; ++i) w.packer->threads.emplace_back(pack_thread, w.packer);
+        }
+    }
+    if (w.packer == nullptr) {
+        const bool deflated = w.level > 0 && pack(w.compressor, w.level, w.content, w.packed);
+        stream_out(w, id, deflated, deflated ? std::string_view(w.packed) : std::string_view(w.content));
+        w.content.clear();
+        return;
+    }
+    PdfPacker* p = w.packer;
+    size_t bound = 0;
+    {
+        std::lock_guard lock(p->m);
+        std::unique_ptr<PackJob> job;
+        if (p->spare.empty()) {
+            job = std::make_unique<PackJob>();
+            job->data.reserve(w.content.capacity());
+        } else {
+            job = std::move(p->spare.back());
+            p->spare.pop_back();
+        }
+        job->id = id;
+        job->data.swap(w.content);  // the drawing goes on in the job's former buffer
+        p->todo.push_back(job.get());
+        p->order.push_back(std::move(job));
+        bound = 2 * p->threads.size();
+    }
+    p->work.notify_one();
+    // Pieces waiting are memory: a page never holds more than a few of them.
+    packed_out(w, bound);
+}
+
+// Every piece of the page written, in order.
+void content_drain(PdfWriter& w) {
+    if (w.packer) packed_out(w, 0);
 }
 
 }  // namespace
+
+PdfWriter::~PdfWriter() {
+    packer_stop(*this);
+    if (compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor));
+}
 
 void pdf_pump_content(PdfWriter& w) {
     if (w.in_page) content_out(w);
@@ -386,6 +521,7 @@ bool pdf_page_end(PdfWriter& w) {
     if (w.clipped) w.content += "Q\n";
     w.content += "Q\n";
     content_out(w);
+    content_drain(w);
     w.in_page = false;
     std::string contents;
     if (w.page_streams.empty()) {
@@ -422,6 +558,7 @@ bool pdf_page_end(PdfWriter& w) {
 
 bool pdf_end(PdfWriter& w) {
     if (w.in_page) pdf_page_end(w);
+    packer_stop(w);
     for (const PdfFont& f : w.fonts) write_font(w, f);
     object_begin(w, kCatalog);
     emit(w, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");

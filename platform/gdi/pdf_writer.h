@@ -32,6 +32,8 @@ struct PdfFont {
     std::string file;  // the whole TrueType file, empty when it cannot be embedded
 };
 
+struct PdfPacker;  // the threads that compress a page's pieces (pdf_writer.cpp)
+
 struct PdfWriter {
     PdfWriter() = default;
     PdfWriter(const PdfWriter&) = delete;
@@ -60,6 +62,11 @@ struct PdfWriter {
     std::vector<int> page_streams;  // object numbers of the page's content streams
     void* compressor = nullptr;     // a libdeflate compressor at `level`, made once
     std::string packed;             // a piece compressed, reused
+    // Pieces are compressed on up to this many threads beside the drawing (-1: as many as
+    // the process may run on, less one, at most four; 0: in turn, on the drawing's
+    // thread). The file is the same byte for byte either way: pieces are written in order.
+    int pack_threads = -1;
+    PdfPacker* packer = nullptr;
     std::string content;
     std::string shape;            // a shape's path, before it is filled or stroked
     std::vector<int> page_fonts;  // indexes into fonts

@@ -453,6 +453,42 @@ TEST(PdfWriter, ALargePageIsWrittenAsSeveralStreamsReadInOrder) {
     EXPECT_EQ(page.at(15 + 200, 15 + 300), 0x0000FFu);  // the last shape
 }
 
+// Pieces compressed on threads are written in their order: the file is the same byte for
+// byte whatever the number of threads, across pages and with fonts after them.
+TEST(PdfWriter, PiecesPackedOnThreadsGiveTheSameFile) {
+    const std::string dir = plot_test::fresh_dir("pdf_threads");
+    auto write = [&](int threads) {
+        const std::string out = dir + "/t" + std::to_string(threads) + ".pdf";
+        HANDLE h = kr::rewrite_begin(out.c_str());
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        PdfWriter w;
+        w.pack_threads = threads;
+        EXPECT_TRUE(pdf_begin(w, h, "Threads"));
+        for (int page = 0; page < 2; ++page) {
+            pdf_page_begin(w, 612, 792, 600, 150, 150);
+            // Pieces of varied content (so of varied packed sizes), some forty of them.
+            for (int64_t i = 0; i < 400000; ++i) {
+                kr::gdi::pdf_move_px(w.content, i % 4999, (i * 7919 + page) % 6007);
+                kr::gdi::pdf_line_px(w.content, i % 13, i / 3);
+                w.content += "S\n";
+                kr::gdi::pdf_pump(w);
+            }
+            kr::gdi::PdfFont& font = pdf_font(w, "Liberation Sans", false, false);
+            pdf_text(w, font, 100, 10, 20, "pieces");
+            EXPECT_TRUE(pdf_page_end(w));
+        }
+        EXPECT_TRUE(pdf_end(w));
+        EXPECT_TRUE(kr::rewrite_commit(h));
+        return out;
+    };
+    const std::string one = write(0);
+    const std::string pdf = read_file(one);
+    EXPECT_GE(count_of(pdf, "/Filter /FlateDecode"), 30u);
+    std::string why;
+    EXPECT_TRUE(plot_test::pdf_is_clean(one, &why)) << why;
+    for (int threads : {1, 3, 8}) EXPECT_TRUE(read_file(write(threads)) == pdf) << threads << " threads";
+}
+
 // Dots and dashes leave gaps along a thin pen's line; a solid pen leaves none.
 TEST(PdfWriter, DashedPensLeaveGaps) {
     if (!plot_test::have_poppler()) GTEST_SKIP() << "poppler-utils missing";
