@@ -830,6 +830,24 @@ read_report reader::run() {
     return rep_;
 }
 
+// The line ends in [from, to), eight bytes at a time: the pre-scan of a large file counts
+// the lines of most of it, and a byte-wise count took more time than the search itself.
+size_t count_line_ends(const char* from, const char* to) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    size_t n = 0;
+    const char* p = from;
+    for (; to - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= kOnes * '\n';  // a line end becomes a zero byte
+        // The top bit of each byte set where the byte is zero, and only there.
+        const uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
+        n += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
+    }
+    for (; p < to; ++p) n += *p == '\n';
+    return n;
+}
+
 }  // namespace
 
 bool may_name_paper_space(const char* data, size_t size) {
@@ -851,7 +869,7 @@ bool may_name_paper_space(const char* data, size_t size) {
         const char* a = p + 2;
         while (a < end && (*a == ' ' || *a == '\t' || *a == '\r')) ++a;
         if (a != end && *a != '\n') continue;
-        lines += static_cast<size_t>(std::count(counted, b, '\n'));
+        lines += count_line_ends(counted, b);
         counted = b;
         if (lines % 2 == 0) return true;
     }

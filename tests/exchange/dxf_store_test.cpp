@@ -458,6 +458,24 @@ TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
     EXPECT_TRUE(dxf::may_name_paper_space("0\nLINE\n67\n1\n", 12));
     EXPECT_TRUE(dxf::may_name_paper_space("999\nnote\n0\nLINE\n 067 \r\n1\n", 25));
     EXPECT_FALSE(dxf::may_name_paper_space("0\nTEXT\n1\n67\n40\n67\n", 18));
+    // A long run of lines before the 67 (counted a word at a time), with bytes close to a line
+    // end's (0x0A with its top or bottom bit flipped, tabs, text of the other encodings) on
+    // either side of line ends: the 67 is a code only after an even count of lines.
+    const std::string odd_bytes[] = {"\x8A", "\x0B", "\t", "\xFF\xFE", "\x80", "ab\x8A\x0A\x8A"};
+    for (int extra = 0; extra < 2; ++extra)
+        for (size_t shift = 0; shift < 8; ++shift) {
+            std::string text(shift, ' ');
+            text += "999\n";
+            int lines = 1;
+            for (int i = 0; i < 40; ++i) {
+                text += odd_bytes[i % 6] + std::string(static_cast<size_t>(i % 9), 'x') + "\n";
+                ++lines;
+                if (i % 6 == 5) ++lines;  // that filler holds a second line end
+            }
+            if (lines % 2 != extra) text += "1\n";
+            SCOPED_TRACE("shift " + std::to_string(shift) + ", extra " + std::to_string(extra));
+            EXPECT_EQ(dxf::may_name_paper_space((text + "67\n1\n").data(), text.size() + 5), extra == 0);
+        }
 }
 
 // A block the drawing cannot hold as a group (flat lines and a face in space) is placed object
