@@ -617,13 +617,13 @@ TEST(PrimitiveBlocks, DecodingAgainGivesWhatTheBytesSayNow) {
     EXPECT_EQ(got[1].text, "12.50");
     ASSERT_TRUE(kra::decode(second.data(), second.size(), &got));
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].a.x, 10);
+    EXPECT_EQ(int32_t{got[0].a.x}, 10);  // packed: compared as a copy
 
     // The same bytes twice, then the text's digits and the line's end changed in place.
     ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
     ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].b.y, 50);
+    EXPECT_EQ(int32_t{got[0].b.y}, 50);
     const std::vector<uint8_t> moved = kra::encode({[&] {
                                                         kra::prim p = line;
                                                         p.b.y = 70;
@@ -638,7 +638,7 @@ TEST(PrimitiveBlocks, DecodingAgainGivesWhatTheBytesSayNow) {
     first = moved;
     ASSERT_TRUE(kra::decode(first.data(), first.size(), &got));
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].b.y, 70);
+    EXPECT_EQ(int32_t{got[0].b.y}, 70);
     EXPECT_EQ(got[1].text, "12.75");
 
     // Cut short after a whole decode of it: refused, as a first decode would be.
