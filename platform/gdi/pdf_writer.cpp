@@ -85,17 +85,21 @@ bool pack(void*& compressor, int level, std::string_view data, std::string& pack
 void packer_stop(PdfWriter& w);
 
 // A stream object of `data`, compressed at `level` (0: plain).
-void stream_object(PdfWriter& w, int id, std::string_view data, int level, const std::string& extra = {}) {
+// A stream object whose body is given as it goes to the file (deflated or plain).
+void stream_out(PdfWriter& w, int id, bool deflated, std::string_view body, const std::string& extra = {}) {
     object_begin(w, id);
-    std::string packed;
-    void* compressor = nullptr;
-    const bool deflated = level > 0 && !data.empty() && pack(compressor, level, data, packed);
-    if (compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor));
-    const std::string_view body = deflated ? std::string_view(packed) : data;
     emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") + extra +
                 " >>\nstream\n");
     emit(w, body);
     emit(w, "\nendstream\nendobj\n");
+}
+
+void stream_object(PdfWriter& w, int id, std::string_view data, int level, const std::string& extra = {}) {
+    std::string packed;
+    void* compressor = nullptr;
+    const bool deflated = level > 0 && !data.empty() && pack(compressor, level, data, packed);
+    if (compressor) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor));
+    stream_out(w, id, deflated, deflated ? std::string_view(packed) : data, extra);
 }
 
 // "x y op\n" for a point, op one or two letters.
@@ -425,14 +429,6 @@ void packer_stop(PdfWriter& w) {
     for (std::thread& t : p->threads) t.join();
     delete p;
     w.packer = nullptr;
-}
-
-void stream_out(PdfWriter& w, int id, bool deflated, std::string_view body) {
-    object_begin(w, id);
-    emit(w, "<< /Length " + std::to_string(body.size()) + (deflated ? " /Filter /FlateDecode" : "") +
-                " >>\nstream\n");
-    emit(w, body);
-    emit(w, "\nendstream\nendobj\n");
 }
 
 // Writes the pieces at the head of the order that are compressed; waits for them while

@@ -67,15 +67,8 @@ HRESULT kr_stream_bytes(IStream* stream, std::string* out) {
 namespace {
 
 HRESULT picture_of(HMETAFILEPICT block, cached* into) {
-    if (!block || GlobalSize(block) < sizeof(METAFILEPICT)) return E_INVALIDARG;
-    const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(block));
-    if (pict == nullptr) return E_INVALIDARG;
-    const METAFILEPICT copy = *pict;
-    GlobalUnlock(block);
-    const UINT n = copy.hMF ? GetMetaFileBitsEx(copy.hMF, 0, nullptr) : 0;
-    if (n == 0 || n > kMediumMax) return E_INVALIDARG;
-    into->bytes.assign(n, '\0');
-    if (GetMetaFileBitsEx(copy.hMF, n, into->bytes.data()) != n) return E_INVALIDARG;
+    METAFILEPICT copy{};
+    if (!kr_picture_read(block, kMediumMax, &copy, &into->bytes)) return E_INVALIDARG;
     into->mm = copy.mm;
     into->x_ext = copy.xExt;
     into->y_ext = copy.yExt;
@@ -85,19 +78,7 @@ HRESULT picture_of(HMETAFILEPICT block, cached* into) {
 HMETAFILEPICT picture_block(const cached& c) {
     const HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(c.bytes.size()), reinterpret_cast<const BYTE*>(c.bytes.data()));
     if (!mf) return HMETAFILEPICT();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
-    auto* pict = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
-    if (pict == nullptr) {
-        if (block) GlobalFree(block);
-        DeleteMetaFile(mf);
-        return HMETAFILEPICT();
-    }
-    pict->mm = c.mm;
-    pict->xExt = c.x_ext;
-    pict->yExt = c.y_ext;
-    pict->hMF = mf;
-    GlobalUnlock(block);
-    return block;
+    return kr_picture_block(METAFILEPICT{c.mm, c.x_ext, c.y_ext, mf});
 }
 
 bool is_compound(const std::string& bytes) {

@@ -216,32 +216,21 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     }
 
     // ---- The picture
-    bool set_picture(const METAFILEPICT& pict) {
-        const UINT n = GetMetaFileBitsEx(pict.hMF, 0, nullptr);
-        if (n == 0 || n > kPictureMax) return false;
-        std::string got(n, '\0');
-        if (GetMetaFileBitsEx(pict.hMF, n, got.data()) != n) return false;
-        bits = std::move(got);
-        mode = pict.mm;
-        width = pict.xExt;
-        height = pict.yExt;
-        return true;
-    }
     bool picture_from(IDataObject* data) {
         if (data == nullptr) return false;
         FORMATETC f{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
         STGMEDIUM m{};
         if (FAILED(data->GetData(&f, &m))) return false;
-        bool ok = false;
-        if (m.tymed == TYMED_MFPICT && m.hMetaFilePict) {
-            auto* p = static_cast<METAFILEPICT*>(GlobalLock(m.hMetaFilePict));
-            if (p != nullptr) {
-                ok = p->hMF && set_picture(*p);
-                GlobalUnlock(m.hMetaFilePict);
-            }
-        }
+        METAFILEPICT pict{};
+        std::string got;
+        const bool ok = m.tymed == TYMED_MFPICT && kr_picture_read(m.hMetaFilePict, kPictureMax, &pict, &got);
         ReleaseStgMedium(&m);
-        return ok;
+        if (!ok) return false;
+        bits = std::move(got);
+        mode = pict.mm;
+        width = pict.xExt;
+        height = pict.yExt;
+        return true;
     }
     bool picture_from_server() {
         kr_com_ptr<IDataObject> data(query<IDataObject>(server, IID_IDataObject));
@@ -488,15 +477,8 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
             if (bits.empty()) return OLE_E_BLANK;
             HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bits.size()), reinterpret_cast<const BYTE*>(bits.data()));
             if (!mf) return OLE_E_BLANK;
-            HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
-            auto* p = g ? static_cast<METAFILEPICT*>(GlobalLock(g)) : nullptr;
-            if (p == nullptr) {
-                if (g) GlobalFree(g);
-                DeleteMetaFile(mf);
-                return E_OUTOFMEMORY;
-            }
-            *p = METAFILEPICT{mode, width, height, mf};
-            GlobalUnlock(g);
+            const HMETAFILEPICT g = kr_picture_block(METAFILEPICT{mode, width, height, mf});
+            if (!g) return E_OUTOFMEMORY;
             medium->tymed = TYMED_MFPICT;
             medium->hMetaFilePict = g;
             return S_OK;
@@ -958,16 +940,35 @@ HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, const RECT* bounds) {
     return view->Draw(aspect, -1, nullptr, nullptr, HDC(), dc, &box, nullptr, nullptr, 0);
 }
 
+HMETAFILEPICT kr_picture_block(const METAFILEPICT& pict) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* p = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
+    if (p == nullptr) {
+        if (block) GlobalFree(block);
+        DeleteMetaFile(pict.hMF);
+        return HMETAFILEPICT();
+    }
+    *p = pict;
+    GlobalUnlock(block);
+    return block;
+}
+
+bool kr_picture_read(HMETAFILEPICT block, size_t max, METAFILEPICT* pict, std::string* bits) {
+    if (!block || GlobalSize(block) < sizeof(METAFILEPICT)) return false;
+    const auto* p = static_cast<const METAFILEPICT*>(GlobalLock(block));
+    if (p == nullptr) return false;
+    *pict = *p;
+    GlobalUnlock(block);
+    const UINT n = pict->hMF ? GetMetaFileBitsEx(pict->hMF, 0, nullptr) : 0;
+    if (n == 0 || n > max) return false;
+    bits->assign(n, '\0');
+    return GetMetaFileBitsEx(pict->hMF, n, bits->data()) == n;
+}
+
 HRESULT kr_picture_write(IStorage* storage, HMETAFILEPICT picture) {
-    if (storage == nullptr || !picture || GlobalSize(picture) < sizeof(METAFILEPICT)) return E_INVALIDARG;
-    const auto* p = static_cast<const METAFILEPICT*>(GlobalLock(picture));
-    if (p == nullptr) return E_INVALIDARG;
-    const METAFILEPICT pict = *p;
-    GlobalUnlock(picture);
-    const UINT n = pict.hMF ? GetMetaFileBitsEx(pict.hMF, 0, nullptr) : 0;
-    if (n == 0 || n > kPictureMax) return E_INVALIDARG;
-    std::string bits(n, '\0');
-    if (GetMetaFileBitsEx(pict.hMF, n, bits.data()) != n) return E_INVALIDARG;
+    METAFILEPICT pict{};
+    std::string bits;
+    if (storage == nullptr || !kr_picture_read(picture, kPictureMax, &pict, &bits)) return E_INVALIDARG;
     return write_stream(storage, kPresStream, pres_bytes_of(pict.mm, pict.xExt, pict.yExt, bits));
 }
 

@@ -47,6 +47,13 @@ HRESULT kr_data_cache_make(bool bytes_as_any, IDataObject** out);
 // before anything is allocated for it.
 HRESULT kr_stream_bytes(IStream* stream, std::string* out);
 
+// A metafile picture block (global memory holding a METAFILEPICT) for `pict`, which then
+// owns its metafile; null, with the metafile deleted, when no memory is left.
+HMETAFILEPICT kr_picture_block(const METAFILEPICT& pict);
+// What a metafile picture block holds: its header and its metafile's bytes, these at most
+// `max` long; false for a block too short to be one, no metafile, or one too large.
+bool kr_picture_read(HMETAFILEPICT block, size_t max, METAFILEPICT* pict, std::string* bits);
+
 // The object handler behind an interface of it (its identity), or null for any other object.
 IUnknown* kr_handler_identity(IUnknown* object);
 // A handler going away: its link value, if it had one, finds nothing from now on.

@@ -350,16 +350,7 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         }
         HMETAFILE mf = CloseMetaFile(dc);
         if (!mf) return HGLOBAL();
-        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
-        auto* p = g ? static_cast<METAFILEPICT*>(GlobalLock(g)) : nullptr;
-        if (p == nullptr) {
-            if (g) GlobalFree(g);
-            DeleteMetaFile(mf);
-            return HGLOBAL();
-        }
-        *p = METAFILEPICT{MM_ANISOTROPIC, kWidth, kHeight, mf};
-        GlobalUnlock(g);
-        return g;
+        return kr_picture_block(METAFILEPICT{MM_ANISOTROPIC, kWidth, kHeight, mf});
     }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (format == nullptr || medium == nullptr) return E_INVALIDARG;
