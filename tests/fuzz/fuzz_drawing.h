@@ -13,13 +13,30 @@
 #include "core/drawing_windows.h"
 #include "shell/drawing_context.h"
 #include "store/store.h"
+#include "win32.h"
 
-// Boxes are not shown while fuzzing.
+// Boxes are not shown while fuzzing. A question (a drawing naming an image file that is
+// not there asks whether to find it) is answered as a person who cannot mend the input
+// would: No, else Cancel, else OK, and the reading goes on.
 int error_box(const char*) { return 1; }
+int MessageBox(HWND, LPCSTR, LPCSTR, UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return IDNO;
+        case MB_OKCANCEL:
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+    }
+}
 
 // The instance-transform stacks live as long as the program (each new store makes them
-// anew); the leak check at the end must not count them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:xf2_stack_init\nleak:xf3_stack_init\n"; }
+// anew), and so do the cursors once loaded (the wait cursor shown while an image file is
+// looked for), held by the handle table, which is gone when the leak check at the end runs:
+// the check must not count them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:xf2_stack_init\nleak:xf3_stack_init\nleak:user/cursor.cpp\n";
+}
 
 namespace fuzz {
 
