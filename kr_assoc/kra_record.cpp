@@ -361,16 +361,26 @@ void dirty_unmark(int32_t number) {
     dirty_set.erase(number);
 }
 
+namespace {
+
+// A reference list goes with its drawing when the drawing is closed (the store frees every
+// list registered with it): its number goes too, so that the table holds only the lists
+// that exist and a list made later at the same address is a list of its own.
+void forget_list(const osl* l) {
+    auto it = numbers.find(l);
+    if (it == numbers.end()) return;
+    const int32_t number = it->second;
+    numbers.erase(it);
+    lists.erase(number);
+    dirty_drop(number);
+}
+const notice_fill<const osl*> forget_freed_lists{osl_list_freed, forget_list};
+
+}  // namespace
+
 int32_t refs_new(int32_t owner) {
     osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);
     if (l == nullptr) return 0;
-    // A list of a drawing released without its objects being cleared may have left its
-    // number behind at this very address: the notices of the new list must not reach it.
-    if (auto stale = numbers.find(l); stale != numbers.end()) {
-        const int32_t number = stale->second;
-        dirty_drop(number);
-        lists.erase(number);
-    }
     const int32_t n = next_number++;
     lists[n] = ref_list{l, owner, {}};
     numbers[l] = n;
@@ -390,10 +400,9 @@ void* refs_list(int32_t number) {
 void refs_free(int32_t number) {
     auto it = lists.find(number);
     if (it == lists.end()) return;
-    KroFreeLocalOsl(it->second.list);
-    if (auto n = numbers.find(it->second.list); n != numbers.end() && n->second == number) numbers.erase(n);
-    lists.erase(it);
-    dirty_drop(number);
+    osl* l = it->second.list;
+    forget_list(l);  // before the list goes, as the notice of its freeing would
+    KroFreeLocalOsl(l);
 }
 
 bool refs_owned(int32_t number, int32_t owner) {

@@ -49,6 +49,11 @@ class AssocUpdate : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
+        drawing_setup();
+    }
+    // Millimetres without decimals, measured in the stroke font; three vertical lines at
+    // 0, 100 and 250 on the list the next chain measures.
+    void drawing_setup() {
         obj_build_reset();
         cur_settings->points_per_unit = U;
         cur_settings->scaled_units = 2;
@@ -361,6 +366,42 @@ TEST_F(AssocUpdate, ChainsReferringToEachOtherDoNotLoop) {
     EXPECT_EQ(texts(a), (texts_t{"100", "200"}));
     EXPECT_EQ(texts(b), (texts_t{"100", "200"}));
     EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+}
+
+// Closing a drawing takes its chains' reference lists with it: a session that opens one
+// drawing after another keeps none of them, and the chains of the next drawing follow
+// their own lines only.
+TEST_F(AssocUpdate, AClosedDrawingsReferenceListsAreGone) {
+    const int32_t before = kra_live_list_count();
+    ASSERT_NE(chain(80), 0);
+    ASSERT_NE(chain(120), 0);
+    EXPECT_EQ(kra_live_list_count(), before + 2);
+    KroSuppressAssocUpdates();
+    ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 4);
+    KroEnableAssocUpdates();
+    close_all_drawings();  // the fixture's own lists go with it
+    list_ = created_ = nullptr;
+    lines_.clear();
+    EXPECT_EQ(kra_live_list_count(), before);
+    EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        for (char* name : cur_settings->font_names) str_copy_n(name, "CAD.FNT", kPathSize);
+        drawing_setup();
+        const object_id id = chain();
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(kra_live_list_count(), before + 1);
+        ASSERT_EQ(KroEditMove(lines_[2], 50 * U, 0, KRO_OBJECT_COLOR), KRO_OK);
+        EXPECT_EQ(texts(id), (texts_t{"100", "200"}));
+        EXPECT_EQ(KraAssocObjectsAreDirty(), 5);
+        if (round == 0) {
+            close_all_drawings();
+            list_ = created_ = nullptr;
+            lines_.clear();
+        }
+    }
 }
 
 }  // namespace
