@@ -13,22 +13,9 @@
 #include "core/drawing_windows.h"
 #include "shell/drawing_context.h"
 #include "store/store.h"
-#include "win32.h"
 
-// Boxes are not shown while fuzzing. A question (a drawing naming an image file that is
-// not there asks whether to find it) is answered as a person who cannot mend the input
-// would: No, else Cancel, else OK, and the reading goes on.
+// Error boxes are not shown while fuzzing (questions: common/message_boxes.cpp).
 int error_box(const char*) { return 1; }
-int MessageBox(HWND, LPCSTR, LPCSTR, UINT type) {
-    switch (type & MB_TYPEMASK) {
-        case MB_YESNO:
-        case MB_YESNOCANCEL: return IDNO;
-        case MB_OKCANCEL:
-        case MB_RETRYCANCEL: return IDCANCEL;
-        case MB_ABORTRETRYIGNORE: return IDABORT;
-        default: return IDOK;
-    }
-}
 
 // The instance-transform stacks live as long as the program (each new store makes them
 // anew), and so do the cursors once loaded (the wait cursor shown while an image file is
