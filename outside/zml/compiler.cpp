@@ -839,8 +839,6 @@ private:
     }
 
     // ---- calls --------------------------------------------------------------
-    std::vector<Token> arg_starts_;
-
     // The arguments in parentheses (or none): each compiled by `each`.
     bool bare_args_ = false;  // a call statement may give its arguments without parentheses
 
@@ -1001,11 +999,14 @@ private:
             const char* name;
             const char* args;  // n number, s string, per argument; forms by count
         };
+        // Where each argument starts, for the messages: kept here, since an argument may
+        // call a built-in of its own.
+        std::vector<Token> starts;
         auto argn = [&](std::vector<Et>& kinds) {
             arguments([&](size_t) {
                 const Token a = peek();
                 kinds.push_back(expr());
-                arg_starts_.push_back(a);
+                starts.push_back(a);
             });
         };
         auto bi = [&](uint8_t id) {
@@ -1022,11 +1023,7 @@ private:
         if (!is_op(peek(), "(")) fail_at(t, "'" + t.text + "' needs its arguments in parentheses");
         // Each argument is compiled, then checked against the form.
         std::vector<Et> kinds;
-        arg_starts_.clear();
-        const size_t mark = here();
-        (void)mark;
         argn(kinds);
-        std::vector<Token> starts = arg_starts_;
         auto form = [&](const char* want) {
             if (kinds.size() != std::strlen(want))
                 fail_at(t, "'" + t.text + "' takes " + std::to_string(std::strlen(want)) + " argument(s)");
@@ -1415,6 +1412,9 @@ private:
         size_t skip = emit_jump(OP_JZ);
         block({"ELSEIF", "ELSE", "END IF"});
         for (;;) {
+            // A block stops at its first fault, wherever it stands: what follows is not
+            // read as more of this statement (a second "else" would have no jump to patch).
+            if (failed_) throw Fault{};
             const Token w = peek();
             if (is_word(w, "ELSEIF")) {
                 next();

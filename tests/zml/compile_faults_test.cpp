@@ -38,6 +38,12 @@ TEST(ZmlCompileFaults, EachFaultIsReportedWithItsPlace) {
         {"dim a as long\nsub main\n   a.x = 1\nend sub\n", "t.zml:3:6: '.' after something that is not a record\n"},
         {"dim a as long\nsub main\n   if a then\n      a = 2\nend sub\n", "t.zml:3:4: 'end if' missing\n"},
         {"dim a as long\nsub main\n   a = len(1, 2)\nend sub\n", "t.zml:3:8: 'len' takes 1 argument(s)\n"},
+        // A built-in in an argument of another: the fault is placed at the outer one's
+        // own argument.
+        {"dim s as string\nsub main\n   s = mid$(s, 4, chr$(0) + \"b\")\nend sub\n",
+         "t.zml:3:19: type mismatch: a number expected\n"},
+        {"dim s as string\nsub main\n   s = left$(chr$(65), \"x\")\nend sub\n",
+         "t.zml:3:24: type mismatch: a number expected\n"},
         {"sub main\n   print \"unterminated\nend sub\n", "t.zml:2:10: text without its closing quote\n"},
         {"dim a as long\nsub main\n   a = 3 $ 4\nend sub\n", "t.zml:3:10: unexpected character '$'\n"},
         {"dim a as long\nsub main\n   a = 3 4\nend sub\n", "t.zml:3:10: end of statement expected, found '4'\n"},
@@ -66,6 +72,10 @@ TEST(ZmlCompileFaults, OnlyTheFirstFaultIsReported) {
         {"dim a as long\nsub main\n   a = (1 +\n   a = 2 $ 3\n   print \"open\nend sub\n",
          "t.zml:3:12: value expected, found the end of the line\n"},
         {"sub main\n   print \"open\n   a = (1 +\nend sub\n", "t.zml:2:10: text without its closing quote\n"},
+        // A fault in an else block, then a second else: nothing more of the if is read.
+        {"dim a as long\nsub main\n   if a then\n      a = 1\n   else\n      a = \"x\"\n   else\n      a = 2\n"
+         "   end if\nend sub\n",
+         "t.zml:6:11: type mismatch: an integer expected, found a string\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(compiled(c.source), c.report) << c.source;
 }
