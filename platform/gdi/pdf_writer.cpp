@@ -84,7 +84,6 @@ bool pack(void*& compressor, int level, std::string_view data, std::string& pack
 // Ends the threads that compress a page's pieces; pieces not written are dropped.
 void packer_stop(PdfWriter& w);
 
-// A stream object of `data`, compressed at `level` (0: plain).
 // A stream object whose body is given as it goes to the file (deflated or plain).
 void stream_out(PdfWriter& w, int id, bool deflated, std::string_view body, const std::string& extra = {}) {
     object_begin(w, id);
@@ -94,6 +93,7 @@ void stream_out(PdfWriter& w, int id, bool deflated, std::string_view body, cons
     emit(w, "\nendstream\nendobj\n");
 }
 
+// A stream object of `data`, compressed at `level` (0: plain).
 void stream_object(PdfWriter& w, int id, std::string_view data, int level, const std::string& extra = {}) {
     std::string packed;
     void* compressor = nullptr;
