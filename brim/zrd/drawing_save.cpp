@@ -116,7 +116,7 @@ int autosave_copy_path(const char* path, char* out) {
     if (dot != nullptr && strcasecmp(dot, ".ZRD") == 0) *dot = '\0';
     else if (dot != nullptr && strcasecmp(dot, own) == 0) *dot = '\0';
     // The name the copy has always had; where that is one of the drawing's own files or a
-    // file of the user's (a user id that is also an extension: "dxf", "zrd"), the user id
+    // file of the user's (a user id that is also an extension: "dxf", "dwg"), the user id
     // is added once more.
     char candidate[kPathSize];
     int n = std::snprintf(candidate, sizeof candidate, "%s%s", name, own);
