@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,18 @@ void set_box(HWND hook, int id, int16_t on, bool enabled) {
     EnableWindow(GetDlgItem(hook, id), enabled ? TRUE : FALSE);
 }
 
+// The save type whose default extension the name has, or -1.
+int16_t save_type_named(const char* name) {
+    const char* part = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':') part = p + 1;
+    const char* dot = std::strrchr(part, '.');
+    if (dot == nullptr || dot[1] == '\0') return -1;
+    for (int16_t t = 0; t < kSaveTypeCount; ++t)
+        if (strcasecmp(dot + 1, file_type_extension(t)) == 0) return t;
+    return -1;
+}
+
 int16_t run(bool save, char* file, const char* initial_folder) {
     int16_t* type = save ? &g_state.save_type : &g_state.load_type;
     const int count = save ? kSaveTypeCount : (app->mode_3d ? kOpenTypes3D : kOpenTypes2D);
@@ -124,6 +137,12 @@ int16_t run(bool save, char* file, const char* initial_folder) {
         const BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
         if (chosen) {
             str_copy_n(file, buffer, kPath);
+            // A name with another save type's extension is saved as that type: the type
+            // picked last (DXF, after an export) must not write "plan.zrd" as DXF text.
+            if (save) {
+                const int16_t named = save_type_named(file);
+                if (named >= 0) *type = named;
+            }
             return 1;
         }
         if (!g_restart) return 0;

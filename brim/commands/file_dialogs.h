@@ -28,8 +28,9 @@ const char* file_load_folder(int16_t type);
 void file_load_folder_remember(int16_t type, const char* path);
 
 // The save dialog (types 0-10) and the open dialog (types 0-34 in 2D, 0-11 in 3D). The
-// type to start with is the state's save_type or load_type; the chosen one is left there.
-// 1 with the chosen path in `file` (260 characters), 0 on Cancel.
+// type to start with is the state's save_type or load_type; the chosen one is left there
+// (for a save, the type whose default extension the name has, when it has one). 1 with
+// the chosen path in `file` (260 characters), 0 on Cancel.
 int16_t file_save_dialog(char* file, const char* initial_folder);
 int16_t file_open_dialog(char* file, const char* initial_folder);
 

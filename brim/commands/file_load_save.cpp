@@ -34,6 +34,7 @@
 #include "attributes/propfilter_file.h"
 #include "kro_constants.h"
 #include "kro_record_types.h"
+#include "kr/paths.h"
 #include "lumerk.h"
 #include "macro/macro_windows.h"
 #include "macro/recording.h"
@@ -52,8 +53,6 @@
 namespace {
 
 constexpr int kPath = 260;
-
-bool exists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // A name without a three-letter extension gets the type's default one. The name keeps
 // its spelling: file names are told apart by case here.
@@ -83,12 +82,17 @@ void show_file_status(int message, const char* name) {
     status_msg(text);
 }
 
-// An open automatic copy is offered instead of the drawing; No deletes it.
+// An automatic copy of the drawing is offered instead of it; No deletes it. Only a copy
+// the automatic save wrote counts: a file of the user's that happens to bear the name
+// (a user id that is also an extension) is neither offered nor deleted.
 void offer_autosave_copy(char* name) {
     if (is_open_drawing(name)) return;
     char copy[kPath];
     autosave_name(name, copy);
-    if (copy[0] == '\0' || !exists(copy)) return;
+    // A copy asked for by its own name is opened, not offered in place of itself.
+    if (copy[0] == '\0' || strcasecmp(kr::path_full(copy).c_str(), kr::path_full(name).c_str()) == 0 ||
+        !autosave_copy_is_own(copy))
+        return;
     std::string shown = copy;
     for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     char question[kPath + 80];
@@ -213,7 +217,7 @@ int32_t save_one(int16_t type, const char* name, int16_t interactive, void* opti
                                                      static_cast<const KRO_FILE_ZRD_SAVE_CONFIG*>(options));
             if (result == 0) {
                 cur_krd->read_only = 0;
-                if (old_copy[0] != '\0' && exists(old_copy)) DeleteFile(old_copy);
+                if (old_copy[0] != '\0' && autosave_copy_is_own(old_copy)) DeleteFile(old_copy);
             }
             return result;
         }

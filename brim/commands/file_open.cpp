@@ -291,8 +291,12 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     str_copy_n(listed, name, sizeof listed);
     defdwg_add_used(listed);
     if (cur_settings->dtf_file[0] != '\0') digt_load(cur_settings->dtf_file, 0);
-    // A drawing opened from its automatic copy takes the copy over.
-    if (app->user_id[0] != '\0' && ends_with(name, own_extension)) autosave_copy_made(name);
+    // A drawing opened from its automatic copy takes the copy over (a drawing file of the
+    // user's whose extension is the user id is no copy).
+    if (autosave_copy_is_own(name)) autosave_copy_made(name);
+    // A save of this drawing killed while it copied the file into place (across file
+    // systems) left its temporary copy beside it.
+    left_over_copies_remove(name);
     record_open(file_name, reload_symbols);
     return 0;
 }

@@ -145,8 +145,13 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
 
     const bool autosave = app->autosave_state == 1;
     if (autosave) {
+        // No name for a copy that would not overwrite a file of the user's: the person is
+        // told, as of any save that could not be made.
         char copy[kPathSize];
-        if (autosave_copy_path(target, copy) != 0) return -99;
+        if (autosave_copy_path(target, copy) != 0) {
+            error_box(get_string(3103));
+            return -98;
+        }
         str_copy_n(target, copy, sizeof target);
     } else if (!ends_with(target, ".zrd")) {
         // A name without the extension gets it in lower case (a name that has it, in
@@ -215,6 +220,7 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
             d->modified = 0;
         }
         if (autosave) autosave_copy_made(target);
+        left_over_copies_remove(target);
         if (d->file_type == 2 || d->file_type == 3) d->file_type = 1;
         kr_updwintext(d);
         char listed[kPathSize];

@@ -8,8 +8,6 @@
 // so the copies go when the send is over.
 #include "commands/mail.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,9 +19,11 @@
 #include "core/app_record.h"
 #include "core/drawing_context.h"
 #include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "display/redraw.h"
+#include "kr/paths.h"
 #include "lumerk.h"
 #include "macro/macro_windows.h"
 #include "zrd/drawing_files.h"
@@ -93,35 +93,42 @@ bool mail_save_temp(const char* path) {
     return result == 0;
 }
 
+// The send's private folder and the copies in it. Made and removed through the platform
+// with the system's own spelling of each path: a drawing's name may hold letters beyond
+// ASCII, which name the file on disk only once the platform has turned them into the
+// Linux form.
 struct send_folder {
-    std::string path;
+    std::string path;  // the system's form
     int count = 0;
     std::vector<std::string> files;
 
     bool make() {
-        std::string base = app->temp_folder[0] != '\0' ? app->temp_folder : "/tmp";
+        std::string base = app->temp_folder[0] != '\0' ? kr::path_native(app->temp_folder) : "/tmp";
+        if (base.empty()) return false;
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         std::string pattern = base + "/^MAL" + app->user_id + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data()) == nullptr) return false;
-        path = buffer.data();
+        path = kr::path_from_native(buffer.data());
         return true;
     }
     // A folder for the next copy: its own, so that equal names never meet.
     std::string next_file(const std::string& name) {
         const std::string folder = path + "/" + std::to_string(++count);
-        if (mkdir(folder.c_str(), 0700) != 0) return "";
+        if (!CreateDirectory(folder.c_str(), nullptr)) return "";
         const std::string file = folder + "/" + name;
         files.push_back(file);
         return file;
     }
+    // The copies go whether the send succeeded or failed: the mail library has made its
+    // own copies of what it sends.
     ~send_folder() {
         for (const std::string& f : files) {
-            unlink(f.c_str());
-            rmdir(f.substr(0, f.find_last_of('/')).c_str());
+            if (file_exists(f.c_str())) DeleteFile(f.c_str());
+            RemoveDirectory(f.substr(0, f.find_last_of('/')).c_str());
         }
-        if (!path.empty()) rmdir(path.c_str());
+        if (!path.empty()) RemoveDirectory(path.c_str());
     }
 };
 

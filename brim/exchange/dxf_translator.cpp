@@ -1555,8 +1555,7 @@ int32_t xzrdSaveDXF(const char* name) {
     walk_part(s, 1, !option_set(o.no_3d), option_set(o.visible_only));
     if (s.any) s.out.header_extents(s.lo, s.hi);
     std::string error;
-    const std::string native = kr::path_native(last_report.file);
-    if (native.empty() || !s.out.save(native, &error)) {
+    if (!s.out.save(last_report.file, &error)) {
         if (error.empty()) error = "cannot write " + last_report.file;
         last_report.error = error;
         log_line(last_report, "** DXF " + error + " **");

@@ -15,6 +15,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "core/memory.h"
+#include "kr/files.h"
 #include "core/message_boxes.h"
 #include "lumerk.h"
 #include "store/lock_file.h"
@@ -122,6 +123,9 @@ int drawing_lock_create(const char* file_name, int16_t* mode) {
             return -99;
         }
     }
+    // As private as the drawing it stands beside (one not written yet gets a new file's
+    // mode, as the drawing will).
+    if (file_exists(file_name)) kr::file_take_mode(HANDLE(static_cast<uint32_t>(file)), file_name);
     // The open that made the file is the lock: it stays open for writing, and others
     // may read who holds it.
     if (file_write(file, owner, sizeof owner) != static_cast<int32_t>(sizeof owner)) {

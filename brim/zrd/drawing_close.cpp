@@ -79,7 +79,7 @@ void drawing_close_files(int16_t force) {
         page_table_free();
         char copy[kPathSize];
         if (cur_krd->file_name[0] != '\0' && autosave_copy_path(cur_krd->file_name, copy) == 0 &&
-            autosave_copies().erase(path_key(copy)) != 0 && file_exists(copy))
+            autosave_copies().erase(path_key(copy)) != 0 && autosave_copy_is_own(copy))
             DeleteFile(copy);
         drawing_files_closing.send(cur_krd);
     }

@@ -45,8 +45,14 @@ int drawing_save(const char* file_name);
 int file_copy(const char* destination, const char* source);
 // The automatic-save copy of a drawing: its path with the user id as extension (in
 // place of ".ZRD", kept when it is the user id already, else added), into out (260
-// bytes). 0, or -99 when it would not fit.
+// bytes). Where that name is one of the drawing's own files (its ".ZRD", ".DXF" or ".DWG"
+// file) or holds a file that is no automatic-save copy, the user id is added once more.
+// 0, or -99 (out empty) when neither name can be had or fits.
 int autosave_copy_path(const char* path, char* out);
+// True when `path` is an automatic-save copy this program wrote: a plain file of this
+// user, not a link, whose drawing head carries the automatic save's mark. Only such a
+// file is ever offered, overwritten or deleted as a copy.
+bool autosave_copy_is_own(const char* path);
 // For tests: the next drawing_save finds its rename refused, as a rename across file
 // systems is, and takes the copy.
 void drawing_save_fail_next_rename();
@@ -67,6 +73,16 @@ void ref_converted_copy_forget(const char* zrd_path);
 // The last window of the current drawing closes (or a close is forced): after its
 // lists, views, store and automatic copy, what else this run made for it goes too.
 extern notice<const krd*> drawing_files_closing;
+
+// ---- What an interrupted run left ---------------------------------------------------------
+// Removes the files of `pattern` in `folder` that are provably left over: plain files of
+// this user, named as this program names its own, and held open by no live process (an
+// open of the program refuses deleting, so removal fails for a file still in use).
+// `owner_text`, when given, must be the file's whole content (a lock names its user).
+void left_over_remove(const char* folder, const char* pattern, const char* owner_text);
+// Removes beside a drawing file the temporary copies of a whole-file write that a killed
+// save left (".<name>.kr-<12 hex digits>"): called when the drawing is opened or saved.
+void left_over_copies_remove(const char* drawing_path);
 
 // ---- The drawing check and the purge marks -------------------------------------------------
 inline constexpr int kCheckDelete = -300;  // obj_check_one: delete this object

@@ -5,11 +5,15 @@
 // file in one step. Where the rename cannot be done (another file system), the file is
 // copied into place through the kernel's whole-file rewrite, which again replaces the
 // old file only with a complete copy. At no point is the old file deleted first.
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include <string>
 #include <vector>
 
 #include "store/object_header.h"
@@ -18,7 +22,9 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "store/osl.h"
+#include "geometry/data_records.h"
 #include "kr/files.h"
+#include "kr/paths.h"
 #include "kro_constants.h"
 #include "zrd/drawing_files.h"
 #include "store/undo.h"
@@ -53,7 +59,52 @@ bool flush_to_disk(const char* path) {
 
 void drawing_save_fail_next_rename() { g_fail_next_rename = true; }
 
+namespace {
+
+// The spelling-free key of a path: its full form in capitals with one kind of separator.
+std::string name_key(const char* path) {
+    std::string key = kr::path_full(path);
+    for (char& c : key) {
+        if (c == '\\') c = '/';
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+}
+
+// The files a drawing is read from and saved to: its name with the extensions of the
+// drawing's own file types. A copy must never take one of these names, whatever the user
+// id is.
+bool is_drawing_file_name(const char* candidate, const char* path) {
+    const std::string key = name_key(candidate);
+    std::string stem = path;
+    const size_t part = stem.find_last_of("/\\:");
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && (part == std::string::npos || dot > part)) {
+        const std::string extension = stem.substr(dot);
+        if (strcasecmp(extension.c_str(), ".ZRD") == 0 || strcasecmp(extension.c_str(), ".DXF") == 0 ||
+            strcasecmp(extension.c_str(), ".DWG") == 0)
+            stem.resize(dot);
+    }
+    for (const char* extension : {".ZRD", ".DXF", ".DWG"})
+        if (key == name_key((stem + extension).c_str())) return true;
+    return false;
+}
+
+// Whether a copy may be written under `candidate`: nothing is there, a link (which the
+// copy replaces, never following it), or a copy the automatic save wrote.
+bool copy_name_free(const char* candidate) {
+    const kr::NativePath np = kr::path_resolve(candidate);
+    if (np.error) return false;
+    struct stat st;
+    if (lstat(np.path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISLNK(st.st_mode) || autosave_copy_is_own(candidate);
+}
+
+}  // namespace
+
 int autosave_copy_path(const char* path, char* out) {
+    out[0] = '\0';
+    if (app->user_id[0] == '\0') return -99;
     char name[kPathSize];
     str_copy_n(name, path, sizeof name);
     char* last_part = name;
@@ -64,8 +115,36 @@ int autosave_copy_path(const char* path, char* out) {
     std::snprintf(own, sizeof own, ".%s", app->user_id);
     if (dot != nullptr && strcasecmp(dot, ".ZRD") == 0) *dot = '\0';
     else if (dot != nullptr && strcasecmp(dot, own) == 0) *dot = '\0';
-    const int n = std::snprintf(out, kPathSize, "%s%s", name, own);
-    return (n < 0 || n >= kPathSize) ? -99 : 0;
+    // The name the copy has always had; where that is one of the drawing's own files or a
+    // file of the user's (a user id that is also an extension: "dxf", "dwg"), the user id
+    // is added once more.
+    char candidate[kPathSize];
+    int n = std::snprintf(candidate, sizeof candidate, "%s%s", name, own);
+    for (int round = 0; round < 2; ++round) {
+        if (n < 0 || n >= kPathSize) return -99;
+        if (!is_drawing_file_name(candidate, path) && copy_name_free(candidate)) {
+            std::strcpy(out, candidate);
+            return 0;
+        }
+        char longer[kPathSize];
+        n = std::snprintf(longer, sizeof longer, "%s%s", candidate, own);
+        std::strcpy(candidate, longer);
+    }
+    return -99;
+}
+
+bool autosave_copy_is_own(const char* path) {
+    if (path == nullptr || path[0] == '\0' || !kr::path_is_own_file(path)) return false;
+    char name[kPathSize];
+    str_copy_n(name, path, sizeof name);
+    const int32_t file = kropen_no_link(name, kOpenRead, kShareDenyNone, 0);
+    if (file == kNoFile) return false;
+    uint8_t head[kZrdDirectoryOffset];
+    const bool read = file_read(file, head, sizeof head) == static_cast<int32_t>(sizeof head);
+    file_close(file);
+    if (!read || get_le32(head + kZrdVersionOffset) != kZrdVersion + kZrdVersionBase) return false;
+    const std::string text(reinterpret_cast<const char*>(head), kZrdHeadTextBytes);
+    return text.find(std::string("E\r\n") + kZrdAutosaveMark) != std::string::npos;
 }
 
 namespace {

@@ -37,8 +37,11 @@ enum zrd_section {
 // name is:" line shows (its folder and extension left out). 0; -98 when the file cannot
 // be created; -99 when a write failed (the file is deleted and message 3104 shown).
 int zrd_write(const char* file_name, const char* drawing_name);
-// Writes bytes 0-323 (the head and the version word) of an open file. 0 or -99.
+// Writes bytes 0-323 (the head and the version word) of an open file. 0 or -99. The
+// head of the automatic save's copy carries the line kZrdAutosaveMark after the version
+// line, by which a copy is told from a drawing file of the user's.
 int zrd_write_header(int32_t file, const char* drawing_name);
+inline constexpr char kZrdAutosaveMark[] = "Automatic save copy\r\n";
 
 // Reads a drawing file into the current drawing. 0; -96 when it was read but damaged
 // pages were dropped (message 1556); -98 when it cannot be opened; -99 when it is

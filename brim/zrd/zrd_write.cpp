@@ -164,6 +164,8 @@ int zrd_write_header(int32_t file, const char* drawing_name) {
     int n = std::snprintf(text, sizeof text, "M Q R, Inc.%17s\r\n", "");
     n += std::snprintf(text + n, sizeof text - n, "KORVELIN drawing file version %4.2lfE\r\n",
                        static_cast<double>(kZrdVersion));
+    // Before the name, whose length would push it out of the head.
+    if (app->autosave_state == 1) n += std::snprintf(text + n, sizeof text - n, "%s", kZrdAutosaveMark);
     n += std::snprintf(text + n, sizeof text - n, "File name is: %.300s\r\n", shown_name(drawing_name).c_str());
     if (minute < 10)
         n += std::snprintf(text + n, sizeof text - n, "Update: %hd/%hd/%hd  %hd:0%hd by %s \r\n", month, day, year,

@@ -145,8 +145,9 @@ bool may_name_paper_space(const char* data, size_t size);
 // that release requires); 14 (AC1014) and 13 (AC1012) the same structure without what
 // those releases lack (owner handles, and in 13 the light polyline); 11 and 12 an R12
 // file (AC1009, the one format of both); 10 and earlier an R10 file (AC1006: no text
-// alignment of its own in height, no block description). `save` writes it through a
-// temporary file and a rename, so that a failed write leaves no half-written file.
+// alignment of its own in height, no block description). `save` writes it to the file
+// `path` names (in the system's path form) through the platform's whole-file rewrite, so
+// that a failed write leaves no half-written file and no link is written through.
 class writer {
 public:
     explicit writer(int precision = 6, int release = 12);

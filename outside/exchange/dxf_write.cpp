@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
-#include <unistd.h>
 
 #include "exchange/dxf.h"
 #include "exchange/dxf_binary.h"
+#include "kr/files.h"
 
 namespace dxf {
 
@@ -706,7 +705,6 @@ void writer::set_binary(bool binary) {
 }
 
 bool writer::save(const std::string& path, std::string* error) const {
-    const std::string tmp = path + ".tmp";
     std::string all = text();
     if (binary_) {
         std::string bytes;
@@ -716,18 +714,10 @@ bool writer::save(const std::string& path, std::string* error) const {
         }
         all.swap(bytes);
     }
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (f) f.write(all.data(), static_cast<std::streamsize>(all.size()));
-        if (!f || !f.flush()) {
-            f.close();
-            ::unlink(tmp.c_str());
-            if (error) *error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    // As every whole file is written: a private temporary file of a name nobody can
+    // foresee, made anew beside the target, renamed over it once complete; a link under
+    // the target's name is replaced, never written through.
+    if (!kr::rewrite_file(path.c_str(), all.data(), all.size())) {
         if (error) *error = "cannot write " + path;
         return false;
     }

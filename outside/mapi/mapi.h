@@ -1,7 +1,8 @@
 // The mail library's entry, as the core binds it by name from "MAPI32.DLL":
 //   MAPISendDocuments(parent window, delimiter, paths, names, reserved)
 // `paths` and `names` are lists of equal length joined by the delimiter's first
-// character: the files to attach and the names they travel under.
+// character: the files to attach and the names they travel under, in the system's text
+// (Windows-1252, paths by the system's path rules), as a Windows program hands them.
 //
 // The settings are the user's korvelin.ini (in the user's folder), section [Mail]:
 //   MailOutbox   a folder: the message is written there as a MIME file (.eml), nothing sent
@@ -9,8 +10,9 @@
 //                last word starting with '-' is given again before each attachment
 //                (default "xdg-email --attach")
 // The program is started without a shell. Its attachments are copies the library keeps
-// in the user's folder (mail/) for a day, since a mail program may read them after it has
-// returned.
+// in the user's private folder (mail/, refused when it is a link) for a day, since a mail
+// program may read them after it has returned; the copies of a mail the program did not
+// take go at once.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -11,6 +11,8 @@
 
 #include "gdi_internal.h"
 #include "kr/driver.h"
+#include "kr/files.h"
+#include "kr/paths.h"
 
 namespace kr {
 namespace {
@@ -127,23 +129,25 @@ bool png_write(const char* path, const Surface& s, const RECT* area, std::string
             row[3 * x + 2] = static_cast<png_byte>(src[x]);
         }
     }
-    std::string tmp = std::string(path) + ".tmp" + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
+    // Made in memory, then written as every whole file is: through a private temporary
+    // file beside the target, never through a link planted under either name.
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&bytes, &size);
     if (f == nullptr) {
-        set_error(error, std::string("cannot create ") + tmp + ": " + std::strerror(errno));
+        set_error(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
         return false;
     }
     PngReport report;
     bool ok = write_rows(f, w, h, rows, &report);
-    ok = (std::fflush(f) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path) != 0) {
-        set_error(error, std::string("cannot write ") + path + ": " + std::strerror(errno));
-        ok = false;
-    } else if (!ok) {
+    if (!ok) {
         set_error(error, std::string("cannot write ") + path + (report.text[0] ? std::string(": ") + report.text : ""));
+    } else if (!rewrite_file(path_from_native(path).c_str(), bytes, size)) {
+        set_error(error, std::string("cannot write ") + path);
+        ok = false;
     }
-    if (!ok) std::remove(tmp.c_str());
+    std::free(bytes);
     return ok;
 }
 

@@ -116,6 +116,23 @@ std::string file_name_of(const std::string& doc) {
     return out.empty() ? "document" : out;
 }
 
+// The file of raster page `number` (from 1): the target's name without its extension,
+// "-", the number and ".png".
+std::string page_path_of(const PrinterDevice& p, int number) {
+    std::string base = p.target;
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.find('/', dot) == std::string::npos) base.resize(dot);
+    return base + "-" + std::to_string(number) + ".png";
+}
+
+// cairo's PNG of a raster page goes into the rewrite of the page's file.
+cairo_status_t write_page(void* closure, const unsigned char* data, unsigned int length) {
+    const HANDLE h = *static_cast<HANDLE*>(closure);
+    DWORD written = 0;
+    const bool ok = WriteFile(h, data, length, &written, nullptr) && written == length;
+    return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 void close_page_file(PrinterDevice& p) {
     if (p.stream) std::fclose(p.stream);
     p.stream = nullptr;
@@ -144,8 +161,8 @@ void abandon(PrinterDevice& p) {
     close_page_file(p);
     if (p.rewrite != INVALID_HANDLE_VALUE) CloseHandle(p.rewrite);
     p.rewrite = INVALID_HANDLE_VALUE;
-    for (const std::string& f : p.page_files) std::remove(f.c_str());
-    p.page_files.clear();
+    for (HANDLE page : p.page_rewrites) CloseHandle(page);
+    p.page_rewrites.clear();
     p.in_doc = p.in_page = false;
 }
 
@@ -289,7 +306,7 @@ int StartDocA(HDC h, const DOCINFOA* info) {
     p.target = target;
     p.pages = 0;
     p.failed = false;
-    p.page_files.clear();
+    p.page_rewrites.clear();
     const double wpt = p.phys_w * 72.0 / p.dpi, hpt = p.phys_h * 72.0 / p.dpi;
     if (p.vector) {
         if (!open_rewrite(p, target)) return SP_ERROR;
@@ -357,15 +374,17 @@ int EndPage(HDC h) {
         p.clip_applied = false;
         p.failed = doc_failed(p);
     } else if (!p.failed) {
-        // Each raster page is a file of its own, renamed into place when the document ends.
-        std::string base = p.target;
-        const size_t dot = base.rfind('.');
-        if (dot != std::string::npos && base.find('/', dot) == std::string::npos) base.resize(dot);
-        const std::string page_path = base + "-" + std::to_string(p.pages) + ".png";
-        const std::string part = page_path + ".part";
+        // Each raster page is a file of its own, put in place when the document ends. It
+        // goes into a rewrite, like every whole file: a private temporary file beside it,
+        // never a name a planted link could steer.
         cairo_surface_flush(p.surface);
-        p.failed = cairo_surface_write_to_png(p.surface, part.c_str()) != CAIRO_STATUS_SUCCESS;
-        if (!p.failed) p.page_files.push_back(part);
+        HANDLE page = kr::rewrite_begin(page_path_of(p, p.pages).c_str());
+        p.failed = page == INVALID_HANDLE_VALUE ||
+                   cairo_surface_write_to_png_stream(p.surface, write_page, &page) != CAIRO_STATUS_SUCCESS;
+        if (page != INVALID_HANDLE_VALUE) {
+            if (p.failed) CloseHandle(page);
+            else p.page_rewrites.push_back(page);
+        }
         drop_cairo(p);
     }
     if (p.failed) return SP_ERROR;
@@ -403,15 +422,14 @@ int EndDoc(HDC h) {
         p.last_output = p.target;
         return 1;
     }
-    // Raster pages: rename every part into its place.
+    // Raster pages: every page takes its place now.
     bool ok = true;
     std::string first;
-    for (const std::string& part : p.page_files) {
-        const std::string final_path = part.substr(0, part.size() - 5);
-        if (std::rename(part.c_str(), final_path.c_str()) != 0) ok = false;
-        if (first.empty()) first = final_path;
+    for (size_t i = 0; i < p.page_rewrites.size(); ++i) {
+        if (!kr::rewrite_commit(p.page_rewrites[i])) ok = false;
+        if (first.empty()) first = page_path_of(p, static_cast<int>(i) + 1);
     }
-    p.page_files.clear();
+    p.page_rewrites.clear();
     p.in_doc = false;
     p.last_output = first;
     return ok ? 1 : SP_ERROR;

@@ -31,7 +31,7 @@ struct PrinterDevice {
     std::string target, last_output;
     HANDLE rewrite = INVALID_HANDLE_VALUE;
     FILE* stream = nullptr;
-    std::vector<std::string> page_files;  // raster pages written, not yet in place
+    std::vector<HANDLE> page_rewrites;  // raster pages written, not yet in place
     // The PDF printer writes its pages itself; PNG and PostScript pages go through cairo.
     PdfWriter* pdf = nullptr;
     cairo_surface_t* surface = nullptr;

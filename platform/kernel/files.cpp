@@ -347,6 +347,19 @@ FILE* kr::file_stream(HANDLE file, const char* mode) {
     return stream;
 }
 
+BOOL kr::file_take_mode(HANDLE file, LPCSTR mode_of) {
+    kr::FileObject* f = kr::file_object(file);
+    if (f == nullptr || mode_of == nullptr) return fail(ERROR_INVALID_HANDLE);
+    const kr::NativePath np = kr::path_resolve(mode_of);
+    struct stat st;
+    if (np.error || !np.exists || stat(np.path.c_str(), &st) != 0) return fail(np.error ? np.error : ERROR_FILE_NOT_FOUND);
+    struct stat own;
+    if (fstat(f->fd, &own) != 0) return fail(kr::error_from_errno(errno));
+    const mode_t mode = (own.st_mode & 07111) | (st.st_mode & 0666);
+    if (fchmod(f->fd, mode) != 0) return fail(kr::error_from_errno(errno));
+    return TRUE;
+}
+
 BOOL CloseHandle(HANDLE object) {
     auto* obj = kr::handle_object<kr::KernelObject>(object);
     if (obj == nullptr) return fail(ERROR_INVALID_HANDLE);

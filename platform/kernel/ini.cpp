@@ -126,8 +126,11 @@ Cached* load(const std::string& native) {
 
 bool save(const std::string& native, Cached* c) {
     std::string text = ini::serialize(c->doc);
-    // A settings file's name is replaced, never followed through a link.
-    HANDLE h = rewrite_begin_native(native, AtLink::Replace, -1, nullptr);
+    // A settings file's name is replaced, never followed through a link. The registry is
+    // the user's alone, like the folder it lies in, whatever the umask; other files keep
+    // the mode they have.
+    const int mode = native == registry_file() ? 0600 : -1;
+    HANDLE h = rewrite_begin_native(native, AtLink::Replace, mode, nullptr);
     bool ok = h != INVALID_HANDLE_VALUE;
     if (ok) {
         DWORD done = 0;

@@ -1,4 +1,5 @@
-// A symbol file read whole, checked, converted and put back in its own place. The
+// A symbol file checked by its header, read whole, converted and put back in its own
+// place (a link named stays, and the file it leads to is converted). The
 // converted bytes go to a temporary file beside it, created for this run alone (never
 // an existing file, never through a link), and are renamed over the original in one
 // step once they are complete and on disk: at no moment is the symbol missing or half
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -120,8 +122,21 @@ translator_result translator_convert_file(const char* path, const translator_uni
     }
     struct stat info{};
     if (path == nullptr || path[0] == '\0' || ::stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return TX_NOT_FOUND;
+    // A link names the file of a library kept elsewhere: that file is converted where it
+    // lies and the link stays, as a person who names the link means.
+    std::string real = path;
+    struct stat own{};
+    if (::lstat(path, &own) == 0 && S_ISLNK(own.st_mode)) {
+        char* resolved = ::realpath(path, nullptr);
+        if (resolved == nullptr) {
+            why = std::strerror(errno);
+            return TX_CANNOT_OPEN;
+        }
+        real = resolved;
+        std::free(resolved);
+    }
     // Non-blocking, so that a named pipe given by mistake cannot hold the run.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         why = std::strerror(errno);
         return TX_CANNOT_OPEN;
@@ -131,17 +146,33 @@ translator_result translator_convert_file(const char* path, const translator_uni
         why = "not a plain file";
         return TX_CANNOT_OPEN;
     }
+    // The header first: a file that is no symbol file of a version taken, or is converted
+    // already, is answered without reading the rest of it.
+    const size_t size = static_cast<size_t>(info.st_size);
+    std::vector<uint8_t> head;
+    translator_result r = read_image(fd, size < kHeaderBytes ? size : kHeaderBytes, &head, &why);
+    symbol_conversion c;
+    c.units = units;
+    if (r == TX_CONVERTED) {
+        c.image = head.data();
+        c.size = head.size() - 1;
+        r = symbol_check_image(&c);
+    }
     std::vector<uint8_t> image;
-    translator_result r = read_image(fd, static_cast<size_t>(info.st_size), &image, &why);
+    if (r == TX_CONVERTED && ::lseek(fd, 0, SEEK_SET) != 0) {
+        why = std::strerror(errno);
+        r = TX_CANNOT_READ;
+    }
+    if (r == TX_CONVERTED) r = read_image(fd, size, &image, &why);
     ::close(fd);
     if (r != TX_CONVERTED) return r;
 
-    symbol_conversion c;
+    c = symbol_conversion{};
     c.image = image.data();
     c.size = image.size() - 1;
     c.units = units;
     r = symbol_check_image(&c);
-    if (r == TX_CONVERTED && !convert_symbol_file(&c, path)) r = TX_NOT_CONVERTED;
+    if (r == TX_CONVERTED && !convert_symbol_file(&c, real)) r = TX_NOT_CONVERTED;
     why = c.detail;
     return r;
 }

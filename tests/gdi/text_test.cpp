@@ -1,5 +1,8 @@
 // Fonts and text: faces from the program's own font configuration, metrics, output,
 // alignment and the current position; PNG files and reference pictures.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +242,39 @@ TEST(Text, DrawTextLinesAndAlignment) {
     EXPECT_NEAR((r.top + r.bottom) / 2, 50, tm.tmHeight / 2);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
+}
+
+// A picture is written as every whole file is: a link planted under the name an older
+// writer took for its temporary file (the name, ".tmp" and the process id) is never
+// written through, and one under the picture's own name is replaced.
+TEST(Png, PlantedLinksAreNotWrittenThrough) {
+    Canvas c(4, 3);
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "/gdi_png_link.png", victim = dir + "/gdi_png_victim.txt";
+    const std::string foreseen = path + ".tmp" + std::to_string(getpid());
+    std::remove(path.c_str());
+    std::remove(foreseen.c_str());
+    FILE* f = std::fopen(victim.c_str(), "wb");
+    std::fputs("not yours", f);
+    std::fclose(f);
+    ASSERT_EQ(symlink(victim.c_str(), foreseen.c_str()), 0);
+    for (int round = 0; round < 2; ++round) {
+        std::string err;
+        ASSERT_TRUE(kr::png_write(path.c_str(), c.surface(), nullptr, &err)) << err;
+        kr::Image img;
+        EXPECT_TRUE(kr::png_read(path.c_str(), img, &err)) << err;
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        char text[16] = {};
+        f = std::fopen(victim.c_str(), "rb");
+        EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 9u);
+        std::fclose(f);
+        EXPECT_STREQ(text, "not yours");
+        std::remove(path.c_str());
+        ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    }
+    for (const std::string& p : {path, foreseen, victim}) std::remove(p.c_str());
 }
 
 TEST(Png, WriteReadAndCompareWithAReference) {

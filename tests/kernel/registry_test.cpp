@@ -1,4 +1,6 @@
 // The registry, kept in an INI-form file of the per-user folder.
+#include <sys/stat.h>
+
 #include "scratch.h"
 
 using Registry = Scratch;
@@ -74,4 +76,17 @@ TEST_F(Registry, KeysExistWithTheirSubkeys) {
     EXPECT_EQ(RegSetValueEx(key, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 2), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegSetValueEx(key, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>("a\nb"), 4), ERROR_INVALID_PARAMETER);
     RegCloseKey(key);
+}
+
+// The registry is the user's alone, like the folder it lies in, whatever the umask.
+TEST_F(Registry, TheFileIsTheUsersAlone) {
+    const mode_t umask_kept = umask(0);
+    HKEY key;
+    const LONG made = RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    umask(umask_kept);
+    ASSERT_EQ(made, ERROR_SUCCESS);
+    RegCloseKey(key);
+    struct stat st;
+    ASSERT_EQ(stat((home_ + "/registry.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -204,19 +204,30 @@ TEST_F(FileCommands, TheAutomaticSave) {
     EXPECT_TRUE(questions().empty());
 
     // A copy left by an earlier run holds work nobody has seen: closing its drawing, or a
-    // failed open of it, keeps it.
+    // failed open of it, keeps it. (An automatic save's copy, kept aside while this run
+    // closes its drawing, stands for one.)
     make_drawing("SITE.ZRD", 1);
-    make_drawing("SITE.TST", 3);
+    ASSERT_EQ(open("SITE.ZRD"), 0);
+    ASSERT_GT(add_line(2, 5, 5, 50, 50), 0);
+    ASSERT_GT(add_line(2, 5, 50, 50, 5), 0);
+    app->autosave_state = 1;
+    ASSERT_EQ(file_save_current(), 1);
+    const std::string site_copy = at("SITE." + std::string(app->user_id));
+    std::filesystem::copy_file(site_copy, at("SITE.OLD"));
+    cur_krd->modified = 0;
+    file_close_cmd(IDM_FILE_CLOSE, "");
+    EXPECT_FALSE(file_present(site_copy));
+    std::filesystem::rename(at("SITE.OLD"), site_copy);
     ASSERT_EQ(open("SITE.ZRD"), 0);
     file_close_cmd(IDM_FILE_CLOSE, "");
-    EXPECT_TRUE(file_present(at("SITE.TST")));
+    EXPECT_TRUE(file_present(site_copy));
     // A copy is opened under its own name and the drawing takes it over: it goes when the
     // drawing closes.
-    ASSERT_EQ(open("SITE.TST"), 0);
+    ASSERT_EQ(open("SITE." + std::string(app->user_id)), 0);
     EXPECT_EQ(std::string(cur_krd->file_name), kept("SITE"));
     EXPECT_EQ(objects(), 3);
     file_close_cmd(IDM_FILE_CLOSE, "");
-    EXPECT_FALSE(file_present(at("SITE.TST")));
+    EXPECT_FALSE(file_present(site_copy));
 }
 
 // The first save under a name sets both dates; a later one only the update date. The
@@ -347,18 +358,26 @@ TEST_F(FileCommands, DroppedFiles) {
 }
 
 // Save File deletes the drawing's own automatic copy and no other file: the copy of a
-// drawing whose name holds a dot keeps the whole name.
+// drawing whose name holds a dot keeps the whole name, and a file of the user's under the
+// copy's name is no copy.
 TEST_F(FileCommands, SaveFileDeletesOnlyTheDrawingsOwnAutomaticCopy) {
     make_drawing("my.plan.zrd", 2);
     ASSERT_EQ(open("my.plan.zrd"), 0);
-    std::ofstream(at("my.plan.TST")) << "this drawing's copy";
+    app->autosave_state = 1;
+    ASSERT_EQ(file_save_current(), 1);
+    const std::string copy = at("my.plan." + std::string(app->user_id));
+    ASSERT_TRUE(file_present(copy));
     std::ofstream(at("my.TST")) << "another drawing's copy";
     KRO_FILE_ZRD_SAVE_CONFIG overwrite{static_cast<int16_t>(KRO_TRUE), static_cast<int16_t>(KRO_TRUE)};
     int32_t written = -1;
     ASSERT_EQ(file_save_by_type(0, KRO_FILE_ZRD, at("my.plan.zrd").c_str(), &overwrite, &written), 1);
     EXPECT_EQ(written, 0);
-    EXPECT_FALSE(file_present(at("my.plan.TST")));
+    EXPECT_FALSE(file_present(copy));
     EXPECT_TRUE(file_present(at("my.TST")));
+    std::ofstream(copy) << "the user's";
+    ASSERT_EQ(file_save_by_type(0, KRO_FILE_ZRD, at("my.plan.zrd").c_str(), &overwrite, &written), 1);
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(file_present(copy));
 }
 
 // A save that fails tells the user and leaves the drawing, its file and its lock as they

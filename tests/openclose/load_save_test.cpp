@@ -168,4 +168,42 @@ TEST_F(LoadSave, AutosaveCopyNames) {
     }
 }
 
+// The copy's name never takes a file the automatic save did not write: a file of the
+// user's under it (a user id that is also an extension) is passed over for the name with
+// the user id once more, and so are the drawing's own files; a copy the automatic save
+// wrote is taken again, and a link is no file of the user's (the copy replaces it).
+TEST_F(LoadSave, AutosaveCopyNamesPassOverTheUsersFiles) {
+    write_file(at("USER.TST"), bytes{'m', 'i', 'n', 'e'});
+    app->autosave_state = 1;
+    ASSERT_EQ(drawing_save(at("OWN.TST").c_str()), 0);
+    app->autosave_state = 0;
+    ASSERT_EQ(drawing_save(at("PLAIN.TST").c_str()), 0);  // a drawing, but no copy
+    ASSERT_EQ(symlink(at("USER.TST").c_str(), at("LINK.TST").c_str()), 0);
+    EXPECT_TRUE(autosave_copy_is_own(at("OWN.TST").c_str()));
+    EXPECT_FALSE(autosave_copy_is_own(at("PLAIN.TST").c_str()));
+    EXPECT_FALSE(autosave_copy_is_own(at("LINK.TST").c_str()));
+    struct name_case {
+        const char* user_id;
+        const char* path;
+        const char* copy;
+    } cases[] = {
+        {"TST", "USER", "USER.TST.TST"}, {"TST", "OWN", "OWN.TST"},     {"TST", "PLAIN.ZRD", "PLAIN.TST.TST"},
+        {"TST", "LINK", "LINK.TST"},     {"DXF", "A", "A.DXF.DXF"},     {"DXF", "A.ZRD", "A.DXF.DXF"},
+        {"DWG", "A.DWG", "A.DWG.DWG"},
+    };
+    for (const name_case& c : cases) {
+        std::strcpy(app->user_id, c.user_id);
+        char out[260];
+        ASSERT_EQ(autosave_copy_path(at(c.path).c_str(), out), 0) << c.path;
+        EXPECT_EQ(std::string(out), at(c.copy)) << c.user_id << " " << c.path;
+    }
+    std::strcpy(app->user_id, "TST");
+    // Neither name free: no copy.
+    write_file(at("BOTH.TST.TST"), bytes{'m', 'i', 'n', 'e'});
+    write_file(at("BOTH.TST"), bytes{'m', 'i', 'n', 'e'});
+    char out[260];
+    EXPECT_EQ(autosave_copy_path(at("BOTH").c_str(), out), -99);
+    EXPECT_STREQ(out, "");
+}
+
 }  // namespace

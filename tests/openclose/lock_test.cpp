@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "openclose_fixture.h"
+#include "core/file_layer.h"
 #include "store/lock_file.h"
 
 namespace {
@@ -50,6 +51,25 @@ TEST_F(Locks, TheDrawingsOwnLockIsNoObstacle) {
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(cur_krd->lock_handle, held);
     EXPECT_TRUE(box_texts().empty());
+}
+
+// The lock is no more open to others than the drawing beside it, whatever the umask,
+// also when it is one left by an earlier run.
+TEST_F(Locks, TheLockIsAsPrivateAsItsDrawing) {
+    write_file(drawing_, bytes{'d'});
+    const mode_t umask_kept = umask(0);
+    for (const mode_t mode : {0600, 0640, 0600}) {
+        chmod(drawing_.c_str(), mode);
+        int16_t made = 1;
+        ASSERT_EQ(drawing_lock_create(drawing_.c_str(), &made), 0);
+        struct stat st;
+        ASSERT_EQ(stat(lock_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        // Left behind as by a run that ended without releasing it.
+        file_close(cur_krd->lock_handle);
+        cur_krd->lock_handle = -1;
+    }
+    umask(umask_kept);
 }
 
 TEST_F(Locks, ALockLeftByAProcessThatEndedOpensWithoutAQuestion) {

@@ -176,6 +176,16 @@ TEST_F(Sql, ResultsComeOneRowACallAndAreCut) {
     EXPECT_EQ(KroDbSqlGetResults(0, text, &more), PELLOR_SQL_FAILED);
 }
 
+// No value a statement makes grows beyond what a selection can use (a field's text, a
+// row of every database joined): one that would have SQLite build a string of tens of
+// megabytes (or of a gigabyte) is refused at once; the widest row is not.
+TEST_F(Sql, ValuesAreBoundedToWhatASelectionCanHold) {
+    EXPECT_EQ(select("SELECT length(hex(zeroblob(10000000)))"), Rows{"-953"});
+    EXPECT_NE(last_error().find("too big"), std::string::npos) << last_error();
+    EXPECT_EQ(select("SELECT length(hex(zeroblob(255 * 40 * 10)))"), Rows{"204000"});
+    EXPECT_EQ(select("SELECT PLAN.OBJID FROM PLAN ORDER BY 1"), (Rows{"11", "12", "13"}));
+}
+
 // A selection left half fetched does not keep a command's changes from the files.
 TEST_F(Sql, ACommandsChangesAreKeptOverAnUnfinishedSelection) {
     ASSERT_EQ(KroDbSqlMakeRequest(h_, "SELECT OBJID FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY"), KRO_OK);

@@ -115,6 +115,12 @@ TEST(Printers, PngPrinterWritesAPictureAPage) {
     ASSERT_TRUE(dc);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 150);
     const std::string out = dir + "/plan.png";
+    // Links planted under a page's name and under the name an older writer took for a
+    // page on its way lead to a file of someone else's: the pages never write through them.
+    const std::string victim = dir + "/victim.txt";
+    { std::ofstream(victim) << "not yours"; }
+    fs::create_symlink(victim, dir + "/plan-1.png.part");
+    fs::create_symlink(victim, dir + "/plan-2.png");
     DOCINFOA info{sizeof(DOCINFOA), "Plan", out.c_str(), nullptr, 0};
     ASSERT_GT(StartDocA(dc, &info), 0);
     for (int page = 0; page < 2; ++page) {
@@ -130,7 +136,11 @@ TEST(Printers, PngPrinterWritesAPictureAPage) {
     EXPECT_EQ(pic.width, 1275);
     EXPECT_EQ(pic.height, 1650);
     EXPECT_EQ(pic.at(37 + 50, 37 + 50), 0x000000u);
-    EXPECT_TRUE(fs::exists(dir + "/plan-2.png"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/plan-2.png")));
+    std::ifstream in(victim);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "not yours");
 }
 
 // An aborted document and one whose printer fails half-way leave no file behind.

@@ -5,6 +5,7 @@
 
 #include <gmime/gmime.h>
 
+#include "kr/paths.h"
 #include "mapi/mapi.h"
 
 namespace mapi {
@@ -47,7 +48,7 @@ std::string mime_message(const std::vector<attachment>& files, std::string* why)
     for (const attachment& a : files) {
         std::string data;
         if (!read_file(a.path, &data)) {
-            *why = "cannot read " + a.path;
+            *why = "cannot read " + kr::path_from_native(a.path);
             ok = false;
             break;
         }

@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <sstream>
 
 #include "kr/clock.h"
+#include "kr/codepage.h"
 #include "kr/files.h"
 #include "kr/folders.h"
+#include "kr/paths.h"
 #include "mapi/mapi.h"
 #include "win32.h"
 
@@ -54,6 +57,7 @@ std::string plain_name(const std::string& name) {
     return n;
 }
 
+// `text` is the system's (Windows-1252).
 void fail_box(HWND parent, const std::string& text) {
     MessageBox(parent, text.c_str(), "Mail", MB_OK | MB_ICONSTOP);
 }
@@ -88,17 +92,30 @@ void remove_folder(const std::string& folder) {
     rmdir(folder.c_str());
 }
 
-// Copies handed to a mail program a day ago or more have been read by now.
+// The folders this library makes for a send: "sent-" and the six characters mkdtemp
+// puts in place of its X's.
+bool is_sent_folder_name(const std::string& n) {
+    if (n.size() != 11 || n.compare(0, 5, "sent-") != 0) return false;
+    for (size_t i = 5; i < n.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+// Copies handed to a mail program a day ago or more have been read by now. Only folders
+// this library made are removed: real folders (never a link) of this user, named as it
+// names them.
 void forget_old_copies(const std::string& spool) {
     DIR* d = opendir(spool.c_str());
     if (d == nullptr) return;
     const time_t now = static_cast<time_t>(kr::clock_unix_seconds());
     while (dirent* e = readdir(d)) {
         const std::string n = e->d_name;
-        if (n.compare(0, 5, "sent-") != 0) continue;
+        if (!is_sent_folder_name(n)) continue;
         const std::string p = spool + "/" + n;
         struct stat st;
-        if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && now - st.st_mtime >= kKeepSeconds) remove_folder(p);
+        if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime >= kKeepSeconds)
+            remove_folder(p);
     }
     closedir(d);
 }
@@ -118,7 +135,9 @@ uint32_t to_outbox(HWND parent, const std::string& outbox, const std::vector<map
     for (int n = 0; n < 1000; ++n) {
         const std::string path = outbox + "/korvelin-" + stamp + "-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".eml";
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0) continue;
+        const kr::NativePath np = kr::path_resolve(path);
+        if (np.error) break;
+        if (lstat(np.path.c_str(), &st) == 0) continue;
         kr::RewriteOptions options;
         options.mode = 0600;
         if (kr::rewrite_file_with(path.c_str(), message.data(), message.size(), options)) return MAPI_SUCCESS;
@@ -130,15 +149,17 @@ uint32_t to_outbox(HWND parent, const std::string& outbox, const std::vector<map
 
 uint32_t to_program(HWND parent, const std::string& home, const std::string& command,
                     const std::vector<mapi::attachment>& files) {
+    // The user's own private folder, made so or refused: a link planted under its name
+    // would have the copies written, and old ones cleaned, wherever it leads.
     const std::string spool = home + "/mail";
-    if (mkdir(spool.c_str(), 0700) != 0 && errno != EEXIST) {
-        fail_box(parent, "The mail folder cannot be made: " + spool);
+    if (kr::private_folder(spool) != 0) {
+        fail_box(parent, "The mail folder cannot be made: " + kr::path_from_native(spool));
         return MAPI_E_FAILURE;
     }
     forget_old_copies(spool);
     std::string pattern = spool + "/sent-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-        fail_box(parent, "The mail folder cannot be made: " + spool);
+        fail_box(parent, "The mail folder cannot be made: " + kr::path_from_native(spool));
         return MAPI_E_FAILURE;
     }
     std::vector<std::string> copies;
@@ -147,12 +168,12 @@ uint32_t to_program(HWND parent, const std::string& home, const std::string& com
         const std::string copy = folder + "/" + plain_name(files[i].name);
         if (mkdir(folder.c_str(), 0700) != 0 || !copy_private(files[i].path, copy)) {
             remove_folder(pattern);
-            fail_box(parent, "The attachment cannot be read: " + files[i].path);
+            fail_box(parent, "The attachment cannot be read: " + kr::path_from_native(files[i].path));
             return MAPI_E_ATTACHMENT_NOT_FOUND;
         }
         copies.push_back(copy);
     }
-    const std::vector<std::string> words = mapi::command_words(command, copies);
+    const std::vector<std::string> words = mapi::command_words(kr::cp1252_to_utf8(command), copies);
     if (words.empty()) {
         remove_folder(pattern);
         fail_box(parent, "No mail program is set (MailCommand in korvelin.ini).");
@@ -165,6 +186,8 @@ uint32_t to_program(HWND parent, const std::string& home, const std::string& com
     int status = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
         waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // Nothing reads the copies of a mail that was not taken.
+        remove_folder(pattern);
         fail_box(parent, "The mail program did not take the mail: " + words[0]);
         return MAPI_E_FAILURE;
     }
@@ -199,8 +222,15 @@ extern "C" uint32_t MAPISendDocuments(uintptr_t parent, const char* delimiter, c
     const char d = delimiter && *delimiter ? *delimiter : ';';
     const std::vector<std::string> p = split(paths, d), n = split(names, d);
     if (p.empty()) return MAPI_E_ATTACHMENT_NOT_FOUND;
+    // The caller's paths and names are the system's text (Windows-1252, its path rules):
+    // the files are found through the platform, and the names travel as UTF-8.
     std::vector<mapi::attachment> files;
-    for (size_t i = 0; i < p.size(); ++i) files.push_back({p[i], i < n.size() && !n[i].empty() ? n[i] : plain_name(p[i])});
+    for (size_t i = 0; i < p.size(); ++i) {
+        const std::string name = i < n.size() && !n[i].empty() ? n[i] : plain_name(p[i]);
+        std::string native = kr::path_native(p[i]);
+        if (native.empty()) native = p[i];  // not a path the system can name: reported as unreadable
+        files.push_back({native, kr::cp1252_to_utf8(name)});
+    }
     HWND window;
     window.v = static_cast<uint32_t>(parent);
     const std::string home = kr::home_dir();

@@ -65,6 +65,14 @@ bool g_row = false;  // a row is waiting for KroDbSqlGetResults
 
 constexpr size_t kStatementMax = 65536;
 constexpr int kAttachedMax = 9;
+// The longest text, blob or row a statement may make. A field holds at most
+// kPellorWidthMax characters and a result row hands on one of them; the widest row a
+// statement reads joins the relation table and every attached database with all their
+// fields (10 x 255 x 40 bytes). This is twice that, and four times the longest statement:
+// no selection needs more, and a statement cannot have SQLite build values of a gigabyte.
+constexpr int kValueMax = 256 * 1024;
+static_assert(kValueMax >= 2 * (kAttachedMax + 1) * kPellorFieldsMax * kPellorWidthMax);
+static_assert(kValueMax >= 4 * kStatementMax);
 constexpr const char* kCacheSize = "-16384";  // KiB for each database of the connection
 
 void request_end() {
@@ -223,6 +231,7 @@ bool session_open(const std::string& native, const std::string& shown) {
         return false;
     }
     exec(db, std::string("PRAGMA main.cache_size = ") + kCacheSize);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kValueMax);
     g_session.db = db;
     g_session.native = native;
     g_session.id = id;

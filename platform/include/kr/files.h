@@ -79,6 +79,11 @@ BOOL copy_file_with(LPCSTR from, LPCSTR to, BOOL fail_if_exists, const RewriteOp
 // error set on failure. The handle stays the caller's to close.
 FILE* file_stream(HANDLE file, const char* mode);
 
+// Gives an open file the read and write bits of the file `mode_of` names, so that a file
+// kept beside another (a drawing's lock) is no more open to others than that one. FALSE
+// (and the mode unchanged) when `mode_of` cannot be looked at or the change fails.
+BOOL file_take_mode(HANDLE file, LPCSTR mode_of);
+
 // Asks the system to start writing the file's changed bytes to the disk now, without
 // waiting for them: a writer of a large file that is flushed when complete calls it as it
 // goes, so that the disk works while the rest is written. Errors are left to the flush.
