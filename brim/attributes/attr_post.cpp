@@ -254,6 +254,7 @@ int32_t attr_post_run(int16_t command, int mode, std::string* report) {
     const std::string original(cur_settings->pp_file_name, strnlen(cur_settings->pp_file_name, sizeof cur_settings->pp_file_name));
     const int32_t handle = KroDbOpen(relation.c_str(), attrdb_folder().c_str(), original.c_str(), &key_length, nullptr);
     if (handle == 0) {
+        attrdb_show_open_failure();
         KroDbClose(0);
         return -99;
     }
