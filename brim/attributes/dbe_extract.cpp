@@ -296,7 +296,7 @@ extern "C" UINT_PTR CALLBACK DbeHook(HWND dialog, UINT message, WPARAM, LPARAM l
                 g_dbe.mode = 1;
                 return FALSE;
             }
-            const INT_PTR answer = DialogBoxParam(app->host_instance, "DBE_MESSAGE", dialog, DbeMessageDlg,
+            const INT_PTR answer = DialogBoxParam(app->host_instance, "DBE_MESSAGE", GetParent(dialog), DbeMessageDlg,
                                                   reinterpret_cast<LPARAM>(path));
             if (answer == kReplace) {
                 g_dbe.mode = 1;
