@@ -258,7 +258,9 @@ TEST_F(AttrDb, TheRecordEditorStoresWhatIsTypedAndCancelStoresNothing) {
     EXPECT_EQ(kr::script_answers_queued(), 0u);
 }
 
-TEST_F(AttrDb, AKeyTakenAlreadyIsRefusedAndTakenBack) {
+// A key that some relation has already: an automatic key passes over it, so a drawing
+// whose counter was lost is never offered a key the store refuses.
+TEST_F(AttrDb, AnAutomaticKeyPassesOverAKeyTaken) {
     make_plan();
     {
         int16_t key_length = 0;
@@ -271,11 +273,10 @@ TEST_F(AttrDb, AKeyTakenAlreadyIsRefusedAndTakenBack) {
         KroDbClose(h);
     }
     const object_id id = rectangle(100);
-    EXPECT_EQ(assign(id), -99);
-    EXPECT_EQ(boxes_starting(7085), 1);
-    const object_id now = newest();
-    EXPECT_EQ(key_of(now), "") << "the key is taken off the object again";
-    EXPECT_EQ(attrdb_key_counter(), 0) << "the automatic key is taken back";
+    EXPECT_EQ(assign(id), 0);
+    EXPECT_EQ(boxes_starting(7085), 0);
+    EXPECT_EQ(key_of(newest()), "PLAN    1");
+    EXPECT_EQ(attrdb_key_counter(), 2) << "the counter goes on past the key it passed over";
     int32_t owner = 0;
     record_field("PLAN    0", 1, &owner);
     EXPECT_EQ(owner, 4242) << "the other object's relation is untouched";
