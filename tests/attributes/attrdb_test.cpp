@@ -399,3 +399,29 @@ TEST_F(AttrDb, ADrawingWithADamagedDatabaseCopyOpensWithItsObjects) {
 }
 
 }  // namespace
+
+// A keyed object renumbered outside an attribute command moves its relation in its own
+// drawing's relation database, not in the one the process opened last (another drawing's).
+TEST_F(AttrDb, ARelationMovesInTheDrawingsOwnDatabase) {
+    make_plan();
+    const PELLOR_FIELD_DEF fields[] = {field("ROOM", 'C', 20, KRO_DB_KEY)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "OTHER", 20, fields, 1), KRO_OK);
+    for (const char* relation : {"PLAN", "OTHER"}) {
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen(relation, dir_.c_str(), "PLAN", &key_length, nullptr);
+        int16_t count = 0;
+        ASSERT_EQ(KroDbInit(h, relation, &count), KRO_OK);
+        ASSERT_EQ(KroDbPut(h, "K1", relation, 500, KRO_DB_NEW), KRO_OK);
+        KroDbClose(h);
+    }
+    EXPECT_EQ(pellor_alter_relation_id("K1", 500, 600), KRO_OK);
+    int32_t owner = 0;
+    record_field("K1", 1, &owner);
+    EXPECT_EQ(owner, 600);
+    int16_t key_length = 0;
+    const int32_t h = KroDbOpen("OTHER", dir_.c_str(), "PLAN", &key_length, nullptr);
+    char name[41] = {};
+    ASSERT_EQ(KroDbGetRelation(h, "K1", name, &owner), KRO_OK);
+    EXPECT_EQ(owner, 500) << "the other drawing's relation is untouched";
+    KroDbClose(h);
+}
