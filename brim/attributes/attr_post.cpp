@@ -297,6 +297,7 @@ int32_t attr_post_command(int16_t command) {
         error_box(get_string(7111));
         return 0;
     }
+    if (!attrdb_usable()) return 0;
     const int16_t saved = app->mode_3d;
     osl_unhighlight_clear(osl_current_selection(), 0);
     int mode = 1;

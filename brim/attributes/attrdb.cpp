@@ -223,6 +223,14 @@ void attrdb_show_result(int16_t result) { show_with_reason(65536 + result, libra
 
 void attrdb_show_open_failure() { show_with_reason(7303, library_reason()); }
 
+// The folder's file of the drawing's name is another's while the drawing's own database
+// was left out when it was opened.
+bool attrdb_usable() {
+    if (cur_krd == nullptr || !attr_work().carried_refused) return true;
+    error_box(get_string(7304));
+    return false;
+}
+
 int32_t attrdb_open() {
     if (cur_krd == nullptr || cur_settings == nullptr || cur_krd->file_name[0] == '\0' ||
         cur_krd->short_name[0] == '\0') {
@@ -241,12 +249,7 @@ int32_t attrdb_open() {
         error_box(get_string(7097));
         cur_krd->attr_relation_check = 0;
     }
-    // The folder's file of the drawing's name is another's while the drawing's own
-    // database was left out when it was opened.
-    if (attr_work().carried_refused) {
-        error_box(get_string(7304));
-        return 0;
-    }
+    if (!attrdb_usable()) return 0;
     int16_t key_length = 0;
     char work[64] = {};
     const int32_t h = KroDbOpen(cur_settings->db_name, attrdb_folder().c_str(), cur_settings->pp_file_name,

@@ -46,6 +46,9 @@ std::string attrdb_drawing_name();
 void attrdb_show_result(int16_t result);
 // Tells that the relation database could not be opened, with the library's reason.
 void attrdb_show_open_failure();
+// False (with the reason shown) while the database the drawing carried was left out when
+// it was opened: the folder's file of its name is another's, not to be used or changed.
+bool attrdb_usable();
 
 // 1 when the current drawing keeps its own single attribute database file.
 int attrdb_single_matches();

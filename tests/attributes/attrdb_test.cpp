@@ -425,3 +425,28 @@ TEST_F(AttrDb, ARelationMovesInTheDrawingsOwnDatabase) {
     EXPECT_EQ(owner, 500) << "the other drawing's relation is untouched";
     KroDbClose(h);
 }
+
+// An attribute database that cannot be read (damaged here) is said to be so, with the
+// reason; the object keeps its key and no conflict is offered to resolve.
+TEST_F(AttrDb, AnUnreadableAttributeDatabaseLeavesTheKey) {
+    make_plan();
+    const PELLOR_FIELD_DEF fields[] = {field("ROOM", 'C', 20, KRO_DB_KEY), field("AREA", 'N', 10)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, fields, 2), KRO_OK);
+    int32_t keyed = 0;
+    ASSERT_EQ(KroDbAttachKeytoObject(rectangle(100), "R1", &keyed), KRO_OK);
+    {
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen("PLAN", dir_.c_str(), "PLAN", &key_length, nullptr);
+        int16_t count = 0;
+        ASSERT_EQ(KroDbInit(h, "ROOMS", &count), KRO_OK);
+        ASSERT_EQ(KroDbPutField(h, 1, "R1"), KRO_OK);
+        ASSERT_EQ(KroDbPut(h, "R1", "ROOMS", keyed, KRO_DB_NEW), KRO_OK);
+        KroDbClose(h);
+    }
+    std::ofstream(dir_ + "ROOMS.dbf", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    EXPECT_EQ(assign(keyed), -99);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(boxes_starting(65536 + KRO_DB_NODBF), 1) << shown_boxes()[0];
+    EXPECT_NE(shown_boxes()[0].find("ROOMS"), std::string::npos) << "the reason names the file";
+    EXPECT_EQ(key_of(keyed), "R1") << "the object keeps its key";
+}
