@@ -432,6 +432,7 @@ TEST_F(AttrDb, AnUnreadableAttributeDatabaseLeavesTheKey) {
     make_plan();
     const PELLOR_FIELD_DEF fields[] = {field("ROOM", 'C', 20, KRO_DB_KEY), field("AREA", 'N', 10)};
     ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, fields, 2), KRO_OK);
+    attrdb_close(attrdb_open());  // the key length comes with the first open
     int32_t keyed = 0;
     ASSERT_EQ(KroDbAttachKeytoObject(rectangle(100), "R1", &keyed), KRO_OK);
     {
