@@ -74,13 +74,6 @@ struct definition_block {
     }
 };
 
-std::string master_name_of(const object_header* instance) {
-    object_header* m = nullptr;
-    master_view v;
-    if (obj_get(instance_master(instance), &m) != 0 || !master_of(m, &v)) return "";
-    return v.name;
-}
-
 // The values block of an instance as the values grid takes it: the 16 bytes of the
 // caller, then per definition x, y, the slot size, a spare word and the text's slot.
 std::vector<uint8_t> values_block(const object_header* instance, size_t count) {
@@ -128,7 +121,7 @@ bool edit_instance_values(object_id id) {
     std::vector<KRO_ATTRIBUTE_DISPLAY> defs;
     if (symattr_master_defs(instance_master(h), nullptr, &defs) != 0 || defs.empty()) return false;
     if (obj_get(id, &h) != 0) return false;
-    const std::string symbol = master_name_of(h);
+    const std::string symbol = symattr_instance_symbol(h);
     std::vector<uint8_t> before = values_block(h, defs.size());
     std::vector<uint8_t> block = before;
     attr_display_set set{};
@@ -213,12 +206,7 @@ int32_t symattr_defs_grid_cmd() {
 
 int32_t symattr_values_grid_cmd() {
     if (cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0) return 0;
-    std::vector<int32_t> ids;
-    osl_scan_reset(cur_krd->selection);
-    int32_t id = 0;
-    int16_t vcount = 0;
-    while (osl_scan_next(cur_krd->selection, &id, &vcount) == 0)
-        if (vcount == 0) ids.push_back(id);
+    const std::vector<int32_t> ids = symattr_selected_objects();
     bool changed = false;
     undo_begin_group();
     for (const int32_t e : ids) {
