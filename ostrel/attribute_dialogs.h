@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kro_records.h"
+#include "symbol_attr_sets.h"
 #include "win32.h"
 
 // KRO_ATTRIBUTE_DISPLAY, one attribute definition of a symbol, is the developer
@@ -13,20 +14,6 @@
 
 inline constexpr int16_t ATTR_DISPLAY = 1, ATTR_PROMPT = 2, ATTR_EDIT = 4, ATTR_CHECK = 8;
 
-// The caller's header of a set of definitions. The dialogs read and write `records` (the
-// start of a locked global memory block, which the definitions dialog grows) and `count`;
-// `caller` belongs to the caller. The pointer takes the machine's width, so this record
-// is never written to a file.
-struct attr_display_set {
-    uint8_t caller[20];
-    KRO_ATTRIBUTE_DISPLAY* records;
-    int16_t count;
-};
-
-// One value of a placed symbol: x, y, the slot size n and the text of n bytes. Records
-// start 16 bytes into the caller's block and follow each other without gaps.
-inline constexpr size_t kAttrValueBlockHead = 16;
-inline constexpr size_t kAttrValueHead = 12;
 
 // The text of a value type check: an empty text when `text` suits `type`, else the
 // message that refuses it. Shared by both dialogs.

@@ -254,6 +254,7 @@ int32_t attr_post_run(int16_t command, int mode, std::string* report) {
     const std::string original(cur_settings->pp_file_name, strnlen(cur_settings->pp_file_name, sizeof cur_settings->pp_file_name));
     const int32_t handle = KroDbOpen(relation.c_str(), attrdb_folder().c_str(), original.c_str(), &key_length, nullptr);
     if (handle == 0) {
+        attrdb_show_open_failure();
         KroDbClose(0);
         return -99;
     }
@@ -296,6 +297,7 @@ int32_t attr_post_command(int16_t command) {
         error_box(get_string(7111));
         return 0;
     }
+    if (!attrdb_usable()) return 0;
     const int16_t saved = app->mode_3d;
     osl_unhighlight_clear(osl_current_selection(), 0);
     int mode = 1;

@@ -23,6 +23,7 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "input/select_by_key.h"
 #include "input/select_tools.h"
 #include "kr/codepage.h"
 #include "kr/files.h"
@@ -41,13 +42,12 @@ std::map<const krd*, attr_working>& working() {
     return states;
 }
 
-// The key counter lives in the settings bytes that follow the extrusion values (offset
-// 2252 of the record), which travel with the drawing file.
-constexpr int kKeyCounterAt = 0;
-
 // The first open after the program started forgets the attribute database name a
 // drawing was read with.
 bool g_opened_once = false;
+
+// Handles of attrdb_open not closed yet: a command has the drawing's database open.
+int g_open_handles = 0;
 
 constexpr size_t kNameMax = 40;
 
@@ -139,53 +139,69 @@ int copy_out_of_drawing(int32_t file, const std::string& name, int32_t offset, i
         at += n;
     }
     const std::string target = db_file_text(name);
-    if (!plain_name(name)) {
-        show_with_reason(7301, target);
+    // A database left out is reported here, once; the drawing keeps its bytes for its
+    // next save and stays editable and saveable.
+    auto refuse = [&](int message, const std::string& why) {
+        attr_work().carried_refused = true;
+        attr_work().carried = std::move(bytes);
+        show_with_reason(message, why);
         return 0;
-    }
+    };
+    if (!plain_name(name)) return refuse(7301, target);
     const std::string temp_name = "~" + name;
     const std::string temp = db_file_text(temp_name);
     kr::RewriteOptions options;
     options.mode_of = cur_krd != nullptr && cur_krd->file_name[0] != '\0' ? cur_krd->file_name : nullptr;
-    if (!kr::rewrite_file_with(temp.c_str(), bytes.data(), bytes.size(), options)) {
-        show_with_reason(7303, temp);
-        return 0;
-    }
+    if (!kr::rewrite_file_with(temp.c_str(), bytes.data(), bytes.size(), options)) return refuse(7303, temp);
     int16_t key_length = 0;
     const int32_t h = size > 0 ? KroDbOpen(temp_name.c_str(), attrdb_folder().c_str(), "", &key_length, nullptr) : 0;
     if (size > 0 && h == 0) {
         const std::string why = library_reason();
         KroDbClose(0);
         remove_file(temp);
-        show_with_reason(7301, why);
-        return 0;
+        return refuse(7301, why);
     }
     KroDbClose(h);
     if (file_present(target)) {
+        // The drawing's own file, left by an earlier session, is taken; any other file
+        // of that name (or a link planted there) is not the drawing's to use.
         std::vector<uint8_t> there;
         const bool same = read_plain_file(target, &there) && there == bytes;
         remove_file(temp);
-        if (!same) show_with_reason(7302, target);
+        if (!same) return refuse(7302, target);
         return 0;
     }
     const kr::NativePath to = kr::path_resolve(target);
     if (to.error || !kr::replace_file_with(temp.c_str(), target.c_str(), options)) {
         remove_file(temp);
-        show_with_reason(7303, target);
+        return refuse(7303, target);
+    }
+    return 0;
+}
+
+int write_bytes(int32_t file, const std::vector<uint8_t>& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t n = bytes.size() - at < 20480 ? bytes.size() - at : 20480;
+        if (file_write(file, bytes.data() + at, static_cast<uint32_t>(n)) != static_cast<int32_t>(n)) return -99;
+        at += n;
     }
     return 0;
 }
 
 int copy_into_drawing(int32_t file, const std::string& name, int32_t offset, int32_t* size) {
     *size = 0;
-    if (!plain_name(name) || file_seek(file, offset, 0) != static_cast<uint32_t>(offset)) return -99;
-    std::vector<uint8_t> bytes;
-    if (!read_plain_file(db_file_text(name), &bytes) || bytes.size() > 0x7FFFFFFF) return -99;
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t n = bytes.size() - at < 20480 ? bytes.size() - at : 20480;
-        if (file_write(file, bytes.data() + at, static_cast<uint32_t>(n)) != static_cast<int32_t>(n)) return -99;
-        at += n;
+    if (file_seek(file, offset, 0) != static_cast<uint32_t>(offset)) return -99;
+    // A database the drawing carried and did not put into the folder goes back into the
+    // file as it came: the folder's file of that name is not this drawing's.
+    const attr_working& work = attr_work();
+    if (work.carried_refused) {
+        if (work.carried.size() > 0x7FFFFFFF || write_bytes(file, work.carried) != 0) return -99;
+        *size = static_cast<int32_t>(work.carried.size());
+        return 0;
     }
+    std::vector<uint8_t> bytes;
+    if (!plain_name(name) || !read_plain_file(db_file_text(name), &bytes) || bytes.size() > 0x7FFFFFFF) return -99;
+    if (write_bytes(file, bytes) != 0) return -99;
     *size = static_cast<int32_t>(bytes.size());
     return 0;
 }
@@ -205,6 +221,16 @@ std::string attrdb_drawing_name() {
 
 void attrdb_show_result(int16_t result) { show_with_reason(65536 + result, library_reason()); }
 
+void attrdb_show_open_failure() { show_with_reason(7303, library_reason()); }
+
+// The folder's file of the drawing's name is another's while the drawing's own database
+// was left out when it was opened.
+bool attrdb_usable() {
+    if (cur_krd == nullptr || !attr_work().carried_refused) return true;
+    error_box(get_string(7304));
+    return false;
+}
+
 int32_t attrdb_open() {
     if (cur_krd == nullptr || cur_settings == nullptr || cur_krd->file_name[0] == '\0' ||
         cur_krd->short_name[0] == '\0') {
@@ -223,14 +249,17 @@ int32_t attrdb_open() {
         error_box(get_string(7097));
         cur_krd->attr_relation_check = 0;
     }
+    if (!attrdb_usable()) return 0;
     int16_t key_length = 0;
     char work[64] = {};
     const int32_t h = KroDbOpen(cur_settings->db_name, attrdb_folder().c_str(), cur_settings->pp_file_name,
                                 &key_length, work);
     if (h == 0) {
+        attrdb_show_open_failure();
         KroDbClose(0);
         return 0;
     }
+    ++g_open_handles;
     cur_settings->db_key_length = key_length;
     for (int16_t which = 0; which < 3; ++which) {
         char field[64] = {};
@@ -241,6 +270,7 @@ int32_t attrdb_open() {
 }
 
 void attrdb_close(int32_t handle) {
+    if (handle != 0 && g_open_handles > 0) --g_open_handles;
     if (KroDbClose(handle) == KRO_DB_BADREC) attrdb_show_result(KRO_DB_BADREC);
 }
 
@@ -256,10 +286,29 @@ int16_t pellor_db_get(int32_t handle, const char* key, int32_t* object_id) {
 }
 
 int16_t pellor_alter_relation_id(const char* key, int32_t old_id, int32_t new_id) {
-    return KroDbAlterRelationId(key, old_id, new_id);
+    // Within an attribute command the library moves the relation in the command's own
+    // database. Otherwise the current drawing's database is opened for the move: the
+    // library's choice without a handle (the one it opened last) may be another
+    // drawing's.
+    if (g_open_handles > 0) return KroDbAlterRelationId(key, old_id, new_id);
+    if (cur_settings == nullptr || cur_settings->db_name[0] == '\0' || attr_work().carried_refused)
+        return static_cast<int16_t>(KRO_ERROR);
+    int16_t key_length = 0;
+    const int32_t h = KroDbOpen(cur_settings->db_name, attrdb_folder().c_str(), cur_settings->pp_file_name,
+                                &key_length, nullptr);
+    if (h == 0) {
+        KroDbClose(0);
+        return static_cast<int16_t>(KRO_ERROR);
+    }
+    int16_t rc = KroDbAlterRelationId(key, old_id, new_id);
+    if (KroDbClose(h) != KRO_OK) rc = static_cast<int16_t>(KRO_ERROR);
+    return rc;
 }
 
 int attrdb_single_matches() {
+    // A database the drawing carried and could not put into the folder stays in its file,
+    // whatever this run's switches say: a save without it would lose it.
+    if (cur_krd != nullptr && attr_work().carried_refused) return 1;
     if (app == nullptr || cur_settings == nullptr || !app->attached_combined) return 0;
     if (KroGetSingleDb() != KRO_TRUE || KroDbCanISql() != PELLOR_SQL_FAILED) return 0;
     const std::string original = cur_settings->pp_file_name;
@@ -279,22 +328,27 @@ void attrdb_forget_drawing(const krd* drawing) { working().erase(drawing); }
 
 attr_working& attr_work() { return working()[cur_krd]; }
 
+// The key counter lives in the settings bytes at offset 2124 (between the text height and
+// the double-line separation, bytes no other setting uses), written little endian; they
+// travel with the drawing file. (The view's eye point, which every save writes, lies at
+// 2252.)
 int32_t attrdb_key_counter() {
     if (cur_settings == nullptr) return 0;
-    const uint8_t* p = cur_settings->r2252 + kKeyCounterAt;
+    const uint8_t* p = cur_settings->r2124;
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 void attrdb_set_key_counter(int32_t counter) {
     if (cur_settings == nullptr) return;
-    uint8_t* p = cur_settings->r2252 + kKeyCounterAt;
+    uint8_t* p = cur_settings->r2124;
     const auto v = static_cast<uint32_t>(counter);
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void attrdb_delete_files() {
-    if (cur_settings == nullptr || !plain_name(cur_settings->db_name)) return;
+    // Only the file this drawing put there goes: one it refused to use is another's.
+    if (cur_settings == nullptr || !plain_name(cur_settings->db_name) || attr_work().carried_refused) return;
     // The library keeps its indexes inside the database file: there is no index file.
     remove_file(db_file_text(cur_settings->db_name));
 }
@@ -350,4 +404,6 @@ struct section_registration {
 } section_registration_instance;
 
 const question_fill<int32_t> sql_fill{selection_sql_available, attrdb_can_sql};
+const question_fill<int32_t> sql_open_fill{sql_database_open, attrdb_open};
+const notice_fill<int32_t> sql_close_fill{sql_database_close, attrdb_close};
 }  // namespace

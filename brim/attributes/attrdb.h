@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct krd;
 
@@ -15,6 +16,11 @@ struct attr_working {
     int16_t field_count = 0;
     int16_t key_made = 0;
     char saved_last_key[64] = {};
+    // The database the drawing file carried was not put into the folder (damaged, or
+    // another file has its name there): its bytes are kept to be saved as they came, and
+    // the folder's file is neither used, saved nor deleted for this drawing.
+    bool carried_refused = false;
+    std::vector<uint8_t> carried;
 };
 // That of the current drawing.
 attr_working& attr_work();
@@ -38,6 +44,11 @@ std::string attrdb_folder();
 std::string attrdb_drawing_name();
 // Shows a failing result of the library as its message, with the library's reason.
 void attrdb_show_result(int16_t result);
+// Tells that the relation database could not be opened, with the library's reason.
+void attrdb_show_open_failure();
+// False (with the reason shown) while the database the drawing carried was left out when
+// it was opened: the folder's file of its name is another's, not to be used or changed.
+bool attrdb_usable();
 
 // 1 when the current drawing keeps its own single attribute database file.
 int attrdb_single_matches();

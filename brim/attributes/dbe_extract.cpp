@@ -232,9 +232,32 @@ int dbe_window_name_used(const char* path, const char* name) {
 
 namespace {
 
+constexpr int kExistingFile = 1026;
+
+}  // namespace
+
+// The question for an existing file: replace it (1024), append the window to it (1025)
+// or Cancel. The file's path comes as the dialog's parameter.
+extern "C" INT_PTR CALLBACK DbeMessageDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetDlgItemText(dialog, kExistingFile, lparam != 0 ? reinterpret_cast<const char*>(lparam) : "");
+            center_dialog(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wparam)) {
+                case kReplace: EndDialog(dialog, kReplace); return TRUE;
+                case kAppend: EndDialog(dialog, kAppend); return TRUE;
+                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+                default: return FALSE;
+            }
+        default: return FALSE;
+    }
+}
+
 // The file dialog's hook: the window name (edit 1153) must be given and writable, the path
-// must name one file, and an existing file is replaced or appended to.
-UINT_PTR CALLBACK dbe_hook(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
+// must name one file, and an existing file is replaced or appended to as the user says.
+extern "C" UINT_PTR CALLBACK DbeHook(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
             SendDlgItemMessage(dialog, kNameEdit, EM_LIMITTEXT, kNameLength, 0);
@@ -273,18 +296,20 @@ UINT_PTR CALLBACK dbe_hook(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
                 g_dbe.mode = 1;
                 return FALSE;
             }
-            const int answer = MessageBox(dialog, path, caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
-            if (answer == IDCANCEL) {
-                SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-                return TRUE;
-            }
-            if (answer == IDYES) {
+            const INT_PTR answer = DialogBoxParam(app->host_instance, "DBE_MESSAGE", GetParent(dialog), DbeMessageDlg,
+                                                  reinterpret_cast<LPARAM>(path));
+            if (answer == kReplace) {
                 g_dbe.mode = 1;
                 return FALSE;
+            }
+            if (answer != kAppend) {
+                SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
+                return TRUE;
             }
             const int used = dbe_window_name_used(path, name.c_str());
             if (used == 0) {
                 error_box(get_string(3064));
+                SendDlgItemMessage(dialog, kNameEdit, EM_SETSEL, 0, -1);
                 SetFocus(GetDlgItem(dialog, kNameEdit));
                 SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
                 return TRUE;
@@ -295,6 +320,8 @@ UINT_PTR CALLBACK dbe_hook(HWND dialog, UINT message, WPARAM, LPARAM lparam) {
         default: return FALSE;
     }
 }
+
+namespace {
 
 bool choose_file(std::string* path) {
     if (g_dbe.folder.empty()) g_dbe.folder = app->drawing_folder;
@@ -320,7 +347,7 @@ bool choose_file(std::string* path) {
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = "adf";
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_EXPLORER | OFN_ENABLETEMPLATE;
-    ofn.lpfnHook = &dbe_hook;
+    ofn.lpfnHook = &DbeHook;
     if (!GetSaveFileName(&ofn)) return false;
     *path = file;
     return true;

@@ -17,3 +17,11 @@ int dbe_window_name_used(const char* path, const char* name);
 std::string dbe_report_text(const char* name, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // 1 when a window name can be written between double quotes.
 bool dbe_name_acceptable(const std::string& name);
+
+#include "win32.h"
+
+// The file dialog's hook (template "DBE_OPENEX") and the question for a file that exists
+// (template "DBE_MESSAGE": 1024 replaces it, 1025 appends the window, Cancel keeps the
+// file dialog open). Exported by name and by Brim's ordinals 119 and 120.
+extern "C" UINT_PTR CALLBACK DbeHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+extern "C" INT_PTR CALLBACK DbeMessageDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -4,6 +4,7 @@
 // record.
 #include "attributes/object_keys.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,6 +84,26 @@ int32_t remove_key(const object_header* record, bool in_3d) {
 }
 
 std::string field_text(const KRO_DB_FLD& f) { return std::string(f.data, strnlen(f.data, sizeof f.data)); }
+
+// The automatic key of `counter`: the drawing name padded to 8 and the number, at most
+// `length` characters. A drawing name that leaves no room for the number would make
+// every key the same: the name gives way to the number.
+std::string automatic_key(const std::string& name, int32_t counter, int length) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%-8s%ld", name.c_str(), static_cast<long>(counter));
+    std::string key = text;
+    const std::string number = std::to_string(counter);
+    if (static_cast<int>(key.size()) > length && static_cast<int>(number.size()) <= length)
+        key = key.substr(0, static_cast<size_t>(length) - number.size()) + number;
+    if (static_cast<int>(key.size()) > length) key.resize(static_cast<size_t>(length));
+    return key;
+}
+
+bool key_taken(int32_t handle, const std::string& key) {
+    char name[64] = {};
+    int32_t owner = 0;
+    return handle != 0 && KroDbGetRelation(handle, key.c_str(), name, &owner) == KRO_OK;
+}
 
 }  // namespace
 
@@ -209,15 +230,11 @@ int attr_make_key(int32_t handle, int needed, int16_t count, char* buffer) {
         case 0: {
             const std::string name = attrdb_drawing_name();
             if (name.empty()) return -99;
-            char text[64];
-            const int32_t counter = attrdb_key_counter();
-            std::snprintf(text, sizeof text, "%-8s%ld", name.c_str(), static_cast<long>(counter));
-            key = text;
-            // A drawing name that leaves no room for the number would make every key the
-            // same: the name gives way to the number.
-            const std::string number = std::to_string(counter);
-            if (static_cast<int>(key.size()) > k && static_cast<int>(number.size()) <= k)
-                key = key.substr(0, static_cast<size_t>(k) - number.size()) + number;
+            // A key some relation has already is passed over: a drawing whose counter was
+            // lost (or that shares its relation database) would otherwise offer a key the
+            // store then refuses, after the user typed the record.
+            int32_t counter = attrdb_key_counter();
+            while ((key = automatic_key(name, counter, k)), counter < INT32_MAX && key_taken(handle, key)) ++counter;
             attrdb_set_key_counter(counter + 1);
             attr_work().key_made = 1;
             break;

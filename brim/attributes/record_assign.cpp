@@ -143,15 +143,26 @@ int32_t prepare_keyed(assignment& a) {
     KroDbGetKey(a.id, a.key);
     char name[41] = {};
     int32_t owner = 0;
-    bool ok = false;
     int message = 7128;
+    int16_t rc = KRO_OK;
     if (!a.in_3d) {
-        ok = KroDbGet(a.handle, a.key, name, &a.count, &owner) == KRO_OK && owner == a.id;
-    } else if (KroDbGetRelation(a.handle, a.key, name, &owner) == KRO_OK && owner == a.id) {
-        ok = KroDbGetDataRecord(a.handle, a.key, name, &a.count) == KRO_OK;
-        message = 7089;
+        rc = KroDbGet(a.handle, a.key, name, &a.count, &owner);
     } else {
+        rc = KroDbGetRelation(a.handle, a.key, name, &owner);
         message = 7088;
+        if (rc == KRO_OK && owner == a.id) {
+            rc = KroDbGetDataRecord(a.handle, a.key, name, &a.count);
+            message = 7089;
+        }
+    }
+    const bool ok = rc == KRO_OK && owner == a.id;
+    // Only a missing relation or record, or one of another object, is a conflict the user
+    // may resolve by giving up the key. A database that cannot be read (damaged, locked)
+    // says so and why, and the object keeps its key.
+    if (rc != KRO_OK && rc != KRO_DB_NOREC) {
+        attrdb_show_result(rc);
+        restore(a);
+        return -99;
     }
     if (ok) {
         str_copy_n(attr_work().db_name, name, sizeof attr_work().db_name);

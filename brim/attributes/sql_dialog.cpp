@@ -91,7 +91,13 @@ void load(HWND dialog) {
     std::string path;
     if (sql_file_dialog(dialog, false, &path) != 0) return;
     std::string text;
-    if (sql_file_read(path, &text) != 0) {
+    const int read = sql_file_read(path, &text);
+    if (read == -97) {
+        // Cut short, a statement would run with another meaning.
+        KroPutErrorMsg((std::string(get_string(7305)) + " " + path).c_str());
+        return;
+    }
+    if (read != 0) {
         show_error(7193);
         return;
     }
@@ -152,23 +158,22 @@ int sql_file_read(const std::string& path, std::string* text) {
     // Read only: loading never makes or changes a file.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -99;
-    char buffer[kFileText + 1] = {};
+    // One byte more than a statement may hold tells a longer file from a full one.
+    char buffer[kFileText + 2] = {};
     size_t got = 0;
     for (;;) {
-        const ssize_t n = read(fd, buffer + got, kFileText - got);
+        const ssize_t n = read(fd, buffer + got, kFileText + 1 - got);
         if (n < 0) {
             close(fd);
             return -99;
         }
-        if (n == 0 || got + static_cast<size_t>(n) >= kFileText) {
-            got += static_cast<size_t>(n);
-            break;
-        }
         got += static_cast<size_t>(n);
+        if (n == 0 || got >= kFileText + 1) break;
     }
     close(fd);
     buffer[got] = '\0';
     const size_t length = strnlen(buffer, got);
+    if (length > kFileText) return -97;
     // A statement is text: any other control character means another kind of file.
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(buffer[i]);

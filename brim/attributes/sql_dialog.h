@@ -15,7 +15,7 @@ std::string sql_quoted(const std::string& text);
 // The statement shown while the buffer is empty.
 std::string sql_default_text();
 // A ".sql" file: the text up to its zero byte (at most 1023 characters); 0, -99 when it
-// cannot be read, -98 when it is not text.
+// cannot be read, -98 when it is not text, -97 when it holds more than 1023 characters.
 int sql_file_read(const std::string& path, std::string* text);
 // The text (at most 1023 characters) and a zero byte, written whole: 0 or -99.
 int sql_file_write(const std::string& path, const std::string& text);

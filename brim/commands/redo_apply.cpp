@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "attributes/attrdb.h"
 #include "commands/construct_interface.h"
 #include "api/api_edit.h"
 #include "dimension/assoc_edits.h"
@@ -43,6 +44,18 @@ namespace {
 object_header* live_object(object_id id) {
     object_header* h = nullptr;
     return obj_get(id, &h) == 0 ? h : nullptr;
+}
+
+// A keyed object that takes the place of another keyed one takes its relation too, as
+// when the edit was first made (the undo gave it back to the old object).
+void relation_follows(object_id old_id, object_id new_id) {
+    object_header* before = nullptr;
+    object_header* after = nullptr;
+    if (obj_lookup(old_id, &before) != 0 || !(before->app_flags & APP_DB_KEY)) return;
+    if (obj_lookup(new_id, &after) != 0 || !(after->app_flags & APP_DB_KEY)) return;
+    char key[256] = {};
+    obj_db_key_copy(after, key);
+    if (pellor_alter_relation_id(key, old_id, new_id) == KRO_ERROR) error_box(undo_message(7082).c_str());
 }
 
 // The value a sub-kind of type 2 sets, as the object holds it now.
@@ -224,6 +237,7 @@ bool reapply(undo_replay& r, undo_record* u) {
             break;
         case UNDO_REPLACE:
             if (live_object(u->id) != nullptr && obj_lookup(u->value, &h) == 0) {
+                relation_follows(u->id, u->value);
                 osl_rename_object(u->id, u->value);
                 r.highlight = true;
             }

@@ -1,6 +1,7 @@
 // The Undo command: the newest group of the undo log is read back and reversed record
 // by record, newest first; each record whose object exists is handed to the redo log
 // before it is reversed.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,10 +58,11 @@ void forget_database_record(object_id id) {
     attrdb_close(db);
 }
 
-void reverse_create(undo_replay&, const undo_record* u) {
+void reverse_create(undo_replay& r, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return;
-    if (h->app_flags & APP_DB_KEY) forget_database_record(u->id);
+    const bool kept = std::find(r.keys_kept.begin(), r.keys_kept.end(), u->id) != r.keys_kept.end();
+    if ((h->app_flags & APP_DB_KEY) && !kept) forget_database_record(u->id);
     if (KroEditDraw(u->id, static_cast<int16_t>(KRO_ERASE)) == KRO_ERROR) return;
     obj_set_flag(u->id, OBJ_DELETED, 1);
     if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 1);
@@ -74,13 +76,22 @@ void reverse_delete(undo_replay& r, const undo_record* u) {
     if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 0);
 }
 
+// The relation of a keyed object follows it back to the object it replaced when that one
+// carries the key too (a move, a layer change). An object that got its key by replacing
+// a keyless one (Edit, Assign, Copy) keeps its relation: the object it replaced has no
+// key to name it by, and a redo brings the keyed object back.
 void reverse_replace(undo_replay& r, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->value, &h) != 0) return;
     if (h->app_flags & APP_DB_KEY) {
         char key[256] = {};
         obj_db_key_copy(h, key);
-        if (pellor_alter_relation_id(key, u->value, u->id) == KRO_ERROR) error_box(undo_message(7082).c_str());
+        object_header* before = nullptr;
+        if (obj_lookup(u->id, &before) == 0 && !(before->app_flags & APP_DB_KEY)) {
+            r.keys_kept.push_back(u->value);
+        } else if (pellor_alter_relation_id(key, u->value, u->id) == KRO_ERROR) {
+            error_box(undo_message(7082).c_str());
+        }
     }
     osl_rename_object(u->value, u->id);
     r.highlight = true;

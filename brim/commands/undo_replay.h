@@ -1,6 +1,7 @@
 // Replaying undo and redo records: the objects a replay touched, drawn again at its end,
 // and the edits it makes through the interface's own functions.
 #pragma once
+#include <vector>
 #include <cstdint>
 
 #include "store/undo_internal.h"
@@ -14,6 +15,9 @@ void redo_apply();
 struct undo_replay {
     struct osl* list = nullptr;  // the touched objects
     bool highlight = false;      // selected objects are drawn in the highlight colour
+    // Keyed objects that took the place of keyless ones (a key attached): their
+    // relations stay with them while they are undone, so that a redo finds them whole.
+    std::vector<object_id> keys_kept;
 };
 void replay_add(undo_replay& replay, object_id id);
 // Sets (op 1) or clears (op 0) the deleted bit of the aux object that holds an

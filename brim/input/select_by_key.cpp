@@ -299,6 +299,8 @@ int16_t select_by_key_file() {
 }
 
 question<int16_t, char*, int16_t> sql_statement_dialog{};
+question<int32_t> sql_database_open{};
+notice<int32_t> sql_database_close{};
 
 int16_t sql_dialog_run(char* buffer, int16_t length) { return sql_statement_dialog.ask(0, buffer, length); }
 
@@ -314,11 +316,16 @@ int16_t select_by_sql() {
     if (app->sql_statement == nullptr || !sql_dialog_run(app->sql_statement, kSqlStatementSize) ||
         app->sql_statement[0] == '\0')
         return -98;
+    // The statement runs over this drawing's relation database, never over whichever
+    // database the process opened last.
+    const int32_t database = sql_database_open.ask(0);
+    if (database == 0) return -98;
     cursor_wait_begin();
-    if (KroDbSqlMakeRequest(0, app->sql_statement) != KRO_OK) {
+    if (KroDbSqlMakeRequest(database, app->sql_statement) != KRO_OK) {
         char why[256] = {};
         PellorLastError(why, sizeof why);
-        KroDbSqlCancel(0);
+        KroDbSqlCancel(database);
+        sql_database_close.send(database);
         cursor_wait_end();
         error_box((std::string(get_string(7192)) + " " + why).c_str());
         return -98;
@@ -328,7 +335,7 @@ int16_t select_by_sql() {
     int16_t result = 0;
     char text[64] = {};
     int16_t more = 1;
-    while (more != 0 && KroDbSqlGetResults(0, text, &more) == KRO_OK) {
+    while (more != 0 && KroDbSqlGetResults(database, text, &more) == KRO_OK) {
         char* stop = nullptr;
         errno = 0;
         const long long value = std::strtoll(text, &stop, 10);
@@ -343,7 +350,8 @@ int16_t select_by_sql() {
         const bool selected = selection != nullptr && osl_find(selection, h->segid, -1) == 1;
         if (sel_state.remove ? selected : !selected) sel_key_toggle(h);
     }
-    KroDbSqlCancel(0);
+    KroDbSqlCancel(database);
+    sql_database_close.send(database);
     cursor_wait_end();
     return result;
 }

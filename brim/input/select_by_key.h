@@ -27,5 +27,9 @@ bool keyfile_line(const char* line, int key_length, char* key, int32_t* object);
 int16_t sql_dialog_run(char* buffer, int16_t length);
 // The dialog that asks for the statement (filled by the attribute area).
 extern question<int16_t, char*, int16_t> sql_statement_dialog;
+// The handle of the current drawing's relation database for one SQL selection (0, with
+// the reason shown, when it cannot be opened), and its close.
+extern question<int32_t> sql_database_open;
+extern notice<int32_t> sql_database_close;
 
 extern "C" INT_PTR CALLBACK Select2dByKeyDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -102,6 +102,7 @@
 #include "zrd/zrd.h"
 #include "store/undo.h"
 #include "symbols/symbol_files.h"
+#include "symbols/symbol_attr_grids.h"
 #include "symbols/symbol_commands.h"
 #include "text/text_commands.h"
 #include "textures/texture_commands.h"
@@ -193,6 +194,8 @@ const row kTable[] = {
     {1167, 1170, P | S, WITH_ID(cmd_align_2d)},
     {1173, 1176, P | S, WITH_ID(cmd_align_2d)},
     {1171, 1171, P | S, NO_ID(symattr_edit_cmd)},
+    {1177, 1177, 0, NO_ID(symattr_defs_grid_cmd)},
+    {1178, 1178, P | S, NO_ID(symattr_values_grid_cmd)},
     {1172, 1172, P, NO_ID(cmd_find)},
     {1180, 1180, 0, WITH(query_object_cmd, 0, nullptr, 0)},
     {1181, 1183, 0, WITH_ID(query_measure_cmd)},

@@ -8,7 +8,6 @@
 
 #include "core/drawing_records.h"
 #include "geometry/data_records.h"
-#include "kr/modules.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
 #include "store/record_read.h"
@@ -547,9 +546,3 @@ void macro_obj_info_release() {
     macro_long_text = nullptr;
 }
 
-// Macros reach the interface by ordinal (then by name): the object query answers them in
-// its macro form, whose long text block the host releases when the run ends.
-KR_ORDINAL_EXPORTS(brim) = {
-    {281, "KroObjInfo", reinterpret_cast<void*>(&macro_obj_info)},
-    {0, nullptr, nullptr},
-};

@@ -104,12 +104,7 @@ INT_PTR CALLBACK entry_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     }
 }
 
-std::string master_name_of(const object_header* instance) {
-    object_header* m = nullptr;
-    master_view v;
-    if (obj_get(instance_master(instance), &m) != 0 || !master_of(m, &v)) return "";
-    return v.name;
-}
+std::string master_name_of(const object_header* instance) { return symattr_instance_symbol(instance); }
 
 // The value dialog as placement asks it.
 int prompt_at_placement(object_id instance, const KRO_ATTRIBUTE_DISPLAY* def, int32_t* offsets, char* text) {
@@ -223,14 +218,27 @@ int32_t symattr_report_cmd() {
     return 0;
 }
 
-int32_t symattr_edit_cmd() {
-    if (cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0) return 0;
+std::string symattr_instance_symbol(const object_header* instance) {
+    object_header* m = nullptr;
+    master_view v;
+    if (obj_get(instance_master(instance), &m) != 0 || !master_of(m, &v)) return "";
+    return v.name;
+}
+
+std::vector<int32_t> symattr_selected_objects() {
     std::vector<int32_t> ids;
+    if (cur_krd == nullptr || cur_krd->selection == nullptr) return ids;
     osl_scan_reset(cur_krd->selection);
     int32_t id = 0;
     int16_t vcount = 0;
     while (osl_scan_next(cur_krd->selection, &id, &vcount) == 0)
         if (vcount == 0) ids.push_back(id);
+    return ids;
+}
+
+int32_t symattr_edit_cmd() {
+    if (cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0) return 0;
+    const std::vector<int32_t> ids = symattr_selected_objects();
     int16_t saved = 0;
     macro_record_pause(&saved);
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));

@@ -5,8 +5,14 @@
 #include <vector>
 
 #include "kro_records.h"
+#include "store/object_header.h"
 #include "symbols/symbol_commands.h"
 
+// The name of an instance's symbol ("" when its master cannot be read).
+std::string symattr_instance_symbol(const object_header* instance);
+// The whole objects of the current selection (entries of selected vertices left out), in
+// selection order.
+std::vector<int32_t> symattr_selected_objects();
 // Whether a value suits a field type: 1 currency (" 0123456789.,$"), 2 numeric
 // (" 0123456789.,+-"), anything else alphanumeric.
 bool symattr_value_fits(int16_t field_type, const char* value);

@@ -544,40 +544,47 @@ int symattr_defs_edit(const char* path, object_id master, int) {
     return 0;
 }
 
-int32_t sym_attributes_cmd(int16_t id) {
-    if (cur_krd == nullptr || cur_settings == nullptr) return -99;
-    const int dims = id == 2063 ? 3 : 2;
-    cur_krd->attr_defs = attr_def_cache{};
+bool symattr_choose_file(int dims, std::string* chosen) {
     static char last_folder[2][kPathSize];
     char* start = last_folder[dims == 3 ? 1 : 0];
     if (start[0] == '\0') std::snprintf(start, kPathSize, "%s", sym_active_folder());
     std::string filter, pattern, def_ext;
     sym_dialog_filter(dims, &filter, &pattern, &def_ext);
     const std::string title = message(1236);
+    char path[kPathSize] = {};
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = app->frame_window;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = start;
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = def_ext.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileName(&ofn)) return false;
+    std::string folder, name;
+    split(path, &folder, &name);
+    std::snprintf(start, kPathSize, "%s", folder.c_str());
+    *chosen = path;
+    return true;
+}
+
+int32_t sym_attributes_cmd(int16_t id) {
+    if (cur_krd == nullptr || cur_settings == nullptr) return -99;
+    const int dims = id == 2063 ? 3 : 2;
+    cur_krd->attr_defs = attr_def_cache{};
     for (;;) {
-        char path[kPathSize] = {};
-        OPENFILENAME ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = app->frame_window;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = sizeof path;
-        ofn.lpstrInitialDir = start;
-        ofn.lpstrTitle = title.c_str();
-        ofn.lpstrDefExt = def_ext.c_str();
-        ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-        if (!GetOpenFileName(&ofn)) return 0;
-        std::string folder, name;
-        split(path, &folder, &name);
-        std::snprintf(start, kPathSize, "%s", folder.c_str());
+        std::string path;
+        if (!symattr_choose_file(dims, &path)) return 0;
         object_id master = 0;
-        const int status = symattr_defs_status(path, dims, &master);
+        const int status = symattr_defs_status(path.c_str(), dims, &master);
         if (status == -99) return 0;
         if (status == 2 || (status == 0 && cur_settings->attribute_display != 0)) {
-            symattr_defs_edit(path, master, status);
+            symattr_defs_edit(path.c_str(), master, status);
         } else {
-            if (sym_read_attr_defs(path, 0) != 0) continue;
+            if (sym_read_attr_defs(path.c_str(), 0) != 0) continue;
             KroLaunchDialogBox(59);
         }
     }

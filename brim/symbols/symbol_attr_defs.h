@@ -37,3 +37,6 @@ int symattr_defs_store_master(object_id master, const std::vector<KRO_ATTRIBUTE_
 // The definition editor: OK rewrites the library file and carries the definitions to a
 // loaded master and its instances. 0 on OK, -1 on Cancel, -99 on failure.
 int symattr_defs_edit(const char* path, object_id master, int status);
+// The open dialog of the symbol attribute commands ("Select Symbol", the mode's filter,
+// starting where the last one of the mode ended): false on Cancel.
+bool symattr_choose_file(int dims, std::string* path);

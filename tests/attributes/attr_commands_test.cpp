@@ -249,9 +249,9 @@ TEST_F(AttrCommands, ACopyPassOfKeyedTargetsOnlySaysSo) {
     attrdb_close(h);
 }
 
-// A key that collides in automatic mode is refused with 7085 and taken off the target
-// again: no object keeps a key without relation.
-TEST_F(AttrCommands, ACopyWhoseKeyIsTakenLeavesTheTargetWithoutKey) {
+// A copy in automatic mode passes over a key that a record has already: the target takes
+// the next free key, and the record that had the key keeps it.
+TEST_F(AttrCommands, ACopyPassesOverAKeyTaken) {
     const object_id source = keyed_rectangle(50, "SRC", "42");
     put_record("PLAN    0", 0, "1");
     const object_id target = rectangle(300);
@@ -261,10 +261,10 @@ TEST_F(AttrCommands, ACopyWhoseKeyIsTakenLeavesTheTargetWithoutKey) {
     const int16_t count = attr_work().field_count;
     EXPECT_EQ(attr_copy_pass(h, source, count, {target}, false), 1);
     attrdb_close(h);
-    EXPECT_EQ(boxes_of(7085), 1);
-    EXPECT_EQ(key_of(newest()), "");
+    EXPECT_EQ(boxes_of(7085), 0);
+    EXPECT_EQ(key_of(newest()), "PLAN    1");
     EXPECT_EQ(owner_of("PLAN    0"), 0) << "the record that had the key keeps it";
-    EXPECT_EQ(attrdb_key_counter(), 0) << "the key is taken back";
+    EXPECT_EQ(owner_of("PLAN    1"), newest());
 }
 
 // Delete: Yes takes the record, the relation and the key (the object keeps its id, in 2D

@@ -258,7 +258,9 @@ TEST_F(AttrDb, TheRecordEditorStoresWhatIsTypedAndCancelStoresNothing) {
     EXPECT_EQ(kr::script_answers_queued(), 0u);
 }
 
-TEST_F(AttrDb, AKeyTakenAlreadyIsRefusedAndTakenBack) {
+// A key that some relation has already: an automatic key passes over it, so a drawing
+// whose counter was lost is never offered a key the store refuses.
+TEST_F(AttrDb, AnAutomaticKeyPassesOverAKeyTaken) {
     make_plan();
     {
         int16_t key_length = 0;
@@ -271,11 +273,10 @@ TEST_F(AttrDb, AKeyTakenAlreadyIsRefusedAndTakenBack) {
         KroDbClose(h);
     }
     const object_id id = rectangle(100);
-    EXPECT_EQ(assign(id), -99);
-    EXPECT_EQ(boxes_starting(7085), 1);
-    const object_id now = newest();
-    EXPECT_EQ(key_of(now), "") << "the key is taken off the object again";
-    EXPECT_EQ(attrdb_key_counter(), 0) << "the automatic key is taken back";
+    EXPECT_EQ(assign(id), 0);
+    EXPECT_EQ(boxes_starting(7085), 0);
+    EXPECT_EQ(key_of(newest()), "PLAN    1");
+    EXPECT_EQ(attrdb_key_counter(), 2) << "the counter goes on past the key it passed over";
     int32_t owner = 0;
     record_field("PLAN    0", 1, &owner);
     EXPECT_EQ(owner, 4242) << "the other object's relation is untouched";
@@ -398,3 +399,55 @@ TEST_F(AttrDb, ADrawingWithADamagedDatabaseCopyOpensWithItsObjects) {
 }
 
 }  // namespace
+
+// A keyed object renumbered outside an attribute command moves its relation in its own
+// drawing's relation database, not in the one the process opened last (another drawing's).
+TEST_F(AttrDb, ARelationMovesInTheDrawingsOwnDatabase) {
+    make_plan();
+    const PELLOR_FIELD_DEF fields[] = {field("ROOM", 'C', 20, KRO_DB_KEY)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "OTHER", 20, fields, 1), KRO_OK);
+    for (const char* relation : {"PLAN", "OTHER"}) {
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen(relation, dir_.c_str(), "PLAN", &key_length, nullptr);
+        int16_t count = 0;
+        ASSERT_EQ(KroDbInit(h, relation, &count), KRO_OK);
+        ASSERT_EQ(KroDbPut(h, "K1", relation, 500, KRO_DB_NEW), KRO_OK);
+        KroDbClose(h);
+    }
+    EXPECT_EQ(pellor_alter_relation_id("K1", 500, 600), KRO_OK);
+    int32_t owner = 0;
+    record_field("K1", 1, &owner);
+    EXPECT_EQ(owner, 600);
+    int16_t key_length = 0;
+    const int32_t h = KroDbOpen("OTHER", dir_.c_str(), "PLAN", &key_length, nullptr);
+    char name[41] = {};
+    ASSERT_EQ(KroDbGetRelation(h, "K1", name, &owner), KRO_OK);
+    EXPECT_EQ(owner, 500) << "the other drawing's relation is untouched";
+    KroDbClose(h);
+}
+
+// An attribute database that cannot be read (damaged here) is said to be so, with the
+// reason; the object keeps its key and no conflict is offered to resolve.
+TEST_F(AttrDb, AnUnreadableAttributeDatabaseLeavesTheKey) {
+    make_plan();
+    const PELLOR_FIELD_DEF fields[] = {field("ROOM", 'C', 20, KRO_DB_KEY), field("AREA", 'N', 10)};
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, fields, 2), KRO_OK);
+    attrdb_close(attrdb_open());  // the key length comes with the first open
+    int32_t keyed = 0;
+    ASSERT_EQ(KroDbAttachKeytoObject(rectangle(100), "R1", &keyed), KRO_OK);
+    {
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen("PLAN", dir_.c_str(), "PLAN", &key_length, nullptr);
+        int16_t count = 0;
+        ASSERT_EQ(KroDbInit(h, "ROOMS", &count), KRO_OK);
+        ASSERT_EQ(KroDbPutField(h, 1, "R1"), KRO_OK);
+        ASSERT_EQ(KroDbPut(h, "R1", "ROOMS", keyed, KRO_DB_NEW), KRO_OK);
+        KroDbClose(h);
+    }
+    std::ofstream(dir_ + "ROOMS.dbf", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    EXPECT_EQ(assign(keyed), -99);
+    ASSERT_EQ(shown_boxes().size(), 1u);
+    EXPECT_EQ(boxes_starting(65536 + KRO_DB_NODBF), 1) << shown_boxes()[0];
+    EXPECT_NE(shown_boxes()[0].find("ROOMS"), std::string::npos) << "the reason names the file";
+    EXPECT_EQ(key_of(keyed), "R1") << "the object keeps its key";
+}

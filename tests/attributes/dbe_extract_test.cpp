@@ -12,8 +12,32 @@
 #include "../store/drawing_fixture.h"
 #include "attributes/dbe_extract.h"
 #include "core/app_record.h"
+#include "kr/modules.h"
+#include "win32.h"
+
+KR_ORDINAL_EXPORTS(brim);
 
 namespace {
+
+// Callers bind the extraction's hook and question by name and by Brim's ordinals.
+TEST(DbeExports, TheHookAndTheQuestionByNameAndOrdinal) {
+    const struct {
+        uint16_t ordinal;
+        const char* name;
+        void* proc;
+    } wanted[] = {{119, "DbeHook", reinterpret_cast<void*>(&DbeHook)},
+                  {120, "DbeMessageDlg", reinterpret_cast<void*>(&DbeMessageDlg)}};
+    HMODULE brim = LoadLibrary("BRIM.DLL");
+    ASSERT_TRUE(brim);
+    for (const auto& w : wanted) {
+        EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, w.name)), w.proc) << w.name;
+        EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, MAKEINTRESOURCE(w.ordinal))), w.proc) << w.ordinal;
+        bool listed = false;
+        for (const KrOrdinalExport* e = brim_ordinal_exports; e->ordinal != 0; ++e)
+            if (e->ordinal == w.ordinal) listed = std::string(e->name) == w.name;
+        EXPECT_TRUE(listed) << w.name;
+    }
+}
 
 TEST(DbeClip, KeepsTheInnerPartOfEverySegment) {
     const double window[4] = {0, 0, 10, 10};

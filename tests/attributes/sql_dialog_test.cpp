@@ -74,10 +74,18 @@ TEST_F(SqlFiles, LoadingReadsOnlyAndRefusesWhatIsNotText) {
     ASSERT_EQ(chmod((dir_ + "ro.sql").c_str(), 0444), 0);
     ASSERT_EQ(sql_file_read(dir_ + "ro.sql", &back), 0);
     EXPECT_EQ(back, "SELECT 1");
-    // A file of more than 1023 bytes gives its first 1023 characters.
-    put("long.sql", "SELECT " + std::string(2000, 'x'));
-    ASSERT_EQ(sql_file_read(dir_ + "long.sql", &back), 0);
-    EXPECT_EQ(back.size(), 1023u);
+    // A statement of 1023 characters loads whole (what follows its zero byte is not
+    // read as text); one character more is refused, never cut to another statement.
+    const std::string full = "SELECT " + std::string(1016, 'x');
+    put("full.sql", full + std::string(1, '\0') + std::string(40, 'y'));
+    ASSERT_EQ(sql_file_read(dir_ + "full.sql", &back), 0);
+    EXPECT_EQ(back, full);
+    back = "kept";
+    put("long.sql", full + "x");
+    EXPECT_EQ(sql_file_read(dir_ + "long.sql", &back), -97);
+    put("longer.sql", "SELECT " + std::string(2000, 'x'));
+    EXPECT_EQ(sql_file_read(dir_ + "longer.sql", &back), -97);
+    EXPECT_EQ(back, "kept");
 }
 
 // The default statement: five lines with both placeholders, three in single-database

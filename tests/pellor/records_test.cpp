@@ -324,3 +324,65 @@ TEST_F(Records, ACommandMayUseManyAttributeDatabases) {
 }
 
 }  // namespace
+
+namespace {
+
+// One text column of a file as another SQLite client reads it.
+std::string stored(const std::string& file, const std::string& sql) {
+    sqlite3* c = nullptr;
+    std::string out = "(none)";
+    if (sqlite3_open_v2(file.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(c, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(c);
+    return out;
+}
+
+}  // namespace
+
+// Values, keys and drawing names come as Windows-1252 bytes and are kept as UTF-8, which
+// other clients read; they come back as they went in, SQL literals find them, and a file
+// written with the code page's bytes still reads.
+TEST_F(Records, TextsAreKeptAsUtf8) {
+    h_ = open("CAF\xC9");
+    ASSERT_EQ(add(h_, "\xC9T\xC9", 7, "", "M\xFCller \x80"), KRO_OK) << last_error();
+    ASSERT_EQ(KroDbClose(h_), KRO_OK);
+    EXPECT_EQ(stored(dir_ + "ROOMS.dbf", "SELECT OWNER FROM pellor_records"), "M\xC3\xBCller \xE2\x82\xAC");
+    EXPECT_EQ(stored(dir_ + "ROOMS.dbf", "SELECT DBKEY FROM pellor_records"), "\xC3\x89T\xC3\x89");
+    EXPECT_EQ(stored(dir_ + "PLAN.dbf", "SELECT DWGNAME FROM pellor_relations"), "CAF\xC3\x89");
+
+    h_ = open("CAF\xC9");
+    char name[41] = "";
+    int16_t count = 0;
+    int32_t id = 0;
+    ASSERT_EQ(KroDbGet(h_, "\xC9T\xC9", name, &count, &id), KRO_OK) << last_error();
+    EXPECT_EQ(field(h_, 3), "M\xFCller \x80");
+    char key[41] = "";
+    ASSERT_EQ(KroDbGetNextRelation(h_, 1, key, name, &id), KRO_OK) << "the walk finds the drawing's relation";
+    EXPECT_STREQ(key, "\xC9T\xC9");
+    KroDbGetNextRelation(h_, 3, key, name, &id);
+    ASSERT_EQ(KroDbSqlMakeRequest(h_, "SELECT PLAN.OBJID FROM PLAN, ROOMS WHERE PLAN.DBKEY = ROOMS.DBKEY "
+                                      "AND ROOMS.OWNER = 'M\xFCller \x80'"),
+              KRO_OK)
+        << last_error();
+    char text[41] = "";
+    int16_t more = 0;
+    ASSERT_EQ(KroDbSqlGetResults(h_, text, &more), KRO_OK);
+    EXPECT_STREQ(text, "7");
+    KroDbSqlCancel(h_);
+    ASSERT_EQ(KroDbClose(h_), KRO_OK);
+
+    // A value kept as the code page's bytes by an earlier version reads as it was.
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "ROOMS.dbf").c_str(), &c), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(c, "UPDATE pellor_records SET OWNER = CAST(X'4DFC6C6C6572' AS TEXT)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(c);
+    h_ = open("CAF\xC9");
+    ASSERT_EQ(KroDbGet(h_, "\xC9T\xC9", name, &count, &id), KRO_OK) << last_error();
+    EXPECT_EQ(field(h_, 3), "M\xFCller");
+}

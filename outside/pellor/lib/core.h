@@ -47,6 +47,14 @@ bool field_name_ok(const std::string& name, std::string* why);
 // The key as stored: trailing blanks go. kOk, or kError (null), kNoKey (empty) or
 // kKeyTooLong (longer than `key_length`), with the failure's text kept.
 int16_t normal_key(const char* key, int key_length, std::string* out);
+// Texts of the system are Windows-1252 bytes; the files keep UTF-8 in their text columns,
+// as every SQLite client expects. The system's text as stored, and a stored text as the
+// system's (a character without a Windows-1252 byte becomes '?'; bytes that are no UTF-8,
+// as files written before kept them, stand as they are).
+std::string stored_text(const std::string& text);
+std::string system_text(const unsigned char* stored);
+// Binds the system's text as stored.
+void bind_system_text(sqlite3_stmt* s, int index, const std::string& text);
 // Compares names without regard to ASCII case.
 bool same_name(const std::string& a, const std::string& b);
 // Copies at most `max` characters and a zero byte.

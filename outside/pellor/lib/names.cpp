@@ -27,6 +27,47 @@ void clear_error() { g_error.clear(); }
 
 const std::string& last_error() { return g_error; }
 
+namespace {
+bool is_utf8(const unsigned char* p) {
+    while (*p != 0) {
+        int more = 0;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        if ((*p & 0xE0) == 0xC0 && *p >= 0xC2) {
+            more = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            more = 2;
+        } else if ((*p & 0xF8) == 0xF0 && *p <= 0xF4) {
+            more = 3;
+        } else {
+            return false;
+        }
+        ++p;
+        for (int i = 0; i < more; ++i, ++p)
+            if ((*p & 0xC0) != 0x80) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string stored_text(const std::string& text) { return kr::cp1252_to_utf8(text); }
+
+std::string system_text(const unsigned char* stored) {
+    if (stored == nullptr) return "";
+    const char* bytes = reinterpret_cast<const char*>(stored);
+    if (!is_utf8(stored)) return bytes;
+    std::string out;
+    kr::utf8_to_cp1252(bytes, &out);
+    return out;
+}
+
+void bind_system_text(sqlite3_stmt* s, int index, const std::string& text) {
+    const std::string stored = stored_text(text);
+    sqlite3_bind_text(s, index, stored.c_str(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+}
+
 bool plain_name(const char* text) {
     if (text == nullptr) return false;
     const size_t n = std::strlen(text);

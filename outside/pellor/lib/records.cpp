@@ -25,8 +25,7 @@ std::string value_text(sqlite3_stmt* s, int column, const FieldDef& f) {
                                std::chars_format::fixed, f.decimals);
         if (r.ec == std::errc() && r.ptr - buffer <= f.width) return std::string(buffer, r.ptr);
     }
-    const unsigned char* t = sqlite3_column_text(s, column);
-    return t ? reinterpret_cast<const char*>(t) : "";
+    return system_text(sqlite3_column_text(s, column));
 }
 
 int16_t step_done(Handle& h, sqlite3_stmt* s, const std::string& what) {
@@ -45,10 +44,10 @@ int16_t relation_store(Handle& h, const std::string& key, const std::string& nam
                : "UPDATE main.pellor_relations SET ATTRDB = ?2, OBJID = ?3, "
                  "DWGNAME = CASE WHEN ?4 = '' THEN DWGNAME ELSE ?4 END WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
-    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 1, key);
+    bind_system_text(s, 2, name);
     sqlite3_bind_int(s, 3, id);
-    sqlite3_bind_text(s, 4, h.drawing.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 4, h.drawing);
     const int16_t rc = step_done(h, s, "cannot store the relation " + key);
     if (rc == kNoAdd) return fail(kNoAdd, "a relation with the key " + key + " exists");
     if (rc == kOk && !add && sqlite3_changes(h.db) == 0) return fail(kNoRecord, "no relation has the key " + key);
@@ -71,10 +70,10 @@ int16_t record_store(Handle& h, AttrDb& a, const std::string& key, const Record&
     }
     sqlite3_stmt* s = statement(h, sql);
     if (s == nullptr) return kBadRecord;
-    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 1, key);
     for (size_t i = 0; i < a.fields.size(); ++i) {
         const std::string& v = i < r.values.size() ? r.values[i] : std::string();
-        sqlite3_bind_text(s, static_cast<int>(i + 2), v.c_str(), -1, SQLITE_TRANSIENT);
+        bind_system_text(s, static_cast<int>(i + 2), v);
     }
     const int16_t rc = step_done(h, s, "cannot store the record " + key + " of " + a.name);
     if (rc == kNoAdd) return fail(kNoAdd, a.name + " has a record with the key " + key);
@@ -100,11 +99,10 @@ bool mode_ok(int16_t mode) { return mode == kNew || mode == kOld; }
 int16_t relation_find(Handle& h, const std::string& key, std::string* name, int32_t* id) {
     sqlite3_stmt* s = statement(h, "SELECT ATTRDB, OBJID FROM main.pellor_relations WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
-    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 1, key);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(s, 0);
-        *name = t ? reinterpret_cast<const char*>(t) : "";
+        *name = system_text(sqlite3_column_text(s, 0));
         *id = sqlite3_column_int(s, 1);
     }
     sqlite3_reset(s);
@@ -119,7 +117,7 @@ int16_t record_load(Handle& h, const std::string& key, const std::string& name, 
     if (a == nullptr) return code;
     sqlite3_stmt* s = statement(h, "SELECT * FROM " + a->schema + ".pellor_records WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
-    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 1, key);
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) {
         sqlite3_reset(s);
@@ -366,7 +364,7 @@ int16_t KroDbDeleteRecord(int32_t id, const char* key) {
     sqlite3_stmt* s = statement(*h, "DELETE FROM " + a->schema + ".pellor_records WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
     if ((rc = change_begin(*h, false)) != kOk) return rc;
-    sqlite3_bind_text(s, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 1, k);
     rc = step_done(*h, s, "cannot delete the record " + k);
     if (rc == kOk && sqlite3_changes(h->db) == 0) rc = fail(kNoRecord, db + " has no record with the key " + k);
     change_end(*h, false, rc == kOk);
@@ -383,7 +381,7 @@ int16_t KroDbDeleteRelation(int32_t id, const char* key) {
     sqlite3_stmt* s = statement(*h, "DELETE FROM main.pellor_relations WHERE DBKEY = ?1");
     if (s == nullptr) return kBadRecord;
     if ((rc = change_begin(*h, false)) != kOk) return rc;
-    sqlite3_bind_text(s, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+    bind_system_text(s, 1, k);
     rc = step_done(*h, s, "cannot delete the relation " + k);
     if (rc == kOk && sqlite3_changes(h->db) == 0) rc = fail(kNoRecord, "no relation has the key " + k);
     change_end(*h, false, rc == kOk);

@@ -68,7 +68,8 @@ int16_t KroDbGetNextRelation(int32_t id, int16_t step, char* key, char* name, in
     sqlite3_stmt* s = going ? kept->second : statement(*h, sql);
     if (s == nullptr) return kBadRecord;
     if (!going) {
-        sqlite3_bind_text(s, 1, h->drawing.c_str(), -1, SQLITE_TRANSIENT);
+        bind_system_text(s, 1, h->drawing);
+        // The key the walk stopped at is kept as the file holds it.
         sqlite3_bind_text(s, 2, h->cursor_key.c_str(), -1, SQLITE_TRANSIENT);
     }
     const int rc = sqlite3_step(s);
@@ -77,8 +78,8 @@ int16_t KroDbGetNextRelation(int32_t id, int16_t step, char* key, char* name, in
         const unsigned char* k = sqlite3_column_text(s, 0);
         const unsigned char* n = sqlite3_column_text(s, 1);
         h->cursor_key = k ? reinterpret_cast<const char*>(k) : "";
-        copy_out(key, h->cursor_key, kPellorWidthMax);
-        copy_out(name, n ? reinterpret_cast<const char*>(n) : "", kPellorNameMax);
+        copy_out(key, system_text(k), kPellorWidthMax);
+        copy_out(name, system_text(n), kPellorNameMax);
         if (object_id) *object_id = sqlite3_column_int(s, 2);
     } else {
         sqlite3_reset(s);
@@ -99,7 +100,7 @@ int16_t KroDbAlterRelationId(const char* key, int32_t old_id, int32_t new_id) {
                                                 "WHERE DBKEY = ?1 AND OBJID = ?2")
                                 : nullptr;
     if (s != nullptr && (rc = change_begin(*h, false)) == kOk) {
-        sqlite3_bind_text(s, 1, k.c_str(), -1, SQLITE_TRANSIENT);
+        bind_system_text(s, 1, k);
         sqlite3_bind_int(s, 2, old_id);
         sqlite3_bind_int(s, 3, new_id);
         const int step = sqlite3_step(s);

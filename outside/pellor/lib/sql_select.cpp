@@ -439,7 +439,9 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
 
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), 0, &stmt, &tail) != SQLITE_OK ||
+    // Literals of the statement compare with the values as the files keep them.
+    const std::string sql = stored_text(text);
+    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), 0, &stmt, &tail) != SQLITE_OK ||
         stmt == nullptr) {
         const std::string why = stmt == nullptr && sqlite3_errcode(db) == SQLITE_OK ? "the statement is empty"
                                                                                     : sqlite3_errmsg(db);
@@ -477,8 +479,7 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
 int16_t KroDbSqlGetResults(int32_t, char* text, int16_t* more) {
     if (more) *more = 0;
     if (g_stmt == nullptr || !g_row) return fail(kSqlFailed, "no row is left");
-    const unsigned char* t = sqlite3_column_text(g_stmt, 0);
-    copy_out(text, t ? reinterpret_cast<const char*>(t) : "", kPellorWidthMax);
+    copy_out(text, system_text(sqlite3_column_text(g_stmt, 0)), kPellorWidthMax);
     const int rc = sqlite3_step(g_stmt);
     g_row = rc == SQLITE_ROW;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

@@ -142,10 +142,8 @@ int64_t count_rows(sqlite3* db, const char* table) {
     return n;
 }
 
-std::string column(sqlite3_stmt* s, int i) {
-    const unsigned char* t = sqlite3_column_text(s, i);
-    return shown(t ? reinterpret_cast<const char*>(t) : "");
-}
+// A stored text (UTF-8, or the code page's bytes in files written before) as printed.
+std::string column(sqlite3_stmt* s, int i) { return shown(pellor::system_text(sqlite3_column_text(s, i))); }
 
 // Opens a database of the folder for reading; null with the reason printed.
 sqlite3* open_database(const std::string& folder, const std::string& name, pellor::Shape* shape) {

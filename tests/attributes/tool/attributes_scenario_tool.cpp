@@ -15,6 +15,11 @@
 //   attributes_scenario_tool unpack FILE FOLDER  reads the drawing with FOLDER as the
 //                                                database folder, so that the database it
 //                                                carries is written there
+//   attributes_scenario_tool pack FILE FOLDER    writes the drawing again carrying the file
+//                                                NAME.dbf of FOLDER as its single database
+//                                                (NAME the drawing's name, whatever the
+//                                                file holds)
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +115,28 @@ int record(const char* folder, const char* relation, const char* db, const char*
     return rc == KRO_OK ? 0 : fail("the record was refused: " + std::to_string(rc));
 }
 
+int pack(const char* path, const char* folder) {
+    scratch s("krattrtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    if (read(path, nullptr) != 0) return 1;
+    // The drawing keeps its own database: the program switch on, SQL off, and the
+    // relation database named as the drawing.
+    setenv("PELLOR_SQL", "off", 1);
+    app->attached_combined = 1;
+    std::snprintf(app->database_folder, sizeof app->database_folder, "%s/", folder);
+    std::string name = path;
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    cur_settings->single_db = KRO_TRUE;
+    std::snprintf(cur_settings->db_name, sizeof cur_settings->db_name, "%s", name.c_str());
+    std::snprintf(cur_settings->pp_file_name, sizeof cur_settings->pp_file_name, "%s", name.c_str());
+    std::snprintf(cur_krd->short_name, sizeof cur_krd->short_name, "%s", name.c_str());
+    const int result = zrd_write(path, (name + ".ZRD").c_str());
+    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +144,8 @@ int main(int argc, char** argv) {
         return make(argv[2], argc == 4 && std::strcmp(argv[3], "single") == 0);
     if (argc == 3 && std::strcmp(argv[1], "keys") == 0) return keys(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return pack(argv[2], argv[3]);
     if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "record") == 0)
         return record(argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : nullptr);
-    return fail("usage: make FILE [single] | keys FILE | unpack FILE FOLDER");
+    return fail("usage: make FILE [single] | keys FILE | unpack FILE FOLDER | pack FILE FOLDER | record ...");
 }
