@@ -105,19 +105,21 @@ int count_assoc() {
     return n;
 }
 
-// The drawing of 10,000 chains, made and saved by the program's save once; its path, or
+// A drawing of `count` chains, made and saved by the program's save once; its path, or
 // an empty one when it could not be made.
+std::string make_chains_file(int count) {
+    std::string p = bench_scratch_folder() + "/CHAINS" + std::to_string(count) + ".ZRD";
+    krdlist* d = bench_drawing_open();
+    obj_build_reset();
+    const bool made = d != nullptr && make_chains(count, 0) == count && drawing_save(p.c_str()) == 0;
+    bench_drawing_close(d);
+    if (!made) p.clear();
+    return p;
+}
+
+// The drawing of 10,000 chains.
 const std::string& chains_file() {
-    static const std::string path = [] {
-        const int count = bench_small() ? 500 : 10000;
-        std::string p = bench_scratch_folder() + "/CHAINS.ZRD";
-        krdlist* d = bench_drawing_open();
-        obj_build_reset();
-        const bool made = d != nullptr && make_chains(count, 0) == count && drawing_save(p.c_str()) == 0;
-        bench_drawing_close(d);
-        if (!made) p.clear();
-        return p;
-    }();
+    static const std::string path = make_chains_file(bench_small() ? 500 : 10000);
     return path;
 }
 
@@ -142,6 +144,33 @@ void BM_OpenAndRegenerateAll(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_OpenAndRegenerateAll)->Unit(benchmark::kMillisecond);
+
+// A drawing of 10,000 and of 20,000 chains opened and closed again with nothing in view:
+// the reload of every chain and its reference list, their registration with the drawing
+// and their release. Goal: 10,000 under 300 ms of CPU, 20,000 under 2.2 times that (the
+// cost of a chain must not grow with the number of chains).
+void BM_OpenAndClose(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0)) / (bench_small() ? 20 : 1);
+    static std::string files[2];
+    std::string& file = files[state.range(0) == 10000 ? 0 : 1];
+    if (file.empty()) file = make_chains_file(count);
+    for (auto _ : state) {
+        if (!bench_check(state, !file.empty(), "the drawing of chains was not saved")) break;
+        krdlist* d = bench_drawing_open();
+        const bool opened = drawing_load(file.c_str(), 0) == 0;
+        state.PauseTiming();
+        const int loaded = opened ? count_assoc() : 0;
+        state.ResumeTiming();
+        // The store released as File Close releases it (every chain's references let go
+        // of), then the drawing's window.
+        page_table_free();
+        bench_drawing_close(d);
+        if (!bench_check(state, opened, "the drawing of chains did not open")) break;
+        if (!bench_check(state, loaded == count, "the drawing opened without all its chains")) break;
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_OpenAndClose)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -261,6 +261,7 @@ void dirty_drop(int32_t number) {
 }
 
 constexpr int32_t kRefEvents = OSL_EVENT_REMOVED | OSL_EVENT_CHANGED | OSL_EVENT_REPLACED;
+constexpr int32_t kRefListStart = 8;
 
 int32_t number_of(const osl* l) {
     auto it = numbers.find(l);
@@ -379,8 +380,15 @@ const notice_fill<const osl*> forget_freed_lists{osl_list_freed, forget_list};
 }  // namespace
 
 int32_t refs_new(int32_t owner) {
-    osl* l = KroCreateLocalOsl(-3, ref_notice, kRefEvents);
+    // A chain refers to a handful of objects: its list starts with room for a few and grows
+    // as any list does, so that a drawing of thousands of chains does not reserve a full
+    // list's room for each.
+    osl* l = osl_new_sized(0, kRefListStart);
     if (l == nullptr) return 0;
+    if (osl_register(l, -3, ref_notice, kRefEvents) == nullptr) {
+        osl_delete(l);
+        return 0;
+    }
     const int32_t n = next_number++;
     lists[n] = ref_list{l, owner, {}};
     numbers[l] = n;

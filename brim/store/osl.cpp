@@ -270,21 +270,26 @@ void* block_resize(void* address, size_t old_size, size_t size) {
     return p;
 }
 
-// Grows the entry array by 1000 free slots; false (list unchanged) when memory fails.
+// The room a list grows by: 1000 slots, or its own size while it is smaller (a list made
+// small for a few entries doubles).
+int32_t grow_step(int32_t capacity) { return capacity > 0 && capacity < kOslGrowStep ? capacity : kOslGrowStep; }
+
+// Grows the entry array by its step of free slots; false (list unchanged) when memory fails.
 bool grow_entries(osl* list) {
-    const int32_t cap = list->capacity + kOslGrowStep;
+    const int32_t step = grow_step(list->capacity);
+    const int32_t cap = list->capacity + step;
     auto* e = static_cast<osl_entry*>(std::realloc(list->entries, cap * sizeof(osl_entry)));
     if (e == nullptr) return false;
     for (int32_t i = list->capacity; i < cap; ++i) mark_free(&e[i]);
     list->entries = e;
     list->capacity = cap;
-    list->free += kOslGrowStep;
+    list->free += step;
     return true;
 }
 
 bool grow_vertices(osl* list, int32_t needed) {
     int32_t cap = list->vcapacity;
-    while (cap - list->vused < needed) cap += kOslGrowStep;
+    while (cap - list->vused < needed) cap += grow_step(cap);
     if (cap == list->vcapacity) return true;
     auto* v = static_cast<int16_t*>(
         block_resize(list->vertices, list->vcapacity * sizeof(int16_t), cap * sizeof(int16_t)));
@@ -467,25 +472,28 @@ osl_reg_node* osl_registration(osl_registry* r, const osl_holder& h) {
     return g->second.nodes[0].first;
 }
 
-osl* osl_new(int32_t flags) {
+osl* osl_new_sized(int32_t flags, int32_t capacity) {
+    if (capacity < 1) capacity = 1;
     auto* list = static_cast<osl*>(std::calloc(1, sizeof(osl)));
     if (list == nullptr) return nullptr;
     // The entries are all marked free below: no zero fill first.
-    list->entries = static_cast<osl_entry*>(std::malloc(kOslGrowStep * sizeof(osl_entry)));
-    list->vertices = static_cast<int16_t*>(std::calloc(kOslGrowStep, sizeof(int16_t)));
+    list->entries = static_cast<osl_entry*>(std::malloc(capacity * sizeof(osl_entry)));
+    list->vertices = static_cast<int16_t*>(std::calloc(capacity, sizeof(int16_t)));
     if (list->entries == nullptr || list->vertices == nullptr) {
         osl_delete(list);
         return nullptr;
     }
     list->flags = flags;
-    list->capacity = kOslGrowStep;
-    list->free = kOslGrowStep;
-    list->vcapacity = kOslGrowStep;
+    list->capacity = capacity;
+    list->free = capacity;
+    list->vcapacity = capacity;
     list->run_start = -1;
     list->index = nullptr;
-    for (int32_t i = 0; i < kOslGrowStep; ++i) mark_free(&list->entries[i]);
+    for (int32_t i = 0; i < capacity; ++i) mark_free(&list->entries[i]);
     return list;
 }
+
+osl* osl_new(int32_t flags) { return osl_new_sized(flags, kOslGrowStep); }
 
 notice<const osl*> osl_list_freed{};
 
@@ -510,23 +518,38 @@ osl_reg_node* osl_register(osl* list, int colour, osl_callback callback, int fla
     node->callback = callback;
     node->flags = static_cast<int16_t>(flags);
     node->next = cur_krd->registered;
+    node->prev = nullptr;
+    if (node->next != nullptr) node->next->prev = node;
     cur_krd->registered = node;
     list->flags = flags & kOslHighlighted;
     if (cur_krd->osl_holders != nullptr) registry_enter(cur_krd->osl_holders, list, node);
     return node;
 }
 
+namespace {
+// The newest registration of a list: the first the chain holds. The registry knows it at
+// once; a drawing of thousands of associative objects unregisters one list each.
+osl_reg_node* newest_registration(const osl* list) {
+    if (const osl_registry* r = cur_krd->osl_holders) {
+        auto it = r->lists.find(list);
+        return it == r->lists.end() || it->second.nodes.empty() ? nullptr : it->second.nodes.back().first;
+    }
+    for (osl_reg_node* node = cur_krd->registered; node != nullptr; node = node->next)
+        if (node->list == list) return node;
+    return nullptr;
+}
+}  // namespace
+
 int osl_unregister(osl* list) {
     if (cur_krd == nullptr) return -99;
-    for (osl_reg_node** link = &cur_krd->registered; *link != nullptr; link = &(*link)->next)
-        if ((*link)->list == list) {
-            osl_reg_node* node = *link;
-            *link = node->next;
-            if (cur_krd->osl_holders != nullptr) registry_leave(cur_krd->osl_holders, list, node, false);
-            std::free(node);
-            return 0;
-        }
-    return -99;
+    osl_reg_node* node = newest_registration(list);
+    if (node == nullptr) return -99;
+    if (node->prev != nullptr) node->prev->next = node->next;
+    else cur_krd->registered = node->next;
+    if (node->next != nullptr) node->next->prev = node->prev;
+    if (cur_krd->osl_holders != nullptr) registry_leave(cur_krd->osl_holders, list, node, false);
+    std::free(node);
+    return 0;
 }
 
 bool osl_is_registered(const osl* list) {

@@ -65,10 +65,14 @@ struct osl_reg_node {
     osl_callback callback;
     int16_t flags;         // the events the callback receives
     osl_reg_node* next;
+    osl_reg_node* prev;    // so that a registration leaves the chain without a walk
 };
 
 // A new empty list (1000 entries, 1000 vertex numbers); NULL when memory fails.
 osl* osl_new(int32_t flags);
+// A new empty list with room for `capacity` entries and vertex numbers, for lists that
+// are known to stay small (an associative object's references); it grows as any list.
+osl* osl_new_sized(int32_t flags, int32_t capacity);
 void osl_delete(osl* list);
 // Registers a private list with the current drawing, newest first; NULL when memory
 // fails. A colour outside 1..255 and -1..-4 is kept as -3.

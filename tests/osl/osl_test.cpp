@@ -159,6 +159,58 @@ TEST_F(Lists, ArraysGrowByAThousand) {
     KroFreeLocalOsl(big);
 }
 
+TEST_F(Lists, SmallListsDoubleUntilTheyReachTheUsualStep) {
+    osl* small = osl_new_sized(0, 8);
+    ASSERT_NE(osl_register(small, 5, nullptr, 0), nullptr);
+    for (int i = 0; i < 1100; ++i) ASSERT_EQ(add_fixed(small, 1000 + i, 0, 0), 0);
+    // 8, 16, ... 1024, then a thousand at a time.
+    EXPECT_EQ(small->capacity, 2024);
+    EXPECT_EQ(small->count, 1100);
+    EXPECT_EQ(small->free, 924);
+    for (int v = 1; v <= 40; ++v) {
+        const KRO_OSL_OBJECT vi = item(b, static_cast<int16_t>(41 - v));
+        ASSERT_EQ(osl_add_fixed(small, &vi, 1), 0);
+    }
+    const Entries e = scan(small);
+    ASSERT_EQ(e.size(), 1101u);
+    EXPECT_EQ(e.back().second.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(e.back().second.begin(), e.back().second.end()));
+    EXPECT_EQ(KroFreeLocalOsl(small), KRO_OK);
+}
+
+// Registrations leave the drawing's chain from any place in it, the newest of a list
+// registered twice first, and the chain stays whole in both directions.
+TEST_F(Lists, UnregisteringFromAnyPlaceKeepsTheChainWhole) {
+    osl* lists[4];
+    for (osl*& l : lists) l = KroCreateLocalOsl(5, nullptr, 0);
+    osl_reg_node* twice = osl_register(lists[1], 7, nullptr, 0);
+    ASSERT_NE(twice, nullptr);
+    auto chain = [] {
+        std::vector<const osl*> out;
+        const osl_reg_node* last = nullptr;
+        for (const osl_reg_node* n = cur_krd->registered; n != nullptr; n = n->next) {
+            EXPECT_EQ(n->prev, last);
+            last = n;
+            out.push_back(n->list);
+        }
+        return out;
+    };
+    EXPECT_EQ(chain(), (std::vector<const osl*>{lists[1], lists[3], lists[2], lists[1], lists[0], list}));
+    ASSERT_EQ(osl_unregister(lists[1]), 0);  // the newest, at the head, goes
+    EXPECT_EQ(chain(), (std::vector<const osl*>{lists[3], lists[2], lists[1], lists[0], list}));
+    EXPECT_EQ(cur_krd->registered->colour, 5);
+    ASSERT_EQ(osl_unregister(lists[2]), 0);  // from the middle
+    ASSERT_EQ(osl_unregister(list), 0);      // the oldest, at the tail
+    EXPECT_EQ(chain(), (std::vector<const osl*>{lists[3], lists[1], lists[0]}));
+    EXPECT_EQ(osl_unregister(lists[2]), -99);
+    EXPECT_TRUE(osl_is_registered(lists[1]));
+    for (osl* l : {lists[3], lists[1], lists[0]}) EXPECT_EQ(KroFreeLocalOsl(l), KRO_OK);
+    EXPECT_TRUE(chain().empty());
+    osl_delete(lists[2]);
+    osl_delete(list);
+    list = KroCreateLocalOsl(5, record_notice, 0x40 | 0x80 | 0x100);
+}
+
 TEST_F(Lists, ScansRunInSlotOrder) {
     for (object_id id : {a, b, c}) add(list, id, 0, 1);
     remove(list, a);
