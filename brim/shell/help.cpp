@@ -10,6 +10,7 @@
 #include "lumerk.h"
 #include "shell/menus.h"
 #include "win32.h"
+#include "win/shellapi.h"
 
 namespace {
 char zml_help[kPathSize];

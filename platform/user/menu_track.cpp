@@ -153,8 +153,12 @@ private:
             } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_NCLBUTTONUP) {
                 if (UINT id = point_at(m.pt, true)) return id;
             } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&m);
-                if (UINT id = key(static_cast<int>(m.wParam))) return id;
+                // The keys that work the menu make no characters: an Esc that closes the
+                // menu must not reach the window below as a character after it.
+                const int vk = static_cast<int>(m.wParam);
+                if (vk != VK_ESCAPE && vk != VK_RETURN && vk != VK_UP && vk != VK_DOWN && vk != VK_LEFT && vk != VK_RIGHT)
+                    TranslateMessage(&m);
+                if (UINT id = key(vk)) return id;
             } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
                 if (UINT id = mnemonic(static_cast<char>(m.wParam))) return id;
             } else if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) {

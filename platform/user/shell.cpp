@@ -9,6 +9,7 @@
 #include "kr/handles.h"
 #include "kr/paths.h"
 #include "kr/process.h"
+#include "win/shellapi.h"
 #include "kr/input.h"
 #include "kr/user_state.h"
 #include "user/dialog.h"

@@ -6,6 +6,7 @@
 
 #include "kr/clock.h"
 #include "kr/driver.h"
+#include "kr/process.h"
 #include "kr/run.h"
 #include "kr/transcript.h"
 #include "user/queue.h"

@@ -61,9 +61,6 @@ int driver_message_box(const std::string& caption, const std::string& text, UINT
 // True while a person is at the window driver: what the script does not answer (a box,
 // a menu) is then answered by that person. False in a headless run.
 bool driver_person_present();
-// True when the program shows on a real desktop (the window driver), where other programs
-// such as a browser can be started for the user.
-bool driver_has_desktop();
 void driver_set_person_present(bool present);
 
 // The desktop's clipboard, when the window driver shares it: text in and out (UTF-8

@@ -8,4 +8,8 @@ namespace kr {
 // is nobody's child here to reap). True once the program was started.
 bool start_detached(const std::string& program, const std::string& argument);
 
+// True when the program shows on a real desktop (the window driver with a display), where
+// such programs can show themselves to the user.
+bool driver_has_desktop();
+
 }  // namespace kr

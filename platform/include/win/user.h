@@ -867,14 +867,6 @@ WORD CascadeWindows(HWND parent, UINT how, const RECT* rect, UINT count, const H
 #define HELP_FINDER 0x000B
 BOOL WinHelp(HWND hwnd, LPCSTR help_file, UINT command, ULONG_PTR data);
 
-// Opens a document with the desktop's program for it ("open" or a null operation; other
-// operations answer SE_ERR_NOASSOC). The result is above 32 when the program started;
-// SE_ERR_FNF when the file is missing, SE_ERR_NOASSOC when there is no desktop to show it
-// on (a headless run) or no program could be started.
-#define SE_ERR_FNF 2
-#define SE_ERR_NOASSOC 31
-HINSTANCE ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
-
 // A window that accepts dropped files (WS_EX_ACCEPTFILES) gets WM_DROPFILES with a drop
 // handle in wParam; DragQueryFile with index 0xFFFFFFFF answers the count, with a NULL
 // buffer the length of one name; DragFinish frees the handle.

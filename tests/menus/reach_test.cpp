@@ -93,7 +93,11 @@ std::map<int, std::string> commands() {
 }
 
 // 2D-only commands are 1000-1799, 3D-only ones 2000-2799: the other mode refuses them.
-bool usable_in(int id, bool three_d) { return three_d ? !(id >= 1000 && id <= 1799) : !(id >= 2000 && id <= 2799); }
+// Exit (1203) is the main loop's own, taken before the dispatcher looks at the mode.
+bool usable_in(int id, bool three_d) {
+    if (id == 1203) return true;
+    return three_d ? !(id >= 1000 && id <= 1799) : !(id >= 2000 && id <= 2799);
+}
 
 struct MenuFile {
     std::set<int> items;
