@@ -34,6 +34,9 @@ int32_t ole_verb_popup(int16_t flag);
 void help_paths_init(char* path);
 // The path of the macro language help.
 const char* help_zml_path();
+// Shows a page of the user guide (the guide folder beside the program) in the desktop's
+// browser; where none can be started, a box says where the pages are.
+void help_show_page(const char* page);
 // The help menu commands 960, 961, 966, 967 and 968.
 int32_t help_command(int16_t id);
 // The about box "ABOUTBOX".

@@ -93,12 +93,15 @@ int32_t help_command(int16_t id) {
     switch (id) {
         case 960:
             WinHelp(window, app->help_file, HELP_FINDER, 0);
+            help_show_page("index.html");
             return 0;
         case 961:
             WinHelp(window, app->help_file, HELP_CONTEXT, 961);
+            help_show_page("keyboard.html");
             return 0;
         case 966:
             WinHelp(window, app->help_file, HELP_HELPONHELP, 0);
+            help_show_page("using-help.html");
             return 0;
         case 967:
             // The interface's dialog 30.
@@ -106,6 +109,7 @@ int32_t help_command(int16_t id) {
             return 0;
         case 968:
             WinHelp(window, help_zml_path(), HELP_FINDER, 0);
+            help_show_page("macros.html");
             return 0;
         default:
             return -99;

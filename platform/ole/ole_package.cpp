@@ -19,6 +19,7 @@
 
 #include "kr/folders.h"
 #include "kr/paths.h"
+#include "kr/process.h"
 #include "ole_internal.h"
 
 namespace {
@@ -103,43 +104,6 @@ HRESULT write_private_copy(const std::string& name, const std::string& bytes, st
     }
     *path = buffer.data();
     return S_OK;
-}
-
-// Starts the opener on one file, without a shell, and does not wait for it: S_OK once the
-// program was started, else E_FAIL.
-HRESULT start_opener(const std::string& program, const std::string& file) {
-    std::vector<char> prog(program.begin(), program.end()), arg(file.begin(), file.end());
-    prog.push_back('\0');
-    arg.push_back('\0');
-    char* argv[] = {prog.data(), arg.data(), nullptr};
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return E_FAIL;
-    const pid_t middle = fork();
-    if (middle < 0) {
-        close(report[0]);
-        close(report[1]);
-        return E_FAIL;
-    }
-    if (middle == 0) {
-        // The opener is a grandchild, so it never waits on this program to be reaped.
-        if (fork() == 0) {
-            execvp(argv[0], argv);
-            const int error = errno;
-            (void)!write(report[1], &error, sizeof error);
-            _exit(127);
-        }
-        _exit(0);
-    }
-    close(report[1]);
-    int status = 0;
-    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
-    int error = 0;
-    ssize_t n;
-    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    return n == 0 ? S_OK : E_FAIL;  // the pipe closed on a successful exec
 }
 
 struct package final : IOleObject, IPersistStorage, IDataObject {
@@ -289,7 +253,7 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         std::string path;
         HRESULT hr = write_private_copy(name, bytes, &path);
         if (FAILED(hr)) return hr;
-        return start_opener(opener_program(), path);
+        return kr::start_detached(opener_program(), path) ? S_OK : E_FAIL;
     }
     HRESULT EnumVerbs(void** out) override {
         if (out != nullptr) *out = nullptr;

@@ -490,6 +490,13 @@ bool parse_top_line(Args& a, const std::string& name, ScriptCommand* c) {
         c->op = ScriptOp::Shot;
         return parse_shot(a, c);
     }
+    if (name == "person") {
+        c->op = ScriptOp::Person;
+        const Word* w = a.take();
+        if (w == nullptr || !(is_keyword(*w, "on") || is_keyword(*w, "off"))) return a.fail("needs on or off");
+        c->number = is_keyword(*w, "on") ? 1 : 0;
+        return a.end();
+    }
     if (name == "expect") return parse_expect(a, c);
     return a.fail("unknown command");
 }
@@ -608,6 +615,7 @@ const char* script_op_name(ScriptOp op) {
         case ScriptOp::Wait: return "wait";
         case ScriptOp::Clock: return "clock";
         case ScriptOp::Shot: return "shot";
+        case ScriptOp::Person: return "person";
         case ScriptOp::ExpectStatus: return "expect status";
         case ScriptOp::ExpectFile: return "expect file";
         case ScriptOp::ExpectDialog: return "expect dialog";

@@ -111,6 +111,12 @@ void transcript_menu(const char* text, int id) {
     write_line("menu " + transcript_quote(text) + " -> " + std::to_string(id));
 }
 
+void transcript_popup(const std::vector<std::string>& items) {
+    std::string line = "popup";
+    for (const std::string& item : items) line += item == "-" ? " -" : " " + transcript_quote(item);
+    write_line(line);
+}
+
 void transcript_file(const char* path) { write_line(path ? "file " + transcript_quote(path) : "file -"); }
 
 void transcript_box(const char* caption, const char* text, const char* button) {

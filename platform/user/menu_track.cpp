@@ -67,6 +67,27 @@ void select(const Tracking& t, const Menu* m, size_t index) {
     send(t, WM_MENUSELECT, MAKEWPARAM(item, flags), static_cast<LPARAM>(m->handle.v));
 }
 
+// A popup a person sees goes to the transcript with its items as shown: the underlined
+// letter marked by "&", the accelerator in angle brackets, a greyed item marked.
+void note_popup(HMENU menu) {
+    Menu* m = menu_of(menu);
+    if (m == nullptr) return;
+    std::vector<std::string> items;
+    for (const MenuEntry& e : m->items) {
+        if (e.type & MF_SEPARATOR) {
+            items.push_back("-");
+            continue;
+        }
+        std::string text = e.text;
+        const size_t tab = text.find('\t');
+        if (tab != std::string::npos) text = text.substr(0, tab) + " <" + text.substr(tab + 1) + ">";
+        if (e.submenu) text += " >";
+        if (e.state & (MF_GRAYED | MF_DISABLED)) text = "(grey) " + text;
+        items.push_back(text);
+    }
+    transcript_popup(items);
+}
+
 void close_menu(const Tracking& t, bool popup_loop) {
     send(t, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     send(t, WM_EXITMENULOOP, popup_loop ? TRUE : FALSE, 0);
@@ -82,7 +103,10 @@ int mnemonic_index(const Menu* m, char ch);
 class PersonTracking {
 public:
     PersonTracking(const Tracking& t, HMENU root, HWND root_popup) : t_(t) {
-        if (root_popup) levels_.push_back(Level{root, root_popup, -1, false});
+        if (root_popup) {
+            levels_.push_back(Level{root, root_popup, -1, false});
+            note_popup(root);
+        }
     }
     ~PersonTracking() {
         for (Level& l : levels_) {
@@ -99,6 +123,7 @@ public:
         send(t_, WM_INITMENUPOPUP, static_cast<WPARAM>(sub.v), MAKELPARAM(index, FALSE));
         RECT item = menu_bar_item_rect(t_.owner, index);
         levels_.push_back(Level{sub, menu_popup_show(sub, POINT{item.left, item.bottom}, t_.owner), -1, true});
+        note_popup(sub);
         return true;
     }
     // Runs until an item is chosen (its id) or the menu is dismissed (0).
@@ -128,8 +153,12 @@ private:
             } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_NCLBUTTONUP) {
                 if (UINT id = point_at(m.pt, true)) return id;
             } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-                TranslateMessage(&m);
-                if (UINT id = key(static_cast<int>(m.wParam))) return id;
+                // The keys that work the menu make no characters: an Esc that closes the
+                // menu must not reach the window below as a character after it.
+                const int vk = static_cast<int>(m.wParam);
+                if (vk != VK_ESCAPE && vk != VK_RETURN && vk != VK_UP && vk != VK_DOWN && vk != VK_LEFT && vk != VK_RIGHT)
+                    TranslateMessage(&m);
+                if (UINT id = key(vk)) return id;
             } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
                 if (UINT id = mnemonic(static_cast<char>(m.wParam))) return id;
             } else if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) {
@@ -193,6 +222,7 @@ private:
             POINT at{item.right, item.top};
             ClientToScreen(l.popup, &at);
             levels_.push_back(Level{e.submenu, menu_popup_show(e.submenu, at, t_.owner), -1, true});
+            note_popup(e.submenu);
             return 0;
         }
         if (choose && !e.submenu && !grey && !(e.type & MFT_SEPARATOR)) {

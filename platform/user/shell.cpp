@@ -1,10 +1,15 @@
-// The shell's parts the frame calls: help (there is no help viewer, so calls are only
-// kept) and files dropped on a window.
+// The shell's parts the frame calls: help (the calls are kept; the help pages are HTML
+// that the desktop's browser shows through ShellExecute), opening documents and files
+// dropped on a window.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "kr/driver.h"
 #include "kr/handles.h"
+#include "kr/paths.h"
+#include "kr/process.h"
+#include "win/shellapi.h"
 #include "kr/input.h"
 #include "kr/user_state.h"
 #include "user/dialog.h"
@@ -74,6 +79,20 @@ void user_reset() {
 }
 
 }  // namespace kr
+
+HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT) {
+    HINSTANCE result;
+    result.v = SE_ERR_NOASSOC;
+    if (operation != nullptr && std::strcmp(operation, "open") != 0) return result;
+    if (file == nullptr || !kr::path_is_plain_file(file)) {
+        result.v = SE_ERR_FNF;
+        return result;
+    }
+    // The desktop's opener shows the document; a headless run has no desktop to show it on.
+    if (!kr::driver_has_desktop()) return result;
+    if (kr::start_detached("xdg-open", kr::path_native(file))) result.v = 33;
+    return result;
+}
 
 BOOL WinHelp(HWND hwnd, LPCSTR help_file, UINT command, ULONG_PTR data) {
     auto& log = kr::help_log();

@@ -132,10 +132,18 @@ TEST_F(MenuWindows, HelpCommands) {
     ASSERT_NE(open_new_drawing(), nullptr);
     help_paths_init(nullptr);
     const size_t calls = kr::winhelp_log().size();
-    EXPECT_EQ(help_command(960), 0);
-    EXPECT_EQ(help_command(961), 0);
-    EXPECT_EQ(help_command(966), 0);
-    EXPECT_EQ(help_command(968), 0);
+    // Without a desktop no browser starts: each page is named in a box with its folder.
+    const struct {
+        int16_t id;
+        const char* page;
+    } pages[] = {{960, "index.html"}, {961, "keyboard.html"}, {966, "using-help.html"}, {968, "macros.html"}};
+    for (const auto& p : pages) {
+        answer(IDOK);
+        EXPECT_EQ(help_command(p.id), 0);
+        ASSERT_FALSE(kr::message_box_log().empty());
+        EXPECT_NE(last_box().text.find(p.page), std::string::npos) << p.id;
+        EXPECT_NE(last_box().text.find("/guide/"), std::string::npos) << last_box().text;
+    }
     const auto& log = kr::winhelp_log();
     ASSERT_EQ(log.size(), calls + 4);
     EXPECT_EQ(log[calls].file, app->help_file);
@@ -158,6 +166,7 @@ TEST_F(MenuWindows, HelpMenuChoicesReachTheHelp) {
     const row rows[] = {{960, HELP_FINDER}, {961, HELP_CONTEXT}, {966, HELP_HELPONHELP}, {968, HELP_FINDER}};
     for (const row& r : rows) {
         const size_t calls = kr::winhelp_log().size();
+        answer(IDOK);  // the box that names the guide's folder
         nested_command(r.id);
         ASSERT_EQ(kr::winhelp_log().size(), calls + 1) << r.id;
         EXPECT_EQ(kr::winhelp_log().back().command, r.command) << r.id;

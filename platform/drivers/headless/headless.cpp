@@ -1,10 +1,12 @@
 // The headless driver: when the program waits with nothing queued, the script supplies
 // what comes next. Time moves only through `wait` (and `clock`), so a run is the same
 // on every machine.
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include "kr/clock.h"
 #include "kr/driver.h"
+#include "kr/process.h"
 #include "kr/run.h"
 #include "kr/transcript.h"
 #include "user/queue.h"
@@ -69,6 +71,11 @@ bool driver_execute(const ScriptCommand& c) {
             return continue_wait();
         case ScriptOp::Clock:
             clock_set_local(c.when);
+            return false;
+        case ScriptOp::Person:
+            // From here on a menu the script has no answer for is worked by the keys
+            // and the pointer of the lines that follow, as a person at the screen does.
+            d.person = c.number != 0;
             return false;
         case ScriptOp::ExpectFile:
             if (!file_exists_now(c.text)) {
@@ -183,6 +190,9 @@ void driver_idle() {
 
 void driver_set_frame(HWND frame) { driver().frame = frame; }
 bool driver_person_present() { return driver().person; }
+bool driver_has_desktop() {
+    return driver().window_idle != nullptr && (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
+}
 void driver_set_window_idle(DriverWindowIdle idle) { driver().window_idle = idle; }
 void driver_set_clipboard(const DriverClipboard& clipboard) { driver().clipboard = clipboard; }
 const DriverClipboard& driver_clipboard() { return driver().clipboard; }

@@ -141,6 +141,8 @@ bool take_script_line() {
             return false;
         case ScriptOp::Clock:
             return false;  // the real clock keeps the real time
+        case ScriptOp::Person:
+            return false;  // a person is at the window anyway
         default:
             return driver_execute(c);
     }

@@ -26,6 +26,7 @@ enum class ScriptOp : uint8_t {
     Wait,
     Clock,
     Shot,
+    Person,  // `person on|off`: menus without an answer take the following lines' keys
     ExpectStatus,
     ExpectFile,
     ExpectDialog,
@@ -57,7 +58,7 @@ enum class ShotArea : uint8_t { Screen, Frame, View };
 //   key: vk (a VK_ code) or ch (a printable character, vk 0), shift, ctrl, alt; text is
 //        the key as written
 //   type: text.  command: number (the command id).  wait: number (milliseconds)
-//   clock: when.  shot: text (the file), area.  expect status: number (pane), text
+//   clock: when.  shot: text (the file), area.  person: number (1 on, 0 off)  expect status: number (pane), text
 //   expect file: text (path).  expect dialog: text (name) or number when by_number
 //   answer: number (IDOK .. IDNO), text when has_text
 //   menu: number (an id) when by_number, text otherwise, cancel for `menu -`

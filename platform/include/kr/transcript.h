@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -33,6 +34,8 @@ std::string transcript_pane_text(int pane);
 void transcript_dialog(LPCSTR name, INT_PTR result);
 // A popup menu returned the item `id` with the text `text`; NULL text: dismissed.
 void transcript_menu(const char* text, int id);
+// A menu shown to a person: its items as they read them ("-" a separator).
+void transcript_popup(const std::vector<std::string>& items);
 // A file dialog was answered `path`; NULL: cancelled.
 void transcript_file(const char* path);
 // A message box and the button that answered it ("ok", "yes", ...).
