@@ -44,4 +44,7 @@ void KroGetCharSet(char* out, int16_t n);
 int16_t KroSetDrawNode(int16_t on);
 int16_t KroGetDrawNode(int16_t* on);
 int16_t KroBasicCopyString(int32_t text, uint32_t variable);
+// Fills a macro's string variable (the number the engine passes for it) with a text;
+// KRO_ERROR when the number names no variable of the running call.
+int16_t macro_string_set(uint32_t variable, const char* text);
 }
