@@ -43,27 +43,19 @@ void forget(osl* list) {
     handles().erase(it);
 }
 
-int32_t create_local_osl(int16_t colour, int32_t callback_word, int16_t flags) {
+}  // namespace
+
+int32_t macro_KroCreateLocalOsl(int16_t colour, int32_t callback_word, int16_t flags) {
     return static_cast<int32_t>(macro_list_new_handle(macro_create_local_osl(colour, callback_word, flags)));
 }
 
-int16_t free_local_osl(int32_t handle) {
+int16_t macro_KroFreeLocalOsl(int32_t handle) {
     osl* list = nullptr;
     if (handle == 0 || !macro_list_of(static_cast<uint32_t>(handle), &list)) return static_cast<int16_t>(KRO_ERROR);
     const int32_t r = KroFreeLocalOsl(list);
     if (r == KRO_OK) forget(list);
     return static_cast<int16_t>(r);
 }
-
-// The two functions that make and free a list: every other function that takes a list
-// is routed by the one rule of macro_list_call.h.
-const macro_list_routine kMakeAndFree[] = {
-    {"KroCreateLocalOsl", reinterpret_cast<void*>(&create_local_osl)},
-    {"KroFreeLocalOsl", reinterpret_cast<void*>(&free_local_osl)},
-    {nullptr, nullptr},
-};
-
-}  // namespace
 
 uint32_t macro_list_new_handle(osl* list) {
     if (list == nullptr) return 0;
@@ -89,9 +81,8 @@ bool macro_list_of(uint32_t handle, osl** list) {
 
 void* macro_list_function(const char* library, const char* name, int32_t) {
     if (library == nullptr || name == nullptr || strcasecmp(library, "brim.dll") != 0) return nullptr;
-    for (const macro_list_routine* table : {kMakeAndFree, kMacroListRoutines})
-        for (const macro_list_routine* r = table; r->name != nullptr; ++r)
-            if (std::strcmp(r->name, name) == 0) return r->code;
+    for (const macro_list_routine* r = kMacroListRoutines; r->name != nullptr; ++r)
+        if (std::strcmp(r->name, name) == 0) return r->code;
     return nullptr;
 }
 

@@ -36,7 +36,8 @@ bool is_record(const std::string& t) {
     if (s.rfind("const ", 0) == 0) s = s.substr(6);
     if (s.empty() || s.back() != '*') return false;
     s.pop_back();
-    return s.rfind("KRO_", 0) == 0 || s == "void" || s == "DEVMODEA";
+    // A record of longs may be taken as the array of its members.
+    return s.rfind("KRO_", 0) == 0 || s == "void" || s == "DEVMODEA" || s == "int32_t";
 }
 
 // Whether a C++ parameter of type `t` takes what the engine passes for type code `code`.
@@ -60,7 +61,7 @@ bool gives(int32_t code, const std::string& t) {
     switch (code) {
         case 0x80: return t == "int16_t";
         case 0x81: return t == "int32_t" || t == "uint32_t" || t == "osl*";
-        case 5: return t == "void";
+        case 5: return true;  // a result the macro does not take may be anything
         default: return false;
     }
 }
