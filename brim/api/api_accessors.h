@@ -28,6 +28,8 @@ int16_t KroDbSetUserName(const char* name);
 void KroDbGetUserPassword(char* password);
 int16_t KroDbSetUserPassword(const char* password);
 int16_t KroSetProgMode(int16_t mode);
+int16_t KroGetProgMode();
+int32_t KroGetWindowHandle();
 int16_t KroGetActiveCommand();
 int16_t KroGetHighlightColor();
 int16_t KroSetHighlightColor(int16_t colour);

@@ -15,8 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "api/api_builders.h"
+#include "api/api_create.h"
+#include "api/api_curves.h"
 #include "api/api_edit.h"
+#include "api/api_moves.h"
+#include "api/api_scans.h"
 #include "display/draw_interface.h"
+#include "display/transient_draw.h"
+#include "symbols/symbol_interface.h"
+#include "text/text_settings.h"
 #include "fuzz_drawing.h"
 #include "kr/driver.h"
 #include "kr/script.h"
@@ -106,54 +114,66 @@ struct Setup {
 
 void make_objects(Setup& s) {
     s.ids.clear();
-    const KRO_DD_POINT a{1000, 1000}, b{50000, 20000}, c{90000, 1000};
-    const KRO_DDD_POINT a3{1000, 1000, 0}, b3{50000, 20000, 3000}, c3{90000, 1000, 9000};
-    KroDrawLine(&a, &b, 1, 0, 0);
-    s.ids.push_back(KroGetLastID());
-    KroDrawRect(&a, &c, 2, 0, 0);
-    s.ids.push_back(KroGetLastID());
-    KroDrawCircle(&b, 4000, 3, 0, 0);
-    s.ids.push_back(KroGetLastID());
-    KroDrawArc(&a, &b, &c, 30000, 4, 0, 0);
-    s.ids.push_back(KroGetLastID());
-    KroDrawNode(&c, 5);
-    s.ids.push_back(KroGetLastID());
-    KroDraw3DLine(&a3, &b3, 6, 0, 0);
-    s.ids.push_back(KroGetLastID());
-    KroDraw3DFace(&a3, &b3, &c3, 7, 0, 0, 0);
-    s.ids.push_back(KroGetLastID());
-    KroDraw3DNode(&b3, 8);
-    s.ids.push_back(KroGetLastID());
-    KRO_TEXT_INFO info{};
-    KroGetTextInfo(&info);
-    KroDrawText(&a, "Wall", &info, 0);
-    s.ids.push_back(KroGetLastID());
+    const int16_t F = static_cast<int16_t>(KRO_FALSE);
+    auto keep = [&s](int32_t id) {
+        if (id > 0) s.ids.push_back(id);
+    };
+    const KRO_DD_POINT a{1000, 1000}, b{50000, 20000};
+    KroObjStartline(&a, 1, 1, 0, 0);
+    KroObjAddtoline(&b, KRO_DRAWTO);
+    keep(KroObjEndline(static_cast<int16_t>(KRO_TRUE), F, static_cast<int16_t>(KRO_OBJECT_COLOR)));
+    const KRO_CIRCLE_DEFN circle{{1000, 2000}, 1, 0, 0, 3, 500};
+    keep(KroObjCreate(KRO_2D_CIRCLE, &circle, F));
+    const KRO_ARC_DEFN arc{{0, 0}, 1, 0, 0, 4, 100, 100, 0, -100, 0};
+    keep(KroObjCreate(KRO_2D_ARC, &arc, F));
+    const KRO_NODE_DEFN node{{-50, 60}, 1, 5};
+    keep(KroObjCreate(KRO_2D_NODE, &node, F));
+    KRO_TEXT_DEFN text{};
+    text.position = {100, 200};
+    text.layer = 1;
+    text.height = 400;
+    text.width_factor = 1.0;
+    std::strcpy(text.string, "Wall");
+    keep(KroObjCreate(KRO_2D_TEXT, &text, F));
+    const KRO_RECTANGLE_DEFN rect{{0, 0}, {200, 100}, 1, 0, 0, 1};
+    keep(KroObjCreate(KRO_2D_RECTANGLE, &rect, F));
+    KRO_ELLIPSE_DEFN ellipse{};
+    ellipse.point_1 = {0, 0};
+    ellipse.point_2 = {1000, 0};
+    ellipse.point_3 = {0, 500};
+    ellipse.build_via = KRO_ELLIPSE_CTRMAJ;
+    keep(KroObjCreate(KRO_2D_ELLIPSE, &ellipse, F));
+    int32_t xs[3] = {0, 10000, 20000}, ys[3] = {0, 10000, 0};
+    keep(KroGenerateCurve(1, 3, xs, ys, 1, 0, 0, 1, F));
     KRO_TRUETYPE_INFO tt{};
     KroGetTrueTypeInfo(&tt);
-    KroDrawTrueType(&b, "Plan", &tt, 0);
-    s.ids.push_back(KroGetLastID());
-    int32_t xs[3] = {0, 10000, 20000}, ys[3] = {0, 10000, 0};
-    KroGenerateCurve(1, 3, xs, ys, 1, 0, 0, 1, KRO_FALSE);
-    s.ids.push_back(KroGetLastID());
+    const KRO_DD_POINT at{3000, 3000};
+    if (KroDrawTrueType(&at, "Plan", &tt, 0) == KRO_OK) keep(KroGetLastID());
+    const KRO_DDD_POINT a3{1000, 1000, 0}, b3{50000, 20000, 3000}, c3{90000, 1000, 9000};
+    KroObjStart3Dline(&a3, 1, 1, 0, 0);
+    KroObjAddto3Dline(&b3, KRO_DRAWTO);
+    keep(KroObjEnd3Dline(static_cast<int16_t>(KRO_TRUE), F, static_cast<int16_t>(KRO_OBJECT_COLOR)));
+    KroObjStart3Dface(&a3, &b3, 1, 1, 0, 0, 0);
+    KroObjAddto3Dface(&c3, KRO_DRAWTO);
+    keep(KroObjEnd3Dface(static_cast<int16_t>(KRO_TRUE), F, static_cast<int16_t>(KRO_OBJECT_COLOR)));
     // A group and a symbol made of copies of the first objects.
     osl* list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
-    for (int k = 0; k < 2; ++k) {
-        KroEditDup(s.ids[static_cast<size_t>(k)], 100, 100, KRO_FALSE, KRO_FALSE);
-        const KRO_OSL_OBJECT item{KroGetLastID(), 0, 0};
-        KroOslAdd(list, &item, KRO_FALSE);
+    for (size_t k = 0; k < 2 && k < s.ids.size(); ++k) {
+        const KRO_OSL_OBJECT item{KroEditDup(s.ids[k], 100, 100, F, F), 0, 0};
+        KroOslAdd(list, &item, F);
     }
-    KroMakeGroup(list, 0, &a);
-    s.ids.push_back(KroGetLastID());
+    keep(KroMakeGroup(list, 0, &a3));
     KroOslClear(list);
-    KroEditDup(s.ids[2], 200, 200, KRO_FALSE, KRO_FALSE);
-    const KRO_OSL_OBJECT item{KroGetLastID(), 0, 0};
-    KroOslAdd(list, &item, KRO_FALSE);
-    KroMakeSym(list, 0, &a, s.dir.dir.c_str(), "DOOR.SYM");
-    s.ids.push_back(KroGetLastID());
+    if (s.ids.size() > 2) {
+        const KRO_OSL_OBJECT item{KroEditDup(s.ids[2], 200, 200, F, F), 0, 0};
+        KroOslAdd(list, &item, F);
+    }
+    KroMakeSym(list, KRO_2D_SYMBOL, &a3, s.dir.dir.c_str(), "DOOR.SYM");
+    keep(KroPutInstance(KroLoadSymFile(KRO_2D_SYMBOL, s.dir.dir.c_str(), "DOOR.SYM", F), &b3, 1, 1, 1, 0, 0, 0, F));
     KroFreeLocalOsl(list);
-    KroDrawLine(&b, &c, 1, 0, 0);
-    s.deleted = KroGetLastID();
+    s.deleted = KroObjCreate(KRO_2D_NODE, &node, F);
     KroEditDelete(s.deleted);
+    if (s.ids.empty()) s.ids.push_back(1);
 }
 
 // A value of the kind a prototype's code gives, picked by one byte.

@@ -36,8 +36,9 @@ bool is_record(const std::string& t) {
     if (s.rfind("const ", 0) == 0) s = s.substr(6);
     if (s.empty() || s.back() != '*') return false;
     s.pop_back();
-    // A record of longs may be taken as the array of its members.
-    return s.rfind("KRO_", 0) == 0 || s == "void" || s == "DEVMODEA" || s == "int32_t";
+    // A record may be taken as the array of its members (longs, doubles, bytes).
+    return s.rfind("KRO_", 0) == 0 || s == "void" || s == "DEVMODEA" || s == "int32_t" || s == "double" ||
+           s == "uint8_t";
 }
 
 // Whether a C++ parameter of type `t` takes what the engine passes for type code `code`.
