@@ -12,6 +12,7 @@
 
 #include "api/api_builders.h"
 #include "api/api_edit.h"
+#include "core/memory.h"
 #include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"

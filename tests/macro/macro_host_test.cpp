@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_ini.h"
 #include "kr/driver.h"
 #include "kr/input.h"
 #include "kr/script.h"
 #include "kro_constants.h"
 #include "lumerk.h"
-#include "core/settings_ini.h"
-#include "core/settings_record.h"
 #include "macro/breakpoints.h"
 #include "macro/macro_commands.h"
 #include "macro/macro_host.h"
