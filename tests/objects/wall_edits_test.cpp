@@ -287,8 +287,11 @@ namespace {
 // named, in its own folder), and the call names the master the replay loaded.
 TEST_F(WallEdits, OpeningRecordedAsMade) {
     const object_id leaf = create_line(2, 0, 0, 0, 900);
-    const KRO_OSL_OBJECT a{leaf, 0, 0};
+    const object_id node = add_node(2, 900, 0);
+    undo_log_create(node);
+    const KRO_OSL_OBJECT a{leaf, 0, 0}, b{node, 0, 0};
     KroOslAdd(nullptr, &a, KRO_FALSE);
+    KroOslAdd(nullptr, &b, KRO_FALSE);
     const KRO_DDD_POINT base{0, 0, 0};
     const std::string doors = work_ + "/doors";
     ASSERT_EQ(mkdir(doors.c_str(), 0700), 0);
