@@ -68,6 +68,7 @@ bool waits_for_a_person(const std::string& n) {
         "KroObjFixParLines", "KroObjOpenSegment", "KroObjCloseSegment", "KroEditDeleteSegment", "KroObjOffset",
         "KroEditOffset", "KroObjFlash", "KroMenuEnable", "KroLaunchDialogBox", "KroVerifyOverwrite",
         "KroDbOpen", "KroDbAttachRelationToDrawing", "KroDbCreateRelDb", "KroDbCreateIndex", "KroSetPaths",
+        "KroModifyMeasure", "KroModifyTextOfAssocObjects",
     };
     for (const char* k : kNames)
         if (n == k) return true;
