@@ -250,9 +250,14 @@ int16_t KroGetDrawNode(int16_t* on) {
 int16_t KroBasicCopyString(int32_t text, uint32_t variable) {
     const char* t = message_text_of(text);
     if (t == nullptr) return kError;
+    return macro_string_set(variable, t);
+}
+
+int16_t macro_string_set(uint32_t variable, const char* text) {
     using copy_fn = int32_t (*)(uint32_t, const char*);
     for (const KrOrdinalExport* e = zml_ordinal_exports; e->ordinal != 0; ++e)
-        if (e->ordinal == ZML_ORD_COPY_STRING) return reinterpret_cast<copy_fn>(e->proc)(variable, t) == 0 ? kOk : kError;
+        if (e->ordinal == ZML_ORD_COPY_STRING)
+            return reinterpret_cast<copy_fn>(e->proc)(variable, text) == 0 ? kOk : kError;
     return kError;
 }
 

@@ -28,6 +28,8 @@ int16_t KroDbSetUserName(const char* name);
 void KroDbGetUserPassword(char* password);
 int16_t KroDbSetUserPassword(const char* password);
 int16_t KroSetProgMode(int16_t mode);
+int16_t KroGetProgMode();
+int32_t KroGetWindowHandle();
 int16_t KroGetActiveCommand();
 int16_t KroGetHighlightColor();
 int16_t KroSetHighlightColor(int16_t colour);
@@ -44,4 +46,7 @@ void KroGetCharSet(char* out, int16_t n);
 int16_t KroSetDrawNode(int16_t on);
 int16_t KroGetDrawNode(int16_t* on);
 int16_t KroBasicCopyString(int32_t text, uint32_t variable);
+// Fills a macro's string variable (the number the engine passes for it) with a text;
+// KRO_ERROR when the number names no variable of the running call.
+int16_t macro_string_set(uint32_t variable, const char* text);
 }

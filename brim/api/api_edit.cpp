@@ -185,7 +185,7 @@ edit_group::~edit_group() {
 
 extern "C" {
 
-int32_t KroEditDelete(int32_t id) {
+int16_t KroEditDelete(int32_t id) {
     if (live(id) == nullptr) return KRO_ERROR;
     {
         edit_group group;
@@ -196,7 +196,7 @@ int32_t KroEditDelete(int32_t id) {
     return KRO_OK;
 }
 
-int32_t KroEditDeleteLast() {
+int16_t KroEditDeleteLast() {
     const object_id id = newest_object();
     if (id == 0) return KRO_ERROR;
     {
@@ -208,7 +208,7 @@ int32_t KroEditDeleteLast() {
     return KRO_OK;
 }
 
-int32_t KroEditDeleteUndo(int32_t id) {
+int16_t KroEditDeleteUndo(int32_t id) {
     object_header* h = nullptr;
     if (obj_lookup(id, &h) != 0 || !(h->flags & OBJ_DELETED)) return KRO_ERROR;
     {

@@ -7,9 +7,9 @@
 #include "kro_records.h"
 
 extern "C" {
-int32_t KroEditDelete(int32_t id);
-int32_t KroEditDeleteLast();
-int32_t KroEditDeleteUndo(int32_t id);
+int16_t KroEditDelete(int32_t id);
+int16_t KroEditDeleteLast();
+int16_t KroEditDeleteUndo(int32_t id);
 int16_t KroEditCircle(int32_t id, int32_t radius, int16_t mode);
 // A new radius for an arc: its ends move along their rays from the centre and come back
 // in start and end.

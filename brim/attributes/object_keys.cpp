@@ -174,6 +174,10 @@ int16_t KroDbDelete(int32_t database, int32_t id, const char* key) {
 int16_t KroDbAttachKeytoObject(int32_t id, const char* key, int32_t* new_id) {
     object_header* h = nullptr;
     if (key == nullptr || obj_get(id, &h) != 0) return static_cast<int16_t>(KRO_ERROR);
+    // Keyed objects hold the drawing's key length of key bytes: with none set (no
+    // attribute database attached, KroDbSetKeyLength not called) there is nowhere to
+    // put the key, and the caller is told why.
+    if (key_length() == 0) return static_cast<int16_t>(KRO_KEY_LENGTH_MISSMATCH);
     const int32_t made = h->type > 99 ? attr_key_attach_3d(h, key, h->layer) : attr_key_attach_2d(h, key, h->layer);
     if (made == kStoreOff) {
         if (new_id != nullptr) *new_id = kStoreOff;

@@ -352,12 +352,17 @@ int16_t KroObjOpenSegment(osl* list, int32_t master, const KRO_DD_POINT* inserti
         api_record_comment(12233);
         api_record_comment(12234);
         api_record_comment(12235);
-        // The symbol is loaded again by its name from the current symbol folder.
+        // The symbol is loaded again from the file it was loaded from, as that was named;
+        // a master of unknown origin by its name from the current symbol folder.
         object_header* m = nullptr;
         master_view view;
-        if (obj_get(master, &m) == 0 && master_of(m, &view) && view.name != nullptr && view.name[0] != '\0' &&
-            cur_settings != nullptr && cur_settings->symbol_folder >= 0 && cur_settings->symbol_folder < 16) {
-            char folder[600], name[600];
+        char folder[600], name[600];
+        if (macro_rec.last_sym_master == master && macro_rec.last_sym_file[0] != '\0') {
+            macro_record_text(macro_rec.last_sym_folder, folder, sizeof folder);
+            macro_record_text(macro_rec.last_sym_file, name, sizeof name);
+            api_record_line(558, {"KRO_2D_SYMBOL", folder, name, "KRO_TRUE"});
+        } else if (obj_get(master, &m) == 0 && master_of(m, &view) && view.name != nullptr && view.name[0] != '\0' &&
+                   cur_settings != nullptr && cur_settings->symbol_folder >= 0 && cur_settings->symbol_folder < 16) {
             macro_record_text(app->symbol_folders[cur_settings->symbol_folder], folder, sizeof folder);
             macro_record_text(view.name, name, sizeof name);
             api_record_line(558, {"KRO_2D_SYMBOL", folder, name, "KRO_TRUE"});
@@ -365,20 +370,14 @@ int16_t KroObjOpenSegment(osl* list, int32_t master, const KRO_DD_POINT* inserti
         char prompt[200];
         macro_record_text(get_string(3700), prompt, sizeof prompt);
         api_record_line(556, {prompt});
-        const int32_t sep = cur_settings != nullptr ? cur_settings->two_line_separation : 0;
-        api_record_line(612, {});
-        api_record_line(613, {});
-        api_record_line(607, {sep});
-        api_record_line(608, {sep});
-        api_record_line(609, {sep});
-        api_record_line(610, {sep});
+        // The pick stays in c1: the selection is made at it and the opening is put there.
         api_record_line(567, {""});
         api_record_line(568, {""});
         api_record_line(569, {"KRO_SEL2D_ALL"});
         api_record_line(615, {"KRO_VERTEX_VISIBLE", "KRO_TRUE", "KRO_TRUE"});
         macro_record_text(get_string(3701), prompt, sizeof prompt);
         api_record_line(606, {prompt});
-        api_record_line(499, {master, side_word});
+        api_record_line(499, {side_word});
     }
     return kOk;
 }

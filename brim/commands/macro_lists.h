@@ -14,6 +14,12 @@ uint32_t macro_list_new_handle(osl* list);
 // no list of an open drawing.
 bool macro_list_of(uint32_t handle, osl** list);
 
+// The macro forms of the functions that make and free a list: a list made gets a new
+// handle (a callback number other than 0 makes none: a macro has no code to call back);
+// a list freed takes its handle with it.
+int32_t macro_KroCreateLocalOsl(int16_t colour, int32_t callback_word, int16_t flags);
+int16_t macro_KroFreeLocalOsl(int32_t handle);
+
 // The engine's resolver: the routine a macro calls in place of a registered function
 // that takes or gives a list, or null for every other function.
 void* macro_list_function(const char* library, const char* name, int32_t ordinal);

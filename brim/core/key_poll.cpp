@@ -97,7 +97,7 @@ void key_poll_set_abort_dialog(HWND dialog) {
 
 void key_poll_set_abort_cancel(int16_t cancelled) { g_abort_cancel = cancelled; }
 
-extern "C" int32_t KroAbort(int16_t flag) {
+extern "C" int16_t KroAbort(int16_t flag) {
     if (key_poll() != 27) return KRO_NO;
     if (flag != KRO_TRUE) return KRO_YES;
     char caption[kMessageBufferSize];

@@ -14,4 +14,4 @@ void key_poll_set_abort_cancel(int16_t cancelled);
 
 // Esc pressed: KRO_YES (with flag KRO_TRUE only when the user confirms stopping), else
 // KRO_NO.
-extern "C" int32_t KroAbort(int16_t flag);
+extern "C" int16_t KroAbort(int16_t flag);

@@ -14,7 +14,7 @@
 
 question<int32_t, const char*> macro_file_run{};
 
-macro_rec_record macro_rec = {0, 0, 0, 0, 0, -1, -1, 0, 0, 0, "", "", "", ""};
+macro_rec_record macro_rec = {0, 0, 0, 0, 0, -1, -1, 0, 0, 0, "", "", "", "", 0, 0, "", ""};
 
 // Closes both files and leaves recording, without writing anything more.
 void macro_record_stop() {

@@ -22,6 +22,13 @@ struct macro_rec_record {
     char last_macro_name[kPathSize];
     char last_macro_folder[kPathSize];
     char rec_path[kPathSize];
+    // The symbol file the last symbol load read, as its caller named it (folder and
+    // file), and the master it gave: a recorded call that uses that master loads it again
+    // from the same file.
+    int32_t last_sym_master;
+    int16_t last_sym_kind;
+    char last_sym_folder[kPathSize];
+    char last_sym_file[kPathSize];
 };
 extern macro_rec_record macro_rec;
 

@@ -38,7 +38,7 @@ int colour_index(int32_t mode) {
 
 extern "C" {
 
-int32_t KroObjDraw(osl* list, int32_t colour) {
+int16_t KroObjDraw(osl* list, int16_t colour) {
     osl* l = resolve(list);
     if (l == nullptr || l->count == 0) return KRO_ERROR;
     const int index = colour_index(colour);

@@ -115,7 +115,7 @@ void drag_cursor_draw(int16_t sx, int16_t sy, const int32_t point[3], bool on_pl
 
 extern "C" {
 
-int16_t KroMake3DCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
+int16_t KroMake3DCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
     if (p1 == nullptr) return static_cast<int16_t>(KRO_ERROR);
     if (type == 0) {
         // The drag image of every whole object of the list (the drawing's own for NULL),

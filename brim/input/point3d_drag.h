@@ -2,6 +2,7 @@
 // while a command waits for a point (lines, view-plane rectangles and boxes in drawing
 // units, lines and boxes in pixels), each point absolute or an offset from the cursor.
 #pragma once
+struct osl;
 #include <cstdint>
 
 // Entry kinds: 1 a 3D line, 2 a rectangle in the view plane's drawing coordinates, 3 a 3D
@@ -35,5 +36,5 @@ extern "C" {
 // The interface: type 0 the 3D drag image of a selection list (the drawing's own for
 // NULL) about point 1; 1 a line, 6 a box from point 1 to point 2 (flags 0 absolute, 1
 // cursor-relative). KRO_OK, or KRO_ERROR for bad arguments or a full table.
-int16_t KroMake3DCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2);
+int16_t KroMake3DCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2);
 }

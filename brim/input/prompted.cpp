@@ -93,6 +93,10 @@ int16_t KroGetResponse(const char* prompt, int16_t default_answer) {
     return static_cast<int16_t>(yes_no_box(prompt, default_answer == KRO_NO ? 0 : 1) == 1 ? KRO_YES : KRO_NO);
 }
 
+int16_t macro_KroGetResponse(const char* prompt, int16_t* default_answer) {
+    return KroGetResponse(prompt, default_answer != nullptr ? *default_answer : static_cast<int16_t>(KRO_YES));
+}
+
 int16_t KroGetDouble(const char* prompt, double low, double high, int16_t decimals, double* value) {
     if (value == nullptr) return static_cast<int16_t>(KRO_ERROR);
     double v = *value;

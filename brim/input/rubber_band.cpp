@@ -339,7 +339,7 @@ int16_t cursor_size_pixels() { return kCursorSize; }
 
 extern "C" {
 
-int16_t KroMakeCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
+int16_t KroMakeCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
     // Type 0: the drag image of a selection list (the drawing's own for NULL) as a move
     // from point 1 shows it.
     if (type == 0) {

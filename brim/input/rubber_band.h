@@ -1,6 +1,7 @@
 // The drawing cursor and the rubber band: drawn in XOR into the view's window only (never
 // into its off-screen copy), so that drawing the same thing again removes it.
 #pragma once
+struct osl;
 #include <cstdint>
 #include "input/point3d_drag.h"
 
@@ -53,7 +54,7 @@ bool rband_rubber_line(int32_t* sx, int32_t* sy, int32_t* ex, int32_t* ey);
 void rband_rubber_line_clear();
 
 extern "C" {
-int16_t KroMakeCursor(void* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2);
+int16_t KroMakeCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2);
 void KroSaveCursor();
 void KroRestoreCursor();
 void KroDeleteCursor();

@@ -11,6 +11,7 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "core/app_record.h"
+#include "core/settings_ini.h"
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "core/menus.h"
@@ -39,11 +40,25 @@ int64_t file_time(const std::string& path) {
 
 }  // namespace
 
+void macro_user_folder(char* folder) {
+    const settings_record* s = cur_settings ? cur_settings : &settings_template;
+    const int active = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
+    // The active macro folder when the user may write there, else the first such macro
+    // folder, else the user's own files folder.
+    for (int k = -1; k < 8; ++k) {
+        const char* candidate = app->macro_folders[k < 0 ? active : k];
+        if (candidate[0] == '\0') continue;
+        user_files_folder(candidate, folder);
+        if (std::strcmp(folder, candidate) == 0) return;
+    }
+    user_files_folder(nullptr, folder);
+}
+
 const char* macro_initial_folder() {
     if (g_last_folder.empty()) {
-        const settings_record* s = cur_settings ? cur_settings : &settings_template;
-        const int k = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
-        g_last_folder = app->macro_folders[k];
+        char folder[kPathSize];
+        macro_user_folder(folder);
+        g_last_folder = folder;
     }
     return g_last_folder.c_str();
 }

@@ -18,6 +18,9 @@ void macro_menu_host(int16_t id);
 // The folder the macro file dialogs start in: the last one, else the settings' macro
 // folder.
 const char* macro_initial_folder();
+// The folder where the macro files the program writes go by default: a macro folder the
+// user may write to, never the program's own.
+void macro_user_folder(char* folder);
 // Command 673: binds a key chosen in the assignment dialog to a compiled macro.
 int32_t macro_key_assign_command();
 // Command 674: waits for a key and runs the macro bound to it.

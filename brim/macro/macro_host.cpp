@@ -7,6 +7,7 @@
 #include "core/app_record.h"
 #include "core/drawing_windows.h"
 #include "core/key_poll.h"
+#include "kr/driver.h"
 #include "core/message_boxes.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
@@ -69,7 +70,13 @@ void on_print(const char* line, void*) {
     }
 }
 
-void show_run_error(const char* text) { ctx_main_window_error_box(text, std::string(get_string(8862)).c_str()); }
+// Whether the last run showed a report of its own, so that its caller adds none.
+bool g_run_reported = false;
+
+void show_run_error(const char* text) {
+    g_run_reported = true;
+    ctx_main_window_error_box(text, std::string(get_string(8862)).c_str());
+}
 
 // A message's text, copied: the message table gives every text in one buffer.
 std::string msg(int32_t id) { return get_string(id); }
@@ -87,6 +94,8 @@ bool ask_abort(macro_wnd_data* data);
 // The engine's interrupt check, installed once for every run (the debugger's callback
 // comes and goes with its own runs, and a run from -M, Run Macro or a macro key has none).
 int32_t escape_check(void*) {
+    // What the user did meanwhile reaches the queue first: the run never waits for it.
+    if (!g_user_stopped) kr::driver_poll();
     if (!g_user_stopped && key_poll() == 27)
         g_user_stopped = ask_abort(macro_windows.running ? macro_window_data(macro_windows.running) : nullptr);
     if (!g_user_stopped) return 0;
@@ -110,6 +119,8 @@ uint32_t statement_limit() {
 void macro_set_print_sink(macro_print_sink sink) { g_print = sink; }
 
 uint32_t macro_engine_handle() { return g_engine; }
+
+bool macro_run_reported() { return g_run_reported; }
 
 void macro_engine_start() {
     if (g_engine_started) return;
@@ -432,6 +443,7 @@ int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_
     macro_engine_start();
     if (!from_window) data = nullptr;
     GetAsyncKeyState(VK_ESCAPE);  // an Esc pressed before the run is forgotten
+    g_run_reported = false;
     char text[400];
     uint32_t context = 0;
     int32_t r = entry<int32_t (*)(uint32_t, uint32_t*)>(ZML_ORD_CREATE_CONTEXT)(g_engine, &context);

@@ -31,6 +31,9 @@ int32_t macro_run_compiled(const char* compiled, int16_t from_window, macro_wnd_
 void macro_compiled_name(const char* source, char* out);
 // The run's result when no run could be made.
 inline constexpr int32_t kMacroNotRun = -1;
+// Whether the last run (macro_run_compiled) showed its failure in a box of its own:
+// whoever started it then shows nothing more.
+bool macro_run_reported();
 
 // Where the lines a macro prints go (tests); by default nowhere.
 using macro_print_sink = void (*)(const char* line);

@@ -13,6 +13,7 @@
 #include "core/recording.h"
 #include "input/input_loop.h"
 #include "core/message_boxes.h"
+#include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "core/number_entry.h"
 #include "lumerk.h"
@@ -44,10 +45,19 @@ bool known_key(const char* name) {
 // The folder of the key file: where an enabled macro folder holds it, else the macro
 // folder of the settings.
 void key_folder(char* folder) {
-    if (macro_file_search(folder, "CAD.KEY")) return;
-    const settings_record* s = cur_settings ? cur_settings : &settings_template;
-    const int k = s->macro_folder >= 0 && s->macro_folder < 8 ? s->macro_folder : 0;
-    std::snprintf(folder, kPathSize, "%s", app->macro_folders[k]);
+    char user[kPathSize];
+    macro_user_folder(user);
+    if (!file_missing_in_dir(user, "CAD.KEY")) {
+        std::snprintf(folder, kPathSize, "%s", user);
+        return;
+    }
+    // A key file the user may rewrite, in an enabled macro folder; never the program's.
+    char found[kPathSize];
+    if (macro_file_search(found, "CAD.KEY")) {
+        user_files_folder(found, folder);
+        if (std::strcmp(folder, found) == 0) return;
+    }
+    std::snprintf(folder, kPathSize, "%s", user);
 }
 
 }  // namespace
@@ -147,7 +157,8 @@ int32_t macro_key_assign_command() {
 
 int32_t macro_key_execute() {
     char folder[kPathSize];
-    if (!macro_file_search(folder, "CAD.KEY")) return 0;
+    key_folder(folder);
+    if (file_missing_in_dir(folder, "CAD.KEY") && !macro_file_search(folder, "CAD.KEY")) return 0;
     CTbrUpdateStatusBar(9901, get_string(2107));
     int16_t code = 0;
     for (;;) {

@@ -50,8 +50,13 @@ bool read_journal(const std::string& path, std::string& out, bool& failed) {
     return !failed && !out.empty();
 }
 
-// Macros of the tablet menu run as any other.
-question_fill<int32_t, const char*> tablet_macros(digitizer_run_macro, KroRunMacro);
+// Macros of the tablet menu run as any other; a run that failed has said why in its own
+// box, so the tablet's "cannot open" is only for a file that did not run.
+int32_t run_for_tablet(const char* path) {
+    const int32_t r = KroRunMacro(path);
+    return r == KRO_ERROR && macro_run_reported() ? KRO_ABORT : r;
+}
+question_fill<int32_t, const char*> tablet_macros(digitizer_run_macro, run_for_tablet);
 
 }  // namespace
 

@@ -252,7 +252,7 @@ int32_t cmdline_execute() {
         str_copy_n(value, p + 2, sizeof value);
         if (p[1] == 'M') {
             take_name(p + 2, p != line && p[-1] == '"', value, sizeof value);
-            if (macro_run_from_command_line(value) == KRO_ERROR) {
+            if (macro_run_from_command_line(value) == KRO_ERROR && !macro_run_reported()) {
                 char text[kCmdlineSize + kMessageBufferSize];
                 std::snprintf(text, sizeof text, "%s %s", get_string(2115), value);
                 error_box(text);

@@ -12,6 +12,7 @@
 
 #include "api/api_edit.h"
 #include "core/recording.h"
+#include "macro/macro_host.h"
 #include "macro/macro_run.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
@@ -42,7 +43,8 @@ void set_enabled(int16_t id, int16_t on) {
 }
 
 void run_macro(const char* name) {
-    if (KroRunMacro(name) != KRO_ERROR) return;
+    // A run that failed has shown its own report: "cannot open" is for a file not run.
+    if (KroRunMacro(name) != KRO_ERROR || macro_run_reported()) return;
     char text[kMessageBufferSize + 341];
     std::snprintf(text, sizeof text, "%s%.340s", get_string(2115), name);
     error_box(text);

@@ -118,7 +118,7 @@ int osl_rename_object(int32_t old_id, int32_t new_id);
 // The lists follow an object replaced by a new one, then the old one goes: removed, or
 // deleted through edit_delete (the interface's delete, which logs and erases it), or
 // flagged deleted.
-int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int32_t (*edit_delete)(int32_t) = nullptr);
+int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int16_t (*edit_delete)(int32_t) = nullptr);
 int osl_save_previous(const osl* list);
 int osl_restore_previous(osl* list);
 

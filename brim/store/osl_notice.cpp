@@ -153,7 +153,7 @@ int osl_rename_object(int32_t old_id, int32_t new_id) {
     return 0;
 }
 
-int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int32_t (*edit_delete)(int32_t)) {
+int osl_replace_and_delete(int32_t old_id, int32_t new_id, int remove, int16_t (*edit_delete)(int32_t)) {
     osl_rename_object(old_id, new_id);
     app->osl_replacing = 1;
     int result;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/api_accessors.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
@@ -271,6 +272,14 @@ int16_t KroGetAttributeValue(int32_t id, const char* entry, int16_t index, char*
     if (text) std::memcpy(text, value.c_str(), value.size() + 1);
     if (offset) *offset = KRO_DD_POINT{offsets[0], offsets[1]};
     return kOk;
+}
+
+int16_t macro_KroGetAttributeValue(int32_t id, const char* entry, int16_t index, uint32_t text,
+                                   KRO_DD_POINT* offset) {
+    char value[4096] = {};  // far more than a value's text area holds
+    const int16_t r = KroGetAttributeValue(id, entry, index, value, offset);
+    if (r != kOk) return r;
+    return macro_string_set(text, value);
 }
 
 int16_t KroSetAttributeValue(int32_t id, const char* entry, int16_t index, int16_t flags, const char* text,

@@ -29,6 +29,10 @@ int16_t KroGetAttributeDisplayEntry(const char* name, int32_t id, const char* en
 int16_t KroSetAttributeDisplayEntry(const char* name, int32_t id, const char* entry, int16_t index,
                                     const KRO_ATTRIBUTE_DISPLAY* record);
 int16_t KroGetAttributeValue(int32_t id, const char* entry, int16_t index, char* text, KRO_DD_POINT* offset);
+// The form macros call: the text goes into the macro's string variable, whose number
+// the engine passes.
+int16_t macro_KroGetAttributeValue(int32_t id, const char* entry, int16_t index, uint32_t text,
+                                   KRO_DD_POINT* offset);
 // Sets the text (flags 1), the offset (2) or both (3) of a value; nothing changes unless
 // everything given is accepted.
 int16_t KroSetAttributeValue(int32_t id, const char* entry, int16_t index, int16_t flags, const char* text,

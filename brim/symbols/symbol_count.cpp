@@ -167,7 +167,7 @@ extern "C" int16_t KroObjSymReplace(osl* list, const char* folder, const char* o
     for (int32_t id : ids) {
         object_header* h = nullptr;
         if (obj_get(id, &h) != 0 || (h->type != KIND_SYMBOL && h->type != KIND_SYMBOL_3D)) continue;
-        if (std::strcmp(sym_instance_name(h), old_name) == 0) {
+        if (strcasecmp(sym_instance_name(h), old_name) == 0) {
             dims = h->type == KIND_SYMBOL_3D ? 3 : 2;
             break;
         }

@@ -12,6 +12,7 @@
 
 #include "api/api_builders.h"
 #include "api/api_edit.h"
+#include "core/memory.h"
 #include "core/recording.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
@@ -361,7 +362,12 @@ int32_t KroLoadSymFile(int16_t kind, const char* folder, const char* name, int16
     const object_id id = kind == KRO_2D_SYMBOL ? sym_load_master(0, folder, name, 1, messages)
                                                : sym3_load_master(0, folder, name, 1, messages);
     SetCursor(old);
-    return id == kNoMasterId ? KRO_ERROR : id;
+    if (id == kNoMasterId) return KRO_ERROR;
+    macro_rec.last_sym_master = id;
+    macro_rec.last_sym_kind = kind;
+    str_copy_n(macro_rec.last_sym_folder, folder != nullptr ? folder : "", kPathSize);
+    str_copy_n(macro_rec.last_sym_file, name, kPathSize);
+    return id;
 }
 
 int32_t KroSymbolFind(int16_t kind, const char* name) {

@@ -393,6 +393,6 @@ int32_t edit_text_cmd(int16_t id) {
         }
         default: return -99;
     }
-    KroObjDraw(nullptr, static_cast<int32_t>(KRO_HIGHLIGHT));
+    KroObjDraw(nullptr, static_cast<int16_t>(KRO_HIGHLIGHT));
     return 0;
 }

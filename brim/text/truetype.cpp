@@ -664,7 +664,7 @@ int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out) {
     return ttext_layout_rtf(kRtfDraw, rtf.data(), rtf.size(), p.env, nullptr, nullptr);
 }
 
-extern "C" int16_t KroTrueType2CadText(int32_t id, void* list, int16_t layer, int16_t colour) {
+extern "C" int16_t KroTrueType2CadText(int32_t id, osl* list, int16_t layer, int16_t colour) {
     constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
     auto b = std::make_unique<KRO_TRUETYPE_BUFFER>();
     int16_t kind = 0, layer_of = 0;
@@ -691,7 +691,7 @@ extern "C" int16_t KroTrueType2CadText(int32_t id, void* list, int16_t layer, in
     k.d.escapement = static_cast<int32_t>(std::lround(b->rotation * 10.0));
     k.d.world_per_pixel = p.env.units_per_inch / p.env.logpixelsy;
     k.d.width = size[0];
-    k.list = list != nullptr ? static_cast<osl*>(list) : osl_current_selection();
+    k.list = list != nullptr ? list : osl_current_selection();
     k.layer = layer;
     k.colour = colour;
     p.env.line = convert_line;

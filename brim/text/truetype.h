@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kro_records.h"
+#include "store/osl.h"
 #include "win32.h"
 
 // The stored record of a TrueType text (the data of its CADAUX aux object, subtype 5).
@@ -84,5 +85,5 @@ int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out);
 extern "C" {
 // A stroke-font text for each run of a TrueType text, added to the list (NULL: the
 // current selection); the TrueType text stays. KRO_OK or KRO_ERROR.
-int16_t KroTrueType2CadText(int32_t id, void* list, int16_t layer, int16_t colour);
+int16_t KroTrueType2CadText(int32_t id, osl* list, int16_t layer, int16_t colour);
 }

@@ -134,6 +134,9 @@ int line_texture_build(object_id master, KRO_DD_POINT first, KRO_DD_POINT second
     if (cur_settings == nullptr || cur_krd == nullptr) return -99;
     const bool random_mode = cur_settings->texture_settings[0] == 1;
     const double scale = cur_settings->texture_settings[3] * 0.01;
+    // A texture scale of 0 (a new drawing's, before a texture was chosen) makes copies of
+    // no size: that is a failure, not a run with nothing in it.
+    if (scale <= 0) return -99;
     texture_random random;
     if (random_mode) random.seed(texture_seed_of(first.x));
     const double direction = region_direction(first.x, first.y, second.x, second.y);

@@ -166,6 +166,8 @@ int16_t KroDbGetRelationDb(char* path);
 // entry is selected first). KRO_OK, -1 Skip (offered when `several` is nonzero),
 // KRO_ERROR Cancel.
 int16_t KroDbGetAttributeDb(int32_t h, char* name, int16_t several);
+// The form macros call by ordinal 25 (two arguments): Skip is not offered.
+int16_t macro_KroDbGetAttributeDb(int32_t h, char* name);
 
 // ---- SQL selection -----------------------------------------------------------------
 // 19: KRO_OK: SQL selection is available.

@@ -2,6 +2,7 @@
 // playback ranges, the breakpoint table and the macro key file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,12 +10,15 @@
 #include <vector>
 
 #include "core/app_record.h"
+#include "core/drawing_records.h"
+#include "core/settings_ini.h"
 #include "kr/driver.h"
 #include "kr/input.h"
 #include "kr/script.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/breakpoints.h"
+#include "macro/macro_commands.h"
 #include "macro/macro_host.h"
 #include "macro/macro_keys.h"
 #include "macro/macro_run.h"
@@ -177,6 +181,30 @@ TEST(MacroRun, EscStopsALoopingMacroOnEveryRunPath) {
         EXPECT_EQ(app->macro_running, 0);
     }
     DestroyWindow(window);
+}
+
+// The macro files the program writes or offers (compiled macros, CAD.KEY, the file
+// dialogs' first folder) go to a macro folder the user may write to: the program's own
+// MACROS folder, though it is the active one, is passed over.
+TEST(MacroKeys, MacroFilesGoToAFolderTheUserMayWriteNeverTheProgramsOwn) {
+    Folder f;
+    char probe[kPathSize];
+    user_files_folder(nullptr, probe);  // the program folder is known from here on
+    char saved[8][kPathSize];
+    std::memcpy(saved, app->macro_folders, sizeof saved);
+    std::snprintf(app->macro_folders[0], kPathSize, "%s", app->program_folder);
+    std::snprintf(app->macro_folders[1], kPathSize, "%s", f.dir.string().c_str());
+    settings_record* s = cur_settings ? cur_settings : &settings_template;
+    const int16_t active = s->macro_folder;
+    s->macro_folder = 0;
+    char folder[kPathSize];
+    macro_user_folder(folder);
+    EXPECT_EQ(std::string(folder), f.dir.string());
+    s->macro_folder = 1;
+    macro_user_folder(folder);
+    EXPECT_EQ(std::string(folder), f.dir.string());
+    s->macro_folder = active;
+    std::memcpy(app->macro_folders, saved, sizeof saved);
 }
 
 TEST(MacroRun, TheStalenessQuestionHasItsText) { EXPECT_STRNE(get_string(2802), ""); }

@@ -68,4 +68,24 @@ TEST_F(MacroLists, OnlyListFunctionsOfTheCoreLibraryAreRoutedAndCallbacksAreRefu
     EXPECT_NE(macro_list_function("brim.dll", "KroObjDimension", 478), nullptr);
 }
 
+// A list is taken from its handle wherever it stands: here second, after an object id.
+// A number that names no list is refused before the function sees it.
+TEST_F(MacroLists, AListInAnyPlaceIsTakenFromItsHandle) {
+    using Convert = int16_t (*)(int32_t, int32_t, int16_t, int16_t);
+    const Convert convert = routine<Convert>("KroTrueType2CadText");
+    ASSERT_NE(convert, nullptr);
+    const object_id line = add_lineset(1, {{0, 0}, {10, 0}});
+    for (int32_t bogus : {12345, -1, 0x7fffffff}) EXPECT_EQ(convert(line, bogus, 1, 1), KRO_ERROR) << bogus;
+    const int32_t list = routine<Create>("KroCreateLocalOsl")(KRO_OBJECT_COLOR, 0, 0);
+    // A live list reaches the function, which refuses a line set for what it is.
+    EXPECT_EQ(convert(line, list, 1, 1), KRO_ERROR);
+    EXPECT_EQ(routine<Count>("KroOslCount")(list), 0);
+    EXPECT_EQ(routine<Free>("KroFreeLocalOsl")(list), KRO_OK);
+    using Texture = int16_t (*)(int32_t, int32_t, int16_t, int32_t, double, const KRO_DD_POINT*, const KRO_DD_POINT*);
+    const Texture texture = routine<Texture>("KroObjTexture");
+    ASSERT_NE(texture, nullptr);
+    const KRO_DD_POINT origin{0, 0}, dense{0, 0};
+    EXPECT_EQ(texture(list, 0, 0, 0, 0.0, &origin, &dense), KRO_ERROR);  // its list was freed
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The double-line wall edits through the interface: a corner, a cross and both T
 // junctions fixed, a door opening cut and closed again, each one undo step.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -280,6 +281,54 @@ TEST_F(WallEdits, InstanceExplodes) {
 }  // namespace
 
 namespace {
+
+// A recorded opening replays where it was made: the pick stays the point of the
+// selection and of the opening, the symbol comes from the file it was loaded from (as
+// named, in its own folder), and the call names the master the replay loaded.
+TEST_F(WallEdits, OpeningRecordedAsMade) {
+    const object_id leaf = create_line(2, 0, 0, 0, 900);
+    const object_id node = add_node(2, 900, 0);
+    undo_log_create(node);
+    const KRO_OSL_OBJECT a{leaf, 0, 0}, b{node, 0, 0};
+    KroOslAdd(nullptr, &a, KRO_FALSE);
+    KroOslAdd(nullptr, &b, KRO_FALSE);
+    const KRO_DDD_POINT base{0, 0, 0};
+    const std::string doors = work_ + "/doors";
+    ASSERT_EQ(mkdir(doors.c_str(), 0700), 0);
+    ASSERT_EQ(KroMakeSym(nullptr, KRO_2D_SYMBOL, &base, doors.c_str(), "door.sym"), KRO_OK);
+    const int32_t master = KroLoadSymFile(KRO_2D_SYMBOL, doors.c_str(), "door.sym", KRO_FALSE);
+    ASSERT_GT(master, 0);
+    cur_settings->symbol_scale_2d[0] = cur_settings->symbol_scale_2d[1] = 1.0;
+    cur_settings->two_line_separation = 200;
+    osl* l = segments_of({create_line(1, 0, 0, 3000, 0), create_line(1, 0, 200, 3000, 200)});
+    const std::string path = work_ + "/opening.zml";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    char name[512];
+    std::snprintf(name, sizeof name, "%s", path.c_str());
+    macro_rec.rec_file = kropen(name, kOpenReadWrite, kShareDenyNone, 0);
+    macro_rec.recording = macro_rec.recording_on = 1;
+    macro_rec.relative = macro_rec.verbose = 0;
+    KRO_DD_POINT pick{1000, 0}, towards{2000, 100};
+    const int16_t opened = KroObjOpenSegment(l, master, &pick, &towards, KRO_CENTER);
+    file_close(macro_rec.rec_file);
+    macro_rec.rec_file = kNoFile;
+    macro_rec.recording = macro_rec.recording_on = 0;
+    ASSERT_EQ(opened, KRO_OK) << KroGetKrErrno();
+    std::ifstream in(path);
+    std::string recorded, line;
+    while (std::getline(in, line)) {
+        if (line.find("' ") != std::string::npos) continue;  // the comment lines
+        recorded += line + "\n";
+    }
+    EXPECT_EQ(recorded.find("c1.x = c1.x"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("c1.y = c1.y"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("master_id = KroLoadSymFile(KRO_2D_SYMBOL, \"" + doors + "\", \"door.sym\", KRO_TRUE)"),
+              std::string::npos)
+        << recorded;
+    EXPECT_NE(recorded.find("i_ret = KroObjOpenSegment(kr_osl, master_id, c1, c2, KRO_CENTER)"), std::string::npos)
+        << recorded;
+    KroFreeLocalOsl(l);
+}
 
 // The list's instances of one symbol, named in any case, become instances of another
 // symbol file placed as they were; a name the list does not hold is refused.

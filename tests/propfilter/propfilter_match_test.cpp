@@ -139,6 +139,12 @@ TEST_F(PropFilter, LayerAndTypeRules) {
 TEST_F(PropFilter, KeyRules) {
     int32_t keyed = 0;
     const object_id plain = add_line(1, 0, 0, 5, 5);
+    // Without a key length a key has nowhere to go: the call says so, and nothing changes.
+    cur_settings->db_key_length = 0;
+    EXPECT_EQ(KroDbAttachKeytoObject(plain, "DOOR-1", &keyed), KRO_KEY_LENGTH_MISSMATCH);
+    object_header* h = nullptr;
+    ASSERT_EQ(obj_get(plain, &h), 0);
+    EXPECT_FALSE(h->app_flags & APP_DB_KEY);
     cur_settings->db_key_length = 10;
     ASSERT_EQ(KroDbAttachKeytoObject(add_line(1, 0, 0, 9, 9), "DOOR-1", &keyed), KRO_OK);
     f_->prop_key = KRO_TRUE;

@@ -351,4 +351,29 @@ TEST_F(Window, TheScreenAndTheFrameFollowTheWindowsSize) {
     EXPECT_EQ(finish(c), 0);
 }
 
+// An endless macro in a real window stops at a real Esc key: the run looks at the display
+// while it works, asks "Abort Run ?", and OK ends the run as the user's stop; the program
+// goes on and ends with its script.
+TEST_F(Window, DISABLED_EscFromTheKeyboardStopsAnEndlessMacro) {
+    std::ofstream(dir_ + "/loop.zml") << "dim n as long\n\nsub main\n   while 1\n      n = n + 1\n   wend\nend sub\n";
+    ASSERT_TRUE(park_pointer()) << "the X server's pointer did not move away from where the window shows";
+    const std::string transcript = dir_ + "/window.transcript";
+    Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "--transcript", transcript, "-Ukr1", "-Mloop.zml"},
+                    env(), true, dir_);
+    // The answer waits in the script until the question comes.
+    const std::string answer = "answer ok \"Abort Run ?\"\n";
+    ASSERT_EQ(write(c.in, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    bool asked = false;
+    for (int attempt = 0; attempt < 80 && !asked; ++attempt) {
+        // The key goes to the window with the keyboard focus, as a person's would.
+        xdotool({"search", "--name", "^Korvelin$", "windowfocus", "--sync", "key", "Escape"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::ifstream in(transcript);
+        for (std::string line; std::getline(in, line);)
+            asked = asked || line == "box \"ZML Run\" \"Abort Run ?\" -> ok";
+    }
+    EXPECT_TRUE(asked) << "Esc never reached the running macro";
+    EXPECT_EQ(finish(c), 0);
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "kro_constants.h"
+#include "macro/macro_host.h"
+#include "macro/macro_run.h"
 #include "store/osl.h"
 #include "symbol_fixture.h"
 #include "symbols/attribute_display_api.h"
@@ -138,6 +141,33 @@ TEST_F(AttrDisplayApi, ValuesSetAllOrNothing) {
     EXPECT_EQ(KroSetAttributeValue(master_, "COST", 0, 1, "1", nullptr), -935);
     EXPECT_EQ(KroSetAttributeValue(i2_, "COST", 0, 1, "$1,250.00", nullptr), KRO_OK);
     EXPECT_EQ(value(i2_, "COST"), "$1,250.00");
+}
+
+std::string& macro_printed() {
+    static std::string all;
+    return all;
+}
+
+// A macro reads a value into its string variable with the offset into a point record,
+// and moves the text by a point record: the calls it makes are the ones registered.
+TEST_F(AttrDisplayApi, AMacroReadsAndMovesAValue) {
+    const std::string source = dir_ + "/values.zml";
+    std::ofstream(source) << "dim text as string, at as KRO_DD_POINT, moved as KRO_DD_POINT, r as short\n"
+                             "sub main\n"
+                             "   r = KroGetAttributeValue(" << i1_ << ", \"PART\", 0, text, at)\n"
+                             "   print \"get \" + str$(r) + \" \" + text\n"
+                             "   moved.x = 15\n"
+                             "   moved.y = -5\n"
+                             "   r = KroSetAttributeValue(" << i1_ << ", \"PART\", 0, 2, \"\", moved)\n"
+                             "   r = KroGetAttributeValue(" << i1_ << ", \"PART\", 0, text, at)\n"
+                             "   print \"moved \" + str$(r) + \" \" + str$(at.x) + \" \" + str$(at.y)\n"
+                             "end sub\n";
+    ASSERT_EQ(KroCompileMacro(source.c_str()), KRO_OK);
+    macro_printed().clear();
+    macro_set_print_sink([](const char* line) { macro_printed() += std::string(line) + "\n"; });
+    EXPECT_EQ(KroRunMacro((dir_ + "/values.zmx").c_str()), KRO_OK);
+    macro_set_print_sink(nullptr);
+    EXPECT_EQ(macro_printed(), "get -998 P-1\nmoved -998 15 -5\n");
 }
 
 }  // namespace

@@ -97,4 +97,18 @@ TEST_F(SymbolCount, ReplaceOneSymbolKeepsPlacement) {
     EXPECT_EQ(obj_get(t1, &r), 0);
 }
 
+// A symbol is named as it was loaded ("door.sym"), though the drawing keeps its name in
+// capitals.
+TEST_F(SymbolCount, ReplaceFindsTheSymbolByTheNameItWasLoadedWith) {
+    const object_id door = make("DOOR.SYM", 30);
+    make("WINDOW.SYM", 50);
+    osl_clear(cur_krd->selection);
+    const object_id d1 = put(door, 0, 1, 0);
+    select({d1});
+    ASSERT_EQ(KroObjSymReplace(nullptr, dir_.c_str(), "door.sym", "WINDOW.SYM"), KRO_OK);
+    const std::vector<sym_count_entry> t = sym_count_selection(cur_krd->selection, KIND_SYMBOL);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].name, "WINDOW.SYM");
+}
+
 }  // namespace

@@ -54,6 +54,17 @@ TEST_F(LineTexture, ShortAndExactRuns) {
     EXPECT_EQ(count(KIND_LINESET), 0);
 }
 
+// A new drawing's texture scale is 0: no copy can be made at that size, and the call
+// says so instead of answering OK with nothing drawn.
+TEST_F(LineTexture, AScaleOfZeroIsRefused) {
+    const object_id master = post();
+    cur_settings->texture_settings[3] = 0;
+    mark();
+    const KRO_DD_POINT a{0, 0}, b{35, 0};
+    EXPECT_EQ(KroLineTexture(&a, &b, master, 0), KRO_ERROR);
+    EXPECT_TRUE(made().empty());
+}
+
 TEST_F(LineTexture, RandomRunsRepeatForTheSameStart) {
     const object_id master = post();
     cur_settings->texture_settings[0] = 1;

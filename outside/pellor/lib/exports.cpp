@@ -26,7 +26,9 @@ KR_ORDINAL_EXPORTS(pellor) = {
     PELLOR_EXPORT(PELLOR_ORD_SQL_CANCEL, KroDbSqlCancel),
     PELLOR_EXPORT(PELLOR_ORD_CREATE_REL_DB, KroDbCreateRelDb),
     PELLOR_EXPORT(PELLOR_ORD_GET_RELATION_DB, KroDbGetRelationDb),
-    PELLOR_EXPORT(PELLOR_ORD_GET_ATTRIBUTE_DB, KroDbGetAttributeDb),
+    // Macros and add-ons bind 25 with the two arguments of its prototype; the program's
+    // own callers call the three-argument function by its name.
+    {PELLOR_ORD_GET_ATTRIBUTE_DB, "KroDbGetAttributeDb", reinterpret_cast<void*>(&macro_KroDbGetAttributeDb)},
     PELLOR_EXPORT(PELLOR_ORD_CREATE_INDEX, KroDbCreateIndex),
     PELLOR_EXPORT(PELLOR_ORD_KEY_LOOKUP, PellorKeyLookup),
     PELLOR_EXPORT(PELLOR_ORD_LOOKUP_KEY, PellorLookupKey),

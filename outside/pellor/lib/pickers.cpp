@@ -154,6 +154,8 @@ int16_t KroDbGetRelationDb(char* path) {
     }
 }
 
+int16_t macro_KroDbGetAttributeDb(int32_t id, char* name) { return KroDbGetAttributeDb(id, name, 0); }
+
 int16_t KroDbGetAttributeDb(int32_t id, char* name, int16_t several) {
     Handle* h = handle_get(id);
     if (h == nullptr) return kError;

@@ -27,6 +27,7 @@ struct Driver {
     bool close_sent = false;    // the script is over and the frame was told to close
     bool person = false;        // the window driver shows the screen to a person
     DriverWindowIdle window_idle = nullptr;
+    DriverWindowIdle window_poll = nullptr;
     DriverClipboard clipboard;  // the desktop's, under the window driver
 };
 
@@ -187,6 +188,22 @@ void driver_idle() {
         if (driver_execute(c)) return;
     }
 }
+
+void driver_poll() {
+    Driver& d = driver();
+    if (d.window_poll != nullptr) {
+        d.window_poll();
+        return;
+    }
+    // Only a key: any other line waits until the program waits, as the script promises.
+    if (d.waiting || script_current_block() != nullptr) return;
+    const ScriptCommand* next = script_peek();
+    if (next == nullptr || next->op != ScriptOp::Key) return;
+    ScriptCommand c;
+    if (script_next(&c)) driver_execute(c);
+}
+
+void driver_set_window_poll(DriverWindowIdle poll) { driver().window_poll = poll; }
 
 void driver_set_frame(HWND frame) { driver().frame = frame; }
 bool driver_person_present() { return driver().person; }

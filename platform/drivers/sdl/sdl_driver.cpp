@@ -180,6 +180,19 @@ void idle() {
     }
 }
 
+// What came while the program is busy: the display's events, and a `key` line of the
+// script that is ready.
+void poll() {
+    Sdl& d = sdl();
+    present();
+    SDL_Event e;
+    while (sdl_lib.PollEvent(&e)) sdl_deliver(e);
+    if (!d.waiting && script_line_ready()) {
+        const ScriptCommand* next = script_peek();
+        if (next != nullptr && next->op == ScriptOp::Key) take_script_line();
+    }
+}
+
 void put_text(const std::string& text) { sdl_lib.SetClipboardText(cp1252_to_utf8(text).c_str()); }
 
 bool get_text(std::string* text) {
@@ -218,6 +231,7 @@ bool sdl_start(const PlatformOptions& options, std::string* error) {
     clock_use_real(true);
     driver_set_person_present(true);
     driver_set_window_idle(&idle);
+    driver_set_window_poll(&poll);
     DriverClipboard clipboard;
     clipboard.put_text = &put_text;
     clipboard.get_text = &get_text;

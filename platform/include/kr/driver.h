@@ -21,6 +21,13 @@ void driver_idle();
 // events, the real clock, script lines as they become ready).
 using DriverWindowIdle = void (*)();
 void driver_set_window_idle(DriverWindowIdle idle);
+
+// For a program busy with a long task that looks at the keyboard (a running macro's
+// Esc): what has come meanwhile reaches the queue without waiting. The window driver
+// takes the display's pending events; a headless run takes the next script line when it
+// is a `key` (any other line still waits until the program waits).
+void driver_poll();
+void driver_set_window_poll(DriverWindowIdle poll);
 // Carries out one script command as the headless driver does (input, answers, checks,
 // screenshots, `wait` on the virtual clock); true when the program now has something
 // to handle.
