@@ -17,6 +17,9 @@ void clock_local_time(SYSTEMTIME* out);
 int64_t clock_unix_seconds();
 // The same in milliseconds.
 int64_t clock_unix_ms();
+// The time a written file is stamped with: the real time, unless the clock is virtual
+// and a script set its time of day (then that virtual time).
+int64_t clock_file_stamp_ms();
 
 // Switch to the real clock (the SDL driver) or back to the virtual one.
 void clock_use_real(bool real);
