@@ -45,10 +45,6 @@ constexpr int16_t kRestart = 3002;
 constexpr int16_t kMacroRun = 672;
 constexpr int kPromptSize = 81;
 
-// The grid lock (the GRID dialog's Lock) holds the cursor to the grid in every snap mode;
-// the GRID snap mode alone rounds only the accepted point.
-bool grid_locked() { return cur_settings != nullptr && cur_settings->grid_lock != 0; }
-
 // Per-process state of the point input.
 bool g_window_second = false;   // gr_getwindow asks for the second corner
 bool g_unsnapped = false;       // a pick was accepted without snapping
@@ -312,7 +308,7 @@ int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
             if (app->auto_snap && ++g_moves % 4 == 0) snap_tip_update(cx, cy);
         } else if (kind == kEventKey) {
             const krv* v = cur_krv;
-            const bool grid_steps = grid_locked() && v;
+            const bool grid_steps = cur_settings && cur_settings->grid_lock && cur_settings->snap_mode == 1 && v;
             // The arrows step by the view's cursor step, or by the grid while it locks.
             int32_t step_x = 1, step_y = 1;
             cursor_step_get(v, &step_x, &step_y);
@@ -362,7 +358,7 @@ int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
             if (cy < v->world[kWorldBottom]) cy = v->world[kWorldBottom];
             if (cy > v->world[kWorldTop]) cy = v->world[kWorldTop];
         }
-        if (grid_locked()) cursor_grid_lock(&cx, &cy);
+        if (cur_settings && cur_settings->grid_lock && cur_settings->snap_mode == 1) cursor_grid_lock(&cx, &cy);
         cursor_hide_now();
         cursor_show(cx, cy);
         continue;
@@ -381,7 +377,7 @@ int16_t gr_event_process(int32_t* x, int32_t* y, int16_t* response) {
         if (code == 0 && !app->nested_running) {
             if (key == kResponsePick ||
                 (key == kResponseEsc && app->right_menu_armed && !app->escape_pressed)) {
-                if (grid_locked() || (cur_settings && cur_settings->snap_mode == 1)) cursor_grid_lock(&cx, &cy);
+                if (cur_settings && cur_settings->snap_mode == 1) cursor_grid_lock(&cx, &cy);
                 accept_as_reference(cx, cy);
             } else if (key == kResponseEsc && cur_settings && cur_settings->snap_angle != 0) {
                 const int16_t c = app->current_command;
