@@ -97,6 +97,8 @@ void clock_use_real(bool real) {
 
 bool clock_is_real() { return g_real; }
 
+bool clock_was_set() { return g_set; }
+
 void clock_set_local(const SYSTEMTIME& when) {
     start();
     g_set = true;

@@ -162,7 +162,7 @@ TEST_F(Files, WrittenFilesCarryTheRealTimeUnlessTheClockWasSet) {
         const int64_t s = static_cast<int64_t>(std::time(nullptr));
         return (static_cast<uint64_t>(s) + 11644473600ull) * kSecond;
     };
-    if (!kr::clock_is_real()) {
+    if (!kr::clock_is_real() && !kr::clock_was_set()) {
         const uint64_t before = real_now(), stamp = stamp_of("real.txt"), after = real_now() + kSecond;
         EXPECT_GE(stamp, before);
         EXPECT_LE(stamp, after);

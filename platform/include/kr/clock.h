@@ -24,6 +24,8 @@ int64_t clock_file_stamp_ms();
 // Switch to the real clock (the SDL driver) or back to the virtual one.
 void clock_use_real(bool real);
 bool clock_is_real();
+// Whether the virtual time of day was set (a script's `clock` line).
+bool clock_was_set();
 // Virtual clock only: sets the local date and time (the script's `clock` line).
 void clock_set_local(const SYSTEMTIME& when);
 // Virtual clock only: moves time forward by `ms` milliseconds.
