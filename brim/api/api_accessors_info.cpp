@@ -43,7 +43,16 @@ void KroGetDwgInfo(KRO_DWG_INFO* info) {
     std::memset(info, 0, sizeof *info);
     if (cur_krd == nullptr || cur_settings == nullptr) return;
     const settings_record& s = *cur_settings;
-    str_copy_n(info->f_name, cur_krd->short_name, sizeof info->f_name);
+    // A drawing not yet saved has no file name: it goes by the name it was given
+    // ("Untitled", "Untitled2", ...), as its window's title shows it.
+    if (cur_krd->short_name[0] != '\0') {
+        str_copy_n(info->f_name, cur_krd->short_name, sizeof info->f_name);
+    } else {
+        const char* name = cur_krd->file_name;
+        for (const char* c = name; *c != '\0'; ++c)
+            if (*c == '/' || *c == '\\') name = c + 1;
+        str_copy_n(info->f_name, name, sizeof info->f_name);
+    }
     str_copy_n(info->creation_date, s.drawing_info[kCreated], sizeof info->creation_date);
     str_copy_n(info->last_update, s.drawing_info[kUpdated], sizeof info->last_update);
     str_copy_n(info->created_by, s.drawing_info[kCreatedBy], sizeof info->created_by);

@@ -61,6 +61,7 @@ int16_t KroGetLayer(KRO_LAYER* out, int16_t layer) {
     out->base_elevation = l.base;
     out->top_elevation = l.top;
     out->data_present = static_cast<int16_t>(layer_has_objects(layer) ? KRO_TRUE : KRO_FALSE);
+    out->locked = yes_no(l.locked);
     return kOk;
 }
 
@@ -81,6 +82,9 @@ int16_t KroSetLayer(const KRO_LAYER* in, int16_t layer) {
     l.visible = in->visible == KRO_YES ? 1 : 0;
     l.base = in->base_elevation;
     l.top = in->top_elevation;
+    // The lock follows KRO_YES or KRO_NO; a record from a caller that never fills the
+    // member (any other value) leaves the lock as it is.
+    if (in->locked == KRO_YES || in->locked == KRO_NO) l.locked = in->locked == KRO_YES ? 1 : 0;
     cur_krd->modified = 1;
     return kOk;
 }

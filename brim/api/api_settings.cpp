@@ -332,7 +332,8 @@ void KroSetTextureInfo(const KRO_TEXTURE_INFO* info) {
     t[2] = info->angle;
     t[3] = info->scale;
     t[1] = info->aspacing;
-    s()->texture_value = info->alspacing;
+    // A row spacing below 0 has no meaning (rows never end): the current one stays.
+    if (info->alspacing >= 0) s()->texture_value = info->alspacing;
 }
 
 int16_t KroGetGrids(int32_t* x, int32_t* y, int16_t slot) {

@@ -61,6 +61,20 @@ int32_t clipvec_paste(const uint8_t* block, size_t length, const int32_t origin[
         const int16_t n = read_i16(r + 16);
         at += kClipvecRecordBytes + 8 * static_cast<size_t>(n);
         KRO_DD_POINT p{};
+        // A line seen end-on (a hidden-line picture of an edge along the view's direction)
+        // has no length: it is dropped, the rest of the picture pasted.
+        bool has_length = false;
+        KRO_DD_POINT q{};
+        if (!map(read_i32(r), read_i32(r + 4), p)) {
+            all = false;
+            break;
+        }
+        for (int16_t k = 0; k < n && !has_length && all; ++k) {
+            all = map(read_i32(r + 18 + 8 * k), read_i32(r + 22 + 8 * k), q);
+            has_length = q.x != p.x || q.y != p.y;
+        }
+        if (!all) break;
+        if (!has_length) continue;
         if (!map(read_i32(r), read_i32(r + 4), p) ||
             KroObjStartline(&p, read_i16(r + 8), read_i16(r + 12), read_i16(r + 14), read_i16(r + 10)) != static_cast<int16_t>(KRO_OK)) {
             all = false;

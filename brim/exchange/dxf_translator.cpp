@@ -1485,6 +1485,9 @@ int32_t xzrdLoadDXF(const char* name) {
     cur_settings->current_weight = weight;
     if (!r.ok) {
         last_report.error = (r.binary ? "byte " + std::to_string(r.byte) : "line " + std::to_string(r.line)) + ": " + r.message;
+        // Refused for the drawing's size: the person needs the limit to split the file.
+        if (cur_settings->id_counter > kIdSeqLimit)
+            last_report.error += " (a drawing holds at most " + std::to_string(kIdSeqLimit - 1) + " objects)";
         log_line(last_report, "** DXF " + last_report.file + " " + last_report.error + " **");
         // Nothing of a failed import stays: neither in the drawing (the caller discards
         // it) nor in the symbol folder.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -154,8 +155,17 @@ int32_t digt_load(const char* dtf, int16_t mode) {
         error_box(get_string(kMsgCannotLoadDriver));
         return -99;
     }
-    if (digt_open_dtf(name) != 0) {
-        error_box(get_string(kMsgCannotLoadDtf));
+    // Each failure names its cause: the template (missing, unreadable, not a template)
+    // or the device it names (absent, busy, refused).
+    const int32_t opened = digt_open_dtf(name);
+    if (opened == kDigtNoDevice) {
+        const std::string device = std::string(": ") + app->digitizer_name;
+        error_box(msg_append(kMsgDigitizerAccess, device.c_str()));
+        return -99;
+    }
+    if (opened != 0) {
+        const std::string file = std::string(": ") + (name[0] != '\0' ? name : "(none named)");
+        error_box(msg_append(kMsgCannotLoadDtf, file.c_str()));
         return -99;
     }
     return 0;
@@ -168,9 +178,13 @@ int32_t digt_open_dtf(const char* dtf) {
     }
     auto open = entry<digt_open_fn>(DIGT_ORD_OPEN);
     char out[kDigtOutNameSize] = {};
-    if (open == nullptr || dtf == nullptr || dtf[0] == '\0' || open(dtf, out) != 0 || digt_start() != 0) {
+    if (open == nullptr || dtf == nullptr || dtf[0] == '\0' || open(dtf, out) != 0) {
         digt_unload();
         return -99;
+    }
+    if (digt_start() != 0) {
+        digt_unload();
+        return kDigtNoDevice;
     }
     out[kDigtOutNameSize - 1] = '\0';
     record_dtf(out);

@@ -13,7 +13,10 @@ int32_t digt_load_library();
 // Starts the digitizer: mode 1 (start-up, the point input's key) takes the template of
 // the settings template; other modes take `dtf` (Load File, KroSetDwgInfo). 0 or -99.
 int32_t digt_load(const char* dtf, int16_t mode);
-// Loads a template through the driver and starts it: 0 or -99 (everything unloaded).
+// Loads a template through the driver and starts it: 0, -99 when the template could not
+// be loaded, kDigtNoDevice when the device it names would not start (everything unloaded
+// on failure).
+inline constexpr int32_t kDigtNoDevice = -98;
 int32_t digt_open_dtf(const char* dtf);
 int32_t digt_start();
 // Saves the template: 0 or -99; the command form shows what went wrong.

@@ -79,7 +79,8 @@ int32_t hidden_capture_begin() {
 void hidden_draw_segment(int16_t layer, int16_t colour, int16_t style, int32_t x1, int32_t y1, int32_t x2,
                          int32_t y2) {
     if (clip_segment_to_view_inplace(&x1, &y1, &x2, &y2) == 0) return;
-    if (g_capture.vectors) {
+    // An edge seen end-on draws nothing and would be a line without length on the clipboard.
+    if (g_capture.vectors && (x1 != x2 || y1 != y2)) {
         clipvec_set_pen(layer);
         clipvec_add(x1, y1, x2, y2, colour, style, 0);
     }

@@ -170,7 +170,60 @@ int triangle_subtract(const int_tri& a, const int_tri& b, int_tri out[8]) {
     return count;
 }
 
-int polygon_int_triangles(const int32_t* x, const int32_t* y, const int32_t* d, int n, std::vector<int_tri>& out) {
+namespace {
+
+// Where edge a0-a1 crosses edge b0-b1 strictly inside both, in the plane of axes
+// (first, second): the fraction along a, or -1.
+double crossing_along(const int32_t* c[3], int first, int second, int a0, int a1, int b0, int b1) {
+    const double ax = c[first][a0], ay = c[second][a0], fx = double(c[first][a1]) - ax, fy = double(c[second][a1]) - ay;
+    const double bx = c[first][b0], by = c[second][b0], gx = double(c[first][b1]) - bx, gy = double(c[second][b1]) - by;
+    const double det = fx * gy - fy * gx;
+    if (std::fabs(det) < 1e-9) return -1;
+    const double hx = bx - ax, hy = by - ay;
+    const double t = (hx * gy - hy * gx) / det, u = (hx * fy - hy * fx) / det;
+    constexpr double kInside = 1e-6;
+    return t > kInside && t < 1 - kInside && u > kInside && u < 1 - kInside ? t : -1;
+}
+
+int plain_int_triangles(const int32_t* x, const int32_t* y, const int32_t* d, int n, std::vector<int_tri>& out);
+
+// An outline that crosses itself (a bow tie) bounds two loops that meet at the crossing:
+// each is cut on its own, or the ear clipper finds no ear and the face is lost.
+int loop_int_triangles(const int32_t* x, const int32_t* y, const int32_t* d, int n, int depth,
+                       std::vector<int_tri>& out) {
+    if (n >= 4 && depth < 16) {
+        int first = 0, second = 1;
+        projection_plane_axes(x, y, d, n, &first, &second);
+        const int32_t* c[3] = {x, y, d};
+        for (int i = 0; i < n; ++i) {
+            for (int j = i + 2; j < n; ++j) {
+                if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+                const double t = crossing_along(c, first, second, i, i + 1, j, (j + 1) % n);
+                if (t < 0) continue;
+                int32_t at[3];
+                for (int k = 0; k < 3; ++k)
+                    at[k] = int32_t(std::lround(c[k][i] + t * (double(c[k][i + 1]) - c[k][i])));
+                std::vector<int32_t> loops[2][3];
+                for (int k = 0; k < 3; ++k) {
+                    loops[0][k].push_back(at[k]);
+                    for (int m = i + 1; m <= j; ++m) loops[0][k].push_back(c[k][m]);
+                    loops[1][k].push_back(at[k]);
+                    for (int m = j + 1; m < n + i + 1; ++m) loops[1][k].push_back(c[k][m % n]);
+                }
+                for (auto& loop : loops) {
+                    if (loop[0].size() < 3) continue;
+                    if (loop_int_triangles(loop[0].data(), loop[1].data(), loop[2].data(), int(loop[0].size()),
+                                           depth + 1, out) < 0)
+                        return kRenderFail;
+                }
+                return int(out.size());
+            }
+        }
+    }
+    return plain_int_triangles(x, y, d, n, out);
+}
+
+int plain_int_triangles(const int32_t* x, const int32_t* y, const int32_t* d, int n, std::vector<int_tri>& out) {
     std::vector<int> strip, triples;
     const int capacity = std::min<int64_t>(int64_t{2} * n * (n + 3) + 16, 8000000);
     if (triangulate_polygon(x, y, d, n, strip, capacity) < 0) return kRenderFail;
@@ -181,6 +234,12 @@ int polygon_int_triangles(const int32_t* x, const int32_t* y, const int32_t* d, 
         out.push_back(int_tri{{x[a], x[b], x[c]}, {y[a], y[b], y[c]}, {d[a], d[b], d[c]}});
     }
     return int(out.size());
+}
+
+}  // namespace
+
+int polygon_int_triangles(const int32_t* x, const int32_t* y, const int32_t* d, int n, std::vector<int_tri>& out) {
+    return loop_int_triangles(x, y, d, n, 0, out);
 }
 
 int triangulate_face_with_holes(const poly_rec& face, const int32_t* x, const int32_t* y, const int32_t* d, int n,

@@ -226,6 +226,10 @@ void fill_3d(HWND dialog) {
     g_3d.weight = s->current_weight;
     g_3d.plane_mode = s->cursor_lock;
     dlg_set_long(dialog, kWidth3d, s->current_weight);
+    // A weight the current layer assigns is the layer's: a width typed here would be
+    // taken and then replaced by the layer's at once, as in the 2D setup.
+    if (const layer_entry* layer = current_layer(); layer != nullptr && layer->weight >= 0)
+        EnableWindow(GetDlgItem(dialog, kWidth3d), FALSE);
     const double rotations[3] = {g_3d.sym.rot_3d_x, g_3d.sym.rot_3d_y, g_3d.sym.rot_3d_z};
     const double scales[3] = {g_3d.sym.scale_3d_x, g_3d.sym.scale_3d_y, g_3d.sym.scale_3d_z};
     for (int i = 0; i < 3; ++i) {

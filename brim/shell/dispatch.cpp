@@ -351,7 +351,10 @@ const row kTable[] = {
          user_menu_item_run(id);
          return 0;
      }},
-    {3000, 3000, 0, NO_ID(kr_contextswitch)},
+    // The switch the frame posts after an activation; chosen bare, with no window waiting
+    // to become current, it has nothing to do (the internal box is for the posted case).
+    {3000, 3000, 0,
+     [](int16_t) -> int32_t { return app->context_switch_pending && app->pending_switch_view ? kr_contextswitch() : 0; }},
     {3001, 3001, 0, WITH_ID(frame_drop_files)},
     {3006, 3006, 0, WITH_ID(frame_drop_files)},
     {3003, 3003, 0, WITH_ID(cmd_activate_aux)},

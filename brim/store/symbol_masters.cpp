@@ -171,6 +171,13 @@ int sym_instance_extents(object_header* instance) {
     return 0;
 }
 
+double sym_unit_scale(const object_header* master) {
+    const int32_t unit = master->z1;
+    if (app->adjust_symbol_scale && unit != 0 && unit != cur_krd->max_x && cur_settings->points_per_unit > 0)
+        return static_cast<double>(cur_settings->points_per_unit) / unit;
+    return 1.0;
+}
+
 object_id sym_insert_instance(object_id master_id, int32_t x, int32_t y, double x_scale, double y_scale, double angle,
                               int page_kind) {
     object_header* master = nullptr;
@@ -183,10 +190,7 @@ object_id sym_insert_instance(object_id master_id, int32_t x, int32_t y, double 
         case PAGE_AUX: case PAGE_AUX_TYPED: kind = KIND_AUX; break;
         default: return kNoMasterId;
     }
-    double k = 1.0;
-    const int32_t unit = master->z1;
-    if (app->adjust_symbol_scale && unit != 0 && unit != cur_krd->max_x && cur_settings->points_per_unit > 0)
-        k = static_cast<double>(cur_settings->points_per_unit) / unit;
+    const double k = sym_unit_scale(master);
     uint8_t data[kSymInstanceBytes + 16] = {};
     const double values[6] = {x_scale * k, y_scale * k, 1.0, angle, 0.0, 0.0};
     std::memcpy(data, values, sizeof values);

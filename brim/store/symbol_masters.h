@@ -32,6 +32,9 @@ int32_t instance_master(const object_header* instance);
 // Places an instance of a 2D master at (x, y): kind 7 for a group master (page kind 1000),
 // 6 for a symbol master (2000), 12 for aux data (4000, 5000); on the active layer and on
 // `page_kind` (0 for drawing objects). The instance id, or -990.
+// The factor a new instance of `master` takes beyond its asked scale: the drawing's points
+// a unit over the symbol's, when symbols follow the drawing's units (else 1).
+double sym_unit_scale(const object_header* master);
 object_id sym_insert_instance(object_id master, int32_t x, int32_t y, double x_scale, double y_scale, double angle,
                               int page_kind);
 object_id sym3_insert_instance(object_id master, const int32_t point[3], const double scales[3],

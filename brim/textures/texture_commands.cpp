@@ -2,6 +2,8 @@
 // over the current selection, and an area texture inside a phantom outline drawn for it.
 #include "textures/texture_commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +35,7 @@
 #include "textures/texture_area.h"
 #include "textures/texture_dialogs.h"
 #include "textures/texture_interface.h"
+#include "textures/texture_objects.h"
 #include "textures/texture_tables.h"
 
 extern "C" void KroClearMenuSelection();
@@ -45,7 +48,10 @@ constexpr int kMaxSegments = 255;
 constexpr int kMsgTextureError = 1313, kMsgSymbolNotFound = 3435, kMsgOrigin = 3487, kMsgDense = 3432;
 constexpr int kMsgWait = 3488, kMsgFirstPoint = 3433, kMsgNextPoint = 3434, kMsgAuxObjects = 3437;
 constexpr int kMsgTexture = 2761, kMsgPhantomFirst = 3436, kMsgNoMorePoints = 1314, kMsgAnother = 3429;
-constexpr int kMsgUsePrevious = 3475, kMsgPreviousGone = 3476;
+constexpr int kMsgUsePrevious = 3475, kMsgPreviousGone = 3476, kMsgManyLines = 3489;
+// Beyond this many hatch lines a texture takes long to make and fills the drawing: the
+// person is asked first.
+constexpr double kManyHatchLines = 100000;
 
 enum class answer { point, esc, undo, other };
 
@@ -111,12 +117,37 @@ bool first_record(int kind, std::vector<uint8_t>* bytes) {
     return true;
 }
 
+// Hatching (no symbol) the boundary objects `ids` at the current spacing: true to go on.
+// A row spacing far below the boundary's size makes a line a row, up to the diagonal over
+// the spacing of them; past kManyHatchLines the person says whether to go on.
+bool hatch_size_accepted(int32_t master, const std::vector<object_id>& ids) {
+    if (master != 0) return true;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool any = false;
+    for (const object_id id : ids) {
+        object_header* h = nullptr;
+        if (obj_get(id, &h) != 0 || h->x1 > h->x2) continue;
+        x1 = any ? std::min(x1, h->x1) : h->x1, y1 = any ? std::min(y1, h->y1) : h->y1;
+        x2 = any ? std::max(x2, h->x2) : h->x2, y2 = any ? std::max(y2, h->y2) : h->y2;
+        any = true;
+    }
+    if (!any) return true;
+    const double spacing = std::max<int32_t>(cur_settings->texture_value, 1);
+    const double rows = std::hypot(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1) / spacing;
+    if (rows <= kManyHatchLines) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, get_string(kMsgManyLines), static_cast<long>(rows));
+    return MessageBox(app->frame_window, text, std::string(get_string(kMsgTexture)).c_str(),
+                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+}
+
 int area_texture_cmd() {
     KRO_DD_POINT origin{}, dense{};
     if (ask_origin(&origin, &dense) != answer::point) return 0;
     status_msg(get_string(kMsgWait));
     const int32_t master = load_texture_master();
     if (master < 0) return 0;
+    if (!hatch_size_accepted(master, texture_list_ids(osl_current_selection()))) return 0;
     const double angle = cur_settings->texture_settings[2] / 100.0;
     if (KroObjTexture(nullptr, master, aspacing(), cur_settings->texture_value, angle, &origin, &dense) != KRO_OK)
         error_box(get_string(kMsgTextureError));
@@ -259,7 +290,7 @@ int phantom_texture_cmd() {
         if (phantom == 0) phantom = draw_phantom();
         if (phantom == 0) return 0;
         KRO_DD_POINT origin{}, dense{};
-        if (ask_origin(&origin, &dense) != answer::point) {
+        if (ask_origin(&origin, &dense) != answer::point || !hatch_size_accepted(master, {phantom})) {
             if (!reused) KroEditDelete(phantom);
             return 0;
         }

@@ -58,6 +58,8 @@ int32_t texture_row_start(int32_t min_y, int32_t origin_y, int32_t spacing) {
 
 int texture_rows(const row_pattern& p, int32_t start, int32_t min_y, int32_t limit, int32_t seed_y,
                  texture_random* random, const std::function<int(int32_t)>& row) {
+    // Rows go upwards: a spacing below 0 would never reach the limit.
+    if (p.spacing < 0) return -99;
     semi_random_counter counter{};
     if (p.mode == 2) counter.start(p.dense.y, min_y, p.spacing);
     random->seed(texture_seed_of(seed_y));

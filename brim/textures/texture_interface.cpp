@@ -165,7 +165,8 @@ int16_t make_assoc_texture(osl* list, const uint8_t* generation, KRO_DD_POINT or
 extern "C" int16_t KroObjTexture(osl* list, int32_t master, int16_t mode, int32_t spacing, double angle,
                                  const KRO_DD_POINT* origin, const KRO_DD_POINT* dense) {
     if (cur_settings == nullptr || cur_krd == nullptr || origin == nullptr || dense == nullptr) return kError;
-    if (angle < 0 || angle > 180) return kError;
+    // A row spacing below 0 is no spacing (0 is one drawing unit).
+    if (angle < 0 || angle > 180 || spacing < 0) return kError;
     texture_current_get()->hatch = master == 0 ? 1 : 0;
     const saved_texture_settings saved;
     const std::string mode_word = set_mode(mode, false);
@@ -224,7 +225,8 @@ extern "C" int16_t KroLineTexture(const KRO_DD_POINT* first, const KRO_DD_POINT*
 
 extern "C" int16_t KroEditTexture(int32_t id, int32_t master, int16_t mode, int32_t spacing, int16_t angle,
                                   const KRO_DD_POINT* origin, const KRO_DD_POINT* dense) {
-    if (cur_settings == nullptr || cur_krd == nullptr || origin == nullptr || dense == nullptr) return kError;
+    if (cur_settings == nullptr || cur_krd == nullptr || origin == nullptr || dense == nullptr || spacing < 0)
+        return kError;
     const saved_texture_settings saved;
     const std::string mode_word = set_mode(mode, false);
     if (angle < 0 || angle > 18000) {

@@ -199,5 +199,8 @@ bool texture_measure_symbol(object_id master, double scale, symbol_measures* out
 void texture_symbol_pieces(object_id master, KRO_DD_POINT at, double scale, double angle,
                            std::vector<symbol_piece>* out) {
     out->clear();
-    pieces_of(master, at.x, at.y, scale, angle, 0, out);
+    // The cut pieces stand where whole instances would: in the drawing's units.
+    object_header* m = nullptr;
+    if (obj_get(master, &m) != 0) return;
+    pieces_of(master, at.x, at.y, scale * sym_unit_scale(m), angle, 0, out);
 }

@@ -122,14 +122,25 @@ std::vector<point> points_of(const numbers& n, int xcode) {
 
 bool ellipse(const numbers& n, entity& out) {
     const point c{first(n, 10, 0), first(n, 20, 0), first(n, 30, 0)};
-    const double mx = first(n, 11, 0), my = first(n, 21, 0);
+    double mx = first(n, 11, 0), my = first(n, 21, 0);
     double ratio = first(n, 40, 1);
     double t0 = first(n, 41, 0), t1 = first(n, 42, 2 * M_PI);
-    // The minor axis is never longer than the major one; a ratio a rounding above 1 (a
-    // circle written as an ellipse, its ratio printed in a few digits) is a circle.
+    if (std::hypot(mx, my) == 0 || !(ratio > 0)) return false;
+    // A ratio a rounding above 1 (a circle written as an ellipse, its ratio printed in a
+    // few digits) is a circle.
     constexpr double kRatioRounding = 1e-6;
-    if (std::hypot(mx, my) == 0 || !(ratio > 0) || ratio > 1 + kRatioRounding) return false;
-    ratio = std::min(ratio, 1.0);
+    if (ratio > 1 && ratio <= 1 + kRatioRounding) ratio = 1;
+    if (ratio > 1) {
+        // Writers that round the axes can leave the "minor" one the longer (a ratio of
+        // 1.0095 for a near circle): the same ellipse with its axes swapped. The point at
+        // parameter t lies at t - 90 degrees about the new major axis.
+        const double nx = -my * ratio, ny = mx * ratio;
+        mx = nx;
+        my = ny;
+        ratio = 1 / ratio;
+        t0 -= M_PI / 2;
+        t1 -= M_PI / 2;
+    }
     const bool full = std::fabs(std::fabs(t1 - t0) - 2 * M_PI) < 1e-9 || t1 == t0;
     if (full) t1 = t0 + 2 * M_PI;
     out.what = kind::polyline;

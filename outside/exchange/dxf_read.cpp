@@ -438,6 +438,11 @@ void reset(entity& e) {
     e.width_factor = 1;
     e.halign = e.valign = 0;
     e.from_block = false;
+    e.paper = false;
+    // A hatch's paths and fill belong to it alone: kept, the next hatch would take them
+    // too and fill the earlier areas again.
+    e.paths.clear();
+    e.solid = false;
 }
 
 // MTEXT's formatting reduced to its plain text: paragraph breaks and hard spaces become
@@ -491,7 +496,15 @@ bool reader::entity_from(entity& e, insert_ref& ins, int& what) {
         if (c == 101) break;
         double d = 0;
         if (curve && c >= 10 && c <= 99) {
-            if (!number(p, d)) return false;
+            // Codes 60 to 99 hold whole numbers (counts, flags, types): one beyond an int
+            // is refused with its line, as the entity's own counts are.
+            if (c >= 60) {
+                int whole = 0;
+                if (!integer(p, whole)) return false;
+                d = whole;
+            } else if (!number(p, d)) {
+                return false;
+            }
             nums.emplace_back(c, d);
         }
         if (c == 8) e.layer.assign(p.value.begin(), p.value.end());

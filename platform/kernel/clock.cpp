@@ -14,6 +14,7 @@ namespace {
 
 bool g_real = false;
 bool g_started = false;
+bool g_set = false;  // a script set the virtual time of day
 int64_t g_virtual_unix_ms = 0;  // the virtual time of day, ms since 1970 UTC
 uint64_t g_virtual_ticks = 0;   // ms the virtual clock has run
 std::chrono::steady_clock::time_point g_real_start;
@@ -70,6 +71,15 @@ int64_t clock_unix_ms() {
     return g_virtual_unix_ms;
 }
 
+int64_t clock_file_stamp_ms() {
+    start();
+    // A file's time is read by other programs (make, backups): only a time the script
+    // chose stands in for the real one there.
+    if (g_real || g_set) return clock_unix_ms();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 int64_t clock_unix_seconds() { return floor_div(clock_unix_ms(), 1000); }
 
 void clock_local_time(SYSTEMTIME* out) {
@@ -87,8 +97,11 @@ void clock_use_real(bool real) {
 
 bool clock_is_real() { return g_real; }
 
+bool clock_was_set() { return g_set; }
+
 void clock_set_local(const SYSTEMTIME& when) {
     start();
+    g_set = true;
     g_virtual_unix_ms = unix_ms_of_local(when);
 }
 

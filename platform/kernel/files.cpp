@@ -53,7 +53,7 @@ mode_t new_file_mode() {
 }
 
 void stamp_now(int fd) {
-    int64_t ms = clock_unix_ms();
+    int64_t ms = clock_file_stamp_ms();
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

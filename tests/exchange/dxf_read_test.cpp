@@ -195,6 +195,26 @@ TEST(DxfRead, CurvesHatchesAndDimensions) {
 }
 
 // The file's colour numbers: the first nine, a hue pair and a grey.
+// Each hatch has its own boundary and fill: a solid hatch after a hatch of lines takes
+// neither the earlier one's paths nor gives it its fill.
+TEST(DxfRead, EachHatchKeepsItsOwnPaths) {
+    const auto square = [](const char* x0, const char* x1, const char* solid) {
+        return dxf_of({{0, "HATCH"}, {70, solid}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"},
+                       {10, x0}, {20, "0"}, {10, x1}, {20, "0"}, {10, x1}, {20, "5"}});
+    };
+    collect c;
+    const dxf::read_report r = read(entities(square("0", "5", "0") + square("10", "15", "1") + square("20", "25", "0")), c);
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(c.entities.size(), 3u);
+    const double first_x[] = {0, 10, 20};
+    const bool solid[] = {false, true, false};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(c.entities[i].paths.size(), 1u) << i;
+        EXPECT_EQ(c.entities[i].paths[0].pts[0].x, first_x[i]) << i;
+        EXPECT_EQ(c.entities[i].solid, solid[i]) << i;
+    }
+}
+
 TEST(DxfColours, NumbersGiveTheirColours) {
     const struct {
         int number;
@@ -225,6 +245,10 @@ TEST(DxfRead, DamagedFilesNameTheLine) {
         {"5\n1F\n0\nEOF\n", 1, "group code 0"},
         {"0\nLINE\n0\nEOF\n", 1, "outside a section"},
         {"AutoCAD Binary DXF\r\n\x1a", 0, "ends inside its first line"},  // binary, cut short
+        // A hatch's path flag, edge type or spline degree beyond an int.
+        {entities("0\nHATCH\n91\n1\n92\n4294967296\n"), 10, "bad number"},
+        {entities("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n-4294967296\n"), 14, "bad number"},
+        {entities("0\nHATCH\n91\n1\n92\n1\n93\n1\n72\n4\n94\n3e10\n"), 16, "bad number"},
     };
     for (const damaged& d : cases) {
         collect c;
@@ -241,7 +265,7 @@ TEST(DxfRead, DamagedFilesNameTheLine) {
 // file and between groups, numbers with a tab before or after them, a record type padded
 // by blanks, and lines after the EOF marker (blank lines, an end-of-file character, a
 // transfer program's trailer). An ellipse whose axis ratio is a rounding above 1 is a
-// circle; one plainly above 1 is still left out.
+// circle; one plainly above 1 is the same ellipse with its axes swapped.
 TEST(DxfRead, FilesOtherReadersReadAreRead) {
     const std::string line = dxf_of({{0, "LINE"}, {999, "a comment between groups"}, {10, "\t1.5"}, {20, "2\t"},
                                      {11, " \t3"}, {21, "4"}});
@@ -252,7 +276,7 @@ TEST(DxfRead, FilesOtherReadersReadAreRead) {
     collect c;
     const dxf::read_report r = read(file, c);
     ASSERT_TRUE(r.ok) << r.message << " at line " << r.line;
-    ASSERT_EQ(c.entities.size(), 2u);
+    ASSERT_EQ(c.entities.size(), 3u);
     EXPECT_EQ(c.entities[0].what, dxf::kind::line);
     EXPECT_DOUBLE_EQ(c.entities[0].pts[0].x, 1.5);
     EXPECT_DOUBLE_EQ(c.entities[0].pts[0].y, 2);
@@ -261,7 +285,18 @@ TEST(DxfRead, FilesOtherReadersReadAreRead) {
     ASSERT_EQ(c.entities[1].what, dxf::kind::polyline);
     EXPECT_TRUE(c.entities[1].closed);
     for (const dxf::point& p : c.entities[1].pts) EXPECT_NEAR(std::hypot(p.x, p.y), 5, 1e-9);
-    EXPECT_EQ(r.skipped.at("ELLIPSE (no size)"), 1);
+    // The ellipse of ratio 1.01: its long axis (5.05) upright, its short one (5) across.
+    ASSERT_EQ(c.entities[2].what, dxf::kind::polyline);
+    EXPECT_TRUE(c.entities[2].closed);
+    double top = 0, side = 0;
+    for (const dxf::point& p : c.entities[2].pts) {
+        EXPECT_NEAR(p.x * p.x / 25 + p.y * p.y / (5.05 * 5.05), 1, 1e-9);
+        top = std::max(top, std::fabs(p.y));
+        side = std::max(side, std::fabs(p.x));
+    }
+    EXPECT_NEAR(top, 5.05, 1e-9);
+    EXPECT_NEAR(side, 5, 1e-9);
+    EXPECT_EQ(r.skipped.count("ELLIPSE (no size)"), 0u);
     // Only blanks and tabs pad a number: other text around it still refuses the file.
     collect d;
     const dxf::read_report bad = read(entities(dxf_of({{0, "LINE"}, {10, "1.5x"}})), d);

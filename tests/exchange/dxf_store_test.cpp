@@ -19,6 +19,7 @@
 #include "kro_constants.h"
 #include "zrd/drawing_files.h"
 #include "commands/file_commands.h"
+#include "store/objid.h"
 #include "store/ref_records.h"
 #include "geometry/data_records.h"
 #include "store/object_header.h"
@@ -531,4 +532,19 @@ TEST_F(DxfStoreTest, TheImportReadsAFileChangedSinceItsAnalysis) {
         ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
         EXPECT_EQ(census(), (std::map<std::string, int>{{"1@PLAN", c.imported}}));
     }
+}
+
+// A file with more objects than the drawing can number is refused whole, and the refusal
+// says how many a drawing holds, so that the person knows how far to split the file.
+TEST_F(DxfStoreTest, AFileBeyondTheDrawingsObjectsNamesTheLimit) {
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 30; ++i) text += "0\nLINE\n8\nWALLS\n10\n0\n20\n" + std::to_string(i) + "\n11\n10\n21\n" + std::to_string(i) + "\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    const std::string in = temp_path("full.dxf");
+    write_file(in, text);
+    cur_settings->id_counter = kIdSeqLimit - 10;
+    EXPECT_EQ(xzrdLoadDXF(in.c_str()), kTransError);
+    const std::string& why = dxf_last_report().error;
+    EXPECT_NE(why.find("the drawing cannot take more objects"), std::string::npos) << why;
+    EXPECT_NE(why.find("a drawing holds at most 999899 objects"), std::string::npos) << why;
 }

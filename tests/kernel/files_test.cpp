@@ -2,6 +2,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <ctime>
+
+#include "kr/clock.h"
 #include "kr/files.h"
 #include "scratch.h"
 
@@ -135,21 +138,40 @@ TEST_F(Files, ReadWriteSeekAndSize) {
     CloseHandle(h);
 }
 
-TEST_F(Files, WrittenFilesCarryTheDriverClocksTime) {
-    HANDLE h = open_file("stamp.txt", GENERIC_WRITE, 0, CREATE_NEW);
-    DWORD n;
-    WriteFile(h, "x", 1, &n, nullptr);
-    CloseHandle(h);
+// A written file carries the real time (other programs compare it with theirs) until a
+// script sets the virtual clock's time of day; from then on, that time.
+TEST_F(Files, WrittenFilesCarryTheRealTimeUnlessTheClockWasSet) {
+    const auto stamp_of = [&](const char* name) {
+        HANDLE h = open_file(name, GENERIC_WRITE, 0, CREATE_NEW);
+        DWORD n;
+        WriteFile(h, "x", 1, &n, nullptr);
+        CloseHandle(h);
+        WIN32_FIND_DATA fd;
+        HANDLE f = FindFirstFile(name, &fd);
+        EXPECT_NE(f, INVALID_HANDLE_VALUE);
+        FindClose(f);
+        return (uint64_t{fd.ftLastWriteTime.dwHighDateTime} << 32) | fd.ftLastWriteTime.dwLowDateTime;
+    };
+    const auto filetime_of = [](const SYSTEMTIME& t) {
+        FILETIME ft;
+        SystemTimeToFileTime(&t, &ft);
+        return (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+    };
+    const uint64_t kSecond = 10000000;
+    const auto real_now = [&] {
+        const int64_t s = static_cast<int64_t>(std::time(nullptr));
+        return (static_cast<uint64_t>(s) + 11644473600ull) * kSecond;
+    };
+    if (!kr::clock_is_real() && !kr::clock_was_set()) {
+        const uint64_t before = real_now(), stamp = stamp_of("real.txt"), after = real_now() + kSecond;
+        EXPECT_GE(stamp, before);
+        EXPECT_LE(stamp, after);
+    }
+    SYSTEMTIME when = {2026, 1, 0, 5, 9, 0, 0, 0};
+    kr::clock_set_local(when);
     SYSTEMTIME now;
     GetSystemTime(&now);
-    FILETIME expect;
-    SystemTimeToFileTime(&now, &expect);
-    WIN32_FIND_DATA fd;
-    HANDLE f = FindFirstFile("stamp.txt", &fd);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    FindClose(f);
-    EXPECT_EQ(fd.ftLastWriteTime.dwHighDateTime, expect.dwHighDateTime);
-    EXPECT_EQ(fd.ftLastWriteTime.dwLowDateTime, expect.dwLowDateTime);
+    EXPECT_EQ(stamp_of("stamp.txt"), filetime_of(now));
 }
 
 TEST_F(Files, ShareModesBetweenOpensOfOneProcess) {

@@ -86,6 +86,25 @@ TEST(Triangulate, TrianglesKeepTheArea) {
     }
 }
 
+// An outline that crosses itself (a bow tie, a figure of eight) keeps the area of each of
+// its loops; the ear clipper alone found no ear and the face was lost.
+TEST(Triangulate, CrossedOutlinesKeepEachLoop) {
+    const std::vector<shape> shapes = {
+        {"bow tie", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}},
+        {"figure of eight", {{0, 0}, {100, 0}, {0, 100}, {0, 200}, {100, 200}, {100, 100}}},
+    };
+    const double areas[] = {5000, 15000};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        shape s = shapes[i];
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            if (reversed) std::reverse(s.points.begin(), s.points.end());
+            double area = 0;
+            for (const int_tri& k : cut(s.points)) area += tri_area(k);
+            EXPECT_NEAR(area, areas[i], 1e-9) << s.name << (reversed ? " reversed" : "");
+        }
+    }
+}
+
 // Faces standing in any axis plane are cut in the plane that shows them.
 TEST(Triangulate, FacesSeenEdgeOnAreCutInTheirOwnPlane) {
     const std::vector<int32_t> a = {0, 100, 100, 0}, b = {0, 0, 100, 100}, flat = {7, 7, 7, 7};

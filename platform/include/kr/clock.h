@@ -17,10 +17,15 @@ void clock_local_time(SYSTEMTIME* out);
 int64_t clock_unix_seconds();
 // The same in milliseconds.
 int64_t clock_unix_ms();
+// The time a written file is stamped with: the real time, unless the clock is virtual
+// and a script set its time of day (then that virtual time).
+int64_t clock_file_stamp_ms();
 
 // Switch to the real clock (the SDL driver) or back to the virtual one.
 void clock_use_real(bool real);
 bool clock_is_real();
+// Whether the virtual time of day was set (a script's `clock` line).
+bool clock_was_set();
 // Virtual clock only: sets the local date and time (the script's `clock` line).
 void clock_set_local(const SYSTEMTIME& when);
 // Virtual clock only: moves time forward by `ms` milliseconds.
