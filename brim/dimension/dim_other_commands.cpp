@@ -260,15 +260,6 @@ bool leader_points(int16_t mode, std::vector<int32_t>* xs, std::vector<int32_t>*
             dim_error(kMsgUnique);
             continue;
         }
-        if (mode == 1004 && xs->size() == 1) {
-            // An ordinate's lead starts short of its point by the extension offset.
-            const double d = std::hypot(double(q.x) - last.x, double(q.y) - last.y);
-            if (d > s->extens_offset) {
-                const KRO_DD_POINT pulled = point_at_angle(last, dim_dir(last, q), s->extens_offset);
-                (*xs)[0] = pulled.x;
-                (*ys)[0] = pulled.y;
-            }
-        }
         KroObjAddtoline(&q, static_cast<int16_t>(KRO_DRAWTO));
         draw_line_all_views(last.x, last.y, q.x, q.y, s->dimens_color, 0, 0);
         xs->push_back(q.x);
