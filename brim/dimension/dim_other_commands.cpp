@@ -219,7 +219,7 @@ int32_t round_cmd(int16_t type, int16_t command) {
 // The points of a leader or of an ordinate's lead, from the first one on, drawn as they
 // come: false when another command was chosen or nothing is left (the line set given up).
 // `kept` receives the line set's id (0 when none was kept).
-bool leader_points(int16_t mode, std::vector<int32_t>* xs, std::vector<int32_t>* ys, int32_t* kept, bool* other) {
+bool leader_points(std::vector<int32_t>* xs, std::vector<int32_t>* ys, int32_t* kept, bool* other) {
     const dim_setup_record* s = dim_setup_current();
     *other = false;
     *kept = 0;
@@ -346,7 +346,7 @@ int32_t dim_leader_cmd() {
         std::vector<int32_t> xs{p.x}, ys{p.y};
         int32_t line = 0;
         bool other = false;
-        if (!leader_points(1005, &xs, &ys, &line, &other)) {
+        if (!leader_points(&xs, &ys, &line, &other)) {
             if (other) {
                 close();
                 return kDimEnd;
@@ -385,7 +385,7 @@ int32_t dim_ordinate_cmd() {
         xs.assign(1, from.x);
         ys.assign(1, from.y);
         int32_t line = 0;
-        if (!leader_points(1004, &xs, &ys, &line, other)) return false;
+        if (!leader_points(&xs, &ys, &line, other)) return false;
         int16_t paused = 0;
         macro_record_pause(&paused);
         KroEditDelete(line);
