@@ -315,8 +315,13 @@ void dim_page_store(dim_page& p) {
             case dim_ctl::real: put_real(dim_work, b.offset, real_of(p.m, b.offset)); break;
             case dim_ctl::length:
             case dim_ctl::tolerance: {
+                // The box shows the length in the drawing's display units, which may round it
+                // (a text size of 14 units is 0" in feet and inches): a text left as it was
+                // shown keeps the stored length.
                 int32_t v = 0;
-                if (dlg_read_length(p.texts[b.id], &v)) std::memcpy(i32(dim_work, b.offset), &v, 4);
+                std::memcpy(&v, i32(p.m, b.offset), 4);
+                if (p.texts[b.id] != dlg_length_text(v) && dlg_read_length(p.texts[b.id], &v))
+                    std::memcpy(i32(dim_work, b.offset), &v, 4);
                 break;
             }
             case dim_ctl::suffix: {
