@@ -333,7 +333,7 @@ extern "C" int32_t KroModifyTextOfAssocObjects() {
         const int got = ask_point(2037, &pick);
         if (got < 0) continue;
         if (got == 0) break;
-        int32_t id = assoc_at(at.list, pick);
+        const int32_t id = assoc_at(at.list, pick);
         object_header* h = assoc_object(id);
         char text[132] = {};
         int32_t box[4] = {};
@@ -345,24 +345,11 @@ extern "C" int32_t KroModifyTextOfAssocObjects() {
         const std::string prompt = get_string(2054);
         if (KroGetString(prompt.c_str(), 128, text, typed) != kOkResult) continue;
         const std::string value = accepted(typed);
-        // The change is made on a copy that replaces the object, as every edit is, so that
-        // Undo gives the old text (and place) back.
-        edit_group group;
-        if (assoc_object(id) == nullptr) {
-            result = KRO_ERROR;
-            break;
-        }
-        KroEditDraw(id, -1);
-        const int32_t copy = obj_duplicate(id, 0, 1);
-        if (copy <= 0 || (h = assoc_object(copy)) == nullptr ||
+        if ((h = assoc_object(id)) == nullptr ||
             KraModifyText(obj_data(h), index, pick_xy, value.c_str(), box) != 2) {
-            if (copy > 0) KroEditDelete(copy);
-            KroEditDraw(id, -3);
             result = KRO_ERROR;
             break;
         }
-        osl_replace_and_delete(id, copy, 0, KroEditDelete);
-        last = id = copy;
         refit_header(id);
         KroEditDraw(id, -3);
         // The text may be moved now, as often as the user likes.
