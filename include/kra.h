@@ -148,6 +148,27 @@ int32_t KraRemoveTextModifications(void* body, int16_t index);
 // the referenced vertices on its perpendicular and the objects of the list, or null).
 // 2 done, 3 failed, KRO_ERROR for a type without measures.
 int32_t KraModifyMeasure(void* body, int16_t index, const char* value, const int32_t pick[2], void* list);
+// The same for a radial (8) or diametric (4) dimension: a new radius ("R" or the radius
+// prefix first) or diameter for the measured circle or arc. The index is not used.
+int32_t KraModifyRadiDiamMeasure(void* body, int16_t index, const char* value, const int32_t pick[2], void* list);
+
+// ---- Setup blocks ---------------------------------------------------------------------
+// A setup block of a dimension type (2, 5 chain, 9 ordinate, 3 angular, 4, 8 round) made
+// from a 318-byte dimension setup, or all zero without one; the block is the library's
+// until the next call. Null (with a message) for another type.
+void* KraCreateSetup(int16_t type, const void* setup);
+// Where a stored record keeps its setup block (a texture: its primitive list); null for a
+// record of another type.
+void* KraGetSetupPtr(void* record);
+// The marker symbol a dimension record draws with (its own block's, else the drawing's
+// setup's), flag 0; for a texture (type 10) its master, flag 1 when it has one. 2 or 3.
+int32_t KraGetSetupInfo(const void* record, int16_t type, char* name, int16_t* flag);
+
+// ---- Opening and closing walls ----------------------------------------------------------
+// Bracket the cut of line sets: dimensions regenerated in between measure the pieces the
+// cut made of the line sets they referred to. Both answer 2.
+int32_t KraInitOpenSegment();
+int32_t KraFinishOpenSegment();
 }
 
 // For tests and the library itself: the current primitive list as stored in a record's

@@ -441,6 +441,15 @@ void refs_add(int32_t number, const ref_entry& e) {
     }
 }
 
+std::vector<ref_point> refs_points_seen(int32_t number) {
+    std::vector<ref_point> out;
+    auto it = lists.find(number);
+    if (it == lists.end()) return out;
+    for (const vertex_seen& v : it->second.vertices)
+        if (v.found) out.push_back(ref_point{v.id, v.vertex, v.at});
+    return out;
+}
+
 void put_extents(std::vector<uint8_t>& r, const KRO_WORLD_RECT& box) {
     put<int32_t>(r, kRecExtents, box.left);
     put<int32_t>(r, kRecExtents + 4, box.top);

@@ -122,6 +122,20 @@ bool refs_owned(int32_t number, int32_t owner);
 int32_t refs_live();
 // Adds a reference to a list; objects that no longer exist are left out.
 void refs_add(int32_t number, const ref_entry& e);
+// The vertices a list refers to one by one, where they were when last looked at.
+struct ref_point {
+    int32_t id;
+    int16_t vertex;  // from 1
+    KRO_DD_POINT at;
+};
+std::vector<ref_point> refs_points_seen(int32_t number);
+
+// ---- Opening and closing walls ----------------------------------------------------------
+// Whether a cut is under way (between KraInitOpenSegment and KraFinishOpenSegment).
+bool open_segment_running();
+// Points the list at the pieces a cut made of the line sets it measured (`stored`: the ids
+// of the record's stored references, before the cut).
+void open_segment_repair(int32_t number, const std::vector<int32_t>& stored);
 // The stored reference list block of a list, vertex numbers included.
 std::vector<uint8_t> refs_block(int32_t number);
 // Stores a newly built record `r` (its head, type fields, setup and primitive blocks

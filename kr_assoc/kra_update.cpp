@@ -271,6 +271,10 @@ int32_t KraUpdate(void* body, int16_t dirty_only, int16_t decision) {
     const handle h = handle_of(body);
     // An area texture regenerates its hatch from its boundaries itself.
     if (h.type == 10) return texture_update(body);
+    if (open_segment_running()) {
+        std::vector<uint8_t> r;
+        if (read(h, &r)) open_segment_repair(h.refs, refs_ids(r));
+    }
     auto* refs = static_cast<osl*>(refs_list(h.refs));
     if (refs == nullptr || KroOslCount(refs) <= 0) return kDeleteIt;
     if (KroOslCount(refs) == 1) {

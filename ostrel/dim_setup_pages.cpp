@@ -341,14 +341,82 @@ void dim_text_store(dim_page& p) {
     if (accuracy_value(p.texts[kAuAccuracy], &v)) (dim_fraction_mode ? dim_work.au_denominator : dim_work.au_decimals) = static_cast<int32_t>(v);
 }
 
-void dim_pages_setup(dim_page pages[7]) {
-    set(pages[0], kGeneral, kDimGeneral);
-    set(pages[1], kText, kDimText);
-    set(pages[2], kLinear, kDimLinear);
-    set(pages[3], kContBase, kDimContBase);
-    set(pages[4], kOrdinate, kDimOrdinate);
-    set(pages[5], kAngular, kDimAngular);
-    set(pages[6], kOther, kDimOther);
+// ---- The pages as classes ---------------------------------------------------------------
+
+BOOL dim_page::OnInitDialog(HWND page) {
+    dim_page_load(*this);
+    dim_page_show(page, *this);
+    return TRUE;
+}
+BOOL dim_page::OnSetActive(HWND page) { return OnInitDialog(page); }
+BOOL dim_page::OnKillActive(HWND) {
+    dim_page_store(*this);
+    return TRUE;
+}
+
+CDimSetupGeneral::CDimSetupGeneral() : dim_page(112, "General") { set(*this, kGeneral, kDimGeneral); }
+BOOL CDimSetupGeneral::OnInitDialog(HWND page) {
+    dim_general_init(page, *this);
+    return TRUE;
+}
+BOOL CDimSetupGeneral::OnSetActive(HWND page) {
+    dim_general_activate(page, *this);
+    return TRUE;
+}
+BOOL CDimSetupGeneral::OnKillActive(HWND page) {
+    dim_page::OnKillActive(page);
+    dim_general_store(*this);
+    return TRUE;
+}
+bool CDimSetupGeneral::OnCommand(HWND page, int id, int code) { return dim_general_command(page, *this, id, code); }
+INT_PTR CDimSetupGeneral::OnCtlColor(HWND page, WPARAM dc, LPARAM control) {
+    return dim_general_colour(page, *this, dc, control);
+}
+
+CDimSetupText::CDimSetupText() : dim_page(118, "Text") { set(*this, kText, kDimText); }
+BOOL CDimSetupText::OnInitDialog(HWND page) {
+    dim_text_init(page, *this);
+    return TRUE;
+}
+BOOL CDimSetupText::OnSetActive(HWND page) {
+    dim_text_activate(page, *this);
+    return TRUE;
+}
+BOOL CDimSetupText::OnKillActive(HWND page) {
+    dim_page::OnKillActive(page);
+    dim_text_store(*this);
+    return TRUE;
+}
+bool CDimSetupText::OnCommand(HWND page, int id, int code) { return dim_text_command(page, *this, id, code); }
+
+CDimSetupLinear::CDimSetupLinear() : dim_page(113, "Linear") { set(*this, kLinear, kDimLinear); }
+CDimSetupContBase::CDimSetupContBase() : dim_page(114, "Continuous\\Baseline") { set(*this, kContBase, kDimContBase); }
+CDimSetupOrdinate::CDimSetupOrdinate() : dim_page(115, "Ordinate") { set(*this, kOrdinate, kDimOrdinate); }
+CDimSetupAngular::CDimSetupAngular() : dim_page(116, "Angular") { set(*this, kAngular, kDimAngular); }
+CDimSetupOther::CDimSetupOther() : dim_page(117, "Leader,Mark,Radial,Diametric") { set(*this, kOther, kDimOther); }
+
+const char* const kDimSetupPageClasses[7] = {"CDimSetupGeneral",  "CDimSetupText",     "CDimSetupLinear",
+                                             "CDimSetupContBase", "CDimSetupOrdinate", "CDimSetupAngular",
+                                             "CDimSetupOther"};
+
+namespace {
+template <class T>
+CPropertyPage* make() {
+    return new T();
+}
+const CRuntimeClass kClasses[] = {
+    {"CDimSetupGeneral", make<CDimSetupGeneral>},   {"CDimSetupText", make<CDimSetupText>},
+    {"CDimSetupLinear", make<CDimSetupLinear>},     {"CDimSetupContBase", make<CDimSetupContBase>},
+    {"CDimSetupOrdinate", make<CDimSetupOrdinate>}, {"CDimSetupAngular", make<CDimSetupAngular>},
+    {"CDimSetupOther", make<CDimSetupOther>},
+};
+}  // namespace
+
+const CRuntimeClass* dlg_runtime_class(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const CRuntimeClass& c : kClasses)
+        if (std::strcmp(c.m_lpszClassName, name) == 0) return &c;
+    return nullptr;
 }
 
 INT_PTR CALLBACK dim_page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -360,40 +428,22 @@ INT_PTR CALLBACK dim_page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lp
                 if (p->bindings[i].kind == dim_ctl::suffix) SendDlgItemMessage(page, p->bindings[i].id, EM_LIMITTEXT, 20, 0);
                 if (p->bindings[i].kind == dim_ctl::prefix) SendDlgItemMessage(page, p->bindings[i].id, EM_LIMITTEXT, 79, 0);
             }
-            if (p->kind == kDimGeneral) {
-                dim_general_init(page, *p);
-            } else if (p->kind == kDimText) {
-                dim_text_init(page, *p);
-            } else {
-                dim_page_load(*p);
-                dim_page_show(page, *p);
-            }
-            return TRUE;
+            return p->OnInitDialog(page);
         }
         case DLG_PAGE_SHOWN: {
             dim_page* p = dim_page_of(page);
             if (p == nullptr || !wparam) return TRUE;
-            if (p->kind == kDimGeneral) {
-                dim_general_activate(page, *p);
-            } else if (p->kind == kDimText) {
-                dim_text_activate(page, *p);
-            } else {
-                dim_page_load(*p);
-                dim_page_show(page, *p);
-            }
-            return TRUE;
+            return p->OnSetActive(page);
         }
         case WM_CTLCOLORSTATIC: {
             dim_page* p = dim_page_of(page);
-            if (p == nullptr || p->kind != kDimGeneral) return FALSE;
-            return dim_general_colour(page, *p, wparam, lparam);
+            return p == nullptr ? FALSE : p->OnCtlColor(page, wparam, lparam);
         }
         case WM_COMMAND: {
             dim_page* p = dim_page_of(page);
             if (p == nullptr) return FALSE;
             const int id = LOWORD(wparam), code = HIWORD(wparam);
-            if (p->kind == kDimGeneral && dim_general_command(page, *p, id, code)) return TRUE;
-            if (p->kind == kDimText && dim_text_command(page, *p, id, code)) return TRUE;
+            if (p->OnCommand(page, id, code)) return TRUE;
             if (code == EN_KILLFOCUS) {
                 if (dim_check_wanted(page)) dim_page_check(page, *p, id);
                 return TRUE;

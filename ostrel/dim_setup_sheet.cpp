@@ -315,8 +315,13 @@ void dim_page_store(dim_page& p) {
             case dim_ctl::real: put_real(dim_work, b.offset, real_of(p.m, b.offset)); break;
             case dim_ctl::length:
             case dim_ctl::tolerance: {
+                // The box shows the length in the drawing's display units, which may round it
+                // (a text size of 14 units is 0" in feet and inches): a text left as it was
+                // shown keeps the stored length.
                 int32_t v = 0;
-                if (dlg_read_length(p.texts[b.id], &v)) std::memcpy(i32(dim_work, b.offset), &v, 4);
+                std::memcpy(&v, i32(p.m, b.offset), 4);
+                if (p.texts[b.id] != dlg_length_text(v) && dlg_read_length(p.texts[b.id], &v))
+                    std::memcpy(i32(dim_work, b.offset), &v, 4);
                 break;
             }
             case dim_ctl::suffix: {
@@ -355,14 +360,12 @@ void dim_page_store(dim_page& p) {
 bool dim_page_leave(HWND page, LPARAM param) {
     // OK asks every page made; only the one shown has not been left already.
     if (!IsWindowVisible(page)) return true;
-    auto* p = reinterpret_cast<dim_page*>(param);
-    dim_page_store(*p);
-    if (p->kind == kDimGeneral) {
-        std::memset(dim_work.marker_symbol, 0, sizeof dim_work.marker_symbol);
-        std::memcpy(dim_work.marker_symbol, p->texts[kSymbolBox].data(), std::min<size_t>(p->texts[kSymbolBox].size(), 12));
-    }
-    if (p->kind == kDimText) dim_text_store(*p);
-    return true;
+    return reinterpret_cast<dim_page*>(param)->OnKillActive(page) != FALSE;
+}
+
+void dim_general_store(dim_page& p) {
+    std::memset(dim_work.marker_symbol, 0, sizeof dim_work.marker_symbol);
+    std::memcpy(dim_work.marker_symbol, p.texts[kSymbolBox].data(), std::min<size_t>(p.texts[kSymbolBox].size(), 12));
 }
 
 // ---- The General page -----------------------------------------------------------------
@@ -634,16 +637,22 @@ extern "C" int32_t CDlgDimensionSetup(void* setup, HWND parent) {
     dim_check_busy = 0;
     marker_folder.clear();
     marker_from_folder.clear();
-    static dim_page pages[7];
-    dim_pages_setup(pages);
+    // The pages are made by their class names, as an add-on's sheet would make them.
+    CPropertyPage* pages[7] = {};
     dlg_sheet_page sheet_pages[7];
-    static const int templates[7] = {112, 118, 113, 114, 115, 116, 117};
-    static const char* const captions[7] = {"General", "Text", "Linear", "Continuous\\Baseline", "Ordinate", "Angular",
-                                            "Leader,Mark,Radial,Diametric"};
-    for (int i = 0; i < 7; ++i)
-        sheet_pages[i] = dlg_sheet_page{templates[i], captions[i], dim_page_proc, reinterpret_cast<LPARAM>(&pages[i]),
-                                        dim_page_leave};
-    const INT_PTR result = dlg_run_sheet(parent, "DIMSETUP", "Dimension Setup", sheet_pages, 7, 0);
+    bool made = true;
+    for (int i = 0; i < 7; ++i) {
+        const CRuntimeClass* c = dlg_runtime_class(kDimSetupPageClasses[i]);
+        pages[i] = c != nullptr ? c->CreateObject() : nullptr;
+        if (pages[i] == nullptr) {
+            made = false;
+            break;
+        }
+        sheet_pages[i] = dlg_sheet_page{pages[i]->m_template, pages[i]->m_caption, dim_page_proc,
+                                        reinterpret_cast<LPARAM>(static_cast<dim_page*>(pages[i])), dim_page_leave};
+    }
+    const INT_PTR result = made ? dlg_run_sheet(parent, "DIMSETUP", "Dimension Setup", sheet_pages, 7, 0) : -1;
+    for (CPropertyPage* page : pages) delete page;
     if (swatch_brush) {
         DeleteObject(swatch_brush);
         swatch_brush = HBRUSH();

@@ -7,6 +7,7 @@
 
 #include "dim_setup_layout.h"
 #include "kro_records.h"
+#include "ostrel_sheet.h"
 #include "win32.h"
 
 // Runs the sheet on the caller's record: 1 OK (the record rewritten from the working
@@ -64,11 +65,16 @@ struct dim_binding {
 };
 
 // A page's own state: the values its controls show, loaded from the working copy each
-// time the page is shown and written back when it is left.
-struct dim_page {
-    const dim_binding* bindings;
-    int count;
-    int kind;  // dim_page_kind
+// time the page is shown and written back when it is left. The plain pages are their
+// binding tables; the General and Text pages add their own controls.
+struct dim_page : CPropertyPage {
+    dim_page(int template_id, const char* caption) : CPropertyPage(template_id, caption) {}
+    BOOL OnInitDialog(HWND page) override;
+    BOOL OnSetActive(HWND page) override;
+    BOOL OnKillActive(HWND page) override;
+    const dim_binding* bindings = nullptr;
+    int count = 0;
+    int kind = 0;  // dim_page_kind
     dim_setup_record m;
     std::map<int, std::string> texts;  // boxes kept as text: lengths, suffixes, prefixes
     bool text_off = false;
@@ -76,6 +82,47 @@ struct dim_page {
 };
 
 enum dim_page_kind { kDimGeneral, kDimText, kDimLinear, kDimContBase, kDimOrdinate, kDimAngular, kDimOther };
+
+// The seven pages, in the order of their tabs.
+class CDimSetupGeneral : public dim_page {
+public:
+    CDimSetupGeneral();
+    BOOL OnInitDialog(HWND page) override;
+    BOOL OnSetActive(HWND page) override;
+    BOOL OnKillActive(HWND page) override;
+    bool OnCommand(HWND page, int id, int code) override;
+    INT_PTR OnCtlColor(HWND page, WPARAM dc, LPARAM control) override;
+};
+class CDimSetupText : public dim_page {
+public:
+    CDimSetupText();
+    BOOL OnInitDialog(HWND page) override;
+    BOOL OnSetActive(HWND page) override;
+    BOOL OnKillActive(HWND page) override;
+    bool OnCommand(HWND page, int id, int code) override;
+};
+class CDimSetupLinear : public dim_page {
+public:
+    CDimSetupLinear();
+};
+class CDimSetupContBase : public dim_page {
+public:
+    CDimSetupContBase();
+};
+class CDimSetupOrdinate : public dim_page {
+public:
+    CDimSetupOrdinate();
+};
+class CDimSetupAngular : public dim_page {
+public:
+    CDimSetupAngular();
+};
+class CDimSetupOther : public dim_page {
+public:
+    CDimSetupOther();
+};
+// The class names of the pages in tab order.
+extern const char* const kDimSetupPageClasses[7];
 
 // Module-wide state of the sheet (one sheet at a time).
 extern dim_setup_record dim_work;
@@ -107,11 +154,11 @@ void dim_page_store(dim_page& p);
 // controls.
 INT_PTR CALLBACK dim_page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 bool dim_page_leave(HWND page, LPARAM param);
-void dim_pages_setup(dim_page pages[7]);
 void dim_general_init(HWND page, dim_page& p);
 void dim_general_activate(HWND page, dim_page& p);
 bool dim_general_command(HWND page, dim_page& p, int id, int code);
 INT_PTR dim_general_colour(HWND page, dim_page& p, WPARAM wparam, LPARAM lparam);
+void dim_general_store(dim_page& p);
 void dim_text_init(HWND page, dim_page& p);
 void dim_text_activate(HWND page, dim_page& p);
 bool dim_text_command(HWND page, dim_page& p, int id, int code);

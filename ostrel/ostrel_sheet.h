@@ -5,6 +5,34 @@
 
 #include "win32.h"
 
+// A page of a sheet as an object: what it shows is loaded when it is first made
+// (OnInitDialog) and each time it is shown (OnSetActive), and written back when it is
+// left (OnKillActive; false keeps it shown).
+class CPropertyPage {
+public:
+    CPropertyPage(int template_id, const char* caption) : m_template(template_id), m_caption(caption) {}
+    virtual ~CPropertyPage() = default;
+    CPropertyPage(const CPropertyPage&) = delete;
+    CPropertyPage& operator=(const CPropertyPage&) = delete;
+    int m_template;       // the page's child template in the library's resources
+    const char* m_caption;  // the text of its page button
+    virtual BOOL OnInitDialog(HWND page) { (void)page; return TRUE; }
+    virtual BOOL OnSetActive(HWND page) { (void)page; return TRUE; }
+    virtual BOOL OnKillActive(HWND page) { (void)page; return TRUE; }
+    // A control's notice: true when the page handled it.
+    virtual bool OnCommand(HWND page, int id, int code) { (void)page, (void)id, (void)code; return false; }
+    virtual INT_PTR OnCtlColor(HWND page, WPARAM dc, LPARAM control) { (void)page, (void)dc, (void)control; return FALSE; }
+};
+
+// The library's run-time classes, which its sheets create their pages by: the class of
+// a name, or null; CreateObject makes a new page of it (the caller deletes it).
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    CPropertyPage* (*m_pfnCreateObject)();
+    CPropertyPage* CreateObject() const { return m_pfnCreateObject(); }
+};
+const CRuntimeClass* dlg_runtime_class(const char* name);
+
 struct dlg_sheet_page {
     int template_id;      // the page's child template in the library's resources
     const char* caption;  // the text of its page button

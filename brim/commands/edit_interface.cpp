@@ -23,6 +23,7 @@
 #include "core/recording.h"
 #include "core/wait_cursor.h"
 #include "display/draw_interface.h"
+#include "kra.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/assoc_records.h"
@@ -299,6 +300,7 @@ int16_t KroObjCloseSegment(osl* list, int16_t mode) {
     char word[24];
     list = resolved(list);
     if (list == nullptr || !draw_mode_word(mode, word, sizeof word)) return kError;
+    KraInitOpenSegment();
     const int16_t command = app->current_command;
     app->current_command = 1155;
     int16_t done = 0;
@@ -309,6 +311,7 @@ int16_t KroObjCloseSegment(osl* list, int16_t mode) {
     }
     app->current_command = command;
     assoc_update_modified();
+    KraFinishOpenSegment();
     if (done != 0) return kError;
     api_record_call(12239, 12240, 242, {word});
     return kOk;
@@ -336,12 +339,14 @@ int16_t KroObjOpenSegment(osl* list, int32_t master, const KRO_DD_POINT* inserti
     if (!(q.scale_x > 0.0) || !(q.scale_y > 0.0)) q.scale_x = q.scale_y = 1.0;
     seg_point placed{};
     int16_t r = 0;
+    KraInitOpenSegment();
     {
         group g;
         paused p;
         r = openseg_apply(list, q, &placed);
     }
     assoc_update_modified();
+    KraFinishOpenSegment();
     if (r != 0) {
         app->kr_errno = r == -98 || r == -99 ? -938 : r;
         return kError;

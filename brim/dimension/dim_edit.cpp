@@ -3,6 +3,7 @@
 // generator wrote into the caller's record, each in one undo step.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/dim_setup_record.h"
 #include "core/drawing_records.h"
@@ -180,13 +181,16 @@ extern "C" int16_t KroEditDimension(int16_t type, void* record, int32_t* xs, int
                 return static_cast<int16_t>(KRO_ERROR);
             undo_begin_group();
             delete_ids(&dim->objects.leadline, 7);
-            dim->objects.leadline = dim_polyline(xs, ys, dim->point_count, false);
+            const std::vector<int32_t> lead = dim_ordinate_lead(xs, ys, dim->point_count);
+            const int32_t* lx = lead.data();
+            const int32_t* ly = lead.data() + dim->point_count;
+            dim->objects.leadline = dim_polyline(lx, ly, dim->point_count, false);
             if (dim->objects.leadline == 0) {
                 undo_end_group();
                 return static_cast<int16_t>(KRO_ERROR);
             }
             dim->info.text = dim->info.textcopy;
-            dim_ordinate_emit(dim, xs, ys);
+            dim_ordinate_emit(dim, lx, ly);
             break;
         }
         default: return static_cast<int16_t>(KRO_ERROR);

@@ -25,7 +25,10 @@ int16_t dimfile_dialog(char* file, int size, bool save) {
     filter.push_back('\0');
     filter.push_back('\0');
     const std::string ext = get_string(1608);
-    const std::string initial = folder[0] != '\0' ? folder : app->program_folder;
+    // Setup files are read from where the program keeps its own, and written where the
+    // user keeps drawings: the program's folder is not the user's to write in.
+    std::string initial = folder;
+    if (initial.empty()) initial = save ? app->drawing_folder : app->program_folder;
     file[0] = '\0';
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;

@@ -2,6 +2,7 @@
 // of the user's points (a leader with its text at the end, an ordinate with the distance
 // of its point from an origin) and the centre mark of a circle on its own.
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 #include "api/api_builders.h"
@@ -178,6 +179,20 @@ void dim_ordinate_emit(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, const int
     dim_marker_place(info.dline_a, f, kEndSecond, &o.symbol);
 }
 
+std::vector<int32_t> dim_ordinate_lead(const int32_t* xs, const int32_t* ys, int n) {
+    std::vector<int32_t> out(xs, xs + n);
+    out.insert(out.end(), ys, ys + n);
+    const dim_setup_record* s = dim_setup_current();
+    if (n < 2) return out;
+    const KRO_DD_POINT p{xs[0], ys[0]}, q{xs[1], ys[1]};
+    if (std::hypot(double(q.x) - p.x, double(q.y) - p.y) > s->extens_offset) {
+        const KRO_DD_POINT pulled = point_at_angle(p, dim_dir(p, q), s->extens_offset);
+        out[0] = pulled.x;
+        out[static_cast<size_t>(n)] = pulled.y;
+    }
+    return out;
+}
+
 int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, const int32_t* ys) {
     if (!points_usable(dim->point_count, xs, ys)) return KRO_ERROR;
     const dim_setup_record* s = dim_setup_current();
@@ -201,13 +216,18 @@ int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, co
     geo_perpendicular_foot(o.x, o.y, axis_end.x, axis_end.y, xs[0], ys[0], &normal.x, &normal.y);
     KRO_DIM_LTEXT text;
     if (dim_text_build(o, normal, &text, kMeasureOrdinate) != 0) return KRO_ERROR;
-    dim->objects.leadline = dim_polyline(xs, ys, dim->point_count, true);
+    // The point is measured where it was picked; its lead starts short of it by the
+    // extension offset.
+    const std::vector<int32_t> lead = dim_ordinate_lead(xs, ys, dim->point_count);
+    const int32_t* lx = lead.data();
+    const int32_t* ly = lead.data() + dim->point_count;
+    dim->objects.leadline = dim_polyline(lx, ly, dim->point_count, true);
     if (dim->objects.leadline == 0) return KRO_ERROR;
     info.dline = dim->dim_line_point;
     info.angle = angle;
     info.normal = normal;
     info.text = info.textcopy = text;
-    dim_ordinate_emit(dim, xs, ys);
+    dim_ordinate_emit(dim, lx, ly);
     undo_end_group();
     return KRO_OK;
 }

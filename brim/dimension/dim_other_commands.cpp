@@ -219,7 +219,7 @@ int32_t round_cmd(int16_t type, int16_t command) {
 // The points of a leader or of an ordinate's lead, from the first one on, drawn as they
 // come: false when another command was chosen or nothing is left (the line set given up).
 // `kept` receives the line set's id (0 when none was kept).
-bool leader_points(int16_t mode, std::vector<int32_t>* xs, std::vector<int32_t>* ys, int32_t* kept, bool* other) {
+bool leader_points(std::vector<int32_t>* xs, std::vector<int32_t>* ys, int32_t* kept, bool* other) {
     const dim_setup_record* s = dim_setup_current();
     *other = false;
     *kept = 0;
@@ -259,15 +259,6 @@ bool leader_points(int16_t mode, std::vector<int32_t>* xs, std::vector<int32_t>*
         if (dim_same(q, last)) {
             dim_error(kMsgUnique);
             continue;
-        }
-        if (mode == 1004 && xs->size() == 1) {
-            // An ordinate's lead starts short of its point by the extension offset.
-            const double d = std::hypot(double(q.x) - last.x, double(q.y) - last.y);
-            if (d > s->extens_offset) {
-                const KRO_DD_POINT pulled = point_at_angle(last, dim_dir(last, q), s->extens_offset);
-                (*xs)[0] = pulled.x;
-                (*ys)[0] = pulled.y;
-            }
         }
         KroObjAddtoline(&q, static_cast<int16_t>(KRO_DRAWTO));
         draw_line_all_views(last.x, last.y, q.x, q.y, s->dimens_color, 0, 0);
@@ -355,7 +346,7 @@ int32_t dim_leader_cmd() {
         std::vector<int32_t> xs{p.x}, ys{p.y};
         int32_t line = 0;
         bool other = false;
-        if (!leader_points(1005, &xs, &ys, &line, &other)) {
+        if (!leader_points(&xs, &ys, &line, &other)) {
             if (other) {
                 close();
                 return kDimEnd;
@@ -394,7 +385,7 @@ int32_t dim_ordinate_cmd() {
         xs.assign(1, from.x);
         ys.assign(1, from.y);
         int32_t line = 0;
-        if (!leader_points(1004, &xs, &ys, &line, other)) return false;
+        if (!leader_points(&xs, &ys, &line, other)) return false;
         int16_t paused = 0;
         macro_record_pause(&paused);
         KroEditDelete(line);

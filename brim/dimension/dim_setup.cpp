@@ -302,6 +302,20 @@ int dim_setup_parse(const char* text, size_t length, dim_setup_record* setup) {
     return 0;
 }
 
+namespace {
+// The file's line of the dimension layer (1-based).
+int dim_setup_layer_line() {
+    for (int i = 0; i < kLines; ++i)
+        if (kTable[i].offset == offsetof(dim_setup_record, dimens_layer)) return i + 1;
+    return 1;
+}
+std::string trimmed_label(const char* label) {
+    std::string s = label != nullptr ? label : "";
+    while (!s.empty() && (s.back() == ' ' || s.back() == ':')) s.pop_back();
+    return s;
+}
+}  // namespace
+
 int32_t dim_setup_read_into(const char* path, dim_setup_record* setup) {
     if (path == nullptr || path[0] == '\0') return -99;
     char name[kPathSize];
@@ -314,8 +328,15 @@ int32_t dim_setup_read_into(const char* path, dim_setup_record* setup) {
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
     text_fclose(f);
     dim_setup_record copy = *setup;
-    if (dim_setup_parse(text.data(), text.size(), &copy) != 0 || !dim_setup_sound(&copy)) {
-        KroPutErrorMsg(get_string(kMsgLoadError));
+    const int bad = dim_setup_parse(text.data(), text.size(), &copy);
+    if (bad != 0 || !dim_setup_sound(&copy)) {
+        // The box names the file and the line to mend.
+        std::string message = std::string(get_string(kMsgLoadError)) + " " + path + "\n";
+        const int line = bad != 0 ? bad : dim_setup_layer_line();
+        const dim_line& d = kTable[line - 1];
+        message += "Line " + std::to_string(line) + " (" + trimmed_label(d.label ? get_string(d.label) : d.fixed) + ")";
+        message += bad != 0 ? " is missing or not a value" : ": the layer must be 1 - 255";
+        KroPutErrorMsg(message.c_str());
         return -99;
     }
     *setup = copy;

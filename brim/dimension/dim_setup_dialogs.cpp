@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "api/api_settings.h"
@@ -358,11 +359,28 @@ int check_field(HWND dialog, const edit_field& f) {
     return 0;
 }
 
+// The texts the fields showed when the page was filled: OK checks only what the user
+// changed, so a stored value the page cannot take (an accuracy made for other units, a
+// switched-off alternate unit) neither blocks OK nor hides the user's own mistakes.
+std::map<int, std::string> g_shown;
+
+std::string item_text(HWND dialog, int id) {
+    char text[256] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool untouched(HWND dialog, int id) {
+    const auto it = g_shown.find(id);
+    return it != g_shown.end() && it->second == item_text(dialog, id);
+}
+
 template <size_t N>
 int check_fields(HWND dialog, const edit_field (&fields)[N], int id, bool skip_locked) {
     for (const edit_field& f : fields) {
         if (id != 0 && f.id != id) continue;
         if (id == 0 && skip_locked && f.id >= 300 && f.id <= 303) continue;
+        if (id == 0 && untouched(dialog, f.id)) continue;
         if (check_field(dialog, f) != 0) return -99;
     }
     return 0;
@@ -370,6 +388,7 @@ int check_fields(HWND dialog, const edit_field (&fields)[N], int id, bool skip_l
 
 template <size_t N>
 void fill_fields(HWND dialog, const edit_field (&fields)[N]) {
+    g_shown.clear();
     for (const edit_field& f : fields) {
         const paper_scope paper(f.paper);
         switch (f.kind) {
@@ -403,6 +422,7 @@ void fill_fields(HWND dialog, const edit_field (&fields)[N]) {
                 break;
             }
         }
+        g_shown[f.id] = item_text(dialog, f.id);
     }
 }
 
@@ -642,6 +662,22 @@ int32_t dim_setup_command() {
         cur_krd->dim_marker_width = 0;
     }
     return result;
+}
+
+extern "C" int32_t CDlgDimensionSetup(void* setup, HWND parent);
+
+int32_t dim_setup_sheet_command(int16_t) {
+    if (cur_krd == nullptr) return 0;
+    dim_setup_record& s = setup();
+    const dim_setup_record before = s;
+    HWND owner = cur_krv != nullptr && cur_krv->window ? cur_krv->window : app->frame_window;
+    const int32_t result = CDlgDimensionSetup(&s, owner) & 0xFFFF;
+    // The setup is kept with the drawing: only a real change asks to save it.
+    if (result == 1 && std::memcmp(&before, &s, sizeof s) != 0) cur_krd->modified = 1;
+    // The next dimension loads its marker afresh.
+    cur_krd->dim_marker_master = 0;
+    cur_krd->dim_marker_width = 0;
+    return 0;
 }
 
 // ---- Services of the dialog library's setup sheet ---------------------------------------

@@ -15,6 +15,9 @@ int32_t dim_setup_dialog();
 int32_t dim_setup2_dialog();
 // The Dimension Setup command: the page opened last (DIMT at first).
 int32_t dim_setup_command();
+// The Dimension Setup Sheet command: the dialog library's seven-page sheet on the current
+// drawing's setup; the next dimension follows what it accepted.
+int32_t dim_setup_sheet_command(int16_t id);
 
 // While set, DIMT keeps apart what associative dimensions keep apart (the object
 // properties command shows it for them): the layer, colour, style, weight, rotation and

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 #include <cstdint>
+#include <vector>
 
 #include "dimension/dim_setup.h"
 #include "kro_records.h"
@@ -126,6 +127,10 @@ int32_t dim_generate_mark(KRO_MARK_DIMENSION* dim);
 bool dim_ordinate_meets_leader(KRO_DD_POINT through, double a, const int32_t* xs, const int32_t* ys, int n,
                                KRO_DD_POINT* at);
 void dim_ordinate_emit(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, const int32_t* ys);
+// An ordinate's lead as drawn: the given points (xs then ys, n of each) with the first
+// pulled back toward the second by the extension offset; the first point given is the
+// one measured.
+std::vector<int32_t> dim_ordinate_lead(const int32_t* xs, const int32_t* ys, int n);
 int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, const int32_t* ys);
 // A line set through the points with the dimension pen (2 to 50 of them): its id, or 0.
 // With `open_group` the dimension's undo group opens before the line is ended (and is

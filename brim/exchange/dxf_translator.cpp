@@ -1046,6 +1046,73 @@ bool export_instance_3d(export_state& s, const object_header* h) {
     return true;
 }
 
+// A diametric text's sign: the program draws "|" as the diameter sign, which other
+// programs write as "%%c".
+std::string diameter_text(const char* text) {
+    std::string t = text;
+    if (!t.empty() && t[0] == '|') t.replace(0, 1, "%%c");
+    return t;
+}
+
+// The two lines of an angle (q[0] to q[1], q[2] to q[3]) and a point inside the measured
+// sector (q[4]): each line is turned to run from its crossing with the other into the
+// sector, and the lines are swapped when the second does not lie counter-clockwise of the
+// first. Parallel lines are left as they are.
+void angular_definition_order(KRO_DD_POINT q[5]) {
+    const double ax = q[0].x, ay = q[0].y, ux = double(q[1].x) - ax, uy = double(q[1].y) - ay;
+    const double bx = q[2].x, by = q[2].y, vx = double(q[3].x) - bx, vy = double(q[3].y) - by;
+    const double det = ux * vy - uy * vx;
+    if (std::fabs(det) < 1e-9) return;
+    const double t = ((bx - ax) * vy - (by - ay) * vx) / det;
+    const double cx = ax + t * ux, cy = ay + t * uy;  // the crossing
+    // The sector point in the frame of the two lines: px = a u + b v.
+    const double px = q[4].x - cx, py = q[4].y - cy;
+    const double a = (px * vy - py * vx) / det, b = (ux * py - uy * px) / det;
+    auto from_crossing = [&](KRO_DD_POINT& p0, KRO_DD_POINT& p1, double dx, double dy, double sign) {
+        // p0 to p1 must run along sign * (dx, dy) from the crossing.
+        const double along0 = (p0.x - cx) * dx + (p0.y - cy) * dy, along1 = (p1.x - cx) * dx + (p1.y - cy) * dy;
+        if ((along1 - along0) * sign < 0) std::swap(p0, p1);
+    };
+    const double su = a < 0 ? -1 : 1, sv = b < 0 ? -1 : 1;
+    from_crossing(q[0], q[1], ux, uy, su);
+    from_crossing(q[2], q[3], vx, vy, sv);
+    if (su * sv * det < 0) {
+        std::swap(q[0], q[2]);
+        std::swap(q[1], q[3]);
+    }
+}
+
+// One line, circle, arc or text of a dimension's picture.
+dxf::entity dimension_piece(export_state& s, const kra_piece& p, const dxf::entity& e, bool diametric) {
+    dxf::entity x = e;
+    x.pts = {s.at(p.a.x, p.a.y, 0)};
+    switch (p.code) {
+        case 2:
+            x.what = dxf::kind::line;
+            x.pts.push_back(s.at(p.b.x, p.b.y, 0));
+            break;
+        case 3:
+            x.what = dxf::kind::circle;
+            x.radius = p.radius / s.ppu;
+            break;
+        case 4:
+            x.what = dxf::kind::arc;
+            x.radius = p.radius / s.ppu;
+            x.start_angle = std::atan2(double(p.b.y) - p.a.y, double(p.b.x) - p.a.x) * 180 / kPi;
+            x.end_angle = std::atan2(double(p.c.y) - p.a.y, double(p.c.x) - p.a.x) * 180 / kPi;
+            if (x.start_angle < 0) x.start_angle += 360;
+            if (x.end_angle < 0) x.end_angle += 360;
+            break;
+        default:
+            x.what = dxf::kind::text;
+            x.height = p.height / s.ppu;
+            x.rotation = p.rotation;
+            x.text = diametric ? diameter_text(p.text) : std::string(p.text);
+            break;
+    }
+    return x;
+}
+
 // An associative angular, radial, diametric or ordinate dimension: a DIMENSION for each
 // measure, its picture (lines, arcs, circles and texts) in a block of its own, so that a
 // peer program shows it and knows what it measures. False for other associative objects
@@ -1056,67 +1123,55 @@ bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
     std::memcpy(body, d, sizeof body);
     std::vector<kra_measure> measures(64);
     int32_t count = 0;
-    if (KraDimensionMeasures(body, measures.data(), static_cast<int32_t>(measures.size()), &count) != 2 || count <= 0)
+    int16_t type = 0;
+    std::memcpy(&type, d + 12, sizeof type);
+    const bool chain = type == 2 || type == 5;
+    if (!chain &&
+        (KraDimensionMeasures(body, measures.data(), static_cast<int32_t>(measures.size()), &count) != 2 || count <= 0))
         return false;
     measures.resize(static_cast<size_t>(count));
-    std::vector<kra_piece> pieces(1024);
+    std::vector<kra_piece> pieces(4096);
     int32_t made = 0;
     if (KraDimensionPieces(body, pieces.data(), static_cast<int32_t>(pieces.size()), &made) != 2) return false;
     pieces.resize(static_cast<size_t>(made));
+    if (chain) {
+        // A continuous or baseline chain goes out as the lines and texts it shows.
+        for (const kra_piece& p : pieces) s.out.add(dimension_piece(s, p, e, false));
+        ++s.taken["associative chain dimensions as lines and texts"];
+        return true;
+    }
     for (size_t m = 0; m < measures.size(); ++m) {
         const kra_measure& k = measures[m];
         const std::string block = "*D" + std::to_string(++s.dimension_blocks);
         s.in_block = true;
         s.out.begin_block(block, dxf::point{});
-        for (const kra_piece& p : pieces) {
-            if (static_cast<size_t>(p.measure) != m) continue;
-            dxf::entity x = e;
-            x.pts = {s.at(p.a.x, p.a.y, 0)};
-            switch (p.code) {
-                case 2:
-                    x.what = dxf::kind::line;
-                    x.pts.push_back(s.at(p.b.x, p.b.y, 0));
-                    break;
-                case 3:
-                    x.what = dxf::kind::circle;
-                    x.radius = p.radius / s.ppu;
-                    break;
-                case 4:
-                    x.what = dxf::kind::arc;
-                    x.radius = p.radius / s.ppu;
-                    x.start_angle = std::atan2(double(p.b.y) - p.a.y, double(p.b.x) - p.a.x) * 180 / kPi;
-                    x.end_angle = std::atan2(double(p.c.y) - p.a.y, double(p.c.x) - p.a.x) * 180 / kPi;
-                    if (x.start_angle < 0) x.start_angle += 360;
-                    if (x.end_angle < 0) x.end_angle += 360;
-                    break;
-                default:
-                    x.what = dxf::kind::text;
-                    x.height = p.height / s.ppu;
-                    x.rotation = p.rotation;
-                    x.text = p.text;
-                    break;
-            }
-            s.out.add(x);
-        }
+        for (const kra_piece& p : pieces)
+            if (static_cast<size_t>(p.measure) == m) s.out.add(dimension_piece(s, p, e, k.type == 4));
         s.out.end_block();
         s.in_block = false;
         dxf::dimension_ref r;
         r.block = block;
         r.layer = e.layer;
         r.colour = e.colour;
-        r.text = k.text;
+        r.text = k.type == 4 ? diameter_text(k.text) : std::string(k.text);
         r.text_mid = s.at(k.text_at.x, k.text_at.y, 0);
         auto at = [&](int i) { return s.at(k.p[i].x, k.p[i].y, 0); };
         switch (k.type) {
-            case 3:
+            case 3: {
                 r.kind = 2;
-                r.p13 = at(0);
-                r.p14 = at(1);
-                r.p15 = at(2);
-                r.def = at(3);
+                // A reader measures from the first line (13 to 14) counter-clockwise to the
+                // second (15 to 10): each line is written pointing from its crossing into
+                // the measured sector, the first one first.
+                KRO_DD_POINT q[5] = {k.p[0], k.p[1], k.p[2], k.p[3], k.p[4]};
+                angular_definition_order(q);
+                r.p13 = s.at(q[0].x, q[0].y, 0);
+                r.p14 = s.at(q[1].x, q[1].y, 0);
+                r.p15 = s.at(q[2].x, q[2].y, 0);
+                r.def = s.at(q[3].x, q[3].y, 0);
                 r.p16 = at(4);
                 r.measurement = k.value * kPi / 180;  // the format keeps angles in radians
                 break;
+            }
             case 4:
                 r.kind = 3;
                 r.def = at(0);

@@ -7,12 +7,14 @@
 // it protection. The first entry of a new password is wiped when the dialog ends.
 #include "settings/drawing_dialogs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
@@ -432,6 +434,40 @@ void dim_setup_rescale(dim_setup_record* d, double ratio) {
     d->marker_scale = d->marker_scale * ratio;
 }
 
+namespace {
+
+// Per open drawing: the setup's values as last given by anything but a scale change, the
+// drawing scale they were made for, and what the last rescaling made of them. Kept beside
+// the drawing record: the setup itself is not saved with the drawing.
+struct setup_base {
+    const krd* drawing;
+    dim_setup_record base, rescaled;
+    double scale;
+};
+std::vector<setup_base> g_setup_bases;
+
+}  // namespace
+
+void dim_setup_rescale_to(krd* d, double before, double after, double program_scale) {
+    dim_setup_record* setup = &d->dim_setup;
+    auto at = std::find_if(g_setup_bases.begin(), g_setup_bases.end(),
+                           [d](const setup_base& b) { return b.drawing == d; });
+    if (at == g_setup_bases.end()) at = g_setup_bases.insert(g_setup_bases.end(), setup_base{d, {}, {}, 0});
+    // A setup changed since the last rescaling (a dialog, a file, another drawing once
+    // at this record's place) is the new base, made for the scale the dialog started
+    // from; the program's own setup (a new or reopened drawing) is made for the program's
+    // scale.
+    if (!(at->scale > 0 && std::memcmp(setup, &at->rescaled, sizeof *setup) == 0)) {
+        at->base = *setup;
+        const bool programs = std::memcmp(setup, &krd_template.dim_setup, sizeof *setup) == 0 &&
+                              program_scale > 0 && std::isfinite(program_scale);
+        at->scale = programs ? program_scale : before;
+    }
+    *setup = at->base;
+    dim_setup_rescale(setup, after / at->scale);
+    at->rescaled = *setup;
+}
+
 extern "C" INT_PTR CALLBACK i_drawdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
@@ -570,10 +606,8 @@ int32_t unit_dialog_command() {
     const double after = cur_settings->drawing_scale;
     // A stored scale of nothing cannot be a ratio's base: the setup is left as it is.
     if (after != before && before > 0 && after > 0 && std::isfinite(before) && std::isfinite(after)) {
-        if (dim_setup_record* setup = dim_setup_current()) {
-            dim_setup_rescale(setup, after / before);
-            KroUpdateAllAssocObjects();
-        }
+        dim_setup_rescale_to(cur_krd, before, after, settings_template.drawing_scale);
+        KroUpdateAllAssocObjects();
         cur_krd->modified = 1;
     }
     return 0;

@@ -18,3 +18,8 @@ bool fraction_denominator(const char* text, long* value);
 // Multiplies the dimension setup's ten lengths (cut toward zero) and its marker scale.
 struct dim_setup_record;
 void dim_setup_rescale(dim_setup_record* setup, double ratio);
+// The drawing's setup for a drawing scale changed from `before` to `after`, made from
+// the values it had before any rescaling and the scale those were made for (the
+// program's own setup is made for `program_scale`).
+struct krd;
+void dim_setup_rescale_to(krd* drawing, double before, double after, double program_scale);

@@ -47,6 +47,7 @@
 #include "commands/trim_commands.h"
 #include "commands/segment_alter.h"
 #include "dimension/dim_setup.h"
+#include "dimension/dim_setup_dialogs.h"
 #include "dimension/dim_commands.h"
 #include "display/line_styles.h"
 #include "display/palette.h"
@@ -149,6 +150,7 @@ const row kTable[] = {
     {1055, 1055, P | C, WITH_ID(cmd_fillet)},
     {1056, 1056, P, WITH_ID(cmd_chamfer)},
     {1065, 1074, P | C, WITH_ID(dim_cmd)},
+    {1075, 1075, P, WITH_ID(dim_setup_sheet_command)},
     {1081, 1084, P | C, WITH_ID(cmd_bubble_grid)},
     {1089, 1089, P | S, WITH_ID(cmd_divide)},
     {1090, 1090, 0, NO_ID(cmd_area_fill)},

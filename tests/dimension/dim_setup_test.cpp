@@ -198,7 +198,9 @@ TEST_F(DimSetup, ABadFileChangesNothingAndSaysSo) {
         EXPECT_EQ(dim_setup_read(path("bad.dim").c_str()), -99) << c.name;
         EXPECT_EQ(std::memcmp(&setup(), &before, sizeof before), 0) << c.name;
         ASSERT_EQ(shown_boxes().size(), 1u) << c.name;
-        EXPECT_EQ(shown_boxes()[0], "Error loading file");
+        // The box names the file and the line that is wrong.
+        EXPECT_EQ(shown_boxes()[0].rfind("Error loading file " + path("bad.dim") + "\nLine ", 0), 0u)
+            << c.name << ": " << shown_boxes()[0];
     }
     EXPECT_EQ(dim_setup_read(path("missing.dim").c_str()), -98);
     EXPECT_EQ(dim_setup_read(""), -99);
