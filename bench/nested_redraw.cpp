@@ -95,10 +95,10 @@ std::string open_and_draw(const std::string& path, int levels, picture* out) {
     const int32_t result = xzrdLoadDXF(path.c_str());
     view_fit_extents();
     redraw_views(0);
-    const std::string made = "1 inserts as instances of " + std::to_string(levels - 1) + " groups";
+    const std::string made = "1 inserts as instances of " + std::to_string(levels) + " groups";
     if (result != kTransOk)
         why = "the import answered " + std::to_string(result);
-    else if (levels > 1 && dxf_last_report().lines.find(made) == std::string::npos)
+    else if (dxf_last_report().lines.find(made) == std::string::npos)
         why = "not every block became a group: " + dxf_last_report().lines;
     if (out != nullptr) *out = read_picture(view);
     bench_view_close(view);
