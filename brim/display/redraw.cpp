@@ -1,6 +1,7 @@
 // The redraw of views, the invalidate list, the notice of a redraw to the registered
 // selection lists, the redraw of every window and the temporary selection of a view.
 #include "display/redraw.h"
+#include "display/redraw_under.h"
 
 #include <optional>
 
@@ -136,9 +137,11 @@ void draw_objects() {
     g_stop.stopped = false;
     const walk_view view = cull_view(cull);
     app->walk_restart = 1;
-    const object_header* own = nullptr;
-    while (!abort_due() && obj_walk_view_next(&own, cull.on ? &view : nullptr) == 0)
-        if (!header_outside(cull, own)) draw(own);
+    if (!redraw_under_own(cull, view, [] { return redraw_stop_requested(); })) {
+        const object_header* own = nullptr;
+        while (!abort_due() && obj_walk_view_next(&own, cull.on ? &view : nullptr) == 0)
+            if (!header_outside(cull, own)) draw(own);
+    }
     app->full_redraw = 0;
     g_stop = stop_poll{};
     drawers_redraw_end();

@@ -2,6 +2,7 @@
 // it, the selection and its callbacks, Esc, vertex display, output mode, re-entry, the
 // invalidate list and the temporary view.
 #include "display/palette.h"
+#include "display/redraw_under.h"
 #include "drawers_fixture.h"
 #include "store/osl.h"
 
@@ -201,6 +202,57 @@ TEST_F(Redraw, AnInstanceWithinOnePixelIsThatPixel) {
     redraw_views(0);
     EXPECT_EQ(count_of(5), 1);
     EXPECT_EQ(pixel(100, 100), colour(5));
+}
+
+TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
+    // A crowd of overlapping line sets (in four styles), circles, arcs and texts too small
+    // to read, in six colours over the grid: some beyond the view's edges, some larger than
+    // the scratch tile. Drawn last to first, each under the later ones (the many passed
+    // over as covered), the picture is the one drawn first to last.
+    make_copy();
+    cur_krv->grid2d_display = 1;
+    cur_settings->min_pixel_height = 5;
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const pen p{1, static_cast<int16_t>(1 + next(6)), static_cast<int16_t>(next(4)), 0};
+        const int32_t x = next(240) - 20, y = next(190) - 20;
+        switch (next(5)) {
+            case 0:
+                scene::circle(p, x, y, 1 + next(i % 50 == 0 ? 60 : 8));
+                break;
+            case 1:
+                scene::arc(p, x, y, 6, {x + 6, y}, {x, y + 6});
+                break;
+            case 2:
+                scene::text(p, x, y, "AB", 2, static_cast<int16_t>(next(3600)));
+                break;
+            default: {
+                const int reach = i % 40 == 0 ? 90 : 12;
+                std::vector<scene::xy> points{{x, y}};
+                for (int k = next(4); k >= 0; --k) points.push_back({x + next(reach), y + next(reach)});
+                scene::lineset(p, points);
+            }
+        }
+    }
+    const size_t kept = redraw_under_min;
+    redraw_under_min = SIZE_MAX;
+    redraw_views(0);
+    std::vector<COLORREF> in_order;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) in_order.push_back(window().at(x, y));
+    redraw_under_min = 1;
+    window().fill(kMarker);
+    redraw_views(0);
+    redraw_under_min = kept;
+    int differ = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) differ += window().at(x, y) != in_order[static_cast<size_t>(y) * 200 + x];
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(window().count_not(background()), 15000);  // the view mostly covered
 }
 
 // A window waiting for a paint (a dialog just closed over it) draws the whole view when it
