@@ -61,6 +61,7 @@ struct scratch {
     HDC picture_dc{};
     HGDIOBJ picture_dc_old{};
     int width = 0, height = 0;
+    bool objects_used = false;    // the whole scratch copy drew since it was last emptied
     std::vector<uint64_t> given;  // one bit a pixel: a later object's pixel is there
 };
 scratch g;
@@ -305,6 +306,11 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     }
 
     g.given.assign(mask_words(width) * height, 0);
+    // Putting under empties what it puts; the scratch bitmaps are emptied whole as well, so
+    // that a pixel drawn beyond its object's box cannot reach a later redraw.
+    std::fill(g.tile.pixels, g.tile.pixels + kTile * kTile, kEmpty);
+    if (g.objects_used) std::fill(g.objects.pixels, g.objects.pixels + static_cast<size_t>(width) * height, kEmpty);
+    g.objects_used = false;
     POINT origin{};
     SetViewportOrgEx(v->dc2, 0, 0, &origin);
     const HGDIOBJ kept = SelectObject(v->dc2, g.tile.bitmap);
@@ -320,6 +326,7 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
         }
         SetViewportOrgEx(v->dc2, 0, 0, nullptr);
         SelectObject(v->dc2, g.objects.bitmap);
+        g.objects_used = true;
         draw_obj_2d(it.r, -1);
         put_under(it.b);
         SelectObject(v->dc2, g.tile.bitmap);
