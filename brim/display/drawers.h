@@ -40,6 +40,11 @@ void draw_cursor_obj_2d(int colour);
 // -99 outside the window, 1 small enough to be shown as its box, 0 draw in full. Always
 // 0 in output mode.
 int instance_box_class(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// A full redraw's drawing of objects begins and ends: within it an instance's members are
+// drawn once for each master, placement, colour and top-level instance, however often
+// nested instances place them so, and Esc (redraw_stop_requested) ends a member walk.
+void drawers_redraw_begin();
+void drawers_redraw_end();
 
 // The test of header extents that draw_obj_2d makes first, taken once for a whole walk of
 // top-level objects (the redraw): `on` when it applies at all (on the screen, into one

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_set>
 
 #include "display/drawers.h"
 #include "display/drawers_internal.h"
@@ -12,6 +14,7 @@
 #include "display/line_styles.h"
 #include "display/primitives.h"
 #include "display/primitives_internal.h"
+#include "display/redraw.h"
 #include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/status.h"
@@ -366,6 +369,25 @@ void draw_instance_box(const object_header* r, int16_t colour) {
     draw_rect_temp_style(box[0], box[1], box[2], box[3], colour, kStyleSolid, 0);
 }
 
+// Whether a placed box lies within one pixel of the current view (that pixel in px, py).
+bool box_pixel(const int32_t box[4], int32_t* px, int32_t* py) {
+    int32_t ax, ay, bx, by;
+    display::to_screen(box[0], box[1], &ax, &ay);
+    display::to_screen(box[2], box[3], &bx, &by);
+    if (ax != bx || ay != by) return false;
+    *px = ax, *py = ay;
+    return true;
+}
+
+// One pixel in the colour, as a one-pixel line draws it (in XOR where the colour is).
+void draw_pixel(int32_t x, int32_t y, int16_t colour) {
+    if (colour == kNoDraw) return;
+    set_pen_color(colour);
+    set_line_weight_pen(0);
+    set_line_style_pen(0);
+    gdi_line(x, y, x + 1, y);
+}
+
 // Whether the symbol display mode shows this instance as its box.
 bool shown_as_box(int16_t kind) {
     const int16_t mode = cur_krd->symbol_redraw;
@@ -373,10 +395,70 @@ bool shown_as_box(int16_t kind) {
     return mode == 3 || mode == 4;
 }
 
-// The members of a master, drawn inside the instance's transform. False when the master
-// is missing.
+// ---- Members drawn once in a redraw --------------------------------------------------------
+
+// What decides the pixels an instance's members draw: the master, where the transforms
+// put it, the colour the members are given, the inherited style and weight, whether
+// members on hidden layers are left out, and the top-level instance (whose attributes the
+// members' attribute records show). Blocks that place one block many times at one spot,
+// nested, would otherwise draw it the product of their counts of times.
+struct placed_master {
+    int32_t master, top, colour;
+    int16_t style, weight, by_layer;
+    int32_t tx, ty;
+    double sx, sy, turn;
+    bool operator==(const placed_master&) const = default;
+};
+
+struct placed_master_hash {
+    size_t operator()(const placed_master& k) const {
+        uint64_t h = 0x9e3779b97f4a7c15ULL;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 0xff51afd7ed558ccdULL, h ^= h >> 32; };
+        auto bits = [](double d) {
+            uint64_t b;
+            d += 0.0;  // -0.0 and 0.0 compare equal: one hash
+            std::memcpy(&b, &d, sizeof b);
+            return b;
+        };
+        mix(static_cast<uint32_t>(k.master) | uint64_t{static_cast<uint32_t>(k.top)} << 32);
+        mix(static_cast<uint32_t>(k.colour) | uint64_t{static_cast<uint16_t>(k.style)} << 32 |
+            uint64_t{static_cast<uint16_t>(k.weight)} << 48);
+        mix(static_cast<uint32_t>(k.tx) | uint64_t{static_cast<uint32_t>(k.ty)} << 32);
+        mix(bits(k.sx) ^ uint64_t{static_cast<uint16_t>(k.by_layer)});
+        mix(bits(k.sy));
+        mix(bits(k.turn));
+        return static_cast<size_t>(h);
+    }
+};
+
+constexpr size_t kPlacedMax = size_t{1} << 20;  // placements remembered in one redraw
+bool g_once = false;                             // inside a full redraw's drawing of objects
+std::unordered_set<placed_master, placed_master_hash> g_placed;
+
+// False when the members of `master` were drawn at the current top transform with the
+// same colour and inheritance earlier in this redraw; else remembers them.
+bool first_placement(int32_t master, int colour, bool by_layer) {
+    if (!g_once) return true;
+    const xform2d_entry* e = xf2_stack_top();
+    if (e == nullptr) return true;
+    placed_master k{};
+    k.master = master;
+    k.top = g2.top != nullptr ? g2.top->segid : 0;
+    k.colour = colour;
+    k.style = g2.inherit.on ? g2.inherit.style : int16_t{-2};
+    k.weight = g2.inherit.on ? g2.inherit.weight : int16_t{-2};
+    k.by_layer = by_layer ? 1 : 0;
+    k.tx = e->tx, k.ty = e->ty;
+    k.sx = e->scale_x + 0.0, k.sy = e->scale_y + 0.0, k.turn = e->rotation + 0.0;
+    if (g_placed.size() >= kPlacedMax) return g_placed.find(k) == g_placed.end();
+    return g_placed.insert(k).second;
+}
+
+// The members of a master, drawn inside the instance's transform, unless this redraw
+// drew them so already. False when the master is missing.
 template <typename DrawMember>
-bool draw_members(const object_header* instance, const instance_data& in, DrawMember draw_member) {
+bool draw_members(const object_header* instance, const instance_data& in, int colour, bool by_layer,
+                  DrawMember draw_member) {
     object_header* master = nullptr;
     if (obj_get(in.master, &master) != 0) return false;
     if (!g_masters.enter(in.master)) return true;
@@ -385,8 +467,14 @@ bool draw_members(const object_header* instance, const instance_data& in, DrawMe
         g_masters.leave();
         return true;
     }
+    if (!first_placement(in.master, colour, by_layer)) {
+        xf2_stack_pop();
+        g_masters.leave();
+        return true;
+    }
     ++g2.nesting;
     each_member(master, [&](object_header* m) {
+        if (redraw_stop_requested()) return false;
         draw_member(m);
         return true;
     });
@@ -421,7 +509,11 @@ int draw_instance(const object_header* r, const pen_values& p) {
         const int box_class = instance_box_class(box[0], box[1], box[2], box[3]);
         if (box_class == -99) return finish();
         if (box_class == 1) {
-            draw_instance_box(r, p.colour);
+            int32_t px, py;
+            if (box_pixel(box, &px, &py))
+                draw_pixel(px, py, p.colour);
+            else
+                draw_instance_box(r, p.colour);
             return finish();
         }
     }
@@ -431,7 +523,7 @@ int draw_instance(const object_header* r, const pen_values& p) {
     }
     const int colour = member_colour(g2, r, p.colour_arg);
     const bool by_layer = cur_krd->symbol_redraw == 1;
-    const bool found = draw_members(r, in, [&](const object_header* m) {
+    const bool found = draw_members(r, in, colour, by_layer, [&](const object_header* m) {
         if (by_layer && m->type != KIND_SYMBOL && m->type != KIND_GROUP && m->type != KIND_AUX) {
             const layer_entry* l = layer_of(m->layer);
             if (l != nullptr && !l->visible) return;
@@ -509,6 +601,18 @@ int draw_top_lineset(const object_header* r, int colour) {
 }  // namespace
 
 bool g_drawers_general_only = false;
+
+void drawers_redraw_begin() {
+    g_placed.clear();
+    g_once = true;
+}
+
+void drawers_redraw_end() {
+    g_once = false;
+    // A redraw of a large expansion leaves its table behind; the memory goes with it.
+    if (g_placed.bucket_count() > 4096) g_placed = {};
+    else g_placed.clear();
+}
 
 header_cull header_cull_2d() {
     header_cull c;

@@ -1,6 +1,7 @@
 // The redraw of views, the invalidate list, the notice of a redraw to the registered
 // selection lists, the redraw of every window and the temporary selection of a view.
 #include "display/redraw.h"
+#include "display/redraw_under.h"
 
 #include <optional>
 
@@ -99,23 +100,26 @@ walk_view cull_view(const header_cull& cull) {
     return v;
 }
 
+// The keyboard polled while the objects are drawn: a count of the objects drawn since the
+// last poll, members of instances too (one instance may hold a nested expansion of
+// millions), and whether Esc has stopped the part being walked.
+struct stop_poll {
+    int counter = 0;
+    bool stopped = false;
+};
+stop_poll g_stop;
+
 // Steps 5 to 9: the objects of the reference drawings, then the drawing's own, on
 // displayed layers. Esc ends the part being walked.
 void draw_objects() {
     walk_filter_displayed(1);
     app->walk_restart = 1;
     app->full_redraw = 1;
+    drawers_redraw_begin();
     const int16_t raster_loaded = cur_krd->raster_loaded;
     cur_krd->raster_loaded = 0;
-    int counter = 0;
-    auto abort_due = [&counter] {
-        if (counter >= kAbortEvery) {
-            counter = 0;
-            return KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES;
-        }
-        ++counter;
-        return false;
-    };
+    g_stop = stop_poll{};
+    auto abort_due = [] { return redraw_stop_requested(); };
     auto draw = [](const object_header* r) {
         if (app->mode_3d)
             draw_obj_3d(r, -1);
@@ -130,12 +134,17 @@ void draw_objects() {
     while (!abort_due() && ref_walk_next(&r, 1) == 0)
         if (!header_outside(cull, r)) draw(r);
     cur_krd->raster_loaded = raster_loaded;
+    g_stop.stopped = false;
     const walk_view view = cull_view(cull);
     app->walk_restart = 1;
-    const object_header* own = nullptr;
-    while (!abort_due() && obj_walk_view_next(&own, cull.on ? &view : nullptr) == 0)
-        if (!header_outside(cull, own)) draw(own);
+    if (!redraw_under_own(cull, view, [] { return redraw_stop_requested(); })) {
+        const object_header* own = nullptr;
+        while (!abort_due() && obj_walk_view_next(&own, cull.on ? &view : nullptr) == 0)
+            if (!header_outside(cull, own)) draw(own);
+    }
     app->full_redraw = 0;
+    g_stop = stop_poll{};
+    drawers_redraw_end();
     walk_filter_displayed(0);
     cur_krd->raster_loaded = 0;
 }
@@ -186,6 +195,18 @@ void show_copy(bool erased) {
 }  // namespace
 
 bool redraw_in_progress() { return app->redraw_in_progress != 0; }
+
+bool redraw_stop_requested() {
+    if (!app->full_redraw) return false;
+    if (g_stop.stopped) return true;
+    if (g_stop.counter >= kAbortEvery) {
+        g_stop.counter = 0;
+        g_stop.stopped = KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES;
+        return g_stop.stopped;
+    }
+    ++g_stop.counter;
+    return false;
+}
 
 int redraw_views(int which) {
     if (cur_krd == nullptr || cur_krv == nullptr || cur_settings == nullptr) return 0;

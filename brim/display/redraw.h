@@ -23,6 +23,10 @@ int redraw_views(int which);
 int redraw_view_unless_painting();
 // Whether a full redraw is running (a window's paint then joins the invalidate list).
 bool redraw_in_progress();
+// Asked for each object a full redraw draws, members of instances too: every 200th ask
+// polls the keyboard, and from Esc on the answer is true until the part being walked (the
+// reference drawings', then the drawing's own objects) ends. False outside a full redraw.
+bool redraw_stop_requested();
 // The selection lists registered with the drawing hear of a redraw, their highlighted
 // lists drawn again first.
 int osl_notify_redrawn();

@@ -561,7 +561,10 @@ static BOOL set_point(HDC h, POINT DcState::*field, int x, int y, bool relative,
     POINT& p = dc->s.*field;
     if (old) *old = p;
     p = relative ? POINT{p.x + x, p.y + y} : POINT{x, y};
-    dc_update_mapping(*dc);
+    // An origin moves the mapping without scaling it: the pens' widths and the colours
+    // stay, only the offsets follow (a redraw moves the origin once for each object).
+    dc->off_x = static_cast<int64_t>(dc->s.view_org.x) - dc->s.win_org.x + dc->origin.x;
+    dc->off_y = static_cast<int64_t>(dc->s.view_org.y) - dc->s.win_org.y + dc->origin.y;
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // it, the selection and its callbacks, Esc, vertex display, output mode, re-entry, the
 // invalidate list and the temporary view.
 #include "display/palette.h"
+#include "display/redraw_under.h"
 #include "drawers_fixture.h"
 #include "store/osl.h"
 
@@ -141,6 +142,117 @@ TEST_F(Redraw, EscStopsTheReferencesBeingWalked) {
     redraw_views(0);
     EXPECT_EQ(window().at(50, 50), colour(4));
     EXPECT_EQ(window().at(50, 30), background());
+}
+
+// Masters nested `levels` deep over one member line from (0, 0) to (40, 0): each level
+// places the one below ten times at (60, 60), turned by `turn` degrees more at each place,
+// a step of its own at each level (1, 10, 0.1, 0.01 times `turn`), so that no two
+// placements of the line meet (0: all at one spot). The top master.
+object_id nested_masters(int levels, double turn) {
+    const double steps[] = {0, 1, 10, 0.1, 0.01, 0.001};
+    object_id below = scene::master(2000, "L0", {scene::member_lineset(pen{1, 4, 0, 0}, {{0, 0}, {40, 0}})});
+    for (int level = 1; level < levels; ++level) {
+        std::vector<object_id> places;
+        for (int i = 0; i < 10; ++i)
+            places.push_back(scene::instance(pen{1, 4, 0, 0}, KIND_GROUP, below, level == 1 ? 60 : 0,
+                                             level == 1 ? 60 : 0, 1, 1, i * turn * steps[level], 2000));
+        below = scene::master(2000, "L" + std::to_string(level), places);
+    }
+    return below;
+}
+
+TEST_F(Redraw, NestedInstancesAtOneSpotAreDrawnOnce) {
+    // 10^5 placements of the line at one spot: one is drawn, and so few members are met
+    // that the keyboard is never polled (every 200 objects).
+    cur_settings->min_pixel_height = 0;
+    scene::instance(pen{1, 4, 0, 0}, KIND_GROUP, nested_masters(6, 0), 0, 0, 1, 1, 0);
+    redraw_views(0);
+    EXPECT_EQ(fakes::get().abort_polls, 0);
+    int drawn = 0;
+    for (int x = 50; x < 110; ++x) drawn += window().at(x, 90) == colour(4);
+    EXPECT_EQ(drawn, 40);
+}
+
+TEST_F(Redraw, EscStopsALongInstanceAndTheViewStaysUsable) {
+    // 10^4 placements, each turned its own way (a fan of lines from (60, 60)), then a
+    // line of the drawing's own: Esc at the third poll stops the members and the part,
+    // and the next redraw draws everything.
+    cur_settings->min_pixel_height = 0;
+    scene::instance(pen{1, 4, 0, 0}, KIND_GROUP, nested_masters(5, 1), 0, 0, 1, 1, 0);
+    line(130, 6);
+    fakes::get().abort_at = [](int poll) { return poll == 3; };
+    redraw_views(0);
+    EXPECT_EQ(fakes::get().abort_polls, 3);
+    EXPECT_EQ(window().at(50, 20), background());
+    EXPECT_FALSE(redraw_in_progress());
+    EXPECT_EQ(app->full_redraw, 0);
+    fakes::get().abort_at = nullptr;
+    fakes::get().abort_polls = 0;
+    redraw_views(0);
+    EXPECT_GT(fakes::get().abort_polls, 40);  // 10^4 members and more polled through
+    EXPECT_EQ(window().at(50, 20), colour(6));
+    EXPECT_EQ(window().at(99, 90), colour(4));  // the end of the unturned line
+}
+
+TEST_F(Redraw, AnInstanceWithinOnePixelIsThatPixel) {
+    // A 3 x 3 master placed at a tenth: its box lies within pixel (100, 100).
+    const object_id diag = scene::member_lineset(pen{1, 2, 0, 0}, {{0, 0}, {3, 3}});
+    const object_id sym = scene::master(2000, "DOT", {diag});
+    scene::instance(pen{1, 5, 0, 0}, KIND_SYMBOL, sym, 100, 50, 0.1, 0.1, 0);
+    redraw_views(0);
+    EXPECT_EQ(count_of(5), 1);
+    EXPECT_EQ(pixel(100, 100), colour(5));
+}
+
+TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
+    // A crowd of overlapping line sets (in four styles), circles, arcs and texts too small
+    // to read, in six colours over the grid: some beyond the view's edges, some larger than
+    // the scratch tile. Drawn last to first, each under the later ones (the many passed
+    // over as covered), the picture is the one drawn first to last.
+    make_copy();
+    cur_krv->grid2d_display = 1;
+    cur_settings->min_pixel_height = 5;
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const pen p{1, static_cast<int16_t>(1 + next(6)), static_cast<int16_t>(next(4)), 0};
+        const int32_t x = next(240) - 20, y = next(190) - 20;
+        switch (next(5)) {
+            case 0:
+                scene::circle(p, x, y, 1 + next(i % 50 == 0 ? 60 : 8));
+                break;
+            case 1:
+                scene::arc(p, x, y, 6, {x + 6, y}, {x, y + 6});
+                break;
+            case 2:
+                scene::text(p, x, y, "AB", 2, static_cast<int16_t>(next(3600)));
+                break;
+            default: {
+                const int reach = i % 40 == 0 ? 90 : 12;
+                std::vector<scene::xy> points{{x, y}};
+                for (int k = next(4); k >= 0; --k) points.push_back({x + next(reach), y + next(reach)});
+                scene::lineset(p, points);
+            }
+        }
+    }
+    const size_t kept = redraw_under_min;
+    redraw_under_min = SIZE_MAX;
+    redraw_views(0);
+    std::vector<COLORREF> in_order;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) in_order.push_back(window().at(x, y));
+    redraw_under_min = 1;
+    window().fill(kMarker);
+    redraw_views(0);
+    redraw_under_min = kept;
+    int differ = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) differ += window().at(x, y) != in_order[static_cast<size_t>(y) * 200 + x];
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(window().count_not(background()), 15000);  // the view mostly covered
 }
 
 // A window waiting for a paint (a dialog just closed over it) draws the whole view when it

@@ -1,0 +1,339 @@
+// The drawing's own objects drawn last to first, each under those after it (see
+// redraw_under.h). Each object is drawn alone into a scratch copy of the view, whose
+// pixels, within the object's box, go into the picture where no later object has put one;
+// a mask of the picture's pixels so given tells which boxes are covered whole.
+#include "display/redraw_under.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <emmintrin.h>
+
+#include "core/drawing_records.h"
+#include "display/drawers_internal.h"
+#include "display/view_map.h"
+#include "geometry/data_records.h"
+#include "lumerk.h"
+#include "store/object_header.h"
+#include "store/objid.h"
+
+size_t redraw_under_min = 50000;
+
+namespace {
+
+using namespace drawers;
+
+// No pen's pixel has its top byte set: the scratch copy's pixels not drawn.
+constexpr uint32_t kEmpty = 0xFF000000u;
+constexpr int kMargin = 1;            // pixels round an object's mapped box
+constexpr int kTextOffset = 18;       // the text of a text record
+
+// A true-colour bitmap whose pixels are at hand, rows from the top.
+struct dib {
+    HBITMAP bitmap{};
+    uint32_t* pixels = nullptr;
+};
+
+dib make_dib(HDC dc, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dib d;
+    d.bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, HANDLE(), 0);
+    if (d.bitmap && bits == nullptr) DeleteObject(d.bitmap), d.bitmap = HBITMAP();
+    if (d.bitmap) d.pixels = static_cast<uint32_t*>(bits);
+    return d;
+}
+
+constexpr int kTile = 64;  // the side of the scratch copy of a small object
+
+struct scratch {
+    dib tile;                     // a small object drawn alone, its box's corner at the tile's
+    dib objects;                  // a larger object drawn alone, in place
+    dib picture;                  // the view's copy while the objects are put under it
+    HDC picture_dc{};
+    HGDIOBJ picture_dc_old{};
+    int width = 0, height = 0;
+    bool objects_used = false;    // the whole scratch copy drew since it was last emptied
+    std::vector<uint64_t> given;  // one bit a pixel: a later object's pixel is there
+};
+scratch g;
+
+void free_scratch() {
+    if (g.picture_dc) {
+        SelectObject(g.picture_dc, g.picture_dc_old);
+        DeleteDC(g.picture_dc);
+    }
+    if (g.objects.bitmap) DeleteObject(g.objects.bitmap);
+    if (g.tile.bitmap) DeleteObject(g.tile.bitmap);
+    if (g.picture.bitmap) DeleteObject(g.picture.bitmap);
+    g = scratch{};
+}
+
+bool make_scratch(HDC dc, int width, int height) {
+    if (g.picture_dc && g.width == width && g.height == height) return true;
+    free_scratch();
+    g.objects = make_dib(dc, width, height);
+    g.picture = make_dib(dc, width, height);
+    g.tile = make_dib(dc, kTile, kTile);
+    if (g.objects.bitmap && g.picture.bitmap && g.tile.bitmap) g.picture_dc = CreateCompatibleDC(dc);
+    if (!g.picture_dc) {
+        free_scratch();
+        return false;
+    }
+    g.picture_dc_old = SelectObject(g.picture_dc, g.picture.bitmap);
+    std::fill(g.tile.pixels, g.tile.pixels + kTile * kTile, kEmpty);
+    std::fill(g.objects.pixels, g.objects.pixels + static_cast<size_t>(width) * height, kEmpty);
+    g.width = width;
+    g.height = height;
+    return true;
+}
+
+// Whether the object's pixels stay inside the mapped box of its extents and are drawn
+// opaque, with nothing else to its drawing (no linked object, no message).
+bool stays_in_box(const object_header* r) {
+    if (r->attr_segid != 0 || objid_is_temp(r->segid) || r->x1 > r->x2 || r->y1 > r->y2) return false;
+    switch (r->type) {
+        case KIND_LINESET:
+        case KIND_CIRCLE:
+        case KIND_ARC:
+            if (r->spare2 != 0) return false;  // filled: its boundary may be drawn in XOR
+            break;
+        case KIND_TEXT: {
+            // Too small to read, it stands as a line inside its box (else glyphs).
+            if (cur_krd->text_redraw) break;
+            if (r->bytecn < kObjHeaderBytes + kTextOffset + 1) return false;
+            int32_t pixels;
+            world_to_pixels_dist(read_i32(obj_data(r)), &pixels);
+            if (std::abs(pixels) >= cur_settings->min_pixel_height) return false;
+            break;
+        }
+        default:
+            return false;
+    }
+    const layer_entry* l = layer_of(r->layer);
+    if (resolve_colour(-1, r, l) >= 1024) return false;
+    return !(cur_settings->show_weights && resolve_weight(r, g2.inherit, l) > 0);
+}
+
+struct box {
+    int16_t x0, y0, x1, y1;  // inclusive
+    bool small;              // inside the view uncut, and within a tile
+};
+
+// An object in the window and its box on the screen (empty when none of it is on it).
+struct item {
+    const object_header* r;
+    box b;
+};
+
+// The object's extents on the screen with a margin, cut to the view (x0 > x1 when nothing
+// of it is left). A line set's points map inside the mapped extents (the mapping keeps the
+// order of x and turns that of y); a curve's or text's outline may reach a pixel beyond.
+box screen_box(const screen_map& map, const screen_map::narrow_divider& div, const object_header* r, int width,
+               int height) {
+    int64_t x0, y0, x1, y1;
+    const int64_t ox1 = int64_t{r->x1} - map.left, ox2 = int64_t{r->x2} - map.left;
+    const int64_t oy1 = int64_t{r->y1} - map.bottom, oy2 = int64_t{r->y2} - map.bottom;
+    if (((ox1 | ox2 | oy1 | oy2) >> 31) == 0) {
+        // Right of and above the window's corner: the quotient of the line sets' mapping.
+        x0 = static_cast<int64_t>(div(static_cast<uint64_t>(ox1)));
+        x1 = static_cast<int64_t>(div(static_cast<uint64_t>(ox2)));
+        y0 = map.height - static_cast<int64_t>(div(static_cast<uint64_t>(oy2)));
+        y1 = map.height - static_cast<int64_t>(div(static_cast<uint64_t>(oy1)));
+    } else {
+        int32_t a, b, c, d;
+        map.map(r->x1, r->y2, &a, &b);
+        map.map(r->x2, r->y1, &c, &d);
+        x0 = a, y0 = b, x1 = c, y1 = d;
+    }
+    const int m = r->type == KIND_LINESET ? 0 : kMargin;
+    const int64_t l = std::max<int64_t>(x0 - m, 0), t = std::max<int64_t>(y0 - m, 0);
+    const int64_t rt = std::min<int64_t>(x1 + m, width - 1), b = std::min<int64_t>(y1 + m, height - 1);
+    if (l > rt || t > b) return box{1, 0, 0, 0, false};
+    const bool small = l == x0 - m && t == y0 - m && rt == x1 + m && b == y1 + m && rt - l < kTile && b - t < kTile;
+    return box{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(rt), static_cast<int16_t>(b),
+               small};
+}
+
+size_t mask_words(int width) { return (static_cast<size_t>(width) + 63) / 64; }
+
+// Whether every pixel of the box was given by a later object.
+bool covered(const box& b) {
+    const size_t words = mask_words(g.width);
+    const int w0 = b.x0 >> 6, w1 = b.x1 >> 6;
+    const uint64_t first = ~uint64_t{0} << (b.x0 & 63);
+    const uint64_t last = ~uint64_t{0} >> (63 - (b.x1 & 63));
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const uint64_t* row = g.given.data() + static_cast<size_t>(y) * words;
+        if (w0 == w1) {
+            const uint64_t m = first & last;
+            if ((row[w0] & m) != m) return false;
+            continue;
+        }
+        if ((row[w0] & first) != first || (row[w1] & last) != last) return false;
+        for (int w = w0 + 1; w < w1; ++w)
+            if (row[w] != ~uint64_t{0}) return false;
+    }
+    return true;
+}
+
+// The object's pixels, drawn into the scratch copy, put into the picture where no later
+// object's are; the scratch copy left empty again. Each row in groups of four pixels, from
+// the group holding the box's left edge to the one holding its right (the pixels round the
+// box are empty, or this object's too): the groups' drawn pixels made one mask of bits,
+// which the row's mask of given pixels answers at once.
+void put_under(const box& b) {
+    const size_t words = mask_words(g.width);
+    const __m128i empty = _mm_set1_epi32(static_cast<int>(kEmpty));
+    const int from = b.x0 & ~3, to = std::min((b.x1 | 3) + 1, g.width);
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const size_t at = static_cast<size_t>(y) * g.width;
+        uint32_t* s = g.objects.pixels + at;
+        uint32_t* p = g.picture.pixels + at;
+        uint64_t* row = g.given.data() + static_cast<size_t>(y) * words;
+        int x = from;
+        while (x + 4 <= to) {
+            // Up to the end of the box or of this word of the mask.
+            const int word_end = std::min(to, (x | 63) + 1);
+            uint64_t drawn = 0;
+            const int start = x;
+            for (; x + 4 <= word_end; x += 4) {
+                const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                const auto hit = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(got, empty))));
+                drawn |= uint64_t{hit & 15u} << (x & 63);
+            }
+            if (drawn == 0) continue;
+            uint64_t& word = row[start >> 6];
+            uint64_t take = drawn & ~word;
+            word |= drawn;
+            while (take != 0) {
+                const int k = __builtin_ctzll(take);
+                const int px = (start & ~63) + k;
+                p[px] = s[px];
+                take &= take - 1;
+            }
+            for (int e = start; e < x; e += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(s + e), empty);
+        }
+        for (; x < to; ++x) {
+            const uint32_t v = s[x];
+            if (v == kEmpty) continue;
+            s[x] = kEmpty;
+            const uint64_t bit = uint64_t{1} << (x & 63);
+            if (row[x >> 6] & bit) continue;
+            row[x >> 6] |= bit;
+            p[x] = v;
+        }
+    }
+}
+
+// put_under for an object drawn into the tile: tile pixel (x, y) is the view's (b.x0 + x,
+// b.y0 + y). Each row's drawn pixels made one mask of bits, moved onto the two words of
+// the row's mask of given pixels it may fall on.
+void put_under_tile(const box& b) {
+    const size_t words = mask_words(g.width);
+    const __m128i empty = _mm_set1_epi32(static_cast<int>(kEmpty));
+    const int w = b.x1 - b.x0 + 1, groups = (w + 3) / 4;
+    const int shift = b.x0 & 63;
+    for (int y = 0; y <= b.y1 - b.y0; ++y) {
+        uint32_t* s = g.tile.pixels + y * kTile;
+        uint64_t drawn = 0;
+        for (int k = 0; k < groups; ++k) {
+            const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * k));
+            const auto hit = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(got, empty))));
+            drawn |= uint64_t{hit & 15u} << (4 * k);
+        }
+        if (drawn == 0) continue;
+        const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
+        uint32_t* p = g.picture.pixels + at;
+        uint64_t* row = g.given.data() + static_cast<size_t>(b.y0 + y) * words + (b.x0 >> 6);
+        // The given pixels from b.x0 on, as a mask like `drawn`.
+        uint64_t given = row[0] >> shift;
+        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) given |= row[1] << (64 - shift);
+        uint64_t take = drawn & ~given;
+        row[0] |= drawn << shift;
+        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) row[1] |= drawn >> (64 - shift);
+        while (take != 0) {
+            const int k = __builtin_ctzll(take);
+            p[k] = s[k];
+            take &= take - 1;
+        }
+        for (int k = 0; k < groups; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 4 * k), empty);
+    }
+}
+
+std::vector<item> g_items;
+
+}  // namespace
+
+bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*stop)()) {
+    krv* v = cur_krv;
+    if (!cull.on || g_drawers_general_only || v == nullptr || !v->dc2 || !v->offscreen || !app->redraw_to_copy ||
+        app->cursor_mode || v->width <= 0 || v->height <= 0)
+        return false;
+    BITMAP bm{};
+    if (GetObject(v->offscreen, sizeof bm, &bm) == 0 || bm.bmBitsPixel != 32 || bm.bmWidth != v->width ||
+        bm.bmHeight != v->height)
+        return false;
+
+    // The objects in the window, in the walk's order, with their boxes; whether every one
+    // stays in its box. The walk itself is quick: Esc is looked for while they are drawn.
+    g_items.clear();
+    bool all_in_box = true;
+    const screen_map map = screen_map::current();
+    const screen_map::narrow_divider div = map.narrow();
+    const int width = v->width, height = v->height;
+    const object_header* own = nullptr;
+    while (obj_walk_view_next(&own, &view) == 0) {
+        if (header_outside(cull, own)) continue;
+        g_items.push_back(item{own, all_in_box ? screen_box(map, div, own, width, height) : box{}});
+        all_in_box = all_in_box && stays_in_box(own);
+    }
+    bool under = all_in_box && g_items.size() >= redraw_under_min && make_scratch(v->dc2, width, height);
+    if (under) under = BitBlt(g.picture_dc, 0, 0, width, height, v->dc2, 0, 0, SRCCOPY) != FALSE;
+    if (!under) {
+        for (const item& it : g_items)
+            if (!stop()) draw_obj_2d(it.r, -1);
+        g_items.clear();
+        return true;
+    }
+
+    g.given.assign(mask_words(width) * height, 0);
+    // Putting under empties what it puts; the scratch bitmaps are emptied whole as well, so
+    // that a pixel drawn beyond its object's box cannot reach a later redraw.
+    std::fill(g.tile.pixels, g.tile.pixels + kTile * kTile, kEmpty);
+    if (g.objects_used) std::fill(g.objects.pixels, g.objects.pixels + static_cast<size_t>(width) * height, kEmpty);
+    g.objects_used = false;
+    POINT origin{};
+    SetViewportOrgEx(v->dc2, 0, 0, &origin);
+    const HGDIOBJ kept = SelectObject(v->dc2, g.tile.bitmap);
+    for (size_t i = g_items.size(); i-- > 0;) {
+        if (stop()) break;
+        const item& it = g_items[i];
+        if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
+        if (it.b.small) {
+            SetViewportOrgEx(v->dc2, -it.b.x0, -it.b.y0, nullptr);
+            draw_obj_2d(it.r, -1);
+            put_under_tile(it.b);
+            continue;
+        }
+        SetViewportOrgEx(v->dc2, 0, 0, nullptr);
+        SelectObject(v->dc2, g.objects.bitmap);
+        g.objects_used = true;
+        draw_obj_2d(it.r, -1);
+        put_under(it.b);
+        SelectObject(v->dc2, g.tile.bitmap);
+    }
+    SelectObject(v->dc2, kept);
+    SetViewportOrgEx(v->dc2, origin.x, origin.y, nullptr);
+    BitBlt(v->dc2, 0, 0, width, height, g.picture_dc, 0, 0, SRCCOPY);
+    g_items.clear();
+    return true;
+}

@@ -1,0 +1,21 @@
+// A redraw's own objects drawn last to first, each under the pixels of those after it, so
+// that an object whose box on the screen is wholly covered already is passed over without
+// being drawn: a drawing of hundreds of thousands of objects zoomed out covers every pixel
+// many times, and only the last object on each pixel shows. The picture is the one the
+// objects drawn first to last give.
+#pragma once
+#include <cstddef>
+
+#include "display/drawers.h"
+#include "store/store.h"
+
+// Draws the drawing's own objects in the window (the header cull and its walk view) when
+// the redraw allows it: one view on the screen, drawing into a true-colour off-screen copy,
+// and every object in the window of a kind whose pixels stay inside the box of its
+// extents, drawn opaque; else (or for fewer objects than `redraw_under_min`) they are
+// drawn first to last as they come. `stop` is asked before each object (Esc). False when
+// the redraw does not allow it, having walked nothing: the caller draws the objects.
+bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*stop)());
+
+// The fewest objects in the window for which the objects are drawn last to first.
+extern size_t redraw_under_min;
