@@ -17,6 +17,7 @@
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
 #include "core/layer_assignments.h"
+#include "core/message_boxes.h"
 #include "core/recording.h"
 #include "core/settings_record.h"
 #include "core/status.h"
@@ -57,6 +58,12 @@ void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour)
 }
 
 void kro_pen_restore(const kro_pen& p) { kro_pen_apply(p.layer, p.style, p.weight, p.colour); }
+
+void kro_report_not_created(int32_t label) {
+    std::string text = get_string(3000);  // the table hands out one buffer: copied first
+    text += get_string(label);
+    KroPutErrorMsg(text.c_str());
+}
 
 question<int32_t, KRO_TRUETYPE_DEFN*> api_truetype_create{};
 question<int32_t, const KRO_ASSOCDIMENSION_DEFN*> api_assoc_dimension_create{};

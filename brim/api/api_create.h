@@ -19,6 +19,14 @@ void kro_pen_restore(const kro_pen& p);
 // refreshing the status bar (status_pen_sync shows it later).
 void kro_pen_apply(int16_t layer, int16_t style, int16_t weight, int16_t colour);
 
+// The labels of the kinds in the creation messages.
+inline constexpr int32_t kLabelLine = 301, kLabelCircle = 303, kLabelArc = 304, kLabelEllipse = 305,
+                         kLabelText = 308, kLabelNode = 310, kLabel3d = 6038;
+// Tells the user that a drawing command could not make its object: "Error, cannot
+// create-" and the kind's label, in the error box. The interface calls only answer
+// KRO_ERROR (a macro checks it); a person has to be told.
+void kro_report_not_created(int32_t label);
+
 // The vertex indices (of n points spaced 360 / (n - 1) degrees apart) an ellipse from
 // start to end degrees passes, in order: one pass, or two when it passes 0 degrees.
 // False when the angles give no segment.

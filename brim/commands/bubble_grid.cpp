@@ -42,6 +42,7 @@ extern "C" int32_t KroLaunchDialogBox(int32_t number);
 
 namespace {
 
+int32_t refused_label = 0;  // the kind of a grid part that could not be made (its label), 0 none
 int32_t boundary[4] = {-1, -1, -1, -1};  // edge lines: left, right, bottom, top
 bool outline_shown = false;
 int32_t outline[4] = {0, 0, 0, 0};
@@ -111,6 +112,7 @@ int32_t bubble_label(int32_t x, int32_t y, const char* text, int16_t length) {
     d.length = length;
     str_copy_n(d.string, text, sizeof d.string);
     const int32_t id = KroObjCreate(static_cast<int16_t>(KRO_2D_TEXT), &d, kTrue);
+    if (id <= 0) refused_label = kLabelText;
     return id > 0 ? id : 0;
 }
 
@@ -123,6 +125,7 @@ int32_t bubble_circle(int32_t x, int32_t y, int32_t radius) {
     d.color = KroGetCurColor();
     d.radius = radius;
     const int32_t id = KroObjCreate(static_cast<int16_t>(KRO_2D_CIRCLE), &d, kTrue);
+    if (id <= 0) refused_label = kLabelCircle;
     return id > 0 ? id : 0;
 }
 
@@ -194,9 +197,11 @@ void record_grids(const KRO_BGRIDS* r) {
 
 int32_t bgrid_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const KRO_DD_POINT a{x1, y1}, b{x2, y2};
-    if (KroObjStartline(&a, KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()) != KRO_OK) return 0;
-    if (KroObjAddtoline(&b, KRO_DRAWTO) == KRO_ERROR) return 0;
-    const int32_t id = KroObjEndline(kTrue, kTrue, kObjectColour);
+    int32_t id = 0;
+    if (KroObjStartline(&a, KroGetActLayer(), KroGetStyle(), KroGetWeight(), KroGetCurColor()) == KRO_OK &&
+        KroObjAddtoline(&b, KRO_DRAWTO) != KRO_ERROR)
+        id = KroObjEndline(kTrue, kTrue, kObjectColour);
+    if (id <= 0) refused_label = kLabelLine;
     return id > 0 ? id : 0;
 }
 
@@ -599,6 +604,19 @@ namespace {
 const dialog_number_fill dialog_74_fill{74, bubdlg};
 }  // namespace
 
+namespace {
+
+// The grid made, or the user told what part of it could not be made.
+int16_t generate_and_report(KRO_BGRIDS* g) {
+    refused_label = 0;
+    const int16_t r = KroGenerateGrids(g);
+    if (refused_label != 0) kro_report_not_created(refused_label);
+    refused_label = 0;
+    return r;
+}
+
+}  // namespace
+
 int32_t cmd_bubble_grid(int16_t id) {
     KRO_BGRIDS* g = drawing_grids();
     if (g == nullptr) return 0;
@@ -612,7 +630,7 @@ int32_t cmd_bubble_grid(int16_t id) {
                 return 0;
             }
             g->type_to_create = vertical ? 1 : 2;
-            if (KroGenerateGrids(g) == KRO_OK) return 0;
+            if (generate_and_report(g) == KRO_OK) return 0;
         }
     }
     if (g->rectangle_defined != kTrue) fresh(g);
@@ -628,6 +646,6 @@ int32_t cmd_bubble_grid(int16_t id) {
     for (;;) {
         if (KroLaunchDialogBox(74) != IDOK) return 0;
         g->type_to_create = vertical ? 3 : 4;
-        if (KroGenerateGrids(g) == KRO_OK) return 0;
+        if (generate_and_report(g) == KRO_OK) return 0;
     }
 }

@@ -64,9 +64,7 @@ bool make_circle(int32_t cx, int32_t cy, int32_t r) {
     const kro_pen p = kro_pen_current();
     const KRO_CIRCLE_DEFN d{{cx, cy}, p.layer, p.style, p.weight, p.colour, r};
     if (create(KRO_2D_CIRCLE, &d) != KRO_ERROR) return true;
-    char text[160];
-    std::snprintf(text, sizeof text, "%s%s", std::string(get_string(3000)).c_str(), std::string(get_string(303)).c_str());
-    KroPutErrorMsg(text);
+    kro_report_not_created(kLabelCircle);
     return false;
 }
 
@@ -74,7 +72,9 @@ bool make_circle(int32_t cx, int32_t cy, int32_t r) {
 bool make_arc(int32_t cx, int32_t cy, int32_t r, int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
     const kro_pen p = kro_pen_current();
     const KRO_ARC_DEFN d{{cx, cy}, p.layer, p.style, p.weight, p.colour, r, sx, sy, ex, ey};
-    return create(KRO_2D_ARC, &d) != KRO_ERROR;
+    if (create(KRO_2D_ARC, &d) != KRO_ERROR) return true;
+    kro_report_not_created(kLabelArc);
+    return false;
 }
 
 // The result shown for a moment: in the highlight colour, then taken away again.
@@ -360,8 +360,9 @@ int32_t cmd_draw_ellipse(int16_t id) {
                 d.start_angle = 0.0;
                 d.end_angle = 360.0;
                 set_current_point(x1, y1);
-                create(KRO_2D_ELLIPSE, &d);
+                const bool made = create(KRO_2D_ELLIPSE, &d) != KRO_ERROR;
                 status_msg("");
+                if (!made) kro_report_not_created(kLabelEllipse);
                 next = true;
                 break;
             }
@@ -398,6 +399,6 @@ int32_t cmd_draw_polygon(int16_t id) {
         d.weight = p.weight;
         d.color = p.colour;
         set_current_point(x1, y1);
-        create(KRO_2D_POLYGON, &d);
+        if (create(KRO_2D_POLYGON, &d) == KRO_ERROR) kro_report_not_created(kLabelLine);  // a polygon is a line set
     }
 }

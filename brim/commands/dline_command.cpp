@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "api/api_2line.h"
+#include "api/api_create.h"
 #include "api/api_settings.h"
 #include "commands/command_ask.h"
 #include "core/message_boxes.h"
@@ -64,8 +65,10 @@ step one_double_line() {
     const int16_t justification = KroGet2lineJustification();
     const KRO_DD_POINT start{x, y};
     if (KroObjStart2line(&start, run.layer, run.style, run.weight, run.colour, separation, justification, kFalse) !=
-        kOk16)
+        kOk16) {
+        kro_report_not_created(kLabelLine);
         return step::done;
+    }
     int32_t lx = x, ly = y;
     rubber_line_from(lx, ly);
     for (;;) {
@@ -110,8 +113,10 @@ step one_double_line() {
             make_current(now);
             const KRO_DD_POINT from{lx, ly};
             if (!ended || KroObjStart2line(&from, now.layer, now.style, now.weight, now.colour, separation,
-                                           justification, kTrue) != kOk16)
+                                           justification, kTrue) != kOk16) {
+                kro_report_not_created(kLabelLine);
                 return step::done;
+            }
             run = now;
         }
         double snap = 0;
@@ -123,6 +128,7 @@ step one_double_line() {
         if (r == KRO_ERROR) {
             // Ended with the double line's own end, so the open pair is not left behind.
             end_double_line();
+            kro_report_not_created(kLabelLine);
             return step::done;
         }
         if (r == KRO_WARNING) {

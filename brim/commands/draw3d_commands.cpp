@@ -210,15 +210,20 @@ step line_one_run(line_run& run) {
         run.drawn = false;
         const KRO_DDD_POINT first = ddd(start);
         if (KroObjStart3Dline(&first, run.run_pen.layer, run.run_pen.style, run.run_pen.weight, run.run_pen.colour) !=
-            KRO_OK)
+            KRO_OK) {
+            kro_report_not_created(kLabel3d);
             return step::end_command;
+        }
         run.last = start;
         bool restart = false;
         while (!restart) {
             point3 p{};
             const answer a = ask(kMsgNext, &p, nullptr, &run.last);
             if (a == answer::esc) {
-                if (end_line(run) == KRO_ERROR) return step::end_command;
+                if (end_line(run) == KRO_ERROR) {
+                    kro_report_not_created(kLabel3d);
+                    return step::end_command;
+                }
                 cmd_pen_make_current(run.run_pen);
                 return step::next_run;
             }
@@ -240,17 +245,25 @@ step line_one_run(line_run& run) {
             // line set and a new one goes on from the last point in the new pen.
             if (!(cmd_pen_current() == run.run_pen)) {
                 const int32_t part = end_line(run);
-                if (part == KRO_ERROR) return step::end_command;
+                if (part == KRO_ERROR) {
+                    kro_report_not_created(kLabel3d);
+                    return step::end_command;
+                }
                 if (part > 0) add_part(run, part);
                 run.run_pen = cmd_pen_current();
                 const KRO_DDD_POINT from = ddd(run.last);
                 if (KroObjStart3Dline(&from, run.run_pen.layer, run.run_pen.style, run.run_pen.weight,
-                                      run.run_pen.colour) != KRO_OK)
+                                      run.run_pen.colour) != KRO_OK) {
+                    kro_report_not_created(kLabel3d);
                     return step::end_command;
+                }
             }
             const KRO_DDD_POINT next = ddd(p);
             const int32_t got = KroObjAddto3Dline(&next, KRO_DRAWTO);
-            if (got == KRO_ERROR) return step::end_command;
+            if (got == KRO_ERROR) {
+                kro_report_not_created(kLabel3d);
+                return step::end_command;
+            }
             if (got != KRO_OK) add_part(run, got);
             segment(run.last, p, run.run_pen.colour, run.run_pen);
             run.drawn = true;
@@ -280,6 +293,8 @@ void end_face(face_run& f) {
         face3d_draw_edges(id, 0);
         face_edge(f.last, f.first, 0);
         KroEditDraw(id, kObjectColour);
+    } else if (f.end_flag && id == KRO_ERROR) {
+        kro_report_not_created(kLabel3d);
     }
     f.end_flag = false;
 }
@@ -398,7 +413,10 @@ int32_t cmd_draw_3dface(int16_t) {
             }
             const pen p = cmd_pen_current();
             const KRO_DDD_POINT one = ddd(f.first), two = ddd(second);
-            if (KroObjStart3Dface(&one, &two, KRO_DRAWTO, p.layer, p.style, p.weight, p.colour) != KRO_OK) return 0;
+            if (KroObjStart3Dface(&one, &two, KRO_DRAWTO, p.layer, p.style, p.weight, p.colour) != KRO_OK) {
+                kro_report_not_created(kLabel3d);
+                return 0;
+            }
             face_edge(f.first, second, p.colour);
             f.last = second;
             f.n = 2;
@@ -419,6 +437,10 @@ int32_t cmd_draw_3dnode(int16_t) {
         if (cur_settings != nullptr) std::memcpy(cur_settings->last_3d_point, p.data(), sizeof p);
         const KRO_3DNODE_DEFN node{ddd(p), KroGetActLayer(), KroGetCurColor()};
         const int32_t id = KroObj3DCreate(static_cast<int16_t>(KRO_3D_NODE), &node, kTrue);
+        if (id == KRO_ERROR) {
+            kro_report_not_created(kLabelNode);
+            return 0;
+        }
         int32_t x, y;
         if (id != KRO_ERROR && view_project_3d_point(p.data(), &x, &y) == 0)
             draw_node_mark(x, y, KroGetCurColor(), 1);

@@ -116,6 +116,7 @@ bool make_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     if (ok) ok = KroObjEndline(kTrue, kTrue, kObjectColour) != KRO_ERROR;
     undo_end_group();
+    if (!ok) kro_report_not_created(kLabelLine);
     return ok;
 }
 
@@ -245,8 +246,10 @@ step lineset_one_run(lineset_run& run) {
         run.drawn = false;
         const KRO_DD_POINT start{sx, sy};
         if (KroObjStartline(&start, run.run_pen.layer, run.run_pen.style, run.run_pen.weight, run.run_pen.colour) !=
-            KRO_OK)
+            KRO_OK) {
+            kro_report_not_created(kLabelLine);
             return step::end_command;
+        }
         run.last_x = sx;
         run.last_y = sy;
         rubber_line_from(sx, sy);
@@ -285,12 +288,17 @@ step lineset_one_run(lineset_run& run) {
                 run.run_pen = cmd_pen_current();
                 const KRO_DD_POINT from{run.last_x, run.last_y};
                 if (KroObjStartline(&from, run.run_pen.layer, run.run_pen.style, run.run_pen.weight,
-                                    run.run_pen.colour) != KRO_OK)
+                                    run.run_pen.colour) != KRO_OK) {
+                    kro_report_not_created(kLabelLine);
                     return step::end_command;
+                }
             }
             const KRO_DD_POINT p{x, y};
             const int32_t got = KroObjAddtoline(&p, KRO_DRAWTO);
-            if (got == KRO_ERROR) return step::end_command;
+            if (got == KRO_ERROR) {
+                kro_report_not_created(kLabelLine);
+                return step::end_command;
+            }
             if (got != KRO_OK) {
                 add_part(run, got);
                 record_part(run, got, kFalse);
@@ -490,6 +498,7 @@ bool make_rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     undo_begin_group();
     const bool ok = KroObjCreate(KRO_2D_RECTANGLE, &d, kTrue) != KRO_ERROR;
     undo_end_group();
+    if (!ok) kro_report_not_created(kLabelLine);  // a rectangle is a line set
     return ok;
 }
 
@@ -583,6 +592,9 @@ int32_t cmd_draw_node(int16_t) {
         undo_begin_group();
         const int32_t made = KroObjCreate(KRO_2D_NODE, &d, kTrue);
         undo_end_group();
-        if (made == KRO_ERROR) return 0;
+        if (made == KRO_ERROR) {
+            kro_report_not_created(kLabelNode);
+            return 0;
+        }
     }
 }

@@ -29,6 +29,20 @@ KRO_3DGRID grid3d_default(int32_t spacing) {
     return g;
 }
 
+// The TrueType text settings at the head of the record, in the layout the interface
+// reads and writes them (text/text_settings.cpp): rotation and line width (doubles),
+// then size, style, justifications, line spacing and line justification, then the face
+// name at byte 28. A new drawing offers 12-point plain Arial, left and bottom justified.
+void truetype_defaults(settings_record* s) {
+    constexpr int kFace = 28;
+    constexpr int16_t kSize = 12, kStyle = 0, kLeft = 0, kBottom = 3, kSpacing = 0, kLineJustify = 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(s);
+    std::memset(bytes, 0, kFace + 32);  // rotation and line width 0
+    const int16_t words[6] = {kSize, kStyle, kLeft, kBottom, kSpacing, kLineJustify};
+    std::memcpy(bytes + 16, words, sizeof words);
+    std::memcpy(bytes + kFace, "Arial", 6);
+}
+
 void app_defaults() {
     app_record& a = *app;
     a.cursor3d_unlock_type = 0;
@@ -111,6 +125,13 @@ void settings_template_defaults() {
     s.unit_type = 1;
     s.cursor_color = 3;
     s.text_height = 12288;
+    // A new drawing draws at once: on the first drawing layer (layer 0 holds no objects,
+    // so every creation there is refused), and with text settings every text command
+    // takes as they are.
+    s.active_layer = 1;
+    s.text_hjust = 4;  // left
+    s.text_vjust = 2;  // bottom
+    truetype_defaults(&s);
     s.points_per_unit = 1024;
     s.default_weight = 0.0;
     s.scaled_units = 1;

@@ -54,7 +54,8 @@ int16_t marking_colour() {
     return static_cast<int16_t>(h <= 1 ? 2 : h - 1);
 }
 
-void place_lines(const std::string& text, const KRO_TEXT_INFO& info, KRO_DD_POINT at) {
+// False, after telling the user, when a line could not be made (the rest are not tried).
+bool place_lines(const std::string& text, const KRO_TEXT_INFO& info, KRO_DD_POINT at) {
     size_t pos = 0;
     std::string line;
     while (text_split_line(text, &pos, &line)) {
@@ -73,10 +74,14 @@ void place_lines(const std::string& text, const KRO_TEXT_INFO& info, KRO_DD_POIN
             d.slant = info.slant;
             std::memcpy(d.string, line.data(), line.size());
             d.length = static_cast<int16_t>(line.size() + 1);
-            KroObjCreate(static_cast<int16_t>(KRO_2D_TEXT), &d, static_cast<int16_t>(KRO_TRUE));
+            if (KroObjCreate(static_cast<int16_t>(KRO_2D_TEXT), &d, static_cast<int16_t>(KRO_TRUE)) == KRO_ERROR) {
+                kro_report_not_created(kLabelText);
+                return false;
+            }
         }
         at = text_next_line(at, info);
     }
+    return true;
 }
 
 // The drag outline of the first line of a stroke-font text about the cursor: its extents
@@ -297,6 +302,7 @@ int32_t cmd_draw_text(int16_t) {
     kept = text;
     if (!text_make_cursor(text, info)) {
         texts.erase(cur_krd);
+        kro_report_not_created(kLabelText);
         return -99;
     }
     KRO_DD_POINT at{0, 0};
@@ -304,8 +310,7 @@ int32_t cmd_draw_text(int16_t) {
     const bool placed = KroGetPoint(get_string(3033), &at, &button, &menu) == KRO_OK && button == 1;
     KroDeleteCursor();
     if (!placed) return -99;
-    place_lines(text, info, at);
-    return 0;
+    return place_lines(text, info, at) ? 0 : -99;
 }
 
 int32_t ttext_place_cmd(int16_t) {

@@ -273,9 +273,14 @@ bool accept(HWND dialog, TextDialog& t) {
     t.given[kFieldVJus] = v >= 0;
     if (v >= 0) t.rec.vjus = static_cast<int16_t>(4 - v);
     if (t.purpose == 0 || t.purpose == 3) {
-        // A new or reworded text needs every field.
+        // A new or reworded text needs every field: the radio buttons are the only ones
+        // that can be left empty here, so the user is told to choose them.
         for (bool g : t.given)
-            if (!g) return false;
+            if (!g) {
+                const std::string text = get_string(1324);  // the table hands out one buffer
+                MessageBox(dialog, text.c_str(), get_string(2206), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+                return false;
+            }
         if (t.buffer != nullptr && t.size > 0) GetDlgItemText(dialog, kText, t.buffer, t.size);
     }
     return true;

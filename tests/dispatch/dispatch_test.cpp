@@ -137,7 +137,7 @@ TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
     const int name = at("status 9907 \"Dimension\"");
     const int answer_line = at(kSetupCancelled);
     ASSERT_GE(name, 0);
-    EXPECT_GT(at("status 9916 \"  0:                \""), -1);
+    EXPECT_GT(at("status 9916 \"  1:Layer 1         \""), -1);  // a new drawing is on layer 1
     EXPECT_GT(answer_line, name);
     EXPECT_EQ(lines.back(), "status 9907 \"\"");
     EXPECT_EQ(status_current_command(), 0);

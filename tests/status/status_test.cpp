@@ -199,7 +199,7 @@ TEST_F(Status, Init) {
     EXPECT_EQ(pane(9907), "");
     EXPECT_EQ(pane(9913), "---");
     EXPECT_EQ(pane(9902), "Point");
-    EXPECT_EQ(pane(9916), "  0:                ");
+    EXPECT_EQ(pane(9916), "  1:Layer 1         ");  // a new drawing starts on the first drawing layer
 }
 
 TEST_F(Status, PaneClicks) {

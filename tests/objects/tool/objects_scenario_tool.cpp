@@ -12,6 +12,8 @@
 //   objects_scenario_tool metric FILE the empty drawing in millimetres shown as whole
 //                                     numbers, one unit a millimetre, its view ten
 //                                     units a pixel centred on (4000, 3000)
+//   objects_scenario_tool unset FILE  the empty drawing saved with layer 0 current and no
+//                                     text or TrueType settings
 //   objects_scenario_tool walk FILE   one line per live object: kind, layer, colour,
 //                                     style, weight and, for line sets and nodes, the
 //                                     vertices (with a move marked "m")
@@ -62,7 +64,8 @@ bool add(int kind, int32_t x, int32_t y, const std::vector<int32_t>& words, int1
     return id > 0 && obj_recalc_extents(id) == 0;
 }
 
-int make(const char* path, bool shapes, bool walls = false, bool locked = false, bool metric = false) {
+int make(const char* path, bool shapes, bool walls = false, bool locked = false, bool metric = false,
+         bool unset = false) {
     scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -91,6 +94,13 @@ int make(const char* path, bool shapes, bool walls = false, bool locked = false,
     }
     cur_krv->grid2d_display = 0;
     view_state_to_settings();
+    if (unset) {
+        // As new drawings were saved before they got a pen and text settings: layer 0
+        // (which takes no objects) current, no text justification, no TrueType font.
+        cur_settings->active_layer = 0;
+        cur_settings->text_hjust = cur_settings->text_vjust = 0;
+        std::memset(cur_settings, 0, 60);
+    }
     // A circle about (200, 200) of radius 60, a vertical line (500,100)-(500,300), a
     // horizontal one (100,450)-(300,450) and a slanted one (600,400)-(700,500).
     if (shapes && !(add(KIND_CIRCLE, 200, 200, {60}) && add(KIND_LINESET, 500, 100, {0, 200, 0}, 1) &&
@@ -138,6 +148,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "walls") == 0) return make(argv[2], false, true);
     if (argc == 3 && std::strcmp(argv[1], "locked") == 0) return make(argv[2], false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "metric") == 0) return make(argv[2], false, false, false, true);
+    if (argc == 3 && std::strcmp(argv[1], "unset") == 0) return make(argv[2], false, false, false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | walk FILE");
+    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | unset FILE | walk FILE");
 }
