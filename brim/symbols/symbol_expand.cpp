@@ -295,11 +295,7 @@ bool skipped_lineset(const object_header* e) {
 // The members of one 2D level; false on a failure.
 bool expand_members_2d(const object_header* instance, object_id master, int is_group, int all_levels, bool select) {
     std::vector<object_id> members = member_ids(master);
-    // The last member is the attribute definitions only where the master was made with
-    // them: an instance's flag alone may have come from another symbol.
-    object_header* m = nullptr;
-    const bool defined = obj_get(master, &m) == 0 && (m->app_flags & APP_ATTRIBUTES) != 0;
-    if ((instance->app_flags & APP_ATTRIBUTES) != 0 && defined && !members.empty()) members.pop_back();
+    if ((instance->app_flags & APP_ATTRIBUTES) != 0 && !members.empty()) members.pop_back();
     for (object_id mid : members) {
         object_header* e = nullptr;
         if (obj_get(mid, &e) != 0) return false;

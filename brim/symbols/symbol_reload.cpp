@@ -173,12 +173,6 @@ int reload_all(const sym_dims& d, int16_t* mode) {
     }
     if (result == 0 && (objects.empty() || (d.dims == 2 && !symbols_met))) cur_settings->symbols_exist = 0;
     status_msg("");
-    if (!pass.failed.empty() && !stop_at_failure) {
-        // The instances stay, shown as their boxes: the person is told which files to find.
-        std::string text = get_string(3167);
-        for (const std::string& name : pass.failed) text += "\n" + name;
-        MessageBox(app->frame_window, text.c_str(), get_string(1149), MB_OK | MB_ICONEXCLAMATION);
-    }
     if (result == 0 && !stop_at_failure) *mode = failures ? 1 : 0;
     return result;
 }

@@ -197,6 +197,8 @@ void rtf_tabs_recompute(rtf_tab_stops& tabs);
 // Writes the RTF of a plain text (CR, LF or CR LF between lines) in the one font of a
 // definition (fontname, fontsize in points, fontstyle bits), lines wrapped at the paper
 // width with the fonts of `env` (ttext_layout.h): kRtfOk or kRtfNoMemory.
+// The writer's paper width (twips, 21 inches; margins 0): a plain text is laid out in it.
+inline constexpr int32_t kRtfWriterPaperWidth = 30240;
 struct ttext_env;
 struct KRO_TRUETYPE_DEFN;
 int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn, const ttext_env& env,

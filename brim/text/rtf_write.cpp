@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kPaperWidth = 30240;  // twips: 21 inches
+constexpr int32_t kPaperWidth = kRtfWriterPaperWidth;
 
 bool needs_escape(char c) { return c == '\\' || c == '{' || c == '}'; }
 

@@ -290,6 +290,9 @@ int32_t ttext_layout_plain(const char* text, size_t length, const char* face, in
     return lay_out(env, size, [&](Layout& l) {
         rtf_char_format fmt{};
         rtf_format_start(env.start, fmt);
+        // Laid out as the RTF the writer makes of it, which is what is stored and drawn.
+        fmt.paper_width = kRtfWriterPaperWidth;
+        fmt.left_margin = fmt.right_margin = 0;
         fmt.size = points * 2;
         fmt.bold = (style & 1) != 0;
         fmt.italic = (style & 2) != 0;
