@@ -486,7 +486,12 @@ bool draw_members(const object_header* instance, const instance_data& in, int co
 
 int draw_instance(const object_header* r, const pen_values& p) {
     instance_data in;
-    if (!instance_of(r, &in) || in.master == kNoMaster) return 0;
+    if (!instance_of(r, &in)) return 0;
+    if (in.master == kNoMaster) {
+        // Its symbol could not be loaded: the box it had keeps the place visible.
+        if (r->x1 <= r->x2 && r->y1 <= r->y2) draw_instance_box(r, p.colour);
+        return 0;
+    }
     if (vertex_display() && !nested()) {
         int32_t x = r->pos_x, y = r->pos_y;
         mark(x, y, contrast_colour(p.colour));

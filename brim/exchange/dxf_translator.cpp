@@ -1335,6 +1335,8 @@ void export_object(export_state& s, const object_header* h) {
                 t.height = r.height / s.ppu;
                 t.rotation = r.rotation;
                 t.text = r.text;
+                // The run's face and weight go out as a text style of their own.
+                if (!r.face.empty()) t.style = s.out.add_text_style(r.face, r.bold, r.italic);
                 s.out.add(t);
             }
             return;

@@ -141,6 +141,21 @@ int16_t xf2_stack_push_instance(const xform2d_placement* placement) {
 
 int16_t xf2_stack_pop(void) { return g_stack2.pop() ? 0 : kGeoFail; }
 
+int16_t xf2_stack_pop_entry(xform2d_entry* out) {
+    const xform2d_entry* e = g_stack2.current();
+    if (!e || g_stack2.top <= 0) return kGeoFail;
+    *out = *e;
+    g_stack2.pop();
+    return 0;
+}
+
+int16_t xf2_stack_push_entry(const xform2d_entry* entry) {
+    xform2d_entry* n = g_stack2.push();
+    if (!n) return kGeoFail;
+    *n = *entry;
+    return 0;
+}
+
 const xform2d_entry* xf2_stack_top(void) { return g_stack2.current(); }
 
 namespace {

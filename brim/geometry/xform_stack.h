@@ -84,6 +84,9 @@ int16_t xf3_stack_push_matrix(const double m[4][3]);
 int16_t xf2_stack_pop(void);
 int16_t xf3_stack_pop(void);
 int16_t xf3_stack_pop_matrix(double out[4][3]);
+// The top 2D entry taken off as it is (never the identity base), and put back.
+int16_t xf2_stack_pop_entry(xform2d_entry* out);
+int16_t xf2_stack_push_entry(const xform2d_entry* entry);
 // The top entry, or NULL when there is no stack.
 const xform2d_entry* xf2_stack_top(void);
 // The point through the top entry; nothing is written when there is no stack.

@@ -129,7 +129,11 @@ int osl_rename_object(int32_t old_id, int32_t new_id) {
     undo_log_replace(old_id, new_id);
     // Callbacks may have changed the store: find both records again.
     if (obj_locate(old_id, &old_rec) != 0 || obj_locate(new_id, &new_rec) != 0) return 0;
-    const bool instance = old_rec->type == KIND_SYMBOL || old_rec->type == KIND_GROUP;
+    // Text attributes follow an instance of the same master (moved, scaled, copied in
+    // place); another symbol put in its place (Symbol Replace) has attributes of its own
+    // or none, and the old values stay with the old instance for undo.
+    const bool instance = (old_rec->type == KIND_SYMBOL || old_rec->type == KIND_GROUP) &&
+                          new_rec->type == old_rec->type && instance_master(new_rec) == instance_master(old_rec);
     if (instance && old_rec->attr_segid == 0 && (old_rec->app_flags & APP_ATTRIBUTES)) {
         old_rec->app_flags = static_cast<int16_t>(old_rec->app_flags & ~APP_ATTRIBUTES);
         new_rec->app_flags = static_cast<int16_t>(new_rec->app_flags | APP_ATTRIBUTES);

@@ -493,7 +493,14 @@ int obj_record_expand_2d(object_header* record) {
     if (record->type > 100 || !map_record_2d(record)) return kFail;
     int32_t acc[4];
     extents_start(&acc[0], &acc[1], &acc[2], &acc[3]);
-    if (walk_from_top([&] { return walk_2d(record, acc); }) != 0) return kFail;
+    // A nested instance now carries the whole placement: it is measured with the stack's
+    // entries taken off, else the walk into it would place it a second time.
+    std::vector<xform2d_entry> above;
+    if (record->type == KIND_SYMBOL || record->type == KIND_GROUP)
+        for (xform2d_entry e{}; xf2_stack_pop_entry(&e) == 0;) above.push_back(e);
+    const int rc = walk_from_top([&] { return walk_2d(record, acc); });
+    for (size_t i = above.size(); i-- > 0;) xf2_stack_push_entry(&above[i]);
+    if (rc != 0) return kFail;
     if (acc[0] <= acc[2] && acc[1] <= acc[3]) {
         record->x1 = acc[0], record->y1 = acc[1], record->x2 = acc[2], record->y2 = acc[3];
     }

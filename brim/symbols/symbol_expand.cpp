@@ -9,6 +9,7 @@
 #include "symbols/symbol_expand.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +50,7 @@ struct expand_state {
     int16_t counter = 0;                    // the last load mark handed out
     int depth = 0;                          // instance levels entered
     bool select = false;                    // copies join the selection (texture commands)
+    bool refused_turn = false;              // an instance turned with unequal scales met
     std::vector<object_id> made;            // objects made, in order
     std::vector<std::array<int32_t, 3>> repointed;  // {member, old master, new master}
 };
@@ -268,6 +270,22 @@ void add_to_selection(object_id id) {
     osl_add(cur_krd->selection, &item, 0);
 }
 
+// Whether the circles, arcs and ellipses of a master can take the placement on the stack
+// top: a turn with unequal x and y scales would make them ellipses turned in a way their
+// records cannot hold (an arc would keep one scale's radius with its ends off the curve),
+// so such an instance is refused as a turned 3D one is.
+bool curves_take_placement(object_id master) {
+    const xform2d_entry* e = xf2_stack_top();
+    if (e == nullptr || std::fmod(e->rotation, 360.0) == 0.0 || std::fabs(e->scale_x) == std::fabs(e->scale_y))
+        return true;
+    for (object_id mid : member_ids(master)) {
+        object_header* m = nullptr;
+        if (obj_get(mid, &m) != 0) continue;
+        if (m->type == KIND_CIRCLE || m->type == KIND_ARC || m->type == KIND_ELLIPSE) return false;
+    }
+    return true;
+}
+
 bool skipped_lineset(const object_header* e) {
     if (e->type != KIND_LINESET && e->type != KIND_LINESET_3D) return false;
     vertex_layout v;
@@ -407,6 +425,7 @@ int run_level(object_id id, bool three_d, Body body) {
 void expand_reset() {
     g_x.counter = 0;
     g_x.table.clear();
+    g_x.refused_turn = false;
 }
 
 int expand_instance_2d(object_id id, int is_group, int all_levels) {
@@ -421,6 +440,11 @@ int expand_instance_2d(object_id id, int is_group, int all_levels) {
     const xform2d_placement p{f64_at(d), f64_at(d + 8), f64_at(d + 24), i->pos_x, i->pos_y};
     return run_level(id, false, [&] {
         if (xf2_stack_push_instance(&p) != 0) return false;
+        if (!curves_take_placement(master)) {
+            xf2_stack_pop();
+            g_x.refused_turn = true;
+            return false;
+        }
         const bool ok = expand_members_2d(i, master, is_group, all_levels, g_x.select);
         xf2_stack_pop();
         return ok;
@@ -619,7 +643,8 @@ int32_t expand_cmd(int16_t id, int16_t kind, bool three_d) {
         const int16_t g1 = three_d ? KIND_SYMBOL_3D : KIND_SYMBOL, g2 = three_d ? KIND_GROUP_3D : KIND_GROUP;
         if (!attributes_may_go(list, g1) || !attributes_may_go(list, g2)) return 0;
     }
-    if (KroObjExpand(list, kind, static_cast<int16_t>(top ? 0 : 1)) != KRO_OK) error_box(get_string(3154));
+    if (KroObjExpand(list, kind, static_cast<int16_t>(top ? 0 : 1)) != KRO_OK)
+        error_box(get_string(g_x.refused_turn ? 3166 : 3154));
     return 0;
 }
 

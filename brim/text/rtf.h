@@ -6,7 +6,7 @@
 //   {\rtf1\ansi ... }            the text is one group opened by \rtf (0 or 1) and \ansi
 //   {\fonttbl{\fN\fswiss Name;}} the font table: one group an entry, at most 72 entries
 //   {\colortbl ...} {\*\word ...} skipped groups (as is a group opened by an unknown word)
-//   \par \tab \'hh \\ \{ \}       paragraph end, tab, a byte in hex (0-9, a-f), escapes
+//   \par \tab \'hh \\ \{ \}       paragraph end, tab, a byte in hex (0-9, a-f or A-F), escapes
 // Groups push the character format (32 deep); CR and LF are ignored; a text run holds at
 // most 126 characters. The reader works on its own terminated copy of the text: a stored
 // record's RTF has no terminating zero and is never changed by reading it.
@@ -145,6 +145,7 @@ struct rtf_run_info {
     const rtf_char_format* format;
     const rtf_font_entry* font;  // the run's entry of the font table
     const rtf_tab_stops* tabs;
+    size_t source_from, source_to;  // the bytes of the text read that gave the run
 };
 // Answers 0 to go on, or a result that ends the reading.
 typedef int32_t (*rtf_run_fn)(void* context, const rtf_run_info& run);
@@ -157,7 +158,8 @@ struct rtf_read_env {
     // Polled before each token; nonzero ends the reading with kRtfAborted.
     int32_t (*abort)(void* context) = nullptr;
     void* abort_context = nullptr;
-    std::string* plain = nullptr;          // kRtfPlain: runs, CR LF after each paragraph
+    std::string* plain = nullptr;          // kRtfPlain: runs, CR LF after each paragraph (each run
+                                           // is also handed to `run` when one is given)
     rtf_first_format* first = nullptr;     // kRtfLayout, kRtfPlain: filled by the first run
 };
 
@@ -182,6 +184,12 @@ int32_t rtf_next_token(rtf_scanner& scan, rtf_token& token);
 // Reads `length` bytes of RTF (up to a zero byte, if one comes first) for `purpose`.
 int32_t rtf_read(int32_t purpose, const char* text, size_t length, const rtf_read_env& env);
 
+// Replaces `length` characters of a text's plain text (as kRtfPlain gives it) from `at`
+// with `replacement` inside the runs that hold them, so that every run keeps its format:
+// kRtfOk, an error of the reader, or kRtfNotAllowed when the range takes in a paragraph
+// end or a tab, the replacement holds a line end or a tab, or no run holds the place.
+int32_t rtf_replace_plain(std::string& rtf, size_t at, size_t length, const std::string& replacement);
+
 // The start values of the character format, font table and tab stops of a reading.
 void rtf_format_start(const rtf_start_format& start, rtf_char_format& format);
 void rtf_tabs_recompute(rtf_tab_stops& tabs);
@@ -189,6 +197,8 @@ void rtf_tabs_recompute(rtf_tab_stops& tabs);
 // Writes the RTF of a plain text (CR, LF or CR LF between lines) in the one font of a
 // definition (fontname, fontsize in points, fontstyle bits), lines wrapped at the paper
 // width with the fonts of `env` (ttext_layout.h): kRtfOk or kRtfNoMemory.
+// The writer's paper width (twips, 21 inches; margins 0): a plain text is laid out in it.
+inline constexpr int32_t kRtfWriterPaperWidth = 30240;
 struct ttext_env;
 struct KRO_TRUETYPE_DEFN;
 int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn, const ttext_env& env,

@@ -28,6 +28,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    // Other writers spell the digits in upper case (\'E9); both are the same byte.
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -201,6 +203,7 @@ struct Reader {
     int state = 0;       // of the body's grammar (0-4) or of the font table's (0-8)
     int32_t skip = 0;    // braces open in a skipped group
     int32_t entry = 0;   // the font-table entry being defined
+    size_t token_from = 0, token_to = 0;  // the token's bytes in the text being read
 };
 
 int32_t push(Reader& r) {
@@ -238,6 +241,11 @@ int32_t hand_on(Reader& r, const char* text, int32_t length) {
     }
     if (r.purpose == kRtfPlain) {
         if (env.plain == nullptr) return kRtfOk;
+        if (env.run != nullptr) {
+            // Told before the run joins the plain text, which then ends where it starts.
+            rtf_run_info info{text, length, &r.format, &font, &r.tabs, r.token_from, r.token_to};
+            if (const int32_t rc = env.run(env.run_context, info); rc != kRtfOk) return rc;
+        }
         if (length == 0)
             env.plain->append("\r\n");
         else
@@ -245,7 +253,7 @@ int32_t hand_on(Reader& r, const char* text, int32_t length) {
         return kRtfOk;
     }
     if (env.run == nullptr) return kRtfOk;
-    rtf_run_info info{text, length, &r.format, &font, &r.tabs};
+    rtf_run_info info{text, length, &r.format, &font, &r.tabs, r.token_from, r.token_to};
     return env.run(env.run_context, info);
 }
 
@@ -448,7 +456,9 @@ int32_t read(Reader& r, const char* text, size_t length) {
     for (;;) {
         if (r.env->abort != nullptr && r.env->abort(r.env->abort_context)) return kRtfAborted;
         scan.font_table = r.mode == Mode::FontTable;
+        r.token_from = static_cast<size_t>(scan.at - text);
         int32_t rc = rtf_next_token(scan, t);
+        r.token_to = static_cast<size_t>(scan.at - text);
         if (rc != kRtfOk) return rc;
         if (t.kind == kRtfTokenEnd) return r.depth > 0 ? kRtfOpenGroups : kRtfOk;
         switch (r.mode) {

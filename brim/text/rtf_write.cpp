@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr int32_t kPaperWidth = 30240;  // twips: 21 inches
-constexpr int32_t kLineWritten = 128;   // characters written to a line, escapes counted
+constexpr int32_t kPaperWidth = kRtfWriterPaperWidth;
 
 bool needs_escape(char c) { return c == '\\' || c == '{' || c == '}'; }
 
@@ -91,49 +90,29 @@ int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn
         const int32_t interval = std::max(1, env.logpixelsx / 2);
         const int32_t space = std::max(1, width_of(env.dc, " "));
         const size_t n = text != nullptr ? strnlen(text, length) : 0;
+        // A line is broken only by the person's line ends and by the layout's word wrap at
+        // the paper width: a break at a count of characters would cut a word in two.
         std::string line;
-        int32_t written = 0;
-        bool broke = false;  // the line just ended at its 128th character
-        auto end_line = [&] {
-            w.line(line);
-            line.clear();
-            written = 0;
-        };
         for (size_t i = 0; i < n; ++i) {
             const char c = text[i];
             if (c == '\r' || c == '\n') {
                 if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-                if (!broke) end_line();
-                broke = false;
+                w.line(line);
+                line.clear();
                 continue;
             }
-            broke = false;
             if (c == '\t') {
                 const int32_t x = width_of(env.dc, line);
                 int32_t stop = -1;
                 for (int k = 1; k <= kRtfTabStops && stop < 0; ++k)
                     if (static_cast<int64_t>(k) * interval > x) stop = k * interval;
                 const int32_t blanks = stop < 0 ? 1 : std::max(1, (stop - x + space - 1) / space);
-                for (int32_t b = 0; b < blanks; ++b) {
-                    broke = false;
-                    line += ' ';
-                    if (++written >= kLineWritten) {
-                        end_line();
-                        broke = true;
-                    }
-                }
+                line.append(static_cast<size_t>(blanks), ' ');
                 continue;
             }
-            const int32_t cost = needs_escape(c) ? 2 : 1;
-            if (written + cost > kLineWritten) end_line();
             line += c;
-            written += cost;
-            if (written >= kLineWritten) {
-                end_line();
-                broke = true;
-            }
         }
-        if (!line.empty()) end_line();
+        if (!line.empty()) w.line(line);
         out += "}";
         return kRtfOk;
     } catch (const std::bad_alloc&) {

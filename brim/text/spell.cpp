@@ -2,8 +2,8 @@
 // text setup dialog, stroke-font texts and TrueType texts.
 #include "text/spell.h"
 
-#include <cctype>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "core/dialog_centre.h"
 #include "core/drawing_records.h"
 #include "display/draw_interface.h"
+#include "kr/codepage.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "spell/spell.h"
@@ -23,15 +24,35 @@
 #include "store/undo.h"
 #include "text/text_commands.h"
 #include "text/text_settings.h"
+#include "text/rtf.h"
 #include "text/truetype.h"
 
 namespace {
 
 constexpr int kWord = 101, kChange = 102, kIgnore = 105;
 constexpr int kSpellText = 180, kSpellStatus = 188, kRunCheck = 190;
-constexpr char kDictionary[] = "en_US";
+constexpr char kDictionaryDefault[] = "en_US";
 
-bool word_char(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '\''; }
+// The dictionary the settings name (System, SpellDictionary), en_US when they name none.
+std::string dictionary_name() {
+    char name[64] = "";
+    if (app != nullptr) GetPrivateProfileString("System", "SpellDictionary", "", name, sizeof name, app->ini_path);
+    return name[0] != '\0' ? std::string(name) : std::string(kDictionaryDefault);
+}
+
+// Opens the named dictionary; one that cannot be opened is said, once per check, and the
+// check does not run (no word would be found wrong).
+bool dictionary_ready(HWND owner) {
+    const std::string name = dictionary_name();
+    if (spell_engine_open(name)) return true;
+    const std::string text = std::string(get_string(1326)) + " " + name;
+    MessageBox(owner, text.c_str(), get_string(1149), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+// Letters of the drawing's code page (Windows-1252), so that "Caf\xe9" is one word.
+bool letter(char c) { return kr::cp1252_is_letter(static_cast<unsigned char>(c)); }
+bool word_char(char c) { return letter(c) || c == '\''; }
 
 // The words of a text: runs of letters (an apostrophe inside a word belongs to it).
 struct Word {
@@ -40,7 +61,7 @@ struct Word {
 std::vector<Word> words_of(const std::string& text) {
     std::vector<Word> out;
     for (size_t i = 0; i < text.size();) {
-        if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
+        if (!letter(text[i])) {
             ++i;
             continue;
         }
@@ -86,10 +107,12 @@ INT_PTR CALLBACK offer_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     }
 }
 
-// Offers every unknown word of the text: -1 when the user stopped, else the number of
-// words changed.
-int32_t check_text(HWND owner, std::string& text) {
-    spell_engine_open(kDictionary);
+// Offers every unknown word of the text: -1 when the user stopped (or no dictionary could
+// be opened), else the number of words changed. Each change is also handed to `changed_at`
+// (place, old length, new word) when one is given.
+using word_changed = std::function<void(size_t at, size_t length, const std::string& word)>;
+int32_t check_text(HWND owner, std::string& text, const word_changed& changed_at = nullptr) {
+    if (!dictionary_ready(owner)) return -1;
     int32_t changed = 0;
     size_t from = 0;
     for (;;) {
@@ -109,6 +132,7 @@ int32_t check_text(HWND owner, std::string& text) {
         g_offer = outer;
         if (r != IDOK && r != kIgnore) return -1;
         if (r == IDOK && o.change != o.word) {
+            if (changed_at) changed_at(w.at, w.length, o.change);
             text.replace(w.at, w.length, o.change);
             ++changed;
             from = w.at + o.change.size();
@@ -186,15 +210,22 @@ int32_t spell_check_truetype(KRO_TRUETYPE_INFO* info, KRO_TRUETYPE_DEFN* defn, H
     }
     std::string plain = ttext_plain_of_rtf(rtf);
     if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, "\r\n") == 0) plain.resize(plain.size() - 2);
-    const int32_t r = check_text(owner, plain);
+    // Each correction goes into the run that holds the word, so every run keeps its font,
+    // size and style; only a text whose runs cannot take it is written anew in one font.
+    std::string out = rtf;
+    bool in_runs = true;
+    const int32_t r = check_text(owner, plain, [&](size_t at, size_t length, const std::string& word) {
+        if (in_runs && rtf_replace_plain(out, at, length, word) != kRtfOk) in_runs = false;
+    });
     if (r < 0) return 3;
     if (r == 0) return 2;
-    std::memset(defn->fontname, 0, sizeof defn->fontname);
-    std::memcpy(defn->fontname, info->fontname, sizeof defn->fontname - 1);
-    defn->fontsize = info->fontsize;
-    defn->fontstyle = info->fontstyle;
-    std::string out;
-    if (ttext_write_rtf(plain, *defn, out) != 0) return 2;
+    if (!in_runs) {
+        std::memset(defn->fontname, 0, sizeof defn->fontname);
+        std::memcpy(defn->fontname, info->fontname, sizeof defn->fontname - 1);
+        defn->fontsize = info->fontsize;
+        defn->fontstyle = info->fontstyle;
+        if (ttext_write_rtf(plain, *defn, out) != 0) return 2;
+    }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, out.size() + 1);
     if (!block) return 2;
     if (void* p = GlobalLock(block); p != nullptr) {
@@ -218,7 +249,7 @@ int32_t spell_check_control(HWND owner, HWND edit) {
 }
 
 std::vector<std::string> spell_unknown_words(const std::string& text) {
-    spell_engine_open(kDictionary);
+    spell_engine_open(dictionary_name());
     std::vector<std::string> out;
     for (const Word& w : words_of(text)) {
         const std::string word = text.substr(w.at, w.length);
@@ -228,7 +259,7 @@ std::vector<std::string> spell_unknown_words(const std::string& text) {
 }
 
 std::vector<std::string> spell_suggest(const std::string& word) {
-    spell_engine_open(kDictionary);
+    spell_engine_open(dictionary_name());
     return spell_engine_suggest(word);
 }
 
@@ -318,6 +349,8 @@ int32_t spell_check_cmd() {
         walk_filter_displayed(0);
         app->walk_restart = 1;
     }
+    // A dictionary that cannot be opened is said once, before any text is shown.
+    if (ids.empty() || !dictionary_ready(owner_window())) return 0;
     for (const int32_t id : ids)
         if (spell_check_object(id, colour) == 0) break;
     return 0;

@@ -235,6 +235,22 @@ int32_t ttext_rebuild(int32_t old_id, KRO_TRUETYPE_DEFN* defn, int16_t restore) 
     return id;
 }
 
+namespace {
+
+// Whether an edited definition still says what the text held: the same RTF, rotation and
+// justification.
+bool ttext_unchanged(const KRO_TRUETYPE_DEFN& d, const std::string& rtf, const KRO_TRUETYPE_BUFFER& b) {
+    if (d.strhdl == 0 || d.rotation != b.rotation || d.hjus != b.hjus || d.vjus != b.vjus) return false;
+    HGLOBAL h(static_cast<uint32_t>(d.strhdl));
+    const char* p = static_cast<const char*>(GlobalLock(h));
+    if (p == nullptr) return false;
+    const bool same = std::string(p, strnlen(p, GlobalSize(h))) == rtf;
+    GlobalUnlock(h);
+    return same;
+}
+
+}  // namespace
+
 int32_t ttext_edit(int32_t id) {
     if (!is_truetype(id) || cur_settings == nullptr) return 2;
     auto b = std::make_unique<KRO_TRUETYPE_BUFFER>();
@@ -268,6 +284,11 @@ int32_t ttext_edit(int32_t id) {
     int32_t result = 2;
     if (CdlgEditTextTrueType(&info, defn.get(), owner_window()) == 1) {
         KroSetTrueTypeInfo(&info);
+        if (ttext_unchanged(*defn, rtf, *b)) {
+            // OK on what was shown changes nothing: no new object and no undo step.
+            GlobalFree(HGLOBAL(static_cast<uint32_t>(defn->strhdl)));
+            return 1;
+        }
         undo_begin_group();
         if (ttext_rebuild(id, defn.get(), static_cast<int16_t>(KRO_HIGHLIGHT)) != KRO_ERROR)
             result = 1;

@@ -370,7 +370,12 @@ INT_PTR CALLBACK textdlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
                 SendDlgItemMessage(dialog, kText, EM_LIMITTEXT, static_cast<WPARAM>(t->size > 0 ? t->size - 1 : 0), 0);
                 SetDlgItemText(dialog, kText, t->buffer != nullptr ? t->buffer : "");
             }
-            if (t->purpose == 3) SetDlgItemText(dialog, kNoReword, "");
+            if (t->purpose == 3) {
+                SetDlgItemText(dialog, kNoReword, "");
+                // A placed stroke-font text is one line: Enter ends the dialog there.
+                const HWND edit = GetDlgItem(dialog, kText);
+                SetWindowLongPtr(edit, GWL_STYLE, GetWindowLongPtr(edit, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_WANTRETURN));
+            }
             t->saved_space = cur_krd != nullptr ? cur_krd->paper_space : 0;
             set_scaled_lengths(sizes_scaled());
             CheckDlgButton(dialog, sizes_scaled() ? kScaled : kUnscaled, BST_CHECKED);

@@ -317,6 +317,9 @@ int32_t ttext_create(KRO_TRUETYPE_DEFN* defn) {
         ttext_format_error(rc);
         return KRO_ERROR;
     }
+    // A text with nothing to show would be an object no one can see or pick.
+    if (ttext_blank(ttext_plain_of_rtf(ttext_record_rtf(record.data(), static_cast<int32_t>(record.size())))))
+        return KRO_ERROR;
     const object_id master =
         aux_create_object("CADAUX", record.data(), static_cast<int32_t>(record.size()), 0, 10);
     if (!objid_is_stored(master)) return KRO_ERROR;
@@ -325,6 +328,8 @@ int32_t ttext_create(KRO_TRUETYPE_DEFN* defn) {
     if (!objid_is_stored(id)) return KRO_ERROR;
     return id;
 }
+
+bool ttext_blank(const std::string& plain) { return plain.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string ttext_record_rtf(const uint8_t* record, int32_t length) {
     if (record == nullptr || length < kTtextHead || rd16(record) != kTtextSubtype) return {};
@@ -614,6 +619,9 @@ int32_t place_line(void* context, const ttext_line& line) {
         // The em of the run's font in world units.
         p.height = std::fabs(run.size / 144.0 * k.units_per_inch * d.scale_y);
         p.rotation = d.escapement / 10.0;
+        p.face.assign(run.face, strnlen(run.face, sizeof run.face));
+        p.bold = run.bold != 0;
+        p.italic = run.italic != 0;
         k.out->push_back(p);
         const int32_t pixels = static_cast<int32_t>(static_cast<int64_t>(run.size) * GetDeviceCaps(k.dc, LOGPIXELSY) / 144);
         HFONT font = ttext_run_font(run, -std::max(1, pixels), 0);

@@ -66,6 +66,8 @@ double ttext_measure_string(const char* text, const char* face, int16_t style, i
 bool ttext_info_from_rtf(const std::string& rtf, KRO_TRUETYPE_INFO* info);
 // The plain text of an RTF text, paragraphs ended by CR LF.
 std::string ttext_plain_of_rtf(const std::string& rtf);
+// Whether a plain text shows nothing (blanks, tabs and line ends only).
+bool ttext_blank(const std::string& plain);
 // The RTF of a plain text in the definition's font (fontname, fontsize, fontstyle):
 // kRtfOk or the writer's error.
 int32_t ttext_write_rtf(const std::string& text, const KRO_TRUETYPE_DEFN& defn, std::string& out);
@@ -77,6 +79,8 @@ struct ttext_placed_run {
     double x = 0, y = 0;
     double height = 0;
     double rotation = 0;
+    std::string face;  // the run's font
+    bool bold = false, italic = false;
 };
 // The runs of a TrueType text object as it is drawn: kRtfOk, or an error (nothing for
 // an object that is not a TrueType text).

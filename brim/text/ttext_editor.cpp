@@ -1,5 +1,6 @@
 // The TrueType text editor on the template "TRUETYPE_TEXT": a plain text in one font.
-// A text made elsewhere with several formats comes back in the font of its first run.
+// A text made elsewhere with several formats is shown in the font of its first run; while
+// that font is left as shown, its formats are kept and only the words typed change.
 #include "text/ttext_editor.h"
 
 #include <algorithm>
@@ -7,13 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "core/app_record.h"
 #include "core/dialog_centre.h"
+#include "core/message_boxes.h"
 #include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "text/rtf.h"
+#include "text/text_style.h"
 #include "text/truetype.h"
 
 namespace {
@@ -24,7 +28,10 @@ constexpr int kText = 101, kFace = 102, kSize = 103, kBold = 104, kItalic = 105,
 struct Editor {
     KRO_TRUETYPE_INFO* info;
     KRO_TRUETYPE_DEFN* defn;
-    std::string text;
+    std::string text;  // as shown
+    std::string rtf;   // the text's own RTF (empty for a new text)
+    char face[33];     // the font as shown
+    int16_t size, style;
 };
 Editor* g_editor = nullptr;
 
@@ -45,10 +52,33 @@ std::string trimmed_plain(const std::string& rtf) {
     return plain;
 }
 
-void init(HWND dialog, const Editor& e) {
+// The text's own RTF with the words changed from `shown` to `typed` inside their runs, or
+// false when the change cannot be made there (a line added or removed).
+bool respelled(const std::string& rtf, const std::string& shown, const std::string& typed, std::string& out) {
+    size_t head = 0;
+    while (head < shown.size() && head < typed.size() && shown[head] == typed[head]) ++head;
+    size_t tail = 0;
+    while (tail < shown.size() - head && tail < typed.size() - head &&
+           shown[shown.size() - 1 - tail] == typed[typed.size() - 1 - tail])
+        ++tail;
+    out = rtf;
+    return rtf_replace_plain(out, head, shown.size() - head - tail, typed.substr(head, typed.size() - head - tail)) ==
+           kRtfOk;
+}
+
+bool face_installed(const char* face) {
+    for (const std::string& family : truetype_families())
+        if (strcasecmp(family.c_str(), face) == 0) return true;
+    return false;
+}
+
+void init(HWND dialog, Editor& e) {
     SetDlgItemText(dialog, kText, e.text.c_str());
-    char face[33] = {};
-    std::memcpy(face, e.info->fontname, sizeof face - 1);
+    char* face = e.face;
+    std::memset(face, 0, sizeof e.face);
+    std::memcpy(face, e.info->fontname, sizeof e.face - 1);
+    e.size = e.info->fontsize;
+    e.style = e.info->fontstyle;
     SetDlgItemText(dialog, kFace, face);
     dlg_set_long(dialog, kSize, e.info->fontsize);
     const int16_t style = e.info->fontstyle;
@@ -68,6 +98,14 @@ bool accept(HWND dialog, Editor& e) {
         SetFocus(GetDlgItem(dialog, kFace));
         return false;
     }
+    if ((e.rtf.empty() || std::strcmp(face, e.face) != 0) && !face_installed(face)) {
+        // The font layer would draw a similar face without a word: the person decides.
+        const std::string text = std::string(get_string(1327)) + "\n" + face;
+        if (yes_no_box(text.c_str(), 0) == 0) {
+            SetFocus(GetDlgItem(dialog, kFace));
+            return false;
+        }
+    }
     int16_t size = 0;
     if (!dlg_get_short(dialog, kSize, 1, 1638, &size, get_string(2210))) return false;
     double rotation = 0;
@@ -75,6 +113,12 @@ bool accept(HWND dialog, Editor& e) {
     std::string text(8192, '\0');
     GetDlgItemText(dialog, kText, text.data(), static_cast<int>(text.size()));
     text.resize(std::strlen(text.c_str()));
+    if (ttext_blank(text)) {
+        // A text that shows nothing could be neither seen nor picked.
+        error_box(get_string(1328));
+        SetFocus(GetDlgItem(dialog, kText));
+        return false;
+    }
     int16_t style = 0;
     if (IsDlgButtonChecked(dialog, kBold) == BST_CHECKED) style |= 1;
     if (IsDlgButtonChecked(dialog, kItalic) == BST_CHECKED) style |= 2;
@@ -90,8 +134,14 @@ bool accept(HWND dialog, Editor& e) {
         if (IsDlgButtonChecked(dialog, kHLeft + i) == BST_CHECKED) d.hjus = static_cast<int16_t>(i);
     for (int i = 0; i < 3; ++i)
         if (IsDlgButtonChecked(dialog, kVMiddle + i) == BST_CHECKED) d.vjus = static_cast<int16_t>(2 + i);
+    // The font as shown: the text keeps its own formats, and words typed go into the runs
+    // they stand in. A changed font, or lines added or removed, write the text anew in the
+    // one font.
+    const bool same_font = std::strcmp(face, e.face) == 0 && size == e.size && style == e.style;
     std::string rtf;
-    if (ttext_write_rtf(text, d, rtf) != kRtfOk) return false;
+    if (!(same_font && !e.rtf.empty() && respelled(e.rtf, e.text, text, rtf)) &&
+        ttext_write_rtf(text, d, rtf) != kRtfOk)
+        return false;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, rtf.size() + 1);
     if (!block) return false;
     if (void* p = GlobalLock(block); p != nullptr) {
@@ -136,9 +186,10 @@ INT_PTR CALLBACK editor_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
 
 int32_t CdlgEditTextTrueType(KRO_TRUETYPE_INFO* info, KRO_TRUETYPE_DEFN* defn, HWND owner) {
     if (info == nullptr || defn == nullptr) return 2;
-    Editor e{info, defn, {}};
+    Editor e{info, defn, {}, {}, {}, 0, 0};
     const std::string rtf = defn->strhdl != 0 ? block_text(defn->strhdl) : std::string();
     if (!rtf.empty()) e.text = defn->texttype == KRO_TRUETYPE_RTF ? trimmed_plain(rtf) : rtf;
+    if (!rtf.empty() && defn->texttype == KRO_TRUETYPE_RTF) e.rtf = rtf;
     Editor* outer = g_editor;
     g_editor = &e;
     const INT_PTR r = DialogBoxParam(app->host_instance, "TRUETYPE_TEXT", owner, editor_proc, 0);

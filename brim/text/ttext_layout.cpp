@@ -290,6 +290,9 @@ int32_t ttext_layout_plain(const char* text, size_t length, const char* face, in
     return lay_out(env, size, [&](Layout& l) {
         rtf_char_format fmt{};
         rtf_format_start(env.start, fmt);
+        // Laid out as the RTF the writer makes of it, which is what is stored and drawn.
+        fmt.paper_width = kRtfWriterPaperWidth;
+        fmt.left_margin = fmt.right_margin = 0;
         fmt.size = points * 2;
         fmt.bold = (style & 1) != 0;
         fmt.italic = (style & 2) != 0;
@@ -343,9 +346,11 @@ int32_t ttext_layout(KRO_TRUETYPE_DEFN* defn, const ttext_env& env) {
     if (defn->texttype == KRO_TRUETYPE_RTF) {
         rc = ttext_layout_rtf(kRtfLayout, text.data(), text.size(), env, size, nullptr);
     } else {
-        char face[33] = {};
-        std::memcpy(face, defn->fontname, sizeof defn->fontname);
-        rc = ttext_layout_plain(text.data(), text.size(), face, defn->fontsize, defn->fontstyle, env, size);
+        // A plain text is stored as the RTF the writer makes of it (its own paper width,
+        // every line ended): the box is measured on that, so that it is the box drawn.
+        std::string rtf;
+        rc = rtf_write(text.data(), text.size(), *defn, env, rtf);
+        if (rc == kRtfOk) rc = ttext_layout_rtf(kRtfLayout, rtf.data(), rtf.size(), env, size, nullptr);
     }
     if (rc != kRtfOk) return rc;
     auto round = [](double v) { return static_cast<int32_t>(std::clamp(std::round(v), -2147483647.0, 2147483647.0)); };

@@ -106,6 +106,9 @@ int obj_check_one(object_id id) {
 
 int obj_check_instance(object_header* record) {
     const object_id master_id = instance_named_definition(record);
+    // An instance whose symbol file could not be loaded is not damaged: it stays, shown as
+    // its box, and the reload has told the person which symbols are missing.
+    if (master_id == kNoMasterId && (record->type == KIND_SYMBOL || record->type == KIND_SYMBOL_3D)) return 0;
     object_header* master = nullptr;
     if (master_id == 0 || obj_locate(master_id, &master) != 0) return bad_object();
     // A definition that contains itself, at any depth, is broken.

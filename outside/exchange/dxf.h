@@ -55,6 +55,7 @@ struct entity {
     double ratio = 1;           // ellipse: the minor axis over the major
     std::string text;           // text (MTEXT reduced to plain text)
     double height = 0, rotation = 0, width_factor = 1;  // text; rotation in degrees
+    std::string style;          // text: its text style (add_text_style); empty: Standard
     int halign = 0, valign = 0;  // TEXT groups 72 and 73
     bool from_block = false;    // placed from a block by an INSERT
     bool paper = false;         // drawn in paper space (group 67), or placed by an insert there
@@ -172,6 +173,9 @@ public:
     void add_insert(const std::string& block, const std::string& layer, int colour, const point& at, double sx,
                     double sy, double rotation);
     void add_dimension(const dimension_ref& d);
+    // A text style of a TrueType face, bold and italic or not, for texts to name: its name
+    // (one per face and weight, the same name again for the same style).
+    std::string add_text_style(const std::string& face, bool bold, bool italic);
 
 private:
     void pair(int code, const std::string& v, std::string& to) const;
@@ -207,6 +211,12 @@ private:
         std::string body;
     };
     std::vector<block_rec> blocks_;
+    struct style_rec {
+        std::string name, face, handle;
+        bool bold, italic;
+    };
+    std::vector<style_rec> styles_;
+    void style_body(const style_rec& s, std::string& o) const;
     bool in_block_ = false;
     std::string& target() { return in_block_ ? blocks_.back().body : entities_; }
     const char* owner() const { return in_block_ ? blocks_.back().record.c_str() : "1F"; }

@@ -245,10 +245,40 @@ void writer::text_r10(const entity& e, std::string& o) const {
     pair(1, e.text, o);
     if (e.rotation != 0) num(50, e.rotation, o);
     if (e.width_factor != 1) num(41, e.width_factor, o);
+    if (!e.style.empty()) pair(7, e.style, o);
     if (e.halign != 0) {
         pair(72, std::to_string(e.halign), o);
         point3(11, base, o);
     }
+}
+
+std::string writer::add_text_style(const std::string& face, bool bold, bool italic) {
+    std::string name = clean_name(face, "TrueType");
+    if (bold) name += "_Bold";
+    if (italic) name += "_Italic";
+    for (const style_rec& s : styles_)
+        if (s.name == name) return name;
+    styles_.push_back(style_rec{name, face, structured_ ? handle() : std::string(), bold, italic});
+    return name;
+}
+
+// A TrueType style: its face as the font, and the face with its weight and slant in the
+// application data other readers take a TrueType font from (the font flags' bold and
+// italic bits).
+void writer::style_body(const style_rec& s, std::string& o) const {
+    pair(2, s.name, o);
+    pair(70, "0", o);
+    num(40, 0, o);
+    num(41, 1, o);
+    num(50, 0, o);
+    pair(71, "0", o);
+    num(42, 2.5, o);
+    pair(3, s.face, o);
+    pair(4, "", o);
+    if (release_ <= 10) return;  // application data came with release 11
+    pair(1001, "ACAD", o);
+    pair(1000, s.face, o);
+    pair(1071, std::to_string((s.bold ? 0x2000000L : 0L) | (s.italic ? 0x1000000L : 0L)), o);
 }
 
 // A hatch as boundary paths of polylines (bulges for arcs) and one family of pattern lines.
@@ -329,6 +359,7 @@ void writer::add(const entity& e) {
                 pair(1, e.text, o);
                 if (e.rotation != 0) num(50, e.rotation, o);
                 if (e.width_factor != 1) num(41, e.width_factor, o);
+                if (!e.style.empty()) pair(7, e.style, o);
                 if (e.halign != 0) pair(72, std::to_string(e.halign), o);
                 if (e.halign != 0 || e.valign != 0) xyz(11, e.pts[0]);
                 pair(100, "AcDbText", o);
@@ -417,6 +448,7 @@ void writer::add(const entity& e) {
             pair(1, e.text, o);
             if (e.rotation != 0) num(50, e.rotation, o);
             if (e.width_factor != 1) num(41, e.width_factor, o);
+            if (!e.style.empty()) pair(7, e.style, o);
             if (e.halign != 0 || e.valign != 0) {
                 pair(72, std::to_string(e.halign), o);
                 xyz(11, e.pts[0]);
@@ -519,7 +551,7 @@ std::string writer::text2000() const {
         fixed(6, "Continuous");
     }
     fixed(0, "ENDTAB");
-    table("STYLE", "3", 1);
+    table("STYLE", "3", 1 + styles_.size());
     record("STYLE", "11", "3", "AcDbTextStyleTableRecord");
     fixed(2, "Standard");
     fixed(70, "0");
@@ -530,6 +562,10 @@ std::string writer::text2000() const {
     num(42, 2.5, o);
     fixed(3, "txt");
     fixed(4, "");
+    for (const style_rec& st : styles_) {
+        record("STYLE", st.handle, "3", "AcDbTextStyleTableRecord");
+        style_body(st, o);
+    }
     fixed(0, "ENDTAB");
     table("VIEW", "6", 0);
     fixed(0, "ENDTAB");
@@ -661,7 +697,7 @@ std::string writer::text() const {
     pair(0, "ENDTAB", o);
     pair(0, "TABLE", o);
     pair(2, "STYLE", o);
-    pair(70, "1", o);
+    pair(70, std::to_string(1 + styles_.size()), o);
     pair(0, "STYLE", o);
     pair(2, "STANDARD", o);
     pair(70, "0", o);
@@ -672,6 +708,10 @@ std::string writer::text() const {
     num(42, 2.5, o);
     pair(3, "txt", o);
     pair(4, "", o);
+    for (const style_rec& st : styles_) {
+        pair(0, "STYLE", o);
+        style_body(st, o);
+    }
     pair(0, "ENDTAB", o);
     pair(0, "ENDSEC", o);
 

@@ -8,6 +8,8 @@
 // of letters, digits, '_' and '-' only): true when it is ready. The last one opened
 // stays open.
 bool spell_engine_open(const std::string& name);
+// Words go in and come out as Windows-1252 text, converted to and from the dictionary's
+// own encoding (a suggestion with no Windows-1252 spelling is left out).
 // Whether a word is known (true when no dictionary is open).
 bool spell_engine_known(const std::string& word);
 // Suggestions for a word, best first.

@@ -114,6 +114,19 @@ unsigned char cp1252_upper(unsigned char c) {
     }
 }
 
+bool cp1252_is_letter(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    if (c >= 0xC0) return c != 0xD7 && c != 0xF7;  // all but the multiplication and division signs
+    switch (c) {
+        case 0x83:  // f hook
+        case 0x8A: case 0x8C: case 0x8E:  // S caron, OE, Z caron
+        case 0x9A: case 0x9C: case 0x9E: case 0x9F:  // s caron, oe, z caron, Y diaeresis
+        case 0xAA: case 0xB5: case 0xBA:  // the ordinal indicators and micro
+            return true;
+        default: return false;
+    }
+}
+
 std::string cp1252_upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(cp1252_upper(static_cast<unsigned char>(c)));

@@ -306,9 +306,11 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             auto* m = reinterpret_cast<const MSG*>(lparam);
-            if (multiline(w) && m != nullptr && m->message == WM_KEYDOWN) {
-                if (m->wParam == VK_RETURN && (w->style & ES_WANTRETURN)) code |= DLGC_WANTMESSAGE;
-            }
+            // Enter starts a new line of a control that wants it: its key and the character
+            // it types both come here rather than press the dialog's default button.
+            if (multiline(w) && m != nullptr && (w->style & ES_WANTRETURN) &&
+                ((m->message == WM_KEYDOWN && m->wParam == VK_RETURN) || (m->message == WM_CHAR && m->wParam == '\r')))
+                code |= DLGC_WANTMESSAGE;
             if (m != nullptr && m->message == WM_KEYDOWN && combobox_takes_key(hwnd, m->wParam)) code |= DLGC_WANTMESSAGE;
             return code;
         }

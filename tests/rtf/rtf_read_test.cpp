@@ -93,7 +93,7 @@ TEST(RtfRead, GrammarAndErrors) {
         {"{\\rtf1\\ansi a\\'4}", kRtfBadBackslash, ""},
         {"{\\rtf1\\ansi a\\'", kRtfBadBackslash, ""},
         {"{\\rtf1\\ansi a\\'4G}", kRtfBadBackslash, ""},
-        {"{\\rtf1\\ansi a\\'E9}", kRtfBadBackslash, ""},
+        {"{\\rtf1\\ansi caf\\'E9 \\'aB}", kRtfOk, "caf\xe9 \xab"},
         {"{\\rtf1\\ansi a\\ b}", kRtfBadBackslash, ""},
         {"{\\rtf1\\ansi a\\", kRtfBadBackslash, ""},
         // Paragraphs, tabs, line ends, control words.
@@ -325,4 +325,41 @@ TEST(RtfRead, TokensOneByOne) {
     ASSERT_EQ(rtf_next_token(s2, t), kRtfOk);
     EXPECT_EQ(t.kind, kRtfText);
     EXPECT_STREQ(t.text, "x");
+}
+
+// A word changed where it stands: only its bytes change, so every run keeps its format.
+TEST(RtfReplacePlain, WordsChangeInsideTheirRuns) {
+    const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times;}}";
+    struct Case {
+        std::string rtf;
+        size_t at, length;
+        std::string word;
+        int32_t rc;
+        std::string want;  // the RTF after the change (when rc is kRtfOk)
+    } cases[] = {
+        // Inside a bold run, the run before and after untouched.
+        {head + "Plain {\\b\\fs40 Graound} end}", 6, 7, "Ground", kRtfOk, head + "Plain {\\b\\fs40 Ground} end}"},
+        // A word over two runs: the new word goes into the first, the rest of it leaves the second.
+        {head + "{\\f1 Flo}{\\i or} plan}", 0, 5, "Floor", kRtfOk, head + "{\\f1 Floor}{\\i } plan}"},
+        // Escapes before and in the word are counted as the characters they stand for.
+        {head + "a\\{b\\} caf\\'e9 x}", 5, 4, "Cafe", kRtfOk, head + "a\\{b\\} Cafe x}"},
+        {head + "x \\'C9t\\'E9 y}", 2, 3, "\xc9t\xe9s", kRtfOk, head + "x \xc9t\xe9s y}"},
+        // Braces and backslashes of the new word are escaped.
+        {head + "one two}", 4, 3, "t{w}o", kRtfOk, head + "one t\\{w\\}o}"},
+        // Second paragraph: the paragraph end counts as CR LF.
+        {head + "first\\par secnd\\par}", 7, 5, "second", kRtfOk, head + "first\\par second\\par}"},
+        // An insertion (nothing removed) goes into the run it touches.
+        {head + "{\\b ab}cd}", 2, 0, "X", kRtfOk, head + "{\\b abX}cd}"},
+        // Lines cannot be made or unmade inside runs.
+        {head + "a\\par b}", 0, 3, "ab", kRtfNotAllowed, ""},
+        {head + "ab}", 0, 1, "a\r\nb", kRtfNotAllowed, ""},
+        {head + "ab}", 1, 5, "x", kRtfNotAllowed, ""},
+        // A text the reader refuses is left alone.
+        {"{\\rtf2\\ansi ab}", 0, 1, "x", kRtfVersion, ""},
+    };
+    for (const Case& k : cases) {
+        std::string rtf = k.rtf;
+        EXPECT_EQ(rtf_replace_plain(rtf, k.at, k.length, k.word), k.rc) << k.rtf;
+        EXPECT_EQ(rtf, k.rc == kRtfOk ? k.want : k.rtf) << k.rtf;
+    }
 }

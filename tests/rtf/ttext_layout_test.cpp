@@ -342,7 +342,8 @@ TEST(RtfWrite, HeadEscapesAndParagraphs) {
 TEST(RtfWrite, ReadBackGivesTheText) {
     Screen s;
     ttext_env env = env_on(s.dc);
-    const std::string long_line(300, 'a');
+    std::string prose;
+    for (int i = 0; i < 30; ++i) prose += i == 0 ? "word" : " word";  // 149 characters
     struct Case {
         std::string text, plain;
     } cases[] = {
@@ -353,11 +354,11 @@ TEST(RtfWrite, ReadBackGivesTheText) {
         {"caf\xe9 \x80", "caf\xe9 \x80\r\n"},
         {"", ""},
         {"\r\n\r\n", "\r\n\r\n"},
-        // Every 128th character written ends a line (escapes counted); a line end right
-        // after adds no empty line.
-        {long_line, long_line.substr(0, 128) + "\r\n" + long_line.substr(128, 128) + "\r\n" + long_line.substr(256) + "\r\n"},
+        // A paragraph narrower than the paper stays one line however many characters it
+        // holds: no word is cut at a count of characters.
+        {prose, prose + "\r\n"},
         {std::string(128, 'b') + "\r\nc", std::string(128, 'b') + "\r\nc\r\n"},
-        {std::string(127, 'b') + "{", std::string(127, 'b') + "\r\n{\r\n"},
+        {std::string(127, 'b') + "{", std::string(127, 'b') + "{\r\n"},
     };
     for (const Case& k : cases) {
         const std::string rtf = write(k.text, defn("Arial", 12, 2), env);

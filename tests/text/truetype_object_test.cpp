@@ -137,6 +137,40 @@ TEST_F(TrueTypeObject, AMeasuredDefinitionKeepsItsSize) {
     EXPECT_EQ(i32(r, kTtextHeight), 45);
 }
 
+// A plain text's box is the box of what is drawn: the RTF made of it, however wide the
+// settings' TrueType line (6 inches here) and however long the paragraph, which stays one
+// line with its words whole.
+TEST_F(TrueTypeObject, APlainTextMeasuresAsTheRtfItIsStoredAs) {
+    const std::string words =
+        "The stair to the upper floor is to be rebuilt in oak, with a landing at half height, a handrail on both "
+        "sides, and treads no deeper than eleven inches each.";
+    for (const std::string& text : {std::string("Plan"), words}) {
+        auto d = plain(text.c_str());
+        d->rotation = 0;
+        const int32_t id = KroObjCreate(KRO_2D_TRUETYPE, d.get(), KRO_FALSE);
+        ASSERT_GT(id, 0) << text;
+        const std::vector<uint8_t> r = record_of(id);
+        const std::string rtf(r.begin() + kTtextHead, r.end());
+        EXPECT_EQ(ttext_plain_of_rtf(rtf), text + "\r\n");
+        auto again = plain(rtf.c_str());
+        again->texttype = KRO_TRUETYPE_RTF;
+        again->rotation = 0;
+        const int32_t same = KroObjCreate(KRO_2D_TRUETYPE, again.get(), KRO_FALSE);
+        ASSERT_GT(same, 0) << text;
+        const std::vector<uint8_t> r2 = record_of(same);
+        EXPECT_EQ(i32(r, kTtextWidth), i32(r2, kTtextWidth)) << text;
+        EXPECT_EQ(i32(r, kTtextHeight), i32(r2, kTtextHeight)) << text;
+        // The measure other parts take (dimension texts) agrees with the stored box.
+        KRO_TRUETYPE_INFO f{};
+        std::strcpy(f.fontname, "Arial");
+        f.fontsize = 14;
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(ttext_measure(text.c_str(), &f, &w, &h), 0);
+        EXPECT_EQ(w, i32(r, kTtextWidth)) << text;
+        EXPECT_EQ(h, i32(r, kTtextHeight)) << text;
+    }
+}
+
 TEST_F(TrueTypeObject, BadDefinitionsMakeNothing) {
     struct Case {
         const char* name;
@@ -146,6 +180,9 @@ TEST_F(TrueTypeObject, BadDefinitionsMakeNothing) {
         {"scale 0", [](KRO_TRUETYPE_DEFN& d) { d.scale_y = 0; }},
         {"justification", [](KRO_TRUETYPE_DEFN& d) { d.vjus = 7; }},
         {"text type", [](KRO_TRUETYPE_DEFN& d) { d.texttype = 3; }},
+        // Nothing to show: an object no one could see or pick.
+        {"empty text", [](KRO_TRUETYPE_DEFN& d) { d.string[0] = '\0'; }},
+        {"blanks and line ends", [](KRO_TRUETYPE_DEFN& d) { std::strcpy(d.string, " \t\r\n "); }},
     };
     for (const Case& c : cases) {
         auto d = plain("x");

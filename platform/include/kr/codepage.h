@@ -18,6 +18,9 @@ bool utf8_to_cp1252(std::string_view text, std::string* out);
 // letters of 0x80-0x9F that have a case).
 unsigned char cp1252_upper(unsigned char c);
 std::string cp1252_upper(std::string_view text);
+// Whether a Windows-1252 byte is a letter (ASCII, the Latin-1 letters and the few of
+// 0x80-0x9F).
+bool cp1252_is_letter(unsigned char c);
 bool cp1252_iequal(std::string_view a, std::string_view b);
 
 }  // namespace kr

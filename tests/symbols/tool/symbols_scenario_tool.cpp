@@ -9,6 +9,7 @@
 //   symbols_scenario_tool walk FILE     one line per live drawing object: kind, layer and
 //                                       reference point; for instances also the master's
 //                                       page kind, name and member count (the link held)
+//   symbols_scenario_tool boxes FILE    the walk with each object's stored box
 #include <unistd.h>
 
 #include <cstdio>
@@ -98,7 +99,7 @@ int make(const char* path) {
     return zrd_write(path, "PLAN.ZRD") == 0 ? 0 : fail("the writer failed");
 }
 
-int walk(const char* path) {
+int walk(const char* path, bool boxes = false) {
     scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     if (zrd_read(path, 0) != 0) return fail("the reader failed");
@@ -124,6 +125,7 @@ int walk(const char* path) {
             std::string text;
             for (int i = 0; symattr_value(h, i, nullptr, &text) == 1; ++i) std::printf("%s\"%s\"", i ? " " : " values ", text.c_str());
         }
+        if (boxes) std::printf(" box %d,%d %d,%d", h->x1, h->y1, h->x2, h->y2);
         std::printf("\n");
     }
     return 0;
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return samples(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "boxes") == 0) return walk(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "defs") == 0) return defs(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "titled") == 0) return titled(argv[2]);
-    return fail("usage: samples DIR | titled DIR | make FILE | walk FILE | defs FILE");
+    return fail("usage: samples DIR | titled DIR | make FILE | walk FILE | boxes FILE | defs FILE");
 }

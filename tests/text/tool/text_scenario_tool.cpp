@@ -8,6 +8,8 @@
 //       one line per live text: stroke-font texts with position, height, rotation and
 //       string; TrueType texts with position, scales, rotation, justification, stored
 //       size, first font and plain text (paragraphs joined by '|').
+//   text_scenario_tool rtf FILE
+//       the stored RTF of each live TrueType text, one a line
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +30,7 @@ int fail(const std::string& text) {
     return 1;
 }
 
-int texts(const char* path) {
+int texts(const char* path, bool rtf_only = false) {
     scratch s("krtexttool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     const int read = zrd_read(path, 0);
@@ -48,6 +50,11 @@ int texts(const char* path) {
             auto b = std::make_unique<KRO_TRUETYPE_BUFFER>();
             if (KroObjInfo(id, b.get()) != KRO_OK) continue;
             std::string rtf(b->string, strnlen(b->string, sizeof b->string));
+            if (rtf_only) {
+                std::printf("%s\n", rtf.c_str());
+                if (b->strhdl != 0) GlobalFree(HGLOBAL(static_cast<uint32_t>(b->strhdl)));
+                continue;
+            }
             KRO_TRUETYPE_INFO info{};
             ttext_info_from_rtf(rtf, &info);
             std::string plain = ttext_plain_of_rtf(rtf);
@@ -92,6 +99,7 @@ int make(const char* path, double scale, bool decimal) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "texts") == 0) return texts(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "rtf") == 0) return texts(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], 1.0, false);
     if (argc == 4 && std::strcmp(argv[1], "make") == 0) return make(argv[2], std::atof(argv[3]), true);
     return fail("usage: make FILE [SCALE] | texts FILE");
