@@ -118,7 +118,8 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
 }
 
 // A stored count that claims more than the file holds, or less than nothing, is damaged
-// data: the object is kept as damaged and the drawing opens.
+// data: the object is kept as damaged, the drawing opens, and a save writes back the
+// bytes that were there (with their own count, so nothing grows from save to save).
 TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
     for (int32_t count : {-5, 0x7FFFFFF0, 3000}) {
         ASSERT_NE(open_drawing(0xA00), nullptr);
@@ -133,7 +134,16 @@ TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
         const ole_entry* e = ole_entry_of(ole_record_read(data).object);
         ASSERT_NE(e, nullptr) << count;
         EXPECT_EQ(e->state, kOleDamaged) << count;
-        EXPECT_TRUE(e->bytes.empty()) << count;
+        bytes kept(4, 0);
+        if (count > 0) {
+            kept = stream_bytes;
+            put32(kept, 0, 100);
+        }
+        bytes written(kept.size() + 16, 0);
+        aux_stream out{0, 0, written.data(), written.data() + written.size()};
+        EXPECT_EQ(ole_aux_event(AUX_EVENT_SAVE, -990, data, &out), KRO_OK) << count;
+        written.resize(static_cast<size_t>(out.cursor - written.data()));
+        EXPECT_EQ(written, kept) << count;
     }
 }
 
