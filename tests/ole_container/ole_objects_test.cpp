@@ -2,14 +2,33 @@
 // them, and what happens to objects that cannot be bound.
 #include "../aux/aux_fixture.h"
 #include "core/drawing_records.h"
+#include "kr/modules.h"
 #include "kro_constants.h"
+#include "ole/ole_api.h"
 #include "ole/cadaux.h"
 #include "ole/ole_container.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
 #include "win/ole.h"
 
+KR_ORDINAL_EXPORTS(brim);
+
 namespace {
+
+// Add-ons bind the image maker by name and by Brim's ordinal 703; it hands their image
+// description on as it is, and refuses none at all.
+TEST(ImageExport, KroScanImageCreateByNameAndOrdinal) {
+    HMODULE brim = LoadLibrary("BRIM.DLL");
+    ASSERT_TRUE(brim);
+    auto* proc = reinterpret_cast<void*>(&KroScanImageCreate);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, "KroScanImageCreate")), proc);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, MAKEINTRESOURCE(703))), proc);
+    bool listed = false;
+    for (const KrOrdinalExport* e = brim_ordinal_exports; e->ordinal != 0; ++e)
+        if (e->ordinal == 703) listed = std::string(e->name) == "KroScanImageCreate";
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(KroScanImageCreate(nullptr, KRO_FILE_RLC), KRO_ERROR);
+}
 
 // The bytes of a sound compound file of a class nothing here serves, with one stream.
 bytes unknown_class_storage(uint8_t fill) {
