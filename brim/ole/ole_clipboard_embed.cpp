@@ -198,6 +198,10 @@ int clip_put_link_source() {
 
 int32_t ole_paste_link(const std::string& name, bool given, const int32_t c1[2], const int32_t c2[2]) {
     if (app->mode_3d || name.empty()) return KRO_ERROR;
+    // A drawing does not link to itself: the link would show the drawing inside itself,
+    // and would take the drawing as its own source document.
+    std::string own;
+    if (ole_link_source_path(&own) && (name == own || name.rfind(own + "!", 0) == 0)) return KRO_ERROR;
     ole_source source;
     source.file = name.c_str();
     int32_t handle = 0;

@@ -23,6 +23,10 @@
 #include "ole/cadaux.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
+#include "store/transform.h"
+#include "store/store.h"
+#include "store/object_header.h"
+#include "api/api_scans.h"
 #include "symbols/symbol_interface.h"
 #include "win32.h"
 
@@ -193,6 +197,14 @@ void ole_entry_fit_box(ole_entry* entry, int32_t old_w, int32_t old_h) {
         ole_record_write(r, data);
         KroEditAuxData(id, data, kOleRecordBytes);
         entry->drawing->modified = 1;
+        // Each instance's extents follow the new box (selection and redraw use them).
+        KroObjScanInit(1);
+        for (int32_t object = KroObjScan(); object != KRO_ERROR; object = KroObjScan()) {
+            object_header* h = nullptr;
+            if (obj_get(object, &h) != 0 || h == nullptr || h->type != KIND_AUX) continue;
+            const aux_instance_found found = aux_instance_find(h);
+            if (found.record != nullptr && found.record->segid == id) obj_recalc_extents(object);
+        }
         break;
     }
     if (switched) kr_viewrestore();
