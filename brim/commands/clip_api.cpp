@@ -5,12 +5,15 @@
 #include <strings.h>
 
 #include "api/api_list_ops.h"
+#include "commands/clip_block.h"
+#include "commands/clip_commands.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/recording.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/recording.h"
+#include "store/osl.h"
 #include "strings_lib.h"
 
 namespace {
@@ -51,7 +54,19 @@ extern "C" int16_t KroEditCut(osl* list) {
     // recording back on inside it, so the whole recording state is held off around it.
     const int16_t recording = macro_rec.recording, recording_on = macro_rec.recording_on;
     macro_rec.recording = macro_rec.recording_on = 0;
+    // What the copy left out never reached the clipboard: it stays in the drawing (and in
+    // the list).
+    osl* cut = list != nullptr ? list : (cur_krd != nullptr ? cur_krd->selection : nullptr);
+    const std::vector<int32_t> kept = clip_left_out_ids();
+    for (int32_t id : kept) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        if (cut != nullptr) osl_remove(cut, &item);
+    }
     KroObjDelete(list);
+    for (int32_t id : kept) {
+        const KRO_OSL_OBJECT item{id, 0, 0};
+        if (cut != nullptr) osl_add(cut, &item, 1);
+    }
     macro_rec.recording = recording;
     macro_rec.recording_on = recording_on;
     record_copy(list, 12282, 12283, 604);
@@ -69,12 +84,11 @@ extern "C" int16_t KroEditPaste(const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2
 }
 
 extern "C" int16_t KroEditPasteLink(const KRO_DDD_POINT* c1, const KRO_DDD_POINT* c2) {
-    (void)c1;
-    (void)c2;
     if (app->mode_3d) return kError16;
-    // Links come from other programs' OLE servers, which this platform does not offer:
-    // no program can put "Link Source" on the clipboard here, so there is never one to paste.
-    return kError16;
+    int32_t a[3], b[3];
+    corner(c1, a);
+    corner(c2, b);
+    return static_cast<int16_t>(clip_paste_link(true, a, b) == KRO_OK ? KRO_OK : KRO_ERROR);
 }
 
 // A recorded paste names its format: "" the native objects, else the name its paste

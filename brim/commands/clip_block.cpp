@@ -26,6 +26,7 @@
 #include "store/osl.h"
 #include "kra.h"
 #include "kro_constants.h"
+#include "ole/ole_container.h"
 #include "store/aux_records.h"
 #include "core/layer_entry.h"
 #include "store/layer_file.h"
@@ -94,8 +95,9 @@ struct writer {
 };
 
 // The aux data object of an aux instance: the index of one written before, or -1 and its
-// aux block (the 36-byte head and the data). Types that keep extra data of their own
-// outside the block (dynamic types) are not copied: false.
+// aux block (the 36-byte head and the data). Of the types that keep extra data of their
+// own outside the block (dynamic types), an embedded or linked object travels with its
+// extra data (an int32 count and the bytes) after the block; others are not copied: false.
 bool write_aux_definition(writer& w, int32_t aux_id) {
     const auto found = w.written.find(aux_id);
     if (found != w.written.end()) {
@@ -107,7 +109,9 @@ bool write_aux_definition(writer& w, int32_t aux_id) {
     if (obj_get(aux_id, &record) != 0 || record == nullptr) return false;
     const aux_record* head = aux_head(record);
     uint8_t* data = nullptr;
-    if (head == nullptr || (head->flags & AUX_DYNAMIC) || head->length < 0 || aux_load_data(record, &data) != 0)
+    std::vector<uint8_t> extra;
+    if (head == nullptr || head->length < 0 || ((head->flags & AUX_DYNAMIC) && !ole_aux_block_bytes(aux_id, &extra)) ||
+        aux_load_data(record, &data) != 0)
         return false;
     aux_record out = *head;
     out.type_word = out.data_word = 0;
@@ -117,6 +121,7 @@ bool write_aux_definition(writer& w, int32_t aux_id) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&out);
     w.out->insert(w.out->end(), bytes, bytes + kAuxHeadBytes);
     if (head->length > 0) w.out->insert(w.out->end(), data, data + head->length);
+    w.out->insert(w.out->end(), extra.begin(), extra.end());
     return true;
 }
 
@@ -316,17 +321,26 @@ int32_t read_definition(reader& rd, int page_kind, bool create, int depth) {
         aux_record head;
         if (!rd.take(&head, kAuxHeadBytes)) return -990;
         if (head.length < 0 || rd.length - rd.at < static_cast<size_t>(head.length)) return rd.ok = false, -990;
+        // A dynamic type's extra data follows: an int32 count and the bytes.
+        size_t extra = 0;
+        if (head.flags & AUX_DYNAMIC) {
+            if (rd.length - rd.at - static_cast<size_t>(head.length) < 4) return rd.ok = false, -990;
+            const int32_t count = read_i32(rd.p + rd.at + head.length);
+            if (count < 0 || rd.length - rd.at - static_cast<size_t>(head.length) - 4 < static_cast<size_t>(count))
+                return rd.ok = false, -990;
+            extra = 4 + static_cast<size_t>(count);
+        }
         const int16_t index = ++rd.definitions;
         int32_t made = -990;
         if (create) {
-            std::vector<uint8_t> block(kAuxHeadBytes + static_cast<size_t>(head.length));
+            std::vector<uint8_t> block(kAuxHeadBytes + static_cast<size_t>(head.length) + extra);
             std::memcpy(block.data(), &head, kAuxHeadBytes);
-            std::memcpy(block.data() + kAuxHeadBytes, rd.p + rd.at, static_cast<size_t>(head.length));
+            std::memcpy(block.data() + kAuxHeadBytes, rd.p + rd.at, static_cast<size_t>(head.length) + extra);
             aux_stream stream{0, 0, block.data(), block.data() + block.size()};
             made = aux_read_block(&stream, page_kind);
             if (!objid_is_stored(made)) return rd.ok = false, -990;
         }
-        rd.at += static_cast<size_t>(head.length);
+        rd.at += static_cast<size_t>(head.length) + extra;
         rd.index_map[index] = made;
         return made;
     }
@@ -618,6 +632,11 @@ bool clip_layer_part_shape(const uint8_t* block, size_t length, int* count, int*
     return true;
 }
 
+std::vector<int32_t>& clip_left_out_ids() {
+    static std::vector<int32_t> ids;
+    return ids;
+}
+
 bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<uint8_t>* out, int32_t extents[6]) {
     out->clear();
     // The objects are written straight after room for the head; the layer part is put
@@ -639,15 +658,18 @@ bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<u
     int32_t ext[6] = {kWorldLimit, kWorldLimit, kWorldLimit, -kWorldLimit, -kWorldLimit, -kWorldLimit};
     int32_t count = 0;
     const bool mode3d = app->mode_3d != 0;
+    std::vector<int32_t>& left_out = clip_left_out_ids();
+    left_out.clear();
     auto take = [&](int32_t id) {
         object_header* r = nullptr;
         if (obj_get(id, &r) != 0 || r == nullptr) return;
         const size_t before = w.out->size();
-        if (write_record(w, r, 0)) {
-            if (w.out->size() == before) return;  // left out
+        if (write_record(w, r, 0) && w.out->size() != before) {
             widen(ext, r);
             ++count;
+            return;
         }
+        left_out.push_back(id);
     };
     if (ids != nullptr) {
         for (int32_t id : *ids) take(id);

@@ -60,6 +60,9 @@ static_assert(offsetof(clip_head, points_per_unit) == 454);
 // The bytes of a native block for the objects of a list (null: the drawing's selection):
 // false when no object could be written. `extents` receives min x, y, z, max x, y, z.
 bool clip_native_bytes(osl* list, const std::vector<int32_t>* ids, std::vector<uint8_t>* out, int32_t extents[6]);
+// The objects the last clip_native_bytes left out (their data cannot travel in a block):
+// a cut deletes none of them.
+std::vector<int32_t>& clip_left_out_ids();
 // The same as a global memory block for the clipboard; null on failure.
 HGLOBAL clip_write_native(osl* list, int32_t extents[6]);
 

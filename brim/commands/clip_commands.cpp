@@ -319,14 +319,15 @@ void clip_update_paste_menu() {
     }
     bool paste = false, special = false;
     clip_paste_menu_state(&paste, &special);
-    // Paste Link stays disabled: no program offers a link source here.
+    // A link is made in 2D drawings only.
+    const bool link = !app->mode_3d && clip_link_available();
     const int16_t ids[] = {IDM_CLIP_PASTE, IDM_CLIP_PASTE_SPECIAL, IDM_CLIP_PASTE_LINK, -1};
-    const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), static_cast<int16_t>(special ? 1 : 0), 0, 0};
+    const int16_t flags[] = {static_cast<int16_t>(paste ? 1 : 0), static_cast<int16_t>(special || link ? 1 : 0),
+                             static_cast<int16_t>(link ? 1 : 0), 0};
     CTbrUpdateMenuBarEnabled(ids, flags);
 }
 
 int32_t clip_copy_osl(int16_t id, osl* list) {
-    (void)id;
     int32_t extents[6];
     const HGLOBAL block = clip_write_native(list, extents);
     if (!block) return KRO_ERROR;
@@ -359,6 +360,9 @@ int32_t clip_copy_osl(int16_t id, osl* list) {
     // The selection as an embedded drawing too, for other programs and Paste Special, read
     // from the blocks the open clipboard now holds; it shows the picture.
     if (put && !app->mode_3d) clip_put_embedding(block, picture);
+    // A copy (not a cut: what is cut is gone from the drawing) of a drawing that is a file
+    // can be pasted elsewhere as a link to the area copied.
+    if (put && id == IDM_CLIP_COPY) clip_put_link_source();
     if (put && !app->mode_3d) {
         // A text frame's text.
         HGLOBAL rtf, text;
@@ -408,6 +412,33 @@ int32_t clip_paste_embed_source(bool given, const int32_t c1[3], const int32_t c
     const int32_t a[2] = {c1 != nullptr ? c1[0] : 0, c1 != nullptr ? c1[1] : 0};
     const int32_t b[2] = {c2 != nullptr ? c2[0] : 0, c2 != nullptr ? c2[1] : 0};
     const int32_t result = ole_paste_embedded(stored, size, given, a, b);
+    return result == KRO_ERROR ? kPasteFailed : result;
+}
+
+namespace {
+
+constexpr int kFormatLinkSource = 7;
+
+// The source name of the clipboard's "Link Source", when it is a link this program makes.
+bool clipboard_link_name(std::string* name) {
+    const UINT format = static_cast<UINT>(app->clipboard_formats[kFormatLinkSource]);
+    if (format == 0 || !IsClipboardFormatAvailable(format)) return false;
+    return ole_link_source_read(clipboard_block(format), name);
+}
+
+}  // namespace
+
+bool clip_link_available() {
+    std::string name;
+    return clipboard_link_name(&name);
+}
+
+int32_t clip_paste_link(bool given, const int32_t c1[3], const int32_t c2[3]) {
+    std::string name;
+    if (app->mode_3d || !clipboard_link_name(&name)) return kPasteFailed;
+    const int32_t a[2] = {c1 != nullptr ? c1[0] : 0, c1 != nullptr ? c1[1] : 0};
+    const int32_t b[2] = {c2 != nullptr ? c2[0] : 0, c2 != nullptr ? c2[1] : 0};
+    const int32_t result = ole_paste_link(name, given, a, b);
     return result == KRO_ERROR ? kPasteFailed : result;
 }
 

@@ -67,6 +67,8 @@ std::string result_text(const Entry& e) {
 
 std::vector<Entry> g_offered;
 int g_chosen = -1;
+bool g_link_offered = false;  // the clipboard holds a link source this drawing can link to
+bool g_linked = false;        // the user chose to paste it as a link
 
 UINT format_of(const Entry& e) { return static_cast<UINT>(app->clipboard_formats[e.index]); }
 
@@ -74,7 +76,8 @@ void show_result(HWND dialog) {
     const LRESULT row = SendDlgItemMessage(dialog, kFormats, LB_GETCURSEL, 0, 0);
     const bool valid = row >= 0 && static_cast<size_t>(row) < g_offered.size();
     SetDlgItemText(dialog, kResult, valid ? result_text(g_offered[static_cast<size_t>(row)]).c_str() : "");
-    EnableWindow(GetDlgItem(dialog, IDOK), valid ? TRUE : FALSE);
+    const bool linked = g_link_offered && IsDlgButtonChecked(dialog, kLink) == BST_CHECKED;
+    EnableWindow(GetDlgItem(dialog, IDOK), valid || linked ? TRUE : FALSE);
 }
 
 INT_PTR CALLBACK paste_special_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
@@ -84,15 +87,20 @@ INT_PTR CALLBACK paste_special_proc(HWND dialog, UINT message, WPARAM wparam, LP
                 SendDlgItemMessage(dialog, kFormats, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name_text(e).c_str()));
             SendDlgItemMessage(dialog, kFormats, LB_SETCURSEL, 0, 0);
             CheckDlgButton(dialog, kPaste, BST_CHECKED);
-            // Only a link source can be linked, and no program offers one here.
-            EnableWindow(GetDlgItem(dialog, kLink), FALSE);
+            // Only a link source can be linked, in a 2D drawing.
+            EnableWindow(GetDlgItem(dialog, kLink), g_link_offered ? TRUE : FALSE);
             show_result(dialog);
             center_dialog(dialog);
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wparam);
-            if (id == kFormats) show_result(dialog);
+            if (id == kFormats || id == kPaste || id == kLink) show_result(dialog);
             if (id == IDOK) {
+                g_linked = g_link_offered && IsDlgButtonChecked(dialog, kLink) == BST_CHECKED;
+                if (g_linked) {
+                    EndDialog(dialog, IDOK);
+                    return TRUE;
+                }
                 g_chosen = static_cast<int>(SendDlgItemMessage(dialog, kFormats, LB_GETCURSEL, 0, 0));
                 if (g_chosen < 0 || static_cast<size_t>(g_chosen) >= g_offered.size()) return TRUE;
                 EndDialog(dialog, IDOK);
@@ -115,11 +123,17 @@ int32_t clip_paste_special_dialog(int16_t* link, UINT* format) {
         if (app->mode_3d && e.index != 0) continue;
         if (format_of(e) != 0 && IsClipboardFormatAvailable(format_of(e))) g_offered.push_back(e);
     }
-    if (g_offered.empty()) return kPasteFailed;
+    g_link_offered = !app->mode_3d && clip_link_available();
+    g_linked = false;
+    if (g_offered.empty() && !g_link_offered) return kPasteFailed;
     g_chosen = -1;
     const INT_PTR answer = DialogBox(app->host_instance, "PASTESPECIAL", app->frame_window, paste_special_proc);
     if (answer == -1) return kPasteFailed;
     if (answer != IDOK) return -1;
+    if (g_linked) {
+        *link = 1;
+        return 0;
+    }
     *format = format_of(g_offered[static_cast<size_t>(g_chosen)]);
     return g_chosen;
 }
@@ -140,13 +154,15 @@ int32_t edit_paste_cmd(int16_t id) {
         UINT format = 0;
         const int32_t chosen = clip_paste_special_dialog(&link, &format);
         if (chosen == -1) return 0;  // cancelled
-        if (chosen >= 0)
+        if (chosen >= 0 && link)
+            result = clip_paste_link(false, nullptr, nullptr);
+        else if (chosen >= 0)
             result = format == static_cast<UINT>(app->clipboard_formats[kEmbedSourceIndex])
                          ? clip_paste_embed_source(false, nullptr, nullptr)
                          : clip_paste_data(format, false, nullptr, nullptr);
+    } else if (id == IDM_CLIP_PASTE_LINK) {
+        result = clip_paste_link(false, nullptr, nullptr);
     }
-    // Paste Link pastes a link source, which no program offers here: it fails as any
-    // paste of data that is not there.
     if (result == kPasteFailed) error_box(get_string(1150));
     return result == KRO_OK ? 0 : -99;
 }

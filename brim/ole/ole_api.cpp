@@ -14,6 +14,7 @@
 #include "ole/cadaux.h"
 #include "ole/ole_container.h"
 #include "ole/ole_object_io.h"
+#include "ole/raster_image_place.h"
 #include "store/aux_records.h"
 #include "store/object_header.h"
 #include "store/store.h"
@@ -60,4 +61,8 @@ extern "C" int16_t KroEditConvert(int32_t id) {
     app->selection_changed = 1;
     sel_menu_refresh();
     return static_cast<int16_t>(KRO_OK);
+}
+
+extern "C" int32_t KroScanImageCreate(const raster_placement* image, int16_t kind) {
+    return aux_create_image(image, kind);
 }

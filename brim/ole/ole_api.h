@@ -11,6 +11,11 @@ int16_t KroEditActivate(int32_t id, int16_t verb);
 // Converts the embedded or linked object an aux instance shows to a static picture.
 // KRO_OK when converted, else KRO_ERROR.
 int16_t KroEditConvert(int32_t id);
+// Makes the image aux object an image description names (a linked image for kind 34, a
+// scanned raster image for the other raster kinds) and places one instance of it: the
+// instance's id, or KRO_ERROR.
+struct raster_placement;
+int32_t KroScanImageCreate(const raster_placement* image, int16_t kind);
 }
 
 struct ole_aux_record;

@@ -46,3 +46,27 @@ int clip_put_embedding(HGLOBAL native, HGLOBAL picture);
 // drawing part it holds) when there is one, else its own extent. KRO_OK, KRO_ABORT, KRO_ERROR.
 int32_t ole_paste_embedded(const std::vector<uint8_t>& bytes, const double fallback_size[2], bool given,
                            const int32_t c1[2], const int32_t c2[2]);
+// Places a new object of the given size: at c1, scaled to the box c1 - c2, when given,
+// else where the user puts it. KRO_OK, KRO_ABORT (the object is let go), KRO_ERROR.
+int32_t ole_place_new_object(int32_t handle, const int32_t size[2], bool given, const int32_t c1[2],
+                             const int32_t c2[2]);
+
+// Links to an area of a drawing ("Link Source"). The path of the current drawing's file,
+// absolute: false when it has none (never saved), or is a container's embedded drawing.
+bool ole_link_source_path(std::string* path);
+// The source name of a link to the area of a drawing file: the path alone when the area
+// has no width, else the path, "!" and the area's item name.
+std::string ole_link_source_name(const std::string& path, const ole_link_area& area);
+// The "Link Source" stream of a source name: the moniker saved with its class, then the
+// class of the drawing document. Empty when it cannot be made.
+std::vector<uint8_t> ole_link_source_bytes(const std::string& name);
+// The source name a "Link Source" stream holds: false when it is no link to a drawing of
+// ours or does not add up.
+bool ole_link_source_read(const std::vector<uint8_t>& bytes, std::string* name);
+// Puts "Link Source" and "Link Source Descriptor" for the area last copied from the
+// current drawing on the open clipboard: the number of formats put (0 for a drawing
+// that is not a file).
+int clip_put_link_source();
+// Pastes a link to the source name (made from the clipboard's "Link Source"), placed as
+// ole_place_new_object does. KRO_OK, KRO_ABORT, KRO_ERROR.
+int32_t ole_paste_link(const std::string& name, bool given, const int32_t c1[2], const int32_t c2[2]);

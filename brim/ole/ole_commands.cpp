@@ -18,6 +18,7 @@
 #include "ole/cadaux.h"
 #include "ole/ole_api.h"
 #include "ole/ole_client_site.h"
+#include "ole/ole_clipboard.h"
 #include "ole/ole_container.h"
 #include "ole/ole_create.h"
 #include "ole/ole_links.h"
@@ -55,6 +56,11 @@ int32_t ole_insert_object(int16_t) {
     io.lpfnHook = reinterpret_cast<LPFNOLEUIHOOK>(CenterOnlyHook);
     io.lpszFile = file;
     io.cchFile = sizeof file;
+    // A new drawing of our own is no object to embed in a drawing: it would take over the
+    // program while it waits, and could be neither drawn in nor closed.
+    const CLSID own = ole_drawing_class();
+    io.cClsidExclude = 1;
+    io.lpClsidExclude = &own;
     if (OleUIInsertObject(&io) != OLEUI_OK) return 0;
     const int16_t kind = (io.dwFlags & IOF_SELECTCREATENEW) ? kOleFromClass
                          : (io.dwFlags & IOF_CHECKLINK)     ? kOleLinkToFile

@@ -5,11 +5,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <unordered_map>
 
+#include "core/drawing_context.h"
 #include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "display/aux_draw.h"
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
@@ -17,8 +20,13 @@
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "lumerk.h"
+#include "ole/cadaux.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
+#include "store/transform.h"
+#include "store/store.h"
+#include "store/object_header.h"
+#include "api/api_scans.h"
 #include "symbols/symbol_interface.h"
 #include "win32.h"
 
@@ -46,7 +54,22 @@ constexpr int32_t kMaxObjectBytes = 1 << 30;
 // The object field of a record in memory: the data lies in the aux record, inline.
 void put_object(uint8_t* data, int32_t handle) { put_le32(data + 12, handle); }
 
-// Reads the stored object after the record: an int32 count and as many bytes.
+// The bytes left in a stream from where it stands; -1 when that cannot be told.
+int64_t stream_left(aux_stream* stream) {
+    if (stream->file != 0) {
+        const uint32_t at = file_seek(stream->file, 0, 1);
+        const uint32_t end = file_seek(stream->file, 0, 2);
+        file_seek(stream->file, static_cast<int32_t>(at), 0);
+        return end >= at ? static_cast<int64_t>(end - at) : -1;
+    }
+    if (stream->cursor == nullptr || stream->end == nullptr) return -1;
+    return stream->end - stream->cursor;
+}
+
+// Reads the stored object after the record: an int32 count and as many bytes. A count
+// larger than what the file holds is damaged data (a file cut short): what is there is
+// kept, and written back at the next save with its own count, so nothing is dropped and
+// nothing grows from save to save.
 void read_stored(aux_stream* stream, ole_entry* entry) {
     entry->bytes.clear();
     uint8_t count_bytes[4];
@@ -59,14 +82,19 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
         entry->state = kOleEmpty;
         return;
     }
-    if (count < 0 || count > kMaxObjectBytes) {
+    const int64_t left = stream_left(stream);
+    int32_t wanted = count;
+    bool cut_short = false;
+    if (count < 0 || count > kMaxObjectBytes || (left >= 0 && count > left)) {
         entry->state = kOleDamaged;
-        return;
+        if (count < 0 || left < 0) return;
+        wanted = static_cast<int32_t>(std::min<int64_t>({left, count, kMaxObjectBytes}));
+        cut_short = true;
     }
     // Read in pieces, so a count larger than what is there costs no more than what is.
     constexpr int32_t kPiece = 1 << 16;
-    for (int32_t done = 0; done < count;) {
-        const int32_t n = std::min(kPiece, count - done);
+    for (int32_t done = 0; done < wanted;) {
+        const int32_t n = std::min(kPiece, wanted - done);
         entry->bytes.resize(static_cast<size_t>(done + n));
         if (aux_stream_read(stream, entry->bytes.data() + done, n) != n) {
             entry->bytes.clear();
@@ -76,6 +104,7 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
         done += n;
     }
     entry->state = kOleDamaged;  // until bound
+    entry->cut_short = cut_short;
 }
 
 // Writes the entry's bytes (a live object saved first; its last good bytes when that
@@ -144,6 +173,60 @@ void ole_entries_free(krd* drawing) {
     loaded_drawings().erase(drawing);
 }
 
+void ole_entry_fit_box(ole_entry* entry, int32_t old_w, int32_t old_h) {
+    if (entry == nullptr || entry->drawing == nullptr || old_w <= 0 || old_h <= 0) return;
+    if (entry->picture_x == old_w && entry->picture_y == old_h) return;
+    int32_t handle = 0;
+    for (const auto& [h, e] : table().entries)
+        if (&e == entry) handle = h;
+    krv* view = dwg_view_next(entry->drawing, nullptr);
+    if (handle == 0 || view == nullptr) return;
+    // The record lives in the object's own drawing, which need not be the current one (the
+    // server's window is while it is edited).
+    const bool switched = entry->drawing != cur_krd;
+    if (switched && (!kr_viewswitch(view) || cur_krd != entry->drawing)) {
+        if (switched) kr_viewrestore();
+        return;
+    }
+    ole_aux_record r{};
+    for (int32_t id = ole_next_object(true, &r); id != KRO_ERROR; id = ole_next_object(false, &r)) {
+        if (r.object != handle || r.width <= 0 || r.height <= 0) continue;
+        r.width = static_cast<int32_t>(std::llround(static_cast<double>(r.width) * entry->picture_x / old_w));
+        r.height = static_cast<int32_t>(std::llround(static_cast<double>(r.height) * entry->picture_y / old_h));
+        uint8_t data[kOleRecordBytes];
+        ole_record_write(r, data);
+        KroEditAuxData(id, data, kOleRecordBytes);
+        entry->drawing->modified = 1;
+        // Each instance's extents follow the new box (selection and redraw use them).
+        KroObjScanInit(1);
+        for (int32_t object = KroObjScan(); object != KRO_ERROR; object = KroObjScan()) {
+            object_header* h = nullptr;
+            if (obj_get(object, &h) != 0 || h == nullptr || h->type != KIND_AUX) continue;
+            const aux_instance_found found = aux_instance_find(h);
+            if (found.record != nullptr && found.record->segid == id) obj_recalc_extents(object);
+        }
+        break;
+    }
+    if (switched) kr_viewrestore();
+}
+
+bool ole_aux_block_bytes(int32_t aux_id, std::vector<uint8_t>* out) {
+    char name[9] = {};
+    uint8_t data[kOleRecordBytes];
+    if (KroGetAuxData(aux_id, name, data, kOleRecordBytes) != kOleRecordBytes || strcasecmp(name, "CADAUX") != 0 ||
+        get_le16(data) != kCadauxOle)
+        return false;
+    ole_entry* entry = ole_entry_of(get_le32(data + 12));
+    // Only a sound object travels: damaged data would paste as something else.
+    if (entry == nullptr || entry->state == kOleDamaged) return false;
+    if (entry->object != nullptr) ole_entry_save(entry);
+    if (entry->bytes.empty() || entry->bytes.size() > static_cast<size_t>(kMaxObjectBytes)) return false;
+    out->resize(4);
+    put_le32(out->data(), static_cast<int32_t>(entry->bytes.size()));
+    out->insert(out->end(), entry->bytes.begin(), entry->bytes.end());
+    return true;
+}
+
 int32_t ole_entry_count() { return static_cast<int32_t>(table().entries.size()); }
 
 void ole_entries_each(const std::function<void(int32_t, ole_entry*)>& f) {
@@ -172,7 +255,7 @@ int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stre
                 return KRO_OK;
             }
             read_stored(stream, entry);
-            if (!entry->bytes.empty()) entry->state = ole_entry_bind(entry);
+            if (!entry->bytes.empty() && !entry->cut_short) entry->state = ole_entry_bind(entry);
             if (entry->state == kOleLive) loaded_drawings().insert(cur_krd);
             // The object stays in the drawing whether it could be bound or not: its bytes
             // are written back at the next save.

@@ -42,6 +42,7 @@ struct ole_entry {
     void* object = nullptr;  // the runtime's live object, when bound
     ole_state state = kOleEmpty;
     bool old_form = false;  // an object of an older drawing (subtype 4), kept unread
+    bool cut_short = false;  // its stored count claimed more than the file held
     // The picture shown for the object: Windows metafile bits, its mapping mode and extents
     // (empty when there is none).
     std::vector<uint8_t> picture;
@@ -58,6 +59,16 @@ void ole_entries_free(krd* drawing);
 int32_t ole_entry_count();
 // Calls f with every entry of the process and its handle.
 void ole_entries_each(const std::function<void(int32_t, ole_entry*)>& f);
+
+// The object's picture changed size from old_w x old_h (0 when it had none): its box in
+// the drawing grows or shrinks in the same ratio, so the new picture is not squeezed into
+// the old box.
+void ole_entry_fit_box(ole_entry* entry, int32_t old_w, int32_t old_h);
+
+// What an embedded or linked object (CADAUX subtype 7) writes after its record, for a
+// copy of it: an int32 count and its compound-file bytes (a live object saved first).
+// False for any other aux object, or one whose data is damaged.
+bool ole_aux_block_bytes(int32_t aux_id, std::vector<uint8_t>* out);
 
 // The aux events of subtypes 4 and 7 (1 read after a load, 2 write, 4 release, 32 close
 // question, others nothing): KRO_OK, KRO_ERROR when the write could not be completed.

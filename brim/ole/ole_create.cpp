@@ -112,13 +112,14 @@ int16_t ole_create_object(int16_t kind, const ole_source& source, int32_t* handl
     entry->state = kOleLive;
     ole_client_site_set_current(object);
     if (kind == kOleFromClass) {
+        // Named before the server runs: its window becomes the current drawing.
+        const std::u16string drawing = kr_wide(ole_container_object_name().c_str());
         OleRun(object);
         void* got = nullptr;
         object->QueryInterface(IID_IOleObject, &got);
         kr_com_ptr<IOleObject> ole(static_cast<IOleObject*>(got));
         if (ole) {
             const std::u16string app_name = kr_wide(get_string(1149));
-            const std::u16string drawing = kr_wide(cur_krd != nullptr ? cur_krd->file_name : "");
             if (FAILED(hr = ole->SetHostNames(app_name.c_str(), drawing.c_str())))
                 failure_box("SetHostNames\n Error = %lX", hr);
             if (FAILED(hr = ole->DoVerb(OLEIVERB_SHOW, nullptr, ole_client_site(), -1, app->frame_window, nullptr))) {

@@ -9,6 +9,7 @@
 
 #include "api/api_scans.h"
 #include "core/app_record.h"
+#include "core/drawing_context.h"
 #include "core/drawing_records.h"
 #include "core/wait_cursor.h"
 #include "display/drawers.h"
@@ -95,7 +96,13 @@ struct link_container : IOleUILinkContainer {
     }
     HRESULT SetLinkUpdateOptions(DWORD link, DWORD option) override {
         kr_com_ptr<IOleLink> l(query<IOleLink>(object_of(link), IID_IOleLink));
-        return l ? l->SetUpdateOptions(option) : E_FAIL;
+        DWORD was = 0;
+        if (!l || FAILED(l->GetUpdateOptions(&was))) return E_FAIL;
+        const HRESULT hr = l->SetUpdateOptions(option);
+        // The mode is kept with the object: the drawing has a change to save.
+        const ole_entry* e = ole_entry_of(static_cast<int32_t>(link));
+        if (SUCCEEDED(hr) && was != option && e != nullptr && e->drawing != nullptr) e->drawing->modified = 1;
+        return hr;
     }
     HRESULT GetLinkUpdateOptions(DWORD link, DWORD* option) override {
         kr_com_ptr<IOleLink> l(query<IOleLink>(object_of(link), IID_IOleLink));
@@ -113,10 +120,16 @@ struct link_container : IOleUILinkContainer {
             if (SUCCEEDED(CreateBindCtx(0, bc.out())) &&
                 SUCCEEDED(MkParseDisplayName(bc.get(), wide.c_str(), &got, moniker.out()))) {
                 void* bound = nullptr;
+                krv* container_view = cur_krv;
                 if (SUCCEEDED(moniker->BindToObject(bc.get(), nullptr, IID_IOleObject, &bound))) {
                     kr_com_ptr<IOleObject> source(static_cast<IOleObject*>(bound));
                     if (FAILED(source->GetUserClassID(&clsid))) clsid = CLSID_NULL;
+                    // The source was opened only to be checked: it closes again, so the
+                    // container's drawing stays the one a Save writes.
+                    source->Close(OLECLOSE_NOSAVE);
                 }
+                if (cur_krv != container_view)
+                    if (view_node* back = view_node_of(container_view)) context_make_current(back);
             }
             if (eaten != nullptr) *eaten = got;
         } else {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/app_record.h"
+#include "core/drawing_context.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "kro_constants.h"
@@ -110,12 +111,15 @@ void ole_entry_refresh_picture(ole_entry* entry) {
     HMETAFILE picture = CloseMetaFile(dc);
     if (!picture) return;
     if (drawn) {
+        const int32_t old_w = entry->picture.empty() ? 0 : entry->picture_x;
+        const int32_t old_h = entry->picture.empty() ? 0 : entry->picture_y;
         const UINT n = GetMetaFileBitsEx(picture, 0, nullptr);
         entry->picture.resize(n);
         if (n == 0 || GetMetaFileBitsEx(picture, n, entry->picture.data()) != n) entry->picture.clear();
         entry->picture_mode = MM_ANISOTROPIC;
         entry->picture_x = w;
         entry->picture_y = h;
+        if (!entry->picture.empty()) ole_entry_fit_box(entry, old_w, old_h);
     }
     DeleteMetaFile(picture);
 }
@@ -149,16 +153,24 @@ int ole_entry_kind(const ole_entry* entry) {
     return kind;
 }
 
+std::string ole_container_object_name() {
+    if (cur_krd == nullptr || cur_krd->file_name[0] == '\0' || cur_krd->file_name[0] == ' ') return get_string(8425);
+    const std::string name = cur_krd->file_name;
+    const size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 bool ole_entry_activate(ole_entry* entry, int32_t verb) {
     if (entry == nullptr || entry->object == nullptr) return false;
     IUnknown* object = unknown_of(entry);
+    // Named before the server runs: its window becomes the current drawing.
+    const std::u16string drawing = kr_wide(ole_container_object_name().c_str());
     if (FAILED(OleRun(object))) return false;
     kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
     if (!ole) return false;
     CLSID user{};
     ole->GetUserClassID(&user);
     const std::u16string app_name = kr_wide(get_string(1149));
-    const std::u16string drawing = kr_wide(cur_krd != nullptr ? cur_krd->file_name : "");
     if (FAILED(ole->SetHostNames(app_name.c_str(), drawing.c_str()))) return false;
     if (FAILED(ole->SetClientSite(ole_client_site()))) return false;
     DWORD connection = 0;
@@ -203,10 +215,31 @@ int32_t ole_entry_close_question(ole_entry* entry) {
     IUnknown* object = unknown_of(entry);
     kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
     // An object that does not run has nothing unsaved: closing never starts its server.
-    if (!ole || !OleIsRunning(ole.get()) || ole->IsUpToDate() == S_OK) return KRO_OK;
+    if (!ole || !OleIsRunning(ole.get())) return KRO_OK;
+    kr_com_ptr<IOleLink> link(query<IOleLink>(object, IID_IOleLink));
+    // A link is out of date when its source changed; an embedded object open in its own
+    // window when it holds changes not yet given to the drawing.
+    bool changed = false;
+    if (link) {
+        changed = ole->IsUpToDate() != S_OK;
+    } else if (kr_com_ptr<IPersistStorage> persist{query<IPersistStorage>(object, IID_IPersistStorage)}) {
+        changed = persist->IsDirty() == S_OK;
+    }
+    krv* container_view = cur_krv;
+    // The embedded object's window closes with its container, never left behind.
+    const auto close_server = [&] {
+        if (link) return;
+        ole->Close(OLECLOSE_NOSAVE);
+        if (cur_krv != container_view)
+            if (view_node* back = view_node_of(container_view)) context_make_current(back);
+    };
+    if (!changed) {
+        close_server();
+        return KRO_OK;
+    }
     std::string text = get_string(1166);
     text += "\n";
-    if (kr_com_ptr<IOleLink> link{query<IOleLink>(object, IID_IOleLink)}) {
+    if (link) {
         LPOLESTR name = nullptr;
         if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name != nullptr) {
             text += kr_narrow(name).substr(0, 260);
@@ -222,6 +255,15 @@ int32_t ole_entry_close_question(ole_entry* entry) {
         app->ole_links_asked = 1;
     }
     if (g_answer == IDCANCEL) return KRO_ABORT;
-    if (g_answer == IDYES) ole->Update();
+    if (g_answer == IDYES) {
+        if (link) {
+            ole->Update();
+        } else if (ole_entry_save(entry)) {
+            // The edits are the drawing's now: its own Save question follows.
+            if (entry->drawing != nullptr) entry->drawing->modified = 1;
+            ole_entry_refresh_picture(entry);
+        }
+    }
+    close_server();
     return KRO_OK;
 }

@@ -2,6 +2,7 @@
 // to an object, saving an object to bytes, its picture, and releasing it.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ole/ole_container.h"
@@ -24,6 +25,9 @@ void ole_entry_release(ole_entry* entry);
 int ole_entry_kind(const ole_entry* entry);
 // Runs the object's verb (0 the default, -1 show, -2 open): true when it ran.
 bool ole_entry_activate(ole_entry* entry, int32_t verb);
+// The name the current drawing gives its objects' servers as their container: its file's
+// name, or "Untitled" for a drawing never saved (a server's questions name it).
+std::string ole_container_object_name();
 // Replaces the object by a static picture of it (kind 1): true when done.
 bool ole_entry_make_static(ole_entry* entry);
 

@@ -1,5 +1,5 @@
 // Pasting an embedded object from the clipboard's "Embed Source": the object is made from
-// the compound-file bytes there, measured and placed.
+// the compound-file bytes there, measured and placed; and placing any new object.
 #include <vector>
 
 #include "core/app_record.h"
@@ -32,6 +32,11 @@ int32_t ole_paste_embedded(const std::vector<uint8_t>& bytes, const double fallb
         ole_entry_free(handle);
         return KRO_ERROR;
     }
+    return ole_place_new_object(handle, size, given, c1, c2);
+}
+
+int32_t ole_place_new_object(int32_t handle, const int32_t size[2], bool given, const int32_t c1[2],
+                             const int32_t c2[2]) {
     int32_t at[2] = {0, 0};
     double scales[3] = {1.0, 1.0, 1.0};
     if (given) {

@@ -264,6 +264,8 @@ struct ole_object : part<IOleObject> {
         if (doc->drawing != nullptr && doc->drawing->server_state == 2) {
             std::string object = kr_narrow(object_name);
             if (object.size() > 80) object.resize(80);
+            // A container that names nothing still gets a question that names something.
+            if (object.find_first_not_of(' ') == std::string::npos) object = get_string(8425);
             std::snprintf(doc->title, sizeof doc->title, "%s - %s %s", "KORVELIN",
                           std::string(get_string(9074)).c_str(), object.c_str());
             krv* view = dwg_view_next(doc->drawing, nullptr);
@@ -282,8 +284,27 @@ struct ole_object : part<IOleObject> {
             if (olesrv_ask_update_doc(doc) == 2) return OLE_E_PROMPTSAVECANCELLED;
         } else if (option == OLECLOSE_NOSAVE && doc->kind == 1 && doc->opened_here) {
             close_opened_drawing(doc);
+        } else if (option == OLECLOSE_NOSAVE && doc->kind == 2) {
+            close_embedded_window(doc);
         }
         return S_OK;
+    }
+    // The container closes its embedded drawing (it has taken what it wanted of it): the
+    // drawing's window goes without a question, and the view current before stays so.
+    static void close_embedded_window(olesrv_doc* d) {
+        krd* drawing = d->drawing;
+        krv* view = drawing != nullptr ? dwg_view_next(drawing, nullptr) : nullptr;
+        view_node* node = view != nullptr ? view_node_of(view) : nullptr;
+        if (node == nullptr) return;
+        krv* back = cur_krv != view ? cur_krv : nullptr;
+        d->state = 2;
+        olesrv_notify(d, 6);
+        olesrv_notify(d, 1);
+        olesrv_doc_close_interfaces(d);  // d is gone from here on
+        drawing->modified = 0;
+        context_make_current(node);
+        drawing_close_files(1);
+        if (view_node* again = back != nullptr ? view_node_of(back) : nullptr) context_make_current(again);
     }
     // A drawing file opened only to be read for a container (Insert Object from a file,
     // a link's update) is closed again, unchanged, and the view it was opened from made
@@ -527,28 +548,49 @@ struct storage_persistence : part<IPersistStorage> {
             stream->Release();
             return hr;
         }
+        const bool window_made = doc->drawing == nullptr;
+        krv* opener = cur_krv;
         if (!olesrv_doc_attach_doc(doc, 1, S_OK)) {
             stream->Release();
             return E_OUTOFMEMORY;
         }
         keep(storage, stream);
-        doc_context context(doc);
-        if (!context.ok) return E_UNEXPECTED;
-        if (!block.empty()) {
-            const auto& render = olesrv_render();
-            // A block that cannot be pasted is refused: the window stays, empty.
-            if (render.paste_native == nullptr || !render.paste_native(block.data(), block.size()))
-                return STG_E_DOCFILECORRUPT;
-            double size[3] = {0, 0, 0};
-            if (render.native_size != nullptr && render.native_size(block.data(), block.size(), size) == 0) {
-                doc->width = static_cast<int32_t>(size[0]);
-                doc->height = static_cast<int32_t>(size[1]);
-                doc->extent_known = doc->width > 0 && doc->height > 0 ? 1 : 0;
+        bool pasted = true;
+        {
+            doc_context context(doc);
+            if (!context.ok) return E_UNEXPECTED;
+            if (!block.empty()) {
+                const auto& render = olesrv_render();
+                pasted = render.paste_native != nullptr && render.paste_native(block.data(), block.size());
+                double size[3] = {0, 0, 0};
+                if (pasted && render.native_size != nullptr &&
+                    render.native_size(block.data(), block.size(), size) == 0) {
+                    doc->width = static_cast<int32_t>(size[0]);
+                    doc->height = static_cast<int32_t>(size[1]);
+                    doc->extent_known = doc->width > 0 && doc->height > 0 ? 1 : 0;
+                }
             }
+        }
+        if (!pasted) {
+            // A block that cannot be pasted is refused, and the window made for it goes
+            // again: an empty drawing left current would be what the next Save writes.
+            if (window_made) discard_window(doc, opener);
+            return STG_E_DOCFILECORRUPT;
         }
         // What was loaded is the container's drawing as it stands: nothing to update.
         doc->state = 0;
         return S_OK;
+    }
+    static void discard_window(olesrv_doc* d, krv* opener) {
+        krd* drawing = d->drawing;
+        olesrv_doc_bind(d, nullptr);
+        krv* view = drawing != nullptr ? dwg_view_next(drawing, nullptr) : nullptr;
+        view_node* node = view != nullptr ? view_node_of(view) : nullptr;
+        if (node == nullptr) return;
+        drawing->modified = 0;  // nothing of the person's is in it
+        context_make_current(node);
+        drawing_close_files(1);
+        if (view_node* back = opener != nullptr ? view_node_of(opener) : nullptr) context_make_current(back);
     }
     HRESULT Save(IStorage* storage, BOOL same) override {
         if (doc == nullptr) return E_UNEXPECTED;

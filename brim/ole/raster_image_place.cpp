@@ -130,11 +130,13 @@ int32_t aux_create_image(const raster_placement* placement, int16_t kind) {
     put_f64(data + kImageResX, linked ? 0.0 : 300.0);
     put_f64(data + kImageResY, linked ? 0.0 : 300.0);
     // No short form of a long name exists here: a name that does not fit is refused.
-    if (std::strlen(placement->name) >= kImageNameSize) {
+    // A caller's name may fill its field without an end: it is read within the field.
+    const size_t name_length = strnlen(placement->name, sizeof placement->name);
+    if (name_length >= kImageNameSize) {
         error_box(get_string(12050));
         return KRO_ERROR;
     }
-    std::memcpy(data + kImageName, placement->name, std::strlen(placement->name));
+    std::memcpy(data + kImageName, placement->name, name_length);
     std::memcpy(data + kImageUnits, &cur_settings->points_per_unit, 4);
     const int32_t aux = aux_create_object("CADAUX", data, kImageBytes, linked ? 0 : AUX_NOCOLORS, 10);
     if (aux <= 0) return KRO_ERROR;

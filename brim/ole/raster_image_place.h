@@ -12,6 +12,8 @@ struct raster_placement {
     int16_t layer;
     char name[260];
 };
+// A caller's record (`KroScanImageCreate`) is laid out as here, padding included.
+static_assert(sizeof(raster_placement) == 288);
 raster_placement& raster_placement_record();
 
 // The dialog procedure of "RASTER".

@@ -5,6 +5,7 @@
 #include "attributes/dbe_extract.h"
 #include "attributes/key_dialog.h"
 #include "kr/modules.h"
+#include "ole/ole_api.h"
 #include "store/object_queries.h"
 
 KR_ORDINAL_EXPORTS(brim) = {
@@ -17,5 +18,7 @@ KR_ORDINAL_EXPORTS(brim) = {
     // Macros reach the interface by ordinal (then by name): the object query answers them
     // in its macro form, whose long text block the host releases when the run ends.
     {281, "KroObjInfo", reinterpret_cast<void*>(&macro_obj_info)},
+    // Add-ons make scanned and linked images with it; macros do not bind it.
+    {703, "KroScanImageCreate", reinterpret_cast<void*>(&KroScanImageCreate)},
     {0, nullptr, nullptr},
 };

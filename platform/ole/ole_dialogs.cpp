@@ -1,12 +1,15 @@
 // The runtime's dialogs, built in memory on the platform's dialog layer: Insert Object,
 // Paste Special, Edit Links, Convert, the prompts, and Update Links (which shows no
 // window: it updates and tells whether every link was brought up to date).
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../comdlg/comdlg_layout.h"
+#include "kr/paths.h"
 #include "ole_internal.h"
 #include "win/oledlg.h"
 
@@ -135,6 +138,15 @@ INT_PTR CALLBACK insert_proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
             MessageBox(dialog, "The file does not exist.", "Insert Object", MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
         }
+        // A pipe would block the read that makes the object, a device never ends: only a
+        // plain file (or a link to one) is embedded or linked.
+        struct stat st {};
+        const std::string native = kr::path_native(file);
+        if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            const std::string text = "Only a plain file can be embedded or linked. This is a pipe or a device:\n" + file;
+            MessageBox(dialog, text.c_str(), "Insert Object", MB_OK | MB_ICONEXCLAMATION);
+            return TRUE;
+        }
         if (r.lpszFile == nullptr || file.size() >= r.cchFile) {
             MessageBox(dialog, "The file name is too long.", "Insert Object", MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
@@ -216,19 +228,54 @@ struct links_state {
     std::vector<DWORD> values;
 };
 
-std::string link_line(IOleUILinkContainer* links, DWORD link) {
+struct link_facts {
+    std::string source, type;
+    DWORD option = 0;
+};
+
+link_facts link_facts_of(IOleUILinkContainer* links, DWORD link) {
     LPSTR name = nullptr, full = nullptr, shortname = nullptr;
     ULONG file_length = 0;
     BOOL available = FALSE, selected = FALSE;
     links->GetLinkSource(link, &name, &file_length, &full, &shortname, &available, &selected);
-    DWORD option = 0;
-    links->GetLinkUpdateOptions(link, &option);
-    std::string line = std::string(name != nullptr ? name : "") + "\t" + (shortname != nullptr ? shortname : "") +
-                       "\t" + (option == OLEUPDATE_ALWAYS ? "Automatic" : "Manual");
+    link_facts f;
+    f.source = name != nullptr ? name : "";
+    f.type = shortname != nullptr ? shortname : "";
+    links->GetLinkUpdateOptions(link, &f.option);
     CoTaskMemFree(name);
     CoTaskMemFree(full);
     CoTaskMemFree(shortname);
-    return line;
+    return f;
+}
+
+const char* mode_name(DWORD option) { return option == OLEUPDATE_ALWAYS ? "Automatic" : "Manual"; }
+
+// One line of the list: the source's end (a long path is shown by its last characters, so
+// the type and the mode stay in sight), its type and its mode. The whole source is shown
+// for the selected link below the list.
+std::string link_line(const link_facts& f) {
+    constexpr size_t kShown = 24;
+    std::string shown = f.source;
+    if (shown.size() > kShown) shown = "..." + shown.substr(shown.size() - kShown);
+    return shown + "\t" + f.type + "\t" + mode_name(f.option);
+}
+
+// The selected link's whole source (ready for Change Source) and its mode.
+void show_selected(HWND dialog, links_state* st) {
+    const LRESULT index = SendDlgItemMessage(dialog, IDC_EL_LINKSLIST, LB_GETCURSEL, 0, 0);
+    if (index < 0 || static_cast<size_t>(index) >= st->values.size()) {
+        SetDlgItemText(dialog, IDC_EL_SOURCE, "");
+        SetDlgItemText(dialog, IDC_EL_LINKSOURCE, "");
+        CheckDlgButton(dialog, IDC_EL_AUTOMATIC, BST_UNCHECKED);
+        CheckDlgButton(dialog, IDC_EL_MANUAL, BST_UNCHECKED);
+        return;
+    }
+    const link_facts f = link_facts_of(st->links, st->values[static_cast<size_t>(index)]);
+    SetDlgItemText(dialog, IDC_EL_SOURCE, f.source.c_str());
+    const std::string about = f.type + ", " + mode_name(f.option);
+    SetDlgItemText(dialog, IDC_EL_LINKSOURCE, about.c_str());
+    CheckDlgButton(dialog, IDC_EL_AUTOMATIC, f.option == OLEUPDATE_ALWAYS ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_EL_MANUAL, f.option == OLEUPDATE_ALWAYS ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void fill_links(HWND dialog, links_state* st) {
@@ -237,28 +284,30 @@ void fill_links(HWND dialog, links_state* st) {
     st->values.clear();
     for (DWORD link = st->links->GetNextLink(0); link != 0; link = st->links->GetNextLink(link)) {
         st->values.push_back(link);
-        const std::string line = link_line(st->links, link);
+        const std::string line = link_line(link_facts_of(st->links, link));
         SendDlgItemMessage(dialog, IDC_EL_LINKSLIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
     if (!st->values.empty())
         SendDlgItemMessage(dialog, IDC_EL_LINKSLIST, LB_SETCURSEL,
                            chosen >= 0 && static_cast<size_t>(chosen) < st->values.size() ? chosen : 0, 0);
+    show_selected(dialog, st);
 }
 
 DialogLayout links_layout(const OLEUIEDITLINKS& r) {
-    DialogLayout s = comdlg_shell(r.lpszCaption != nullptr ? r.lpszCaption : "Links", 300, 150);
-    s.controls.push_back(comdlg_control("LISTBOX", "", IDC_EL_LINKSLIST, 6, 6, 220, 90,
+    DialogLayout s = comdlg_shell(r.lpszCaption != nullptr ? r.lpszCaption : "Links", 360, 150);
+    s.controls.push_back(comdlg_control("LISTBOX", "", IDC_EL_LINKSLIST, 6, 6, 280, 90,
                                         LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_TABSTOP));
-    s.controls.push_back(comdlg_control("BUTTON", "Close", IDCANCEL, 236, 6, 58, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
-    s.controls.push_back(comdlg_control("BUTTON", "&Update Now", IDC_EL_UPDATENOW, 236, 24, 58, 14, WS_TABSTOP));
-    s.controls.push_back(comdlg_control("BUTTON", "&Open Source", IDC_EL_OPENSOURCE, 236, 42, 58, 14, WS_TABSTOP));
-    s.controls.push_back(comdlg_control("BUTTON", "&Change Source", IDC_EL_CHANGESOURCE, 236, 60, 58, 14, WS_TABSTOP));
-    s.controls.push_back(comdlg_control("BUTTON", "&Break Link", IDC_EL_CANCELLINK, 236, 78, 58, 14, WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "Close", IDCANCEL, 296, 6, 58, 14, BS_DEFPUSHBUTTON | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "&Update Now", IDC_EL_UPDATENOW, 296, 24, 58, 14, WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "&Open Source", IDC_EL_OPENSOURCE, 296, 42, 58, 14, WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "&Change Source", IDC_EL_CHANGESOURCE, 296, 60, 58, 14, WS_TABSTOP));
+    s.controls.push_back(comdlg_control("BUTTON", "&Break Link", IDC_EL_CANCELLINK, 296, 78, 58, 14, WS_TABSTOP));
     s.controls.push_back(comdlg_control("BUTTON", "&Automatic", IDC_EL_AUTOMATIC, 6, 102, 60, 10,
                                         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP));
     s.controls.push_back(comdlg_control("BUTTON", "&Manual", IDC_EL_MANUAL, 70, 102, 60, 10, BS_AUTORADIOBUTTON));
+    s.controls.push_back(comdlg_control("STATIC", "", IDC_EL_LINKSOURCE, 136, 102, 150, 10, 0));
     s.controls.push_back(comdlg_control("STATIC", "&Source:", 0xFFFF, 6, 120, 30, 9, 0));
-    s.controls.push_back(comdlg_control("EDIT", "", IDC_EL_SOURCE, 40, 118, 186, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
+    s.controls.push_back(comdlg_control("EDIT", "", IDC_EL_SOURCE, 40, 118, 246, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP));
     return s;
 }
 
@@ -273,6 +322,10 @@ INT_PTR CALLBACK links_proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     const int id = LOWORD(wp);
     if (id == IDCANCEL || id == IDOK) {
         EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    if (id == IDC_EL_LINKSLIST) {
+        if (HIWORD(wp) == LBN_SELCHANGE) show_selected(dialog, st);
         return TRUE;
     }
     const LRESULT index = SendDlgItemMessage(dialog, IDC_EL_LINKSLIST, LB_GETCURSEL, 0, 0);

@@ -5,10 +5,11 @@
 // The picture lives in the stream "\2OlePres000" (all little-endian):
 //   u32 magic 'KRPP' (0x5050524B), u32 version (1), i32 mapping mode, i32 width and
 //   i32 height (0.01 mm), u32 byte count, then the Windows metafile bits.
-// A link also has "\1KrLink": u32 magic 'KRLK' (0x4B4C524B), u32 version (2), u32 name
+// A link also has "\1KrLink": u32 magic 'KRLK' (0x4B4C524B), u32 version (3), u32 name
 // length in UTF-16 units, the source's name (UTF-16LE) whole, then what the picture was
-// drawn from: u64 the file's byte count and u64 its FNV-1a hash (both 0 when unknown).
-// Version 1 has no such stamp: its link counts as out of date.
+// drawn from: u64 the file's byte count and u64 its FNV-1a hash (both 0 when unknown),
+// then u32 the update option (1 automatic, 3 manual). Version 1 has no stamp (its link
+// counts as out of date); versions 1 and 2 have no option (automatic).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kPresMagic = 0x5050524B, kLinkMagic = 0x4B4C524B, kVersion = 1, kLinkVersion = 2;
+constexpr uint32_t kPresMagic = 0x5050524B, kLinkMagic = 0x4B4C524B, kVersion = 1, kLinkVersion = 3;
 constexpr size_t kPresHeader = 24;
 constexpr uint32_t kPictureMax = 64u << 20;
 constexpr DWORD kStreamMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
@@ -52,8 +53,38 @@ struct file_stamp {
     bool operator==(const file_stamp&) const = default;
 };
 
+// A link's source is a file, or a file and an item of it after the last '!' (an area of
+// a drawing: its kind '2' or '3' and a blank begin the item). A '!' elsewhere is part of
+// the file's name.
+std::u16string source_file(const std::u16string& source, std::u16string* item = nullptr) {
+    const size_t bang = source.rfind(u'!');
+    if (bang == std::u16string::npos || bang == 0 || source.size() < bang + 3 ||
+        (source[bang + 1] != u'2' && source[bang + 1] != u'3') || source[bang + 2] != u' ') {
+        if (item != nullptr) item->clear();
+        return source;
+    }
+    if (item != nullptr) *item = source.substr(bang + 1);
+    return source.substr(0, bang);
+}
+
+// The moniker of a link's source: a file moniker, composed with an item moniker when the
+// source names an item.
+HRESULT source_moniker(const std::u16string& source, IMoniker** out) {
+    std::u16string item;
+    const std::u16string file = source_file(source, &item);
+    kr_com_ptr<IMoniker> file_moniker, item_moniker;
+    HRESULT hr = CreateFileMoniker(file.c_str(), file_moniker.out());
+    if (FAILED(hr) || item.empty()) {
+        *out = SUCCEEDED(hr) ? file_moniker.detach() : nullptr;
+        return hr;
+    }
+    hr = CreateItemMoniker(u"!", item.c_str(), item_moniker.out());
+    if (FAILED(hr)) return hr;
+    return CreateGenericComposite(file_moniker.get(), item_moniker.get(), out);
+}
+
 bool stamp_file(const std::u16string& source, file_stamp* out) {
-    const std::string native = kr::path_native(kr_narrow(source.c_str()));
+    const std::string native = kr::path_native(kr_narrow(source_file(source).c_str()));
     struct stat st {};
     if (native.empty() || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     FILE* f = std::fopen(native.c_str(), "rb");
@@ -258,6 +289,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         }
         put64(out, drawn.size);
         put64(out, drawn.hash);
+        put32(out, update_option);
         return out;
     }
     bool read_link(IStorage* s) {
@@ -265,9 +297,16 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         if (FAILED(read_stream(s, kLinkStream, &in))) return false;
         if (in.size() < 12 || get32(in, 0) != kLinkMagic) return false;
         const uint32_t version = get32(in, 4);
-        const size_t stamp_bytes = version == kLinkVersion ? 16 : version == 1 ? 0 : SIZE_MAX;
-        if (stamp_bytes == SIZE_MAX || uint64_t{get32(in, 8)} * 2 + stamp_bytes != in.size() - 12) return false;
-        const size_t end = in.size() - stamp_bytes;
+        const size_t stamp_bytes = version >= 2 && version <= kLinkVersion ? 16 : version == 1 ? 0 : SIZE_MAX;
+        const size_t option_bytes = version == 3 ? 4 : 0;
+        if (stamp_bytes == SIZE_MAX || uint64_t{get32(in, 8)} * 2 + stamp_bytes + option_bytes != in.size() - 12)
+            return false;
+        const size_t end = in.size() - stamp_bytes - option_bytes;
+        if (option_bytes != 0) {
+            const uint32_t option = get32(in, in.size() - 4);
+            if (option != OLEUPDATE_ALWAYS && option != OLEUPDATE_ONCALL) return false;
+            update_option = option;
+        }
         source.clear();
         for (size_t i = 12; i + 1 < end; i += 2)
             source.push_back(static_cast<char16_t>(static_cast<uint8_t>(in[i]) | (static_cast<uint8_t>(in[i + 1]) << 8)));
@@ -308,7 +347,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         if (is_link) {
             kr_com_ptr<IMoniker> moniker;
             kr_com_ptr<IBindCtx> bc;
-            hr = CreateFileMoniker(source.c_str(), moniker.out());
+            hr = source_moniker(source, moniker.out());
             if (SUCCEEDED(hr)) hr = CreateBindCtx(0, bc.out());
             if (SUCCEEDED(hr)) hr = moniker->BindToObject(bc.get(), nullptr, IID_IUnknown, reinterpret_cast<void**>(&made));
             if (FAILED(hr) || made == nullptr) return OLE_E_CANT_BINDTOSOURCE;
@@ -597,6 +636,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     // ---- IOleLink
     DWORD update_option = OLEUPDATE_ALWAYS;
     HRESULT SetUpdateOptions(DWORD option) override {
+        if (option != OLEUPDATE_ALWAYS && option != OLEUPDATE_ONCALL) return E_INVALIDARG;
         update_option = option;
         return S_OK;
     }
@@ -627,7 +667,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
         if (source.empty()) return MK_E_UNAVAILABLE;
-        return CreateFileMoniker(source.c_str(), out);
+        return source_moniker(source, out);
     }
     HRESULT SetSourceDisplayName(LPCOLESTR name) override {
         if (name == nullptr || name[0] == 0) return E_INVALIDARG;
@@ -865,7 +905,8 @@ HRESULT OleCreateLinkToFile(LPCOLESTR file, REFIID iid, DWORD, FORMATETC*, IOleC
     *out = nullptr;
     if (storage == nullptr || file == nullptr || file[0] == 0) return E_INVALIDARG;
     CLSID clsid = GUID_NULL;
-    if (FAILED(kr_class_of_file(kr_narrow(file), &clsid)) || !class_served(clsid) || clsid == CLSID_Package)
+    if (FAILED(kr_class_of_file(kr_narrow(source_file(file).c_str()), &clsid)) || !class_served(clsid) ||
+        clsid == CLSID_Package)
         return REGDB_E_CLASSNOTREG;
     handler* h = handler_new(clsid, site, storage);
     h->is_link = true;

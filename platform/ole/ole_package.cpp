@@ -71,6 +71,20 @@ std::string opener_program() {
     return program;
 }
 
+// The copies this run handed to an opener: removed when the program ends, so that none
+// stays in the temporary folder for ever (an opener that still has one open keeps
+// reading it).
+struct private_copies {
+    std::vector<std::string> paths;
+    ~private_copies() {
+        for (const std::string& p : paths) unlink(p.c_str());
+    }
+};
+private_copies& copies_made() {
+    static private_copies made;
+    return made;
+}
+
 // The bytes in a private file of the user's temporary folder (mode 0600, made new, never
 // through a link), named like the packed file so that the opener knows its type.
 HRESULT write_private_copy(const std::string& name, const std::string& bytes, std::string* path) {
@@ -103,6 +117,7 @@ HRESULT write_private_copy(const std::string& name, const std::string& bytes, st
         return STG_E_WRITEFAULT;
     }
     *path = buffer.data();
+    copies_made().paths.push_back(*path);
     return S_OK;
 }
 

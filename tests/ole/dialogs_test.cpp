@@ -75,6 +75,7 @@ struct fake_links : IOleUILinkContainer {
         bool updates;
         int updated = 0;
         bool cancelled = false;
+        int sources_set = 0;
     };
     std::vector<link> links;
     HRESULT QueryInterface(REFIID, void** out) override {
@@ -98,6 +99,7 @@ struct fake_links : IOleUILinkContainer {
     }
     HRESULT SetLinkSource(DWORD v, LPSTR name, ULONG, ULONG* eaten, BOOL) override {
         links[v - 1].source = name;
+        ++links[v - 1].sources_set;
         *eaten = static_cast<ULONG>(std::strlen(name));
         return S_OK;
     }
@@ -154,6 +156,24 @@ TEST_F(OleDialogs, EditLinksChangesUpdatesAndBreaksLinks) {
     EXPECT_TRUE(f.links[0].cancelled);
     r.lpOleUILinkContainer = nullptr;
     EXPECT_EQ(OleUIEditLinks(&r), OLEUI_CSERR_LINKCNTRNULL);
+}
+
+// The selected link's whole source is shown, ready to be changed: Change Source with
+// nothing typed sets the source it showed, however long, for the link chosen.
+TEST_F(OleDialogs, EditLinksShowsTheSelectedLinksWholeSource) {
+    start();
+    fake_links f;
+    const std::string long_source = dir_ + "/" + std::string(300, 'y') + ".zrd!2 10 10 0 0 100 100";
+    f.links = {{"a.zrd", OLEUPDATE_ALWAYS, true}, {long_source, OLEUPDATE_ONCALL, true}};
+    script("dialog EDITLINKS\n  select 2300 1\n  click 2303\n  select 2300 0\n  press 2\nend\n");
+    OLEUIEDITLINKS r{};
+    r.cbStruct = sizeof r;
+    r.lpOleUILinkContainer = &f;
+    EXPECT_EQ(OleUIEditLinks(&r), OLEUI_OK);
+    EXPECT_EQ(f.links[0].sources_set, 0);
+    EXPECT_EQ(f.links[1].sources_set, 1);
+    EXPECT_EQ(f.links[1].source, long_source);
+    EXPECT_EQ(f.links[1].option, static_cast<DWORD>(OLEUPDATE_ONCALL));
 }
 
 }  // namespace

@@ -472,6 +472,69 @@ TEST_F(OleServer, DrawingFilesReadForAContainerAndLinksThatFollowTheirFile) {
     container->modified = 0;  // the lines were only the file's
 }
 
+// A link to an area of a drawing file (the file, "!" and the area's item) binds through
+// the file's document, follows the file, and keeps its source and its Manual mode in the
+// container's bytes.
+TEST_F(OleServer, LinksToAnAreaFollowTheirFileAndKeepTheirMode) {
+    start();
+    krd* container = cur_krd;
+    const int windows = open_drawings();
+    add_line(1, 0, 0, 1000, 500);
+    const std::string path = dir_ + "/area!source.zrd";  // a '!' of the file's own name stays in it
+    ASSERT_EQ(zrd_write(path.c_str(), "SOURCE"), 0);
+    const std::u16string wide = kr_wide((path + "!2 200 100 0 0 1000 500").c_str());
+    IStorage* storage = new_storage();
+    IUnknown* link = nullptr;
+    ASSERT_EQ(OleCreateLinkToFile(wide.c_str(), IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, storage,
+                                  reinterpret_cast<void**>(&link)),
+              S_OK);
+    EXPECT_EQ(open_drawings(), windows);
+    EXPECT_EQ(cur_krd, container);
+    kr_com_ptr<IOleObject> ole(ask<IOleObject>(link, IID_IOleObject));
+    ASSERT_TRUE(ole);
+    EXPECT_EQ(ole->IsUpToDate(), S_OK);
+    kr_com_ptr<IOleLink> as_link(ask<IOleLink>(link, IID_IOleLink));
+    ASSERT_TRUE(as_link);
+    kr_com_ptr<IMoniker> source, file, item;
+    ASSERT_EQ(as_link->GetSourceMoniker(source.out()), S_OK);
+    ASSERT_EQ(kr_moniker_components(source.get(), file.out(), item.out()), S_OK);
+    ASSERT_TRUE(file && item);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(file->GetDisplayName(nullptr, nullptr, &name), S_OK);
+    EXPECT_EQ(kr_narrow(name), path);
+    CoTaskMemFree(name);
+
+    add_line(1, 0, 0, -700, 200);
+    ASSERT_EQ(zrd_write(path.c_str(), "SOURCE"), 0);
+    EXPECT_EQ(ole->IsUpToDate(), S_FALSE);
+    EXPECT_EQ(ole->Update(), S_OK);
+    EXPECT_EQ(ole->IsUpToDate(), S_OK);
+    EXPECT_EQ(open_drawings(), windows);
+    EXPECT_EQ(cur_krd, container);
+
+    EXPECT_EQ(as_link->SetUpdateOptions(OLEUPDATE_ONCALL), S_OK);
+    EXPECT_EQ(as_link->SetUpdateOptions(7), E_INVALIDARG);
+    IUnknown* reread = saved_and_loaded(link);
+    ASSERT_NE(reread, nullptr);
+    kr_com_ptr<IOleLink> reread_link(ask<IOleLink>(reread, IID_IOleLink));
+    ASSERT_TRUE(reread_link);
+    DWORD option = 0;
+    EXPECT_EQ(reread_link->GetUpdateOptions(&option), S_OK);
+    EXPECT_EQ(option, static_cast<DWORD>(OLEUPDATE_ONCALL));
+    ASSERT_EQ(reread_link->GetSourceDisplayName(&name), S_OK);
+    EXPECT_EQ(std::u16string(name), wide);
+    CoTaskMemFree(name);
+    kr_com_ptr<IOleObject> reread_ole(ask<IOleObject>(reread, IID_IOleObject));
+    EXPECT_EQ(reread_ole->IsUpToDate(), S_OK);
+
+    reread_ole.reset();
+    ole.reset();
+    as_link.reset();
+    reread_link.reset();
+    for (IUnknown* u : {link, reread, static_cast<IUnknown*>(storage)}) u->Release();
+    container->modified = 0;  // the lines were only the file's
+}
+
 // Start-up keeps the very objects every embedded object already talks to (all four, once
 // the drop target can be made too); each answers the container's own identifier, and the
 // links reach the site.

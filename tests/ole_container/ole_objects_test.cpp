@@ -2,14 +2,33 @@
 // them, and what happens to objects that cannot be bound.
 #include "../aux/aux_fixture.h"
 #include "core/drawing_records.h"
+#include "kr/modules.h"
 #include "kro_constants.h"
+#include "ole/ole_api.h"
 #include "ole/cadaux.h"
 #include "ole/ole_container.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
 #include "win/ole.h"
 
+KR_ORDINAL_EXPORTS(brim);
+
 namespace {
+
+// Add-ons bind the image maker by name and by Brim's ordinal 703; it hands their image
+// description on as it is, and refuses none at all.
+TEST(ImageExport, KroScanImageCreateByNameAndOrdinal) {
+    HMODULE brim = LoadLibrary("BRIM.DLL");
+    ASSERT_TRUE(brim);
+    auto* proc = reinterpret_cast<void*>(&KroScanImageCreate);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, "KroScanImageCreate")), proc);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(brim, MAKEINTRESOURCE(703))), proc);
+    bool listed = false;
+    for (const KrOrdinalExport* e = brim_ordinal_exports; e->ordinal != 0; ++e)
+        if (e->ordinal == 703) listed = std::string(e->name) == "KroScanImageCreate";
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(KroScanImageCreate(nullptr, KRO_FILE_RLC), KRO_ERROR);
+}
 
 // The bytes of a sound compound file of a class nothing here serves, with one stream.
 bytes unknown_class_storage(uint8_t fill) {
@@ -118,7 +137,8 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
 }
 
 // A stored count that claims more than the file holds, or less than nothing, is damaged
-// data: the object is kept as damaged and the drawing opens.
+// data: the object is kept as damaged, the drawing opens, and a save writes back the
+// bytes that were there (with their own count, so nothing grows from save to save).
 TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
     for (int32_t count : {-5, 0x7FFFFFF0, 3000}) {
         ASSERT_NE(open_drawing(0xA00), nullptr);
@@ -133,7 +153,16 @@ TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
         const ole_entry* e = ole_entry_of(ole_record_read(data).object);
         ASSERT_NE(e, nullptr) << count;
         EXPECT_EQ(e->state, kOleDamaged) << count;
-        EXPECT_TRUE(e->bytes.empty()) << count;
+        bytes kept(4, 0);
+        if (count > 0) {
+            kept = stream_bytes;
+            put32(kept, 0, 100);
+        }
+        bytes written(kept.size() + 16, 0);
+        aux_stream out{0, 0, written.data(), written.data() + written.size()};
+        EXPECT_EQ(ole_aux_event(AUX_EVENT_SAVE, -990, data, &out), KRO_OK) << count;
+        written.resize(static_cast<size_t>(out.cursor - written.data()));
+        EXPECT_EQ(written, kept) << count;
     }
 }
 

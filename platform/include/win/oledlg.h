@@ -43,7 +43,8 @@ typedef UINT(CALLBACK* LPFNOLEUIHOOK)(HWND, UINT, WPARAM, LPARAM);
 #define IDC_EL_CANCELLINK 2304
 #define IDC_EL_AUTOMATIC 2305       // radio
 #define IDC_EL_MANUAL 2306          // radio
-#define IDC_EL_SOURCE 2307          // edit: a new source for Change Source
+#define IDC_EL_SOURCE 2307          // edit: the selected link's source, or a new one for Change Source
+#define IDC_EL_LINKSOURCE 2308      // static: the selected link's type and mode
 #define IDC_CV_OBJECTTYPE 2400      // list of the classes to convert to
 
 // Insert Object.

@@ -6,7 +6,9 @@
 //       with `tall`, and a line across it); with `damaged` an embedded
 //       object of 150 x 80 at (350, 120) whose stored bytes are no compound file (700
 //       bytes of 0x33); with `unknown` one at (350, 300) whose bytes are a compound file
-//       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A.
+//       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A;
+//       with `badcontents` an embedded drawing at (350, 120) whose "CONTENTS" is no block
+//       of drawing objects (600 bytes 0x44), so its activation fails.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "../../objects/tool/scratch_drawing.h"
 #include "kro_constants.h"
+#include "ole/ole_clipboard.h"
 #include "ole/ole_container.h"
 #include "store/aux_records.h"
 #include "store/transform.h"
@@ -79,7 +82,7 @@ std::vector<uint8_t> unknown_class_storage() {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool unknown) {
+int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool unknown, bool bad_contents) {
     scratch s("krolescen");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -98,6 +101,13 @@ int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool 
         const std::vector<uint8_t> bytes = unknown_class_storage();
         if (bytes.empty() || !add_object(bytes, 350, 300)) return fail("no object of an unknown class");
     }
+    if (bad_contents) {
+        const std::vector<uint8_t> native(600, 0x44);
+        std::string bytes;
+        if (!ole_embed_source_bytes(native.data(), native.size(), HGLOBAL(), &bytes) ||
+            !add_object(std::vector<uint8_t>(bytes.begin(), bytes.end()), 350, 120))
+            return fail("no embedded drawing with damaged contents");
+    }
     if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return fail("the objects could not be written");
     const int result = zrd_write(path, "DRAWING.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
@@ -112,7 +122,8 @@ int main(int argc, char** argv) {
                 if (std::strcmp(argv[i], word) == 0) return true;
             return false;
         };
-        return make(argv[2], given("empty"), given("tall"), given("fine"), given("damaged"), given("unknown"));
+        return make(argv[2], given("empty"), given("tall"), given("fine"), given("damaged"), given("unknown"),
+                    given("badcontents"));
     }
-    return fail("usage: make FILE [empty] [tall] [fine] [damaged] [unknown]");
+    return fail("usage: make FILE [empty] [tall] [fine] [damaged] [unknown] [badcontents]");
 }
