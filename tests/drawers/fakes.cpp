@@ -43,7 +43,7 @@ int ref_walk_next(object_header** record, int) {
     return 0;
 }
 
-extern "C" int32_t KroAbort(int16_t) {
+extern "C" int16_t KroAbort(int16_t) {
     fakes::state& s = fakes::get();
     ++s.abort_polls;
     return s.abort_at && s.abort_at(s.abort_polls) ? KRO_YES : KRO_NO;
