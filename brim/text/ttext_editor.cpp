@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "core/app_record.h"
+#include "kr/fonts.h"
 #include "core/dialog_centre.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
@@ -69,7 +70,7 @@ bool respelled(const std::string& rtf, const std::string& shown, const std::stri
 bool face_installed(const char* face) {
     for (const std::string& family : truetype_families())
         if (strcasecmp(family.c_str(), face) == 0) return true;
-    return false;
+    return kr::font_face_is_the_same(face);
 }
 
 void init(HWND dialog, Editor& e) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <list>
 #include <unordered_map>
 #include <memory>
@@ -30,6 +31,7 @@ struct FontSystem {
     FcConfig* system = nullptr;         // the machine's, made when the own one cannot serve
     bool system_tried = false;
     std::vector<std::string> meant;     // families the configuration maps faces onto
+    std::vector<std::string> same;      // faces it declares the same font as one of its own
     std::vector<std::string> present;   // families of the files it could add
     std::vector<std::string> missing;   // files it names that are not there
 };
@@ -107,6 +109,7 @@ FontSystem& fonts() {
         for (const char* tag : {"<accept>", "<prefer>"})
             for (const std::string& fam : elements(text, tag, "<family>", "</family>"))
                 if (!listed(fs.meant, fam)) fs.meant.push_back(fam);
+        fs.same = elements(text, "<alias binding=\"same\">", "<family>", "</family>");
         FcConfig* cfg = FcConfigCreate();
         if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue)) {
             add_named_files(fs, cfg, text);
@@ -425,6 +428,17 @@ bool font_report(const LOGFONTA& lf, FontReport* out) {
 }
 
 std::vector<std::string> font_files_missing() { return gdi::fonts_missing(); }
+
+bool font_face_is_the_same(const char* face) {
+    if (face == nullptr || face[0] == '\0') return false;
+    LOGFONTA lf{};
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    FontReport r;
+    if (!font_report(lf, &r) || r.substituted) return false;
+    for (const std::string& f : gdi::fonts().same)
+        if (strcasecmp(f.c_str(), face) == 0) return true;
+    return false;
+}
 
 void font_config_use(const char* path) {
     gdi::fonts_reset();

@@ -25,7 +25,8 @@ TEST_F(DimFileDialogs, EachRemembersTheFolderItLastChoseIn) {
     ASSERT_EQ(dimfile_open_dialog(name, sizeof name), 1);
     EXPECT_EQ(std::string(name), path("c.dim")) << "a cancel forgot the folder";
     ASSERT_EQ(dimfile_save_dialog(name, sizeof name), 1);
-    EXPECT_EQ(std::string(name), path("s.dim")) << "the save dialog remembers its own";
+    EXPECT_EQ(std::string(name), std::string(app->drawing_folder) + "/s.dim")
+        << "the save dialog starts where drawings are kept, never in the program's folder";
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ TEST(ConstantTable, ShapeAndOrder) {
     ASSERT_EQ(kLongConstantCount, 4u);
     EXPECT_STREQ(kLongConstants[0].name, "KRO_TEMP_SEGID");
     EXPECT_EQ(kLongConstants[2].value, -1000);
-    ASSERT_EQ(kShortConstantCount, 1168u);
+    ASSERT_EQ(kShortConstantCount, 1169u);
     unsigned idm = 0;
     while (idm < kShortConstantCount && std::string(kShortConstants[idm].name).rfind("IDM_", 0) == 0) ++idm;
-    EXPECT_EQ(idm, 631u);
+    EXPECT_EQ(idm, 632u);
     for (unsigned i = 1; i < idm; ++i)
         EXPECT_LE(std::string(kShortConstants[i - 1].name), std::string(kShortConstants[i].name));
     EXPECT_STREQ(kShortConstants[0].name, "IDM_2D");

@@ -47,8 +47,8 @@ TEST(ZmlConstants, RegistersEveryEntryInTableOrder) {
     Engine e(0x5101);
     EXPECT_EQ(zml_constants(e.handle), 0);  // the answer of the last registration
     const auto& c = e.defs().constants;
-    ASSERT_EQ(c.size(), 1172u);
-    EXPECT_EQ(e.defs().order, std::string(1172, 'c'));
+    ASSERT_EQ(c.size(), 1173u);
+    EXPECT_EQ(e.defs().order, std::string(1173, 'c'));
     for (size_t i = 0; i < c.size(); ++i) {
         EXPECT_EQ(c[i].type, i < 4 ? 0x81 : 0x80) << c[i].name;
         EXPECT_EQ(c[i].kind, 2) << c[i].name;

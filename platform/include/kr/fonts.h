@@ -23,6 +23,10 @@ struct FontReport {
 // draws nothing and the text calls fail with ERROR_FILE_NOT_FOUND).
 bool font_report(const LOGFONTA& font, FontReport* out);
 
+// Whether the configuration declares a face the same font as one of its own that is
+// present (Arial drawn as Liberation Sans): such a face counts as installed.
+bool font_face_is_the_same(const char* face);
+
 // The files the configuration names that are not present.
 std::vector<std::string> font_files_missing();
 
