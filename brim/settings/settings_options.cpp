@@ -150,7 +150,7 @@ struct options_run {
 options_run g_run;
 
 constexpr int kUserId = 700, kUndo = 701, kAutoSave = 702, kDrawNodes = 703, kNodeSize = 704, kPixelHeight = 705,
-              kPlotLog = 706, kNestedSnap = 707, kSaveToFile = 710;
+              kPlotLog = 706, kNestedSnap = 707, kAssocObjects = 708, kSaveToFile = 710;
 
 void set_check(HWND d, int id, int16_t v) { CheckDlgButton(d, id, v ? BST_CHECKED : BST_UNCHECKED); }
 int16_t checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED ? 1 : 0; }
@@ -162,7 +162,8 @@ bool read_fields(HWND d) {
     std::snprintf(caption, sizeof caption, "%s", "Options");
     int16_t autosave = 0, node_size = 0, pixel_height = 0;
     if (!dlg_get_short(d, kAutoSave, 0, 999, &autosave, caption)) return false;
-    if (!dlg_get_short(d, kNodeSize, 1, 100, &node_size, caption)) return false;
+    // 0 is the setting as shipped (nodes at their standard size): it must pass too.
+    if (!dlg_get_short(d, kNodeSize, 0, 100, &node_size, caption)) return false;
     if (!dlg_get_short(d, kPixelHeight, 0, 1000, &pixel_height, caption)) return false;
     char text[kPathSize] = {};
     GetDlgItemText(d, kUserId, text, 5);
@@ -175,6 +176,8 @@ bool read_fields(HWND d) {
     GetDlgItemText(d, kPlotLog, text, kPathSize);
     put_text(g_run.app_block, 1344, kPathSize, text);
     put16(g_run.drawing_block, 0, checked(d, kNestedSnap));
+    // Dimensions and area textures made from now on follow the objects they measure.
+    put16(g_run.settings_block, 86, checked(d, kAssocObjects));
     return true;
 }
 
@@ -193,6 +196,7 @@ INT_PTR CALLBACK options_proc(HWND d, UINT message, WPARAM wparam, LPARAM) {
             get_text(g_run.app_block, 1344, kPathSize, text, kPathSize);
             SetDlgItemText(d, kPlotLog, text);
             set_check(d, kNestedSnap, get16(g_run.drawing_block, 0));
+            set_check(d, kAssocObjects, get16(g_run.settings_block, 86));
             center_dialog(d);
             return TRUE;
         }
