@@ -119,7 +119,8 @@ int obj_locate(object_id id, object_header** record) {
     if (id == 0 || d == nullptr) return kStoreOff;
     if (objid_is_temp(id)) return locate_temp(id, record);
     const int page = objid_page(id);
-    if (page < 0 || d->pages == nullptr) return kStoreOff;
+    // An id from outside (a macro's number) may name a page past the table.
+    if (page < 0 || page >= kPageTableEntries || d->pages == nullptr) return kStoreOff;
     const page_entry* pe = &d->pages[page];
     if (pe->layer == -1 || pe->buffer == nullptr) return kStoreOff;
     if (lookup_view.drawing != d || lookup_view.index != d->page_index || lookup_view.where->empty())
@@ -131,7 +132,9 @@ int obj_locate(object_id id, object_header** record) {
         *record = cache.record;
         return 0;
     }
-    const int32_t w = (*lookup_view.where)[static_cast<size_t>(objid_seq(id))];
+    const size_t seq = static_cast<size_t>(objid_seq(id));
+    if (seq >= lookup_view.where->size()) return kStoreOff;
+    const int32_t w = (*lookup_view.where)[seq];
     if (w >= 0 && w / 4096 == page) {
         const int offset = (w % 4096) * 8;
         auto* h = reinterpret_cast<object_header*>(pe->buffer + offset);

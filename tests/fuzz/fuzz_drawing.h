@@ -20,9 +20,10 @@ int error_box(const char*) { return 1; }
 // The instance-transform stacks live as long as the program (each new store makes them
 // anew), and so do the cursors once loaded (the wait cursor shown while an image file is
 // looked for), held by the handle table, which is gone when the leak check at the end runs:
-// the check must not count them.
+// the check must not count them. fontconfig keeps its font sets through offsets, not
+// pointers (a target that draws text loads them): the checker cannot follow them either.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:xf2_stack_init\nleak:xf3_stack_init\nleak:user/cursor.cpp\n";
+    return "leak:xf2_stack_init\nleak:xf3_stack_init\nleak:user/cursor.cpp\nleak:libfontconfig.so\n";
 }
 
 namespace fuzz {
