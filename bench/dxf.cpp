@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/bench_check.h"
+#include "common/nested_dxf.h"
 #include "common/bench_view.h"
 #include "common/pdf_page.h"
 #include "common/drawing_mix.h"
@@ -182,38 +183,11 @@ void BM_ImportAndPrintDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportAndPrintDxf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Blocks nested `levels` deep, each placing the one below ten times in a row (rows of
-// rows, turning between x and y), one insert of the whole: a few KB expanding to 10^8
-// lines at 9 levels. The import must make each block one group.
-std::string make_nested_file(int levels) {
-    const std::string path = bench_scratch_folder() + "/NESTED" + std::to_string(levels) + ".DXF";
-    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nL0\n70\n0\n10\n0\n20\n0\n"
-                    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
-    double size[2] = {1, 1};
-    char buf[160];
-    for (int level = 1; level < levels; ++level) {
-        s += "0\nBLOCK\n8\n0\n2\nL" + std::to_string(level) + "\n70\n0\n10\n0\n20\n0\n";
-        const int axis = (level + 1) % 2;
-        const double step = size[axis] * 1.2;
-        for (int i = 0; i < 10; ++i) {
-            std::snprintf(buf, sizeof buf, "0\nINSERT\n8\n0\n2\nL%d\n10\n%g\n20\n%g\n", level - 1,
-                          axis == 0 ? i * step : 0.0, axis == 1 ? i * step : 0.0);
-            s += buf;
-        }
-        s += "0\nENDBLK\n";
-        size[axis] = step * 10;
-    }
-    s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nPLAN\n2\nL" + std::to_string(levels - 1) +
-         "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
-    std::ofstream(path, std::ios::binary) << s;
-    return path;
-}
-
 // The nested file imported into a new drawing with a view, as Load File does (the view
 // fitted and drawn): its time must grow with the file, not with the expanded lines.
 void BM_ImportNestedDxf(benchmark::State& state) {
     const int levels = static_cast<int>(state.range(0));
-    const std::string path = make_nested_file(levels);
+    const std::string path = bench_nested_dxf(levels, false);
     const std::string made = "1 inserts as instances of " + std::to_string(levels) + " groups";
     std::string why;
     for (auto _ : state) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/bench_check.h"
+#include "common/nested_dxf.h"
 #include "common/bench_view.h"
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
@@ -29,32 +30,6 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
-
-// Blocks L0 (one line from (0, 0) to (1, 1)) to L`levels - 1`, each placing the one
-// below ten times, and one insert of the top block.
-std::string make_file(int levels, bool stacked) {
-    const std::string path = bench_scratch_folder() + "/NEST" + std::to_string(levels) + (stacked ? "S" : "R") + ".DXF";
-    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nL0\n70\n0\n10\n0\n20\n0\n"
-                    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
-    double size[2] = {1, 1};
-    char buf[160];
-    for (int level = 1; level < levels; ++level) {
-        s += "0\nBLOCK\n8\n0\n2\nL" + std::to_string(level) + "\n70\n0\n10\n0\n20\n0\n";
-        const int axis = (level + 1) % 2;
-        const double step = stacked ? 0.0 : size[axis] * 1.2;
-        for (int i = 0; i < 10; ++i) {
-            std::snprintf(buf, sizeof buf, "0\nINSERT\n8\n0\n2\nL%d\n10\n%g\n20\n%g\n", level - 1,
-                          axis == 0 ? i * step : 0.0, axis == 1 ? i * step : 0.0);
-            s += buf;
-        }
-        s += "0\nENDBLK\n";
-        if (!stacked) size[axis] = step * 10;
-    }
-    s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nPLAN\n2\nL" + std::to_string(levels - 1) +
-         "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
-    std::ofstream(path, std::ios::binary) << s;
-    return path;
-}
 
 struct picture {
     std::vector<uint32_t> pixels;
@@ -109,10 +84,10 @@ std::string open_and_draw(const std::string& path, int levels, picture* out) {
 void BM_NestedInsertRedraw(benchmark::State& state) {
     const int levels = bench_small() ? 5 : static_cast<int>(state.range(0));
     const bool stacked = state.range(1) != 0;
-    const std::string path = make_file(levels, stacked);
+    const std::string path = bench_nested_dxf(levels, stacked);
     picture expected;
     std::string why;
-    if (stacked) why = open_and_draw(make_file(1, true), 1, &expected);
+    if (stacked) why = open_and_draw(bench_nested_dxf(1, true), 1, &expected);
     picture got;
     for (auto _ : state) {
         if (why.empty()) why = open_and_draw(path, levels, &got);
