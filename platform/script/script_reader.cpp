@@ -179,6 +179,8 @@ const ScriptCommand* script_peek_answer() {
     return queue->empty() ? nullptr : &queue->front();
 }
 
+AnswerKind script_answer_kind(const ScriptCommand& answer) { return kind_of(answer.op); }
+
 bool script_block_answer_ready(AnswerKind kind) {
     Reader& r = reader();
     if (r.blocks.empty() || r.blocks.back().answers.empty()) return false;

@@ -291,7 +291,10 @@ private:
 UINT choose(const Tracking& t, HMENU root, bool popup_loop) {
     ShownPopup shown_popup(t, root);
     send(t, WM_ENTERIDLE, kMsgfMenu, static_cast<LPARAM>(t.owner.v));
-    if (driver_person_present() && script_peek_answer() == nullptr) {
+    // A person works the menu unless the script answers it: an answer queued for the
+    // dialog the chosen item opens is no answer for the menu.
+    const ScriptCommand* queued = driver_person_present() ? script_peek_answer() : nullptr;
+    if (driver_person_present() && (queued == nullptr || script_answer_kind(*queued) != AnswerKind::Menu)) {
         UINT id = 0;
         {
             PersonTracking person(t, root, shown_popup.popup);

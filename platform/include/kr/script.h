@@ -149,6 +149,8 @@ ScriptCommand script_take_dialog_answer(LPCSTR name);
 // The answer script_take_answer would take next, reading ahead as it does, without
 // taking it; nullptr when there is none.
 const ScriptCommand* script_peek_answer();
+// What an answer answers.
+AnswerKind script_answer_kind(const ScriptCommand& answer);
 // True when the innermost dialog block has an answer of `kind` first in its queue (its
 // own `file` line, say), so that what the block drives can take it without waiting.
 bool script_block_answer_ready(AnswerKind kind);
