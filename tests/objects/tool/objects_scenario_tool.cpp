@@ -140,6 +140,19 @@ int walk(const char* path) {
     return 0;
 }
 
+// Each object's kind, layer and stored extents, one a line: what a reader checks sizes by.
+int boxes(const char* path) {
+    scratch s("krobjtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    const int read = zrd_read(path, 0);
+    if (read != 0) return fail("the reader gave " + std::to_string(read));
+    app->walk_restart = 1;
+    object_header* h = nullptr;
+    while (obj_walk_next(&h, 0) == 0)
+        std::printf("kind %d layer %d box %d %d %d %d\n", h->type, h->layer, h->x1, h->y1, h->x2, h->y2);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,5 +163,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "metric") == 0) return make(argv[2], false, false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "unset") == 0) return make(argv[2], false, false, false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | unset FILE | walk FILE");
+    if (argc == 3 && std::strcmp(argv[1], "boxes") == 0) return boxes(argv[2]);
+    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | unset FILE | walk FILE | boxes FILE");
 }
