@@ -114,14 +114,21 @@ int make(const char* path, bool shapes, bool walls = false, bool locked = false,
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
 
-int walk(const char* path) {
+// Reads the drawing and calls `each` for every object in store order.
+template <typename F>
+int each_object(const char* path, F each) {
     scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     const int read = zrd_read(path, 0);
     if (read != 0) return fail("the reader gave " + std::to_string(read));
     app->walk_restart = 1;
     object_header* h = nullptr;
-    while (obj_walk_next(&h, 0) == 0) {
+    while (obj_walk_next(&h, 0) == 0) each(h);
+    return 0;
+}
+
+int walk(const char* path) {
+    return each_object(path, [](const object_header* h) {
         std::printf("kind %d layer %d colour %d style %d weight %d", h->type, h->layer, h->color, h->style, h->weight);
         int32_t x, y;
         int16_t pen;
@@ -136,21 +143,14 @@ int walk(const char* path) {
             std::printf(" %d,%d", h->pos_x, h->pos_y);
         }
         std::printf("\n");
-    }
-    return 0;
+    });
 }
 
 // Each object's kind, layer and stored extents, one a line: what a reader checks sizes by.
 int boxes(const char* path) {
-    scratch s("krobjtool");
-    if (!s.ok || !new_drawing(s)) return fail("no drawing");
-    const int read = zrd_read(path, 0);
-    if (read != 0) return fail("the reader gave " + std::to_string(read));
-    app->walk_restart = 1;
-    object_header* h = nullptr;
-    while (obj_walk_next(&h, 0) == 0)
+    return each_object(path, [](const object_header* h) {
         std::printf("kind %d layer %d box %d %d %d %d\n", h->type, h->layer, h->x1, h->y1, h->x2, h->y2);
-    return 0;
+    });
 }
 
 }  // namespace
