@@ -6,6 +6,7 @@
 
 #include "display/transient_draw.h"
 #include "store/object_queries.h"
+#include "symbols/marker_symbols.h"
 #include "symbols/symbol_interface.h"
 #include "kra.h"
 #include "kra_prims.h"
@@ -59,6 +60,8 @@ extern "C" int32_t KraDraw(void* body, int16_t colour, int16_t style, int16_t we
     const pen given{colour == 0 ? static_cast<int16_t>(-1) : colour, style, weight};
     const std::string marker = marker_name(r);
     const int32_t master = marker.empty() ? 0 : KroSymbolFind(10, marker.c_str());
+    // The master's members are in its own units; an instance converts them, so must we.
+    const double unit = master > 0 ? dim_symbol_unit_scale(master) : 1.0;
     const prim* lead = nullptr;
     double marker_scale = 0;
     // Texts keep no pen: asked for their own colour they take the object's line colour.
@@ -90,7 +93,8 @@ extern "C" int32_t KraDraw(void* body, int16_t colour, int16_t style, int16_t we
             case kLeadSymbol:
             case kSymbol:
                 if (p.code == kLeadSymbol) marker_scale = p.scale;
-                if (master > 0 && !draw_marker(master, p, marker_scale, given)) result = static_cast<int16_t>(KRO_ERROR);
+                if (master > 0 && !draw_marker(master, p, marker_scale * unit, given))
+                    result = static_cast<int16_t>(KRO_ERROR);
                 break;
             default: break;  // TrueType texts wait for outline text drawing; measures are not drawn
         }

@@ -21,6 +21,7 @@
 #include "kra_chain.h"
 #include "kra_prims.h"
 #include "kra_record.h"
+#include "lumerk.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "macro/recording.h"
@@ -198,6 +199,17 @@ std::vector<int32_t> copies_of(const std::vector<int32_t>& refs, void* originals
     return out;
 }
 
+// An angle made over two lines that now has fewer: the record still names both (it is
+// rewritten only by a regeneration that succeeds).
+constexpr int32_t kMsgAngleLostLine = 13700;
+
+bool lost_a_line(const std::vector<uint8_t>& r, const std::vector<int32_t>& ids) {
+    std::vector<int32_t> stored = refs_ids(r);
+    std::sort(stored.begin(), stored.end());
+    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+    return stored.size() >= 2 && ids.size() < 2;
+}
+
 }  // namespace
 
 // ---- Create ---------------------------------------------------------------------------
@@ -279,6 +291,13 @@ int32_t shape_update(void* body, bool dirty_only, int16_t decision) {
     std::vector<prim> old, fresh;
     size_t at = 0, bytes = 0;
     if (!read(h, &r) || get<int16_t>(r, kRecType) != h.type || !read_prims(r, &old, &at, &bytes)) return kFailed;
+    if (h.type == kAngular && lost_a_line(r, ids)) {
+        // Measuring the remaining line against itself would show a made-up angle, and
+        // failing quietly would leave the old value standing as if it still held: the
+        // object stays as it was and the person is told, so they can delete it or undo.
+        KroPutErrorMsg(get_string(kMsgAngleLostLine));
+        return kDone;
+    }
     const std::vector<text_mod> mods = decision == -995 ? kept_text_edits(old) : std::vector<text_mod>{};
     shape_generation g;
     if (!rebuild(r, ids, {0, 0}, &g)) return kFailed;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/dialog_centre.h"
 #include "core/dialog_numbers.h"
@@ -96,10 +97,19 @@ bool read_double(const char* text, double* value) {
     return *end == '\0' && std::isfinite(*value);
 }
 
+// Callers pass captions straight from the message table, whose one buffer the next lookup
+// overwrites: the caption is copied before the box's own text is looked up.
 void range_box(const char* caption, const char* range) {
+    const std::string title = caption ? caption : "";
     char text[kMessageBufferSize * 2];
     std::snprintf(text, sizeof text, "%s%s", get_string(9060), range);
-    MessageBox(HWND(), text, caption ? caption : "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    MessageBox(HWND(), text, title.c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
+// A typed text that is no number at all, under the field's caption (copied first, as above).
+void not_a_number_box(const char* caption) {
+    const std::string title = caption ? caption : "";
+    MessageBox(HWND(), get_string(1127), title.c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 // A length typed into a dialog: at least one digit, and nothing but the characters of
@@ -448,7 +458,7 @@ int dlg_get_length(HWND dialog, int item, int32_t low, int32_t high, int32_t* va
     char typed[81] = "";
     GetDlgItemText(dialog, item, typed, sizeof typed);
     if (!length_well_formed(typed)) {
-        MessageBox(HWND(), get_string(1127), caption ? caption : "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        not_a_number_box(caption);
         refocus(dialog, item);
         return 0;
     }
@@ -481,7 +491,7 @@ int dlg_get_double(HWND dialog, int item, double low, double high, int16_t decim
     GetDlgItemText(dialog, item, text, sizeof text);
     double v = 0;
     if (!read_double(text, &v)) {
-        MessageBox(HWND(), get_string(1127), caption ? caption : "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        not_a_number_box(caption);
     } else {
         char range[96];
         const int d = decimals < 0 ? 0 : decimals;

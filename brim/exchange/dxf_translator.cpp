@@ -1113,6 +1113,13 @@ dxf::entity dimension_piece(export_state& s, const kra_piece& p, const dxf::enti
     return x;
 }
 
+// The point at the signed distance d from the centre c toward p; `fallback` when p is c.
+dxf::point on_circle(dxf::point c, dxf::point p, double d, dxf::point fallback) {
+    const double dx = p.x - c.x, dy = p.y - c.y, length = std::hypot(dx, dy);
+    if (length == 0) return fallback;
+    return dxf::point{c.x + dx * d / length, c.y + dy * d / length, 0};
+}
+
 // An associative angular, radial, diametric or ordinate dimension: a DIMENSION for each
 // measure, its picture (lines, arcs, circles and texts) in a block of its own, so that a
 // peer program shows it and knows what it measures. False for other associative objects
@@ -1172,16 +1179,22 @@ bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
                 r.measurement = k.value * kPi / 180;  // the format keeps angles in radians
                 break;
             }
-            case 4:
+            case 4: {
                 r.kind = 3;
-                r.def = at(0);
-                r.p15 = at(1);
+                // Readers of the releases before 2000 have no stored measurement: they
+                // measure the two ends. The ends are whole units, a little off the
+                // circle; written exactly on it, the reader measures the true diameter.
+                const dxf::point a = at(0), b = at(1);
+                const dxf::point c{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+                r.def = on_circle(c, b, -k.value / 2 / s.ppu, a);
+                r.p15 = on_circle(c, b, k.value / 2 / s.ppu, b);
                 r.measurement = k.value / s.ppu;
                 break;
+            }
             case 8:
                 r.kind = 4;
                 r.def = at(0);
-                r.p15 = at(1);
+                r.p15 = on_circle(r.def, at(1), k.value / s.ppu, at(1));  // as for diameters
                 r.measurement = k.value / s.ppu;
                 break;
             default: {

@@ -6,6 +6,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
+#include "store/store.h"
 #include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
 
@@ -27,4 +28,10 @@ int32_t dim_symbol_instance(int32_t master, KRO_DD_POINT at, double scale, doubl
     if (master <= 0) return kNoMasterId;
     const object_id id = sym_insert_instance(master, at.x, at.y, scale, scale, angle, 0);
     return id > 0 ? id : kNoMasterId;
+}
+
+double dim_symbol_unit_scale(int32_t master) {
+    object_header* m = nullptr;
+    if (master <= 0 || cur_krd == nullptr || obj_get(master, &m) != 0) return 1.0;
+    return sym_unit_scale(m);
 }

@@ -16,3 +16,7 @@ int32_t dim_symbol_master_load(const char* name);
 // An instance of a master at `at`, scaled alike in x and y and turned by `angle` degrees,
 // on the active layer: its id, or -990.
 int32_t dim_symbol_instance(int32_t master, KRO_DD_POINT at, double scale, double angle);
+// The factor from a marker master's own units to the drawing's: what an instance of it
+// multiplies its scale by. A marker drawn from the master's members without an instance
+// (associative dimensions) applies it itself, so that it has the size a placed one has.
+double dim_symbol_unit_scale(int32_t master);

@@ -114,14 +114,21 @@ int make(const char* path, bool shapes, bool walls = false, bool locked = false,
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
 
-int walk(const char* path) {
+// Reads the drawing and calls `each` for every object in store order.
+template <typename F>
+int each_object(const char* path, F each) {
     scratch s("krobjtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     const int read = zrd_read(path, 0);
     if (read != 0) return fail("the reader gave " + std::to_string(read));
     app->walk_restart = 1;
     object_header* h = nullptr;
-    while (obj_walk_next(&h, 0) == 0) {
+    while (obj_walk_next(&h, 0) == 0) each(h);
+    return 0;
+}
+
+int walk(const char* path) {
+    return each_object(path, [](const object_header* h) {
         std::printf("kind %d layer %d colour %d style %d weight %d", h->type, h->layer, h->color, h->style, h->weight);
         int32_t x, y;
         int16_t pen;
@@ -136,8 +143,14 @@ int walk(const char* path) {
             std::printf(" %d,%d", h->pos_x, h->pos_y);
         }
         std::printf("\n");
-    }
-    return 0;
+    });
+}
+
+// Each object's kind, layer and stored extents, one a line: what a reader checks sizes by.
+int boxes(const char* path) {
+    return each_object(path, [](const object_header* h) {
+        std::printf("kind %d layer %d box %d %d %d %d\n", h->type, h->layer, h->x1, h->y1, h->x2, h->y2);
+    });
 }
 
 }  // namespace
@@ -150,5 +163,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "metric") == 0) return make(argv[2], false, false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "unset") == 0) return make(argv[2], false, false, false, false, true);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
-    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | unset FILE | walk FILE");
+    if (argc == 3 && std::strcmp(argv[1], "boxes") == 0) return boxes(argv[2]);
+    return fail("usage: make FILE | shapes FILE | walls FILE | locked FILE | metric FILE | unset FILE | walk FILE | boxes FILE");
 }
