@@ -270,6 +270,31 @@ int16_t KroDbGetField(int32_t id, int16_t, int16_t number, KRO_DB_FLD* field) {
     return kOk;
 }
 
+int16_t KroDbGetFormat(int32_t id, const char* name, int16_t number, int16_t* count, int16_t* decimals,
+                       KRO_DB_FLD* field) {
+    Handle* h = handle_get(id);
+    if (h == nullptr) return kError;
+    if (name == nullptr) return fail(kError, "no attribute database named");
+    int16_t code = kOk;
+    AttrDb* a = attr_use(*h, name, &code);
+    if (a == nullptr) return code;
+    if (count) *count = static_cast<int16_t>(a->fields.size());
+    if (number == 0) return kOk;
+    if (number < 0 || static_cast<size_t>(number) > a->fields.size()) {
+        return fail(kBadField, a->name + " has no field " + std::to_string(number));
+    }
+    const FieldDef& f = a->fields[static_cast<size_t>(number - 1)];
+    if (decimals) *decimals = f.decimals;
+    if (field != nullptr) {
+        std::memset(field, 0, sizeof *field);
+        field->maxlen = f.width;
+        field->flag = f.flag;
+        copy_out(field->name, f.name, sizeof field->name - 1);
+        field->type[0] = f.type;
+    }
+    return kOk;
+}
+
 int16_t KroDbPutField(int32_t id, int16_t number, const char* text) {
     Handle* h = handle_get(id);
     if (h == nullptr) return kError;
