@@ -6,9 +6,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "commands/clip_paste_special.h"
 #include "commands/reference_attach.h"
@@ -27,6 +30,7 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "kr/handles.h"
@@ -44,7 +48,11 @@
 #include "store/ref_records.h"
 #include "store/store.h"
 #include "strings_lib.h"
+#include "symbols/symbol_commands.h"
+#include "symbols/symbol_expand.h"
 #include "symbols/symbol_files.h"
+#include "symbols/symbol_interface.h"
+#include "store/temp_names.h"
 #include "zrd/zrd.h"
 
 namespace {
@@ -232,6 +240,157 @@ void KroWriteCADERR(const char* text) {
 namespace {
 const notice_fill<const char*> error_log_fill{error_log_line, KroWriteCADERR};
 }  // namespace
+
+namespace {
+
+// A symbol's master edited in a window of its own: the drawing it came from, the
+// window's drawing, and which master (by the id the caller named it by, and its own id
+// and name).
+struct symbol_edit {
+    krd* source = nullptr;
+    krd* window = nullptr;
+    int32_t named = 0;
+    object_id master = 0;
+    int dims = 2;
+    char name[kSymNameMax + 1] = {};
+};
+std::vector<symbol_edit> g_symbol_edits;
+
+bool drawing_open(const krd* d) {
+    for (krd* open = dwg_next(nullptr); open != nullptr; open = dwg_next(open))
+        if (open == d) return true;
+    return false;
+}
+
+// Makes an open drawing current through one of its windows, at once: a macro goes on
+// working in it before the program reads its messages again.
+bool make_current(krd* d) {
+    if (!drawing_open(d)) return false;
+    activate(dwg_view_next(d, nullptr));
+    if (app->context_switch_pending) kr_contextswitch();
+    return cur_krd == d;
+}
+
+// Edits whose window or drawing of origin was closed meanwhile are over.
+void forget_closed_edits() {
+    std::erase_if(g_symbol_edits,
+                  [](const symbol_edit& e) { return !drawing_open(e.window) || !drawing_open(e.source); });
+}
+
+// Fills the new window of an edit with the master's members, placed as in the master:
+// the master goes over through a library file in the user's temporary folder and is
+// loaded, placed at the origin and expanded there. False when any step failed.
+bool fill_edit_window(const symbol_edit& e, const char* folder) {
+    const int16_t kind = e.dims == 3 ? KRO_3D_SYMBOL : KRO_2D_SYMBOL;
+    const int32_t loaded = KroLoadSymFile(kind, folder, e.name, static_cast<int16_t>(KRO_FALSE));
+    if (loaded == KRO_ERROR) return false;
+    const KRO_DDD_POINT origin{0, 0, 0};
+    const int32_t placed = KroPutInstance(loaded, &origin, 1, 1, 1, 0, 0, 0, static_cast<int16_t>(KRO_FALSE));
+    return placed != KRO_ERROR && KroEditExpand(placed, 0) == kOk;
+}
+
+}  // namespace
+
+int16_t KroEditSymbol(int32_t id) {
+    forget_closed_edits();
+    if (cur_krd == nullptr) return kError;
+    object_header* h = nullptr;
+    if (obj_get(id, &h) != 0) return kError;
+    object_id master = 0;
+    if (h->type == KIND_SYMBOL || h->type == KIND_SYMBOL_3D) {
+        master = instance_master(h);
+    } else if (h->type == KIND_MASTER && (h->page_kind == PAGE_SYMBOLS || h->page_kind == PAGE_SYMBOLS_3D)) {
+        master = id;
+    }
+    object_header* m = nullptr;
+    master_view v;
+    if (master <= 0 || obj_get(master, &m) != 0 || !master_of(m, &v) || v.name == nullptr || v.name[0] == '\0')
+        return kError;
+    // A master already being edited: its window comes to the front.
+    for (const symbol_edit& o : g_symbol_edits)
+        if (o.source == cur_krd && o.master == master) return make_current(o.window) ? kOk : kError;
+    symbol_edit e;
+    e.source = cur_krd;
+    e.named = id;
+    e.master = master;
+    e.dims = m->page_kind == PAGE_SYMBOLS_3D ? 3 : 2;
+    std::snprintf(e.name, sizeof e.name, "%s", v.name);
+    char folder[kPathSize];
+    temp_folder_path(TEMP_FOLDER_TEMPORARY, folder);
+    std::vector<object_id> nested;
+    if (folder[0] == '\0' || sym_export_file(master, folder, e.name, &nested) != 0) return kError;
+    const std::string copy = std::string(folder) + "\\" + e.name;
+
+    int16_t paused = 0;
+    macro_record_pause(&paused);
+    cursor_redraw();
+    int16_t result = kError;
+    if (KroNewDrawing() == kOk && cur_krd != e.source) {
+        e.window = cur_krd;
+        if (fill_edit_window(e, folder)) {
+            // What the window holds is kept by closing the edit, never as a drawing.
+            cur_krd->modified = 0;
+            g_symbol_edits.push_back(e);
+            result = kOk;
+        } else {
+            cur_krd->modified = 0;
+            file_close_cmd(kFileCloseCommand, "");
+            make_current(e.source);
+        }
+    }
+    file_close_remove(-1, copy.c_str());
+    macro_record_resume(paused);
+    post_refresh();
+    return result;
+}
+
+int16_t KroCloseEditedSymbol(int32_t id, const char* folder, const char* name) {
+    forget_closed_edits();
+    auto at = std::find_if(g_symbol_edits.begin(), g_symbol_edits.end(),
+                           [id](const symbol_edit& e) { return e.named == id || e.master == id; });
+    if (at == g_symbol_edits.end()) return kError;
+    const symbol_edit e = *at;
+    char file[kSymNameMax + 1];
+    if (!sym_plain_name(name != nullptr && name[0] != '\0' ? name : e.name, e.dims == 3 ? "S3D" : "SYM", file))
+        return kError;
+    // Without a folder the symbol goes to the active symbol folder of the drawing of
+    // origin when the user may write there, never into the program's own.
+    char where[kPathSize];
+    if (folder != nullptr && folder[0] != '\0') {
+        str_copy_n(where, folder, kPathSize);
+    } else {
+        if (!make_current(e.source)) return kError;
+        user_files_folder(sym_active_folder(), where);
+    }
+    if (!make_current(e.window)) return kError;
+    std::vector<object_id> objects;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0) objects.push_back(r->segid);
+    walk_filter_all(0);
+    app->walk_restart = 1;
+    if (objects.empty()) return kError;  // a symbol of nothing cannot be made
+    const int32_t base[3] = {0, 0, 0};
+    const int16_t written = e.dims == 3 ? sym3_make_file(objects, base, where, file)
+                                        : sym_make_file(objects, 0, 0, where, file);
+    if (written != 0) return kError;
+
+    int16_t paused = 0;
+    macro_record_pause(&paused);
+    cursor_redraw();
+    // The window's objects now stand in the library file: it closes without asking.
+    cur_krd->modified = 0;
+    file_close_cmd(kFileCloseCommand, "");
+    g_symbol_edits.erase(std::remove_if(g_symbol_edits.begin(), g_symbol_edits.end(),
+                                        [&e](const symbol_edit& o) { return o.window == e.window; }),
+                         g_symbol_edits.end());
+    int32_t master = KRO_ERROR;
+    if (!drawing_open(e.window) && make_current(e.source)) master = sym_load_replacing(e.dims, where, file);
+    macro_record_resume(paused);
+    post_refresh();
+    return master == KRO_ERROR ? kError : kOk;
+}
 
 int16_t KroSymbolNesting(int32_t id, int16_t* depth) {
     if (depth == nullptr || cur_krd == nullptr) return kError;

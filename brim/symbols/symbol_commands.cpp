@@ -107,7 +107,6 @@ int32_t make_cmd(int dims, int16_t kind) {
     char folder[kPathSize] = {}, name[kSymNameMax + 1] = {};
     if (!group && sym_save_dialog(folder, name, dims) != 0) return 0;
     status_msg(get_string(3114));
-    const int16_t page = dims == 3 ? PAGE_SYMBOLS_3D : PAGE_SYMBOLS;
 
     int32_t master = 0;
     if (group) {
@@ -118,39 +117,15 @@ int32_t make_cmd(int dims, int16_t kind) {
             return -99;
         }
     } else {
-        object_header* old = nullptr;
-        const int found = dims == 3 ? sym3_find_master(page, 0, name, &old) : sym_find_master(page, 0, name, &old);
-        const object_id old_id = found == 0 ? old->segid : 0;
-        if (old_id != 0) sym_repoint_instances(name, 0, 0);  // off the screen while it is remade
         undo_begin_group();
         if (KroMakeSym(list, dims == 3 ? KRO_3D_SYMBOL : KRO_2D_SYMBOL, &base, folder, name) != KRO_OK) {
             undo_end_group();
-            if (old_id != 0) sym_repoint_instances(name, -1, 0);
             return -99;
         }
-        // The new master is loaded while the old one still stands (its name hidden), so
-        // that a failed load leaves the placed instances with the master they had.
-        char hidden = 0;
-        if (old_id != 0 && obj_get(old_id, &old) == 0) {
-            master_view v;
-            if (master_of(old, &v) && v.name_area > 0) {
-                char* first = reinterpret_cast<char*>(obj_data(old)) + kSymMasterHeadBytes;
-                hidden = *first;
-                *first = '\0';
-            }
-        }
-        master = KroLoadSymFile(dims == 3 ? KRO_3D_SYMBOL : KRO_2D_SYMBOL, folder, name, static_cast<int16_t>(KRO_TRUE));
-        if (old_id != 0 && obj_get(old_id, &old) == 0 && hidden != 0)
-            reinterpret_cast<char*>(obj_data(old))[kSymMasterHeadBytes] = hidden;
+        master = sym_load_replacing(dims, folder, name);
         if (master == KRO_ERROR) {
             undo_end_group();
-            if (old_id != 0) sym_repoint_instances(name, -1, 0);
             return -99;
-        }
-        if (old_id != 0) {
-            sym_repoint_instances(name, -1, master);
-            if (dims == 3) sym3_master_remove(old_id);
-            else sym_master_remove(old_id);
         }
         char* current = dims == 3 ? cur_settings->symbol_name_3d : cur_settings->symbol_name_2d;
         std::snprintf(current, sizeof cur_settings->symbol_name_2d, "%s", name);
@@ -224,6 +199,39 @@ int32_t sym_export_cmd() {
 
 void sym_repoint_instances(const char* name, int colour, object_id new_id) {
     for (object_id id : sym_repoint_instance_ids(name, new_id)) draw_obj_2d_by_id(id, colour);
+}
+
+int32_t sym_load_replacing(int dims, const char* folder, const char* name) {
+    const int16_t page = dims == 3 ? PAGE_SYMBOLS_3D : PAGE_SYMBOLS;
+    object_header* old = nullptr;
+    const int found = dims == 3 ? sym3_find_master(page, 0, name, &old) : sym_find_master(page, 0, name, &old);
+    const object_id old_id = found == 0 ? old->segid : 0;
+    if (old_id != 0) sym_repoint_instances(name, 0, 0);  // off the screen while it is remade
+    // The new master is loaded while the old one still stands (its name hidden), so that
+    // a failed load leaves the placed instances with the master they had.
+    char hidden = 0;
+    if (old_id != 0 && obj_get(old_id, &old) == 0) {
+        master_view v;
+        if (master_of(old, &v) && v.name_area > 0) {
+            char* first = reinterpret_cast<char*>(obj_data(old)) + kSymMasterHeadBytes;
+            hidden = *first;
+            *first = '\0';
+        }
+    }
+    const int32_t master =
+        KroLoadSymFile(dims == 3 ? KRO_3D_SYMBOL : KRO_2D_SYMBOL, folder, name, static_cast<int16_t>(KRO_TRUE));
+    if (old_id != 0 && obj_get(old_id, &old) == 0 && hidden != 0)
+        reinterpret_cast<char*>(obj_data(old))[kSymMasterHeadBytes] = hidden;
+    if (master == KRO_ERROR) {
+        if (old_id != 0) sym_repoint_instances(name, -1, 0);
+        return KRO_ERROR;
+    }
+    if (old_id != 0) {
+        sym_repoint_instances(name, -1, master);
+        if (dims == 3) sym3_master_remove(old_id);
+        else sym_master_remove(old_id);
+    }
+    return master;
 }
 
 question<int16_t, int16_t> dim_status_dialog_wanted{};

@@ -46,6 +46,7 @@ enum : uint16_t {
     PELLOR_ORD_GET = 7,
     PELLOR_ORD_GET_DATA_RECORD = 8,
     PELLOR_ORD_GET_FIELD = 9,
+    PELLOR_ORD_GET_FORMAT = 10,
     PELLOR_ORD_GET_NEXT_RELATION = 11,
     PELLOR_ORD_GET_RELATION = 12,
     PELLOR_ORD_INIT = 13,
@@ -124,6 +125,13 @@ int16_t KroDbGetRelation(int32_t h, const char* key, char* name, int32_t* object
 int16_t KroDbGetDataRecord(int32_t h, const char* key, const char* name, int16_t* count);
 // 9: field `number` (from 1) of the current record; `unused` is 0 by custom.
 int16_t KroDbGetField(int32_t h, int16_t unused, int16_t number, KRO_DB_FLD* field);
+// 10: the form of attribute database `name`, read without a record (the current record
+// stays): *count its fields; for `number` 1..count, the field's name, width (`maxlen`),
+// class (`flag`) and type (`type[0]`) with empty data, and *decimals its decimals.
+// `number` 0 asks for the count alone; another number outside the fields gives
+// KRO_DB_BADFIELD after the count.
+int16_t KroDbGetFormat(int32_t h, const char* name, int16_t number, int16_t* count, int16_t* decimals,
+                       KRO_DB_FLD* field);
 // 17: sets field `number` of the current record (stored by the next put).
 int16_t KroDbPutField(int32_t h, int16_t number, const char* text);
 // 15: stores the relation (key, name, object id, the handle's drawing) and the current

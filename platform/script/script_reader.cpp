@@ -1,6 +1,8 @@
 // The script of the run and the answer queue. A file is read and checked whole at the
 // start; standard input is read a line at a time, only when the run needs the next
 // command, so that a person or another program can feed it as it goes.
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -105,6 +107,9 @@ int script_open(const std::string& path, std::string* error) {
     if (path == "-") {
         script_reset();
         reader().from_stdin = true;
+        // Unbuffered, so that what the writer has sent and the program has not read yet
+        // is in the pipe, where script_stdin_ready sees it, never in a buffer of ours.
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
         return 0;
     }
     std::ifstream in(path, std::ios::binary);
@@ -129,6 +134,13 @@ const ScriptCommand* script_peek() {
     }
     if (r.ahead.empty() && r.from_stdin) read_stdin_command();
     return r.ahead.empty() ? nullptr : &r.ahead.front();
+}
+
+bool script_stdin_ready() {
+    Reader& r = reader();
+    if (!r.from_stdin || r.stdin_done) return true;
+    pollfd p{0, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
 }
 
 const ScriptCommand* script_peek_read() {
@@ -162,9 +174,13 @@ std::deque<ScriptCommand>* answer_queue() {
     }
     if (!r.answers.empty()) return &r.answers;
     // Answers for what comes up before the program first waits (start-up boxes) stand
-    // in the script ahead of the next input command.
-    while (const ScriptCommand* next = script_peek()) {
-        if (!script_is_answer(next->op)) break;
+    // in the script ahead of the next input command. Only the first may be waited for:
+    // the writer of standard input may send the next lines only once this answer is
+    // seen to be taken.
+    for (bool first = true;; first = false) {
+        if (!first && r.blocks.empty() && r.ahead.empty() && !script_stdin_ready()) break;
+        const ScriptCommand* next = script_peek();
+        if (next == nullptr || !script_is_answer(next->op)) break;
         ScriptCommand c;
         script_next(&c);
         script_queue_answer(std::move(c));

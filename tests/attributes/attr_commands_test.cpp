@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "lumerk.h"
+#include "macro/macro_host.h"
+#include "macro/macro_run.h"
 #include "pellor/pellor.h"
 #include "store/osl.h"
 #include "symbols/symbol_attr_list.h"
@@ -535,6 +538,46 @@ TEST_F(AttrCommands, ACopyStoppedForARequiredFieldTakesTheKeyOffAgain) {
     EXPECT_EQ(key_of(newest()), "") << "the key attached is taken off again";
     EXPECT_EQ(owner_of("PLAN    0"), -1);
     EXPECT_EQ(attrdb_key_counter(), 0);
+}
+
+std::string& macro_printed() {
+    static std::string all;
+    return all;
+}
+
+// A macro reads the form of an attribute database, field by field, without a record:
+// the count, each field's name, width, class, type and decimals; a field past the last
+// answers KRO_DB_BADFIELD and a database that is not there KRO_DB_NODBF.
+TEST_F(AttrCommands, AMacroReadsTheFormOfADatabase) {
+    const PELLOR_FIELD_DEF fields[] = {field("ROOM", 'C', 20, KRO_DB_KEY), field("AREA", 'N', 10)};
+    PELLOR_FIELD_DEF rooms[2] = {fields[0], fields[1]};
+    rooms[1].decimals = 2;
+    ASSERT_EQ(PellorCreateDatabase(dir_.c_str(), "ROOMS", 20, rooms, 2), KRO_OK);
+    const std::string source = dir_ + "form.zml";
+    std::ofstream(source) << "dim h as long, klen as short, n as short, dec as short, f as KRO_DB_FLD, r as short\n"
+                             "dim work as string\n"
+                             "sub main\n"
+                             "   h = KroDbOpen(\"PLAN\", \"" << dir_ << "\", \"plan\", klen, work)\n"
+                             "   r = KroDbGetFormat(h, \"ROOMS\", 0, n, dec, f)\n"
+                             "   print str$(r) + \" \" + str$(n)\n"
+                             "   r = KroDbGetFormat(h, \"ROOMS\", 1, n, dec, f)\n"
+                             "   print str$(r) + \" \" + f.name + \" \" + str$(f.maxlen) + \" \" + str$(f.flag) + \" \" + f.type\n"
+                             "   r = KroDbGetFormat(h, \"ROOMS\", 2, n, dec, f)\n"
+                             "   print str$(r) + \" \" + f.name + \" \" + str$(f.maxlen) + \" \" + f.type + \" \" + str$(dec)\n"
+                             "   r = KroDbGetFormat(h, \"ROOMS\", 3, n, dec, f)\n"
+                             "   print str$(r) + \" \" + str$(n)\n"
+                             "   r = KroDbGetFormat(h, \"NOSUCH\", 1, n, dec, f)\n"
+                             "   print str$(r)\n"
+                             "   r = KroDbGetFormat(0, \"ROOMS\", 1, n, dec, f)\n"
+                             "   print str$(r)\n"
+                             "   h = KroDbClose(h)\n"
+                             "end sub\n";
+    ASSERT_EQ(KroCompileMacro(source.c_str()), KRO_OK);
+    macro_printed().clear();
+    macro_set_print_sink([](const char* line) { macro_printed() += std::string(line) + "\n"; });
+    EXPECT_EQ(KroRunMacro((dir_ + "form.zmx").c_str()), KRO_OK);
+    macro_set_print_sink(nullptr);
+    EXPECT_EQ(macro_printed(), "-998 2\n-998 ROOM 20 1 C\n-998 AREA 10 N 2\n-971 2\n-964\n-997\n");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ bool waits_for_a_person(const std::string& n) {
         "KroGenerateConstruction", "KroGenerateGrids", "KroPlotDrawing", "KroOpenPlotter", "KroEditPasteSpecial",
         "KroEditInsert", "KroEditActivate", "KroAbort", "KroSwitchMode", "KroWriteCADERR", "KroNewDrawing",
         "KroCloseDrawing", "KroLoadFile", "KroSaveFile", "KroLoadDtf", "KroSaveDtf", "KroOpen", "KroClose",
-        "KroEditSymbol", "KroCloseEditedSymbol", "KroEditFillet", "KroEditBreak", "KroObjTrim",
+        "KroEditFillet", "KroEditBreak", "KroObjTrim",
         "KroObjFixParLines", "KroObjOpenSegment", "KroObjCloseSegment", "KroEditDeleteSegment", "KroObjOffset",
         "KroEditOffset", "KroObjFlash", "KroMenuEnable", "KroLaunchDialogBox", "KroVerifyOverwrite",
         "KroDbOpen", "KroDbAttachRelationToDrawing", "KroDbCreateRelDb", "KroDbCreateIndex", "KroSetPaths",

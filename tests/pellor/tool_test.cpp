@@ -104,7 +104,7 @@ TEST_F(Tool, ListsADamagedFileWithItsReason) {
 }
 
 // Every function the macro language binds to "pellor.dll" is in the table under its
-// ordinal and name, except KroDbGetFormat (ordinal 10), which no caller defines.
+// ordinal and name.
 TEST(PellorExports, TheTableServesTheMacroPrototypes) {
     std::map<int, std::string> table;
     for (const KrOrdinalExport* e = pellor_ordinal_exports; e->ordinal != 0; ++e) {
@@ -120,7 +120,6 @@ TEST(PellorExports, TheTableServesTheMacroPrototypes) {
         int ordinal = 0;
         if (!(words >> name >> library >> ordinal) || library != "pellor.dll") continue;
         ++bound;
-        if (name == "KroDbGetFormat") continue;
         ASSERT_TRUE(table.count(ordinal)) << name;
         EXPECT_EQ(table[ordinal], name);
     }

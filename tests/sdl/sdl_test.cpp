@@ -354,7 +354,7 @@ TEST_F(Window, TheScreenAndTheFrameFollowTheWindowsSize) {
 // An endless macro in a real window stops at a real Esc key: the run looks at the display
 // while it works, asks "Abort Run ?", and OK ends the run as the user's stop; the program
 // goes on and ends with its script.
-TEST_F(Window, DISABLED_EscFromTheKeyboardStopsAnEndlessMacro) {
+TEST_F(Window, EscFromTheKeyboardStopsAnEndlessMacro) {
     std::ofstream(dir_ + "/loop.zml") << "dim n as long\n\nsub main\n   while 1\n      n = n + 1\n   wend\nend sub\n";
     ASSERT_TRUE(park_pointer()) << "the X server's pointer did not move away from where the window shows";
     const std::string transcript = dir_ + "/window.transcript";

@@ -27,10 +27,6 @@ const Declared kDeclared[] = {
 #include "kro_signatures.inc"
 };
 
-// Registered without an export: a macro's call of these fails when the engine binds it,
-// with an error of the run, never a crash.
-const std::set<std::string> kUnexported = {"KroEditSymbol", "KroCloseEditedSymbol", "KroDbGetFormat"};
-
 bool is_record(const std::string& t) {
     std::string s = t;
     if (s.rfind("const ", 0) == 0) s = s.substr(6);
@@ -76,7 +72,7 @@ TEST(MacroPrototypes, EveryRegisteredFunctionTakesWhatTheEngineGivesIt) {
         for (const Declared& x : kDeclared)
             if (std::string(x.registered) == p.name) d = &x;
         if (d == nullptr) {
-            EXPECT_TRUE(kUnexported.count(p.name)) << p.name << ": no declared function";
+            ADD_FAILURE() << p.name << ": no declared function";
             continue;
         }
         SCOPED_TRACE(std::string(p.name) + " (" + d->function + ", " + d->header + ")");
@@ -99,7 +95,6 @@ TEST(MacroPrototypes, EveryRegisteredFunctionIsBound) {
     ASSERT_TRUE(pellor);
     for (unsigned i = 0; i < kPrototypeCount; ++i) {
         const Prototype& p = kPrototypes[i];
-        if (kUnexported.count(p.name)) continue;
         void* code = nullptr;
         if (std::string(p.library) == "brim.dll") {
             code = macro_list_function(p.library, p.name, p.ordinal);

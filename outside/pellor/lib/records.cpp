@@ -193,12 +193,38 @@ int32_t KroDbClose(int32_t id) {
     return result;
 }
 
-int16_t KroDbInit(int32_t id, const char* name, int16_t* count) {
+namespace {
+
+// The attribute database `name` of a live handle, or null with the result in `code`.
+AttrDb* attr_of(int32_t id, const char* name, Handle** handle, int16_t* code) {
     Handle* h = handle_get(id);
-    if (h == nullptr) return kError;
-    if (name == nullptr) return fail(kError, "no attribute database named");
+    if (h == nullptr) {
+        *code = kError;
+        return nullptr;
+    }
+    if (name == nullptr) {
+        *code = fail(kError, "no attribute database named");
+        return nullptr;
+    }
+    *handle = h;
+    return attr_use(*h, name, code);
+}
+
+// A field's form as the interface's field record gives it: width, class, name and type.
+void field_form(const FieldDef& f, KRO_DB_FLD* field) {
+    std::memset(field, 0, sizeof *field);
+    field->maxlen = f.width;
+    field->flag = f.flag;
+    copy_out(field->name, f.name, sizeof field->name - 1);
+    field->type[0] = f.type;
+}
+
+}  // namespace
+
+int16_t KroDbInit(int32_t id, const char* name, int16_t* count) {
+    Handle* h = nullptr;
     int16_t code = kOk;
-    AttrDb* a = attr_use(*h, name, &code);
+    AttrDb* a = attr_of(id, name, &h, &code);
     if (a == nullptr) return code;
     Record r;
     r.valid = true;
@@ -260,13 +286,25 @@ int16_t KroDbGetField(int32_t id, int16_t, int16_t number, KRO_DB_FLD* field) {
     if (number < 1 || static_cast<size_t>(number) > h->current.fields.size()) {
         return fail(kBadField, "there is no field " + std::to_string(number));
     }
-    const FieldDef& f = h->current.fields[static_cast<size_t>(number - 1)];
-    std::memset(field, 0, sizeof *field);
-    field->maxlen = f.width;
-    field->flag = f.flag;
-    copy_out(field->name, f.name, sizeof field->name - 1);
+    field_form(h->current.fields[static_cast<size_t>(number - 1)], field);
     copy_out(field->data, h->current.values[static_cast<size_t>(number - 1)], sizeof field->data - 1);
-    field->type[0] = f.type;
+    return kOk;
+}
+
+int16_t KroDbGetFormat(int32_t id, const char* name, int16_t number, int16_t* count, int16_t* decimals,
+                       KRO_DB_FLD* field) {
+    Handle* h = nullptr;
+    int16_t code = kOk;
+    const AttrDb* a = attr_of(id, name, &h, &code);
+    if (a == nullptr) return code;
+    if (count) *count = static_cast<int16_t>(a->fields.size());
+    if (number == 0) return kOk;
+    if (number < 0 || static_cast<size_t>(number) > a->fields.size()) {
+        return fail(kBadField, a->name + " has no field " + std::to_string(number));
+    }
+    const FieldDef& f = a->fields[static_cast<size_t>(number - 1)];
+    if (decimals) *decimals = f.decimals;
+    if (field != nullptr) field_form(f, field);
     return kOk;
 }
 

@@ -1,9 +1,6 @@
 // The window driver: shows the virtual screen in an SDL2 window (only what changed is
 // copied and shown), with the program's current cursor, and waits for real events, the
 // real clock's timers and the script's lines, whichever comes first.
-#include <poll.h>
-
-
 #include <algorithm>
 #include <map>
 
@@ -25,6 +22,7 @@ namespace {
 // Waits are cut into slices so that standard input is looked at while nothing happens.
 constexpr int kStdinPollMs = 20;
 constexpr int kLongestWaitMs = 250;
+constexpr uint64_t kBusyPollMs = 20;
 
 struct Sdl {
     SDL_Window* window = nullptr;
@@ -33,6 +31,7 @@ struct Sdl {
     bool script_done = false;
     bool waiting = false;       // a script `wait` runs on the real clock
     uint64_t wait_until = 0;
+    uint64_t next_poll = 0;     // when a busy program's poll next looks at the display
     std::map<uint32_t, SDL_Cursor*> cursors;  // by HCURSOR
     HCURSOR cursor;
     int cursor_shown = -1;
@@ -114,9 +113,7 @@ void present() {
 bool script_line_ready() {
     Sdl& d = sdl();
     if (!d.has_script || d.script_done) return false;
-    if (script_peek_read() != nullptr || !d.script_stdin) return true;
-    pollfd p{0, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
+    return script_peek_read() != nullptr || script_stdin_ready();
 }
 
 // Carries out the next script line; true when the program has something to handle.
@@ -184,6 +181,11 @@ void idle() {
 // script that is ready.
 void poll() {
     Sdl& d = sdl();
+    // A busy program asks often; the display is looked at no more often than a person
+    // could notice, as showing what changed waits for the X server.
+    const uint64_t now = clock_ms();
+    if (now < d.next_poll) return;
+    d.next_poll = now + kBusyPollMs;
     present();
     SDL_Event e;
     while (sdl_lib.PollEvent(&e)) sdl_deliver(e);

@@ -134,6 +134,10 @@ const ScriptCommand* script_peek();
 // (which could wait for ever); a file script is read whole, so there it is exact.
 const ScriptCommand* script_peek_read();
 
+// True when reading the next line of standard input does not wait: a line (or the
+// input's end) has come, or the script is not read from standard input.
+bool script_stdin_ready();
+
 // The answer queue.
 enum class AnswerKind : uint8_t { Box, Menu, File, Dialog };
 void script_queue_answer(ScriptCommand answer);
