@@ -65,24 +65,6 @@ void invalidate_window(HWND window) { InvalidateRect(window, nullptr, TRUE); }
 
 bool on_screen() { return cur_krd != nullptr && !cur_krd->output_mode; }
 
-// Back-buffered drawing keeps a copy of every view that is not minimised. A copy dropped
-// (the view's size changed, a drawing was opened into it) is made again by the next redraw
-// of the view, so that a later paint (a dialog closed over it) shows the copy instead of
-// drawing the whole drawing again. Not in 2D vertex display mode, whose redraw draws over
-// the picture already there, which a new copy does not hold.
-void make_missing_copies(bool all_views) {
-    if (!app->bitmap_redraw || (!app->mode_3d && app->vertex_display)) return;
-    auto make = [](krv* v) {
-        if (v->dc && !v->dc2 && !v->minimised && !v->macro_window && v->window && v->width > 0 && v->height > 0)
-            view_offscreen_create(v);
-    };
-    if (all_views && dwg_view_next(cur_krd, nullptr) != nullptr) {
-        for (krv* v = dwg_view_next(cur_krd, nullptr); v != nullptr; v = dwg_view_next(cur_krd, v)) make(v);
-    } else {
-        make(cur_krv);
-    }
-}
-
 // Step 4: erase each view to be redrawn and draw its grid. Returns whether the views
 // were erased (not in 2D vertex display mode).
 bool erase_and_grid() {
@@ -234,7 +216,6 @@ int redraw_views(int which) {
         return 0;
     }
     app->redraw_in_progress = 1;
-    if (screen) make_missing_copies(which != 0 && cur_krd->draw_all_views);
     if (cur_krv->dc2) app->redraw_to_copy = 1;
     HCURSOR previous = HCURSOR();
     if (screen) previous = SetCursor(LoadCursor(HINSTANCE(), IDC_WAIT));
