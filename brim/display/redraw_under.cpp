@@ -20,6 +20,7 @@
 #include "store/objid.h"
 
 size_t redraw_under_min = 50000;
+double redraw_under_crowd = 4;
 
 namespace {
 
@@ -287,16 +288,28 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     // stays in its box. The walk itself is quick: Esc is looked for while they are drawn.
     g_items.clear();
     bool all_in_box = true;
+    double reach = 0;  // the boxes' widths and heights added up, in pixels
     const screen_map map = screen_map::current();
     const screen_map::narrow_divider div = map.narrow();
     const int width = v->width, height = v->height;
     const object_header* own = nullptr;
     while (obj_walk_view_next(&own, &view) == 0) {
         if (header_outside(cull, own)) continue;
-        g_items.push_back(item{own, all_in_box ? screen_box(map, div, own, width, height) : box{}});
+        if (all_in_box) {
+            const box b = screen_box(map, div, own, width, height);
+            if (b.x0 <= b.x1) reach += (b.x1 - b.x0) + (b.y1 - b.y0) + 2;
+            g_items.push_back(item{own, b});
+        } else {
+            g_items.push_back(item{own, box{}});
+        }
         all_in_box = all_in_box && stays_in_box(own);
     }
-    bool under = all_in_box && g_items.size() >= redraw_under_min && make_scratch(v->dc2, width, height);
+    // A box is passed over only when later objects' pixels cover it whole: that needs the
+    // objects' strokes, about the boxes' widths and heights added up, to cover the view
+    // several times over. Fewer, or longer, objects leave most boxes uncovered, and drawing
+    // each one alone and putting it under costs more than drawing them in order.
+    const bool crowded = reach >= redraw_under_crowd * static_cast<double>(width) * height;
+    bool under = all_in_box && crowded && g_items.size() >= redraw_under_min && make_scratch(v->dc2, width, height);
     if (under) under = BitBlt(g.picture_dc, 0, 0, width, height, v->dc2, 0, 0, SRCCOPY) != FALSE;
     if (!under) {
         for (const item& it : g_items)

@@ -12,10 +12,14 @@
 // Draws the drawing's own objects in the window (the header cull and its walk view) when
 // the redraw allows it: one view on the screen, drawing into a true-colour off-screen copy,
 // and every object in the window of a kind whose pixels stay inside the box of its
-// extents, drawn opaque; else (or for fewer objects than `redraw_under_min`) they are
+// extents, drawn opaque; else (or for fewer objects than `redraw_under_min`, or too few to
+// cover each other, `redraw_under_crowd`) they are
 // drawn first to last as they come. `stop` is asked before each object (Esc). False when
 // the redraw does not allow it, having walked nothing: the caller draws the objects.
 bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*stop)());
 
 // The fewest objects in the window for which the objects are drawn last to first.
 extern size_t redraw_under_min;
+// How many times over the objects' boxes, their widths and heights added up, must reach
+// across the view's pixels for the objects to be drawn last to first.
+extern double redraw_under_crowd;

@@ -239,15 +239,18 @@ TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
         }
     }
     const size_t kept = redraw_under_min;
+    const double kept_crowd = redraw_under_crowd;
     redraw_under_min = SIZE_MAX;
     redraw_views(0);
     std::vector<COLORREF> in_order;
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 200; ++x) in_order.push_back(window().at(x, y));
     redraw_under_min = 1;
+    redraw_under_crowd = 0;
     window().fill(kMarker);
     redraw_views(0);
     redraw_under_min = kept;
+    redraw_under_crowd = kept_crowd;
     int differ = 0;
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 200; ++x) differ += window().at(x, y) != in_order[static_cast<size_t>(y) * 200 + x];
