@@ -186,6 +186,10 @@ void reverse_settings(const undo_record* u, const int32_t* d) {
 void reverse_dimset(const undo_record* u, int32_t* d) {
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return;
+    if (u->sub_kind == UNDO_ASSOC_TEXT) {
+        if (!assoc_text_state_put(u->id, d)) KroPutErrorMsg(undo_message(2034).c_str());
+        return;
+    }
     if (KraEditProperties(obj_data(h), d, 0) != 2) KroPutErrorMsg(undo_message(2034).c_str());
 }
 
