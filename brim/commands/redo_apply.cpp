@@ -261,7 +261,6 @@ bool reapply(undo_replay& r, undo_record* u) {
             undo_invalid_op_box(u->op);
             return false;
     }
-    KroUpdateModifiedAssocObjects();
     redo_free_data(u, words);
     return true;
 }
@@ -333,7 +332,9 @@ void redo_apply() {
             bool read_failed = false;
             u = log_take_newest(log, &read_failed);
         }
-        // The group ends with its last re-applied record.
+        // The associative objects follow once the whole group is given again (see Undo),
+        // their own changes logged with it; the group ends with its last re-applied record.
+        KroUpdateModifiedAssocObjects();
         if (in_group) undo_end_group();
         redo_set_replaying(false);
         app->redo_switch = saved;

@@ -233,7 +233,6 @@ bool reverse(undo_replay& r, undo_record* u) {
             undo_invalid_op_box(u->op);
             return false;
     }
-    KroUpdateModifiedAssocObjects();
     ufree_modbuf(u, words);
     return true;
 }
@@ -287,6 +286,10 @@ void undo_apply() {
                 if (!reverse(r, prev)) break;
             }
         }
+        // The associative objects follow once the whole group is back: regenerated after
+        // each record, an area texture would be drawn before a later record erases an old
+        // boundary through it.
+        KroUpdateModifiedAssocObjects();
         undo_set_reversing(false);
         app->undo_switch = saved;
     }
