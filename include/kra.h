@@ -5,6 +5,9 @@
 
 #include "kro_records.h"
 
+// The size of the block KraTextState reads and writes.
+inline constexpr int kKraTextStateBytes = 320;
+
 extern "C" {
 // Begins a new object: empties the current primitive list and arms the first-primitive
 // switches. KraReset empties the list only.
@@ -144,6 +147,12 @@ int32_t KraModifyText(void* body, int16_t index, const int32_t* point, const cha
 int32_t KraModifyTextPos(void* body, int16_t index, int32_t dx, int32_t dy);
 // The text at the index no longer keeps its move at the next regeneration. 2 or 3.
 int32_t KraRemoveTextModifications(void* body, int16_t index);
+// The part of a text that the user's text edits change (its characters, flags, place and
+// move, with a split text's second part), as a block of kKraTextStateBytes bytes whose
+// first int16 is the text's index: read out (direction 1) or written back (0), so that an
+// edit can be taken back and given again. 2, or 3 (a text longer than 128 characters, or
+// a block read from a text split otherwise).
+int32_t KraTextState(void* body, void* state, int16_t direction);
 // A new value for the measure at the index of a chain: the end nearer the pick moves (with
 // the referenced vertices on its perpendicular and the objects of the list, or null).
 // 2 done, 3 failed, KRO_ERROR for a type without measures.

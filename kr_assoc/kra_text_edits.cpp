@@ -27,6 +27,10 @@ namespace {
 
 constexpr int kSetupMetricZero = 171;  // the metric leading-zero switch in a setup block
 constexpr int16_t kEditMeasureCommand = 1158;
+// One text's part of a text state block: its place, move, flags, length and characters.
+constexpr int kTextStatePart = 156;
+constexpr size_t kTextStateChars = 128;
+static_assert(4 + 2 * kTextStatePart <= kKraTextStateBytes);
 
 bool is_text(const prim& p) {
     return p.code == kText || p.code == kLeadText || p.code == kTTText || p.code == kLeadTTText;
@@ -237,6 +241,53 @@ int32_t KraRemoveTextModifications(void* body, int16_t index) {
     };
     clear(e.list[i]);
     if (has_second_part(e, i)) clear(e.list[i + 1]);
+    return e.write_back(body) ? kDone : kFailed;
+}
+
+int32_t KraTextState(void* body, void* state, int16_t direction) {
+    if (body == nullptr || state == nullptr) return kFailed;
+    auto* block = static_cast<uint8_t*>(state);
+    int16_t index = 0;
+    std::memcpy(&index, block, 2);
+    edit e;
+    if (!e.read_all(body) || !index_is_text(e, index)) return kFailed;
+    const auto i = static_cast<size_t>(index);
+    const int16_t parts = has_second_part(e, i) ? 2 : 1;
+    if (direction != 0) {
+        std::memset(block + 2, 0, kKraTextStateBytes - 2);
+        std::memcpy(block + 2, &parts, 2);
+    } else {
+        int16_t stored = 0;
+        std::memcpy(&stored, block + 2, 2);
+        // A state read from another shape of the object is not forced on it.
+        if (stored != parts) return kFailed;
+    }
+    for (int16_t k = 0; k < parts; ++k) {
+        prim& p = e.list[i + static_cast<size_t>(k)];
+        uint8_t* at = block + 4 + k * kTextStatePart;
+        if (direction != 0) {
+            if (p.text.size() > kTextStateChars) return kFailed;
+            const auto length = static_cast<int16_t>(p.text.size());
+            std::memcpy(at, &p.a.x, 4);
+            std::memcpy(at + 4, &p.a.y, 4);
+            std::memcpy(at + 8, &p.dx, 8);
+            std::memcpy(at + 16, &p.dy, 8);
+            std::memcpy(at + 24, &p.flags, 2);
+            std::memcpy(at + 26, &length, 2);
+            std::memcpy(at + 28, p.text.data(), p.text.size());
+            continue;
+        }
+        int16_t length = 0;
+        std::memcpy(&length, at + 26, 2);
+        if (length < 0 || static_cast<size_t>(length) > kTextStateChars) return kFailed;
+        std::memcpy(&p.a.x, at, 4);
+        std::memcpy(&p.a.y, at + 4, 4);
+        std::memcpy(&p.dx, at + 8, 8);
+        std::memcpy(&p.dy, at + 16, 8);
+        std::memcpy(&p.flags, at + 24, 2);
+        p.text.assign(reinterpret_cast<const char*>(at + 28), static_cast<size_t>(length));
+    }
+    if (direction != 0) return kDone;
     return e.write_back(body) ? kDone : kFailed;
 }
 

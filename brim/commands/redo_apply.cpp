@@ -193,6 +193,18 @@ void reapply_settings(const undo_record* u, const int32_t* d) {
 void reapply_dimset(const undo_record* u, int32_t* d) {
     object_header* h = live_object(u->id);
     if (h == nullptr) return;
+    if (u->sub_kind == UNDO_ASSOC_TEXT) {
+        // The state now (the redo record names the text) is logged, so that the redone
+        // edit can be undone again.
+        int32_t now[kUndoAssocTextWords] = {};
+        std::memcpy(now, d, sizeof now);
+        if (!assoc_text_state_read(u->id, now) || !assoc_text_state_put(u->id, d)) {
+            KroPutErrorMsg(undo_message(2034).c_str());
+            return;
+        }
+        undo_log_dimset(u->id, UNDO_ASSOC_TEXT, now, nullptr);
+        return;
+    }
     int32_t now[318] = {};
     if (KraEditProperties(obj_data(h), now, 1) != 2) {
         KroPutErrorMsg(undo_message(2034).c_str());
@@ -249,18 +261,20 @@ bool reapply(undo_replay& r, undo_record* u) {
             undo_invalid_op_box(u->op);
             return false;
     }
-    KroUpdateModifiedAssocObjects();
     redo_free_data(u, words);
     return true;
 }
 
-// Valid: of type 5, or its object exists and (it was created, or it is not deleted).
+// Valid: of type 5, or its object exists and (it was created or deleted, or it is not
+// deleted).
 bool valid_record(const undo_record* u) {
     const int type = u->op & kUndoTypeMask;
     if (type == UNDO_SETTINGS) return true;
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return false;
-    return type == UNDO_CREATE || !(h->flags & OBJ_DELETED);
+    // A deletion that already holds is no stale record: deleting an associative object
+    // deletes its companion record with it, and that companion's own deletion follows.
+    return type == UNDO_CREATE || type == UNDO_DELETE || !(h->flags & OBJ_DELETED);
 }
 
 }  // namespace
@@ -318,7 +332,9 @@ void redo_apply() {
             bool read_failed = false;
             u = log_take_newest(log, &read_failed);
         }
-        // The group ends with its last re-applied record.
+        // The associative objects follow once the whole group is given again (see Undo),
+        // their own changes logged with it; the group ends with its last re-applied record.
+        KroUpdateModifiedAssocObjects();
         if (in_group) undo_end_group();
         redo_set_replaying(false);
         app->redo_switch = saved;

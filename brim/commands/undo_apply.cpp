@@ -186,6 +186,10 @@ void reverse_settings(const undo_record* u, const int32_t* d) {
 void reverse_dimset(const undo_record* u, int32_t* d) {
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return;
+    if (u->sub_kind == UNDO_ASSOC_TEXT) {
+        if (!assoc_text_state_put(u->id, d)) KroPutErrorMsg(undo_message(2034).c_str());
+        return;
+    }
     if (KraEditProperties(obj_data(h), d, 0) != 2) KroPutErrorMsg(undo_message(2034).c_str());
 }
 
@@ -229,7 +233,6 @@ bool reverse(undo_replay& r, undo_record* u) {
             undo_invalid_op_box(u->op);
             return false;
     }
-    KroUpdateModifiedAssocObjects();
     ufree_modbuf(u, words);
     return true;
 }
@@ -283,6 +286,10 @@ void undo_apply() {
                 if (!reverse(r, prev)) break;
             }
         }
+        // The associative objects follow once the whole group is back: regenerated after
+        // each record, an area texture would be drawn before a later record erases an old
+        // boundary through it.
+        KroUpdateModifiedAssocObjects();
         undo_set_reversing(false);
         app->undo_switch = saved;
     }

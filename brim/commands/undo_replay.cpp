@@ -80,9 +80,11 @@ int replay_redraw(osl* list, bool highlight) {
     int16_t vertices = 0;
     while (osl_scan_next(list, &id, &vertices) == 0) {
         int16_t kind = 0, layer = 0;
+        // A record with no picture of its own (an associative object's companion record
+        // comes back with it) is passed over: the objects after it are still drawn.
         if (KroObjType(id, &kind, &layer) != KRO_OK || kind < 1 || kind > 18 || kind == KRO_UNKNOWN ||
             kind == KRO_AUXMASTER)
-            return KRO_ERROR;
+            continue;
         const bool object_3d = (kind >= KRO_3DLINESET && kind <= KRO_3DNODE) || kind == KRO_3DAUXOBJ;
         if (object_3d != (app->mode_3d != 0)) continue;
         const int colour = highlight && osl_has_object(id) ? app->highlight_color : -1;

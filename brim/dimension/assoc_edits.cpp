@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "dimension/assoc_edits.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
 #include "store/object_queries.h"
@@ -30,6 +31,7 @@
 #include "store/object_header.h"
 #include "store/aux_records.h"
 #include "store/store.h"
+#include "store/undo.h"
 #include "lumerk.h"
 #include "core/message_boxes.h"
 
@@ -318,9 +320,46 @@ void refit_header(int32_t id) {
     obj_mark_modified(h);
 }
 
+// The text's state as it was when the edit began, logged for undo when the edit changed
+// it: the text and every move of it are one step.
+struct text_edit_log {
+    int32_t id = 0;
+    alignas(4) uint8_t before[kKraTextStateBytes] = {};
+    bool read = false;
+    text_edit_log(int32_t object, int16_t index) : id(object) {
+        std::memcpy(before, &index, 2);
+        read = assoc_text_state_read(id, before);
+    }
+    ~text_edit_log() {
+        alignas(4) uint8_t now[kKraTextStateBytes] = {};
+        std::memcpy(now, before, 2);
+        if (read && assoc_text_state_read(id, now) && std::memcmp(now, before, sizeof now) != 0)
+            undo_log_dimset(id, UNDO_ASSOC_TEXT, before, nullptr);
+    }
+};
+
 bool selection_empty() { return cur_krd == nullptr || cur_krd->selection == nullptr || KroOslCount(cur_krd->selection) == 0; }
 
 }  // namespace
+
+static_assert(kKraTextStateBytes == 4 * kUndoAssocTextWords);
+
+bool assoc_text_state_read(int32_t id, void* state) {
+    object_header* h = assoc_object(id);
+    return h != nullptr && KraTextState(obj_data(h), state, 1) == 2;
+}
+
+bool assoc_text_state_put(int32_t id, const void* state) {
+    object_header* h = assoc_object(id);
+    if (h == nullptr) return false;
+    KroEditDraw(id, -1);
+    alignas(4) uint8_t copy[kKraTextStateBytes];
+    std::memcpy(copy, state, sizeof copy);
+    const bool done = (h = assoc_object(id)) != nullptr && KraTextState(obj_data(h), copy, 0) == 2;
+    refit_header(id);
+    KroEditDraw(id, -3);
+    return done;
+}
 
 extern "C" int32_t KroModifyTextOfAssocObjects() {
     if (!selection_empty()) KroObjDraw(cur_krd->selection, -3);
@@ -345,6 +384,7 @@ extern "C" int32_t KroModifyTextOfAssocObjects() {
         const std::string prompt = get_string(2054);
         if (KroGetString(prompt.c_str(), 128, text, typed) != kOkResult) continue;
         const std::string value = accepted(typed);
+        const text_edit_log logged(id, index);
         if ((h = assoc_object(id)) == nullptr ||
             KraModifyText(obj_data(h), index, pick_xy, value.c_str(), box) != 2) {
             result = KRO_ERROR;

@@ -25,3 +25,8 @@ extern "C" int16_t KroGetRegularObjectsFromAssoc(int32_t id, int16_t remove, int
 // object, or removes them. KRO_OK, KRO_ERROR.
 extern "C" int16_t KroAddObjects(int32_t id, osl* list);
 extern "C" int16_t KroRemoveObjects(int32_t id, osl* list);
+
+// An associative text's state as its text edits change it (see KraTextState), read or
+// put back: the object is erased, rewritten, refitted and drawn again. True when done.
+bool assoc_text_state_read(int32_t id, void* state);
+bool assoc_text_state_put(int32_t id, const void* state);

@@ -259,7 +259,8 @@ const question_fill<int32_t, const KRO_ASSOCDIMENSION_DEFN*> assoc_create_fill(a
 // The store reaches associative bodies through the associative library.
 struct assoc_registration {
     assoc_registration() { assoc_library = assoc_entries{KraExtents, KraClear, KraMirror, KraEditProperties, KraLoad, KraDelete, KraDraw,
-                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit, KraDuplicate};
+                                      KroUpdateModifiedAssocObjects, KraMove, KraRotate, KraHit, KraDuplicate,
+                                      KraTextState};
         kra_set_dimension_calls(kra_dimension_calls{KroObjDimension, KroSetDimSetup, KroSetAssocUpdate,
                                                     KroSetAssocMode, KroGetAssocMode, KroGenerateDimension});
     }

@@ -10,6 +10,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "dimension/assoc_edits.h"
+#include "api/api_edit.h"
 #include "api/api_select.h"
 #include "display/draw_interface.h"
 #include "input/prompted.h"
@@ -192,6 +193,8 @@ int32_t assoc_make_static_cmd() {
         error_box(get_string(2402));
         return 0;
     }
+    // One Undo takes the whole change back: the parts made and the objects they replace.
+    edit_group group;
     for (const auto& [assoc, layer] : found)
         KroGetRegularObjectsFromAssoc(assoc, static_cast<int16_t>(KRO_YES), layer);
     return 0;

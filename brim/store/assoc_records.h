@@ -23,6 +23,9 @@ struct assoc_entries {
     // A new object over the copies of the objects it refers to (`copies` holds the copies
     // of `originals` in the same order): 2, also when none of them was copied.
     int32_t (*duplicate)(void* body, void* originals, void* copies, int32_t dx, int32_t dy, int16_t colour);
+    // The state of a text that the user's text edits change, read (direction 1) or written
+    // (0) as a block whose first int16 names the text: 2 when read or written.
+    int32_t (*text_state)(void* body, void* state, int16_t direction);
 };
 extern assoc_entries assoc_library;
 

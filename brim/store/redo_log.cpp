@@ -212,8 +212,17 @@ void redo_log_dimset(const undo_record* u) {
     }
     // The object's setup or text as it is now, read from the associative library.
     int32_t current[318] = {};
-    const bool read = assoc_library.edit_properties != nullptr &&
-                      assoc_library.edit_properties(const_cast<uint8_t*>(obj_data(h)), current, 1) == 2;
+    bool read = false;
+    if (u->sub_kind == UNDO_ASSOC_TEXT) {
+        // The state of the same text: the undo record names it.
+        const int32_t* d = undo_record_data(cur_krd->undo, u);
+        if (d != nullptr) std::memcpy(current, d, 4 * kUndoAssocTextWords);
+        read = d != nullptr && assoc_library.text_state != nullptr &&
+               assoc_library.text_state(const_cast<uint8_t*>(obj_data(h)), current, 1) == 2;
+    } else {
+        read = assoc_library.edit_properties != nullptr &&
+               assoc_library.edit_properties(const_cast<uint8_t*>(obj_data(h)), current, 1) == 2;
+    }
     if (!read) KroPutErrorMsg(undo_message(2034).c_str());
     if (u->sub_kind == UNDO_DIM_TEXT) reinterpret_cast<char*>(current)[55] = '\0';
     // Without it, redo gives the object back what Undo gave it: no change rather than

@@ -31,7 +31,7 @@ enum undo_type : int16_t {
     UNDO_REPLACE = 3,   // object id replaced by another in the selection lists
     UNDO_DELETE = 4,    // deleted flag set
     UNDO_SETTINGS = 5,  // drawing settings changed (sub-kinds 15-18)
-    UNDO_DIMSET = 6,    // dimension properties of an associative object (sub-kinds 20, 21)
+    UNDO_DIMSET = 6,    // dimension properties of an associative object (sub-kinds 20, 21, 23)
 };
 
 enum undo_sub_kind : int16_t {
@@ -57,7 +57,12 @@ enum undo_sub_kind : int16_t {
     UNDO_DIM_SETUP = 20,
     UNDO_DIM_TEXT = 21,
     UNDO_AREA_FILL = 22,
+    UNDO_ASSOC_TEXT = 23,
 };
+
+// The words of an associative text's state (UNDO_DIMSET, UNDO_ASSOC_TEXT): the block the
+// associative library reads and writes, its first int16 the text's index.
+inline constexpr int kUndoAssocTextWords = 80;
 
 // One record, written to the log file unchanged.
 struct undo_record {

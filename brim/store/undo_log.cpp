@@ -183,6 +183,7 @@ int undo_words_for(int type, int sub_kind, const int32_t* first) {
     if (type == UNDO_DIMSET) {
         if (sub_kind == UNDO_DIM_SETUP) return 318;
         if (sub_kind == UNDO_DIM_TEXT) return 14;
+        if (sub_kind == UNDO_ASSOC_TEXT) return kUndoAssocTextWords;
     }
     return 0;
 }
@@ -546,6 +547,8 @@ void undo_log_dimset(object_id id, int sub_kind, const void* setup, const char* 
     } else if (sub_kind == UNDO_DIM_TEXT && text != nullptr) {
         // At most 55 characters and the terminating zero fit the 14 words.
         str_copy_n(reinterpret_cast<char*>(bytes), text, 56);
+    } else if (sub_kind == UNDO_ASSOC_TEXT && setup != nullptr) {
+        std::memcpy(bytes, setup, 4 * kUndoAssocTextWords);
     }
 }
 
