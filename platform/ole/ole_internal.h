@@ -26,6 +26,16 @@ struct stg_node {
 // The whole tree read from compound-file bytes; a status other than S_OK refuses them
 // (nothing half-read is given out).
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
+
+// Where a compound file's bytes go, first to last: its whole size is told before any.
+struct stg_sink {
+    virtual ~stg_sink() = default;
+    virtual bool start(uint64_t size) = 0;
+    virtual bool put(const void* data, size_t count) = 0;
+};
+// The tree as a compound file, written in one pass; a status other than S_OK when it
+// cannot be (the sink then holds no whole file).
+HRESULT stg_tree_write(const stg_node& root, stg_sink& sink);
 HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
 
 // The classes whose factories this process serves, in the order they were registered.
