@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,7 +145,13 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
     state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_InsertAndSavePackage)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+// KR_BENCH_PACKAGE_LIMIT=1 adds a package of the largest size the program takes (1 GiB),
+// which needs about 4 GB of memory for the run and its check.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(25)->Arg(50)->Arg(100);
+    if (std::getenv("KR_BENCH_PACKAGE_LIMIT") != nullptr) b->Arg(1024);
+}
+BENCHMARK(BM_InsertAndSavePackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

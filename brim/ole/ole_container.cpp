@@ -49,8 +49,10 @@ std::set<krd*>& loaded_drawings() {
 }
 
 // No compound file is this large; a count beyond it is a damaged stream, not a request to
-// read gigabytes.
-constexpr int32_t kMaxObjectBytes = 1 << 30;
+// read gigabytes. The largest object made here, a package of the largest file it takes
+// (1 GiB), is that file and the compound file's tables about it (its FAT alone is 8 MB):
+// the bound leaves room for them, so that such an object reads back whole.
+constexpr int32_t kMaxObjectBytes = (1 << 30) + (1 << 26);
 
 // The object field of a record in memory: the data lies in the aux record, inline.
 void put_object(uint8_t* data, int32_t handle) { put_le32(data + 12, handle); }
