@@ -149,7 +149,7 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
 // which needs about 4 GB of memory for the run and its check.
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(25)->Arg(50)->Arg(100);
-    if (std::getenv("KR_BENCH_PACKAGE_LIMIT") != nullptr) b->Arg(1024);
+    if (std::getenv("KR_BENCH_PACKAGE_LIMIT") != nullptr) b->Arg(400)->Arg(1024);
 }
 BENCHMARK(BM_InsertAndSavePackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
