@@ -6,10 +6,12 @@
 //
 // Wall time of insert and save together; counters: the peak resident memory the two add
 // to what the process held before them (the kernel's high-water mark, reset before each
-// run) and that peak over the file's size.
+// run; memory a run before freed but kept is not counted again), that peak over the
+// file's size, and the page faults taken (steady whatever the machine's load).
 // Checked after the runs: the saved drawing, read into a new drawing, holds one object
 // whose package carries the file's name and every byte of the file.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +54,13 @@ long status_kb(const char* field) {
     while (std::getline(in, line))
         if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
     return 0;
+}
+
+// Page faults of this process so far (each first touch of a page of a new block).
+long page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The high-water mark of resident memory starts again from what is resident now.
@@ -114,12 +123,13 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
     const std::string drawing = bench_scratch_folder() + "/P.ZRD";
     const std::string bytes = file_bytes(size);
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    long peak_kb = 0;
+    long peak_kb = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         krdlist* d = bench_drawing_open();
         const long before = status_kb("VmRSS:");
         reset_peak();
+        const long faults_before = page_faults();
         state.ResumeTiming();
         ole_source source;
         source.file = file.c_str();
@@ -130,6 +140,7 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
         const bool saved = made && drawing_save(drawing.c_str()) == 0;
         state.PauseTiming();
         peak_kb = std::max(peak_kb, status_kb("VmHWM:") - before);
+        faults = std::max(faults, page_faults() - faults_before);
         close_drawing(d);
         state.ResumeTiming();
         if (!bench_check(state, made, "the package was not made") || !bench_check(state, saved, "the save failed"))
@@ -142,6 +153,7 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
     const double mb = static_cast<double>(size) / static_cast<double>(kMegabyte);
     state.counters["package_MB"] = mb;
     state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    state.counters["page_faults"] = static_cast<double>(faults);
     state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }

@@ -49,6 +49,12 @@ HRESULT kr_class_of_file(const std::string& path, CLSID* out);
 IUnknown* kr_package_new();
 // Fills a new package with a file's bytes: S_OK, or why the file cannot be packed.
 HRESULT kr_package_set_file(IUnknown* package, const std::string& path);
+// Saves a package made from a file into its first storage, giving it the file's bytes
+// rather than a copy: the package is let go next (it keeps the file's name alone).
+HRESULT kr_package_save_giving(IUnknown* package, IStorage* storage);
+// Makes (or replaces) a stream of one of the runtime's own storages holding `bytes`,
+// taken over whole; for any other storage the bytes are written into a new stream.
+HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes);
 
 // A new, empty data transfer object; with bytes_as_any a block of global memory is served
 // also as a stream and, when it holds a compound file, as a storage (the clipboard's view).

@@ -208,6 +208,24 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
             hr = WriteFmtUserTypeStg(into, static_cast<CLIPFORMAT>(RegisterClipboardFormat("Package")), kUserType);
         return hr;
     }
+    // The stream made of the file's bytes themselves: the head moved in before them (in
+    // the room the read left), the whole taken over by the stream.
+    HRESULT give_to(IStorage* into) {
+        std::string block;
+        try {
+            const std::string first = head();
+            block = std::move(bytes);
+            block.insert(0, first);  // in the room the read left: moved, not reallocated
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        bytes.clear();
+        filled = false;
+        HRESULT hr = kr_stream_adopt(into, kContents, std::move(block));
+        if (SUCCEEDED(hr))
+            hr = WriteFmtUserTypeStg(into, static_cast<CLIPFORMAT>(RegisterClipboardFormat("Package")), kUserType);
+        return hr;
+    }
     void keep(IStorage* s) {
         if (s != nullptr) s->AddRef();
         if (storage != nullptr) storage->Release();
@@ -384,6 +402,12 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
 
 IUnknown* kr_package_new() { return static_cast<IOleObject*>(new package); }
 
+HRESULT kr_package_save_giving(IUnknown* object, IStorage* storage) {
+    auto* p = dynamic_cast<package*>(static_cast<IOleObject*>(object));
+    if (p == nullptr || storage == nullptr) return E_INVALIDARG;
+    return p->give_to(storage);
+}
+
 HRESULT kr_package_set_file(IUnknown* object, const std::string& path) {
     auto* p = dynamic_cast<package*>(static_cast<IOleObject*>(object));
     if (p == nullptr) return E_INVALIDARG;
@@ -399,7 +423,9 @@ HRESULT kr_package_set_file(IUnknown* object, const std::string& path) {
         return STG_E_ACCESSDENIED;
     }
     std::string bytes;
-    kr::reserve_large(bytes, static_cast<size_t>(st.st_size));  // grown once, not copied as it doubles
+    // Grown once, not copied as it doubles; with room for the stream's head before it,
+    // so that the first save can give the bytes to the stream (kr_package_save_giving).
+    kr::reserve_large(bytes, static_cast<size_t>(st.st_size) + kHeaderBytes + kNameMax);
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);

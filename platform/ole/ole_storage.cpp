@@ -594,6 +594,24 @@ HRESULT StgIsStorageILockBytes(ILockBytes* bytes) {
     return got == 8 && std::memcmp(head, kSignature, 8) == 0 ? S_OK : S_FALSE;
 }
 
+HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes) {
+    if (storage == nullptr) return STG_E_INVALIDPOINTER;
+    constexpr DWORD kMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    if (auto* own = dynamic_cast<node_storage*>(storage)) {
+        std::shared_ptr<stg_node> made;
+        const HRESULT hr = own->make_element(name, kMode, false, &made);
+        if (SUCCEEDED(hr)) made->bytes = std::move(bytes);
+        return hr;
+    }
+    IStream* stream = nullptr;
+    HRESULT hr = storage->CreateStream(name, kMode, 0, 0, &stream);
+    if (FAILED(hr)) return hr;
+    ULONG done = 0;
+    hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &done);
+    stream->Release();
+    return SUCCEEDED(hr) && done != bytes.size() ? STG_E_WRITEFAULT : hr;
+}
+
 HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes) {
     if (storage == nullptr || bytes == nullptr) return E_POINTER;
     auto* own = dynamic_cast<node_storage*>(storage);
