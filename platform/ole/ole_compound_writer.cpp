@@ -294,25 +294,35 @@ HRESULT stg_tree_write(const stg_node& root, stg_sink& sink) {
     return w.ok ? S_OK : STG_E_WRITEFAULT;
 }
 
-HRESULT stg_tree_write(const stg_node& root, std::string* bytes) {
-    struct string_sink final : stg_sink {
-        std::string* out;
-        explicit string_sink(std::string* o) : out(o) {}
+namespace {
+
+// A container of bytes filled from its end, its room made once.
+template <typename Container>
+HRESULT write_into(const stg_node& root, Container* out) {
+    struct container_sink final : stg_sink {
+        Container* out;
+        explicit container_sink(Container* o) : out(o) {}
         bool start(uint64_t size) override {
             out->clear();
             kr::reserve_large(*out, static_cast<size_t>(size));
             return true;
         }
         bool put(const void* data, size_t count) override {
-            out->append(static_cast<const char*>(data), count);
+            const auto* p = static_cast<const typename Container::value_type*>(data);
+            out->insert(out->end(), p, p + count);
             return true;
         }
     };
-    string_sink sink(bytes);
+    container_sink sink(out);
     try {
         return stg_tree_write(root, sink);
     } catch (const std::bad_alloc&) {
-        bytes->clear();
+        out->clear();
         return STG_E_INSUFFICIENTMEMORY;
     }
 }
+
+}  // namespace
+
+HRESULT stg_tree_write(const stg_node& root, std::string* bytes) { return write_into(root, bytes); }
+HRESULT stg_tree_write(const stg_node& root, std::vector<uint8_t>* bytes) { return write_into(root, bytes); }

@@ -36,7 +36,9 @@ struct stg_sink {
 // The tree as a compound file, written in one pass; a status other than S_OK when it
 // cannot be (the sink then holds no whole file).
 HRESULT stg_tree_write(const stg_node& root, stg_sink& sink);
+// The same into a string or a vector of bytes, sized once for the whole file.
 HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
+HRESULT stg_tree_write(const stg_node& root, std::vector<uint8_t>* bytes);
 
 // The classes whose factories this process serves, in the order they were registered.
 void kr_served_classes(std::vector<CLSID>* out);

@@ -622,29 +622,9 @@ HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes) {
         return hr;
     }
     // Written into the vector in one pass, sized once: a large object is copied once.
-    struct vector_sink final : stg_sink {
-        std::vector<uint8_t>* out;
-        explicit vector_sink(std::vector<uint8_t>* o) : out(o) {}
-        bool start(uint64_t size) override {
-            out->clear();
-            kr::reserve_large(*out, static_cast<size_t>(size));
-            return true;
-        }
-        bool put(const void* data, size_t count) override {
-            const auto* p = static_cast<const uint8_t*>(data);
-            out->insert(out->end(), p, p + count);
-            return true;
-        }
-    };
     stg_node root = *own->node;
     root.name.clear();
-    vector_sink sink(bytes);
-    try {
-        return stg_tree_write(root, sink);
-    } catch (const std::bad_alloc&) {
-        bytes->clear();
-        return STG_E_INSUFFICIENTMEMORY;
-    }
+    return stg_tree_write(root, bytes);
 }
 
 HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes) {
