@@ -28,7 +28,10 @@ ole_entry* entry_holding(IUnknown* object) {
 // (the sink is shared and is not told which one) and the drawing drawn again.
 void pictures_changed() {
     ole_entries_each([](int32_t, ole_entry* e) {
-        if (e->object != nullptr) ole_entry_refresh_picture(e);
+        if (e->object == nullptr) return;
+        // Which object changed is not told: none is taken as saved any longer.
+        e->bytes_current = false;
+        ole_entry_refresh_picture(e);
     });
     if (cur_krd != nullptr) redraw_views(1);
 }
@@ -64,7 +67,9 @@ struct advise_sink : IAdviseSink2 {
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return refs > 1 ? --refs : refs; }
-    void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override {
+        ole_entries_each([](int32_t, ole_entry* e) { e->bytes_current = false; });
+    }
     void OnViewChange(DWORD, LONG) override {
         ole_insert_wait = 0;
         pictures_changed();

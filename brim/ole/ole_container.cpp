@@ -17,6 +17,7 @@
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
 #include "geometry/data_records.h"
+#include "kr/large_blocks.h"
 #include "kro_constants.h"
 #include "kro_records.h"
 #include "lumerk.h"
@@ -48,8 +49,10 @@ std::set<krd*>& loaded_drawings() {
 }
 
 // No compound file is this large; a count beyond it is a damaged stream, not a request to
-// read gigabytes.
-constexpr int32_t kMaxObjectBytes = 1 << 30;
+// read gigabytes. The largest object made here, a package of the largest file it takes
+// (1 GiB), is that file and the compound file's tables about it (its FAT alone is 8 MB):
+// the bound leaves room for them, so that such an object reads back whole.
+constexpr int32_t kMaxObjectBytes = (1 << 30) + (1 << 26);
 
 // The object field of a record in memory: the data lies in the aux record, inline.
 void put_object(uint8_t* data, int32_t handle) { put_le32(data + 12, handle); }
@@ -91,7 +94,9 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
         wanted = static_cast<int32_t>(std::min<int64_t>({left, count, kMaxObjectBytes}));
         cut_short = true;
     }
-    // Read in pieces, so a count larger than what is there costs no more than what is.
+    // Read in pieces, so a count larger than what is there costs no more than what is;
+    // room for what the file holds is made at once.
+    if (left >= 0) kr::reserve_large(entry->bytes, static_cast<size_t>(wanted));
     constexpr int32_t kPiece = 1 << 16;
     for (int32_t done = 0; done < wanted;) {
         const int32_t n = std::min(kPiece, wanted - done);
@@ -111,7 +116,7 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
 // fails), always as one complete count-and-bytes block, so the next object's data is where
 // the store recorded it.
 int32_t write_stored(aux_stream* stream, ole_entry* entry) {
-    if (entry != nullptr && entry->object != nullptr) ole_entry_save(entry);
+    if (entry != nullptr && entry->object != nullptr) ole_entry_save_changed(entry);
     const int32_t count = entry != nullptr ? static_cast<int32_t>(entry->bytes.size()) : 0;
     uint8_t count_bytes[4];
     put_le32(count_bytes, count);
@@ -219,7 +224,7 @@ bool ole_aux_block_bytes(int32_t aux_id, std::vector<uint8_t>* out) {
     ole_entry* entry = ole_entry_of(get_le32(data + 12));
     // Only a sound object travels: damaged data would paste as something else.
     if (entry == nullptr || entry->state == kOleDamaged) return false;
-    if (entry->object != nullptr) ole_entry_save(entry);
+    if (entry->object != nullptr) ole_entry_save_changed(entry);
     if (entry->bytes.empty() || entry->bytes.size() > static_cast<size_t>(kMaxObjectBytes)) return false;
     out->resize(4);
     put_le32(out->data(), static_cast<int32_t>(entry->bytes.size()));

@@ -40,9 +40,13 @@ struct ole_entry {
     krd* drawing = nullptr;
     std::vector<uint8_t> bytes;
     void* object = nullptr;  // the runtime's live object, when bound
+    void* storage = nullptr;  // the storage that object keeps (a reference held), when known
     ole_state state = kOleEmpty;
     bool old_form = false;  // an object of an older drawing (subtype 4), kept unread
     bool cut_short = false;  // its stored count claimed more than the file held
+    // The bytes hold the live object as it stands (just loaded or saved, nothing run or
+    // changed since): a drawing's save writes them again without saving the object anew.
+    bool bytes_current = false;
     // The picture shown for the object: Windows metafile bits, its mapping mode and extents
     // (empty when there is none).
     std::vector<uint8_t> picture;

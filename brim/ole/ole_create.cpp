@@ -110,6 +110,7 @@ int16_t ole_create_object(int16_t kind, const ole_source& source, int32_t* handl
     ole_entry* entry = ole_entry_of(*handle);
     entry->object = object;
     entry->state = kOleLive;
+    ole_entry_keep_storage(entry, storage.get());
     ole_client_site_set_current(object);
     if (kind == kOleFromClass) {
         // Named before the server runs: its window becomes the current drawing.

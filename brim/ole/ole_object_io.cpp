@@ -58,30 +58,70 @@ ole_state ole_entry_bind(ole_entry* entry) {
         return kOleNoServer;
     ole_entry_release(entry);
     entry->object = object;
+    ole_entry_keep_storage(entry, storage.get());
     ready(object);
     ole_entry_refresh_picture(entry);
+    entry->bytes_current = true;
     return kOleLive;
 }
+
+void ole_entry_keep_storage(ole_entry* entry, void* storage) {
+    if (entry == nullptr || entry->storage == storage) return;
+    if (storage != nullptr) static_cast<IStorage*>(storage)->AddRef();
+    if (entry->storage != nullptr) static_cast<IStorage*>(entry->storage)->Release();
+    entry->storage = storage;
+}
+
+namespace {
+
+// The storage's compound bytes become the entry's: made apart and moved in, so that a
+// failing save leaves the last good bytes.
+bool take_bytes(ole_entry* entry, IStorage* storage) {
+    std::vector<uint8_t> bytes;
+    if (FAILED(kr_storage_to_bytes(storage, &bytes)) || bytes.empty()) return false;
+    entry->bytes = std::move(bytes);
+    entry->bytes_current = true;
+    return true;
+}
+
+}  // namespace
 
 bool ole_entry_save(ole_entry* entry) {
     if (entry == nullptr || entry->object == nullptr) return false;
     kr_com_ptr<IPersistStorage> persist(query<IPersistStorage>(unknown_of(entry), IID_IPersistStorage));
     if (!persist) return false;
-    kr_com_ptr<ILockBytes> lock_bytes;
+    // An object that does not run is saved into the storage it keeps: only its own small
+    // streams are written again, and a large one is not copied into a storage of its own.
+    auto* kept = static_cast<IStorage*>(entry->storage);
+    kr_com_ptr<IOleObject> ole(query<IOleObject>(unknown_of(entry), IID_IOleObject));
+    if (kept != nullptr && ole && !OleIsRunning(ole.get())) {
+        const HRESULT hr = OleSave(persist.get(), kept, TRUE);
+        persist->SaveCompleted(nullptr);
+        return SUCCEEDED(hr) && take_bytes(entry, kept);
+    }
+    // A storage in memory alone: its commit writes nothing, and its compound bytes are
+    // made once, where they are kept.
     kr_com_ptr<IStorage> storage;
-    if (FAILED(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out())) ||
-        FAILED(StgCreateDocfileOnILockBytes(lock_bytes.get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                            storage.out())))
+    if (FAILED(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.out())))
         return false;
     if (FAILED(OleSave(persist.get(), storage.get(), FALSE))) {
         persist->SaveCompleted(nullptr);
         return false;
     }
     persist->SaveCompleted(storage.get());
-    std::string bytes;
-    if (FAILED(kr_storage_to_bytes(storage.get(), &bytes)) || bytes.empty()) return false;
-    entry->bytes.assign(bytes.begin(), bytes.end());
-    return true;
+    ole_entry_keep_storage(entry, storage.get());
+    return take_bytes(entry, storage.get());
+}
+
+bool ole_entry_save_changed(ole_entry* entry) {
+    if (entry == nullptr || entry->object == nullptr) return false;
+    IUnknown* object = unknown_of(entry);
+    kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
+    kr_com_ptr<IOleLink> link(query<IOleLink>(object, IID_IOleLink));
+    // A running object may hold changes no one was told of; a link's state follows its
+    // source. Those are saved every time, as is anything not known to be current.
+    if (entry->bytes_current && !entry->bytes.empty() && ole && !OleIsRunning(ole.get()) && !link) return true;
+    return ole_entry_save(entry);
 }
 
 bool ole_entry_extent(const ole_entry* entry, int32_t* width, int32_t* height) {
@@ -125,7 +165,9 @@ void ole_entry_refresh_picture(ole_entry* entry) {
 }
 
 void ole_entry_release(ole_entry* entry) {
-    if (entry == nullptr || entry->object == nullptr) return;
+    if (entry == nullptr) return;
+    ole_entry_keep_storage(entry, nullptr);
+    if (entry->object == nullptr) return;
     IUnknown* object = unknown_of(entry);
     entry->object = nullptr;
     ole_client_site_forget(object);
@@ -165,6 +207,7 @@ bool ole_entry_activate(ole_entry* entry, int32_t verb) {
     IUnknown* object = unknown_of(entry);
     // Named before the server runs: its window becomes the current drawing.
     const std::u16string drawing = kr_wide(ole_container_object_name().c_str());
+    entry->bytes_current = false;
     if (FAILED(OleRun(object))) return false;
     kr_com_ptr<IOleObject> ole(query<IOleObject>(object, IID_IOleObject));
     if (!ole) return false;

@@ -13,6 +13,12 @@ bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes);
 ole_state ole_entry_bind(ole_entry* entry);
 // Saves the entry's live object into fresh bytes; false (nothing changed) on failure.
 bool ole_entry_save(ole_entry* entry);
+// Records the storage the entry's live object was made or loaded on (a reference is
+// taken; the one recorded before is let go).
+void ole_entry_keep_storage(ole_entry* entry, void* storage);
+// Saves the entry's live object when its bytes may not hold it as it stands (it ran, was
+// told of a change, or is a link); true when the bytes are current.
+bool ole_entry_save_changed(ole_entry* entry);
 // The extent of the entry's live object in hundredths of a millimetre: false without one.
 bool ole_entry_extent(const ole_entry* entry, int32_t* width, int32_t* height);
 // Takes the entry's picture from its live object (left as it was when there is none).

@@ -1,21 +1,20 @@
-// Compound files read and written through libgsf. A file is read whole into a tree
+// Compound files read through libgsf (the runtime writes them itself, in one pass:
+// ole/ole_compound_writer.cpp). A file is read whole into a tree
 // and checked as it is read: a stream longer than the file, a tree deeper than any
 // real one, or a damaged table refuses the whole file.
 // This is a module of its own (libkrcompound.so), loaded by the runtime the first time a
-// compound file is read or written (ole/ole_compound_file.cpp): libgsf brings GLib, GIO,
+// compound file is read (ole/ole_compound_file.cpp): libgsf brings GLib, GIO,
 // libxml2 and ICU, two dozen libraries whose loading every start of the program would
 // otherwise pay, and most runs never touch a compound file.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <cstring>
 #include <mutex>
 
+#include "kr/large_blocks.h"
 #include "ole/ole_internal.h"
 
 namespace {
@@ -36,13 +35,6 @@ void gsf_once() {
         // Its reader also tells of missing children without a domain of its own.
         g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, quiet_log, nullptr);
     });
-}
-
-void clsid_to_bytes(const CLSID& c, guint8 out[16]) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<guint8>(c.Data1 >> (8 * i));
-    out[4] = static_cast<guint8>(c.Data2), out[5] = static_cast<guint8>(c.Data2 >> 8);
-    out[6] = static_cast<guint8>(c.Data3), out[7] = static_cast<guint8>(c.Data3 >> 8);
-    std::memcpy(out + 8, c.Data4, 8);
 }
 
 CLSID clsid_from_bytes(const guint8 b[16]) {
@@ -79,6 +71,7 @@ HRESULT read_children(GsfInfile* dir, stg_node* into, gsf_off_t limit, int depth
             if (size < 0 || size > limit) {
                 hr = STG_E_DOCFILECORRUPT;
             } else if (size > 0) {
+                kr::reserve_large(node->bytes, static_cast<size_t>(size));
                 node->bytes.resize(static_cast<size_t>(size));
                 if (gsf_input_read(child, static_cast<size_t>(size), reinterpret_cast<guint8*>(node->bytes.data())) ==
                     nullptr)
@@ -92,33 +85,9 @@ HRESULT read_children(GsfInfile* dir, stg_node* into, gsf_off_t limit, int depth
     return S_OK;
 }
 
-HRESULT write_children(GsfOutfile* dir, const stg_node& from) {
-    for (const auto& child : from.children) {
-        const std::string name = kr_utf16_to_utf8(child->name.c_str());
-        GsfOutput* out = gsf_outfile_new_child(dir, name.c_str(), child->is_storage ? TRUE : FALSE);
-        if (out == nullptr) return STG_E_WRITEFAULT;
-        HRESULT hr = S_OK;
-        if (child->is_storage) {
-            if (child->clsid != GUID_NULL) {
-                guint8 id[16];
-                clsid_to_bytes(child->clsid, id);
-                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), id);
-            }
-            hr = write_children(GSF_OUTFILE(out), *child);
-        } else if (!child->bytes.empty() &&
-                   !gsf_output_write(out, child->bytes.size(), reinterpret_cast<const guint8*>(child->bytes.data()))) {
-            hr = STG_E_WRITEFAULT;
-        }
-        if (!gsf_output_close(out) && SUCCEEDED(hr)) hr = STG_E_WRITEFAULT;
-        g_object_unref(out);
-        if (FAILED(hr)) return hr;
-    }
-    return S_OK;
-}
-
 }  // namespace
 
-// The two entries the runtime looks up by name (stg_tree_read and stg_tree_write there).
+// The entry the runtime looks up by name (stg_tree_read there).
 extern "C" HRESULT kr_compound_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root) {
     gsf_once();
     if (bytes == nullptr || count < 512) return STG_E_INVALIDHEADER;
@@ -140,32 +109,4 @@ extern "C" HRESULT kr_compound_read(const void* bytes, size_t count, std::shared
     if (FAILED(hr)) return hr;
     *root = std::move(node);
     return S_OK;
-}
-
-extern "C" HRESULT kr_compound_write(const stg_node& root, std::string* bytes) {
-    gsf_once();
-    GsfOutput* memory = gsf_output_memory_new();
-    if (memory == nullptr) return STG_E_INSUFFICIENTMEMORY;
-    GsfOutfile* file = gsf_outfile_msole_new(memory);
-    if (file == nullptr) {
-        g_object_unref(memory);
-        return STG_E_INSUFFICIENTMEMORY;
-    }
-    if (root.clsid != GUID_NULL) {
-        guint8 id[16];
-        clsid_to_bytes(root.clsid, id);
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(file), id);
-    }
-    HRESULT hr = write_children(file, root);
-    if (!gsf_output_close(GSF_OUTPUT(file)) && SUCCEEDED(hr)) hr = STG_E_WRITEFAULT;
-    g_object_unref(file);
-    if (SUCCEEDED(hr)) {
-        const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        const gsf_off_t size = gsf_output_size(memory);
-        if (data == nullptr || size <= 0) hr = STG_E_WRITEFAULT;
-        else bytes->assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
-    }
-    if (!gsf_output_is_closed(memory)) gsf_output_close(memory);
-    g_object_unref(memory);
-    return hr;
 }

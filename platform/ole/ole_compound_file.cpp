@@ -1,4 +1,4 @@
-// Compound files are read and written by the module libkrcompound.so (compound/), which
+// Compound files are read by the module libkrcompound.so (compound/), which
 // brings libgsf and GLib with it; it is loaded from beside this library the first time a
 // compound file is met, so that a run that never meets one does not load them.
 #include <dlfcn.h>
@@ -12,11 +12,9 @@
 namespace {
 
 using read_fn = HRESULT (*)(const void*, size_t, std::shared_ptr<stg_node>*);
-using write_fn = HRESULT (*)(const stg_node&, std::string*);
 
 struct compound_module {
     read_fn read = nullptr;
-    write_fn write = nullptr;
 };
 
 // The module beside the library that holds this function (the program folder, or the
@@ -35,14 +33,11 @@ const compound_module& module() {
         void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (dl != nullptr) {
             m.read = reinterpret_cast<read_fn>(dlsym(dl, "kr_compound_read"));
-            m.write = reinterpret_cast<write_fn>(dlsym(dl, "kr_compound_write"));
         }
-        if (m.read == nullptr || m.write == nullptr) {
-            const char* why = dl == nullptr ? dlerror() : "its entries are missing";
-            std::fprintf(stderr, "compound files cannot be read or written: %s: %s\n", path.c_str(),
+        if (m.read == nullptr) {
+            const char* why = dl == nullptr ? dlerror() : "its entry is missing";
+            std::fprintf(stderr, "compound files cannot be read: %s: %s\n", path.c_str(),
                          why != nullptr ? why : "not loaded");
-            m.read = nullptr;
-            m.write = nullptr;
         }
     });
     return m;
@@ -53,9 +48,4 @@ const compound_module& module() {
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root) {
     const compound_module& m = module();
     return m.read != nullptr ? m.read(bytes, count, root) : STG_E_UNKNOWN;
-}
-
-HRESULT stg_tree_write(const stg_node& root, std::string* bytes) {
-    const compound_module& m = module();
-    return m.write != nullptr ? m.write(root, bytes) : STG_E_UNKNOWN;
 }

@@ -861,7 +861,9 @@ HRESULT OleCreateFromFile(REFCLSID, LPCOLESTR file, REFIID iid, DWORD, FORMATETC
     HRESULT hr = kr_package_set_file(package, path);
     kr_com_ptr<IPersistStorage> persist(query<IPersistStorage>(package, IID_IPersistStorage));
     if (SUCCEEDED(hr)) hr = persist->InitNew(storage);
-    if (SUCCEEDED(hr)) hr = persist->Save(storage, TRUE);
+    // The package is let go once its picture is taken: its stream takes the file's bytes
+    // themselves, not a copy.
+    if (SUCCEEDED(hr)) hr = kr_package_save_giving(package, storage);
     if (FAILED(hr)) {
         persist.reset();
         package->Release();

@@ -26,7 +26,19 @@ struct stg_node {
 // The whole tree read from compound-file bytes; a status other than S_OK refuses them
 // (nothing half-read is given out).
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
+
+// Where a compound file's bytes go, first to last: its whole size is told before any.
+struct stg_sink {
+    virtual ~stg_sink() = default;
+    virtual bool start(uint64_t size) = 0;
+    virtual bool put(const void* data, size_t count) = 0;
+};
+// The tree as a compound file, written in one pass; a status other than S_OK when it
+// cannot be (the sink then holds no whole file).
+HRESULT stg_tree_write(const stg_node& root, stg_sink& sink);
+// The same into a string or a vector of bytes, sized once for the whole file.
 HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
+HRESULT stg_tree_write(const stg_node& root, std::vector<uint8_t>* bytes);
 
 // The classes whose factories this process serves, in the order they were registered.
 void kr_served_classes(std::vector<CLSID>* out);
@@ -39,6 +51,12 @@ HRESULT kr_class_of_file(const std::string& path, CLSID* out);
 IUnknown* kr_package_new();
 // Fills a new package with a file's bytes: S_OK, or why the file cannot be packed.
 HRESULT kr_package_set_file(IUnknown* package, const std::string& path);
+// Saves a package made from a file into its first storage, giving it the file's bytes
+// rather than a copy: the package is let go next (it keeps the file's name alone).
+HRESULT kr_package_save_giving(IUnknown* package, IStorage* storage);
+// Makes (or replaces) a stream of one of the runtime's own storages holding `bytes`,
+// taken over whole; for any other storage the bytes are written into a new stream.
+HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes);
 
 // A new, empty data transfer object; with bytes_as_any a block of global memory is served
 // also as a stream and, when it holds a compound file, as a storage (the clipboard's view).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kr/folders.h"
+#include "kr/large_blocks.h"
 #include "kr/paths.h"
 #include "kr/process.h"
 #include "ole_internal.h"
@@ -152,25 +153,42 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         return left;
     }
 
-    std::string contents() const {
+    // The stream's head and the file's name; the file's bytes follow them.
+    std::string head() const {
         std::string out;
         put32(out, kMagic);
         put32(out, kVersion);
         put32(out, static_cast<uint32_t>(name.size()));
         put32(out, 0);
         put64(out, bytes.size());
-        out += name;
-        out += bytes;
-        return out;
+        return out + name;
     }
-    HRESULT read_contents(const std::string& in) {
-        if (in.size() < kHeaderBytes || get(in, 0, 4) != kMagic || get(in, 4, 4) != kVersion)
+    // The stream read in place: its head checked first, then the name and the file's
+    // bytes read straight into where they are kept (a large file is copied once).
+    HRESULT read_contents(IStream* stream, uint64_t size) {
+        std::string in(kHeaderBytes, '\0');
+        ULONG got = 0;
+        if (size < kHeaderBytes || FAILED(stream->Read(in.data(), kHeaderBytes, &got)) || got != kHeaderBytes ||
+            get(in, 0, 4) != kMagic || get(in, 4, 4) != kVersion)
             return STG_E_DOCFILECORRUPT;
         const uint64_t name_bytes = get(in, 8, 4), file_bytes = get(in, 16, 8);
-        if (name_bytes > kNameMax || file_bytes > kFileMax || kHeaderBytes + name_bytes + file_bytes != in.size())
+        if (name_bytes > kNameMax || file_bytes > kFileMax || kHeaderBytes + name_bytes + file_bytes != size)
             return STG_E_DOCFILECORRUPT;
-        name = in.substr(kHeaderBytes, name_bytes);
-        bytes = in.substr(kHeaderBytes + name_bytes);
+        std::string read_name(static_cast<size_t>(name_bytes), '\0');
+        std::string read_bytes;
+        try {
+            kr::reserve_large(read_bytes, static_cast<size_t>(file_bytes));
+            read_bytes.resize(static_cast<size_t>(file_bytes));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        for (std::string* part : {&read_name, &read_bytes}) {
+            if (part->empty()) continue;
+            if (FAILED(stream->Read(part->data(), static_cast<ULONG>(part->size()), &got)) || got != part->size())
+                return STG_E_READFAULT;
+        }
+        name = std::move(read_name);
+        bytes = std::move(read_bytes);
         filled = true;
         return S_OK;
     }
@@ -178,10 +196,32 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         kr_com_ptr<IStream> stream;
         HRESULT hr = into->CreateStream(kContents, STGM_CREATE | kStreamMode, 0, 0, stream.out());
         if (FAILED(hr)) return hr;
-        const std::string block = contents();
-        ULONG done = 0;
-        hr = stream->Write(block.data(), static_cast<ULONG>(block.size()), &done);
-        if (SUCCEEDED(hr) && done != block.size()) hr = STG_E_WRITEFAULT;
+        // The head, then the file's bytes from where they are kept: no block of the two.
+        const std::string first = head();
+        for (const std::string* part : {&first, &bytes}) {
+            if (FAILED(hr) || part->empty()) continue;
+            ULONG done = 0;
+            hr = stream->Write(part->data(), static_cast<ULONG>(part->size()), &done);
+            if (SUCCEEDED(hr) && done != part->size()) hr = STG_E_WRITEFAULT;
+        }
+        if (SUCCEEDED(hr))
+            hr = WriteFmtUserTypeStg(into, static_cast<CLIPFORMAT>(RegisterClipboardFormat("Package")), kUserType);
+        return hr;
+    }
+    // The stream made of the file's bytes themselves: the head moved in before them (in
+    // the room the read left), the whole taken over by the stream.
+    HRESULT give_to(IStorage* into) {
+        std::string block;
+        try {
+            const std::string first = head();
+            block = std::move(bytes);
+            block.insert(0, first);  // in the room the read left: moved, not reallocated
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        bytes.clear();
+        filled = false;
+        HRESULT hr = kr_stream_adopt(into, kContents, std::move(block));
         if (SUCCEEDED(hr))
             hr = WriteFmtUserTypeStg(into, static_cast<CLIPFORMAT>(RegisterClipboardFormat("Package")), kUserType);
         return hr;
@@ -213,11 +253,7 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         HRESULT hr = stream->Stat(&stat, STATFLAG_NONAME);
         if (FAILED(hr)) return hr;
         if (stat.cbSize.QuadPart > kFileMax + kHeaderBytes + kNameMax) return STG_E_DOCFILECORRUPT;
-        std::string in(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-        ULONG got = 0;
-        hr = stream->Read(in.data(), static_cast<ULONG>(in.size()), &got);
-        if (FAILED(hr) || got != in.size()) return STG_E_READFAULT;
-        hr = read_contents(in);
+        hr = read_contents(stream.get(), stat.cbSize.QuadPart);
         if (SUCCEEDED(hr)) keep(s);
         return hr;
     }
@@ -366,6 +402,12 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
 
 IUnknown* kr_package_new() { return static_cast<IOleObject*>(new package); }
 
+HRESULT kr_package_save_giving(IUnknown* object, IStorage* storage) {
+    auto* p = dynamic_cast<package*>(static_cast<IOleObject*>(object));
+    if (p == nullptr || storage == nullptr) return E_INVALIDARG;
+    return p->give_to(storage);
+}
+
 HRESULT kr_package_set_file(IUnknown* object, const std::string& path) {
     auto* p = dynamic_cast<package*>(static_cast<IOleObject*>(object));
     if (p == nullptr) return E_INVALIDARG;
@@ -381,6 +423,9 @@ HRESULT kr_package_set_file(IUnknown* object, const std::string& path) {
         return STG_E_ACCESSDENIED;
     }
     std::string bytes;
+    // Grown once, not copied as it doubles; with room for the stream's head before it,
+    // so that the first save can give the bytes to the stream (kr_package_save_giving).
+    kr::reserve_large(bytes, static_cast<size_t>(st.st_size) + kHeaderBytes + kNameMax);
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kr/files.h"
+#include "kr/large_blocks.h"
 #include "ole_internal.h"
 
 namespace {
@@ -25,15 +26,46 @@ struct stg_backing {
     }
 };
 
-HRESULT write_file(const std::string& path, const std::string& data) {
+// The tree written straight into a rewrite of the file: the old file stays whole until the
+// new one is complete.
+HRESULT write_file(const std::string& path, const stg_node& root) {
+    struct file_sink final : stg_sink {
+        HANDLE file;
+        explicit file_sink(HANDLE f) : file(f) {}
+        bool start(uint64_t size) override { return size <= 0x7FFFFFFFu; }
+        bool put(const void* data, size_t count) override {
+            DWORD written = 0;
+            return WriteFile(file, data, static_cast<DWORD>(count), &written, nullptr) && written == count;
+        }
+    };
     HANDLE file = kr::rewrite_begin(path.c_str());
     if (file == INVALID_HANDLE_VALUE) return STG_E_ACCESSDENIED;
-    DWORD written = 0;
-    if (!WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) || written != data.size()) {
+    file_sink sink(file);
+    const HRESULT hr = stg_tree_write(root, sink);
+    if (FAILED(hr)) {
         CloseHandle(file);  // abandons the rewrite: the old file stays whole
-        return STG_E_WRITEFAULT;
+        return hr;
     }
     return kr::rewrite_commit(file) ? S_OK : STG_E_WRITEFAULT;
+}
+
+// The tree written into lock bytes, sized once and filled from the start.
+HRESULT write_lock_bytes(ILockBytes* bytes, const stg_node& root) {
+    struct lock_bytes_sink final : stg_sink {
+        ILockBytes* bytes;
+        uint64_t at = 0;
+        explicit lock_bytes_sink(ILockBytes* b) : bytes(b) {}
+        bool start(uint64_t size) override { return size <= 0x7FFFFFFFu && SUCCEEDED(bytes->SetSize(ULARGE_INTEGER{size})); }
+        bool put(const void* data, size_t count) override {
+            ULONG written = 0;
+            const bool ok = SUCCEEDED(bytes->WriteAt(ULARGE_INTEGER{at}, data, static_cast<ULONG>(count), &written)) &&
+                            written == count;
+            at += count;
+            return ok;
+        }
+    };
+    lock_bytes_sink sink(bytes);
+    return stg_tree_write(root, sink);
 }
 
 HRESULT stg_backing::flush() {
@@ -42,21 +74,22 @@ HRESULT stg_backing::flush() {
         changed = false;
         return S_OK;
     }
+    // A transacted root keeps the bytes it last wrote for its Revert; any other is written
+    // straight to where it lives.
     std::string data;
-    HRESULT hr = stg_tree_write(*root, &data);
-    if (FAILED(hr)) return hr;
+    HRESULT hr = S_OK;
+    if (transacted) {
+        hr = stg_tree_write(*root, &data);
+        if (FAILED(hr)) return hr;
+    }
     if (!file.empty()) {
-        hr = write_file(file, data);
+        hr = write_file(file, *root);
     } else {
-        ULARGE_INTEGER size{data.size()};
-        hr = bytes->SetSize(size);
-        ULONG written = 0;
-        if (SUCCEEDED(hr)) hr = bytes->WriteAt(ULARGE_INTEGER{0}, data.data(), static_cast<ULONG>(data.size()), &written);
-        if (SUCCEEDED(hr) && written != data.size()) hr = STG_E_WRITEFAULT;
+        hr = write_lock_bytes(bytes, *root);
     }
     if (SUCCEEDED(hr)) {
         changed = false;
-        if (transacted) saved = data;
+        if (transacted) saved = std::move(data);
     }
     return hr;
 }
@@ -140,14 +173,19 @@ struct node_stream : kr_com_object<IStream> {
         if (!can_write()) return STG_E_ACCESSDENIED;
         if (from == nullptr && count > 0) return STG_E_INVALIDPOINTER;
         if (count == 0) return S_OK;
-        if (at + count > node->bytes.size()) {
-            try {
-                node->bytes.resize(static_cast<size_t>(at + count));
-            } catch (const std::bad_alloc&) {
-                return STG_E_MEDIUMFULL;
+        try {
+            // Written at its end, a stream grows by the bytes alone: a large block is
+            // copied once, never cleared first.
+            if (at == node->bytes.size()) {
+                kr::reserve_large(node->bytes, static_cast<size_t>(at + count));
+                node->bytes.append(static_cast<const char*>(from), count);
+            } else {
+                if (at + count > node->bytes.size()) node->bytes.resize(static_cast<size_t>(at + count));
+                std::memcpy(node->bytes.data() + at, from, count);
             }
+        } catch (const std::bad_alloc&) {
+            return STG_E_MEDIUMFULL;
         }
-        std::memcpy(node->bytes.data() + at, from, count);
         at += count;
         touched();
         if (written != nullptr) *written = count;
@@ -554,6 +592,39 @@ HRESULT StgIsStorageILockBytes(ILockBytes* bytes) {
     if (FAILED(hr)) return hr;
     static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     return got == 8 && std::memcmp(head, kSignature, 8) == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes) {
+    if (storage == nullptr) return STG_E_INVALIDPOINTER;
+    constexpr DWORD kMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    if (auto* own = dynamic_cast<node_storage*>(storage)) {
+        std::shared_ptr<stg_node> made;
+        const HRESULT hr = own->make_element(name, kMode, false, &made);
+        if (SUCCEEDED(hr)) made->bytes = std::move(bytes);
+        return hr;
+    }
+    IStream* stream = nullptr;
+    HRESULT hr = storage->CreateStream(name, kMode, 0, 0, &stream);
+    if (FAILED(hr)) return hr;
+    ULONG done = 0;
+    hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &done);
+    stream->Release();
+    return SUCCEEDED(hr) && done != bytes.size() ? STG_E_WRITEFAULT : hr;
+}
+
+HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes) {
+    if (storage == nullptr || bytes == nullptr) return E_POINTER;
+    auto* own = dynamic_cast<node_storage*>(storage);
+    if (own == nullptr) {
+        std::string copy;
+        const HRESULT hr = kr_storage_to_bytes(storage, &copy);
+        if (SUCCEEDED(hr)) bytes->assign(copy.begin(), copy.end());
+        return hr;
+    }
+    // Written into the vector in one pass, sized once: a large object is copied once.
+    stg_node root = *own->node;
+    root.name.clear();
+    return stg_tree_write(root, bytes);
 }
 
 HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes) {

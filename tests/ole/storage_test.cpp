@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "win/ole.h"
 
@@ -345,6 +346,67 @@ TEST(Storage, IndependentReaderFindsTheStreams) {
                              "assert f.root.clsid == '1A2B3C4D-5E6F-4711-8001-020304050607', f.root.clsid\n"
                              "assert f.getclsid('Inner') == '0F0E0D0C-0B0A-0908-0706-050403020100'\n"
                              "assert f.exists('\\x01CompObj')\n";
+    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + path).c_str()), 0);
+}
+
+// Compound files are written in one pass with their layout worked out first: a stream
+// large enough that the FAT outgrows the header's list (the DIFAT), streams of every size
+// about the mini-stream and sector edges, many names in a storage (its tree), read back
+// by the runtime and by the independent reader, the same whether written to bytes or a file.
+TEST(Storage, OnePassWriterKeepsLargeAndManyElements) {
+    const std::string path = tmp_path("one_pass.stg");
+    std::remove(path.c_str());
+    const std::u16string file_name = kr_wide(path.c_str());
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(file_name.c_str(), kCreate, 0, &root), S_OK);
+    std::string large(8u << 20, '\0');  // 16,384 sectors: 128 FAT sectors, 109 in the header
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 131) >> 7);
+    put_stream(root, u"Large", large);
+    const size_t sizes[] = {0, 1, 63, 64, 65, 4095, 4096, 4097, 511, 512, 513};
+    IStorage* sub = nullptr;
+    ASSERT_EQ(root->CreateStorage(u"Parts", kCreate, 0, 0, &sub), S_OK);
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 40; ++i) {
+        // Names of varied length and case, so the tree's order is exercised.
+        std::u16string n = i % 3 == 0 ? u"part" : i % 3 == 1 ? u"Part-" : u"P";
+        n += static_cast<char16_t>('a' + i % 26);
+        n += static_cast<char16_t>('0' + i / 26);
+        names.push_back(n);
+        const size_t size = sizes[static_cast<size_t>(i) % std::size(sizes)];
+        put_stream(sub, n.c_str(), std::string(size, static_cast<char>('A' + i % 26)));
+    }
+    sub->Release();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    std::string as_string;
+    std::vector<uint8_t> as_vector;
+    ASSERT_EQ(kr_storage_to_bytes(root, &as_string), S_OK);
+    ASSERT_EQ(kr_storage_to_bytes(root, &as_vector), S_OK);
+    root->Release();
+    EXPECT_EQ(std::string(as_vector.begin(), as_vector.end()), as_string);
+    EXPECT_EQ(file_bytes(path), as_string);
+
+    IStorage* again = nullptr;
+    ASSERT_EQ(kr_storage_from_bytes(as_string.data(), as_string.size(), &again), S_OK);
+    EXPECT_TRUE(get_stream(again, u"Large") == large);
+    ASSERT_EQ(again->OpenStorage(u"parts", nullptr, kOpenRead, nullptr, 0, &sub), S_OK);
+    for (int i = 0; i < 40; ++i) {
+        const size_t size = sizes[static_cast<size_t>(i) % std::size(sizes)];
+        EXPECT_EQ(get_stream(sub, names[static_cast<size_t>(i)].c_str()), std::string(size, static_cast<char>('A' + i % 26)))
+            << i;
+    }
+    sub->Release();
+    again->Release();
+
+    const std::string script = tmp_path("check_one_pass.py");
+    std::ofstream(script) << "import sys, olefile\n"
+                             "f = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
+                             "d = f.openstream('Large').read()\n"
+                             "assert len(d) == 8 << 20 and all(d[i] == ((i * 131) >> 7) % 256 for i in range(0, len(d), 4099))\n"
+                             "parts = [e for e in f.listdir() if e[0] == 'Parts']\n"
+                             "assert len(parts) == 40, len(parts)\n"
+                             "for e in parts:\n"
+                             "    data = f.openstream(e).read()\n"
+                             "    assert len(set(data)) <= 1, e\n";
     EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + path).c_str()), 0);
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -631,6 +632,7 @@ HRESULT ReadFmtUserTypeStg(IStorage* storage, CLIPFORMAT* format, LPOLESTR* user
 // Compound-file bytes of a whole storage tree, for the callers that keep them in their
 // own files (the drawing's aux data): the bytes of a storage, and a storage over bytes.
 HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes);
+HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes);
 HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out);
 // Writes a picture into an object's storage as the presentation the object handler loads
 // and draws ("\2OlePres000"), so an object made from the storage shows it before it runs.

@@ -1,0 +1,170 @@
+// A large file embedded as a package and the drawing saved: Insert Object's path from a
+// file (the package made, its object readied and placed in a new drawing) and the
+// program's own save of the drawing (temporary file, sync, rename), at 25, 50 and 100 MB
+// (KR_BENCH_SMALL: 1, 2 and 4 MB). Goal: 100 MB in under 2 s with a peak under 2.5 times
+// the file, the time growing linearly with the size.
+//
+// Wall time of insert and save together; counters: the peak resident memory the two add
+// to what the process held before them (the kernel's high-water mark, reset before each
+// run; memory a run before freed but kept is not counted again), that peak over the
+// file's size, and the page faults taken (steady whatever the machine's load).
+// Checked after the runs: the saved drawing, read into a new drawing, holds one object
+// whose package carries the file's name and every byte of the file.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/bench_check.h"
+#include "common/drawing_mix.h"
+#include "common/scratch_folder.h"
+#include "core/drawing_records.h"
+#include "store/aux_records.h"
+#include "ole/ole_container.h"
+#include "ole/ole_create.h"
+#include "win/ole.h"
+#include "zrd/drawing_files.h"
+#include "zrd/zrd.h"
+
+namespace {
+
+constexpr size_t kMegabyte = size_t{1} << 20;
+constexpr size_t kPackageHeader = 24;  // magic, version, name bytes, reserved, file bytes
+
+// The file to embed: bytes that do not compress, the same on every run.
+std::string file_bytes(size_t size) {
+    std::string b(size, '\0');
+    uint64_t x = 0x9E3779B97F4A7C15ULL ^ size;
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        for (int k = 0; k < 8; ++k) b[i + static_cast<size_t>(k)] = static_cast<char>(x >> (8 * k));
+    }
+    return b;
+}
+
+long status_kb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::string(field).size();
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+    return 0;
+}
+
+// Page faults of this process so far (each first touch of a page of a new block).
+long page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The high-water mark of resident memory starts again from what is resident now.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Closes the current drawing as the program does: its objects let go first.
+void close_drawing(krdlist* d) {
+    aux_broadcast(AUX_EVENT_CLEAR);
+    bench_drawing_close(d);
+}
+
+// The package's bytes as the saved drawing gives them back, or why not.
+std::string read_back(const std::string& drawing, const std::string& name, const std::string& bytes) {
+    krdlist* d = bench_drawing_open();
+    if (d == nullptr || zrd_read(drawing.c_str(), 0) != 0) {
+        close_drawing(d);
+        return "the saved drawing does not load";
+    }
+    aux_broadcast(AUX_EVENT_LOAD);
+    std::vector<ole_entry*> found;
+    ole_entries_each([&](int32_t, ole_entry* e) {
+        if (e->drawing == cur_krd) found.push_back(e);
+    });
+    std::string why;
+    std::string contents;
+    if (found.size() != 1) {
+        why = "the saved drawing holds " + std::to_string(found.size()) + " objects";
+    } else if (found[0]->state != kOleLive) {
+        why = "the saved object does not load";
+    } else {
+        IStorage* root = nullptr;
+        IStream* stream = nullptr;
+        if (FAILED(kr_storage_from_bytes(found[0]->bytes.data(), found[0]->bytes.size(), &root)) ||
+            FAILED(root->OpenStream(u"CONTENTS", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+            why = "the saved object has no package stream";
+        } else {
+            STATSTG stat{};
+            stream->Stat(&stat, STATFLAG_NONAME);
+            contents.resize(static_cast<size_t>(stat.cbSize.QuadPart));
+            ULONG got = 0;
+            stream->Read(contents.data(), static_cast<ULONG>(contents.size()), &got);
+            if (got != contents.size()) why = "the package stream reads short";
+        }
+        if (stream != nullptr) stream->Release();
+        if (root != nullptr) root->Release();
+    }
+    close_drawing(d);
+    if (!why.empty()) return why;
+    if (contents.size() != kPackageHeader + name.size() + bytes.size() ||
+        contents.compare(kPackageHeader, name.size(), name) != 0 ||
+        contents.compare(kPackageHeader + name.size(), std::string::npos, bytes) != 0)
+        return "the package's bytes differ from the file's";
+    return "";
+}
+
+void BM_InsertAndSavePackage(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0)) * kMegabyte / (bench_small() ? 25 : 1);
+    const std::string name = "P" + std::to_string(state.range(0)) + ".bin";
+    const std::string file = bench_scratch_folder() + "/" + name;
+    const std::string drawing = bench_scratch_folder() + "/P.ZRD";
+    const std::string bytes = file_bytes(size);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    long peak_kb = 0, faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        const long before = status_kb("VmRSS:");
+        reset_peak();
+        const long faults_before = page_faults();
+        state.ResumeTiming();
+        ole_source source;
+        source.file = file.c_str();
+        int32_t handle = 0;
+        const int32_t at[2] = {0, 0}, box[2] = {1000, 400};
+        const bool made = ole_create_object(kOleFromFile, source, &handle) == 0 &&
+                          ole_place_object(handle, box, at, 1.0, 1.0) > 0;
+        const bool saved = made && drawing_save(drawing.c_str()) == 0;
+        state.PauseTiming();
+        peak_kb = std::max(peak_kb, status_kb("VmHWM:") - before);
+        faults = std::max(faults, page_faults() - faults_before);
+        close_drawing(d);
+        state.ResumeTiming();
+        if (!bench_check(state, made, "the package was not made") || !bench_check(state, saved, "the save failed"))
+            return;
+    }
+    const std::string why = read_back(drawing, name, bytes);
+    bench_check(state, why.empty(), why);
+    std::remove(drawing.c_str());
+    std::remove(file.c_str());
+    const double mb = static_cast<double>(size) / static_cast<double>(kMegabyte);
+    state.counters["package_MB"] = mb;
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    state.counters["page_faults"] = static_cast<double>(faults);
+    state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+// KR_BENCH_PACKAGE_LIMIT=1 adds a package of the largest size the program takes (1 GiB),
+// which needs about 4 GB of memory for the run and its check.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(25)->Arg(50)->Arg(100);
+    if (std::getenv("KR_BENCH_PACKAGE_LIMIT") != nullptr) b->Arg(400)->Arg(1024);
+}
+BENCHMARK(BM_InsertAndSavePackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+KR_BENCH_MAIN()
