@@ -27,6 +27,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "store/assoc_records.h"
+#include "store/osl.h"
 #include "store/osl_interface.h"
 #include "store/store.h"
 #include "store/symbol_masters.h"
@@ -58,6 +59,21 @@ void show_new(object_id id) {
     KroEditDraw(id, static_cast<int16_t>(KRO_HIGHLIGHT));
     const KRO_OSL_OBJECT item{id, 0, 0};
     KroOslAdd(nullptr, &item, static_cast<int16_t>(KRO_FALSE));
+}
+
+// Every line set of a list drawn in its own colour again: its segments were highlighted
+// when they were picked, and a fix redraws only the lines it changes.
+void unhighlight_lines(osl* list) {
+    std::vector<int32_t> ids;
+    {
+        const osl_scan_keep kept(list);
+        KroOslScanInit(list);
+        int32_t id = 0;
+        int16_t vcount = 0;
+        while (KroOslScan(list, &id, &vcount) == KRO_OK)
+            if (ids.empty() || ids.back() != id) ids.push_back(id);
+    }
+    for (const int32_t id : ids) KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
 }
 
 // The segment index (from 0) of a line set's segment named by its first vertex (from 1).
@@ -270,6 +286,9 @@ int16_t KroObjFixParLines(osl* list, int16_t operation, const KRO_DD_POINT* c1, 
     seg_rec first[SEG_MAX] = {}, second[SEG_MAX] = {};
     const int16_t found = fixpar_collect(list, operation, a, b, first, second);
     if (found < 0) return kError;
+    // The lines found are shown unmarked before they change: a line the fix leaves alone
+    // (the far line of a T's through wall) would otherwise stay marked.
+    unhighlight_lines(list);
     int16_t done = 0;
     {
         group g;

@@ -10,6 +10,7 @@
 #include "display/scan3d.h"
 #include "display/screen_font.h"
 #include "display/view_map.h"
+#include "display/view_picture.h"
 #include "display/workplane.h"
 #include "store/object_header.h"
 #include "store/objid.h"
@@ -597,6 +598,8 @@ void view_erase() {
     if (cur_krv == nullptr) return;
     view_shading_palette_restore.send(cur_krv);
     view_fill_background();
+    // Whatever picture the view showed is gone.
+    view_picture_forget(cur_krv);
 }
 
 void gdi_rect_outline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

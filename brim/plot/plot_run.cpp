@@ -12,6 +12,7 @@
 #include "core/dialog_centre.h"
 #include "core/key_poll.h"
 #include "display/redraw.h"
+#include "display/view_picture.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "input/input_loop.h"
@@ -338,7 +339,11 @@ int32_t plot_run(int16_t show_abort) {
                 set_line_weight_pen(-1);
                 set_line_style_pen(0);
                 set_draw_color(0);
-                redraw_views(0);
+                // A view showing a picture of its own (hidden lines) prints that picture.
+                if (view_picture_shown(old_view))
+                    view_picture_draw(old_view);
+                else
+                    redraw_views(0);
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 if (d->pen && d->pen != pen) DeleteObject(d->pen);
                 d->pen = HPEN();

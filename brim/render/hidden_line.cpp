@@ -2,6 +2,7 @@
 #include "render/hidden_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/context_fields.h"
@@ -237,6 +238,127 @@ void scene_planes(hl_scene& scene) {
     }
 }
 
+namespace {
+
+using vec3 = std::array<double, 3>;
+
+vec3 tri_point(const hl_tri& t, int i) { return {t.d[i], t.x[i], t.y[i]}; }
+vec3 sub(const vec3& a, const vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+vec3 cross3(const vec3& a, const vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot3(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Where triangle t crosses the plane (n, k): the segment between the two points where its
+// edges change side. False unless t has corners strictly on both sides (a triangle that
+// only touches the plane, along an edge or at a corner, does not pass through it).
+bool tri_cuts_plane(const hl_tri& t, const vec3& n, double k, double tol, vec3& a, vec3& b) {
+    double dist[3];
+    bool below = false, above = false;
+    for (int i = 0; i < 3; ++i) {
+        dist[i] = dot3(n, tri_point(t, i)) - k;
+        below = below || dist[i] < -tol;
+        above = above || dist[i] > tol;
+    }
+    if (!(below && above)) return false;
+    vec3 found[3];
+    int count = 0;
+    for (int i = 0; i < 3 && count < 2; ++i) {
+        const int j = (i + 1) % 3;
+        const double di = std::fabs(dist[i]) <= tol ? 0 : dist[i], dj = std::fabs(dist[j]) <= tol ? 0 : dist[j];
+        if (di == 0) {
+            found[count++] = tri_point(t, i);
+        } else if ((di < 0 && dj > 0) || (di > 0 && dj < 0)) {
+            const double f = di / (di - dj);
+            const vec3 p = tri_point(t, i), q = tri_point(t, j);
+            found[count++] = {p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1]), p[2] + f * (q[2] - p[2])};
+        }
+    }
+    if (count < 2) return false;
+    a = found[0], b = found[1];
+    return true;
+}
+
+bool boxes_overlap_3d(const comp_head& a, const comp_head& b) {
+    for (int i = 0; i < 3; ++i)
+        if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void scene_split_crossings(hl_scene& scene) {
+    const size_t n = scene.comps.size();
+    if (n < 2) return;
+    // The corners come in whole drawing units, so faces that only meet (along an edge, or
+    // one's edge on the other) may seem to cross by a unit or so: a crossing must reach
+    // further than that through both faces, as far as the pass's own plane tolerance.
+    double lo[3] = {scene.comps[0].head.min[0], scene.comps[0].head.min[1], scene.comps[0].head.min[2]};
+    double hi[3] = {scene.comps[0].head.max[0], scene.comps[0].head.max[1], scene.comps[0].head.max[2]};
+    for (const hl_component& c : scene.comps)
+        for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], c.head.min[i]), hi[i] = std::max(hi[i], c.head.max[i]);
+    const double tol = std::max({0.001 * (hi[0] - lo[0]), 0.001 * (hi[1] - lo[1]), 0.001 * (hi[2] - lo[2]), 2.0});
+    // Only components whose boxes overlap are paired, found through the grid over the
+    // boxes in the view plane.
+    box_grid grid;
+    grid.build(scene);
+    std::vector<uint32_t> candidates;
+    std::vector<char> seen(n, 0);
+    std::vector<std::pair<uint32_t, hl_edge>> added;
+    for (size_t ia = 0; ia < n; ++ia) {
+        const hl_component& a = scene.comps[ia];
+        if (a.tris.empty()) continue;
+        candidates.clear();
+        int x0, x1, y0, y1;
+        grid.range(a.head, &x0, &x1, &y0, &y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (uint32_t w : grid.cells[size_t(y) * grid.nx + x])
+                    if (w > ia && !seen[w]) seen[w] = 1, candidates.push_back(w);
+        for (uint32_t w : candidates) seen[w] = 0;
+        std::sort(candidates.begin(), candidates.end());
+        for (uint32_t ib : candidates) {
+            const hl_component& b = scene.comps[ib];
+            if (b.tris.empty() || !boxes_overlap_3d(a.head, b.head)) continue;
+            for (const hl_tri& ta : a.tris) {
+                const vec3 na = cross3(sub(tri_point(ta, 1), tri_point(ta, 0)), sub(tri_point(ta, 2), tri_point(ta, 0)));
+                const double la = std::sqrt(dot3(na, na));
+                if (la == 0) continue;
+                const vec3 ua{na[0] / la, na[1] / la, na[2] / la};
+                const double ka = dot3(ua, tri_point(ta, 0));
+                for (const hl_tri& tb : b.tris) {
+                    const vec3 nb =
+                        cross3(sub(tri_point(tb, 1), tri_point(tb, 0)), sub(tri_point(tb, 2), tri_point(tb, 0)));
+                    const double lb = std::sqrt(dot3(nb, nb));
+                    if (lb == 0) continue;
+                    const vec3 ub{nb[0] / lb, nb[1] / lb, nb[2] / lb};
+                    vec3 a1, a2, b1, b2;
+                    if (!tri_cuts_plane(ta, ub, dot3(ub, tri_point(tb, 0)), tol, a1, a2)) continue;
+                    if (!tri_cuts_plane(tb, ua, ka, tol, b1, b2)) continue;
+                    // Both segments lie on the planes' common line: their overlap is where
+                    // the triangles pass through each other.
+                    const vec3 dir = cross3(ua, ub);
+                    double s1 = dot3(dir, a1), s2 = dot3(dir, a2), t1 = dot3(dir, b1), t2 = dot3(dir, b2);
+                    vec3 p1 = a1, p2 = a2, q1 = b1, q2 = b2;
+                    if (s1 > s2) std::swap(s1, s2), std::swap(p1, p2);
+                    if (t1 > t2) std::swap(t1, t2), std::swap(q1, q2);
+                    const vec3& from = s1 >= t1 ? p1 : q1;
+                    const vec3& to = s2 <= t2 ? p2 : q2;
+                    if (std::min(s2, t2) - std::max(s1, t1) <= tol) continue;
+                    const hl_edge e{from[0], to[0], from[1], to[1], from[2], to[2], 2};
+                    // The line is drawn once, with the first face; on the second it only
+                    // cuts the edges behind it, as a hole's outline does.
+                    added.emplace_back(uint32_t(ia), e);
+                    hl_edge cut = e;
+                    cut.flag = 1;
+                    added.emplace_back(ib, cut);
+                }
+            }
+        }
+    }
+    for (const auto& [index, e] : added) scene.comps[index].edges.push_back(e);
+}
+
 int hidden_visibility_run(const hl_scene& scene, bool indexed,
                           const std::function<void(const comp_head&, const hl_piece&)>& draw,
                           const std::function<bool()>& abort) {
@@ -358,6 +480,7 @@ int hidden_planes_read(scratch_file& tri, hl_scene& scene) {
 int hidden_line_pass(scratch_file& tri) {
     hl_scene scene;
     if (hidden_planes_read(tri, scene) != 0) return kRenderFail;
+    scene_split_crossings(scene);
     hidden_capture_begin();
     const layer_entry* layers = cur_krd != nullptr ? cur_krd->layers : nullptr;
     const int result = hidden_visibility_run(

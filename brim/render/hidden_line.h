@@ -30,6 +30,11 @@ void face_plane(const double p0[3], const double p1[3], const double p2[3], hl_p
 // Fills the planes of every triangle of the scene.
 void scene_planes(hl_scene& scene);
 
+// Faces that pass through each other are split along their crossing: the crossing line
+// becomes an edge of both, drawn with the first and only cutting with the second, so
+// that the edges behind either face are cut where they pass through the other.
+void scene_split_crossings(hl_scene& scene);
+
 // The visibility pass over a scene whose planes are filled: calls `draw` for every
 // visible piece that is not a clipping or hole edge. `abort` is asked once per component
 // (true stops). `indexed` chooses the grid over the components' boxes; without it every

@@ -9,6 +9,7 @@
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/vector_capture.h"
+#include "display/view_picture.h"
 #include "display/view_map.h"
 
 hidden_picture_hooks hidden_pictures{};
@@ -84,12 +85,9 @@ void hidden_draw_segment(int16_t layer, int16_t colour, int16_t style, int32_t x
         clipvec_set_pen(layer);
         clipvec_add(x1, y1, x2, y2, colour, style, 0);
     }
-    int16_t sx1, sy1, sx2, sy2;
-    if (world_to_screen_clamped(x1, y1, &sx1, &sy1) == 0 && world_to_screen_clamped(x2, y2, &sx2, &sy2) == 0) {
-        set_pen_color(colour);
-        set_style_pen_for_slot(style);
-        draw_styled_segment(sx1, sy1, sx2, sy2, style);
-    }
+    // The view keeps what it shows, for a print of it.
+    view_picture_add(colour, style, x1, y1, x2, y2);
+    view_picture_draw_line(colour, style, x1, y1, x2, y2);
     if (g_capture.metafile) {
         int a, b, c, d;
         to_metafile(x1, y1, &a, &b);

@@ -11,6 +11,7 @@
 #include "core/settings_record.h"
 #include "display/gdi_layer.h"
 #include "display/grid_draw.h"
+#include "display/view_picture.h"
 #include "lumerk.h"
 #include "render/hidden_line.h"
 #include "render/poly_file.h"
@@ -40,6 +41,8 @@ int32_t hidden_line_command(int16_t) {
         // What the question's box uncovered is painted now, not over the picture later.
         if (cur_krv->window) UpdateWindow(cur_krv->window);
         view_erase();
+        // From here the view shows the hidden-line picture, which a print of it takes.
+        view_picture_begin(cur_krv);
         draw_grid_3d(&cur_krv->grid3d, cur_settings->grid3d_color, cur_krv->grid3d_display,
                      cur_settings->cursor_lock != 0 ? int16_t{1} : int16_t{0});
         if (!scratch_seek(poly, 0) || !poly_head_write(poly, head) || !scratch_flush(poly)) {

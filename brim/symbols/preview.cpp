@@ -457,6 +457,15 @@ int32_t preview_symbol_2d(HWND dialog, int control, const char* symbol) {
     return preview_symbol(dialog, control, symbol, 2);
 }
 
+void preview_bitmap_in_dialog(HWND dialog, int control, HBITMAP picture) {
+    const HWND target = GetDlgItem(dialog, control);
+    if (!target) {
+        if (picture) DeleteObject(picture);
+        return;
+    }
+    show_in_control(target, picture);
+}
+
 int32_t preview_symbol_2d_row(HWND dialog, int control, const char* symbol) {
     return preview_symbol(dialog, control, symbol, 2, true);
 }

@@ -40,6 +40,11 @@ int32_t drawing_picture_write(const char* target, int width, int height, const c
 // emptied). An empty name empties the control.
 int32_t preview_file_in_dialog(HWND dialog, int control, const char* file);
 
+// Shows a picture made by the caller in a dialog's control (a static), which keeps it and
+// paints it until it is replaced; the control owns the bitmap from then on. A null bitmap
+// empties the control.
+void preview_bitmap_in_dialog(HWND dialog, int control, HBITMAP picture);
+
 // Draws a symbol into a dialog's control, scaled to three quarters of it and centred, with
 // its insertion point marked. `symbol` is a symbol file path, or a bare name looked for in
 // the current folder. The symbol is placed in the drawing only for the picture: what the

@@ -2,6 +2,7 @@
 // list functions build them; OK writes the list back into its table.
 #include "textures/texture_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -240,18 +241,35 @@ int texture_preview(HWND dialog, int control, const char* name) {
     if (texture_select(current) != 1) return -99;
     const texture_current* c = texture_current_get();
     if (c->hatch) {
-        // A hatch sample: one line across the middle of the control.
+        // A hatch sample: one line across the middle of the control, drawn into a picture
+        // the control keeps, so that it stays when the dialog is painted again.
         HWND item = GetDlgItem(dialog, control);
+        if (!item) return -99;
         RECT r{};
         GetClientRect(item, &r);
+        const int w = std::max<int>(1, r.right - r.left), h = std::max<int>(1, r.bottom - r.top);
         HDC dc = GetDC(item);
-        HPEN pen = CreatePen(PS_SOLID, 1, cur_krd != nullptr ? cur_krd->colors[1] : RGB(255, 255, 255));
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, r.left, (r.top + r.bottom) / 2, nullptr);
-        LineTo(dc, r.right, (r.top + r.bottom) / 2);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP picture = memory ? CreateCompatibleBitmap(dc, w, h) : HBITMAP();
         ReleaseDC(item, dc);
+        if (!picture) {
+            if (memory) DeleteDC(memory);
+            return -99;
+        }
+        const HGDIOBJ old_bitmap = SelectObject(memory, picture);
+        const RECT all{0, 0, w, h};
+        HBRUSH background = CreateSolidBrush(cur_krd != nullptr ? cur_krd->colors[0] : RGB(0, 0, 0));
+        FillRect(memory, &all, background);
+        DeleteObject(background);
+        HPEN pen = CreatePen(PS_SOLID, 1, cur_krd != nullptr ? cur_krd->colors[1] : RGB(255, 255, 255));
+        const HGDIOBJ old_pen = SelectObject(memory, pen);
+        MoveToEx(memory, 0, h / 2, nullptr);
+        LineTo(memory, w, h / 2);
+        SelectObject(memory, old_pen);
+        DeleteObject(pen);
+        SelectObject(memory, old_bitmap);
+        DeleteDC(memory);
+        preview_bitmap_in_dialog(dialog, control, picture);
         return 0;
     }
     const std::string path = std::string(c->symbol_folder) + "\\" + c->symbol_file;
@@ -270,7 +288,9 @@ extern "C" INT_PTR CALLBACK atxdlg(HWND dialog, UINT message, WPARAM wparam, LPA
             SendDlgItemMessage(dialog, kSpacing, EM_LIMITTEXT, 12, 0);
             SendDlgItemMessage(dialog, kAngle, EM_LIMITTEXT, 7, 0);
             SendDlgItemMessage(dialog, kDescription, EM_LIMITTEXT, 20, 0);
-            set_tab_stops(dialog, {33, 64, 76, 105, 120});
+            // Columns wide enough for their longest entries: an 8-character name, an 8.3
+            // file, "semi-random", a length in feet and inches.
+            set_tab_stops(dialog, {36, 72, 112, 152, 184});
             std::vector<std::string> rows;
             atx_list_load(&rows);
             for (const std::string& row : rows)
@@ -486,7 +506,8 @@ extern "C" INT_PTR CALLBACK linedlg(HWND dialog, UINT message, WPARAM wparam, LP
                 std::snprintf(c->symbol_folder, sizeof c->symbol_folder, "%s", app->symbol_folders[cur_settings->symbol_folder & 15]);
             SendDlgItemMessage(dialog, kScale, EM_LIMITTEXT, 12, 0);
             SendDlgItemMessage(dialog, kDescription, EM_LIMITTEXT, 20, 0);
-            set_tab_stops(dialog, {32, 63, 79, 90, 150});
+            // Name, 8.3 symbol file, scale, mode ("random"), description, folder.
+            set_tab_stops(dialog, {36, 84, 108, 140, 210});
             std::vector<std::string> rows;
             ltx_list_load(&rows);
             for (const std::string& row : rows)

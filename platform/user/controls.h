@@ -2,6 +2,7 @@
 // class, the MDI client. Each registers itself when the first class is looked up.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "user/window.h"
 
@@ -36,5 +37,9 @@ bool control_select(HWND control, int index, const std::string* text, std::strin
 // A user's choice of a list box item (LBN_SELCHANGE with LBS_NOTIFY); false when there
 // is no such item.
 bool listbox_choose(HWND list, int index);
+// The tab stops of a list box with LBS_USETABSTOPS in pixels from the start of its items'
+// text (LB_SETTABSTOPS in dialog units; every 32 units when none were set), and the
+// interval after the last; false for a box without the style.
+bool listbox_tab_stops(HWND list, std::vector<int>* stops, int* interval);
 
 }  // namespace kr

@@ -297,6 +297,10 @@ void paint_list_items(HWND hwnd, HDC dc, RECT area, bool on, bool focus, bool co
     int h = static_cast<int>(ask(hwnd, combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT, 0));
     if (h <= 0) h = 13;
     int caret = combo ? chosen : static_cast<int>(ask(hwnd, LB_GETCARETINDEX));
+    // A list box with tab stops lays its items' fields out in columns.
+    std::vector<int> stops;
+    int interval = 1;
+    const bool tabbed = !combo && listbox_tab_stops(hwnd, &stops, &interval);
     for (int i = std::max(top, 0); i < count; ++i) {
         int y = area.top + (i - top) * h;
         if (y >= area.bottom) break;
@@ -310,7 +314,31 @@ void paint_list_items(HWND hwnd, HDC dc, RECT area, bool on, bool focus, bool co
             colour = GetSysColor(COLOR_HIGHLIGHTTEXT);
         }
         RECT tr{item.left + kTextMargin, item.top, item.right, item.bottom};
-        theme_text(dc, text, tr, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS, colour);
+        if (tabbed && text.find('\t') != std::string::npos) {
+            // Each field starts at the next stop past the text before it.
+            size_t from = 0;
+            int x = 0;
+            for (;;) {
+                const size_t tab = text.find('\t', from);
+                const std::string field = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+                theme_text(dc, field, RECT{tr.left + x, tr.top, tr.right, tr.bottom},
+                           DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, colour);
+                if (tab == std::string::npos) break;
+                const HGDIOBJ old_font = SelectObject(dc, theme_font());
+                x += text_width(dc, field);
+                SelectObject(dc, old_font);
+                const auto next = std::upper_bound(stops.begin(), stops.end(), x);
+                if (next != stops.end()) {
+                    x = *next;
+                } else {
+                    const int last = stops.empty() ? 0 : stops.back();
+                    x = last + ((x - last) / interval + 1) * interval;
+                }
+                from = tab + 1;
+            }
+        } else {
+            theme_text(dc, text, tr, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS, colour);
+        }
         if (focus && i == caret) theme_focus(dc, item);
     }
 }

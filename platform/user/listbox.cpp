@@ -83,6 +83,7 @@ struct ListData : WindowData {
     int current = -1;  // the one selection, or the caret of a multiple-selection box
     int anchor = -1;
     int top = 0;
+    std::vector<int> tab_stops;  // dialog units, as LB_SETTABSTOPS gave them
 };
 
 ListData* data_of(HWND hwnd) { return window_data<ListData>(hwnd); }
@@ -280,8 +281,15 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
         case LB_GETITEMHEIGHT:
             return kItemHeight;
         case LB_SETITEMHEIGHT:
-        case LB_SETTABSTOPS:
             return TRUE;
+        case LB_SETTABSTOPS: {
+            if (d == nullptr) return FALSE;
+            const int* given = reinterpret_cast<const int*>(lparam);
+            if (wparam > 0 && given == nullptr) return FALSE;
+            d->tab_stops.assign(given, given + wparam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
         case LB_DIR:
             return LB_ERR;
         case WM_LBUTTONDOWN:
@@ -347,6 +355,28 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 }
 
 }  // namespace
+
+bool listbox_tab_stops(HWND list, std::vector<int>* stops, int* interval) {
+    const Window* w = window_of(list);
+    const ListData* d = data_of(list);
+    if (w == nullptr || d == nullptr || !(w->style & LBS_USETABSTOPS)) return false;
+    // Dialog units across are a quarter of the dialog font's average width.
+    auto pixels = [list](int units) {
+        RECT r{0, 0, units, 0};
+        MapDialogRect(GetParent(list), &r);
+        return static_cast<int>(r.right);
+    };
+    stops->clear();
+    constexpr int kDefaultStop = 32;
+    if (d->tab_stops.size() <= 1) {
+        *interval = std::max(1, pixels(d->tab_stops.empty() ? kDefaultStop : d->tab_stops.front()));
+        return true;
+    }
+    for (int stop : d->tab_stops) stops->push_back(pixels(stop));
+    std::sort(stops->begin(), stops->end());
+    *interval = std::max(1, pixels(kDefaultStop));
+    return true;
+}
 
 bool listbox_choose(HWND list, int index) {
     ListData* d = data_of(list);

@@ -4,6 +4,9 @@
 //                                     square hole through its front and back faces (clear
 //                                     faces in their planes, and the hole's four walls),
 //                                     a cylinder of 24 faces and a plate under both
+//   render_scenario_tool crossing FILE two square faces of 1000 that pass through each
+//                                     other: a level one (colour 1) and an upright one
+//                                     (colour 2, narrower) standing through its middle
 //   render_scenario_tool pixel PNG X Y          the colour of a pixel, RRGGBB
 //   render_scenario_tool colours PNG X0 Y0 X1 Y1 [MIN]
 //                                     the colours of a rectangle that cover at least MIN
@@ -104,6 +107,26 @@ int model(const char* path) {
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
 }
 
+int crossing(const char* path) {
+    scratch s("krrendertool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    cur_settings->open_mark = 1;
+    cur_settings->active_layer = 2;
+    cur_settings->current_style = 0;
+    cur_settings->unit_type = 7;
+    cur_settings->points_per_unit = 1;
+    bool ok = face({{0, 0, 500}, {1000, 0, 500}, {1000, 1000, 500}, {0, 1000, 500}}, 1);
+    ok = ok && face({{500, 200, 150}, {500, 800, 150}, {500, 800, 1000}, {500, 200, 1000}}, 2);
+    if (!ok) return fail("a face was refused");
+    cur_krv->centre_x = 500;
+    cur_krv->centre_y = 500;
+    cur_krv->int_scale = 2;
+    cur_krv->grid2d_display = 0;
+    view_state_to_settings();
+    const int result = zrd_write(path, "CROSSING.ZRD");
+    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+}
+
 bool read_png(const char* path, kr::Image& image) {
     std::string error;
     if (kr::png_read(path, image, &error)) return true;
@@ -138,6 +161,7 @@ int colours(const char* path, int x0, int y0, int x1, int y1, int least) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "model") == 0) return model(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "crossing") == 0) return crossing(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "pixel") == 0) return pixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if ((argc == 7 || argc == 8) && std::strcmp(argv[1], "colours") == 0)
         return colours(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
