@@ -37,6 +37,7 @@
 #include "textures/texture_interface.h"
 #include "textures/texture_objects.h"
 #include "textures/texture_tables.h"
+#include "kr/files.h"
 
 extern "C" void KroClearMenuSelection();
 
@@ -96,13 +97,10 @@ answer ask_origin(KRO_DD_POINT* origin, KRO_DD_POINT* dense) {
 
 std::string table_path(int kind) { return texture_table_path(kind); }
 
-// Creates an empty table: false when it cannot be made.
+// Creates an empty table in the user's folder: false when it cannot be made.
 bool create_empty(int kind) {
-    std::string path = table_path(kind);
-    const int32_t f = kropen(path.data(), kOpenCreate, kShareDenyAll, 0);
-    if (f == kNoFile) return false;
-    file_close(f);
-    return true;
+    const std::string path = texture_table_user_path(kind);
+    return kr::rewrite_file(path.c_str(), "", 0) != FALSE;
 }
 
 // The first record's bytes of a table: false when it cannot be opened.

@@ -1,5 +1,7 @@
 // The texture tables: search, append, compaction and the rewrites of the list dialogs.
-// Nothing is cached: every search opens, reads and closes the shared file.
+// Nothing is cached: every search opens, reads and closes the table. The tables ship in
+// the program's folder, which the program never writes: a person's first change makes
+// their own copy in their own folder, read from then on.
 #include "textures/texture_tables.h"
 #include <string>
 
@@ -18,6 +20,9 @@
 #include "core/notice.h"
 #include "core/status.h"
 #include "store/store.h"
+#include "kr/files.h"
+#include "kr/folders.h"
+#include "kr/paths.h"
 #include "lumerk.h"
 #include "win32.h"
 
@@ -66,15 +71,26 @@ std::map<const krd*, texture_current> g_current;
 void forget_current(krd* drawing) { g_current.erase(drawing); }
 const notice_fill<krd*> released_fill{store_pages_released, forget_current};
 
-// "<program folder>\<tag>.<user id>": beside the table, so that the rename that puts
-// it in place never crosses file systems.
-std::string temp_beside_table(const char* tag) {
-    return std::string(app->program_folder) + "\\" + tag + "." + app->user_id;
+// The table's whole bytes, as `texture_table_path` finds it; false when it cannot be read.
+bool read_table(int kind, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    std::string path = texture_table_path(kind);
+    const int32_t f = kropen(path.data(), kOpenRead, kShareDenyWrite, 0);
+    if (f == kNoFile) return false;
+    uint8_t block[4096];
+    for (;;) {
+        const int32_t got = file_read(f, block, sizeof block);
+        if (got <= 0) break;
+        bytes->insert(bytes->end(), block, block + got);
+    }
+    file_close(f);
+    return true;
 }
 
-// Puts a complete temporary file in place of the table in one step.
-bool replace_table(const std::string& temporary, const std::string& table) {
-    return MoveFileEx(temporary.c_str(), table.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+// The new table written whole into the user's copy (no link followed, never half written).
+bool write_table(int kind, const std::vector<uint8_t>& bytes) {
+    const std::string path = texture_table_user_path(kind);
+    return kr::rewrite_file(path.c_str(), bytes.data(), bytes.size()) != FALSE;
 }
 
 std::vector<std::string> split_tabs(const std::string& row) {
@@ -132,7 +148,13 @@ atx_record atx_decode(const uint8_t* in) {
 texture_current* texture_current_get() { return &g_current[cur_krd]; }
 void texture_current_forget(const krd* drawing) { g_current.erase(drawing); }
 
+std::string texture_table_user_path(int kind) {
+    return kr::path_from_native(kr::home_dir()) + (kind == 1 ? "\\CAD.LTX" : "\\CAD.ATX");
+}
+
 std::string texture_table_path(int kind) {
+    std::string user = texture_table_user_path(kind);
+    if (file_exists(user.c_str())) return user;
     return std::string(app->program_folder) + (kind == 1 ? "\\CAD.LTX" : "\\CAD.ATX");
 }
 
@@ -207,34 +229,15 @@ int16_t atx_find(const char* name, char* texture, int16_t* spacing, int32_t* row
 }
 
 int16_t texture_table_compact(int16_t kind) {
-    const int size = kind == 1 ? kLtxRecordSize : kAtxRecordSize;
-    std::string table = texture_table_path(kind);
-    std::string temporary = temp_beside_table("^TXTR^");
-    const int32_t in = kropen(table.data(), kOpenRead, kShareDenyWrite, 0);
-    if (in == kNoFile) return -99;
-    const int32_t out = kropen(temporary.data(), kOpenCreate, kShareDenyAll, 0);
-    if (out == kNoFile) {
-        file_close(in);
-        return -99;
-    }
-    uint8_t record[kLtxRecordSize];
-    for (;;) {
-        const int32_t got = file_read(in, record, static_cast<uint32_t>(size));
-        if (got == 0) break;
-        // A partial record at the end, or a short write, leaves the table as it was.
-        if (got != size || (get<int16_t>(record) != 0 && file_write(out, record, static_cast<uint32_t>(size)) != size)) {
-            file_close(in);
-            file_close_remove(out, temporary.c_str());
-            return -99;
-        }
-    }
-    file_close(in);
-    file_close(out);
-    if (!replace_table(temporary, table)) {
-        DeleteFile(temporary.c_str());
-        return -99;
-    }
-    return 0;
+    const size_t size = kind == 1 ? kLtxRecordSize : kAtxRecordSize;
+    std::vector<uint8_t> in;
+    if (!read_table(kind, &in)) return -99;
+    // A partial record at the end leaves the table as it was.
+    if (in.size() % size != 0) return -99;
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at < in.size(); at += size)
+        if (get<int16_t>(in.data() + at) != 0) out.insert(out.end(), in.begin() + at, in.begin() + at + size);
+    return write_table(kind, out) ? 0 : -99;
 }
 
 int16_t texture_select(char* name) {
@@ -263,8 +266,10 @@ int16_t ltx_append(const char* name, const char* symbol_file, double scale, int1
                    const char* description) {
     std::string table = texture_table_path(1);
     if (!file_exists(table.c_str()) && yes_no_box(get_string(3458), 1) == 0) return 0;
-    const int32_t f = kropen(table.data(), kOpenReadWrite, kShareDenyAll, 0);
-    if (f == kNoFile) return 0;
+    std::vector<uint8_t> bytes;
+    if (file_exists(table.c_str()) && !read_table(1, &bytes)) return 0;
+    // A partial record at the end (a write cut short elsewhere) is not carried on.
+    bytes.resize(bytes.size() - bytes.size() % kLtxRecordSize);
     ltx_record r{};
     r.in_use = 1;
     copy_text(r.name, name, 13);
@@ -281,16 +286,11 @@ int16_t ltx_append(const char* name, const char* symbol_file, double scale, int1
     copy_text(r.description, description, 21);
     texture_current* c = texture_current_get();
     copy_text(r.folder, texture_folder_store(c->symbol_folder).c_str(), 65);
-    uint8_t bytes[kLtxRecordSize];
-    ltx_encode(r, bytes);
-    // Whole records only: a short write takes the partial record off again.
-    const uint32_t end = file_seek(f, 0, 2);
-    if (end == 0xFFFFFFFFu || file_write(f, bytes, kLtxRecordSize) != kLtxRecordSize) {
-        if (end != 0xFFFFFFFFu) file_truncate(f, end);
-        file_close(f);
-        return 0;
-    }
-    file_close(f);
+    uint8_t record[kLtxRecordSize];
+    ltx_encode(r, record);
+    bytes.insert(bytes.end(), record, record + kLtxRecordSize);
+    if (!write_table(1, bytes)) return 0;
+    table = texture_table_user_path(1);
     const std::string shown = std::string(r.name) + get_string(3463) + table;
     status_msg(shown.c_str());
     copy_text(c->line_name, r.name, 13);
@@ -337,29 +337,17 @@ int16_t list_load(int kind, std::vector<std::string>* rows, Decode row_of) {
     return 0;
 }
 
-// Writes the rows to "<tag>.<user id>" beside the table and puts it in place; an empty
-// row or a short write leaves the table as it was.
+// Writes the rows as the whole table; an empty row or a failed write leaves it as it was.
 template <typename Encode>
-int16_t list_write(int kind, const char* tag, const std::vector<std::string>& rows, Encode encode) {
-    const int size = kind == 1 ? kLtxRecordSize : kAtxRecordSize;
-    std::string temporary = temp_beside_table(tag);
-    DeleteFile(temporary.c_str());
-    const int32_t f = kropen(temporary.data(), kOpenCreate, kShareDenyAll, 0);
-    if (f == kNoFile) return -99;
+int16_t list_write(int kind, const std::vector<std::string>& rows, Encode encode) {
+    const size_t size = kind == 1 ? kLtxRecordSize : kAtxRecordSize;
+    std::vector<uint8_t> bytes;
     uint8_t record[kLtxRecordSize];
     for (const std::string& row : rows) {
-        if (row.empty() || !encode(split_tabs(row), record) ||
-            file_write(f, record, static_cast<uint32_t>(size)) != size) {
-            file_close_remove(f, temporary.c_str());
-            return -99;
-        }
+        if (row.empty() || !encode(split_tabs(row), record)) return -99;
+        bytes.insert(bytes.end(), record, record + size);
     }
-    file_close(f);
-    if (!replace_table(temporary, texture_table_path(kind))) {
-        DeleteFile(temporary.c_str());
-        return -99;
-    }
-    return 0;
+    return write_table(kind, bytes) ? 0 : -99;
 }
 
 std::string field(const std::vector<std::string>& f, size_t i) { return i < f.size() ? f[i] : std::string(); }
@@ -382,7 +370,7 @@ int16_t atx_list_load(std::vector<std::string>* rows) {
 }
 
 int16_t ltx_list_write(const std::vector<std::string>& rows) {
-    return list_write(1, "^TXTR^", rows, [](const std::vector<std::string>& f, uint8_t* out) {
+    return list_write(1, rows, [](const std::vector<std::string>& f, uint8_t* out) {
         ltx_record r{};
         r.in_use = 1;
         copy_text(r.name, field(f, 0).c_str(), 13);
@@ -397,7 +385,7 @@ int16_t ltx_list_write(const std::vector<std::string>& rows) {
 }
 
 int16_t atx_list_write(const std::vector<std::string>& rows) {
-    return list_write(2, "^AXTR^", rows, [](const std::vector<std::string>& f, uint8_t* out) {
+    return list_write(2, rows, [](const std::vector<std::string>& f, uint8_t* out) {
         atx_record r{};
         r.in_use = 1;
         copy_text(r.name, field(f, 0).c_str(), 13);

@@ -54,8 +54,11 @@ texture_current* texture_current_get();
 // Forgets what a closed drawing kept.
 void texture_current_forget(const krd* drawing);
 
-// "<program folder>\CAD.LTX" (kind 1) or "...\CAD.ATX" (kind 2).
+// The table read: CAD.LTX (kind 1) or CAD.ATX (kind 2), the user's own copy in their
+// folder when they have one, else the one the program ships in its folder.
 std::string texture_table_path(int kind);
+// The user's own copy, which every change of a table writes whole.
+std::string texture_table_user_path(int kind);
 
 // Finds an in-use line texture (the name is upper-cased in place): 1 found, 0 not in
 // the table, -98 the table cannot be opened. Found: the symbol folder (a leading "."

@@ -1,10 +1,12 @@
-// The texture tables lie in the program folder, shared and written by other users: any
-// bytes must load as rows of the lists and searches must end, finding or not.
+// The texture tables come from the program folder or the user's own copies, which other
+// programs may have written: any bytes must load as rows of the lists and searches must
+// end, finding or not.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::string(made != nullptr ? made : "/tmp");
     }();
     std::snprintf(app->program_folder, sizeof app->program_folder, "%s", folder.c_str());
+    // The user's copies lie in the same folder, so the searches read the bytes given.
+    setenv("KORVELIN_HOME", folder.c_str(), 1);
     for (const char* name : {"/CAD.LTX", "/CAD.ATX"})
         if (std::FILE* f = std::fopen((folder + name).c_str(), "wb")) {
             std::fwrite(data, 1, size, f);

@@ -26,8 +26,16 @@ protected:
         std::strcpy(saved_, app->program_folder);
         std::strcpy(app->program_folder, dir_.c_str());
         std::strcpy(app->user_id, "U1");
+        // The user's folder is the program's here, so each table has one place; the
+        // case of two places has its own test.
+        const char* home = std::getenv("KORVELIN_HOME");
+        had_home_ = home != nullptr;
+        if (had_home_) saved_home_ = home;
+        setenv("KORVELIN_HOME", dir_.c_str(), 1);
     }
     void TearDown() override {
+        if (had_home_) setenv("KORVELIN_HOME", saved_home_.c_str(), 1);
+        else unsetenv("KORVELIN_HOME");
         std::strcpy(app->program_folder, saved_);
         DrawingTest::TearDown();
         std::filesystem::remove_all(dir_);
@@ -72,6 +80,8 @@ protected:
     }
     std::string dir_;
     char saved_[260]{};
+    bool had_home_ = false;
+    std::string saved_home_;
 };
 
 TEST_F(TextureTables, RecordsAreLaidOutFieldByField) {
@@ -253,6 +263,35 @@ TEST_F(TextureTables, EmptyRowLeavesTheTableAsItWas) {
     // Deleting every row rewrites the table empty.
     EXPECT_EQ(ltx_list_write({}), 0);
     EXPECT_TRUE(bytes("CAD.LTX").empty());
+}
+
+// The program's folder is never written: a person's changes go to their own copy, which
+// is read from then on, and the shipped table stays as it was.
+TEST_F(TextureTables, ChangesGoToTheUsersCopyAndTheShippedTableStays) {
+    write_lines({line("A"), line("B", 0)});
+    write_areas({area("H1")});
+    const std::string home = dir_ + "/home";
+    ASSERT_TRUE(std::filesystem::create_directory(home));
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    const std::vector<uint8_t> lines = bytes("CAD.LTX"), areas = bytes("CAD.ATX");
+    char name[16] = "A";
+    EXPECT_EQ(ltx_find(name, nullptr, nullptr, nullptr), 1);  // read from the shipped table
+    EXPECT_FALSE(std::filesystem::exists(home + "/CAD.LTX"));
+
+    ASSERT_EQ(ltx_append("C", "c", 1.0, 0, "third"), 1);
+    ASSERT_EQ(atx_list_write({"h2	hatch	srnd	5	0.00	second"}), 0);
+    ASSERT_EQ(texture_table_compact(1), 0);
+    EXPECT_EQ(bytes("CAD.LTX"), lines);
+    EXPECT_EQ(bytes("CAD.ATX"), areas);
+    EXPECT_EQ(bytes("home/CAD.LTX").size(), 2u * kLtxRecordSize);  // A and C; B was deleted
+    std::strcpy(name, "C");
+    EXPECT_EQ(ltx_find(name, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(atx_find("H2", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(atx_find("H1", nullptr, nullptr, nullptr, nullptr), -99);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path().filename() == "CAD.LTX" || entry.path().filename() == "CAD.ATX" ||
+                    entry.path().filename() == "home")
+            << entry.path();
 }
 
 }  // namespace
