@@ -296,7 +296,7 @@ void scene_split_crossings(hl_scene& scene) {
     double lo[3] = {scene.comps[0].head.min[0], scene.comps[0].head.min[1], scene.comps[0].head.min[2]};
     double hi[3] = {scene.comps[0].head.max[0], scene.comps[0].head.max[1], scene.comps[0].head.max[2]};
     for (const hl_component& c : scene.comps)
-        for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], c.head.min[i]), hi[i] = std::max(hi[i], c.head.max[i]);
+        for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], double(c.head.min[i])), hi[i] = std::max(hi[i], double(c.head.max[i]));
     const double tol = std::max({0.001 * (hi[0] - lo[0]), 0.001 * (hi[1] - lo[1]), 0.001 * (hi[2] - lo[2]), 2.0});
     // Only components whose boxes overlap are paired, found through the grid over the
     // boxes in the view plane.
