@@ -364,11 +364,11 @@ TEST(Storage, OnePassWriterKeepsLargeAndManyElements) {
     put_stream(root, u"Large", large);
     const size_t sizes[] = {0, 1, 63, 64, 65, 4095, 4096, 4097, 511, 512, 513};
     IStorage* sub = nullptr;
-    ASSERT_EQ(root->CreateStorage(u"Parts", kCreate, 0, 0, &sub), S_OK);
+    ASSERT_EQ(root->CreateStorage(u"Members", kCreate, 0, 0, &sub), S_OK);
     std::vector<std::u16string> names;
     for (int i = 0; i < 40; ++i) {
         // Names of varied length and case, so the tree's order is exercised.
-        std::u16string n = i % 3 == 0 ? u"part" : i % 3 == 1 ? u"Part-" : u"P";
+        std::u16string n = i % 3 == 0 ? u"item" : i % 3 == 1 ? u"Item-" : u"I";
         n += static_cast<char16_t>('a' + i % 26);
         n += static_cast<char16_t>('0' + i / 26);
         names.push_back(n);
@@ -388,7 +388,7 @@ TEST(Storage, OnePassWriterKeepsLargeAndManyElements) {
     IStorage* again = nullptr;
     ASSERT_EQ(kr_storage_from_bytes(as_string.data(), as_string.size(), &again), S_OK);
     EXPECT_TRUE(get_stream(again, u"Large") == large);
-    ASSERT_EQ(again->OpenStorage(u"parts", nullptr, kOpenRead, nullptr, 0, &sub), S_OK);
+    ASSERT_EQ(again->OpenStorage(u"members", nullptr, kOpenRead, nullptr, 0, &sub), S_OK);
     for (int i = 0; i < 40; ++i) {
         const size_t size = sizes[static_cast<size_t>(i) % std::size(sizes)];
         EXPECT_EQ(get_stream(sub, names[static_cast<size_t>(i)].c_str()), std::string(size, static_cast<char>('A' + i % 26)))
@@ -402,9 +402,9 @@ TEST(Storage, OnePassWriterKeepsLargeAndManyElements) {
                              "f = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
                              "d = f.openstream('Large').read()\n"
                              "assert len(d) == 8 << 20 and all(d[i] == ((i * 131) >> 7) % 256 for i in range(0, len(d), 4099))\n"
-                             "parts = [e for e in f.listdir() if e[0] == 'Parts']\n"
-                             "assert len(parts) == 40, len(parts)\n"
-                             "for e in parts:\n"
+                             "members = [e for e in f.listdir() if e[0] == 'Members']\n"
+                             "assert len(members) == 40, len(members)\n"
+                             "for e in members:\n"
                              "    data = f.openstream(e).read()\n"
                              "    assert len(set(data)) <= 1, e\n";
     EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + path).c_str()), 0);
