@@ -87,14 +87,19 @@ bool cylinder() {
     return ok;
 }
 
-int model(const char* path) {
-    scratch s("krrendertool");
-    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+// The settings both drawings are made in: layer 2, solid lines, one unit a point.
+void plain_units() {
     cur_settings->open_mark = 1;
     cur_settings->active_layer = 2;
     cur_settings->current_style = 0;
     cur_settings->unit_type = 7;
     cur_settings->points_per_unit = 1;
+}
+
+int model(const char* path) {
+    scratch s("krrendertool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    plain_units();
     bool ok = cube() && cylinder();
     ok = ok && face({{-500, -700, -10}, {3000, -700, -10}, {3000, 1700, -10}, {-500, 1700, -10}}, 3);
     if (!ok) return fail("a face was refused");
@@ -110,11 +115,7 @@ int model(const char* path) {
 int crossing(const char* path) {
     scratch s("krrendertool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
-    cur_settings->open_mark = 1;
-    cur_settings->active_layer = 2;
-    cur_settings->current_style = 0;
-    cur_settings->unit_type = 7;
-    cur_settings->points_per_unit = 1;
+    plain_units();
     bool ok = face({{0, 0, 500}, {1000, 0, 500}, {1000, 1000, 500}, {0, 1000, 500}}, 1);
     ok = ok && face({{500, 200, 150}, {500, 800, 150}, {500, 800, 1000}, {500, 200, 1000}}, 2);
     if (!ok) return fail("a face was refused");
