@@ -16,6 +16,7 @@
 #include "store/objid.h"
 #include "display/palette.h"
 #include "core/drawing_records.h"
+#include "kr/printers.h"
 
 int16_t gdi_weight_recorded = -1;
 
@@ -466,6 +467,13 @@ double gdi_output_step_inches() { return g_step_inches; }
 // ---- Primitives --------------------------------------------------------------------------------
 
 void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { line_draw(x1, y1, x2, y2); }
+
+bool gdi_still_line_repeats_nothing() {
+    const Targets t = line_targets();
+    for (int i = 0; i < t.count; ++i)
+        if (!kr::printer_still_line_repeats_nothing(t.dc[i])) return false;
+    return t.count > 0;
+}
 
 int gdi_text_targets(HDC dcs[2]) {
     const Targets t = other_targets();

@@ -91,6 +91,11 @@ void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int gdi_text_targets(HDC dcs[2]);
 // gdi_line from each point to the next, in one call where a device context's pen allows.
 void gdi_line_strip(const POINT* points, int count);
+// Whether gdi_line of a point to itself, called again at once with the same point,
+// changes nothing in any device context the line goes to (only on a PDF page in a
+// solid pen): the chords of a small curve on paper, most of them such lines, skip the
+// repeats.
+bool gdi_still_line_repeats_nothing();
 void gdi_polyline(const POINT* points, int count);
 void gdi_polyline_ends(const POINT* points, int count);
 // 0 when the graphics call fails (the caller draws chords instead), else 1.

@@ -466,6 +466,11 @@ void set_style_pen_for_slot(int16_t slot) {
     set_line_style_pen(type == kStyleDot ? 1 : type == kStyleDash ? 2 : 0);
 }
 
+bool styled_segment_is_plain(int16_t slot) {
+    const lstyle_rec& s = display::map_drawing()->line_styles[line_style_slot(slot)];
+    return s.type != kStyleContinued && s.type != kStyleFitted;
+}
+
 void draw_styled_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t slot) {
     krd* d = display::map_drawing();
     slot = line_style_slot(slot);

@@ -48,6 +48,8 @@ void set_style_pen_for_slot(int16_t slot);
 // Draws one screen segment with the slot's pattern (or a plain line for the built-in
 // styles, whose pen carries the GDI style).
 void draw_styled_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t slot);
+// Whether draw_styled_segment in the slot is one plain gdi_line (no pattern of its own).
+bool styled_segment_is_plain(int16_t slot);
 // Prepares the fitted element length for the chords of one arc (sweep in whole degrees,
 // radius in world units); a sweep of 0 ends the arc fitting.
 void fit_pattern_to_arc(int16_t sweep, int32_t radius, int16_t slot);

@@ -83,18 +83,48 @@ ChordSteps chord_steps(int32_t as, int32_t ae, bool filled) {
     return c;
 }
 
-// Chords drawn one after the other, clipped, with the slot's pattern.
+// Chords drawn one after the other, clipped, with the slot's pattern. A small curve on
+// paper is mostly chords whose ends fall on one device point; where the device leaves a
+// line of no length drawn again unchanged (gdi_still_line_repeats_nothing), such a chord
+// right after the same one is not drawn again. The last one passed over is drawn once
+// more at the end (finish) when no other line followed it, so that whatever drawing a
+// line does before it adds anything (the PDF page sends on its content there) happens
+// where it would have.
 struct ChordPen {
     int16_t slot;
     int32_t x, y;  // the previous point
+    bool skip_repeats = false;
+    bool still = false;  // the last line drawn was of no length, at px, py
+    bool owed = false;   // a repeat of it was passed over since
+    int32_t px = 0, py = 0;
     void to(int32_t nx, int32_t ny) {
         int32_t a = x, b = y, c = nx, d = ny;
         x = nx;
         y = ny;
         if (!clip_line_to_screen(&a, &b, &c, &d)) return;
+        if (skip_repeats) {
+            const bool no_length = a == c && b == d;
+            if (no_length && still && a == px && b == py) {
+                owed = true;
+                return;
+            }
+            still = no_length;
+            owed = false;
+            px = a;
+            py = b;
+        }
         draw_styled_segment(a, b, c, d, slot);
     }
+    void finish() {
+        if (owed) draw_styled_segment(px, py, px, py, slot);
+        owed = false;
+    }
 };
+
+// Whether a ChordPen in the slot may pass over repeated lines of no length.
+bool chords_skip_repeats(int16_t slot) {
+    return map_drawing()->output_mode != 0 && styled_segment_is_plain(slot) && gdi_still_line_repeats_nothing();
+}
 
 void outline_pen(int16_t colour, int16_t slot, int16_t weight) {
     set_pen_color(colour);
@@ -446,11 +476,13 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
         chords_by_pixel_runs(ScreenCoords{map}, steps.first, steps.last, steps.step, sx, sy, ex, ey, slot, cx, cy, r);
     } else {
         ChordPen pen{slot, sx, sy};
+        pen.skip_repeats = chords_skip_repeats(slot);
         for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
             const auto p = end_of(t);
             pen.to(p.first, p.second);
         }
         pen.to(ex, ey);
+        pen.finish();
     }
     fit_pattern_to_arc(0, r, slot);
 }

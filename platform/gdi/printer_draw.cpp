@@ -326,3 +326,17 @@ bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
 PrinterDevice* printer_page_of(Dc& dc) { return page_of(dc); }
 
 }  // namespace kr::gdi
+
+namespace kr {
+
+// printer_line's own test for a line that goes on from where the last ended: after the
+// first such line of no length the path's end is known and held, and another adds
+// nothing but page_of's sending on of what the content gathered (done again by the next
+// shape, before it adds anything).
+bool printer_still_line_repeats_nothing(HDC h) {
+    const gdi::Dc* dc = gdi::dc_of(h);
+    return dc != nullptr && dc->meta == nullptr && dc->printer != nullptr && dc->printer->pdf != nullptr &&
+           gdi::dash_of(*dc) == 0;
+}
+
+}  // namespace kr

@@ -36,6 +36,11 @@ const std::vector<PaperInfo>& paper_list();
 bool paper_size_tenth_mm(int paper, int* width, int* height);
 // The output file of the last document a printer DC ended (for callers that report it).
 std::string printer_last_output(HDC dc);
+// Whether a line of no length, drawn again at once where the same line was just drawn,
+// leaves the page as it was: on a PDF page in a solid pen (a line that stays where the
+// path is adds nothing there), not on PostScript, PNG, a metafile or a bitmap. Curves
+// drawn as many short chords skip such repeats.
+bool printer_still_line_repeats_nothing(HDC dc);
 // For tests: the next documents fail at EndPage after this many pages (0: never).
 void printer_fail_after_pages(int pages);
 
