@@ -43,10 +43,11 @@ static RECT clamp_rect(DPoint a, DPoint b) {
 static void paint_rect(Dc& dc, const RECT& r, const Fill& fill) {
     RECT box = rect_intersect(r, dc.clip_box);
     if (rect_empty(box)) return;
-    Spans sp;
-    sp.reset(box);
-    for (LONG y = box.top; y < box.bottom; ++y) sp.add(y, box.left, box.right);
-    paint_spans(dc, sp, fill);
+    // Each row one run, painted as it is: what paint_spans would do with the rows held as
+    // spans, without a list a row (the frames and edges of controls are many thin ones).
+    RECT changed{0, 0, 0, 0};
+    for (LONG y = box.top; y < box.bottom; ++y) paint_run(dc, y, box.left, box.right, fill, changed);
+    if (!rect_empty(changed)) surface_changed(*dc.surf, changed);
 }
 
 }  // namespace kr::gdi
