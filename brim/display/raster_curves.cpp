@@ -89,7 +89,9 @@ ChordSteps chord_steps(int32_t as, int32_t ae, bool filled) {
 // right after the same one is not drawn again. The last one passed over is drawn once
 // more at the end (finish) when no other line followed it, so that whatever drawing a
 // line does before it adds anything (the PDF page sends on its content there) happens
-// where it would have.
+// where it would have. Those chords, in output, map their ends as the clipper maps a
+// segment inside the window, each point once (a chord starts where the last ended); the
+// last chord goes through the clipper, which keeps the last segment for its callers.
 struct ChordPen {
     int16_t slot;
     int32_t x, y;  // the previous point
@@ -97,11 +99,39 @@ struct ChordPen {
     bool still = false;  // the last line drawn was of no length, at px, py
     bool owed = false;   // a repeat of it was passed over since
     int32_t px = 0, py = 0;
-    void to(int32_t nx, int32_t ny) {
+    bool mapped = false;  // the previous point x, y is inside the window, at mx, my
+    int32_t mx = 0, my = 0;
+    void to(int32_t nx, int32_t ny) { line(nx, ny, skip_repeats); }
+    // The last chord, then what is owed.
+    void last(int32_t nx, int32_t ny) {
+        line(nx, ny, false);
+        if (owed) draw_styled_segment(px, py, px, py, slot);
+        owed = false;
+    }
+    void line(int32_t nx, int32_t ny, bool quick) {
         int32_t a = x, b = y, c = nx, d = ny;
+        const krv* v = map_view();
+        const int32_t* w = v->world;
+        const bool inside = quick && nx >= w[kWorldLeft] && nx <= w[kWorldRight] && ny >= w[kWorldBottom] &&
+                            ny <= w[kWorldTop];
+        if (inside && mapped) {
+            a = mx;
+            b = my;
+            display::to_output(v, nx, ny, &c, &d);
+        } else if (inside && x >= w[kWorldLeft] && x <= w[kWorldRight] && y >= w[kWorldBottom] && y <= w[kWorldTop]) {
+            display::to_output(v, x, y, &a, &b);
+            display::to_output(v, nx, ny, &c, &d);
+        } else if (!clip_line_to_screen(&a, &b, &c, &d)) {
+            x = nx;
+            y = ny;
+            mapped = false;
+            return;
+        }
         x = nx;
         y = ny;
-        if (!clip_line_to_screen(&a, &b, &c, &d)) return;
+        mapped = inside;
+        mx = c;
+        my = d;
         if (skip_repeats) {
             const bool no_length = a == c && b == d;
             if (no_length && still && a == px && b == py) {
@@ -114,10 +144,6 @@ struct ChordPen {
             py = b;
         }
         draw_styled_segment(a, b, c, d, slot);
-    }
-    void finish() {
-        if (owed) draw_styled_segment(px, py, px, py, slot);
-        owed = false;
     }
 };
 
@@ -481,8 +507,7 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
             const auto p = end_of(t);
             pen.to(p.first, p.second);
         }
-        pen.to(ex, ey);
-        pen.finish();
+        pen.last(ex, ey);
     }
     fit_pattern_to_arc(0, r, slot);
 }
