@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <string>
+#include <unistd.h>
 
 #include "display/line_styles.h"
 #include "display/primitives.h"
@@ -209,6 +214,65 @@ TEST_F(ArcChords, InOutputAtARealScaleSameAsTheChordsOneByOne) {
     }
     cur_krd->output_mode = 0;
     EXPECT_GT(inked, shapes_drawn / 2);
+}
+
+// On a PDF page the chords of a small arc mostly fall on one device point, and a line of
+// no length drawn again where the same one ended adds nothing: the chords skip such
+// repeats. The file must be the one the chords one by one write, byte for byte, across
+// the page's content pieces (sent on between shapes), for pens that skip and pens that
+// cannot (dotted: each chord starts its dots afresh).
+TEST_F(ArcChords, OnAPdfPageSameAsTheChordsOneByOne) {
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/arc_chords_pdf_" +
+                            std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    gdi_set_output_resolution(600, 1.0 / 600);
+    cur_settings->plot_arc_generation = 1;
+    const struct {
+        int16_t type, weight;
+    } cases[] = {{kStyleSolid, 0}, {kStyleSolid, 3}, {kStyleDot, 0}};
+    auto print = [&](const std::string& name, bool reference) {
+        const std::string out = dir + "/" + name + ".pdf";
+        HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+        EXPECT_TRUE(dc);
+        DOCINFOA info{sizeof(DOCINFOA), "Arcs", out.c_str(), nullptr, 0};
+        EXPECT_GT(StartDocA(dc, &info), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        const HDC window_dc = cur_krv->dc, copy_dc = cur_krv->dc2;
+        cur_krv->dc = dc;
+        cur_krv->dc2 = HDC();
+        cur_krd->output_mode = 1;
+        std::mt19937 rng(17122026);
+        for (const auto& c : cases) {
+            cur_krd->line_styles[line_style_slot(0)].type = c.type;
+            for (const double scale : {0.37, 2.5, 41.3, 120.0}) {
+                const int unit = std::max(1, static_cast<int>(scale));
+                show(unit, 100 * unit, 75 * unit);
+                cur_krv->scale = scale;
+                cur_krv->device_x = 30;
+                cur_krv->device_y = 20;
+                for (const Shape& s : shapes(unit, rng)) {
+                    if (reference)
+                        reference_shape(s, 4, c.weight, 1);
+                    else
+                        draw_shape(s, 4, c.weight);
+                }
+            }
+        }
+        cur_krd->output_mode = 0;
+        cur_krv->dc = window_dc;
+        cur_krv->dc2 = copy_dc;
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        std::ifstream in(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string drawn = print("drawn", false), expected = print("expected", true);
+    std::filesystem::remove_all(dir);
+    ASSERT_GT(expected.size(), 1000u);
+    // The page went out in several pieces.
+    EXPECT_NE(expected.find("/Contents ["), std::string::npos);
+    EXPECT_TRUE(drawn == expected) << "the PDF differs: " << drawn.size() << " bytes against " << expected.size();
 }
 
 }  // namespace
