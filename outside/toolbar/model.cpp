@@ -95,12 +95,25 @@ std::string picture_text(const Picture& p) {
     char head[64];
     std::snprintf(head, sizeof head, "%d %d %06X ", p.width, p.height, p.mask & 0xFFFFFF);
     std::string out = head;
-    char px[8];
+    // Six upper-case hex digits a pixel, as "%06X" writes them: a layout holds tens of
+    // thousands of pixels, written at every exit.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const size_t at = out.size();
+    out.resize(at + p.pixels.size() * 6);
+    char* d = out.data() + at;
     for (uint32_t v : p.pixels) {
-        std::snprintf(px, sizeof px, "%06X", v & 0xFFFFFF);
-        out += px;
+        for (int k = 5; k >= 0; --k) d[5 - k] = kDigits[(v >> (4 * k)) & 0xF];
+        d += 6;
     }
     return out;
+}
+
+// The value of a hex digit, or -1.
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 bool parse_picture(const std::string& s, Picture* p) {
@@ -118,6 +131,20 @@ bool parse_picture(const std::string& s, Picture* p) {
     p->mask = mask;
     p->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (size_t i = 0; i < p->pixels.size(); ++i) {
+        // Six hex digits, the pixels a layout writes, read in place; anything else as
+        // strtoul reads it.
+        const char* six = hex.data() + i * 6;
+        uint32_t v = 0;
+        bool plain = true;
+        for (int k = 0; k < 6 && plain; ++k) {
+            const int digit = hex_digit(six[k]);
+            plain = digit >= 0;
+            v = (v << 4) | static_cast<uint32_t>(digit);
+        }
+        if (plain) {
+            p->pixels[i] = v;
+            continue;
+        }
         char* end = nullptr;
         std::string one = hex.substr(i * 6, 6);
         p->pixels[i] = static_cast<uint32_t>(std::strtoul(one.c_str(), &end, 16));

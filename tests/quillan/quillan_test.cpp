@@ -381,6 +381,18 @@ TEST_F(QuillanTest, LayoutSavedAndLoaded) {
     std::vector<std::string> names;
     for (int i = 0; i < control().band_count(); ++i) names.push_back(control().band(i)->name);
     const int tools = control().tool_count();
+    // Every tool's picture, pixel for pixel (the layout keeps 24 bits of each).
+    auto pictures = [this] {
+        std::vector<uint32_t> all;
+        for (int i = 0; i < control().band_count(); ++i)
+            for (const tbar::Tool& t : control().band(i)->tools) {
+                all.push_back(static_cast<uint32_t>(t.picture.width));
+                for (uint32_t v : t.picture.pixels) all.push_back(v & 0xFFFFFF);
+            }
+        return all;
+    };
+    const std::vector<uint32_t> drawn = pictures();
+    ASSERT_GT(drawn.size(), static_cast<size_t>(tools));  // some tools have pictures
     CTbrToolbarClose();
     CTbrLoadToolbars(layout.c_str());
     EXPECT_EQ(CTbrToolbarHandle(), 1);
@@ -388,6 +400,7 @@ TEST_F(QuillanTest, LayoutSavedAndLoaded) {
     for (int i = 0; i < control().band_count(); ++i) loaded.push_back(control().band(i)->name);
     EXPECT_EQ(loaded, names);
     EXPECT_EQ(control().tool_count(), tools);
+    EXPECT_TRUE(pictures() == drawn);
     EXPECT_EQ(band("STATUS BAR").tools[7].caption, "kept");
     EXPECT_EQ(tbr.bars[0].mode, kMode2D);
     EXPECT_EQ(tbr.bars[1].mode, kMode3D);
