@@ -55,6 +55,10 @@ void heap_in_huge_pages() {
     constexpr int kThreshold = 32 << 20, kPad = 64 << 20;
     constexpr size_t kHuge = size_t{2} << 20;
     mallopt(M_MMAP_THRESHOLD, kThreshold);
+    // One heap for every thread: a thread's first block would otherwise map an arena of
+    // its own (64 MB of address space, trimmed, faulted 4 KB at a time, unmapped at the
+    // end), and the program's few threads (the PDF page's packers) allocate little.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_TRIM_THRESHOLD, 2 * kPad);
     mallopt(M_TOP_PAD, kPad);
     const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
