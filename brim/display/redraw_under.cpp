@@ -126,14 +126,21 @@ bool stays_in_box(const object_header* r) {
 
 struct box {
     int16_t x0, y0, x1, y1;  // inclusive
-    bool small;              // inside the view uncut, and within a tile
 };
+
+// Whether the box lies inside the view uncut, and within a tile. One that touches the
+// view's edge may have been cut: it takes the whole scratch copy.
+inline bool small(const box& b, int width, int height) {
+    return b.x0 > 0 && b.y0 > 0 && b.x1 < width - 1 && b.y1 < height - 1 && b.x1 - b.x0 < kTile &&
+           b.y1 - b.y0 < kTile;
+}
 
 // An object in the window and its box on the screen (empty when none of it is on it).
 struct item {
     const object_header* r;
     box b;
 };
+static_assert(sizeof(item) == 16, "the items of a crowd are read back from memory: kept small");
 
 // The object's extents on the screen with a margin, cut to the view (x0 > x1 when nothing
 // of it is left). A line set's points map inside the mapped extents (the mapping keeps the
@@ -158,10 +165,8 @@ box screen_box(const screen_map& map, const screen_map::narrow_divider& div, con
     const int m = r->type == KIND_LINESET ? 0 : kMargin;
     const int64_t l = std::max<int64_t>(x0 - m, 0), t = std::max<int64_t>(y0 - m, 0);
     const int64_t rt = std::min<int64_t>(x1 + m, width - 1), b = std::min<int64_t>(y1 + m, height - 1);
-    if (l > rt || t > b) return box{1, 0, 0, 0, false};
-    const bool small = l == x0 - m && t == y0 - m && rt == x1 + m && b == y1 + m && rt - l < kTile && b - t < kTile;
-    return box{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(rt), static_cast<int16_t>(b),
-               small};
+    if (l > rt || t > b) return box{1, 0, 0, 0};
+    return box{static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(rt), static_cast<int16_t>(b)};
 }
 
 size_t mask_words(int width) { return (static_cast<size_t>(width) + 63) / 64; }
@@ -328,10 +333,10 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     SetViewportOrgEx(v->dc2, 0, 0, &origin);
     const HGDIOBJ kept = SelectObject(v->dc2, g.tile.bitmap);
     for (size_t i = g_items.size(); i-- > 0;) {
-        if (stop()) break;
         const item& it = g_items[i];
         if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
-        if (it.b.small) {
+        if (stop()) break;
+        if (small(it.b, width, height)) {
             SetViewportOrgEx(v->dc2, -it.b.x0, -it.b.y0, nullptr);
             draw_obj_2d(it.r, -1);
             put_under_tile(it.b);

@@ -14,7 +14,7 @@
 // and every object in the window of a kind whose pixels stay inside the box of its
 // extents, drawn opaque; else (or for fewer objects than `redraw_under_min`, or too few to
 // cover each other, `redraw_under_crowd`) they are
-// drawn first to last as they come. `stop` is asked before each object (Esc). False when
+// drawn first to last as they come. `stop` is asked before each object drawn (Esc). False when
 // the redraw does not allow it, having walked nothing: the caller draws the objects.
 bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*stop)());
 
