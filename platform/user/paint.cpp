@@ -511,6 +511,9 @@ void paint_forget_window(HWND hwnd) {
 bool paint_take(MSG* out, HWND filter, UINT filter_min, UINT filter_max, bool remove) {
     (void)remove;  // WM_PAINT stays until the window is validated
     prepare();
+    // A look for keys alone (a long task polling for Esc) passes no WM_PAINT: the windows
+    // need not be searched, which costs far more than the look itself.
+    if (!message_passes(HWND(), WM_PAINT, HWND(), filter_min, filter_max)) return false;
     std::vector<HWND> tops = top_level_windows();
     for (HWND top : tops) {
         if (HWND h = find_paint(top, filter, filter_min, filter_max)) {
