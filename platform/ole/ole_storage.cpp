@@ -2,6 +2,7 @@
 // its backing (a file, lock bytes, or nothing for a temporary storage) whole.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "kr/files.h"
 #include "kr/large_blocks.h"
@@ -644,6 +645,37 @@ HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes) {
     if (SUCCEEDED(hr)) hr = kr_storage_to_bytes(copy, bytes);
     copy->Release();
     return hr;
+}
+
+HRESULT kr_storage_write(IStorage* storage, kr_storage_sink& sink) {
+    if (storage == nullptr) return E_POINTER;
+    auto* own = dynamic_cast<node_storage*>(storage);
+    if (own != nullptr) {
+        stg_node root = *own->node;
+        root.name.clear();
+        try {
+            return stg_tree_write(root, sink);
+        } catch (const std::bad_alloc&) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+    }
+    IStorage* copy = nullptr;
+    HRESULT hr = StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE,
+                                  0, &copy);
+    if (FAILED(hr)) return hr;
+    hr = storage->CopyTo(0, nullptr, nullptr, copy);
+    if (SUCCEEDED(hr)) hr = kr_storage_write(copy, sink);
+    copy->Release();
+    return hr;
+}
+
+HRESULT kr_storage_size(IStorage* storage, uint64_t* size) {
+    if (storage == nullptr || size == nullptr) return E_POINTER;
+    auto* own = dynamic_cast<node_storage*>(storage);
+    if (own == nullptr) return E_NOTIMPL;
+    stg_node root = *own->node;
+    root.name.clear();
+    return stg_tree_size(root, size);
 }
 
 HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out) {
