@@ -152,7 +152,8 @@ bool ole_entry_save_changed(ole_entry* entry) {
     kr_com_ptr<IOleLink> link(query<IOleLink>(object, IID_IOleLink));
     // A running object may hold changes no one was told of; a link's state follows its
     // source. Those are saved every time, as is anything not known to be current.
-    if (entry->bytes_current && (!entry->bytes.empty() || entry->bytes_in_storage) && ole && !OleIsRunning(ole.get()) && !link) return true;
+    const bool has_bytes = !entry->bytes.empty() || entry->bytes_in_storage;
+    if (entry->bytes_current && has_bytes && ole && !OleIsRunning(ole.get()) && !link) return true;
     return ole_entry_save(entry);
 }
 
