@@ -113,7 +113,12 @@ std::string read_back(const std::string& drawing, const std::string& name, const
     } else {
         IStorage* root = nullptr;
         IStream* stream = nullptr;
-        if (FAILED(kr_storage_from_bytes(found[0]->bytes.data(), found[0]->bytes.size(), &root)) ||
+        // A large object read back keeps its bytes in its storage alone.
+        if (found[0]->bytes_in_storage && found[0]->storage != nullptr) {
+            root = static_cast<IStorage*>(found[0]->storage);
+            root->AddRef();
+        }
+        if ((root == nullptr && FAILED(kr_storage_from_bytes(found[0]->bytes.data(), found[0]->bytes.size(), &root))) ||
             FAILED(root->OpenStream(u"CONTENTS", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
             why = "the saved object has no package stream";
         } else {

@@ -49,7 +49,7 @@ struct ole_entry {
     bool bytes_current = false;
     // A large object's bytes are not kept apart: they are the compound file of `storage` as
     // it stands, written from there straight into the drawing at each save (bytes stays
-    // empty). Set by a save only, so the storage holds what was saved.
+    // empty). Set by a save, or by a load whose storage writes back the very bytes read.
     bool bytes_in_storage = false;
     // The picture shown for the object: Windows metafile bits, its mapping mode and extents
     // (empty when there is none).

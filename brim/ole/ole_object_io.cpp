@@ -40,6 +40,24 @@ void ready(IUnknown* object) {
     OleSetContainedObject(object, TRUE);
 }
 
+// True when the storage's compound file is `bytes`, byte for byte (compared as it is
+// written, nothing gathered).
+bool storage_gives(IStorage* storage, const std::vector<uint8_t>& bytes) {
+    struct compare_sink final : kr_storage_sink {
+        const std::vector<uint8_t>& bytes;
+        size_t at = 0;
+        explicit compare_sink(const std::vector<uint8_t>& b) : bytes(b) {}
+        bool start(uint64_t size) override { return size == bytes.size(); }
+        bool put(const void* data, size_t count) override {
+            if (count > bytes.size() - at || std::memcmp(bytes.data() + at, data, count) != 0) return false;
+            at += count;
+            return true;
+        }
+    };
+    compare_sink sink(bytes);
+    return SUCCEEDED(kr_storage_write(storage, sink)) && sink.at == bytes.size();
+}
+
 }  // namespace
 
 bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes) {
@@ -62,6 +80,12 @@ ole_state ole_entry_bind(ole_entry* entry) {
     ready(object);
     ole_entry_refresh_picture(entry);
     entry->bytes_current = true;
+    // A large object whose storage writes back exactly the bytes read (one this program
+    // saved) keeps no second copy of them: they are written from the storage from now on.
+    if (entry->bytes.size() >= kOleBytesApart && storage_gives(storage.get(), entry->bytes)) {
+        std::vector<uint8_t>().swap(entry->bytes);
+        entry->bytes_in_storage = true;
+    }
     return kOleLive;
 }
 

@@ -418,14 +418,21 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
     EXPECT_EQ(get32(block, 0), static_cast<int32_t>(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4));
 
-    ASSERT_EQ(save_and_reopen("LARGE.ZRD", 0xF81), 0);
-    const ole_entry* back = entry_of(aux);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->state, kOleLive);
-    EXPECT_TRUE(back->bytes == expected) << first_difference(back->bytes, expected);
+    // Read back, the object's storage writes the very bytes saved, so they are not kept
+    // twice; a second save writes them again unchanged.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(save_and_reopen("LARGE" + std::to_string(round) + ".ZRD", 0xF81 + round), 0);
+        const ole_entry* back = entry_of(aux);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->state, kOleLive);
+        EXPECT_TRUE(back->bytes_in_storage);
+        ASSERT_TRUE(ole_aux_block_bytes(aux, &block));
+        ASSERT_EQ(block.size(), expected.size() + 4);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4)) << "round " << round;
+    }
     kr_com_ptr<IStorage> root;
     kr_com_ptr<IStream> stream;
-    ASSERT_EQ(kr_storage_from_bytes(back->bytes.data(), back->bytes.size(), root.out()), S_OK);
+    ASSERT_EQ(kr_storage_from_bytes(block.data() + 4, block.size() - 4, root.out()), S_OK);
     ASSERT_EQ(root->OpenStream(u"CONTENTS", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.out()), S_OK);
     STATSTG stat{};
     ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
@@ -436,8 +443,8 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
     ASSERT_GE(package.size(), contents.size());
     EXPECT_TRUE(package.compare(package.size() - contents.size(), contents.size(), contents) == 0);
 
-    // A live object of the first drawing let go: its bytes come out of the storage whole.
-    ASSERT_NE(open_drawing(0xF82), nullptr);
+    // A live object let go: its bytes come out of the storage whole.
+    ASSERT_NE(open_drawing(0xF83), nullptr);
     ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
     ole_entry* live = ole_entry_of(handle);
     ASSERT_TRUE(live->bytes_in_storage);
