@@ -10,8 +10,14 @@
 // file's size, and the page faults taken (steady whatever the machine's load).
 // Checked after the runs: the saved drawing, read into a new drawing, holds one object
 // whose package carries the file's name and every byte of the file.
+//
+// The file to embed is written and made durable (fsync) before the runs: a person inserts a
+// file that already lies on the disk, and its pages still being written back would compete
+// with the drawing's own sync inside the timed save.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +69,20 @@ long page_faults() {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// The file written and synced to the disk; false when it cannot be.
+bool write_durable(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
 // The high-water mark of resident memory starts again from what is resident now.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -93,7 +113,12 @@ std::string read_back(const std::string& drawing, const std::string& name, const
     } else {
         IStorage* root = nullptr;
         IStream* stream = nullptr;
-        if (FAILED(kr_storage_from_bytes(found[0]->bytes.data(), found[0]->bytes.size(), &root)) ||
+        // A large object read back keeps its bytes in its storage alone.
+        if (found[0]->bytes_in_storage && found[0]->storage != nullptr) {
+            root = static_cast<IStorage*>(found[0]->storage);
+            root->AddRef();
+        }
+        if ((root == nullptr && FAILED(kr_storage_from_bytes(found[0]->bytes.data(), found[0]->bytes.size(), &root))) ||
             FAILED(root->OpenStream(u"CONTENTS", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
             why = "the saved object has no package stream";
         } else {
@@ -122,7 +147,7 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
     const std::string file = bench_scratch_folder() + "/" + name;
     const std::string drawing = bench_scratch_folder() + "/P.ZRD";
     const std::string bytes = file_bytes(size);
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!bench_check(state, write_durable(file, bytes), "the file to embed could not be written")) return;
     long peak_kb = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -29,6 +30,7 @@
 #include "store/object_header.h"
 #include "api/api_scans.h"
 #include "symbols/symbol_interface.h"
+#include "win/ole.h"
 #include "win32.h"
 
 namespace {
@@ -116,13 +118,29 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
 // fails), always as one complete count-and-bytes block, so the next object's data is where
 // the store recorded it.
 int32_t write_stored(aux_stream* stream, ole_entry* entry) {
-    if (entry != nullptr && entry->object != nullptr) ole_entry_save_changed(entry);
-    const int32_t count = entry != nullptr ? static_cast<int32_t>(entry->bytes.size()) : 0;
-    uint8_t count_bytes[4];
-    put_le32(count_bytes, count);
-    if (aux_stream_write(stream, count_bytes, 4) != 4) return KRO_ERROR;
-    if (count > 0 && aux_stream_write(stream, entry->bytes.data(), count) != count) return KRO_ERROR;
-    return KRO_OK;
+    // The count, then the bytes as they come: a large object goes from its storage into
+    // the file being written, never gathered whole first.
+    struct stream_sink final : kr_storage_sink {
+        aux_stream* stream;
+        explicit stream_sink(aux_stream* s) : stream(s) {}
+        bool start(uint64_t size) override {
+            if (size > static_cast<uint64_t>(kMaxObjectBytes)) return false;
+            uint8_t count_bytes[4];
+            put_le32(count_bytes, static_cast<int32_t>(size));
+            return aux_stream_write(stream, count_bytes, 4) == 4;
+        }
+        bool put(const void* data, size_t count) override {
+            const int32_t n = static_cast<int32_t>(count);  // at most the count told above
+            return aux_stream_write(stream, data, n) == n;
+        }
+    };
+    if (entry == nullptr) {
+        const uint8_t none[4] = {};
+        return aux_stream_write(stream, none, 4) == 4 ? KRO_OK : KRO_ERROR;
+    }
+    if (entry->object != nullptr) ole_entry_save_changed(entry);
+    stream_sink sink(stream);
+    return ole_entry_write_bytes(entry, sink) ? KRO_OK : KRO_ERROR;
 }
 
 }  // namespace
@@ -161,6 +179,7 @@ ole_entry* ole_entry_of(int32_t handle) {
 void ole_entry_free(int32_t handle) {
     auto it = table().entries.find(handle);
     if (it == table().entries.end()) return;
+    it->second.bytes_in_storage = false;  // going: its bytes are not copied out first
     ole_entry_release(&it->second);
     table().entries.erase(it);
 }
@@ -169,6 +188,7 @@ void ole_entries_free(krd* drawing) {
     auto& entries = table().entries;
     for (auto it = entries.begin(); it != entries.end();) {
         if (it->second.drawing == drawing) {
+            it->second.bytes_in_storage = false;
             ole_entry_release(&it->second);
             it = entries.erase(it);
         } else {
@@ -225,11 +245,30 @@ bool ole_aux_block_bytes(int32_t aux_id, std::vector<uint8_t>* out) {
     // Only a sound object travels: damaged data would paste as something else.
     if (entry == nullptr || entry->state == kOleDamaged) return false;
     if (entry->object != nullptr) ole_entry_save_changed(entry);
-    if (entry->bytes.empty() || entry->bytes.size() > static_cast<size_t>(kMaxObjectBytes)) return false;
-    out->resize(4);
-    put_le32(out->data(), static_cast<int32_t>(entry->bytes.size()));
-    out->insert(out->end(), entry->bytes.begin(), entry->bytes.end());
-    return true;
+    struct block_sink final : kr_storage_sink {
+        std::vector<uint8_t>* out;
+        explicit block_sink(std::vector<uint8_t>* o) : out(o) {}
+        bool start(uint64_t size) override {
+            if (size == 0 || size > static_cast<uint64_t>(kMaxObjectBytes)) return false;
+            out->clear();
+            kr::reserve_large(*out, static_cast<size_t>(size) + 4);
+            out->resize(4);
+            put_le32(out->data(), static_cast<int32_t>(size));
+            return true;
+        }
+        bool put(const void* data, size_t count) override {
+            const auto* p = static_cast<const uint8_t*>(data);
+            out->insert(out->end(), p, p + count);
+            return true;
+        }
+    };
+    block_sink sink(out);
+    try {
+        if (ole_entry_write_bytes(entry, sink)) return true;
+    } catch (const std::bad_alloc&) {
+    }
+    out->clear();
+    return false;
 }
 
 int32_t ole_entry_count() { return static_cast<int32_t>(table().entries.size()); }

@@ -47,6 +47,10 @@ struct ole_entry {
     // The bytes hold the live object as it stands (just loaded or saved, nothing run or
     // changed since): a drawing's save writes them again without saving the object anew.
     bool bytes_current = false;
+    // A large object's bytes are not kept apart: they are the compound file of `storage` as
+    // it stands, written from there straight into the drawing at each save (bytes stays
+    // empty). Set by a save, or by a load whose storage writes back the very bytes read.
+    bool bytes_in_storage = false;
     // The picture shown for the object: Windows metafile bits, its mapping mode and extents
     // (empty when there is none).
     std::vector<uint8_t> picture;

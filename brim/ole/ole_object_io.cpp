@@ -40,6 +40,24 @@ void ready(IUnknown* object) {
     OleSetContainedObject(object, TRUE);
 }
 
+// True when the storage's compound file is `bytes`, byte for byte (compared as it is
+// written, nothing gathered).
+bool storage_gives(IStorage* storage, const std::vector<uint8_t>& bytes) {
+    struct compare_sink final : kr_storage_sink {
+        const std::vector<uint8_t>& bytes;
+        size_t at = 0;
+        explicit compare_sink(const std::vector<uint8_t>& b) : bytes(b) {}
+        bool start(uint64_t size) override { return size == bytes.size(); }
+        bool put(const void* data, size_t count) override {
+            if (count > bytes.size() - at || std::memcmp(bytes.data() + at, data, count) != 0) return false;
+            at += count;
+            return true;
+        }
+    };
+    compare_sink sink(bytes);
+    return SUCCEEDED(kr_storage_write(storage, sink)) && sink.at == bytes.size();
+}
+
 }  // namespace
 
 bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes) {
@@ -62,11 +80,32 @@ ole_state ole_entry_bind(ole_entry* entry) {
     ready(object);
     ole_entry_refresh_picture(entry);
     entry->bytes_current = true;
+    // A large object whose storage writes back exactly the bytes read (one this program
+    // saved) keeps no second copy of them: they are written from the storage from now on.
+    if (entry->bytes.size() >= kOleBytesApart && storage_gives(storage.get(), entry->bytes)) {
+        std::vector<uint8_t>().swap(entry->bytes);
+        entry->bytes_in_storage = true;
+    }
     return kOleLive;
 }
 
+namespace {
+
+// Bytes kept in a storage are copied out before that storage is let go, so the entry
+// still holds its last good bytes.
+void bytes_from_storage(ole_entry* entry) {
+    if (!entry->bytes_in_storage) return;
+    entry->bytes_in_storage = false;
+    std::vector<uint8_t> bytes;
+    if (entry->storage != nullptr && SUCCEEDED(kr_storage_to_bytes(static_cast<IStorage*>(entry->storage), &bytes)))
+        entry->bytes = std::move(bytes);
+}
+
+}  // namespace
+
 void ole_entry_keep_storage(ole_entry* entry, void* storage) {
     if (entry == nullptr || entry->storage == storage) return;
+    bytes_from_storage(entry);
     if (storage != nullptr) static_cast<IStorage*>(storage)->AddRef();
     if (entry->storage != nullptr) static_cast<IStorage*>(entry->storage)->Release();
     entry->storage = storage;
@@ -74,12 +113,22 @@ void ole_entry_keep_storage(ole_entry* entry, void* storage) {
 
 namespace {
 
-// The storage's compound bytes become the entry's: made apart and moved in, so that a
-// failing save leaves the last good bytes.
+// The storage, just saved into, becomes the entry's and its compound bytes the entry's
+// bytes: made apart and moved in, so that a failing save leaves the last good bytes. A
+// large object's bytes stay in the storage (no block of its size is made until the
+// drawing's save writes them into the file).
 bool take_bytes(ole_entry* entry, IStorage* storage) {
+    uint64_t size = 0;
+    const bool apart = SUCCEEDED(kr_storage_size(storage, &size)) && size >= kOleBytesApart;
     std::vector<uint8_t> bytes;
-    if (FAILED(kr_storage_to_bytes(storage, &bytes)) || bytes.empty()) return false;
+    if (!apart && (FAILED(kr_storage_to_bytes(storage, &bytes)) || bytes.empty())) {
+        ole_entry_keep_storage(entry, storage);
+        return false;
+    }
+    entry->bytes_in_storage = false;  // what an older storage held is replaced, not copied out
+    ole_entry_keep_storage(entry, storage);
     entry->bytes = std::move(bytes);
+    entry->bytes_in_storage = apart;
     entry->bytes_current = true;
     return true;
 }
@@ -109,8 +158,15 @@ bool ole_entry_save(ole_entry* entry) {
         return false;
     }
     persist->SaveCompleted(storage.get());
-    ole_entry_keep_storage(entry, storage.get());
     return take_bytes(entry, storage.get());
+}
+
+bool ole_entry_write_bytes(const ole_entry* entry, kr_storage_sink& sink) {
+    if (entry == nullptr) return false;
+    if (entry->bytes_in_storage)
+        return entry->storage != nullptr && SUCCEEDED(kr_storage_write(static_cast<IStorage*>(entry->storage), sink));
+    if (!sink.start(entry->bytes.size())) return false;
+    return entry->bytes.empty() || sink.put(entry->bytes.data(), entry->bytes.size());
 }
 
 bool ole_entry_save_changed(ole_entry* entry) {
@@ -120,7 +176,8 @@ bool ole_entry_save_changed(ole_entry* entry) {
     kr_com_ptr<IOleLink> link(query<IOleLink>(object, IID_IOleLink));
     // A running object may hold changes no one was told of; a link's state follows its
     // source. Those are saved every time, as is anything not known to be current.
-    if (entry->bytes_current && !entry->bytes.empty() && ole && !OleIsRunning(ole.get()) && !link) return true;
+    const bool has_bytes = !entry->bytes.empty() || entry->bytes_in_storage;
+    if (entry->bytes_current && has_bytes && ole && !OleIsRunning(ole.get()) && !link) return true;
     return ole_entry_save(entry);
 }
 

@@ -7,10 +7,19 @@
 
 #include "ole/ole_container.h"
 
+struct kr_storage_sink;
+
+// An object whose compound file is at least this long is not kept as bytes beside its
+// storage: the drawing's save writes it from the storage (ole_entry::bytes_in_storage).
+inline constexpr uint64_t kOleBytesApart = uint64_t{1} << 20;
+
 // True when the bytes begin like a compound file.
 bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes);
 // Binds the entry's bytes: kOleLive with entry->object set, or why not.
 ole_state ole_entry_bind(ole_entry* entry);
+// The entry's stored bytes into a sink, their length first: from its storage when they are
+// kept there. False when they cannot be written (the sink may hold a part).
+bool ole_entry_write_bytes(const ole_entry* entry, kr_storage_sink& sink);
 // Saves the entry's live object into fresh bytes; false (nothing changed) on failure.
 bool ole_entry_save(ole_entry* entry);
 // Records the storage the entry's live object was made or loaded on (a reference is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -582,9 +583,39 @@ int32_t aux_file_handle() {
     return st != nullptr ? st->file : kNoFile;
 }
 
-int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
+namespace {
+
+// Copies `count` bytes from where `from` stands to where `to` stands. A large section (an
+// embedded file of hundreds of megabytes) goes in blocks of a megabyte, not in as many
+// small reads and writes as the shared buffer would take; the shared buffer serves when
+// that block cannot be had.
+bool copy_section(int32_t from, int32_t to, int64_t count) {
+    constexpr int64_t kLargeBlock = int64_t{1} << 20;
     uint8_t local[kIoBufferSize];
     uint8_t* buffer = app->io_buffer != nullptr ? app->io_buffer : local;
+    int64_t block = kIoBufferSize;
+    std::unique_ptr<uint8_t[]> large;
+    if (count > kIoBufferSize) {
+        block = std::min(count, kLargeBlock);
+        large.reset(new (std::nothrow) uint8_t[static_cast<size_t>(block)]);
+        if (large != nullptr) {
+            buffer = large.get();
+        } else {
+            block = kIoBufferSize;
+        }
+    }
+    for (int64_t done = 0; done < count;) {
+        const auto chunk = static_cast<int32_t>(std::min(count - done, block));
+        if (file_read(from, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
+        if (file_write(to, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
+        done += chunk;
+    }
+    return true;
+}
+
+}  // namespace
+
+int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
     if (save) {
         *size = 0;
         aux_drawing_state* st = state(false);
@@ -592,12 +623,7 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
         if (write_held(st) != 0) return -99;
         const int64_t total = file_end(st->file);
         if (total < 0 || total > 0x7FFFFFFF || !seek_to(st->file, 0) || !seek_to(file, position)) return -99;
-        for (int64_t done = 0; done < total;) {
-            const int32_t chunk = static_cast<int32_t>(total - done < kIoBufferSize ? total - done : kIoBufferSize);
-            if (file_read(st->file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
-            if (file_write(file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
-            done += chunk;
-        }
+        if (!copy_section(st->file, file, total)) return -99;
         *size = static_cast<int32_t>(total);
         return 0;
     }
@@ -608,13 +634,7 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
     const int32_t aux = aux_file_handle();
     if (*size < 0 || !seek_to(file, position)) return -99;
     file_written();
-    for (int32_t done = 0; done < *size;) {
-        const int32_t chunk = *size - done < kIoBufferSize ? *size - done : kIoBufferSize;
-        if (file_read(file, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
-        if (file_write(aux, buffer, static_cast<uint32_t>(chunk)) != chunk) return -99;
-        done += chunk;
-    }
-    return 0;
+    return copy_section(file, aux, *size) ? 0 : -99;
 }
 
 int32_t aux_broadcast(int event) {

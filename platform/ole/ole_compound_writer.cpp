@@ -165,12 +165,29 @@ HRESULT plan(const stg_node& root, layout& l) {
     return S_OK;
 }
 
-// Writes through the sink in pieces of at most a sector's worth of table at a time.
+// Writes through the sink: the many small pieces (sectors of tables, directory entries,
+// small streams, padding) are gathered into one buffer and given together, so a sink that
+// writes a file makes a few large writes, not one per piece; a large stream goes straight
+// from the tree to the sink.
 struct writer {
+    static constexpr size_t kGather = size_t{64} << 10;
     stg_sink& sink;
     bool ok = true;
+    std::vector<uint8_t> gathered;
+    explicit writer(stg_sink& s) : sink(s) { gathered.reserve(kGather); }
+    void flush() {
+        if (ok && !gathered.empty()) ok = sink.put(gathered.data(), gathered.size());
+        gathered.clear();
+    }
     void put(const void* data, size_t count) {
-        if (ok && count > 0) ok = sink.put(data, count);
+        if (!ok || count == 0) return;
+        if (gathered.size() + count > kGather) flush();
+        if (count >= kGather) {
+            ok = ok && sink.put(data, count);
+            return;
+        }
+        const auto* p = static_cast<const uint8_t*>(data);
+        gathered.insert(gathered.end(), p, p + count);
     }
     void zeros(size_t count) {
         static const uint8_t none[kSector] = {};
@@ -218,6 +235,13 @@ void unused_entry(uint8_t out[kEntry]) {
 }
 
 }  // namespace
+
+HRESULT stg_tree_size(const stg_node& root, uint64_t* size) {
+    layout l;
+    const HRESULT hr = plan(root, l);
+    if (SUCCEEDED(hr)) *size = kSector + uint64_t{l.total_sectors()} * kSector;
+    return hr;
+}
 
 HRESULT stg_tree_write(const stg_node& root, stg_sink& sink) {
     layout l;
@@ -291,6 +315,7 @@ HRESULT stg_tree_write(const stg_node& root, stg_sink& sink) {
         put32(d + kSector - 4, s + 1 < l.difat_sectors ? l.first_difat + s + 1 : kEnd);
         w.put(d, kSector);
     }
+    w.flush();
     return w.ok ? S_OK : STG_E_WRITEFAULT;
 }
 

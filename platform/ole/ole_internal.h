@@ -28,14 +28,12 @@ struct stg_node {
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
 
 // Where a compound file's bytes go, first to last: its whole size is told before any.
-struct stg_sink {
-    virtual ~stg_sink() = default;
-    virtual bool start(uint64_t size) = 0;
-    virtual bool put(const void* data, size_t count) = 0;
-};
+using stg_sink = kr_storage_sink;
 // The tree as a compound file, written in one pass; a status other than S_OK when it
 // cannot be (the sink then holds no whole file).
 HRESULT stg_tree_write(const stg_node& root, stg_sink& sink);
+// The length of that file, from its layout alone.
+HRESULT stg_tree_size(const stg_node& root, uint64_t* size);
 // The same into a string or a vector of bytes, sized once for the whole file.
 HRESULT stg_tree_write(const stg_node& root, std::string* bytes);
 HRESULT stg_tree_write(const stg_node& root, std::vector<uint8_t>* bytes);

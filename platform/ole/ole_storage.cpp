@@ -2,6 +2,7 @@
 // its backing (a file, lock bytes, or nothing for a temporary storage) whole.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "kr/files.h"
 #include "kr/large_blocks.h"
@@ -612,38 +613,58 @@ HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes) 
     return SUCCEEDED(hr) && done != bytes.size() ? STG_E_WRITEFAULT : hr;
 }
 
-HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes) {
-    if (storage == nullptr || bytes == nullptr) return E_POINTER;
-    auto* own = dynamic_cast<node_storage*>(storage);
-    if (own == nullptr) {
-        std::string copy;
-        const HRESULT hr = kr_storage_to_bytes(storage, &copy);
-        if (SUCCEEDED(hr)) bytes->assign(copy.begin(), copy.end());
-        return hr;
-    }
-    // Written into the vector in one pass, sized once: a large object is copied once.
-    stg_node root = *own->node;
-    root.name.clear();
-    return stg_tree_write(root, bytes);
-}
+namespace {
 
-HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes) {
-    if (storage == nullptr || bytes == nullptr) return E_POINTER;
-    // A storage of ours gives its tree; any other is copied into one first.
-    auto* own = dynamic_cast<node_storage*>(storage);
-    if (own != nullptr) {
+// Hands `write` the storage's tree as a compound file holds it (the root unnamed): a
+// storage of ours gives its own tree, any other is copied into one first.
+template <typename Write>
+HRESULT with_file_tree(IStorage* storage, Write write) {
+    if (auto* own = dynamic_cast<node_storage*>(storage)) {
         stg_node root = *own->node;
         root.name.clear();
-        return stg_tree_write(root, bytes);
+        return write(root);
     }
     IStorage* copy = nullptr;
     HRESULT hr = StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE,
                                   0, &copy);
     if (FAILED(hr)) return hr;
     hr = storage->CopyTo(0, nullptr, nullptr, copy);
-    if (SUCCEEDED(hr)) hr = kr_storage_to_bytes(copy, bytes);
+    if (SUCCEEDED(hr)) hr = with_file_tree(copy, write);
     copy->Release();
     return hr;
+}
+
+}  // namespace
+
+// Each written in one pass, sized once: a large object is copied once.
+HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes) {
+    if (storage == nullptr || bytes == nullptr) return E_POINTER;
+    return with_file_tree(storage, [&](const stg_node& root) { return stg_tree_write(root, bytes); });
+}
+
+HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes) {
+    if (storage == nullptr || bytes == nullptr) return E_POINTER;
+    return with_file_tree(storage, [&](const stg_node& root) { return stg_tree_write(root, bytes); });
+}
+
+HRESULT kr_storage_write(IStorage* storage, kr_storage_sink& sink) {
+    if (storage == nullptr) return E_POINTER;
+    return with_file_tree(storage, [&](const stg_node& root) {
+        try {
+            return stg_tree_write(root, sink);
+        } catch (const std::bad_alloc&) {
+            return HRESULT{STG_E_INSUFFICIENTMEMORY};
+        }
+    });
+}
+
+HRESULT kr_storage_size(IStorage* storage, uint64_t* size) {
+    if (storage == nullptr || size == nullptr) return E_POINTER;
+    auto* own = dynamic_cast<node_storage*>(storage);
+    if (own == nullptr) return E_NOTIMPL;
+    stg_node root = *own->node;
+    root.name.clear();
+    return stg_tree_size(root, size);
 }
 
 HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out) {

@@ -7,6 +7,7 @@
 #include "ole/ole_api.h"
 #include "ole/cadaux.h"
 #include "ole/ole_container.h"
+#include "ole/ole_create.h"
 #include "ole/ole_object_io.h"
 #include "store/aux_records.h"
 #include "win/ole.h"
@@ -370,6 +371,86 @@ TEST_F(OleObjects, LinkSourceNamesAreNeverCut) {
                                                   &selected),
               E_FAIL);
     EXPECT_EQ(name, nullptr);
+    ole_entry_free(handle);
+}
+
+// A package larger than what is kept beside its storage: its compound file is not held as
+// bytes, yet a copy of it and the drawing's save give exactly the bytes the storage makes
+// (the format as before), and the drawing read back holds the whole file. Letting the
+// object go while it lives copies its bytes out first, so nothing is lost.
+TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
+    ASSERT_NE(open_drawing(0xF80), nullptr);
+    const std::string file = at("LARGE.BIN");
+    std::string contents(3 * kOleBytesApart + 12345, '\0');
+    uint32_t x = 0x2545F491;
+    for (char& c : contents) x = x * 1664525u + 1013904223u, c = static_cast<char>(x >> 24);
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), out), contents.size());
+        std::fclose(out);
+    }
+    ole_source source;
+    source.file = file.c_str();
+    int32_t handle = 0;
+    ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
+    const int32_t box[2] = {1000, 400}, where[2] = {0, 0};
+    ASSERT_GT(ole_place_object(handle, box, where, 1.0, 1.0), 0);
+    ole_entry* made = ole_entry_of(handle);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->bytes_in_storage);
+    EXPECT_TRUE(made->bytes.empty());
+    std::vector<uint8_t> expected;
+    ASSERT_EQ(kr_storage_to_bytes(static_cast<IStorage*>(made->storage), &expected), S_OK);
+    ASSERT_GT(expected.size(), contents.size());
+    uint64_t told = 0;
+    ASSERT_EQ(kr_storage_size(static_cast<IStorage*>(made->storage), &told), S_OK);
+    EXPECT_EQ(told, expected.size());
+
+    object_id aux = 0;
+    ole_aux_record record{};
+    for (int32_t id = ole_next_object(true, &record); id != KRO_ERROR; id = ole_next_object(false, &record))
+        if (record.object == handle) aux = id;
+    ASSERT_GT(aux, 0);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(ole_aux_block_bytes(aux, &block));
+    ASSERT_EQ(block.size(), expected.size() + 4);
+    EXPECT_EQ(get32(block, 0), static_cast<int32_t>(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4));
+
+    // Read back, the object's storage writes the very bytes saved, so they are not kept
+    // twice; a second save writes them again unchanged.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(save_and_reopen("LARGE" + std::to_string(round) + ".ZRD", 0xF81 + round), 0);
+        const ole_entry* back = entry_of(aux);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->state, kOleLive);
+        EXPECT_TRUE(back->bytes_in_storage);
+        ASSERT_TRUE(ole_aux_block_bytes(aux, &block));
+        ASSERT_EQ(block.size(), expected.size() + 4);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4)) << "round " << round;
+    }
+    kr_com_ptr<IStorage> root;
+    kr_com_ptr<IStream> stream;
+    ASSERT_EQ(kr_storage_from_bytes(block.data() + 4, block.size() - 4, root.out()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"CONTENTS", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.out()), S_OK);
+    STATSTG stat{};
+    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    std::string package(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+    ULONG got = 0;
+    ASSERT_EQ(stream->Read(package.data(), static_cast<ULONG>(package.size()), &got), S_OK);
+    ASSERT_EQ(got, package.size());
+    ASSERT_GE(package.size(), contents.size());
+    EXPECT_TRUE(package.compare(package.size() - contents.size(), contents.size(), contents) == 0);
+
+    // A live object let go: its bytes come out of the storage whole.
+    ASSERT_NE(open_drawing(0xF83), nullptr);
+    ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
+    ole_entry* live = ole_entry_of(handle);
+    ASSERT_TRUE(live->bytes_in_storage);
+    ole_entry_release(live);
+    EXPECT_FALSE(live->bytes_in_storage);
+    EXPECT_TRUE(live->bytes == expected) << first_difference(live->bytes, expected);
     ole_entry_free(handle);
 }
 

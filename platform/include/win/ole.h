@@ -634,6 +634,20 @@ HRESULT ReadFmtUserTypeStg(IStorage* storage, CLIPFORMAT* format, LPOLESTR* user
 HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes);
 HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes);
 HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out);
+// Where a storage's compound file goes, first byte to last: its whole size is told before
+// any byte, so a caller can write a count ahead of the bytes or refuse a file too large.
+struct kr_storage_sink {
+    virtual ~kr_storage_sink() = default;
+    virtual bool start(uint64_t size) = 0;
+    virtual bool put(const void* data, size_t count) = 0;
+};
+// The compound file of a storage written into a sink in one pass, never held whole in
+// memory (a storage of the runtime's own is written from its tree); the bytes are those
+// kr_storage_to_bytes gives. A status other than S_OK when it cannot be written.
+HRESULT kr_storage_write(IStorage* storage, kr_storage_sink& sink);
+// The length of that compound file, worked out without writing it; E_NOTIMPL for a
+// storage that is not the runtime's own.
+HRESULT kr_storage_size(IStorage* storage, uint64_t* size);
 // Writes a picture into an object's storage as the presentation the object handler loads
 // and draws ("\2OlePres000"), so an object made from the storage shows it before it runs.
 HRESULT kr_picture_write(IStorage* storage, HMETAFILEPICT picture);
