@@ -51,6 +51,10 @@ struct ole_entry {
     // it stands, written from there straight into the drawing at each save (bytes stays
     // empty). Set by a save, or by a load whose storage writes back the very bytes read.
     bool bytes_in_storage = false;
+    // A save into that storage failed part way: what it holds may be half written and is
+    // not written into a drawing (the drawing's save fails, its file stays as it was)
+    // until a save of the object succeeds.
+    bool storage_unsound = false;
     // The picture shown for the object: Windows metafile bits, its mapping mode and extents
     // (empty when there is none).
     std::vector<uint8_t> picture;

@@ -97,7 +97,7 @@ void bytes_from_storage(ole_entry* entry) {
     if (!entry->bytes_in_storage) return;
     entry->bytes_in_storage = false;
     std::vector<uint8_t> bytes;
-    if (entry->storage != nullptr && SUCCEEDED(kr_storage_to_bytes(static_cast<IStorage*>(entry->storage), &bytes)))
+    if (entry->storage != nullptr && !entry->storage_unsound && SUCCEEDED(kr_storage_to_bytes(static_cast<IStorage*>(entry->storage), &bytes)))
         entry->bytes = std::move(bytes);
 }
 
@@ -129,6 +129,7 @@ bool take_bytes(ole_entry* entry, IStorage* storage) {
     ole_entry_keep_storage(entry, storage);
     entry->bytes = std::move(bytes);
     entry->bytes_in_storage = apart;
+    entry->storage_unsound = false;
     entry->bytes_current = true;
     return true;
 }
@@ -146,6 +147,8 @@ bool ole_entry_save(ole_entry* entry) {
     if (kept != nullptr && ole && !OleIsRunning(ole.get())) {
         const HRESULT hr = OleSave(persist.get(), kept, TRUE);
         persist->SaveCompleted(nullptr);
+        // Where the entry's bytes are that storage, there are no others to fall back on.
+        if (FAILED(hr) && entry->bytes_in_storage) entry->storage_unsound = true;
         return SUCCEEDED(hr) && take_bytes(entry, kept);
     }
     // A storage in memory alone: its commit writes nothing, and its compound bytes are
@@ -162,9 +165,10 @@ bool ole_entry_save(ole_entry* entry) {
 }
 
 bool ole_entry_write_bytes(const ole_entry* entry, kr_storage_sink& sink) {
-    if (entry == nullptr) return false;
+    if (entry == nullptr || entry->storage_unsound) return false;
     if (entry->bytes_in_storage)
-        return entry->storage != nullptr && SUCCEEDED(kr_storage_write(static_cast<IStorage*>(entry->storage), sink));
+        return entry->storage != nullptr && !entry->storage_unsound &&
+               SUCCEEDED(kr_storage_write(static_cast<IStorage*>(entry->storage), sink));
     if (!sink.start(entry->bytes.size())) return false;
     return entry->bytes.empty() || sink.put(entry->bytes.data(), entry->bytes.size());
 }

@@ -1,5 +1,8 @@
 // Embedded and linked objects kept in a drawing: their records, the bytes stored after
 // them, and what happens to objects that cannot be bound.
+#include <fstream>
+#include <iterator>
+
 #include "../aux/aux_fixture.h"
 #include "core/drawing_records.h"
 #include "kr/modules.h"
@@ -429,6 +432,22 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
         ASSERT_TRUE(ole_aux_block_bytes(aux, &block));
         ASSERT_EQ(block.size(), expected.size() + 4);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4)) << "round " << round;
+    }
+    // Where a save into that storage failed part way, its bytes are not written: the
+    // drawing's save fails and the file saved before stays as it was.
+    {
+        auto* failed = const_cast<ole_entry*>(entry_of(aux));
+        ASSERT_NE(failed, nullptr);
+        failed->storage_unsound = true;
+        EXPECT_FALSE(ole_aux_block_bytes(aux, &block));
+        const std::string saved = at("LARGE1.ZRD");
+        std::ifstream in(saved, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(aux_broadcast(AUX_EVENT_SAVE) == KRO_OK && zrd_write(saved.c_str(), "OLE") == 0, true);
+        std::ifstream again(saved, std::ios::binary);
+        EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()) == before);
+        failed->storage_unsound = false;
+        ASSERT_TRUE(ole_aux_block_bytes(aux, &block));
     }
     kr_com_ptr<IStorage> root;
     kr_com_ptr<IStream> stream;
