@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "core/drawing_records.h"
 #include "display/drawers_internal.h"
@@ -20,6 +21,7 @@
 #include "store/objid.h"
 
 size_t redraw_under_min = 50000;
+bool redraw_under_wide = __builtin_cpu_supports("avx512f");
 double redraw_under_crowd = 4;
 
 namespace {
@@ -275,6 +277,44 @@ void put_under_tile(const box& b) {
     }
 }
 
+// put_under_tile sixteen pixels at a time where the processor has 512-bit vectors: each
+// row's drawn pixels found by one compare a vector, and the pixels taken written by one
+// masked store a vector instead of one store each (those stores were most of the time).
+[[gnu::target("avx512f")]] void put_under_tile_wide(const box& b) {
+    const size_t words = mask_words(g.width);
+    const __m512i empty = _mm512_set1_epi32(static_cast<int>(kEmpty));
+    const int w = b.x1 - b.x0 + 1, vectors = (w + 15) / 16;
+    // The pixels looked at: the box's width in groups of four, as put_under_tile.
+    const int looked = (w + 3) / 4 * 4;
+    const uint64_t within = looked >= 64 ? ~uint64_t{0} : (uint64_t{1} << looked) - 1;
+    const int shift = b.x0 & 63;
+    const bool two_words = shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words;
+    for (int y = 0; y <= b.y1 - b.y0; ++y) {
+        uint32_t* s = g.tile.pixels + y * kTile;
+        __m512i v[kTile / 16];
+        uint64_t drawn = 0;
+        for (int k = 0; k < vectors; ++k) {
+            v[k] = _mm512_loadu_si512(s + 16 * k);
+            drawn |= uint64_t{_mm512_cmpneq_epi32_mask(v[k], empty)} << (16 * k);
+        }
+        drawn &= within;
+        if (drawn == 0) continue;
+        const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
+        uint32_t* p = g.picture.pixels + at;
+        uint64_t* row = g.given.data() + static_cast<size_t>(b.y0 + y) * words + (b.x0 >> 6);
+        uint64_t given = row[0] >> shift;
+        if (two_words) given |= row[1] << (64 - shift);
+        const uint64_t take = drawn & ~given;
+        row[0] |= drawn << shift;
+        if (two_words) row[1] |= drawn >> (64 - shift);
+        for (int k = 0; k < vectors; ++k) {
+            const auto m = static_cast<__mmask16>(take >> (16 * k));
+            if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, v[k]);
+            _mm512_storeu_si512(s + 16 * k, empty);
+        }
+    }
+}
+
 std::vector<item> g_items;
 
 }  // namespace
@@ -332,6 +372,7 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     POINT origin{};
     SetViewportOrgEx(v->dc2, 0, 0, &origin);
     const HGDIOBJ kept = SelectObject(v->dc2, g.tile.bitmap);
+    const bool wide = redraw_under_wide;
     for (size_t i = g_items.size(); i-- > 0;) {
         const item& it = g_items[i];
         if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
@@ -339,7 +380,8 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
         if (small(it.b, width, height)) {
             SetViewportOrgEx(v->dc2, -it.b.x0, -it.b.y0, nullptr);
             draw_obj_2d(it.r, -1);
-            put_under_tile(it.b);
+            if (wide) put_under_tile_wide(it.b);
+            else put_under_tile(it.b);
             continue;
         }
         SetViewportOrgEx(v->dc2, 0, 0, nullptr);

@@ -23,3 +23,6 @@ extern size_t redraw_under_min;
 // How many times over the objects' boxes, their widths and heights added up, must reach
 // across the view's pixels for the objects to be drawn last to first.
 extern double redraw_under_crowd;
+// Whether the pixels are put under sixteen at a time (the processor has 512-bit vectors);
+// the same picture either way.
+extern bool redraw_under_wide;

@@ -247,14 +247,20 @@ TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
         for (int x = 0; x < 200; ++x) in_order.push_back(window().at(x, y));
     redraw_under_min = 1;
     redraw_under_crowd = 0;
-    window().fill(kMarker);
-    redraw_views(0);
+    const bool kept_wide = redraw_under_wide;
+    // Both ways of putting pixels under, where the processor has the wide one.
+    for (const bool wide : {false, kept_wide}) {
+        redraw_under_wide = wide;
+        window().fill(kMarker);
+        redraw_views(0);
+        int differ = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) differ += window().at(x, y) != in_order[static_cast<size_t>(y) * 200 + x];
+        EXPECT_EQ(differ, 0) << (wide ? "sixteen pixels at a time" : "four at a time");
+    }
+    redraw_under_wide = kept_wide;
     redraw_under_min = kept;
     redraw_under_crowd = kept_crowd;
-    int differ = 0;
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) differ += window().at(x, y) != in_order[static_cast<size_t>(y) * 200 + x];
-    EXPECT_EQ(differ, 0);
     EXPECT_GT(window().count_not(background()), 15000);  // the view mostly covered
 }
 
