@@ -373,16 +373,13 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     SetViewportOrgEx(v->dc2, 0, 0, &origin);
     const HGDIOBJ kept = SelectObject(v->dc2, g.tile.bitmap);
     const bool wide = redraw_under_wide;
-    for (size_t i = g_items.size(); i-- > 0;) {
-        const item& it = g_items[i];
-        if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
-        if (stop()) break;
+    const auto draw_one = [&](const item& it) {
         if (small(it.b, width, height)) {
             SetViewportOrgEx(v->dc2, -it.b.x0, -it.b.y0, nullptr);
             draw_obj_2d(it.r, -1);
             if (wide) put_under_tile_wide(it.b);
             else put_under_tile(it.b);
-            continue;
+            return;
         }
         SetViewportOrgEx(v->dc2, 0, 0, nullptr);
         SelectObject(v->dc2, g.objects.bitmap);
@@ -390,7 +387,36 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
         draw_obj_2d(it.r, -1);
         put_under(it.b);
         SelectObject(v->dc2, g.tile.bitmap);
+    };
+    // The objects are taken a few places ahead of their drawing: one covered then stays
+    // covered (the mask only fills) and is dropped at once; one not covered yet has its
+    // record fetched while those before it are drawn (its header's first read was most of
+    // the drawer's time), and is tested again when its turn comes.
+    constexpr size_t kAhead = 4;
+    size_t ahead[kAhead];
+    size_t queued = 0, next = 0;  // a ring: `queued` items from `next` on
+    bool stopped = false;
+    const auto take = [&](size_t k) {
+        const item& it = g_items[k];
+        if (covered(it.b)) return;
+        if (stop()) stopped = true;
+        else draw_one(it);
+    };
+    for (size_t i = g_items.size(); i-- > 0 && !stopped;) {
+        const item& it = g_items[i];
+        if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
+        const char* record = reinterpret_cast<const char*>(it.r);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + 64);
+        if (queued < kAhead) {
+            ahead[(next + queued++) % kAhead] = i;
+            continue;
+        }
+        take(ahead[next]);
+        ahead[next] = i;
+        next = (next + 1) % kAhead;
     }
+    for (; queued > 0 && !stopped; --queued, next = (next + 1) % kAhead) take(ahead[next]);
     SelectObject(v->dc2, kept);
     SetViewportOrgEx(v->dc2, origin.x, origin.y, nullptr);
     BitBlt(v->dc2, 0, 0, width, height, g.picture_dc, 0, 0, SRCCOPY);
