@@ -333,7 +333,7 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     // stays in its box. The walk itself is quick: Esc is looked for while they are drawn.
     g_items.clear();
     bool all_in_box = true;
-    double reach = 0;  // the boxes' widths and heights added up, in pixels
+    int64_t reach = 0;  // the boxes' widths and heights added up, in pixels
     const screen_map map = screen_map::current();
     const screen_map::narrow_divider div = map.narrow();
     const int width = v->width, height = v->height;
@@ -353,7 +353,7 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     // objects' strokes, about the boxes' widths and heights added up, to cover the view
     // several times over. Fewer, or longer, objects leave most boxes uncovered, and drawing
     // each one alone and putting it under costs more than drawing them in order.
-    const bool crowded = reach >= redraw_under_crowd * static_cast<double>(width) * height;
+    const bool crowded = static_cast<double>(reach) >= redraw_under_crowd * static_cast<double>(width) * height;
     bool under = all_in_box && crowded && g_items.size() >= redraw_under_min && make_scratch(v->dc2, width, height);
     if (under) under = BitBlt(g.picture_dc, 0, 0, width, height, v->dc2, 0, 0, SRCCOPY) != FALSE;
     if (!under) {
