@@ -390,8 +390,8 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     };
     // The objects are taken a few places ahead of their drawing: one covered then stays
     // covered (the mask only fills) and is dropped at once; one not covered yet has its
-    // record fetched while those before it are drawn (its header's first read was most of
-    // the drawer's time), and is tested again when its turn comes.
+    // record fetched while those before it are drawn (the first reads of its header and
+    // points were most of the drawer's time), and is tested again when its turn comes.
     constexpr size_t kAhead = 4;
     size_t ahead[kAhead];
     size_t queued = 0, next = 0;  // a ring: `queued` items from `next` on
@@ -406,8 +406,8 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
         const item& it = g_items[i];
         if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
         const char* record = reinterpret_cast<const char*>(it.r);
-        __builtin_prefetch(record);
-        __builtin_prefetch(record + 64);
+        // The header and the points of a line set of up to 16 points: four lines.
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(record + 64 * line);
         if (queued < kAhead) {
             ahead[(next + queued++) % kAhead] = i;
             continue;
