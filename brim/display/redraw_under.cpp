@@ -291,12 +291,9 @@ void put_under_tile(const box& b) {
     const bool two_words = shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words;
     for (int y = 0; y <= b.y1 - b.y0; ++y) {
         uint32_t* s = g.tile.pixels + y * kTile;
-        __m512i v[kTile / 16];
         uint64_t drawn = 0;
-        for (int k = 0; k < vectors; ++k) {
-            v[k] = _mm512_loadu_si512(s + 16 * k);
-            drawn |= uint64_t{_mm512_cmpneq_epi32_mask(v[k], empty)} << (16 * k);
-        }
+        for (int k = 0; k < vectors; ++k)
+            drawn |= uint64_t{_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(s + 16 * k), empty)} << (16 * k);
         drawn &= within;
         if (drawn == 0) continue;
         const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
@@ -309,7 +306,7 @@ void put_under_tile(const box& b) {
         if (two_words) row[1] |= drawn >> (64 - shift);
         for (int k = 0; k < vectors; ++k) {
             const auto m = static_cast<__mmask16>(take >> (16 * k));
-            if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, v[k]);
+            if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
             _mm512_storeu_si512(s + 16 * k, empty);
         }
     }
