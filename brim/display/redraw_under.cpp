@@ -21,7 +21,8 @@
 #include "store/objid.h"
 
 size_t redraw_under_min = 50000;
-bool redraw_under_wide = __builtin_cpu_supports("avx512f");
+bool redraw_under_wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                         __builtin_cpu_supports("avx512vl");
 double redraw_under_crowd = 4;
 
 namespace {
@@ -66,6 +67,15 @@ struct scratch {
     int width = 0, height = 0;
     bool objects_used = false;    // the whole scratch copy drew since it was last emptied
     std::vector<uint64_t> given;  // one bit a pixel: a later object's pixel is there
+    // While the objects are put under the wide way, a pixel of one colour is written as
+    // that colour's number (from 1) in a picture of bytes, a quarter of the true-colour
+    // one's size and so mostly in the cache; the numbers become colours in one pass at the
+    // end. 0: the pixel is in the picture itself.
+    std::vector<uint8_t> numbers;
+    uint32_t colours[256] = {};
+    int colour_count = 0;
+    uint32_t last_colour = 0;
+    uint8_t last_number = 0;
 };
 scratch g;
 
@@ -277,10 +287,24 @@ void put_under_tile(const box& b) {
     }
 }
 
+// The number of a colour in the picture of numbers; 0 when all 255 are taken.
+inline uint8_t colour_number(uint32_t c) {
+    if (c == g.last_colour && g.last_number != 0) return g.last_number;
+    int k = 1;
+    while (k <= g.colour_count && g.colours[k] != c) ++k;
+    if (k > g.colour_count) {
+        if (g.colour_count == 255) return 0;
+        g.colours[++g.colour_count] = c;
+    }
+    g.last_colour = c;
+    g.last_number = static_cast<uint8_t>(k);
+    return g.last_number;
+}
+
 // put_under_tile sixteen pixels at a time where the processor has 512-bit vectors: each
 // row's drawn pixels found by one compare a vector, and the pixels taken written by one
 // masked store a vector instead of one store each (those stores were most of the time).
-[[gnu::target("avx512f")]] void put_under_tile_wide(const box& b) {
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void put_under_tile_wide(const box& b) {
     const size_t words = mask_words(g.width);
     const __m512i empty = _mm512_set1_epi32(static_cast<int>(kEmpty));
     const int w = b.x1 - b.x0 + 1, vectors = (w + 15) / 16;
@@ -304,12 +328,50 @@ void put_under_tile(const box& b) {
         const uint64_t take = drawn & ~given;
         row[0] |= drawn << shift;
         if (two_words) row[1] |= drawn >> (64 - shift);
+        uint8_t number = 0;
+        if (take != 0) {
+            // The row's pixels taken are all of one colour (commonly): its number.
+            const uint32_t c = s[__builtin_ctzll(take)];
+            const __m512i cv = _mm512_set1_epi32(static_cast<int>(c));
+            bool one = true;
+            for (int k = 0; k < vectors && one; ++k)
+                one = _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(take >> (16 * k)),
+                                                    _mm512_loadu_si512(s + 16 * k), cv) == 0;
+            if (one) number = colour_number(c);
+        }
+        if (number != 0) {
+            uint8_t* q = g.numbers.data() + at;
+            const __m128i nv = _mm_set1_epi8(static_cast<char>(number));
+            for (int k = 0; k < vectors; ++k) {
+                const auto m = static_cast<__mmask16>(take >> (16 * k));
+                if (m != 0) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
+                _mm512_storeu_si512(s + 16 * k, empty);
+            }
+            continue;
+        }
         for (int k = 0; k < vectors; ++k) {
             const auto m = static_cast<__mmask16>(take >> (16 * k));
             if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
             _mm512_storeu_si512(s + 16 * k, empty);
         }
     }
+}
+
+// The colours' numbers turned into the picture's pixels.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void numbers_to_picture() {
+    const size_t n = static_cast<size_t>(g.width) * g.height;
+    const uint8_t* q = g.numbers.data();
+    uint32_t* p = g.picture.pixels;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __mmask16 m = _mm_test_epi8_mask(v, v);
+        if (m == 0) continue;
+        const __m512i colour = _mm512_i32gather_epi32(_mm512_cvtepu8_epi32(v), g.colours, 4);
+        _mm512_mask_storeu_epi32(p + i, m, colour);
+    }
+    for (; i < n; ++i)
+        if (q[i] != 0) p[i] = g.colours[q[i]];
 }
 
 std::vector<item> g_items;
@@ -361,6 +423,11 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     }
 
     g.given.assign(mask_words(width) * height, 0);
+    if (redraw_under_wide) {
+        g.numbers.assign(static_cast<size_t>(width) * height, 0);
+        g.colour_count = 0;
+        g.last_number = 0;
+    }
     // Putting under empties what it puts; the scratch bitmaps are emptied whole as well, so
     // that a pixel drawn beyond its object's box cannot reach a later redraw.
     std::fill(g.tile.pixels, g.tile.pixels + kTile * kTile, kEmpty);
@@ -414,6 +481,7 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
         next = (next + 1) % kAhead;
     }
     for (; queued > 0 && !stopped; --queued, next = (next + 1) % kAhead) take(ahead[next]);
+    if (wide) numbers_to_picture();
     SelectObject(v->dc2, kept);
     SetViewportOrgEx(v->dc2, origin.x, origin.y, nullptr);
     BitBlt(v->dc2, 0, 0, width, height, g.picture_dc, 0, 0, SRCCOPY);
