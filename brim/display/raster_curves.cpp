@@ -112,13 +112,15 @@ struct ChordPen {
         int32_t a = x, b = y, c = nx, d = ny;
         const krv* v = map_view();
         const int32_t* w = v->world;
-        const bool inside = quick && nx >= w[kWorldLeft] && nx <= w[kWorldRight] && ny >= w[kWorldBottom] &&
-                            ny <= w[kWorldTop];
+        const auto in_window = [w](int32_t wx, int32_t wy) {
+            return wx >= w[kWorldLeft] && wx <= w[kWorldRight] && wy >= w[kWorldBottom] && wy <= w[kWorldTop];
+        };
+        const bool inside = quick && in_window(nx, ny);
         if (inside && mapped) {
             a = mx;
             b = my;
             display::to_output(v, nx, ny, &c, &d);
-        } else if (inside && x >= w[kWorldLeft] && x <= w[kWorldRight] && y >= w[kWorldBottom] && y <= w[kWorldTop]) {
+        } else if (inside && in_window(x, y)) {
             display::to_output(v, x, y, &a, &b);
             display::to_output(v, nx, ny, &c, &d);
         } else if (!clip_line_to_screen(&a, &b, &c, &d)) {

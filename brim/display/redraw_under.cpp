@@ -339,19 +339,12 @@ inline uint8_t colour_number(uint32_t c) {
                                                     _mm512_loadu_si512(s + 16 * k), cv) == 0;
             if (one) number = colour_number(c);
         }
-        if (number != 0) {
-            uint8_t* q = g.numbers.data() + at;
-            const __m128i nv = _mm_set1_epi8(static_cast<char>(number));
-            for (int k = 0; k < vectors; ++k) {
-                const auto m = static_cast<__mmask16>(take >> (16 * k));
-                if (m != 0) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
-                _mm512_storeu_si512(s + 16 * k, empty);
-            }
-            continue;
-        }
+        uint8_t* q = g.numbers.data() + at;
+        const __m128i nv = _mm_set1_epi8(static_cast<char>(number));
         for (int k = 0; k < vectors; ++k) {
             const auto m = static_cast<__mmask16>(take >> (16 * k));
-            if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
+            if (m != 0 && number != 0) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
+            else if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
             _mm512_storeu_si512(s + 16 * k, empty);
         }
     }
@@ -423,7 +416,8 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     }
 
     g.given.assign(mask_words(width) * height, 0);
-    if (redraw_under_wide) {
+    const bool wide = redraw_under_wide;
+    if (wide) {
         g.numbers.assign(static_cast<size_t>(width) * height, 0);
         g.colour_count = 0;
         g.last_number = 0;
@@ -436,7 +430,6 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     POINT origin{};
     SetViewportOrgEx(v->dc2, 0, 0, &origin);
     const HGDIOBJ kept = SelectObject(v->dc2, g.tile.bitmap);
-    const bool wide = redraw_under_wide;
     const auto draw_one = [&](const item& it) {
         if (small(it.b, width, height)) {
             SetViewportOrgEx(v->dc2, -it.b.x0, -it.b.y0, nullptr);

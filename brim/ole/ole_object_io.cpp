@@ -97,7 +97,8 @@ void bytes_from_storage(ole_entry* entry) {
     if (!entry->bytes_in_storage) return;
     entry->bytes_in_storage = false;
     std::vector<uint8_t> bytes;
-    if (entry->storage != nullptr && !entry->storage_unsound && SUCCEEDED(kr_storage_to_bytes(static_cast<IStorage*>(entry->storage), &bytes)))
+    auto* storage = static_cast<IStorage*>(entry->storage);
+    if (storage != nullptr && !entry->storage_unsound && SUCCEEDED(kr_storage_to_bytes(storage, &bytes)))
         entry->bytes = std::move(bytes);
 }
 
@@ -167,8 +168,7 @@ bool ole_entry_save(ole_entry* entry) {
 bool ole_entry_write_bytes(const ole_entry* entry, kr_storage_sink& sink) {
     if (entry == nullptr || entry->storage_unsound) return false;
     if (entry->bytes_in_storage)
-        return entry->storage != nullptr && !entry->storage_unsound &&
-               SUCCEEDED(kr_storage_write(static_cast<IStorage*>(entry->storage), sink));
+        return entry->storage != nullptr && SUCCEEDED(kr_storage_write(static_cast<IStorage*>(entry->storage), sink));
     if (!sink.start(entry->bytes.size())) return false;
     return entry->bytes.empty() || sink.put(entry->bytes.data(), entry->bytes.size());
 }

@@ -96,6 +96,17 @@ void plain_units() {
     cur_settings->points_per_unit = 1;
 }
 
+// The drawing saved with its view centred at (x, y), `scale` units a pixel, no grid.
+int save_viewed(const char* path, const char* name, int32_t x, int32_t y, int32_t scale) {
+    cur_krv->centre_x = x;
+    cur_krv->centre_y = y;
+    cur_krv->int_scale = scale;
+    cur_krv->grid2d_display = 0;
+    view_state_to_settings();
+    const int result = zrd_write(path, name);
+    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+}
+
 int model(const char* path) {
     scratch s("krrendertool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
@@ -103,13 +114,7 @@ int model(const char* path) {
     bool ok = cube() && cylinder();
     ok = ok && face({{-500, -700, -10}, {3000, -700, -10}, {3000, 1700, -10}, {-500, 1700, -10}}, 3);
     if (!ok) return fail("a face was refused");
-    cur_krv->centre_x = 1250;
-    cur_krv->centre_y = 500;
-    cur_krv->int_scale = 5;
-    cur_krv->grid2d_display = 0;
-    view_state_to_settings();
-    const int result = zrd_write(path, "MODEL.ZRD");
-    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+    return save_viewed(path, "MODEL.ZRD", 1250, 500, 5);
 }
 
 int crossing(const char* path) {
@@ -119,13 +124,7 @@ int crossing(const char* path) {
     bool ok = face({{0, 0, 500}, {1000, 0, 500}, {1000, 1000, 500}, {0, 1000, 500}}, 1);
     ok = ok && face({{500, 200, 150}, {500, 800, 150}, {500, 800, 1000}, {500, 200, 1000}}, 2);
     if (!ok) return fail("a face was refused");
-    cur_krv->centre_x = 500;
-    cur_krv->centre_y = 500;
-    cur_krv->int_scale = 2;
-    cur_krv->grid2d_display = 0;
-    view_state_to_settings();
-    const int result = zrd_write(path, "CROSSING.ZRD");
-    return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
+    return save_viewed(path, "CROSSING.ZRD", 500, 500, 2);
 }
 
 bool read_png(const char* path, kr::Image& image) {
