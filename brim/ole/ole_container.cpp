@@ -114,31 +114,55 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
     entry->cut_short = cut_short;
 }
 
+// The count, then the bytes as they come: a large object goes from its storage into the
+// file being written, never gathered whole first.
+struct stream_sink final : kr_storage_sink {
+    aux_stream* stream;
+    explicit stream_sink(aux_stream* s) : stream(s) {}
+    bool start(uint64_t size) override {
+        if (size > static_cast<uint64_t>(kMaxObjectBytes)) return false;
+        uint8_t count_bytes[4];
+        put_le32(count_bytes, static_cast<int32_t>(size));
+        return aux_stream_write(stream, count_bytes, 4) == 4;
+    }
+    bool put(const void* data, size_t count) override {
+        const int32_t n = static_cast<int32_t>(count);  // at most the count told above
+        return aux_stream_write(stream, data, n) == n;
+    }
+};
+
+// The length of what a large object writes (its count and compound file) as its storage
+// stands, or -1 when its bytes are not there to be written.
+int64_t stored_length(int32_t handle) {
+    const ole_entry* entry = ole_entry_of(handle);
+    uint64_t size = 0;
+    if (entry == nullptr || !entry->bytes_in_storage || entry->storage_unsound || entry->storage == nullptr ||
+        FAILED(kr_storage_size(static_cast<IStorage*>(entry->storage), &size)) ||
+        size > static_cast<uint64_t>(kMaxObjectBytes))
+        return -1;
+    return static_cast<int64_t>(size) + 4;
+}
+
 // Writes the entry's bytes (a live object saved first; its last good bytes when that
 // fails), always as one complete count-and-bytes block, so the next object's data is where
-// the store recorded it.
-int32_t write_stored(aux_stream* stream, ole_entry* entry) {
-    // The count, then the bytes as they come: a large object goes from its storage into
-    // the file being written, never gathered whole first.
-    struct stream_sink final : kr_storage_sink {
-        aux_stream* stream;
-        explicit stream_sink(aux_stream* s) : stream(s) {}
-        bool start(uint64_t size) override {
-            if (size > static_cast<uint64_t>(kMaxObjectBytes)) return false;
-            uint8_t count_bytes[4];
-            put_le32(count_bytes, static_cast<int32_t>(size));
-            return aux_stream_write(stream, count_bytes, 4) == 4;
-        }
-        bool put(const void* data, size_t count) override {
-            const int32_t n = static_cast<int32_t>(count);  // at most the count told above
-            return aux_stream_write(stream, data, n) == n;
-        }
-    };
+// the store recorded it. A large object's bytes are written when the drawing's file is
+// (from its storage, by its handle), so they pass through no work file on the way.
+int32_t write_stored(aux_stream* stream, int32_t handle) {
+    ole_entry* entry = ole_entry_of(handle);
     if (entry == nullptr) {
         const uint8_t none[4] = {};
         return aux_stream_write(stream, none, 4) == 4 ? KRO_OK : KRO_ERROR;
     }
     if (entry->object != nullptr) ole_entry_save_changed(entry);
+    if (stored_length(handle) > 0) {
+        aux_extra_later later;
+        later.size = [handle] { return stored_length(handle); };
+        later.write = [handle](aux_stream* out) {
+            stream_sink sink(out);
+            return ole_entry_write_bytes(ole_entry_of(handle), sink);
+        };
+        return aux_stream_write_later(stream, later) > 0 ? KRO_OK : KRO_ERROR;
+    }
     stream_sink sink(stream);
     return ole_entry_write_bytes(entry, sink) ? KRO_OK : KRO_ERROR;
 }
@@ -308,7 +332,7 @@ int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stre
         case AUX_EVENT_SAVE: {
             ole_entry* entry = ole_entry_of(get_le32(data + 12));
             if (get_le16(data) == 4 || (entry != nullptr && entry->old_form)) return AUX_ANSWER_KEEP;
-            return write_stored(stream, entry);
+            return write_stored(stream, get_le32(data + 12));
         }
         case AUX_EVENT_CLOSE_QUERY: return ole_entry_close_question(ole_entry_of(get_le32(data + 12)));
         case AUX_EVENT_CLEAR:

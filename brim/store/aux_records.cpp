@@ -60,10 +60,21 @@ uint64_t bytes_hash(const uint8_t* p, size_t n) {
     return h ^ (h >> 31);
 }
 
+// Extra data whose place in the aux file is kept without its bytes (a hole): `count`
+// bytes at `at`, given by the writer when the drawing's file is written.
+struct aux_deferred {
+    int64_t at;
+    int64_t count;
+    aux_extra_later later;
+};
+
 // Per drawing (krd::aux_state): the aux file and the bindings by object id.
 struct aux_drawing_state {
     int32_t file = kNoFile;
     char path[kPathSize] = {};
+    // A save rebuilds the file beside the one before it: the two take turns at two names.
+    int generation = 0;
+    std::vector<aux_deferred> deferred;  // in file order, none overlapping
     std::unordered_map<object_id, aux_binding> bound;
     int hold = 0;                 // aux_hold_writes calls not yet released
     std::vector<object_id> held;  // records whose rewrite waits, each once
@@ -297,26 +308,137 @@ int16_t answer_of(int32_t result) { return static_cast<int16_t>(result); }
 
 void drop_mark(object_header* h) { h->flags = static_cast<int16_t>(h->flags | OBJ_PURGE); }
 
-// The bytes from a dynamic record's extra data to the next thing the aux file holds:
-// what its type wrote there at the last save.
-std::vector<uint8_t> extra_region(aux_drawing_state* st, const aux_record* head, const std::set<int64_t>& starts,
-                                  int64_t end) {
-    std::vector<uint8_t> region;
-    const int64_t from = extra_start(head);
-    if (st->file == kNoFile || head->position < 0 || from < 0 || from >= end) return region;
-    auto next = starts.upper_bound(from);
-    const int64_t to = next != starts.end() && *next < end ? *next : end;
-    region.resize(static_cast<size_t>(to - from));
-    if (!read_at(st->file, from, region.data(), static_cast<int32_t>(region.size()))) region.clear();
-    return region;
+// Copies `count` bytes from where `from` stands to where `to` stands. A large section (an
+// embedded file of hundreds of megabytes) goes in blocks of a megabyte, not in as many
+// small reads and writes as the shared buffer would take; the shared buffer serves when
+// that block cannot be had.
+bool copy_section(int32_t from, int32_t to, int64_t count) {
+    constexpr int64_t kLargeBlock = int64_t{1} << 20;
+    uint8_t local[kIoBufferSize];
+    uint8_t* buffer = app->io_buffer != nullptr ? app->io_buffer : local;
+    int64_t block = kIoBufferSize;
+    std::unique_ptr<uint8_t[]> large;
+    if (count > kIoBufferSize) {
+        block = std::min(count, kLargeBlock);
+        large.reset(new (std::nothrow) uint8_t[static_cast<size_t>(block)]);
+        if (large != nullptr) {
+            buffer = large.get();
+        } else {
+            block = kIoBufferSize;
+        }
+    }
+    for (int64_t done = 0; done < count;) {
+        const auto chunk = static_cast<int32_t>(std::min(count - done, block));
+        if (file_read(from, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
+        if (file_write(to, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
+        done += chunk;
+    }
+    return true;
 }
 
-// The save: the aux file is rebuilt in record order. Everything it holds is read first,
-// so that nothing is lost when the file is emptied: the data of every record that is not
-// inline (bound to a type or not, deleted or not) and the extra data that dynamic types
-// wrote at the last save. Each type is then asked to write its extra data anew; a record
-// whose type is not bound, or every record behind a type that refused the save, gets
-// back what it had.
+// Where a dynamic record's extra data lies, from its start to the next thing the aux file
+// holds: what its type wrote there at the last save. Empty (from == to) when none.
+struct extra_range {
+    int64_t from = 0, to = 0;
+};
+extra_range extra_of(aux_drawing_state* st, const aux_record* head, const std::set<int64_t>& starts, int64_t end) {
+    const int64_t from = extra_start(head);
+    if (st->file == kNoFile || head->position < 0 || from < 0 || from >= end) return {};
+    auto next = starts.upper_bound(from);
+    return {from, next != starts.end() && *next < end ? *next : end};
+}
+
+int64_t stream_position(const aux_stream* stream) {
+    if (stream->file != 0) {
+        const uint32_t at = file_seek(stream->file, 0, 1);
+        return at == 0xFFFFFFFFu ? -1 : static_cast<int64_t>(at);
+    }
+    return stream->cursor != nullptr ? reinterpret_cast<intptr_t>(stream->cursor) : -1;
+}
+
+// The writer gives exactly `count` bytes into the stream, or the write failed.
+bool write_exactly(aux_stream* stream, const aux_extra_later& later, int64_t count) {
+    const int64_t before = stream_position(stream);
+    if (before < 0 || !later.write || !later.write(stream)) return false;
+    return stream_position(stream) == before + count;
+}
+
+// Keeps the place of `count` bytes at `at` in the aux file for the writer, the file grown
+// over it when it ends sooner (a hole: no bytes written, no page cached).
+bool defer_at(aux_drawing_state* st, int64_t at, int64_t count, const aux_extra_later& later) {
+    if (st->file == kNoFile || at < 0 || count <= 0 || at + count > 0x7FFFFFFF) return false;
+    const int64_t end = file_end(st->file);
+    if (end < 0) return false;
+    file_written();
+    file_epoch_bump();
+    if (end < at + count) file_truncate(st->file, static_cast<uint32_t>(at + count));
+    if (!seek_to(st->file, at + count)) return false;
+    auto& list = st->deferred;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const aux_deferred& d) { return d.at < at + count && at < d.at + d.count; }),
+               list.end());
+    const auto place = std::find_if(list.begin(), list.end(), [&](const aux_deferred& d) { return d.at > at; });
+    list.insert(place, aux_deferred{at, count, later});
+    return true;
+}
+
+// What was kept from `at` on is given up (the file is cut there).
+void drop_deferred_from(aux_drawing_state* st, int64_t at) {
+    auto& list = st->deferred;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const aux_deferred& d) { return d.at + d.count > at; }),
+               list.end());
+}
+
+// The places kept are filled with their bytes, for a reader of the aux file itself. False
+// when a writer failed (its place then reads as zeros).
+bool write_deferred(aux_drawing_state* st) {
+    if (st == nullptr || st->deferred.empty()) return true;
+    bool ok = st->file != kNoFile;
+    file_written();
+    file_epoch_bump();
+    for (const aux_deferred& d : st->deferred) {
+        aux_stream stream{0, st->file, nullptr, nullptr};
+        ok = ok && seek_to(st->file, d.at) && write_exactly(&stream, d.later, d.count);
+    }
+    st->deferred.clear();
+    return ok;
+}
+
+// The aux file before a save rebuilt it beside: read from, then removed.
+struct aux_old_file {
+    int32_t file = kNoFile;
+    char path[kPathSize] = {};
+    std::vector<aux_deferred> deferred;
+};
+
+// Copies a record's extra data from the old file to the end of the new one: the bytes it
+// holds moved in blocks, places kept for a writer kept again (their length as it stands).
+bool copy_extra(aux_drawing_state* st, const aux_old_file& old, extra_range range) {
+    int64_t from = range.from;
+    const auto copy_to = [&](int64_t to) {
+        if (to <= from) return true;
+        const int64_t end = file_end(st->file);
+        return end >= 0 && seek_to(old.file, from) && seek_to(st->file, end) && copy_section(old.file, st->file, to - from);
+    };
+    file_written();
+    for (const aux_deferred& d : old.deferred) {
+        if (d.at + d.count <= range.from || d.at >= range.to) continue;
+        if (d.at < from || !copy_to(d.at)) return false;
+        const int64_t count = d.later.size ? d.later.size() : -1;
+        const int64_t end = file_end(st->file);
+        if (count <= 0 || end < 0 || !defer_at(st, end, count, d.later)) return false;
+        from = d.at + d.count;
+    }
+    return copy_to(range.to);
+}
+
+// The save: the aux file is rebuilt in record order, beside the old one, which stays whole
+// until the new one is made: the data of every record that is not inline (bound to a type
+// or not, deleted or not) is read first, and the extra data that dynamic types wrote at
+// the last save is left in the old file. Each type is then asked to write its extra data
+// anew; a record whose type is not bound, or every record behind a type that refused the
+// save, gets back what it had, copied across file to file (never gathered in memory: an
+// embedded file may be a gigabyte).
 int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
     file_written();
     file_epoch_bump();
@@ -328,17 +450,33 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
                 starts.insert(head->position);
                 if (!is_inline(head)) starts.insert(static_cast<int64_t>(head->position) + head->length);
             }
-    std::vector<std::vector<uint8_t>> extras(slots.size());
+    std::vector<extra_range> extras(slots.size());
     for (size_t k = 0; k < slots.size(); ++k) {
         object_header* h = refetch(slots[k]);
         aux_record* head = h != nullptr ? aux_head(h) : nullptr;
         if (head == nullptr) continue;
         uint8_t* data = nullptr;
         if (!is_inline(head)) aux_load_data(h, &data);
-        if (head->flags & AUX_DYNAMIC) extras[k] = extra_region(st, head, starts, end);
+        if (head->flags & AUX_DYNAMIC) extras[k] = extra_of(st, head, starts, end);
     }
     file_written();
-    if (st->file != kNoFile) file_truncate(st->file, 0);
+    aux_old_file old;
+    if (st->file != kNoFile) {
+        old.file = st->file;
+        std::memcpy(old.path, st->path, sizeof old.path);
+        old.deferred = std::move(st->deferred);
+        st->deferred.clear();
+        st->file = kNoFile;
+        st->generation++;
+        if (aux_temp_file(1) == kNoFile) {
+            // No room beside it: the old file stays the drawing's, untouched.
+            st->generation--;
+            st->file = old.file;
+            std::memcpy(st->path, old.path, sizeof st->path);
+            st->deferred = std::move(old.deferred);
+            return KRO_ERROR;
+        }
+    }
 
     bool refused = false;
     for (size_t k = 0; k < slots.size(); ++k) {
@@ -383,20 +521,26 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
             if (answer == KRO_ERROR || answer == AUX_ANSWER_KEEP) {
                 file_written();
                 file_truncate(st->file, static_cast<uint32_t>(start));
+                drop_deferred_from(st, start);
                 restore = true;
             }
             if (answer == AUX_ANSWER_DROP && (h = refetch(slots[k])) != nullptr) drop_mark(h);
         }
-        if (restore && !extras[k].empty()) {
+        if (restore && extras[k].to > extras[k].from && !copy_extra(st, old, extras[k])) {
+            // What it had could not be carried over: the file is cut back and the save
+            // fails rather than write the object without it.
             file_written();
-            seek_to(st->file, start);
-            file_write(st->file, extras[k].data(), static_cast<uint32_t>(extras[k].size()));
+            file_truncate(st->file, static_cast<uint32_t>(start));
+            drop_deferred_from(st, start);
+            refused = true;
         }
     }
+    if (old.file != kNoFile) file_close_remove(old.file, old.path);
     return refused ? KRO_ERROR : KRO_OK;
 }
 
 int32_t broadcast_load(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
+    write_deferred(st);  // the types read their extra data from the file itself
     for (const aux_slot& s : slots) {
         object_header* h = refetch(s);
         aux_record* head = h != nullptr ? aux_head(h) : nullptr;
@@ -560,6 +704,7 @@ int32_t aux_temp_file(int open) {
     file_written();
     file_epoch_bump();
     st->held.clear();  // the file is emptied or goes: nothing of it is written again
+    st->deferred.clear();
     for (auto& [id, b] : st->bound) b.held = false;
     if (!open) {
         if (st->file != kNoFile) file_close_remove(st->file, st->path);
@@ -570,7 +715,8 @@ int32_t aux_temp_file(int open) {
         file_truncate(st->file, 0);
         return st->file;
     }
-    if (drawing_temp_path(cur_krd, TEMP_FOLDER_WORK_FILES, "AUX", st->path) != 0) return kNoFile;
+    const char* tag = st->generation % 2 == 0 ? "AUX" : "AUY";
+    if (drawing_temp_path(cur_krd, TEMP_FOLDER_WORK_FILES, tag, st->path) != 0) return kNoFile;
     st->file = kropen(st->path, kOpenCreate, kShareDenyWrite, 0);
     return st->file;
 }
@@ -578,42 +724,12 @@ int32_t aux_temp_file(int open) {
 int32_t aux_file_handle() {
     aux_drawing_state* st = state(false);
     write_held(st);
+    write_deferred(st);
     file_written();  // whoever asks may write to it
     file_epoch_bump();
     return st != nullptr ? st->file : kNoFile;
 }
 
-namespace {
-
-// Copies `count` bytes from where `from` stands to where `to` stands. A large section (an
-// embedded file of hundreds of megabytes) goes in blocks of a megabyte, not in as many
-// small reads and writes as the shared buffer would take; the shared buffer serves when
-// that block cannot be had.
-bool copy_section(int32_t from, int32_t to, int64_t count) {
-    constexpr int64_t kLargeBlock = int64_t{1} << 20;
-    uint8_t local[kIoBufferSize];
-    uint8_t* buffer = app->io_buffer != nullptr ? app->io_buffer : local;
-    int64_t block = kIoBufferSize;
-    std::unique_ptr<uint8_t[]> large;
-    if (count > kIoBufferSize) {
-        block = std::min(count, kLargeBlock);
-        large.reset(new (std::nothrow) uint8_t[static_cast<size_t>(block)]);
-        if (large != nullptr) {
-            buffer = large.get();
-        } else {
-            block = kIoBufferSize;
-        }
-    }
-    for (int64_t done = 0; done < count;) {
-        const auto chunk = static_cast<int32_t>(std::min(count - done, block));
-        if (file_read(from, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
-        if (file_write(to, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
-        done += chunk;
-    }
-    return true;
-}
-
-}  // namespace
 
 int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
     if (save) {
@@ -623,7 +739,16 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
         if (write_held(st) != 0) return -99;
         const int64_t total = file_end(st->file);
         if (total < 0 || total > 0x7FFFFFFF || !seek_to(st->file, 0) || !seek_to(file, position)) return -99;
-        if (!copy_section(st->file, file, total)) return -99;
+        // The places kept for a writer get their bytes here, straight into the drawing.
+        int64_t from = 0;
+        for (const aux_deferred& d : st->deferred) {
+            if (d.at < from || d.at + d.count > total || !copy_section(st->file, file, d.at - from)) return -99;
+            aux_stream out{0, file, nullptr, nullptr};
+            if (!write_exactly(&out, d.later, d.count)) return -99;
+            from = d.at + d.count;
+            if (!seek_to(st->file, from)) return -99;
+        }
+        if (!copy_section(st->file, file, total - from)) return -99;
         *size = static_cast<int32_t>(total);
         return 0;
     }
@@ -716,6 +841,17 @@ extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int3
     std::memcpy(stream->cursor, buffer, static_cast<size_t>(count));
     stream->cursor += count;
     return count;
+}
+
+int32_t aux_stream_write_later(aux_stream* stream, const aux_extra_later& later) {
+    const int64_t count = later.size ? later.size() : -1;
+    if (stream == nullptr || count <= 0 || count > 0x7FFFFFFF) return 0;
+    aux_drawing_state* st = state(false);
+    if (stream->file != 0 && st != nullptr && stream->file == st->file) {
+        const int64_t at = stream_position(stream);
+        return defer_at(st, at, count, later) ? static_cast<int32_t>(count) : 0;
+    }
+    return write_exactly(stream, later, count) ? static_cast<int32_t>(count) : 0;
 }
 
 int aux_write_block(int32_t file, object_id id, object_header* record) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "store/aux_types.h"
 #include "store/object_header.h"
@@ -123,6 +124,19 @@ void aux_state_free(krd* drawing);
 // libraries call these for their extra data.
 extern "C" int32_t aux_stream_read(aux_stream* stream, void* buffer, int32_t count);
 extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int32_t count);
+// A dynamic type's extra data too large to pass through the aux file on its way into the
+// drawing: its length as it stands (-1 when it cannot be had) and a writer of exactly
+// that many bytes into a stream.
+struct aux_extra_later {
+    std::function<int64_t()> size;
+    std::function<bool(aux_stream*)> write;
+};
+// Writes extra data of that kind. Into the current drawing's aux file only its place is
+// kept (no bytes): the drawing's save asks the writer when it copies the aux section into
+// the file it writes, so the bytes go into the drawing once; whoever else reaches the aux
+// file gets them written there first. Any other stream is written at once. The count, or 0
+// when the data cannot be had or written.
+int32_t aux_stream_write_later(aux_stream* stream, const aux_extra_later& later);
 // Writes the head and the data of an aux data object to a file, then, for a dynamic
 // type, lets it write its extra data there (KRO_SAVE). 0 or -99.
 int aux_write_block(int32_t file, object_id id, object_header* record);
