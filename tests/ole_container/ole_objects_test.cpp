@@ -5,6 +5,7 @@
 
 #include "../aux/aux_fixture.h"
 #include "core/drawing_records.h"
+#include "core/file_layer.h"
 #include "kr/modules.h"
 #include "kro_constants.h"
 #include "ole/ole_api.h"
@@ -471,6 +472,97 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
     EXPECT_FALSE(live->bytes_in_storage);
     EXPECT_TRUE(live->bytes == expected) << first_difference(live->bytes, expected);
     ole_entry_free(handle);
+}
+
+// The drawing's save writes a large object's bytes straight into the file it makes; the
+// aux section is the same as when they passed through the work file (which, asked for,
+// is given them), and a small object behind it keeps its place. Saved twice in one
+// drawing, then read back; a writer that fails while the drawing is written fails the
+// save and leaves the file saved before as it was.
+int32_t g_break_on_write = 0;
+void break_storage_on_write() {
+    if (ole_entry* e = ole_entry_of(g_break_on_write)) e->storage_unsound = true;
+}
+const notice_fill<> break_fill{drawing_file_writing, break_storage_on_write};
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string aux_section_of(const std::string& drawing) {
+    const std::string all = file_text(drawing);
+    if (all.size() < static_cast<size_t>(kZrdDirectoryOffset) + 8 * (ZRD_AUX + 1)) return "";
+    int32_t at = 0, size = 0;
+    std::memcpy(&at, all.data() + kZrdDirectoryOffset + 8 * ZRD_AUX, 4);
+    std::memcpy(&size, all.data() + kZrdDirectoryOffset + 8 * ZRD_AUX + 4, 4);
+    if (at < 0 || size < 0 || static_cast<size_t>(at) + static_cast<size_t>(size) > all.size()) return "";
+    return all.substr(static_cast<size_t>(at), static_cast<size_t>(size));
+}
+
+TEST_F(OleObjects, ALargePackageGoesStraightIntoTheDrawingAtEachSave) {
+    ASSERT_NE(open_drawing(0xF90), nullptr);
+    const std::string file = at("BIG.BIN");
+    std::string contents(2 * kOleBytesApart + 777, '\0');
+    uint32_t x = 0x1234567;
+    for (char& c : contents) x = x * 1664525u + 1013904223u, c = static_cast<char>(x >> 24);
+    std::ofstream(file, std::ios::binary) << contents;
+    ole_source source;
+    source.file = file.c_str();
+    int32_t handle = 0;
+    ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
+    const int32_t box[2] = {1000, 400}, where[2] = {0, 0};
+    ASSERT_GT(ole_place_object(handle, box, where, 1.0, 1.0), 0);
+    ASSERT_TRUE(ole_entry_of(handle)->bytes_in_storage);
+    std::vector<uint8_t> large;
+    ASSERT_EQ(kr_storage_to_bytes(static_cast<IStorage*>(ole_entry_of(handle)->storage), &large), S_OK);
+    const bytes small = unknown_class_storage(0x6B);
+    const object_id small_id = make_object(small);
+    ASSERT_GT(small_id, 0);
+
+    const std::string saved = at("BIG.ZRD");
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(drawing_save(saved.c_str()), 0) << "round " << round;
+        const std::string section = aux_section_of(saved);
+        ASSERT_GT(section.size(), large.size()) << "round " << round;
+        if (round == 0) first = section;
+        EXPECT_TRUE(section == first) << "round " << round;
+    }
+    // The work file given out holds what the drawing does.
+    const int32_t work = aux_file_handle();
+    ASSERT_NE(work, kNoFile);
+    std::string held(first.size() + 1, '\0');
+    ASSERT_EQ(file_seek(work, 0, 0), 0u);
+    EXPECT_EQ(file_read(work, held.data(), static_cast<uint32_t>(held.size())), static_cast<int32_t>(first.size()));
+    held.resize(first.size());
+    EXPECT_TRUE(held == first);
+
+    // A writer failing while the drawing is written: the save fails, the file stays.
+    const std::string before = file_text(saved);
+    g_break_on_write = handle;
+    EXPECT_NE(drawing_save(saved.c_str()), 0);
+    g_break_on_write = 0;
+    EXPECT_TRUE(file_text(saved) == before);
+    ole_entry_of(handle)->storage_unsound = false;
+
+    ASSERT_NE(open_drawing(0xF91), nullptr);
+    ASSERT_EQ(drawing_load(saved.c_str(), 0), 0);
+    std::vector<uint8_t> block;
+    ole_aux_record record{};
+    int found = 0;
+    for (int32_t id = ole_next_object(true, &record); id != KRO_ERROR; id = ole_next_object(false, &record)) {
+        ASSERT_TRUE(ole_aux_block_bytes(id, &block));
+        ASSERT_GE(block.size(), 4u);
+        const std::vector<uint8_t> back(block.begin() + 4, block.end());
+        if (back.size() == large.size()) {
+            EXPECT_TRUE(back == large) << first_difference(back, large);
+        } else {
+            EXPECT_TRUE(back == small) << first_difference(back, small);
+        }
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
 }
 
 }  // namespace
