@@ -14,6 +14,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kro_constants.h"
+#include "kr/files.h"
 #include "kro_records.h"
 #include "store/store.h"
 #include "store/store_internal.h"
@@ -835,7 +836,18 @@ extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int3
     if (stream->file != 0) {
         file_written();  // a type writes its extra data into the aux file
         file_epoch_bump();
-        return file_write(stream->file, buffer, static_cast<uint32_t>(count)) == count ? count : 0;
+        // A large write (an embedded file going into the drawing) goes in pieces, the disk
+        // asked to start on each: the drawing's sync at the end then waits for the last
+        // pieces only, and the written pages do not pile up dirty.
+        constexpr int32_t kPiece = 8 << 20;
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        for (int32_t done = 0; done < count;) {
+            const int32_t n = std::min(kPiece, count - done);
+            if (file_write(stream->file, bytes + done, static_cast<uint32_t>(n)) != n) return 0;
+            done += n;
+            if (count > kPiece) kr::file_write_back(HANDLE(static_cast<uint32_t>(stream->file)));
+        }
+        return count;
     }
     if (stream->cursor == nullptr || (stream->end != nullptr && stream->end - stream->cursor < count)) return 0;
     std::memcpy(stream->cursor, buffer, static_cast<size_t>(count));

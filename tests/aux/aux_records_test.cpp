@@ -170,6 +170,25 @@ TEST_F(AuxRecords, ReadsAfterWritesFindTheNewBytes) {
     EXPECT_EQ(read_from_file(ids[0]), pattern(3000, 0));
 }
 
+// A type's write larger than the pieces it goes in lands whole and in order.
+TEST_F(AuxRecords, ALargeStreamWriteLandsWhole) {
+    aux_temp_file(1);
+    aux_stream stream{0, aux_file_handle(), nullptr, nullptr};
+    ASSERT_NE(stream.file, kNoFile);
+    bytes large((17 << 20) + 123);
+    uint32_t x = 7;
+    for (uint8_t& b : large) x = x * 1664525u + 1013904223u, b = static_cast<uint8_t>(x >> 24);
+    ASSERT_EQ(file_seek(stream.file, 5, 0), 5u);
+    ASSERT_EQ(aux_stream_write(&stream, large.data(), static_cast<int32_t>(large.size())),
+              static_cast<int32_t>(large.size()));
+    bytes back(large.size() + 1);
+    ASSERT_EQ(file_seek(stream.file, 5, 0), 5u);
+    EXPECT_EQ(file_read(stream.file, back.data(), static_cast<uint32_t>(back.size())),
+              static_cast<int32_t>(large.size()));
+    back.resize(large.size());
+    EXPECT_TRUE(back == large);
+}
+
 // Rewrites held back for a pass: every reader sees the new bytes at once; they reach the
 // aux file by the release, or first when a record's loaded bytes are let go; a record
 // that grows meanwhile gets its new block as before.
