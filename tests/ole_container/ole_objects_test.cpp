@@ -83,6 +83,24 @@ protected:
         return ole_record_read(rec);
     }
     static const ole_entry* entry_of(object_id id) { return ole_entry_of(record_of(id).object); }
+    // A file of n bytes that do not compress, written under `name`; its path.
+    std::string noise_file(const char* name, size_t n, uint32_t seed, std::string* contents) {
+        contents->assign(n, '\0');
+        for (char& c : *contents) seed = seed * 1664525u + 1013904223u, c = static_cast<char>(seed >> 24);
+        const std::string file = at(name);
+        std::ofstream(file, std::ios::binary) << *contents;
+        return file;
+    }
+    // Insert Object's path from a file, the object placed: its handle, 0 when not made.
+    static int32_t insert_file(const std::string& file) {
+        ole_source source;
+        source.file = file.c_str();
+        int32_t handle = 0;
+        const int32_t box[2] = {1000, 400}, where[2] = {0, 0};
+        if (ole_create_object(kOleFromFile, source, &handle) != 0 || ole_place_object(handle, box, where, 1.0, 1.0) <= 0)
+            return 0;
+        return handle;
+    }
     int save_and_reopen(const std::string& name, uint32_t window) {
         if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return -1;
         const std::string file = at(name);
@@ -384,22 +402,10 @@ TEST_F(OleObjects, LinkSourceNamesAreNeverCut) {
 // object go while it lives copies its bytes out first, so nothing is lost.
 TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
     ASSERT_NE(open_drawing(0xF80), nullptr);
-    const std::string file = at("LARGE.BIN");
-    std::string contents(3 * kOleBytesApart + 12345, '\0');
-    uint32_t x = 0x2545F491;
-    for (char& c : contents) x = x * 1664525u + 1013904223u, c = static_cast<char>(x >> 24);
-    {
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), out), contents.size());
-        std::fclose(out);
-    }
-    ole_source source;
-    source.file = file.c_str();
-    int32_t handle = 0;
-    ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
-    const int32_t box[2] = {1000, 400}, where[2] = {0, 0};
-    ASSERT_GT(ole_place_object(handle, box, where, 1.0, 1.0), 0);
+    std::string contents;
+    const std::string file = noise_file("LARGE.BIN", 3 * kOleBytesApart + 12345, 0x2545F491, &contents);
+    int32_t handle = insert_file(file);
+    ASSERT_NE(handle, 0);
     ole_entry* made = ole_entry_of(handle);
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->bytes_in_storage);
@@ -465,6 +471,8 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
 
     // A live object let go: its bytes come out of the storage whole.
     ASSERT_NE(open_drawing(0xF83), nullptr);
+    ole_source source;
+    source.file = file.c_str();
     ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
     ole_entry* live = ole_entry_of(handle);
     ASSERT_TRUE(live->bytes_in_storage);
@@ -502,17 +510,9 @@ std::string aux_section_of(const std::string& drawing) {
 
 TEST_F(OleObjects, ALargePackageGoesStraightIntoTheDrawingAtEachSave) {
     ASSERT_NE(open_drawing(0xF90), nullptr);
-    const std::string file = at("BIG.BIN");
-    std::string contents(2 * kOleBytesApart + 777, '\0');
-    uint32_t x = 0x1234567;
-    for (char& c : contents) x = x * 1664525u + 1013904223u, c = static_cast<char>(x >> 24);
-    std::ofstream(file, std::ios::binary) << contents;
-    ole_source source;
-    source.file = file.c_str();
-    int32_t handle = 0;
-    ASSERT_EQ(ole_create_object(kOleFromFile, source, &handle), 0);
-    const int32_t box[2] = {1000, 400}, where[2] = {0, 0};
-    ASSERT_GT(ole_place_object(handle, box, where, 1.0, 1.0), 0);
+    std::string contents;
+    const int32_t handle = insert_file(noise_file("BIG.BIN", 2 * kOleBytesApart + 777, 0x1234567, &contents));
+    ASSERT_NE(handle, 0);
     ASSERT_TRUE(ole_entry_of(handle)->bytes_in_storage);
     std::vector<uint8_t> large;
     ASSERT_EQ(kr_storage_to_bytes(static_cast<IStorage*>(ole_entry_of(handle)->storage), &large), S_OK);
