@@ -109,31 +109,43 @@ bool make_scratch(HDC dc, int width, int height) {
     return true;
 }
 
+// What an object's staying in its box depends on besides its record, taken once a redraw.
+struct box_rules {
+    const layer_entry* layers;
+    int layer_count;
+    bool text_redraw;   // texts drawn as lines whatever their size
+    int min_pixels;     // the height from which a text is drawn in glyphs
+    bool weights;       // lines drawn as wide as their weight
+    static box_rules current() {
+        const krd* d = cur_krd;
+        return box_rules{d != nullptr ? d->layers : nullptr, d != nullptr && d->layers ? d->layer_count : 0,
+                         d != nullptr && d->text_redraw != 0, cur_settings->min_pixel_height,
+                         cur_settings->show_weights != 0};
+    }
+    const layer_entry* layer(int n) const { return n >= 0 && n < layer_count ? &layers[n] : nullptr; }
+};
+
 // Whether the object's pixels stay inside the mapped box of its extents and are drawn
 // opaque, with nothing else to its drawing (no linked object, no message).
-bool stays_in_box(const object_header* r) {
+inline bool stays_in_box(const object_header* r, const box_rules& rules) {
     if (r->attr_segid != 0 || objid_is_temp(r->segid) || r->x1 > r->x2 || r->y1 > r->y2) return false;
-    switch (r->type) {
-        case KIND_LINESET:
-        case KIND_CIRCLE:
-        case KIND_ARC:
-            if (r->spare2 != 0) return false;  // filled: its boundary may be drawn in XOR
-            break;
-        case KIND_TEXT: {
-            // Too small to read, it stands as a line inside its box (else glyphs).
-            if (cur_krd->text_redraw) break;
+    const int16_t kind = r->type;
+    if (kind == KIND_LINESET || kind == KIND_CIRCLE || kind == KIND_ARC) {
+        if (r->spare2 != 0) return false;  // filled: its boundary may be drawn in XOR
+    } else if (kind == KIND_TEXT) {
+        // Too small to read, it stands as a line inside its box (else glyphs).
+        if (!rules.text_redraw) {
             if (r->bytecn < kObjHeaderBytes + kTextOffset + 1) return false;
             int32_t pixels;
             world_to_pixels_dist(read_i32(obj_data(r)), &pixels);
-            if (std::abs(pixels) >= cur_settings->min_pixel_height) return false;
-            break;
+            if (std::abs(pixels) >= rules.min_pixels) return false;
         }
-        default:
-            return false;
+    } else {
+        return false;
     }
-    const layer_entry* l = layer_of(r->layer);
+    const layer_entry* l = rules.layer(r->layer);
     if (resolve_colour(-1, r, l) >= 1024) return false;
-    return !(cur_settings->show_weights && resolve_weight(r, g2.inherit, l) > 0);
+    return !(rules.weights && resolve_weight(r, g2.inherit, l) > 0);
 }
 
 struct box {
@@ -183,21 +195,27 @@ box screen_box(const screen_map& map, const screen_map::narrow_divider& div, con
 
 size_t mask_words(int width) { return (static_cast<size_t>(width) + 63) / 64; }
 
-// Whether every pixel of the box was given by a later object.
+// Whether every pixel of the box was given by a later object. A box within one word of
+// the mask (most are) has all its rows looked at before one answer: they are few, and an
+// answer row by row was a branch mispredicted at the row that is not covered.
 bool covered(const box& b) {
     const size_t words = mask_words(g.width);
     const int w0 = b.x0 >> 6, w1 = b.x1 >> 6;
     const uint64_t first = ~uint64_t{0} << (b.x0 & 63);
     const uint64_t last = ~uint64_t{0} >> (63 - (b.x1 & 63));
-    for (int y = b.y0; y <= b.y1; ++y) {
-        const uint64_t* row = g.given.data() + static_cast<size_t>(y) * words;
-        if (w0 == w1) {
-            const uint64_t m = first & last;
-            if ((row[w0] & m) != m) return false;
-            continue;
-        }
-        if ((row[w0] & first) != first || (row[w1] & last) != last) return false;
-        for (int w = w0 + 1; w < w1; ++w)
+    const uint64_t* row = g.given.data() + static_cast<size_t>(b.y0) * words + w0;
+    int rows = b.y1 - b.y0 + 1;
+    if (w0 == w1) {
+        const uint64_t m = first & last;
+        uint64_t open = 0;  // bits of the box no later object gave
+        for (; rows >= 2; rows -= 2, row += 2 * words) open |= ~(row[0] & row[words]) & m;
+        if (rows > 0) open |= ~row[0] & m;
+        return open == 0;
+    }
+    const int inner = w1 - w0 - 1;
+    for (; rows > 0; --rows, row += words) {
+        if ((row[0] & first) != first || (row[inner + 1] & last) != last) return false;
+        for (int w = 1; w <= inner; ++w)
             if (row[w] != ~uint64_t{0}) return false;
     }
     return true;
@@ -383,35 +401,44 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
 
     // The objects in the window, in the walk's order, with their boxes; whether every one
     // stays in its box. The walk itself is quick: Esc is looked for while they are drawn.
-    g_items.clear();
+    // The items' vector keeps its size from one redraw to the next; `count` are in use.
+    size_t count = 0;
     bool all_in_box = true;
     int64_t reach = 0;  // the boxes' widths and heights added up, in pixels
     const screen_map map = screen_map::current();
     const screen_map::narrow_divider div = map.narrow();
+    const box_rules rules = box_rules::current();
     const int width = v->width, height = v->height;
-    const object_header* own = nullptr;
-    while (obj_walk_view_next(&own, &view) == 0) {
-        if (header_outside(cull, own)) continue;
-        if (all_in_box) {
-            const box b = screen_box(map, div, own, width, height);
-            if (b.x0 <= b.x1) reach += (b.x1 - b.x0) + (b.y1 - b.y0) + 2;
-            g_items.push_back(item{own, b});
-        } else {
-            g_items.push_back(item{own, box{}});
+    item* items = g_items.data();
+    constexpr int kBatch = 256;
+    const object_header* batch[kBatch];
+    for (int got; (got = obj_walk_view_batch(batch, kBatch, &view)) > 0;) {
+        if (count + kBatch > g_items.size()) {
+            g_items.resize(std::max<size_t>(4096, 2 * (count + kBatch)));
+            items = g_items.data();
         }
-        all_in_box = all_in_box && stays_in_box(own);
+        for (int k = 0; k < got; ++k) {
+            const object_header* own = batch[k];
+            if (header_outside(cull, own)) continue;
+            box b{};
+            if (all_in_box) {
+                b = screen_box(map, div, own, width, height);
+                reach += b.x0 <= b.x1 ? (b.x1 - b.x0) + (b.y1 - b.y0) + 2 : 0;
+                all_in_box = stays_in_box(own, rules);
+            }
+            items[count++] = item{own, b};
+        }
     }
     // A box is passed over only when later objects' pixels cover it whole: that needs the
     // objects' strokes, about the boxes' widths and heights added up, to cover the view
     // several times over. Fewer, or longer, objects leave most boxes uncovered, and drawing
     // each one alone and putting it under costs more than drawing them in order.
     const bool crowded = static_cast<double>(reach) >= redraw_under_crowd * static_cast<double>(width) * height;
-    bool under = all_in_box && crowded && g_items.size() >= redraw_under_min && make_scratch(v->dc2, width, height);
+    bool under = all_in_box && crowded && count >= redraw_under_min && make_scratch(v->dc2, width, height);
     if (under) under = BitBlt(g.picture_dc, 0, 0, width, height, v->dc2, 0, 0, SRCCOPY) != FALSE;
     if (!under) {
-        for (const item& it : g_items)
-            if (!stop()) draw_obj_2d(it.r, -1);
-        g_items.clear();
+        for (size_t k = 0; k < count; ++k)
+            if (!stop()) draw_obj_2d(items[k].r, -1);
         return true;
     }
 
@@ -454,13 +481,13 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     size_t queued = 0, next = 0;  // a ring: `queued` items from `next` on
     bool stopped = false;
     const auto take = [&](size_t k) {
-        const item& it = g_items[k];
+        const item& it = items[k];
         if (covered(it.b)) return;
         if (stop()) stopped = true;
         else draw_one(it);
     };
-    for (size_t i = g_items.size(); i-- > 0 && !stopped;) {
-        const item& it = g_items[i];
+    for (size_t i = count; i-- > 0 && !stopped;) {
+        const item& it = items[i];
         if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
         const char* record = reinterpret_cast<const char*>(it.r);
         // The header and the points of a line set of up to 16 points: four lines.
@@ -478,6 +505,5 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     SelectObject(v->dc2, kept);
     SetViewportOrgEx(v->dc2, origin.x, origin.y, nullptr);
     BitBlt(v->dc2, 0, 0, width, height, g.picture_dc, 0, 0, SRCCOPY);
-    g_items.clear();
     return true;
 }
