@@ -1,6 +1,5 @@
 // Drawing of the prepared stroke-font text: into the current view through the drawing
 // layer, or into any device context (text previews in dialogs).
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "fonts/stroke_font.h"
 #include "display/view_map.h"
 #include "core/context_fields.h"
+#include "geometry/geo2d.h"
 
 namespace {
 
@@ -26,64 +26,52 @@ int left_bound(const uint16_t* glyph) { return glyph[0] >> 8; }
 int right_bound(const uint16_t* glyph) { return glyph[0] & 0xFF; }
 
 // Where the strokes of one glyph go: polylines into the view, or MoveTo/LineTo pairs
-// into a device context. The glyph's points are gathered into `points` by draw_glyph.
-struct StrokeSink {
-    explicit StrokeSink(HDC dc) : dc(dc) {}
-    void flush(int count) {
-        if (count < 2) return;
-        if (dc) {
-            for (int i = 1; i < count; ++i) {
-                MoveToEx(dc, points[i - 1].x, points[i - 1].y, nullptr);
-                LineTo(dc, points[i].x, points[i].y);
-            }
-        } else {
-            gdi_polyline(points, count);
+// into a device context.
+class StrokeSink {
+public:
+    explicit StrokeSink(HDC dc) : dc_(dc) {}
+    void point(int32_t x, int32_t y) {
+        if (count_ > 0 && points_[count_ - 1].x == x && points_[count_ - 1].y == y) return;
+        if (count_ == kMaxPoints) {
+            const POINT last = points_[count_ - 1];
+            flush();
+            points_[count_++] = last;
         }
+        points_[count_++] = POINT{x, y};
     }
-    HDC dc;
-    POINT points[kMaxPoints];
+    void flush() {
+        if (count_ >= 2) {
+            if (dc_) {
+                for (int i = 1; i < count_; ++i) {
+                    MoveToEx(dc_, points_[i - 1].x, points_[i - 1].y, nullptr);
+                    LineTo(dc_, points_[i].x, points_[i].y);
+                }
+            } else {
+                gdi_polyline(points_, count_);
+            }
+        }
+        count_ = 0;
+    }
+
+private:
+    HDC dc_;
+    POINT points_[kMaxPoints];
+    int count_ = 0;
 };
 
-// geo_round, inline for the glyphs' origins: halves away from zero, saturating, 0 for NaN.
-inline int32_t round_origin(double value) {
-    const double v = value > 0.0 ? value + 0.5 : value - 0.5;
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-// One glyph with its origin (font point 64, 64) at the pen: each stroke's points, a point
-// equal to the one before left out, drawn as one polyline (a full buffer goes on from its
-// last point). The count and the last point are kept in locals: the buffer's stores could
-// otherwise alias them and the font's tables, and a text has a point every few
-// instructions.
+// One glyph with its origin (font point 64, 64) at the pen.
 void draw_glyph(const stroke_font_state* s, const uint16_t* glyph, Vec pen, StrokeSink* sink) {
-    const int32_t px = round_origin(pen.x), py = round_origin(pen.y);
-    POINT* const points = sink->points;
-    int count = 0;
-    int32_t last_x = 0, last_y = 0;
+    const int32_t px = geo_round(pen.x), py = geo_round(pen.y);
     for (const uint16_t* p = glyph + 1;; ++p) {
-        const uint16_t word = *p;
-        if (word == kStrokeEnd) break;
-        if (word == kStrokePenUp) {
-            sink->flush(count);
-            count = 0;
+        if (*p == kStrokeEnd) break;
+        if (*p == kStrokePenUp) {
+            sink->flush();
             continue;
         }
-        const int x = static_cast<int8_t>(word >> 8), y = word & 0xFF;
-        const int32_t sx = px + s->x1[x] + s->y1[y], sy = py - s->x2[x] - s->y2[y];
-        if (count > 0 && sx == last_x && sy == last_y) continue;
-        if (count == kMaxPoints) {
-            sink->flush(count);
-            points[0] = POINT{last_x, last_y};
-            count = 1;
-        }
-        points[count++] = POINT{sx, sy};
-        last_x = sx;
-        last_y = sy;
+        const int x = static_cast<int8_t>(*p >> 8), y = *p & 0xFF;
+        sink->point(px + s->x1[x] + s->y1[y], py - s->x2[x] - s->y2[y]);
     }
-    sink->flush(count);
+    sink->flush();
 }
 
 // Draws the prepared text with its reference point at screen point (rx, ry).
