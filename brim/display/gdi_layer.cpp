@@ -138,13 +138,13 @@ uint32_t kept_home(COLORREF value, int width, int16_t style) {
     return (h >> 16) & kKeptMask;
 }
 
-// The drawing's pen of these values, made and kept when it has none; NULL when no pen
-// can be made.
-HPEN kept_pen_for(krd* d, COLORREF value, int width, int16_t style) {
+// The pen of these values in `table`, made and kept there when it has none; NULL when no
+// pen can be made. `current` (the pen the device contexts hold) is never the one to go.
+HPEN kept_pen_in(kept_pen (&table)[kKeptPens], HPEN current, COLORREF value, int width, int16_t style) {
     const uint32_t home = kept_home(value, width, style);
     kept_pen* place = nullptr;
     for (uint32_t k = 0; k < static_cast<uint32_t>(kKeptPens); ++k) {
-        kept_pen& e = d->kept_pens[(home + k) & kKeptMask];
+        kept_pen& e = table[(home + k) & kKeptMask];
         if (!e.pen) {
             place = &e;
             break;
@@ -154,8 +154,8 @@ HPEN kept_pen_for(krd* d, COLORREF value, int width, int16_t style) {
     if (place == nullptr) {
         // Every place is taken: the pen at home gives way, unless it is the current one
         // (the only kept pen a device context holds).
-        place = &d->kept_pens[home];
-        if (place->pen == d->pen) place = &d->kept_pens[(home + 1) & kKeptMask];
+        place = &table[home];
+        if (place->pen == current) place = &table[(home + 1) & kKeptMask];
         DeleteObject(place->pen);
         *place = kept_pen{};
     }
@@ -163,6 +163,18 @@ HPEN kept_pen_for(krd* d, COLORREF value, int width, int16_t style) {
     if (pen) *place = kept_pen{pen, value, width, style};
     return pen;
 }
+
+HPEN kept_pen_for(krd* d, COLORREF value, int width, int16_t style) {
+    return kept_pen_in(d->kept_pens, d->pen, value, width, style);
+}
+
+// The pens made for the output device while a job keeps them (see gdi_output_pens_keep):
+// a print changes colour at nearly every object, and making and deleting a pen each time
+// cost more than the lines it drew.
+struct {
+    bool on = false;
+    kept_pen pens[kKeptPens];
+} g_output_pens;
 
 // The drawing's pen becomes `pen` (kept or not); the one it replaces is deleted unless
 // it is kept.
@@ -241,6 +253,16 @@ void view_offscreen_delete(krv* view) {
     }
 }
 
+void gdi_output_pens_keep(bool on) {
+    if (!on) {
+        for (kept_pen& e : g_output_pens.pens) {
+            if (e.pen) DeleteObject(e.pen);
+            e = kept_pen{};
+        }
+    }
+    g_output_pens.on = on;
+}
+
 void drawing_pens_release(krd* drawing) {
     if (drawing != nullptr) pens_delete(drawing);
 }
@@ -307,11 +329,14 @@ void pen_make(krd* d, int16_t colour, int16_t weight, int16_t style) {
     const int width = weight == 0 && !d->output_mode ? 1 : pen_width(d, weight);
     const int16_t gdi_style = static_cast<int16_t>(style >= 0 && style <= 2 ? kGdiPenStyles[style] : PS_SOLID);
     if (d->output_mode) {
-        // An output pen lives in the output device context only and is never kept: the
-        // next pen on the screen must be selected into the views again.
-        const HPEN pen = CreatePen(gdi_style, width, value);
+        // An output pen lives in the output device context only and is never kept with the
+        // drawing's pens: the next pen on the screen must be selected into the views again.
+        // It is selected each time all the same, as a new pen would be.
+        const bool keep = g_output_pens.on;
+        const HPEN pen = keep ? kept_pen_in(g_output_pens.pens, d->pen, value, width, gdi_style)
+                              : CreatePen(gdi_style, width, value);
         select_into_views(d, pen);
-        pen_replace(d, pen, false);
+        pen_replace(d, pen, keep && pen);
         d->pen_made_color = value;
         d->pen_made_style = gdi_style;
         d->pen_made_width = -1;

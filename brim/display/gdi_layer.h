@@ -83,6 +83,11 @@ void gdi_line_in_pen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t col
 void gdi_set_output_resolution(int16_t units_per_inch, double step_inches);
 int16_t gdi_output_units_per_inch();
 double gdi_output_step_inches();
+// While on, the pens an output mode makes are kept (per colour, width and style) instead of
+// being made and deleted at every change; off deletes them. The job that turns it on holds
+// none of them in a device context when it turns it off, and marks the drawing's pen as
+// kept (pen_kept) while it may be one of them.
+void gdi_output_pens_keep(bool on);
 
 // ---- Primitives --------------------------------------------------------------------------
 void gdi_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -134,6 +134,20 @@ struct ChordPen {
         mapped = inside;
         mx = c;
         my = d;
+        segment(a, b, c, d);
+    }
+    // From the mapped previous point (mx, my): `n` chords whose ends all map to the device
+    // point qx, qy, as line() draws them where repeats are skipped (every one after the
+    // second is a repeat of no length). The caller sets x, y to the last end.
+    void run(int32_t qx, int32_t qy, int64_t n) {
+        segment(mx, my, qx, qy);
+        if (n >= 2) segment(qx, qy, qx, qy);
+        if (n >= 3) owed = true;
+        mapped = true;
+        mx = qx;
+        my = qy;
+    }
+    void segment(int32_t a, int32_t b, int32_t c, int32_t d) {
         if (skip_repeats) {
             const bool no_length = a == c && b == d;
             if (no_length && still && a == px && b == py) {
@@ -174,6 +188,16 @@ bool thin_lines_into_bitmap(const krv* v) {
     return GetObject(GetCurrentObject(v->dc, OBJ_PEN), sizeof lp, &lp) == sizeof lp && lp.lopnWidth.x <= 1;
 }
 
+// Whether an arc's box and its ends lie inside the view's window: then so does every chord
+// end, and each maps as the clipper would map it.
+bool arc_inside_window(const krv* v, const int32_t box[4], int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
+    auto inside = [v](int32_t x, int32_t y) {
+        return x >= v->world[kWorldLeft] && x <= v->world[kWorldRight] && y >= v->world[kWorldBottom] &&
+               y <= v->world[kWorldTop];
+    };
+    return inside(box[0], box[1]) && inside(box[2], box[3]) && inside(sx, sy) && inside(ex, ey);
+}
+
 // Whether the chords of an outline may be drawn by their screen points alone: a thin pen
 // without a pattern, on the screen or in output into a bitmap, and every point inside the
 // view's window (so that each maps as the clipper would map it). A chord whose ends fall
@@ -191,11 +215,7 @@ bool chords_by_pixels(int16_t slot, int16_t weight, const int32_t box[4], int32_
         if (s->show_weights && !app->mode_3d && !app->cursor_mode && weight * s->default_weight / v->int_scale >= 2.0)
             return false;
     }
-    auto inside = [v](int32_t x, int32_t y) {
-        return x >= v->world[kWorldLeft] && x <= v->world[kWorldRight] && y >= v->world[kWorldBottom] &&
-               y <= v->world[kWorldTop];
-    };
-    return inside(box[0], box[1]) && inside(box[2], box[3]) && inside(sx, sy) && inside(ex, ey);
+    return arc_inside_window(v, box, sx, sy, ex, ey);
 }
 
 // The chord ends' mapping to the device, each coordinate on its own, and the edges of a
@@ -382,12 +402,47 @@ template <typename Points, typename At>
     return hi;
 }
 
+// The number of step multiples first .. last.
+int64_t chord_count(int32_t first, int32_t last, int32_t step) { return (int64_t{last} - first) / step + 1; }
+
+// The device points of the arc's step multiples 0 .. count - 1, told to `at` (x, y, index)
+// at index 0 and wherever the point may change after it (at most once an index, in
+// order; at the start of a quarter turn the point told may be the one before). Within a
+// quarter turn the device x and y of the points each move one way, so the index where
+// each next changes is searched for on its own (the other keeps its index until it
+// changes).
+template <typename Points, typename At>
+void pixel_changes(const Points& a, int64_t count, At at) {
+    auto x_at = [&a](int64_t k) { return a.x_at(k); };
+    auto y_at = [&a](int64_t k) { return a.y_at(k); };
+    for (int64_t k = 0; k < count;) {
+        // The last index whose point lies in the same quarter turn as k's (up to the next
+        // multiple of 900 tenths, which both quarters share).
+        const int64_t end = std::min((((a.first + k * a.step) / 900 + 1) * 900 - a.first) / a.step, count - 1);
+        const Quarter h = Quarter::of(a.tenths(k));
+        int32_t px = a.x_at(k), py = a.y_at(k);
+        at(px, py, k);
+        const int32_t end_x = a.x_at(end), end_y = a.y_at(end);
+        // The next index where x (y) changes, and its value there; past `end` for none.
+        int32_t next_x = 0, next_y = 0;
+        int64_t kx = end_x == px ? end + 1 : first_change(a, h, k, end, px, end_x, true, x_at, &next_x);
+        int64_t ky = end_y == py ? end + 1 : first_change(a, h, k, end, py, end_y, false, y_at, &next_y);
+        for (;;) {
+            const int64_t n = std::min(kx, ky);
+            if (n > end) break;
+            if (kx == n) px = next_x;
+            if (ky == n) py = next_y;
+            at(px, py, n);
+            if (kx == n) kx = end_x == px ? end + 1 : first_change(a, h, n, end, px, end_x, true, x_at, &next_x);
+            if (ky == n) ky = end_y == py ? end + 1 : first_change(a, h, n, end, py, end_y, false, y_at, &next_y);
+        }
+        k = end + 1;
+    }
+}
+
 // The chords of an arc from the start point sx, sy through the points of the step
 // multiples first .. last (at least one) to the end point, drawn as the chords one by one
-// would be: only where the screen point changes. Within a quarter turn the screen x and y
-// of the points each move one way, so the index where each next changes is searched for
-// on its own (the other keeps its index until it changes), and the chords join the points
-// where either changes.
+// would be: only where the screen point changes, the chords joining those points.
 template <typename Coords>
 void chords_by_pixel_runs(const Coords& map, int32_t first, int32_t last, int32_t step, int32_t sx,
                           int32_t sy, int32_t ex, int32_t ey, int16_t slot, int32_t cx, int32_t cy, int32_t r) {
@@ -416,37 +471,38 @@ void chords_by_pixel_runs(const Coords& map, int32_t first, int32_t last, int32_
         ax = x;
         ay = y;
     };
-    const ArcPoints<Coords> a{unit_table(), first, step, cx, cy, r, map};
-    auto x_at = [&a](int64_t k) { return a.x_at(k); };
-    auto y_at = [&a](int64_t k) { return a.y_at(k); };
-    const int64_t count = (int64_t{last} - first) / step + 1;
-    for (int64_t k = 0; k < count;) {
-        // The last index whose point lies in the same quarter turn as k's (up to the next
-        // multiple of 900 tenths, which both quarters share).
-        const int64_t end = std::min((((first + k * step) / 900 + 1) * 900 - first) / step, count - 1);
-        const Quarter h = Quarter::of(a.tenths(k));
-        int32_t px = a.x_at(k), py = a.y_at(k);
-        line_to(px, py);
-        const int32_t end_x = a.x_at(end), end_y = a.y_at(end);
-        // The next index where x (y) changes, and its value there; past `end` for none.
-        int32_t next_x = 0, next_y = 0;
-        int64_t kx = end_x == px ? end + 1 : first_change(a, h, k, end, px, end_x, true, x_at, &next_x);
-        int64_t ky = end_y == py ? end + 1 : first_change(a, h, k, end, py, end_y, false, y_at, &next_y);
-        for (;;) {
-            const int64_t n = std::min(kx, ky);
-            if (n > end) break;
-            if (kx == n) px = next_x;
-            if (ky == n) py = next_y;
-            line_to(px, py);
-            if (kx == n) kx = end_x == px ? end + 1 : first_change(a, h, n, end, px, end_x, true, x_at, &next_x);
-            if (ky == n) ky = end_y == py ? end + 1 : first_change(a, h, n, end, py, end_y, false, y_at, &next_y);
-        }
-        k = end + 1;
-    }
+    pixel_changes(ArcPoints<Coords>{unit_table(), first, step, cx, cy, r, map}, chord_count(first, last, step),
+                  [&](int32_t x, int32_t y, int64_t) { line_to(x, y); });
     int32_t qx, qy;
     map.map(ex, ey, &qx, &qy);
     line_to(qx, qy);
     gdi_line_strip(strip, strip_count);
+}
+
+// The chords of an arc in output where repeats of no length are skipped (a ChordPen's
+// skip_repeats) and every chord end lies inside the window and in 32 bits: the same lines
+// as the chords one by one through `pen`, found by the runs of step multiples that map to
+// one device point rather than a step at a time (a small arc on paper is mostly such
+// runs). The pen is left at the last step multiple, for its last chord.
+void chord_runs(ChordPen& pen, const ChordSteps& steps, int32_t cx, int32_t cy, int32_t r) {
+    const OutputCoords map{map_view()};
+    map.map(pen.x, pen.y, &pen.mx, &pen.my);
+    pen.mapped = true;
+    const int64_t count = chord_count(steps.first, steps.last, steps.step);
+    const ArcPoints<OutputCoords> a{unit_table(), steps.first, steps.step, cx, cy, r, map};
+    int32_t qx = 0, qy = 0;
+    int64_t since = -1;  // the first index of the run at qx, qy
+    pixel_changes(a, count, [&](int32_t x, int32_t y, int64_t k) {
+        if (since >= 0 && x == qx && y == qy) return;
+        if (since >= 0) pen.run(qx, qy, k - since);
+        qx = x;
+        qy = y;
+        since = k;
+    });
+    pen.run(qx, qy, count - since);
+    const unit_point u = a.unit(count - 1);
+    pen.x = round_end(cx + r * u.c);
+    pen.y = round_end(cy + r * u.s);
 }
 
 }  // namespace
@@ -505,9 +561,14 @@ void raster_arc(int16_t kind, int32_t cx, int32_t cy, int32_t r, int32_t sx, int
     } else {
         ChordPen pen{slot, sx, sy};
         pen.skip_repeats = chords_skip_repeats(slot);
-        for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
-            const auto p = end_of(t);
-            pen.to(p.first, p.second);
+        if (pen.skip_repeats && output && steps.last >= steps.first && within_32_bits(cx, cy, r) &&
+            arc_inside_window(map_view(), box, sx, sy, ex, ey)) {
+            chord_runs(pen, steps, cx, cy, r);
+        } else {
+            for (int32_t t = steps.first; t <= steps.last; t += steps.step) {
+                const auto p = end_of(t);
+                pen.to(p.first, p.second);
+            }
         }
         pen.last(ex, ey);
     }

@@ -509,7 +509,11 @@ private:
                 ++left_[std::string(kind) + " outside the drawing's limits"];
                 return false;
             }
-            out[i] = static_cast<int32_t>(std::lround(v[i]));
+            // Halves away from zero, as lround, without its call (half a million points):
+            // below 2e9 the truncation is exact in 64 bits, and so is what it leaves over.
+            const int64_t t = static_cast<int64_t>(v[i]);
+            const double rest = v[i] - static_cast<double>(t);
+            out[i] = static_cast<int32_t>(t + (rest >= 0.5) - (rest <= -0.5));
         }
         return true;
     }

@@ -302,6 +302,7 @@ int32_t plot_run(int16_t show_abort) {
     d->pen = HPEN();
     d->pen_kept = 0;
     d->output_mode = 1;
+    gdi_output_pens_keep(true);
 
     // 10. Tiles, column by column, each bottom to top. A copy count below one still sends
     // each page once, so that the log never records a page that was not printed.
@@ -345,8 +346,10 @@ int32_t plot_run(int16_t show_abort) {
                 else
                     redraw_views(0);
                 SelectObject(dc, GetStockObject(NULL_PEN));
-                if (d->pen && d->pen != pen) DeleteObject(d->pen);
+                // A kept output pen goes with the others when the job ends.
+                if (d->pen && d->pen != pen && !d->pen_kept) DeleteObject(d->pen);
                 d->pen = HPEN();
+                d->pen_kept = 0;
                 DeleteObject(pen);
                 if (region) {
                     SelectClipRgn(dc, HRGN());
@@ -367,6 +370,7 @@ int32_t plot_run(int16_t show_abort) {
     }
 
     // 11. Leave print mode.
+    gdi_output_pens_keep(false);
     gdi_set_output_resolution(0, 0);
     std::memcpy(d->colors, saved_colours, sizeof saved_colours);
     d->pen = saved_pen;

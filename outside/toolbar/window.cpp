@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "kr/dock.h"
@@ -28,14 +29,19 @@ std::map<uint32_t, Control*>& owners() {
 
 HFONT ui_font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// The width of a caption in the interface font. Placing the bands measures the same few
+// captions again at every layout, and the stock font never changes: each is measured once.
 int text_width(const std::string& text) {
+    static std::map<std::string, int, std::less<>> measured;
+    if (auto found = measured.find(text); found != measured.end()) return found->second;
     HDC dc = GetDC(HWND());
+    if (!dc) return 0;  // nothing measured: nothing kept
     HGDIOBJ old = SelectObject(dc, ui_font());
     RECT r{0, 0, 0, 0};
     DrawTextA(dc, text.c_str(), -1, &r, DT_SINGLELINE | DT_CALCRECT);
     SelectObject(dc, old);
     ReleaseDC(HWND(), dc);
-    return r.right - r.left;
+    return measured.emplace(text, r.right - r.left).first->second;
 }
 
 int row_height(Kind kind) {

@@ -31,11 +31,14 @@ inline uint32_t four_digits(uint32_t u) {
 
 // The digits of u below 10,000 without its leading zeros: four bytes are stored, the
 // end of the digits is answered (what lies past it is left for the next bytes to cover).
+// The leading zeros are the low bytes of the word that are '0' (the last digit always
+// stays), counted at once rather than by comparing u with each power of ten.
 inline char* write_short(char* p, uint32_t u) {
-    const int n = 1 + (u >= 10) + (u >= 100) + (u >= 1000);
-    const uint32_t word = four_digits(u) >> (8 * (4 - n));
+    const uint32_t digits = four_digits(u);
+    const int zeros = std::countr_zero((digits ^ 0x30303030u) | 0x01000000u) / 8;
+    const uint32_t word = digits >> (8 * zeros);
     std::memcpy(p, &word, 4);
-    return p + n;
+    return p + 4 - zeros;
 }
 
 // The digits of a non-negative integer at p; may store up to 3 bytes past their end.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "drawers_fixture.h"
+#include "kr/handles.h"
 #include "kr/printers.h"
 #include "plot/plot_state.h"
 
@@ -57,6 +58,25 @@ TEST_F(PlotRunTest, MosaicPrintsEveryTile) {
     EXPECT_EQ(g_pages, 2);
     EXPECT_TRUE(fs::exists(pdf()));
     EXPECT_EQ(cur_krd->output_mode, 0);  // print mode is left again
+}
+
+// A print keeps the pens it makes for its length: whether it ends or is stopped after a
+// page, every one of them is gone afterwards.
+TEST_F(PlotRunTest, PensOfAPrintAreGoneWhenItEnds) {
+    for (int i = 0; i < 40; ++i)
+        scene::lineset(scene::pen{1, static_cast<int16_t>(1 + i % 5), 0, static_cast<int16_t>(i % 3)},
+                       {{40 * i, 10}, {40 * i + 30, 790}});
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped after a page" : "whole job");
+        const uint32_t pens = kr::handle_count(HandleKind::Pen);
+        plot_page_hook = nullptr;
+        if (stop)
+            plot_page_hook = [](int page) {
+                if (page == 1) plot_abort_flag = 1;
+            };
+        EXPECT_EQ(plot_run(0), stop ? kPlotAborted : 0);
+        EXPECT_EQ(kr::handle_count(HandleKind::Pen), pens);
+    }
 }
 
 TEST_F(PlotRunTest, AbortedJobReturnsTheAbortResultAndLeavesNoFile) {

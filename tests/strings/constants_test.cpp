@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <cctype>
 #include <string>
 
 #include "constant_table.h"
@@ -39,4 +42,21 @@ TEST(GetIdmValue, Lookups) {
     EXPECT_EQ(get_idm_value("IDM_UTIL_POST_PROCESS"), 1839);
     EXPECT_EQ(get_idm_value("KRO_OK") & 0xFFFF, 0xFFFF);
     EXPECT_EQ(get_idm_value("") & 0xFFFF, 0xFFFF);
+    EXPECT_EQ(get_idm_value(nullptr) & 0xFFFF, 0xFFFF);
+    EXPECT_EQ(get_idm_value("IDM_EXI") & 0xFFFF, 0xFFFF);
+    EXPECT_EQ(get_idm_value("IDM_EXIT ") & 0xFFFF, 0xFFFF);
+}
+
+// Every command name of the table, in capitals and in small letters, gives the value of
+// its first entry, as a walk of the table from the top finds it.
+TEST(GetIdmValue, EveryNameAsTheWalkFindsIt) {
+    for (unsigned i = 0; i < kShortConstantCount && std::string(kShortConstants[i].name).rfind("IDM_", 0) == 0; ++i) {
+        std::string name = kShortConstants[i].name, small = name;
+        for (char& c : small) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        unsigned first = 0;
+        while (strcasecmp(kShortConstants[first].name, name.c_str()) != 0) ++first;
+        const int32_t want = static_cast<uint16_t>(kShortConstants[first].value);
+        EXPECT_EQ(get_idm_value(name.c_str()), want) << name;
+        EXPECT_EQ(get_idm_value(small.c_str()), want) << small;
+    }
 }
