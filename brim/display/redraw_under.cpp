@@ -410,24 +410,20 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     const box_rules rules = box_rules::current();
     const int width = v->width, height = v->height;
     item* items = g_items.data();
-    constexpr int kBatch = 256;
-    const object_header* batch[kBatch];
-    for (int got; (got = obj_walk_view_batch(batch, kBatch, &view)) > 0;) {
-        if (count + kBatch > g_items.size()) {
-            g_items.resize(std::max<size_t>(4096, 2 * (count + kBatch)));
+    const object_header* own = nullptr;
+    while (obj_walk_view_next(&own, &view) == 0) {
+        if (header_outside(cull, own)) continue;
+        if (count == g_items.size()) {
+            g_items.resize(std::max<size_t>(4096, 2 * count));
             items = g_items.data();
         }
-        for (int k = 0; k < got; ++k) {
-            const object_header* own = batch[k];
-            if (header_outside(cull, own)) continue;
-            box b{};
-            if (all_in_box) {
-                b = screen_box(map, div, own, width, height);
-                reach += b.x0 <= b.x1 ? (b.x1 - b.x0) + (b.y1 - b.y0) + 2 : 0;
-                all_in_box = stays_in_box(own, rules);
-            }
-            items[count++] = item{own, b};
+        box b{};
+        if (all_in_box) {
+            b = screen_box(map, div, own, width, height);
+            reach += b.x0 <= b.x1 ? (b.x1 - b.x0) + (b.y1 - b.y0) + 2 : 0;
+            all_in_box = stays_in_box(own, rules);
         }
+        items[count++] = item{own, b};
     }
     // A box is passed over only when later objects' pixels cover it whole: that needs the
     // objects' strokes, about the boxes' widths and heights added up, to cover the view

@@ -108,9 +108,6 @@ struct walk_view {
     uint64_t bounded[4] = {0, 0, 0, 0};                // bit k: kind k is bounded by its extents
 };
 int obj_walk_view_next(const object_header** record, const walk_view* view);
-// Up to `max` records of the same walk at once, in the same order: the number written,
-// 0 at the walk's end. A page the window holds whole is read in one loop.
-int obj_walk_view_batch(const object_header** records, int max, const walk_view* view);
 void walk_filter_all(int on);
 void walk_filter_displayed(int on);
 void walk_filter_selectable(int on);

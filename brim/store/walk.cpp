@@ -398,42 +398,6 @@ int obj_walk_view_next(const object_header** record, const walk_view* view) {
     return result;
 }
 
-int obj_walk_view_batch(const object_header** records, int max, const walk_view* view) {
-    int n = 0;
-    while (n < max) {
-        if (page_walk.open && !page_walk.boxes && app->display_order == DISPLAY_ORDER_PAGES && !app->walk_restart &&
-            !page_walk_done && cur_krd != nullptr && cur_krd->pages != nullptr) {
-            // As next_in_page, record after record, until the batch is full or the page ends.
-            page_cursor* c = &page_walk;
-            const page_entry* pe = &cur_krd->pages[c->page];
-            const uint8_t* const buffer = pe->buffer;
-            const int used = pe->used;
-            int at = c->offset;
-            bool ended = buffer == nullptr;
-            while (!ended && n < max) {
-                if (at + kObjHeaderBytes > used) {
-                    ended = true;
-                    break;
-                }
-                auto* h = reinterpret_cast<const object_header*>(buffer + at);
-                if (h->segid == 0 || h->bytecn <= 0) {
-                    ended = true;
-                    break;
-                }
-                at += h->bytecn;
-                if (!(h->flags & kSkipped)) records[n++] = h;
-            }
-            c->offset = at;
-            if (ended) c->open = false;
-            continue;
-        }
-        const object_header* r = nullptr;
-        if (obj_walk_view_next(&r, view) != 0) break;
-        records[n++] = r;
-    }
-    return n;
-}
-
 int obj_walk_next_master(object_header** record, int with_deleted) {
     *record = nullptr;
     krd* d = cur_krd;

@@ -189,33 +189,3 @@ TEST_F(PageExtents, RecordsAboutTheWindowsEdgesAreHandedOutExactly) {
         app->display_order = DISPLAY_ORDER_PAGES;
     }
 }
-
-// The redraw collects its objects in batches: the same records in the same order as one
-// at a time, whether pages are read whole, through their cells or passed over.
-TEST_F(PageExtents, TheWalkInBatchesHandsOutWhatTheWalkOneByOneDoes) {
-    for (int i = 0; i < 300; ++i) add_line(1 + i % 3, 900 + 7 * i, 1200, 950 + 7 * i, 1300);  // across the window's edge
-    for (int i = 0; i < 40; ++i) add_line(4, 1100 + i, 1100, 1200 + i, 1200);                  // a page inside it
-    add_node(5, 9000, 9000);
-    const object_id gone = add_line(4, 1500, 1500, 1600, 1600);
-    obj_set_flag(gone, OBJ_DELETED, 1);
-    const walk_view v = window_view();
-    for (const display_order_value order : {DISPLAY_ORDER_PAGES, DISPLAY_ORDER_FORWARD})
-        for (const walk_view* view : {&v, static_cast<const walk_view*>(nullptr)}) {
-            app->display_order = order;
-            std::vector<const object_header*> one;
-            app->walk_restart = 1;
-            const object_header* r = nullptr;
-            while (obj_walk_view_next(&r, view) == 0) one.push_back(r);
-            ASSERT_GT(one.size(), 40u);
-            for (const int size : {1, 3, 256}) {
-                SCOPED_TRACE(testing::Message() << "order " << order << ", window " << (view != nullptr)
-                                                << ", batches of " << size);
-                std::vector<const object_header*> batched, got(size);
-                app->walk_restart = 1;
-                for (int n; (n = obj_walk_view_batch(got.data(), size, view)) > 0;)
-                    batched.insert(batched.end(), got.begin(), got.begin() + n);
-                EXPECT_EQ(batched, one);
-            }
-        }
-    app->display_order = DISPLAY_ORDER_PAGES;
-}
