@@ -439,7 +439,9 @@ bool copy_extra(aux_drawing_state* st, const aux_old_file& old, extra_range rang
 // the last save is left in the old file. Each type is then asked to write its extra data
 // anew; a record whose type is not bound, or every record behind a type that refused the
 // save, gets back what it had, copied across file to file (never gathered in memory: an
-// embedded file may be a gigabyte).
+// embedded file may be a gigabyte). When the new file cannot take a record's bytes (a full
+// disk), the old file stays the drawing's with every record's place in it, and the save
+// fails: nothing is carried into a later save without its data.
 int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots) {
     file_written();
     file_epoch_bump();
@@ -479,8 +481,12 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
         }
     }
 
-    bool refused = false;
-    for (size_t k = 0; k < slots.size(); ++k) {
+    std::vector<int32_t> places(slots.size(), -1);  // each record's place in the old file
+    for (size_t k = 0; k < slots.size(); ++k)
+        if (const object_header* h = refetch(slots[k]))
+            if (const aux_record* head = aux_head(h)) places[k] = head->position;
+    bool refused = false, unwritten = false;
+    for (size_t k = 0; k < slots.size() && !unwritten; ++k) {
         object_header* h = refetch(slots[k]);
         aux_record* head = h != nullptr ? aux_head(h) : nullptr;
         if (head == nullptr) continue;
@@ -488,6 +494,10 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
         if (!is_inline(head)) {
             aux_binding* b = binding_of(id, false);
             head->position = (b != nullptr && b->loaded) ? append_to_file(st, b->data.data(), head->length) : -1;
+            if (b != nullptr && b->loaded && head->position < 0) {
+                unwritten = true;
+                break;
+            }
         }
         aux_type* type = live(h) ? aux_record_type(h) : nullptr;
         if (!live(h)) {
@@ -507,9 +517,15 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
             if (answer == AUX_ANSWER_DROP && (h = refetch(slots[k])) != nullptr) drop_mark(h);
             continue;
         }
-        if (st->file == kNoFile && aux_temp_file(1) == kNoFile) continue;
+        if (st->file == kNoFile && aux_temp_file(1) == kNoFile) {
+            unwritten = true;
+            break;
+        }
         const int64_t start = file_end(st->file);
-        if (start < 0) continue;
+        if (start < 0) {
+            unwritten = true;
+            break;
+        }
         if (is_inline(head)) head->position = static_cast<int32_t>(start);
         bool restore = !ask;
         if (ask) {
@@ -527,14 +543,21 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
             }
             if (answer == AUX_ANSWER_DROP && (h = refetch(slots[k])) != nullptr) drop_mark(h);
         }
-        if (restore && extras[k].to > extras[k].from && !copy_extra(st, old, extras[k])) {
-            // What it had could not be carried over: the file is cut back and the save
-            // fails rather than write the object without it.
-            file_written();
-            file_truncate(st->file, static_cast<uint32_t>(start));
-            drop_deferred_from(st, start);
-            refused = true;
-        }
+        if (restore && extras[k].to > extras[k].from && !copy_extra(st, old, extras[k])) unwritten = true;
+    }
+    file_written();
+    if (unwritten) {
+        // The new file is let go; the old one, untouched, is the drawing's again, and each
+        // record finds its data where it was.
+        if (st->file != kNoFile) file_close_remove(st->file, st->path);
+        st->file = old.file;
+        std::memcpy(st->path, old.path, sizeof st->path);
+        st->deferred = std::move(old.deferred);
+        if (old.file != kNoFile) st->generation--;
+        for (size_t k = 0; k < slots.size(); ++k)
+            if (object_header* h = refetch(slots[k]))
+                if (aux_record* head = aux_head(h)) head->position = places[k];
+        return KRO_ERROR;
     }
     if (old.file != kNoFile) file_close_remove(old.file, old.path);
     return refused ? KRO_ERROR : KRO_OK;

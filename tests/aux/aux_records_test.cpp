@@ -1,7 +1,12 @@
 // Aux data objects: making them, their data inline or in the aux file, reading and
 // editing, the events sent to their types, the save that rebuilds the aux file, and
 // aux blocks.
+#include <csignal>
+#include <sys/resource.h>
+
 #include "core/file_layer.h"
+#include "kr/driver.h"
+#include "kr/script.h"
 #include "aux_fixture.h"
 
 namespace {
@@ -397,6 +402,70 @@ TEST_F(AuxRecords, DynamicExtraDataTravelsWithTheDrawing) {
     }
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(data_of(file_dyn), big);
+}
+
+// A save whose rebuilt aux file cannot be written (the disk full) fails and leaves every
+// record's data, and what a dynamic type wrote, where it was: the next save that can
+// write carries them all, whether the rebuild stopped at a record's bytes or at the
+// extra data copied across for a type that keeps what it had.
+TEST_F(AuxRecords, ASaveThatCannotWriteTheAuxFileLosesNothing) {
+    ASSERT_NE(install(), nullptr);
+    write_extra(1);
+    const bytes big = pattern(3000, 4), plain = pattern(2600, 5);
+    const object_id dyn = aux_create_object("AUXTEST", big.data(), 3000, AUX_DYNAMIC | AUX_NODWGPAGE, 10);
+    const object_id inline_dyn = aux_create_object("AUXTEST", "I", 1, AUX_DYNAMIC, 10);
+    const object_id kept = aux_create_object("CADAUX", plain.data(), 2600, 0, 10);
+    ASSERT_GT(kept, 0);
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    // A limit of none stops the first record's bytes; one just past them stops its extra
+    // data: the type's own write of it, then the copy of what it had (two disk errors).
+    struct full_case {
+        rlim_t limit;
+        size_t boxes;
+    };
+    for (const full_case c : {full_case{0, 1}, full_case{3000 + 2, 2}}) {
+        const rlim_t limit = c.limit;
+        SCOPED_TRACE(limit);
+        answer(AUX_EVENT_SAVE, AUX_ANSWER_KEEP);  // what the type wrote is copied across
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto old_signal = signal(SIGXFSZ, SIG_IGN);
+        kr::ScriptCommand ok;  // the disk error's box
+        ok.op = kr::ScriptOp::Answer;
+        ok.number = IDOK;
+        kr::message_box_log_clear();
+        for (size_t i = 0; i < c.boxes; ++i) kr::script_queue_answer(ok);
+        rlimit small = before;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int32_t saved = aux_broadcast(AUX_EVENT_SAVE);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, old_signal);
+        EXPECT_EQ(saved, KRO_ERROR);
+        EXPECT_EQ(kr::script_answers_queued(), 0u);
+        ASSERT_EQ(kr::message_box_log().size(), c.boxes);
+        for (const kr::MessageBoxRecord& b : kr::message_box_log()) EXPECT_EQ(b.caption, "KORVELIN Disk I/O Error");
+        for (auto [id, want] : {std::pair{dyn, big}, std::pair{kept, plain}}) {
+            aux_free_data(record_of(id));
+            EXPECT_EQ(data_of(id), want) << id;
+        }
+    }
+    ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
+    const std::string file = at("FULL.ZRD");
+    ASSERT_EQ(zrd_write(file.c_str(), "FULL"), 0);
+    reset();
+    write_extra(1);
+    ASSERT_NE(open_drawing(0x602), nullptr);
+    ASSERT_EQ(drawing_load(file.c_str(), 0), 0);
+    int loads = 0;
+    for (const seen& s : events()) {
+        if (s.event != AUX_EVENT_LOAD) continue;
+        ++loads;
+        EXPECT_EQ(s.extra_read, 1) << s.id;
+        EXPECT_EQ(s.extra[1], s.id == inline_dyn ? 'I' : big[0]) << s.id;
+    }
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(data_of(dyn), big);
 }
 
 TEST_F(AuxRecords, BlocksThroughFilesAndMemory) {
