@@ -14,14 +14,24 @@
 // The file to embed is written and made durable (fsync) before the runs: a person inserts a
 // file that already lies on the disk, and its pages still being written back would compete
 // with the drawing's own sync inside the timed save.
+//
+// Fresh memory: on a virtual machine, memory a process touches for the first time, when the
+// system has not used it for a while, costs about 1.5 ms a megabyte (a plain program filling
+// 100 MB, 400 MB and 1 GiB: 0.14, 0.46 and 1.6 s; the same block again: 0.01, 0.03 and
+// 0.1 s). Small runs find the memory earlier runs let go and large ones do not, which would
+// measure the machine rather than the program. So before each run the benchmark touches and
+// lets go of a block a little larger than the package, and every size starts with memory
+// the system has just given (KR_BENCH_COLD=1 leaves that out).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -81,6 +91,16 @@ bool write_durable(const std::string& path, const std::string& bytes) {
     }
     ok = ok && fsync(fd) == 0;
     return close(fd) == 0 && ok;
+}
+
+// Touches a block of `bytes` and lets it go, so that the run after finds that much memory
+// the system has just given this process (see the note on fresh memory above).
+void warm_memory(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    if (madvise(p, bytes, MADV_POPULATE_WRITE) != 0) std::memset(p, 0, bytes);
+    munmap(p, bytes);
 }
 
 // The high-water mark of resident memory starts again from what is resident now.
@@ -152,6 +172,7 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         krdlist* d = bench_drawing_open();
+        if (std::getenv("KR_BENCH_COLD") == nullptr) warm_memory(size + (size >> 3));
         const long before = status_kb("VmRSS:");
         reset_peak();
         const long faults_before = page_faults();

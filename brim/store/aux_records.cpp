@@ -861,14 +861,14 @@ extern "C" int32_t aux_stream_write(aux_stream* stream, const void* buffer, int3
         file_epoch_bump();
         // A large write (an embedded file going into the drawing) goes in pieces, the disk
         // asked to start on each: the drawing's sync at the end then waits for the last
-        // pieces only, and the written pages do not pile up dirty.
+        // pieces only, and the written pages neither pile up dirty nor fill the cache.
         constexpr int32_t kPiece = 8 << 20;
         const auto* bytes = static_cast<const uint8_t*>(buffer);
         for (int32_t done = 0; done < count;) {
             const int32_t n = std::min(kPiece, count - done);
             if (file_write(stream->file, bytes + done, static_cast<uint32_t>(n)) != n) return 0;
             done += n;
-            if (count > kPiece) kr::file_write_back(HANDLE(static_cast<uint32_t>(stream->file)));
+            if (count > kPiece) kr::file_write_behind(HANDLE(static_cast<uint32_t>(stream->file)));
         }
         return count;
     }

@@ -25,9 +25,10 @@ void put_i32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 // The writer's place in the file: sections follow each other, and each one's directory
 // entry is the place it began and the bytes it took.
 //
-// Every few megabytes the disk is asked to start on what was written: a save syncs the
-// file when it is complete, and a large drawing's sync then waits only for the last part
-// instead of for the whole file after the writer is done.
+// Every few megabytes the disk is asked to start on what was written, and what it has
+// written leaves the page cache: a save syncs the file when it is complete, and a large
+// drawing's sync then waits only for the last part instead of for the whole file after
+// the writer is done, while the writer reuses a few megabytes of cache.
 struct section_writer {
     static constexpr int64_t kWriteBackBytes = 8 << 20;
     int32_t file;
@@ -41,7 +42,7 @@ struct section_writer {
         if (file_write(file, bytes, static_cast<uint32_t>(count)) != static_cast<int32_t>(count)) return false;
         at += static_cast<int64_t>(count);
         if (at - written_back >= kWriteBackBytes) {
-            kr::file_write_back(HANDLE(static_cast<uint32_t>(file)));
+            kr::file_write_behind(HANDLE(static_cast<uint32_t>(file)));
             written_back = at;
         }
         return true;

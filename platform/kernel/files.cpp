@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -323,10 +324,19 @@ BOOL FlushFileBuffers(HANDLE file) {
     return TRUE;
 }
 
-void kr::file_write_back(HANDLE file) {
+void kr::file_write_behind(HANDLE file) {
     kr::FileObject* f = kr::file_object(file);
     if (f == nullptr) return;
-    sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: the flush reports errors
+    const off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0) return;
+    // Hints only: a failed write-back is reported by the flush, and letting go of cached
+    // pages never drops one that is not yet on the disk.
+    constexpr off_t kWindow = off_t{32} << 20;
+    sync_file_range(f->fd, std::max<off_t>(at - kWindow, 0), 0, SYNC_FILE_RANGE_WRITE);
+    if (at <= kWindow) return;
+    sync_file_range(f->fd, 0, at - kWindow,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    posix_fadvise(f->fd, 0, at - kWindow, POSIX_FADV_DONTNEED);
 }
 
 FILE* kr::file_stream(HANDLE file, const char* mode) {

@@ -1,5 +1,9 @@
 // File handles, file operations by name, and the error codes callers tell apart.
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 
 #include <ctime>
@@ -136,6 +140,48 @@ TEST_F(Files, ReadWriteSeekAndSize) {
     EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     CloseHandle(h);
+}
+
+// A large file written with write-behind (a save of a drawing that embeds a large file):
+// what lies behind leaves the page cache as the writer goes, and nothing written is lost,
+// not even a later rewrite of a part that had left the cache.
+TEST_F(Files, WriteBehindLosesNothingAndLetsTheCacheGo) {
+    constexpr size_t kPiece = size_t{8} << 20, kPieces = 10;
+    std::string piece(kPiece, '\0');
+    HANDLE h = open_file("big.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string expected;
+    for (size_t i = 0; i < kPieces; ++i) {
+        for (size_t k = 0; k < kPiece; k += 4096) piece[k] = static_cast<char>('a' + i), piece[k + 1] = static_cast<char>(k >> 12);
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(h, piece.data(), static_cast<DWORD>(kPiece), &n, nullptr));
+        ASSERT_EQ(n, kPiece);
+        expected += piece;
+        kr::file_write_behind(h);
+    }
+    // Pages well behind the end are no longer cached (tmpfs keeps a file only in its cache).
+    struct statfs fs {};
+    const int fd = open(at("big.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (fstatfs(fd, &fs) == 0 && fs.f_type != TMPFS_MAGIC) {
+        void* map = mmap(nullptr, expected.size(), PROT_READ, MAP_SHARED, fd, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        std::vector<unsigned char> resident(expected.size() / 4096);
+        ASSERT_EQ(mincore(map, expected.size(), resident.data()), 0);
+        const size_t first_half = std::count_if(resident.begin(), resident.begin() + resident.size() / 2,
+                                                [](unsigned char r) { return (r & 1) != 0; });
+        EXPECT_LT(first_half, resident.size() / 8);
+        munmap(map, expected.size());
+    }
+    close(fd);
+    // A part that left the cache is written again, then the whole is flushed.
+    DWORD n = 0;
+    ASSERT_EQ(SetFilePointer(h, static_cast<LONG>(kPiece + 100), nullptr, FILE_BEGIN), kPiece + 100);
+    ASSERT_TRUE(WriteFile(h, "rewritten", 9, &n, nullptr));
+    expected.replace(kPiece + 100, 9, "rewritten");
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_TRUE(get(at("big.bin")) == expected);
 }
 
 // A written file carries the real time (other programs compare it with theirs) until a

@@ -84,10 +84,13 @@ FILE* file_stream(HANDLE file, const char* mode);
 // (and the mode unchanged) when `mode_of` cannot be looked at or the change fails.
 BOOL file_take_mode(HANDLE file, LPCSTR mode_of);
 
-// Asks the system to start writing the file's changed bytes to the disk now, without
-// waiting for them: a writer of a large file that is flushed when complete calls it as it
-// goes, so that the disk works while the rest is written. Errors are left to the flush.
-void file_write_back(HANDLE file);
+// For a writer of a large file that is flushed when complete, called as it goes: asks the
+// system to start writing what was just written to the disk, and lets the pages that lie
+// more than a few megabytes behind the file's position leave the page cache once they are
+// on the disk. The disk works while the rest is written, and a file of a gigabyte takes a
+// few megabytes of cache rather than a gigabyte of fresh pages (which cost the writer as
+// much again as the copy). Errors are left to the flush.
+void file_write_behind(HANDLE file);
 
 // For tests: the next rewrite fails at this step (a write stores half its bytes and
 // reports the disk full; the flush or the rename fails).
