@@ -312,8 +312,11 @@ void drop_mark(object_header* h) { h->flags = static_cast<int16_t>(h->flags | OB
 // Copies `count` bytes from where `from` stands to where `to` stands. A large section (an
 // embedded file of hundreds of megabytes) goes in blocks of a megabyte, not in as many
 // small reads and writes as the shared buffer would take; the shared buffer serves when
-// that block cannot be had.
-bool copy_section(int32_t from, int32_t to, int64_t count) {
+// that block cannot be had. Into a file that is synced when complete (the drawing being
+// saved), every 8 MB copied goes to the disk at once and leaves the cache behind it; the
+// work file, which may never need the disk, is left to the system.
+bool copy_section(int32_t from, int32_t to, int64_t count, bool write_behind = false) {
+    constexpr int64_t kWriteBehind = int64_t{8} << 20;
     constexpr int64_t kLargeBlock = int64_t{1} << 20;
     uint8_t local[kIoBufferSize];
     uint8_t* buffer = app->io_buffer != nullptr ? app->io_buffer : local;
@@ -332,6 +335,8 @@ bool copy_section(int32_t from, int32_t to, int64_t count) {
         const auto chunk = static_cast<int32_t>(std::min(count - done, block));
         if (file_read(from, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
         if (file_write(to, buffer, static_cast<uint32_t>(chunk)) != chunk) return false;
+        if (write_behind && (done + chunk) / kWriteBehind != done / kWriteBehind)
+            kr::file_write_behind(HANDLE(static_cast<uint32_t>(to)));
         done += chunk;
     }
     return true;
@@ -766,13 +771,13 @@ int aux_section_copy(int save, int32_t file, int32_t position, int32_t* size) {
         // The places kept for a writer get their bytes here, straight into the drawing.
         int64_t from = 0;
         for (const aux_deferred& d : st->deferred) {
-            if (d.at < from || d.at + d.count > total || !copy_section(st->file, file, d.at - from)) return -99;
+            if (d.at < from || d.at + d.count > total || !copy_section(st->file, file, d.at - from, true)) return -99;
             aux_stream out{0, file, nullptr, nullptr};
             if (!write_exactly(&out, d.later, d.count)) return -99;
             from = d.at + d.count;
             if (!seek_to(st->file, from)) return -99;
         }
-        if (!copy_section(st->file, file, total - from)) return -99;
+        if (!copy_section(st->file, file, total - from, true)) return -99;
         *size = static_cast<int32_t>(total);
         return 0;
     }

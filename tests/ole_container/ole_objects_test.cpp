@@ -403,7 +403,7 @@ TEST_F(OleObjects, LinkSourceNamesAreNeverCut) {
 TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
     ASSERT_NE(open_drawing(0xF80), nullptr);
     std::string contents;
-    const std::string file = noise_file("LARGE.BIN", 3 * kOleBytesApart + 12345, 0x2545F491, &contents);
+    const std::string file = noise_file("LARGE.BIN", 9 * kOleBytesApart + 12345, 0x2545F491, &contents);
     int32_t handle = insert_file(file);
     ASSERT_NE(handle, 0);
     ole_entry* made = ole_entry_of(handle);
