@@ -203,6 +203,55 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
     state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
+// Opening a drawing that embeds the file as a package: the program's load of the drawing
+// (its aux section copied into the work file, the object bound from there). Timed: the
+// load alone, one per run; the drawing was saved by an insert and save before the runs.
+// Checked after the runs: the object is live and its package carries every byte of the
+// file.
+void BM_OpenDrawingWithPackage(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0)) * kMegabyte / (bench_small() ? 25 : 1);
+    const std::string name = "Q" + std::to_string(state.range(0)) + ".bin";
+    const std::string file = bench_scratch_folder() + "/" + name;
+    const std::string drawing = bench_scratch_folder() + "/Q.ZRD";
+    std::string bytes = file_bytes(size);
+    if (!bench_check(state, write_durable(file, bytes), "the file to embed could not be written")) return;
+    {
+        krdlist* d = bench_drawing_open();
+        ole_source source;
+        source.file = file.c_str();
+        int32_t handle = 0;
+        const int32_t at[2] = {0, 0}, box[2] = {1000, 400};
+        const bool saved = ole_create_object(kOleFromFile, source, &handle) == 0 &&
+                           ole_place_object(handle, box, at, 1.0, 1.0) > 0 && drawing_save(drawing.c_str()) == 0;
+        close_drawing(d);
+        if (!bench_check(state, saved, "the drawing to open could not be made")) return;
+    }
+    long peak_kb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        krdlist* d = bench_drawing_open();
+        if (std::getenv("KR_BENCH_COLD") == nullptr) warm_memory(2 * size + (size >> 3));
+        const long before = status_kb("VmRSS:");
+        reset_peak();
+        state.ResumeTiming();
+        const int loaded = drawing_load(drawing.c_str(), 0);
+        state.PauseTiming();
+        peak_kb = std::max(peak_kb, status_kb("VmHWM:") - before);
+        close_drawing(d);
+        state.ResumeTiming();
+        if (!bench_check(state, loaded == 0, "the drawing did not load")) return;
+    }
+    const std::string why = read_back(drawing, name, bytes);
+    bench_check(state, why.empty(), why);
+    std::remove(drawing.c_str());
+    std::remove(file.c_str());
+    const double mb = static_cast<double>(size) / static_cast<double>(kMegabyte);
+    state.counters["package_MB"] = mb;
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
 // KR_BENCH_PACKAGE_LIMIT=1 adds a package of the largest size the program takes (1 GiB),
 // which needs about 4 GB of memory for the run and its check.
 void sizes(benchmark::internal::Benchmark* b) {
@@ -210,6 +259,7 @@ void sizes(benchmark::internal::Benchmark* b) {
     if (std::getenv("KR_BENCH_PACKAGE_LIMIT") != nullptr) b->Arg(400)->Arg(1024);
 }
 BENCHMARK(BM_InsertAndSavePackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenDrawingWithPackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "display/gdi_layer.h"
 #include "display/view_map.h"
 #include "geometry/data_records.h"
+#include "kr/files.h"
 #include "kr/large_blocks.h"
 #include "kro_constants.h"
 #include "kro_records.h"
@@ -112,6 +113,39 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
     }
     entry->state = kOleDamaged;  // until bound
     entry->cut_short = cut_short;
+}
+
+// A large object read from a file (the drawing's aux work file at a load) is bound from
+// the file's pages where they lie: when its storage writes back the very bytes read (one
+// this program saved), no block of its size is made for them at all, only the storage's.
+// Anything else (a small object, a count the file does not hold, a view that cannot be
+// had) is left to read_stored, the stream where it was. True when the object was taken.
+bool bind_in_place(aux_stream* stream, ole_entry* entry) {
+    if (stream == nullptr || stream->file == 0) return false;
+    const uint32_t at = file_seek(stream->file, 0, 1);
+    uint8_t count_bytes[4];
+    const bool counted = aux_stream_read(stream, count_bytes, 4) == 4;
+    const int32_t count = counted ? get_le32(count_bytes) : 0;
+    const int64_t left = counted ? stream_left(stream) : -1;
+    if (count < static_cast<int64_t>(kOleBytesApart) || count > kMaxObjectBytes || left < count) {
+        file_seek(stream->file, static_cast<int32_t>(at), 0);
+        return false;
+    }
+    const kr::FileView view(HANDLE(static_cast<uint32_t>(stream->file)), int64_t{at} + 4, static_cast<size_t>(count));
+    if (!view) {
+        file_seek(stream->file, static_cast<int32_t>(at), 0);
+        return false;
+    }
+    bool in_storage = false;
+    entry->bytes.clear();
+    entry->state = ole_entry_bind_bytes(entry, view.data(), view.size(), &in_storage);
+    if (!in_storage) {
+        // Not one this program saved, or not bound: its bytes are kept to be written back.
+        kr::reserve_large(entry->bytes, view.size());
+        entry->bytes.assign(view.data(), view.data() + view.size());
+    }
+    file_seek(stream->file, static_cast<int32_t>(int64_t{at} + 4 + count), 0);
+    return true;
 }
 
 // The count, then the bytes as they come: a large object goes from its storage into the
@@ -322,8 +356,10 @@ int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stre
                 entry->old_form = true;
                 return KRO_OK;
             }
-            read_stored(stream, entry);
-            if (!entry->bytes.empty() && !entry->cut_short) entry->state = ole_entry_bind(entry);
+            if (!bind_in_place(stream, entry)) {
+                read_stored(stream, entry);
+                if (!entry->bytes.empty() && !entry->cut_short) entry->state = ole_entry_bind(entry);
+            }
             if (entry->state == kOleLive) loaded_drawings().insert(cur_krd);
             // The object stays in the drawing whether it could be bound or not: its bytes
             // are written back at the next save.

@@ -40,35 +40,39 @@ void ready(IUnknown* object) {
     OleSetContainedObject(object, TRUE);
 }
 
-// True when the storage's compound file is `bytes`, byte for byte (compared as it is
-// written, nothing gathered).
-bool storage_gives(IStorage* storage, const std::vector<uint8_t>& bytes) {
+// True when the storage's compound file is the `size` bytes at `bytes`, byte for byte
+// (compared as it is written, nothing gathered).
+bool storage_gives(IStorage* storage, const uint8_t* bytes, size_t size) {
     struct compare_sink final : kr_storage_sink {
-        const std::vector<uint8_t>& bytes;
+        const uint8_t* bytes;
+        size_t size;
         size_t at = 0;
-        explicit compare_sink(const std::vector<uint8_t>& b) : bytes(b) {}
-        bool start(uint64_t size) override { return size == bytes.size(); }
+        compare_sink(const uint8_t* b, size_t n) : bytes(b), size(n) {}
+        bool start(uint64_t total) override { return total == size; }
         bool put(const void* data, size_t count) override {
-            if (count > bytes.size() - at || std::memcmp(bytes.data() + at, data, count) != 0) return false;
+            if (count > size - at || std::memcmp(bytes + at, data, count) != 0) return false;
             at += count;
             return true;
         }
     };
-    compare_sink sink(bytes);
-    return SUCCEEDED(kr_storage_write(storage, sink)) && sink.at == bytes.size();
+    compare_sink sink(bytes, size);
+    return SUCCEEDED(kr_storage_write(storage, sink)) && sink.at == size;
+}
+
+bool look_compound(const uint8_t* bytes, size_t size) {
+    return size >= kCompoundHeader && std::memcmp(bytes, kCompoundSignature, 8) == 0;
 }
 
 }  // namespace
 
-bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= kCompoundHeader && std::memcmp(bytes.data(), kCompoundSignature, 8) == 0;
-}
+bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes) { return look_compound(bytes.data(), bytes.size()); }
 
-ole_state ole_entry_bind(ole_entry* entry) {
-    if (entry == nullptr || entry->bytes.empty()) return kOleEmpty;
-    if (!ole_bytes_look_compound(entry->bytes)) return kOleDamaged;
+ole_state ole_entry_bind_bytes(ole_entry* entry, const uint8_t* bytes, size_t size, bool* in_storage) {
+    *in_storage = false;
+    if (entry == nullptr || size == 0) return kOleEmpty;
+    if (!look_compound(bytes, size)) return kOleDamaged;
     kr_com_ptr<IStorage> storage;
-    if (FAILED(kr_storage_from_bytes(entry->bytes.data(), entry->bytes.size(), storage.out()))) return kOleDamaged;
+    if (FAILED(kr_storage_from_bytes(bytes, size, storage.out()))) return kOleDamaged;
     IUnknown* object = nullptr;
     // A sound storage that nothing here loads is kept as it is, not taken for damage.
     if (FAILED(OleLoad(storage.get(), IID_IUnknown, ole_client_site(), reinterpret_cast<void**>(&object))) ||
@@ -82,11 +86,19 @@ ole_state ole_entry_bind(ole_entry* entry) {
     entry->bytes_current = true;
     // A large object whose storage writes back exactly the bytes read (one this program
     // saved) keeps no second copy of them: they are written from the storage from now on.
-    if (entry->bytes.size() >= kOleBytesApart && storage_gives(storage.get(), entry->bytes)) {
-        std::vector<uint8_t>().swap(entry->bytes);
+    if (size >= kOleBytesApart && storage_gives(storage.get(), bytes, size)) {
         entry->bytes_in_storage = true;
+        *in_storage = true;
     }
     return kOleLive;
+}
+
+ole_state ole_entry_bind(ole_entry* entry) {
+    if (entry == nullptr || entry->bytes.empty()) return kOleEmpty;
+    bool in_storage = false;
+    const ole_state state = ole_entry_bind_bytes(entry, entry->bytes.data(), entry->bytes.size(), &in_storage);
+    if (in_storage) std::vector<uint8_t>().swap(entry->bytes);
+    return state;
 }
 
 namespace {

@@ -17,6 +17,10 @@ inline constexpr uint64_t kOleBytesApart = uint64_t{1} << 20;
 bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes);
 // Binds the entry's bytes: kOleLive with entry->object set, or why not.
 ole_state ole_entry_bind(ole_entry* entry);
+// Binds the entry to the object whose stored bytes are the `size` at `bytes` (the entry's
+// own bytes left alone). `in_storage` tells whether they are now kept in the object's
+// storage alone (entry->bytes_in_storage set); else they remain the caller's to keep.
+ole_state ole_entry_bind_bytes(ole_entry* entry, const uint8_t* bytes, size_t size, bool* in_storage);
 // The entry's stored bytes into a sink, their length first: from its storage when they are
 // kept there. False when they cannot be written (the sink may hold a part).
 bool ole_entry_write_bytes(const ole_entry* entry, kr_storage_sink& sink);

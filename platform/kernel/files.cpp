@@ -1,5 +1,6 @@
 // File handles: CreateFile and the calls on an open file.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +338,29 @@ void kr::file_write_behind(HANDLE file) {
     sync_file_range(f->fd, 0, at - kWindow,
                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     posix_fadvise(f->fd, 0, at - kWindow, POSIX_FADV_DONTNEED);
+}
+
+kr::FileView::FileView(HANDLE file, int64_t offset, size_t count) {
+    kr::FileObject* f = kr::file_object(file);
+    struct stat st {};
+    if (f == nullptr || offset < 0 || count == 0 || fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(offset) > static_cast<uint64_t>(st.st_size) ||
+        count > static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(offset))
+        return;  // a view past the file's end would fault when read
+    const auto page = static_cast<int64_t>(sysconf(_SC_PAGESIZE));
+    const int64_t start = offset / page * page;
+    const size_t length = count + static_cast<size_t>(offset - start);
+    void* base = mmap(nullptr, length, PROT_READ, MAP_SHARED, f->fd, static_cast<off_t>(start));
+    if (base == MAP_FAILED) return;
+    madvise(base, length, MADV_SEQUENTIAL);
+    base_ = base;
+    mapped_ = length;
+    data_ = static_cast<const uint8_t*>(base) + (offset - start);
+    size_ = count;
+}
+
+kr::FileView::~FileView() {
+    if (base_ != nullptr) munmap(base_, mapped_);
 }
 
 FILE* kr::file_stream(HANDLE file, const char* mode) {

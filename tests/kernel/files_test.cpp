@@ -184,6 +184,35 @@ TEST_F(Files, WriteBehindLosesNothingAndLetsTheCacheGo) {
     EXPECT_TRUE(get(at("big.bin")) == expected);
 }
 
+// A view of part of a file sees its bytes in place from any offset; one reaching past the
+// file's end, or of nothing, is empty (the reader then reads instead).
+TEST_F(Files, AViewOfPartOfAFileSeesItsBytesOrNothing) {
+    std::string contents(3 * 4096 + 123, '\0');
+    for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>(i * 7 + (i >> 8));
+    put(at("view.bin"), contents);
+    HANDLE h = open_file("view.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    struct Case {
+        int64_t offset;
+        size_t count;
+        bool seen;
+    } cases[] = {
+        {0, contents.size(), true},          {4095, 2, true},   {5000, contents.size() - 5000, true},
+        {5000, contents.size() - 4999, false}, {0, 0, false},    {-1, 10, false},
+        {static_cast<int64_t>(contents.size()) + 4096, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " count " << c.count);
+        const kr::FileView view(h, c.offset, c.count);
+        ASSERT_EQ(static_cast<bool>(view), c.seen);
+        if (!c.seen) continue;
+        ASSERT_EQ(view.size(), c.count);
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(view.data()), view.size()) ==
+                    contents.substr(static_cast<size_t>(c.offset), c.count));
+    }
+    CloseHandle(h);
+}
+
 // A written file carries the real time (other programs compare it with theirs) until a
 // script sets the virtual clock's time of day; from then on, that time.
 TEST_F(Files, WrittenFilesCarryTheRealTimeUnlessTheClockWasSet) {

@@ -35,8 +35,9 @@ TEST(ImageExport, KroScanImageCreateByNameAndOrdinal) {
     EXPECT_EQ(KroScanImageCreate(nullptr, KRO_FILE_RLC), KRO_ERROR);
 }
 
-// The bytes of a sound compound file of a class nothing here serves, with one stream.
-bytes unknown_class_storage(uint8_t fill) {
+// The bytes of a sound compound file of a class nothing here serves, with one stream of
+// `content_bytes`.
+bytes unknown_class_storage(uint8_t fill, size_t content_bytes = 3000) {
     const CLSID unknown = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, fill}};
     constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
     kr_com_ptr<ILockBytes> lock_bytes;
@@ -47,7 +48,7 @@ bytes unknown_class_storage(uint8_t fill) {
         FAILED(storage->CreateStream(u"CONTENTS", kCreate, 0, 0, stream.out())) ||
         FAILED(WriteClassStg(storage.get(), unknown)))
         return {};
-    const std::string content(3000, static_cast<char>(fill));
+    const std::string content(content_bytes, static_cast<char>(fill));
     ULONG written = 0;
     stream->Write(content.data(), static_cast<ULONG>(content.size()), &written);
     stream.reset();
@@ -123,7 +124,8 @@ TEST_F(OleObjects, TheRecordIsSixteenLittleEndianBytes) {
 }
 
 // Objects that nothing here can bind, damaged ones and empty ones all stay in the drawing
-// and are written back byte for byte, each at its own place, over two saves.
+// and are written back byte for byte, each at its own place, over two saves; large ones
+// too (a load looks at those in the work file rather than reading them).
 TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
     struct stored_case {
         const char* what;
@@ -137,6 +139,9 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
         {"a compound signature over filler", compound_like(1536, 0x5A), true},
         {"nothing stored", bytes{}, false},
         {"a second sound one", unknown_class_storage(0xC3), false},
+        {"a large compound file of an unknown class", unknown_class_storage(0x6B, kOleBytesApart + 5000), false},
+        {"large damaged bytes", bytes(kOleBytesApart + 700, 0x35), true},
+        {"a compound signature over a large filler", compound_like(kOleBytesApart + 1536, 0x5B), true},
     };
     ASSERT_GT(cases[0].stored.size(), 512u);
     ASSERT_NE(open_drawing(0x900), nullptr);

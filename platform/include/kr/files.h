@@ -92,6 +92,30 @@ BOOL file_take_mode(HANDLE file, LPCSTR mode_of);
 // much again as the copy). Errors are left to the flush.
 void file_write_behind(HANDLE file);
 
+// A read-only view of `count` bytes of an open file from `offset`, through the page cache:
+// a reader of a large part of a file (an embedded object of hundreds of megabytes in a
+// work file) looks at it in place instead of copying it into a block of its size. Empty
+// when the file does not hold that much or cannot be mapped; the reader then reads.
+// The view must not outlive the file's handle, and the file must not be cut short while
+// it is looked at.
+class FileView {
+public:
+    FileView() = default;
+    FileView(HANDLE file, int64_t offset, size_t count);
+    ~FileView();
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    explicit operator bool() const { return data_ != nullptr; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    void* base_ = nullptr;
+    size_t mapped_ = 0;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // For tests: the next rewrite fails at this step (a write stores half its bytes and
 // reports the disk full; the flush or the rename fails).
 enum class RewriteStep { None, Write, Flush, Rename };
