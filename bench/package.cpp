@@ -161,6 +161,31 @@ std::string read_back(const std::string& drawing, const std::string& name, const
     return "";
 }
 
+// Inserts the file as a package and places its object in the current drawing, as Insert
+// Object does; false when either step fails.
+bool insert_package(const std::string& file) {
+    ole_source source;
+    source.file = file.c_str();
+    int32_t handle = 0;
+    const int32_t at[2] = {0, 0}, box[2] = {1000, 400};
+    return ole_create_object(kOleFromFile, source, &handle) == 0 && ole_place_object(handle, box, at, 1.0, 1.0) > 0;
+}
+
+// After the runs: the saved drawing read back and checked against the file, both files
+// removed, and the figures every size reports.
+void check_and_count(benchmark::State& state, const std::string& drawing, const std::string& name,
+                     const std::string& file, const std::string& bytes, long peak_kb) {
+    const std::string why = read_back(drawing, name, bytes);
+    bench_check(state, why.empty(), why);
+    std::remove(drawing.c_str());
+    std::remove(file.c_str());
+    const double mb = static_cast<double>(bytes.size()) / static_cast<double>(kMegabyte);
+    state.counters["package_MB"] = mb;
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
 void BM_InsertAndSavePackage(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0)) * kMegabyte / (bench_small() ? 25 : 1);
     const std::string name = "P" + std::to_string(state.range(0)) + ".bin";
@@ -177,12 +202,7 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
         reset_peak();
         const long faults_before = page_faults();
         state.ResumeTiming();
-        ole_source source;
-        source.file = file.c_str();
-        int32_t handle = 0;
-        const int32_t at[2] = {0, 0}, box[2] = {1000, 400};
-        const bool made = ole_create_object(kOleFromFile, source, &handle) == 0 &&
-                          ole_place_object(handle, box, at, 1.0, 1.0) > 0;
+        const bool made = insert_package(file);
         const bool saved = made && drawing_save(drawing.c_str()) == 0;
         state.PauseTiming();
         peak_kb = std::max(peak_kb, status_kb("VmHWM:") - before);
@@ -192,16 +212,8 @@ void BM_InsertAndSavePackage(benchmark::State& state) {
         if (!bench_check(state, made, "the package was not made") || !bench_check(state, saved, "the save failed"))
             return;
     }
-    const std::string why = read_back(drawing, name, bytes);
-    bench_check(state, why.empty(), why);
-    std::remove(drawing.c_str());
-    std::remove(file.c_str());
-    const double mb = static_cast<double>(size) / static_cast<double>(kMegabyte);
-    state.counters["package_MB"] = mb;
-    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+    check_and_count(state, drawing, name, file, bytes, peak_kb);
     state.counters["page_faults"] = static_cast<double>(faults);
-    state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 // Opening a drawing that embeds the file as a package: the program's load of the drawing
 // (its aux section copied into the work file, the object bound from there). Timed: the
@@ -213,16 +225,11 @@ void BM_OpenDrawingWithPackage(benchmark::State& state) {
     const std::string name = "Q" + std::to_string(state.range(0)) + ".bin";
     const std::string file = bench_scratch_folder() + "/" + name;
     const std::string drawing = bench_scratch_folder() + "/Q.ZRD";
-    std::string bytes = file_bytes(size);
+    const std::string bytes = file_bytes(size);
     if (!bench_check(state, write_durable(file, bytes), "the file to embed could not be written")) return;
     {
         krdlist* d = bench_drawing_open();
-        ole_source source;
-        source.file = file.c_str();
-        int32_t handle = 0;
-        const int32_t at[2] = {0, 0}, box[2] = {1000, 400};
-        const bool saved = ole_create_object(kOleFromFile, source, &handle) == 0 &&
-                           ole_place_object(handle, box, at, 1.0, 1.0) > 0 && drawing_save(drawing.c_str()) == 0;
+        const bool saved = insert_package(file) && drawing_save(drawing.c_str()) == 0;
         close_drawing(d);
         if (!bench_check(state, saved, "the drawing to open could not be made")) return;
     }
@@ -241,15 +248,7 @@ void BM_OpenDrawingWithPackage(benchmark::State& state) {
         state.ResumeTiming();
         if (!bench_check(state, loaded == 0, "the drawing did not load")) return;
     }
-    const std::string why = read_back(drawing, name, bytes);
-    bench_check(state, why.empty(), why);
-    std::remove(drawing.c_str());
-    std::remove(file.c_str());
-    const double mb = static_cast<double>(size) / static_cast<double>(kMegabyte);
-    state.counters["package_MB"] = mb;
-    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
-    state.counters["peak_over_package"] = static_cast<double>(peak_kb) / 1024.0 / mb;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+    check_and_count(state, drawing, name, file, bytes, peak_kb);
 }
 
 // KR_BENCH_PACKAGE_LIMIT=1 adds a package of the largest size the program takes (1 GiB),
