@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -29,12 +31,19 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace fuzz {
 
 // A fresh folder under /tmp named after `prefix`; no aux type library is found in it, so
-// type names from the input bind to nothing.
+// type names from the input bind to nothing. It goes, with what the inputs left in it,
+// when the fuzzer ends (one that crashes leaves it to be looked at).
 struct scratch {
     std::string dir;
     explicit scratch(const char* prefix) {
         std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
         dir = mkdtemp(pattern.data()) ? pattern : "/tmp";
+        // The list is made before the handler is registered, so it outlives the handler.
+        static std::vector<std::string> made;
+        if (made.empty()) std::atexit([] {
+                for (const std::string& d : made) std::filesystem::remove_all(d);
+            });
+        if (dir != "/tmp") made.push_back(dir);
         setenv("KORVELIN_HOME", (dir + "/HOME").c_str(), 1);
         setenv("KR_PROGRAM_DIR", dir.c_str(), 1);
         std::snprintf(app->temp_folder, sizeof app->temp_folder, "%s", dir.c_str());
