@@ -1,7 +1,8 @@
 // Every test process keeps its temporary files in a folder of its own, so that tests run
 // side by side (ctest -j, or two build trees at once) never share a file by name. The
-// folder is made before main and removed at exit; TEST_TMPDIR is where the test
-// framework's temporary folder is read from, and KORVELIN_HOME, unless given, lies in it.
+// folder is made before main and removed at exit; TEST_TMPDIR (where the test framework's
+// temporary folder is read from) and TMPDIR name it, and KORVELIN_HOME, unless given, lies
+// in it.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +30,9 @@ struct private_tmpdir {
         if (!std::filesystem::create_directory(child, error)) return;
         path = child;
         setenv("TEST_TMPDIR", path.c_str(), 1);
+        // What a test makes in "the temporary folder" (and what the program under test
+        // makes there) lies in this one too, and goes with it.
+        setenv("TMPDIR", path.c_str(), 1);
         // The drawings' temporary files and the logs go to the user's folder, whose names
         // are fixed ("^AUX1.", "dde.log"): a test that names no folder of its own must not
         // meet another process there, nor write into the real user's folder.

@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "display/palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/kr_fuzz_color_" + std::to_string(::getpid()) + ".col";
+    static const std::string path = [] {
+        // The file goes when the fuzzer ends.
+        std::atexit([] { std::remove(("/tmp/kr_fuzz_color_" + std::to_string(::getpid()) + ".col").c_str()); });
+        return "/tmp/kr_fuzz_color_" + std::to_string(::getpid()) + ".col";
+    }();
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

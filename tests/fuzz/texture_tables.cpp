@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/kr_fuzz_texture_XXXXXX";
+        static char pattern[] = "/tmp/kr_fuzz_texture_XXXXXX";
         const char* made = mkdtemp(pattern);
+        // The folder and the tables written into it go when the fuzzer ends.
+        if (made != nullptr) std::atexit([] { std::filesystem::remove_all(pattern); });
         return std::string(made != nullptr ? made : "/tmp");
     }();
     std::snprintf(app->program_folder, sizeof app->program_folder, "%s", folder.c_str());

@@ -7,12 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "../../quillan/tbr_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/kr_fuzz_toolbar_" + std::to_string(::getpid()) + ".tbf";
+    static const std::string path = [] {
+        // The file goes when the fuzzer ends.
+        std::atexit([] { std::remove(("/tmp/kr_fuzz_toolbar_" + std::to_string(::getpid()) + ".tbf").c_str()); });
+        return "/tmp/kr_fuzz_toolbar_" + std::to_string(::getpid()) + ".tbf";
+    }();
     const std::string text(reinterpret_cast<const char*>(data), size);
     tbr_menu_text_read(text);
     tbr_free(tbr.menus);

@@ -1,6 +1,6 @@
 // What the scenario tools that make drawings share: a scratch folder for the store's
-// temporary files, removed with every drawing still open when the tool ends, and a new
-// empty drawing made in it.
+// temporary files, removed with every drawing still open when the tool ends (however it
+// ends), and a new empty drawing made in it.
 #pragma once
 #include <unistd.h>
 
@@ -11,10 +11,18 @@
 #include <string>
 
 #include "core/app_record.h"
+#include "kr/run.h"
 #include "core/drawing_records.h"
 #include "shell/drawing_context.h"
 #include "commands/file_commands.h"
 #include "store/store.h"
+
+// The folder of the scratch in use, removed also when the run ends the process at once (an
+// unanswered box: the tool's answer is then its exit status).
+inline const char*& scratch_in_use() {
+    static const char* folder = nullptr;
+    return folder;
+}
 
 struct scratch {
     char folder[32];
@@ -23,6 +31,14 @@ struct scratch {
     explicit scratch(const char* prefix) {
         std::snprintf(folder, sizeof folder, "/tmp/%.16sXXXXXX", prefix);
         ok = mkdtemp(folder) != nullptr;
+        if (!ok) return;
+        scratch_in_use() = folder;
+        kr::run_set_end_handler([](int status) {
+            std::error_code ec;
+            if (scratch_in_use() != nullptr) std::filesystem::remove_all(scratch_in_use(), ec);
+            std::fflush(nullptr);
+            std::_Exit(status);
+        });
     }
     scratch(const scratch&) = delete;
     scratch& operator=(const scratch&) = delete;
@@ -30,6 +46,7 @@ struct scratch {
         while (dwg_list_head != nullptr) dwg_remove(dwg_list_head);
         std::error_code ec;
         if (ok) std::filesystem::remove_all(folder, ec);
+        if (scratch_in_use() == folder) scratch_in_use() = nullptr;
     }
 };
 
