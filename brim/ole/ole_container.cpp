@@ -123,19 +123,17 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
 bool bind_in_place(aux_stream* stream, ole_entry* entry) {
     if (stream == nullptr || stream->file == 0) return false;
     const uint32_t at = file_seek(stream->file, 0, 1);
+    const auto leave = [&] {  // the stream back where it was, for read_stored
+        file_seek(stream->file, static_cast<int32_t>(at), 0);
+        return false;
+    };
     uint8_t count_bytes[4];
     const bool counted = aux_stream_read(stream, count_bytes, 4) == 4;
     const int32_t count = counted ? get_le32(count_bytes) : 0;
     const int64_t left = counted ? stream_left(stream) : -1;
-    if (count < static_cast<int64_t>(kOleBytesApart) || count > kMaxObjectBytes || left < count) {
-        file_seek(stream->file, static_cast<int32_t>(at), 0);
-        return false;
-    }
+    if (count < static_cast<int64_t>(kOleBytesApart) || count > kMaxObjectBytes || left < count) return leave();
     const kr::FileView view(HANDLE(static_cast<uint32_t>(stream->file)), int64_t{at} + 4, static_cast<size_t>(count));
-    if (!view) {
-        file_seek(stream->file, static_cast<int32_t>(at), 0);
-        return false;
-    }
+    if (!view) return leave();
     bool in_storage = false;
     entry->bytes.clear();
     entry->state = ole_entry_bind_bytes(entry, view.data(), view.size(), &in_storage);

@@ -417,6 +417,15 @@ struct aux_old_file {
     std::vector<aux_deferred> deferred;
 };
 
+// The old file is the drawing's again, as before the rebuild began (the new one, if any,
+// already let go).
+void take_back(aux_drawing_state* st, aux_old_file& old) {
+    st->file = old.file;
+    std::memcpy(st->path, old.path, sizeof st->path);
+    st->deferred = std::move(old.deferred);
+    if (old.file != kNoFile) st->generation--;
+}
+
 // Copies a record's extra data from the old file to the end of the new one: the bytes it
 // holds moved in blocks, places kept for a writer kept again (their length as it stands).
 bool copy_extra(aux_drawing_state* st, const aux_old_file& old, extra_range range) {
@@ -478,10 +487,7 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
         st->generation++;
         if (aux_temp_file(1) == kNoFile) {
             // No room beside it: the old file stays the drawing's, untouched.
-            st->generation--;
-            st->file = old.file;
-            std::memcpy(st->path, old.path, sizeof st->path);
-            st->deferred = std::move(old.deferred);
+            take_back(st, old);
             return KRO_ERROR;
         }
     }
@@ -555,10 +561,7 @@ int32_t broadcast_save(aux_drawing_state* st, const std::vector<aux_slot>& slots
         // The new file is let go; the old one, untouched, is the drawing's again, and each
         // record finds its data where it was.
         if (st->file != kNoFile) file_close_remove(st->file, st->path);
-        st->file = old.file;
-        std::memcpy(st->path, old.path, sizeof st->path);
-        st->deferred = std::move(old.deferred);
-        if (old.file != kNoFile) st->generation--;
+        take_back(st, old);
         for (size_t k = 0; k < slots.size(); ++k)
             if (object_header* h = refetch(slots[k]))
                 if (aux_record* head = aux_head(h)) head->position = places[k];
