@@ -24,6 +24,7 @@
 #include "store/object_queries.h"
 #include "core/message_boxes.h"
 #include "store/osl.h"
+#include "kro_constants.h"
 #include "store/app_data.h"
 #include "zrd/drawing_files.h"
 #include "kro_records.h"

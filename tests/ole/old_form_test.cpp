@@ -52,8 +52,7 @@ struct converted {
     size_t read;  // bytes the conversion took from the stream
     kr_com_ptr<IStorage> storage;
 };
-converted convert(const std::string& bytes) {
-    converted c{};
+void convert(const std::string& bytes, converted& c) {
     kr_com_ptr<ILockBytes> lock;
     EXPECT_EQ(CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock.out()), S_OK);
     EXPECT_EQ(StgCreateDocfileOnILockBytes(lock.get(), kCreate, 0, c.storage.out()), S_OK);
@@ -62,7 +61,6 @@ converted convert(const std::string& bytes) {
     s.bytes = bytes;
     c.hr = OleConvertOLESTREAMToIStorage(&s, c.storage.get(), nullptr);
     c.read = s.at;
-    return c;
 }
 
 std::string stream_of(IStorage* storage, const char16_t* name) {
@@ -93,7 +91,8 @@ size_t element_count(IStorage* storage) {
 // the bytes after it in the caller's stream are not read.
 TEST(OldForm, AnEmbeddedObjectKeepsItsDataAndPicture) {
     const std::string object = embedded("Paint.Picture", metafile_presentation());
-    converted c = convert(object + "next object");
+    converted c{};
+    convert(object + "next object", c);
     ASSERT_EQ(c.hr, S_OK);
     EXPECT_EQ(c.read, object.size());
     EXPECT_EQ(stream_of(c.storage.get(), u"\1Ole10Native"), u32(kNative.size()) + kNative);
@@ -124,7 +123,8 @@ TEST(OldForm, OtherPresentationsAreKeptWhole) {
     };
     for (const row& r : rows) {
         const std::string object = embedded("Paint.Picture", r.presentation);
-        converted c = convert(object);
+        converted c{};
+        convert(object, c);
         ASSERT_EQ(c.hr, S_OK) << r.what;
         EXPECT_EQ(c.read, object.size()) << r.what;
         EXPECT_EQ(stream_of(c.storage.get(), u"\1Ole10Pres"), r.kept) << r.what;
@@ -139,7 +139,8 @@ TEST(OldForm, ALinkKeepsItsSource) {
     const std::string object = u32(0x0501) + u32(1) + text("Paint.Picture") + text("C:\\plans\\a.zrd") +
                                text("2 area") + text("\\\\server\\plans\\a.zrd") + u32(0) + u32(2) +
                                metafile_presentation();
-    converted c = convert(object);
+    converted c{};
+    convert(object, c);
     ASSERT_EQ(c.hr, S_OK);
     EXPECT_EQ(c.read, object.size());
     const std::string link = stream_of(c.storage.get(), u"\1KrLink");
@@ -175,7 +176,8 @@ TEST(OldForm, ABadStreamIsRefusedWhole) {
          CONVERT10_E_OLESTREAM_FMT},
     };
     for (const row& r : rows) {
-        converted c = convert(r.bytes);
+        converted c{};
+        convert(r.bytes, c);
         EXPECT_EQ(c.hr, r.hr) << r.what;
         EXPECT_EQ(element_count(c.storage.get()), 0u) << r.what;
     }
