@@ -125,6 +125,7 @@ def main():
     with open(out + ".new", "w", encoding="ascii") as f:
         for number in sorted(found):
             f.write("%d %s %s\n" % (number, found[number][0], found[number][1]))
+    os.chmod(out + ".new", 0o444)  # the program's folder is read-only
     os.replace(out + ".new", out)
 
 
