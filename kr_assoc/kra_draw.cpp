@@ -63,6 +63,7 @@ extern "C" int32_t KraDraw(void* body, int16_t colour, int16_t style, int16_t we
     // The master's members are in its own units; an instance converts them, so must we.
     const double unit = master > 0 ? dim_symbol_unit_scale(master) : 1.0;
     const prim* lead = nullptr;
+    const prim* tt_lead = nullptr;
     double marker_scale = 0;
     // Texts keep no pen: asked for their own colour they take the object's line colour.
     int16_t text_colour = given.colour;
@@ -90,13 +91,23 @@ extern "C" int32_t KraDraw(void* body, int16_t colour, int16_t style, int16_t we
                 result = KroDrawText(&p.a, p.text.c_str(), &t, text_colour);
                 break;
             }
+            case kLeadTTText:
+            case kTTText: {
+                // Its face, style and turn are the leading TrueType text's; a text that
+                // cannot be drawn in it does not stop the rest of the object.
+                if (p.code == kLeadTTText) tt_lead = &p;
+                if (p.text.empty()) break;
+                const KRO_TRUETYPE_INFO t = truetype_settings(tt_lead, p);
+                KroDrawTrueType(&p.a, p.text.c_str(), &t, text_colour);
+                break;
+            }
             case kLeadSymbol:
             case kSymbol:
                 if (p.code == kLeadSymbol) marker_scale = p.scale;
                 if (master > 0 && !draw_marker(master, p, marker_scale * unit, given))
                     result = static_cast<int16_t>(KRO_ERROR);
                 break;
-            default: break;  // TrueType texts wait for outline text drawing; measures are not drawn
+            default: break;  // measures and angles are only read
         }
         if (result != KRO_OK) return kFailed;
     }

@@ -39,6 +39,13 @@ std::vector<uint8_t> encode(const std::vector<prim>& list);
 // The shared text settings of a list's texts: the leading text's attributes with this
 // text's height.
 KRO_TEXT_INFO text_settings(const prim& lead, const prim& p);
+// The shared TrueType settings of a list's TrueType texts: the leading TrueType text's face,
+// style and rotation (or the defaults when the list has none) with this text's size,
+// left and bottom justified.
+KRO_TRUETYPE_INFO truetype_settings(const prim* lead, const prim& p);
+// The list's leading TrueType text, or null.
+const prim* leading_truetype(const std::vector<prim>& list);
+
 // Extents of a list (left, top, right, bottom), the markers measured with `marker_box`
 // (the marker master's box at scale 1, or null when none): false when a text cannot be
 // measured.

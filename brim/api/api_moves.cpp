@@ -49,8 +49,6 @@ namespace {
 constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
 constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
 
-void not_available() { status_msg("This function is not available yet."); }
-
 object_header* live(int32_t id) {
     object_header* h = nullptr;
     return obj_get(id, &h) == 0 ? h : nullptr;

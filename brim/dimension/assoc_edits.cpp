@@ -21,7 +21,6 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "kro_constants.h"
 #include "win32.h"
 #include "api/api_accessors.h"

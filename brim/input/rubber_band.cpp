@@ -13,7 +13,6 @@
 #include "core/drawing_records.h"
 #include "input/idle_select.h"
 #include "input/input_loop.h"
-#include "core/not_available.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
 #include "input/osl_ops.h"

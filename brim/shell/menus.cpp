@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_edit.h"
+#include "commands/mail.h"
 #include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
@@ -144,21 +145,12 @@ void menus_update_state() {
     undo_update_menu();
 }
 
+// Send Active, Send All and their menu are live wherever a send can go: the outbox or
+// the mail program the user's settings name (the mail library's own rules).
 void mapi_menu_state() {
-    char value[16] = "";
-    HKEY key;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\OptionalComponents\\MAPI",
-                     0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        DWORD size = sizeof value - 1, type = 0;
-        if (RegQueryValueEx(key, "Installed", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size) != ERROR_SUCCESS ||
-            type != REG_SZ)
-            value[0] = '\0';
-        value[sizeof value - 1] = '\0';
-        RegCloseKey(key);
-    }
-    const bool installed = std::strcmp(value, "1") == 0;
+    const bool can_send = mail_can_send();
     MenuFlags m;
-    for (int16_t id : {172, 1814, 1815}) m.add(id, installed);
+    for (int16_t id : {172, 1814, 1815}) m.add(id, can_send);
     m.send_enabled();
 }
 

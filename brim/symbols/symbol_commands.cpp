@@ -4,7 +4,6 @@
 #include <string>
 
 #include "input/prompted.h"
-#include "core/not_available.h"
 #include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

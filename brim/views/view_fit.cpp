@@ -12,7 +12,6 @@
 #include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "input/digitizer.h"
-#include "core/not_available.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "store/reference.h"

@@ -70,6 +70,18 @@ HMETAFILEPICT kr_picture_block(const METAFILEPICT& pict);
 // `max` long; false for a block too short to be one, no metafile, or one too large.
 bool kr_picture_read(HMETAFILEPICT block, size_t max, METAFILEPICT* pict, std::string* bits);
 
+// What a stored object shows: Windows metafile bits, their mapping mode and the picture's
+// width and height in 0.01 mm (no bits: no picture).
+struct kr_stored_picture {
+    int32_t mode = 0, width = 0, height = 0;
+    std::string bits;
+};
+// Writes into `storage` what the object handler keeps of an object that has no server
+// running: its class, its picture and, for a link (`link_source` not null), the source
+// with its update option (OLEUPDATE_ALWAYS or OLEUPDATE_ONCALL).
+HRESULT kr_handler_store(IStorage* storage, REFCLSID clsid, const kr_stored_picture& picture,
+                         const std::u16string* link_source, uint32_t update_option);
+
 // The object handler behind an interface of it (its identity), or null for any other object.
 IUnknown* kr_handler_identity(IUnknown* object);
 // A handler going away: its link value, if it had one, finds nothing from now on.

@@ -661,7 +661,7 @@ HRESULT kr_storage_write(IStorage* storage, kr_storage_sink& sink) {
 HRESULT kr_storage_size(IStorage* storage, uint64_t* size) {
     if (storage == nullptr || size == nullptr) return E_POINTER;
     auto* own = dynamic_cast<node_storage*>(storage);
-    if (own == nullptr) return E_NOTIMPL;
+    if (own == nullptr) return E_NOTIMPL;  // deliberate: only our own storages know their size unwritten
     stg_node root = *own->node;
     root.name.clear();
     return stg_tree_size(root, size);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,26 +181,30 @@ TEST_F(Menus, CheckedStates) {
     app->digitizer_name[0] = '\0';
 }
 
-TEST_F(Menus, MailNeedsInstalledOne) {
-    const auto set = [](const char* value) {
-        HKEY key;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE,
-                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\OptionalComponents\\MAPI", 0,
-                                 nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueEx(key, "Installed", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                      static_cast<DWORD>(std::strlen(value) + 1));
-        RegCloseKey(key);
+// Send and its two commands are live exactly where a send can go (the registry key of
+// old plays no part): an outbox folder the settings name, or a mail program to start.
+TEST_F(Menus, MailIsLiveWhereASendCanGo) {
+    const char* kept = std::getenv("KORVELIN_HOME");
+    const std::string kept_home = kept != nullptr ? kept : "";
+    const std::string home = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/menus_mail";
+    std::filesystem::create_directories(home + "/outbox");
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    const struct {
+        std::string settings;
+        int16_t live;
+    } rows[] = {
+        {"MailOutbox=" + home + "/outbox", 1},
+        {"MailOutbox=" + home + "/missing\nMailCommand=/nonexistent/mailer", 0},
+        {"MailCommand=/bin/sh", 1},
     };
-    mapi_menu_state();
-    EXPECT_EQ(ctbr_record::enabled(1814), 0);
-    set("0");
-    mapi_menu_state();
-    EXPECT_EQ(ctbr_record::enabled(172), 0);
-    set("1");
-    mapi_menu_state();
-    EXPECT_EQ(ctbr_record::enabled(172), 1);
-    EXPECT_EQ(ctbr_record::enabled(1815), 1);
+    for (const auto& r : rows) {
+        std::ofstream(home + "/korvelin.ini") << "[Mail]\n" << r.settings << "\n";
+        mapi_menu_state();
+        for (int16_t id : {172, 1814, 1815}) EXPECT_EQ(ctbr_record::enabled(id), r.live) << r.settings << " " << id;
+    }
+    if (kept != nullptr) setenv("KORVELIN_HOME", kept_home.c_str(), 1);
+    else unsetenv("KORVELIN_HOME");
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(Menus, HelpPathsAndTexts) {

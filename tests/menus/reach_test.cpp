@@ -220,13 +220,26 @@ TEST(Reach, HelpPagesAreInstalledReadOnly) {
         ASSERT_EQ(stat((guide + page).c_str(), &st), 0) << page;
         EXPECT_EQ(st.st_mode & 0222, 0u) << page << " is writable";
         const std::string html = slurp(guide + page);
-        EXPECT_NE(html.find("<h1>"), std::string::npos) << page;
+        EXPECT_NE(html.find("<h1"), std::string::npos) << page;
         for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
             const std::string target = html.substr(at + 6, html.find('"', at + 6) - at - 6);
             if (target.find(':') == std::string::npos) pages.insert(target.substr(0, target.find('#')));
         }
     }
     EXPECT_TRUE(seen.count("zml.html")) << "the macro language reference is linked";
+    // Context help's index beside them, read-only too: every page it names is there, and
+    // every part it names is a heading of that page.
+    struct stat st {};
+    ASSERT_EQ(stat((guide + "commands.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "commands.txt is writable";
+    std::istringstream index(slurp(guide + "commands.txt"));
+    int lines = 0;
+    for (std::string number, page, part; index >> number >> page >> part; ++lines) {
+        const std::string html = slurp(guide + page);
+        ASSERT_FALSE(html.empty()) << page;
+        if (part != "-") EXPECT_NE(html.find("id=\"" + part + "\""), std::string::npos) << page << "#" << part;
+    }
+    EXPECT_GT(lines, 100);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kr/modules.h"
+#include "kr/script.h"
 #include "kro_constants.h"
 #include "ole/ole_api.h"
 #include "ole/cadaux.h"
@@ -194,34 +195,79 @@ TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
     }
 }
 
-// An object of an older drawing (subtype 4) is not converted here: its stream stays where
-// it lies through saves, and the objects after it keep their own bytes.
-TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
+// The stream of an embedded object of the old form, after its first four bytes (the
+// version word, which readers ignore): stored as today's objects are, behind their count,
+// the count stands in that word, and the bytes at the object's place are the old stream.
+bytes old_stream_tail() {
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    auto text = [&](const std::string& t) { return u32(static_cast<uint32_t>(t.size() + 1)) + t + '\0'; };
+    const std::string native(40, '\x4E');
+    const std::string tail = u32(2) + text("Paint.Picture") + text("PLAN.ZRD") + u32(0) + u32(40) + native + u32(0x0501) +
+                             u32(0);
+    return bytes(tail.begin(), tail.end());
+}
+
+// Objects of an older drawing (subtype 4): one whose stream is a sound object of the old
+// form becomes one of today's form at its first bind (a compound file holding its native
+// data) and is written so from then on; one whose stream is no such object shows its box
+// and keeps its stream where it lies through saves. The objects after each keep theirs.
+TEST_F(OleObjects, OldFormObjectsAreConvertedOrKept) {
     ASSERT_NE(open_drawing(0xC00), nullptr);
-    const bytes old_stream = unknown_class_storage(0x44), after = unknown_class_storage(0x77);
-    const object_id old_id = make_object(old_stream);
+    const bytes not_old = unknown_class_storage(0x44), after = unknown_class_storage(0x77);
+    const object_id sound_id = make_object(old_stream_tail());
+    const object_id bad_id = make_object(not_old);
     const object_id next_id = make_object(after);
-    ASSERT_GT(old_id, 0);
+    ASSERT_GT(sound_id, 0);
+    ASSERT_GT(bad_id, 0);
     ASSERT_GT(next_id, 0);
     ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
-    // Turned into an object of the old form, as an older drawing holds it.
-    ole_aux_record r = record_of(old_id);
-    r.subtype = kCadauxOle1;
-    uint8_t rec[kOleRecordBytes];
-    ole_record_write(r, rec);
-    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    // Turned into objects of the old form, as an older drawing holds them.
+    for (const object_id id : {sound_id, bad_id}) {
+        ole_aux_record r = record_of(id);
+        r.subtype = kCadauxOle1;
+        uint8_t rec[kOleRecordBytes];
+        ole_record_write(r, rec);
+        ASSERT_EQ(KroEditAuxData(id, rec, kOleRecordBytes), kOleRecordBytes);
+    }
+    std::string error;
+    ASSERT_EQ(kr::script_open_text("answer ok \"OleConvertOLESTREAMToIStorage Error = 800401C2\"\n"
+                                   "answer ok \"OleConvertOLESTREAMToIStorage Error = 800401C2\"\n",
+                                   &error),
+              0)
+        << error;
     for (int round = 0; round < 2; ++round)
         ASSERT_EQ(save_and_reopen("OLD" + std::to_string(round) + ".ZRD", 0xC01 + round), 0);
-    EXPECT_EQ(record_of(old_id).subtype, kCadauxOle1);
-    EXPECT_EQ(entry_of(old_id)->old_form, true);
+    // The sound one: today's form, its native data in the compound file it now is.
+    EXPECT_EQ(record_of(sound_id).subtype, kCadauxOle);
+    const ole_entry* converted = entry_of(sound_id);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_FALSE(converted->old_form);
+    EXPECT_EQ(converted->state, kOleNoServer);  // Paint.Picture: nothing here serves it
+    ASSERT_TRUE(ole_bytes_look_compound(converted->bytes));
+    kr_com_ptr<IStorage> storage;
+    ASSERT_EQ(kr_storage_from_bytes(converted->bytes.data(), converted->bytes.size(), storage.out()), S_OK);
+    kr_com_ptr<IStream> native;
+    ASSERT_EQ(storage->OpenStream(u"\1Ole10Native", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, native.out()), S_OK);
+    uint8_t got[44] = {};
+    ULONG n = 0;
+    native->Read(got, sizeof got, &n);
+    EXPECT_EQ(n, 44u);
+    EXPECT_EQ(got[0], 40);
+    EXPECT_EQ(got[43], 0x4E);
+    // The other: still of the old form, its stream the one stored at the start.
+    EXPECT_EQ(record_of(bad_id).subtype, kCadauxOle1);
+    EXPECT_EQ(entry_of(bad_id)->old_form, true);
     EXPECT_TRUE(entry_of(next_id)->bytes == after);
-    // Read as the new form, the stream is the one stored at the start.
-    r = record_of(old_id);
+    ole_aux_record r = record_of(bad_id);
     r.subtype = kCadauxOle;
+    uint8_t rec[kOleRecordBytes];
     ole_record_write(r, rec);
-    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    ASSERT_EQ(KroEditAuxData(bad_id, rec, kOleRecordBytes), kOleRecordBytes);
     ASSERT_EQ(aux_broadcast(AUX_EVENT_LOAD), KRO_OK);
-    EXPECT_TRUE(entry_of(old_id)->bytes == old_stream);
+    EXPECT_TRUE(entry_of(bad_id)->bytes == not_old);
     EXPECT_TRUE(entry_of(next_id)->bytes == after);
 }
 
