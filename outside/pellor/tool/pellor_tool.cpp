@@ -7,7 +7,6 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "../lib/core.h"
+#include "kr/clock.h"
 #include "kr/codepage.h"
 #include "kr/paths.h"
 
@@ -240,16 +240,14 @@ int list_database(const std::string& folder, const std::string& name) {
 constexpr long kQuerySeconds = 60;
 constexpr long kQuerySecondsMax = 24 * 60 * 60;
 
-using query_clock = std::chrono::steady_clock;
-
 struct query_limit {
-    query_clock::time_point deadline;
+    uint64_t deadline_ms;
     bool reached = false;  // the limit stopped the query
 };
 
 int32_t past_deadline(void* context) {
     auto* limit = static_cast<query_limit*>(context);
-    if (query_clock::now() >= limit->deadline) limit->reached = true;
+    if (kr::clock_ms() >= limit->deadline_ms) limit->reached = true;
     return limit->reached ? 1 : 0;
 }
 
@@ -257,7 +255,9 @@ int query(const std::string& folder, const std::string& relation, const std::str
     int16_t key_length = 0;
     const int32_t h = KroDbOpen(relation.c_str(), folder.c_str(), "", &key_length, nullptr);
     if (h == 0) return failed("cannot open " + shown(relation));
-    query_limit limit{query_clock::now() + std::chrono::seconds(seconds)};
+    // The limit is the user's own time, not a run's virtual clock.
+    kr::clock_use_real(true);
+    query_limit limit{kr::clock_ms() + static_cast<uint64_t>(seconds) * 1000};
     PellorSqlStopCheck(past_deadline, &limit);
     const std::string too_long = "the query took more than " + std::to_string(seconds) + " s";
     int result = 0;
