@@ -20,6 +20,7 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "input/select_by_key.h"
+#include "kr/files.h"
 #include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -185,19 +186,10 @@ int sql_file_read(const std::string& path, std::string* text) {
 }
 
 int sql_file_write(const std::string& path, const std::string& text) {
-    const kr::NativePath file = kr::path_resolve(path);
-    if (file.error || !file.parent_exists) return -99;
-    std::string fresh = file.path + ".XXXXXX";
-    const int fd = mkstemp(fresh.data());
-    if (fd < 0) return -99;
-    // The statement as typed: a zero byte after it would make the file no text file.
+    // The statement as typed, written whole and put in the file's place: a zero byte after
+    // it would make the file no text file.
     const std::string bytes = text.substr(0, kFileText);
-    bool good = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    good = fsync(fd) == 0 && good;
-    good = close(fd) == 0 && good;
-    if (good && std::rename(fresh.c_str(), file.path.c_str()) == 0) return 0;
-    std::remove(fresh.c_str());
-    return -99;
+    return kr::rewrite_file(path.c_str(), bytes.data(), bytes.size()) ? 0 : -99;
 }
 
 extern "C" INT_PTR CALLBACK sql_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
