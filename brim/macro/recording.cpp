@@ -17,6 +17,8 @@
 #include "kro_constants.h"
 #include "macro/macro_commands.h"
 #include "kro_records.h"
+#include "kr/files.h"
+#include "kr/paths.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "strings_lib.h"
@@ -41,6 +43,17 @@ void with_extension(const char* path, const char* extension, char* out) {
     if (slash != nullptr && (sep == nullptr || slash > sep)) sep = slash;
     if (dot == nullptr || (sep != nullptr && dot < sep)) dot = out + std::strlen(out);
     std::snprintf(dot, static_cast<size_t>(kPathSize - (dot - out)), ".%s", extension);
+}
+
+// The dialog journal is written whole beside the macro, as every side file is: into a
+// new file of its own that takes the journal's name when the recording ends, so that a
+// link planted under that name is replaced, never written through, and a recording
+// that does not end leaves no half journal. It is as private as the macro.
+int32_t journal_begin(const char* journal, const char* macro) {
+    kr::RewriteOptions options;
+    options.mode_of = macro;
+    const HANDLE h = kr::rewrite_begin_with(journal, options);
+    return h == INVALID_HANDLE_VALUE ? kNoFile : static_cast<int32_t>(h.v);
 }
 
 }  // namespace
@@ -111,7 +124,7 @@ int32_t macro_record_start() {
         return 0;
     }
     with_extension(macro_rec.rec_path, get_string(1642), open_name);
-    macro_rec.journal_file = kropen(open_name, kOpenCreate, kShareDenyAll, 0);
+    macro_rec.journal_file = journal_begin(open_name, macro_rec.rec_path);
     if (macro_rec.journal_file == kNoFile) {
         file_close(macro_rec.rec_file);
         macro_rec.rec_file = kNoFile;
@@ -160,12 +173,17 @@ void macro_record_end() {
     if (app->macro_running || macro_rec.recording_on != 1) return;
     if (macro_rec.journal_file != kNoFile) {
         const uint32_t length = file_seek(macro_rec.journal_file, 0, 2);
-        file_close(macro_rec.journal_file);
+        const HANDLE journal_handle(static_cast<uint32_t>(macro_rec.journal_file));
         macro_rec.journal_file = kNoFile;
-        if (length == 0 || length == 0xFFFFFFFFu) {
-            char journal[kPathSize];
-            with_extension(macro_rec.rec_path, get_string(1642), journal);
-            DeleteFile(journal);
+        char journal[kPathSize];
+        with_extension(macro_rec.rec_path, get_string(1642), journal);
+        if (length != 0 && length != 0xFFFFFFFFu) {
+            kr::rewrite_commit(journal_handle);
+        } else {
+            // No dialog input: no journal. One an earlier recording of this name left
+            // would replay with the new macro; anything else under the name is not ours.
+            CloseHandle(journal_handle);
+            if (kr::path_is_own_file(journal)) DeleteFile(journal);
         }
     }
     write_template(524);
