@@ -56,7 +56,33 @@ int32_t journal_begin(const char* journal, const char* macro) {
     return h == INVALID_HANDLE_VALUE ? kNoFile : static_cast<int32_t>(h.v);
 }
 
+// The journal takes its name when it holds dialog input.
+void journal_finish() {
+    if (macro_rec.journal_file == kNoFile) return;
+    const uint32_t length = file_seek(macro_rec.journal_file, 0, 2);
+    const HANDLE journal_handle(static_cast<uint32_t>(macro_rec.journal_file));
+    macro_rec.journal_file = kNoFile;
+    char journal[kPathSize];
+    with_extension(macro_rec.rec_path, get_string(1642), journal);
+    if (length != 0 && length != 0xFFFFFFFFu) {
+        kr::rewrite_commit(journal_handle);
+    } else {
+        // No dialog input: no journal. One an earlier recording of this name left
+        // would replay with the new macro; anything else under the name is not ours.
+        CloseHandle(journal_handle);
+        if (kr::path_is_own_file(journal)) DeleteFile(journal);
+    }
+}
+
 }  // namespace
+
+void macro_record_at_exit() {
+    // The recording is left as far as it went, its journal with it (as when the files
+    // were written in place), not as a hidden temporary file.
+    if (macro_rec.recording_on != 1) return;
+    journal_finish();
+    macro_record_stop();
+}
 
 void macro_verbose_toggle() {
     macro_rec.verbose = macro_rec.verbose == 0 ? 1 : 0;
@@ -171,21 +197,7 @@ int32_t macro_record_start() {
 
 void macro_record_end() {
     if (app->macro_running || macro_rec.recording_on != 1) return;
-    if (macro_rec.journal_file != kNoFile) {
-        const uint32_t length = file_seek(macro_rec.journal_file, 0, 2);
-        const HANDLE journal_handle(static_cast<uint32_t>(macro_rec.journal_file));
-        macro_rec.journal_file = kNoFile;
-        char journal[kPathSize];
-        with_extension(macro_rec.rec_path, get_string(1642), journal);
-        if (length != 0 && length != 0xFFFFFFFFu) {
-            kr::rewrite_commit(journal_handle);
-        } else {
-            // No dialog input: no journal. One an earlier recording of this name left
-            // would replay with the new macro; anything else under the name is not ours.
-            CloseHandle(journal_handle);
-            if (kr::path_is_own_file(journal)) DeleteFile(journal);
-        }
-    }
+    journal_finish();
     write_template(524);
     write_template(523);
     if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);
