@@ -97,7 +97,7 @@ void offer_autosave_copy(char* name) {
     for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     char question[kPath + 80];
     std::snprintf(question, sizeof question, "%s\n%s", shown.c_str(), get_string(3266));
-    if (yes_no_box(question, 1) == IDYES) {
+    if (yes_no_box(question, 1)) {
         str_copy_n(name, copy, kPath);
         app->autosave_state = 2;
     } else {
