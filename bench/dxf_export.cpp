@@ -4,8 +4,9 @@
 //
 // - BM_ExportDxf/n: each run in a fresh child process, which makes the drawing and then
 //   exports it; the time is the export's own CPU time (user and system) in the child,
-//   the counter peak_MB the child's peak resident memory (the drawing included), file_MB
-//   the file written. n = 100,000, 200,000, 300,000 and 400,000 (2,000 at the small size).
+//   the counter peak_MB the child's peak resident memory up to the end of the export (the
+//   drawing included; the check that follows reads the whole file), file_MB the file
+//   written. n = 100,000, 200,000, 300,000 and 400,000 (2,000 at the small size).
 // Every export is checked in the child: the file read back holds every object as the
 // entity of its kind on its layer (the drawing's eight, none on layer 0), and its lines'
 // first points add up to the drawing's.
@@ -119,6 +120,10 @@ int export_child(const char* path, long count) {
     const int32_t result = xzrdSaveDXF(path);
     const double export_cpu = cpu_seconds() - cpu;
     const double export_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    // The peak of the run up to here (the drawing made and exported), before the check
+    // reads the file back.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     if (result != kTransOk) {
         std::fprintf(stderr, "the export answered %d: %s\n", result, dxf_last_report().lines.c_str());
         return 2;
@@ -138,7 +143,7 @@ int export_child(const char* path, long count) {
                      expected.sum);
         return 2;
     }
-    std::printf("%.6f %.6f %zu\n", export_cpu, export_wall, bytes.size());
+    std::printf("%.6f %.6f %zu %ld\n", export_cpu, export_wall, bytes.size(), usage.ru_maxrss);
     return 0;
 }
 
@@ -149,7 +154,6 @@ std::string self_path() {
 
 struct child_run {
     int status = -1;
-    long peak_kb = 0;
     std::string out;
 };
 
@@ -179,11 +183,7 @@ child_run run_child(const std::vector<std::string>& argv) {
     while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.peak_kb = usage.ru_maxrss;
-    }
+    if (waitpid(pid, &status, 0) == pid) r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
 
@@ -196,11 +196,12 @@ void BM_ExportDxf(benchmark::State& state) {
         const child_run r = run_child({self_path(), "--export-child", path, std::to_string(count)});
         double cpu = 0, w = 0;
         size_t bytes = 0;
-        if (!bench_check(state, r.status == 0 && std::sscanf(r.out.c_str(), "%lf %lf %zu", &cpu, &w, &bytes) == 3,
+        long export_peak = 0;
+        if (!bench_check(state, r.status == 0 && std::sscanf(r.out.c_str(), "%lf %lf %zu %ld", &cpu, &w, &bytes, &export_peak) == 4,
                          "the export in a child process failed (status " + std::to_string(r.status) + ")"))
             break;
         state.SetIterationTime(cpu);
-        peak = std::max(peak, r.peak_kb);
+        peak = std::max(peak, export_peak);
         wall += w;
         megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
         std::filesystem::remove(path);

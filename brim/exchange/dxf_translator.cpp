@@ -884,6 +884,13 @@ private:
 
 // ---- Writing ------------------------------------------------------------------------------
 
+std::string layer_name_of(int layer) {
+    if (layer < 1 || layer > 255) return "0";
+    const char* n = cur_krd->layer_names ? cur_krd->layer_names[layer] : "";
+    return dxf::clean_name(std::string(n, strnlen(n, static_cast<size_t>(cur_krd->layer_names.stride))),
+                           "LAYER" + std::to_string(layer));
+}
+
 struct export_state {
     dxf::writer& out;
     double ppu;
@@ -892,6 +899,13 @@ struct export_state {
     dxf::point lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
     const std::array<int16_t, 256> colours = file_colours_of_palette();  // by the drawing's colour
     export_state(dxf::writer& w, double p) : out(w), ppu(p) {}
+    // The file's name of each drawing layer, made once.
+    std::array<std::string, 256> layer_names;
+    const std::string& layer_name(int layer) {
+        std::string& n = layer_names[layer >= 1 && layer <= 255 ? layer : 0];
+        if (n.empty()) n = layer_name_of(layer);  // never empty once made
+        return n;
+    }
 
     std::map<object_id, std::string> blocks;  // master: the block written for it ("" while written)
     std::map<std::string, int> block_names;   // names given, against doubles
@@ -925,15 +939,9 @@ struct export_state {
     }
 };
 
-std::string layer_name_of(int layer) {
-    if (layer < 1 || layer > 255) return "0";
-    const char* n = cur_krd->layer_names ? cur_krd->layer_names[layer] : "";
-    return dxf::clean_name(std::string(n, strnlen(n, static_cast<size_t>(cur_krd->layer_names.stride))),
-                           "LAYER" + std::to_string(layer));
-}
 
 // A line set: one polyline per run of drawn segments (a pen move starts a new one).
-void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
+void export_lineset(export_state& s, const object_header* h, dxf::entity& base) {
     vertex_layout v;
     if (!lineset_layout_of(h, &v)) return;
     const bool space = h->type == KIND_LINESET_3D;
@@ -942,10 +950,12 @@ void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
     std::vector<dxf::point> run = {s.at(h->pos_x, h->pos_y, space ? h->pos_z : 0)};
     auto flush = [&]() {
         if (run.size() >= 2) {
-            dxf::entity e = base;
-            e.pts = run;
-            if (!space && run.size() == 2) e.what = dxf::kind::line;
-            s.out.add(e);
+            const dxf::kind kept = base.what;
+            if (!space && run.size() == 2) base.what = dxf::kind::line;
+            base.pts.swap(run);
+            s.out.add(base);
+            base.pts.swap(run);
+            base.what = kept;
         }
         run.clear();
     };
@@ -1223,7 +1233,7 @@ bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
 
 void export_object(export_state& s, const object_header* h) {
     dxf::entity e;
-    e.layer = layer_name_of(h->layer);
+    e.layer = s.layer_name(h->layer);
     e.colour = h->color >= 1 && h->color <= 255 ? s.colours[h->color] : 256;
     const uint8_t* d = obj_data(h);
     const int body = h->bytecn - kObjHeaderBytes;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "exchange/dxf.h"
@@ -75,6 +76,8 @@ constexpr unsigned long kFirstLayerHandle = 0x40, kFirstEntityHandle = 0x200;
 constexpr const char* kModelSpaceRecord = "1F";
 // Text waiting to be streamed goes to the file in pieces of about this size.
 constexpr size_t kStreamPiece = size_t{1} << 20;
+// Group codes run from 0 to 1071.
+constexpr int kCodes = 1072;
 // Every this many bytes the disk is asked to catch up (kr::file_write_behind).
 constexpr uint64_t kWriteBehindStep = uint64_t{8} << 20;
 
@@ -129,18 +132,18 @@ void writer::head2000(const char* type, const entity& e, std::string& to, const 
 
 void writer::pair(int code, std::string_view v, std::string& to) const {
     if (&to == &unwritten_) return;
-    // The code right-aligned in three places ("%3d"), then its line end.
-    char c[8];
-    size_t n = 0;
-    if (code >= 0 && code < 10000) {
-        if (code < 100) c[n++] = ' ';
-        if (code < 10) c[n++] = ' ';
-        if (code >= 1000) c[n++] = static_cast<char>('0' + code / 1000);
-        if (code >= 100) c[n++] = static_cast<char>('0' + code / 100 % 10);
-        if (code >= 10) c[n++] = static_cast<char>('0' + code / 10 % 10);
-        c[n++] = static_cast<char>('0' + code % 10);
-        c[n++] = '\n';
-        to.append(c, n);
+    // The code right-aligned in three places ("%3d"), then its line end: made once for
+    // every code the format has.
+    struct code_lines {
+        char text[kCodes][8];
+        uint8_t size[kCodes];
+        code_lines() {
+            for (int k = 0; k < kCodes; ++k) size[k] = static_cast<uint8_t>(std::snprintf(text[k], 8, "%3d\n", k));
+        }
+    };
+    static const code_lines lines;
+    if (code >= 0 && code < kCodes) {
+        to.append(lines.text[code], lines.size[code]);
     } else {
         char b[16];
         std::snprintf(b, sizeof b, "%3d\n", code);
@@ -155,12 +158,54 @@ void writer::pair(int code, std::string_view v, std::string& to) const {
     to += '\n';
 }
 
+namespace {
+
+// `v` with `precision` (0 to 9) decimals, as "%.*f" writes it (the exact value rounded
+// half to even), into `out`: its length, or 0 when the quick way cannot be sure of the
+// rounding. The value times the power of ten is taken in the 64-bit mantissa of long
+// double, whose error (under 2^-63 of it) can only change the rounding where the exact
+// product lies that close to a half: such values, very large ones, and the few that are
+// not numbers are left to the exact formatter.
+size_t quick_fixed(double v, int precision, char* out) {
+    static_assert(std::numeric_limits<long double>::digits >= 64);
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    static constexpr uint64_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (precision < 0 || precision > 9) return 0;
+    const long double scaled = static_cast<long double>(v) * kPowers[precision];
+    const long double size = scaled < 0 ? -scaled : scaled;
+    if (!(size < 1e15L)) return 0;
+    const long double below = std::floor(size), part = size - below;
+    const long double margin = 1e-9L + size * 0x1p-58L;
+    if (part > 0.5L - margin && part < 0.5L + margin) return 0;
+    const uint64_t rounded = static_cast<uint64_t>(below) + (part > 0.5L ? 1 : 0);
+    if (rounded == 0 && std::signbit(v)) return 0;  // "-0.000": the exact way's business
+    char digits[32];
+    char* d = digits + sizeof digits;
+    uint64_t whole = rounded / kWhole[precision], fraction = rounded % kWhole[precision];
+    for (int i = 0; i < precision; ++i, fraction /= 10) *--d = static_cast<char>('0' + fraction % 10);
+    if (precision > 0) *--d = '.';
+    do {
+        *--d = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(v)) *--d = '-';
+    const size_t n = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(out, d, n);
+    return n;
+}
+
+}  // namespace
+
 void writer::num(int code, double v, std::string& to) const {
     if (&to == &unwritten_) return;
     if (std::fabs(v) < smallest_) v = 0;  // no "-0.000000"
     // The fixed form "%.*f" gives, made without the C library's formatter; as long as it
     // held before (63 characters: only values far beyond any drawing's reach are longer).
     char b[400];
+    if (const size_t quick = quick_fixed(v, precision_, b)) {
+        pair(code, std::string_view(b, quick), to);
+        return;
+    }
     const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, precision_);
     size_t n = 0;
     if (r.ec == std::errc()) {
