@@ -10,6 +10,8 @@
 //   printed to PDF and the program left, one process a run.
 // - BM_ImportNestedDxf: blocks nested 5, 7 and 9 deep imported and drawn.
 // Every import is checked: the drawing must hold every entity of the file, on its layers.
+// `bench_dxf --write-file PATH` writes the file of 100,000 entities there (to profile the
+// program on it) and ends.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -342,5 +344,11 @@ int error_box(const char*) { return 1; }
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0) return import_child(argv[2], argv[3]);
+    // The file of the user's path written where asked (to profile the program on it).
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
+        std::error_code e;
+        std::filesystem::copy_file(mix_file().path, argv[2], std::filesystem::copy_options::overwrite_existing, e);
+        return e ? 1 : 0;
+    }
     return bench_main(argc, argv);
 }
