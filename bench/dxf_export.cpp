@@ -11,12 +11,8 @@
 // entity of its kind on its layer (the drawing's eight, none on layer 0), and its lines'
 // first points add up to the drawing's.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -31,6 +27,7 @@
 #include <vector>
 
 #include "common/bench_check.h"
+#include "common/child_process.h"
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "core/drawing_records.h"
@@ -147,53 +144,13 @@ int export_child(const char* path, long count) {
     return 0;
 }
 
-std::string self_path() {
-    std::error_code e;
-    return std::filesystem::read_symlink("/proc/self/exe", e).string();
-}
-
-struct child_run {
-    int status = -1;
-    std::string out;
-};
-
-child_run run_child(const std::vector<std::string>& argv) {
-    child_run r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return r;
-    }
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid) r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
 void BM_ExportDxf(benchmark::State& state) {
     const long count = bench_small() ? 2000 : state.range(0);
     const std::string path = bench_scratch_folder() + "/EXPORT.DXF";
     long peak = 0;
     double wall = 0, megabytes = 0;
     for (auto _ : state) {
-        const child_run r = run_child({self_path(), "--export-child", path, std::to_string(count)});
+        const child_run r = bench_run_child({bench_self_path(), "--export-child", path, std::to_string(count)});
         double cpu = 0, w = 0;
         size_t bytes = 0;
         long export_peak = 0;

@@ -13,10 +13,7 @@
 // page's content (read by Python's zlib) shows every text once, in nine fonts.
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +27,7 @@
 
 #include "api/api_create.h"
 #include "common/bench_check.h"
+#include "common/child_process.h"
 #include "common/bench_view.h"
 #include "common/pdf_page.h"
 #include "common/drawing_mix.h"
@@ -167,43 +165,17 @@ int truetype_print_child(int count) {
     return 0;
 }
 
-std::string self_path() {
-    std::error_code e;
-    return fs::read_symlink("/proc/self/exe", e).string();
-}
-
 void BM_PrintTrueTypeToPdf(benchmark::State& state) {
     const int count = bench_small() ? 300 : static_cast<int>(state.range(0));
     long peak = 0;
     for (auto _ : state) {
-        int fds[2];
-        if (!bench_check(state, pipe(fds) == 0, "no pipe")) break;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            const std::string self = self_path(), n = std::to_string(count);
-            execl(self.c_str(), self.c_str(), "--truetype-print-child", n.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string out;
-        char buffer[256];
-        ssize_t got;
-        while ((got = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(got));
-        close(fds[0]);
-        int status = -1;
-        rusage usage{};
+        const child_run r = bench_run_child({bench_self_path(), "--truetype-print-child", std::to_string(count)});
         double cpu = 0;
-        const bool ended = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
-        if (!bench_check(state, ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                                    std::sscanf(out.c_str(), "%lf", &cpu) == 1,
-                         "the print in a child process failed"))
+        if (!bench_check(state, r.status == 0 && std::sscanf(r.out.c_str(), "%lf", &cpu) == 1,
+                         "the print in a child process failed (status " + std::to_string(r.status) + ")"))
             break;
         state.SetIterationTime(cpu);
-        peak = std::max(peak, static_cast<long>(usage.ru_maxrss));
+        peak = std::max(peak, r.peak_kb);
     }
     state.counters["texts"] = count;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
