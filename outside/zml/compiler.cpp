@@ -18,7 +18,8 @@ bool native_arg_supported(int32_t code) {
         case 0x80: case 0x81: case 0x82: case 0x83:      // addresses of numeric variables
         case 0x104: case 4: case 13:                     // texts, string variables, records
             return true;
-        default: return false;
+        default:  // a record of one registered type
+            return code >= kNativeRecord && code < kNativeRecord + kMaxRecords;
     }
 }
 
@@ -892,12 +893,23 @@ private:
         return it == function_index_.end() ? nullptr : it->second;
     }
 
+    // The program's codes of a registered function: a record of one registered type is
+    // named by its index among the program's records (type ids are the engine's own).
+    std::vector<int32_t> native_types(const FunctionDef& f) const {
+        std::vector<int32_t> types = f.types;
+        for (size_t k = 1; k < types.size(); ++k) {
+            auto it = type_ids_.find(types[k]);
+            if (it != type_ids_.end()) types[k] = kNativeRecord + it->second;
+        }
+        return types;
+    }
+
     int native_index(const FunctionDef& f) {
         const std::string key = upper(f.name);
         auto it = natives_.find(key);
         if (it != natives_.end()) return it->second;
         const int k = static_cast<int>(p_.natives.size());
-        p_.natives.push_back({f.name, f.library, f.ordinal, f.types});
+        p_.natives.push_back({f.name, f.library, f.ordinal, native_types(f)});
         natives_[key] = k;
         return k;
     }
@@ -925,8 +937,9 @@ private:
 
     Et call_native(const FunctionDef& f, const Token& at) {
         const size_t want = f.types.size() > 0 ? f.types.size() - 1 : 0;
-        for (size_t k = 1; k < f.types.size(); ++k)
-            if (!native_arg_supported(f.types[k]))
+        const std::vector<int32_t> types = native_types(f);
+        for (size_t k = 1; k < types.size(); ++k)
+            if (!native_arg_supported(types[k]))
                 fail_at(at, "'" + f.name + "' has an argument of a kind macros cannot pass");
         const int32_t result = f.types.empty() ? ZML_VOID : f.types[0];
         if (result != 0x80 && result != 0x81 && result != 0x82 && result != 0x83 && result != ZML_VOID)
@@ -940,9 +953,19 @@ private:
         size_t n = arguments([&](size_t k) {
             const Token a = peek();
             if (k >= want) fail_at(a, "too many arguments for '" + f.name + "'");
-            const int32_t code = f.types[k + 1];
+            const int32_t code = types[k + 1];
             const std::string which = "argument " + std::to_string(k + 1) + " of '" + f.name + "'";
             Place pl;
+            if (code >= kNativeRecord) {
+                // A record of one type: a variable (or array) of that type, nothing else,
+                // since the function reads and writes the whole record.
+                const int record = code - kNativeRecord;
+                if (!try_place(pl) || pl.vt != VT_RECORD || pl.record != record)
+                    fail_at(a, which + " must be a variable of type " + p_.records[record].name);
+                if (pl.whole_array) pl.size = pl.stride * pl.count;
+                emit_place(OP_ADDR, pl);
+                return;
+            }
             switch (code) {
                 case 0x180: case 0x181: expr_as(E_INT, a); break;
                 case 0x182: case 0x183: expr_as(E_DBL, a); break;
@@ -1667,10 +1690,10 @@ public:
 }  // namespace
 
 CompileResult compile(const std::string& text, const std::string& name, const Registry& registry,
-                      const IncludeReader& reader) {
+                      const IncludeReader& reader, const std::string& identity) {
     CompileResult r;
     std::vector<Diagnostic> lex_diags;
-    std::vector<Token> toks = tokenize(text, name, reader, r.program.files, lex_diags);
+    std::vector<Token> toks = tokenize(text, name, reader, r.program.files, lex_diags, identity);
     Compiler c(registry, std::move(toks), r);
     c.run();
     // Lexical faults take their places among the others; of the errors, the first in the
