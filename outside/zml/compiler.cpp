@@ -58,6 +58,9 @@ struct Place {
     uint32_t count = 0, stride = 0;
     uint32_t size = 0;       // bytes (numbers, records, character arrays)
     bool whole_array = false;  // an array named without an index
+    // The records that begin where this member does ("object1.sid" begins object1): a
+    // function taking such a record is given it, as recorded macros pass their objects.
+    std::vector<int32_t> heads;
 };
 
 struct Signature {
@@ -553,6 +556,8 @@ private:
             for (const Member& mm : rt.members)
                 if (upper(mm.name) == upper(m.text)) found = &mm;
             if (!found) fail_at(m, "'" + m.text + "' is not a member of " + rt.name);
+            if (found->offset == 0) pl.heads.push_back(pl.record);
+            else pl.heads.clear();
             pl.offset += found->offset;
             pl.vt = found->vt;
             pl.record = found->record;
@@ -893,6 +898,25 @@ private:
         return it == function_index_.end() ? nullptr : it->second;
     }
 
+    // Whether a record of type `r` begins with the members of type `t` (same names, kinds
+    // and sizes in the same places), so a function taking a `t` reads an `r` as one: a 3D
+    // point where a 2D point is taken, as recorded macros pass their points.
+    bool record_begins_with(int r, int t) const {
+        if (r == t) return true;
+        if (r < 0 || t < 0) return false;
+        const RecordType& rt = p_.records[static_cast<size_t>(r)];
+        const RecordType& tt = p_.records[static_cast<size_t>(t)];
+        if (tt.members.empty() || tt.members.size() > rt.members.size() || tt.size > rt.size) return false;
+        for (size_t k = 0; k < tt.members.size(); ++k) {
+            const Member& a = rt.members[k];
+            const Member& b = tt.members[k];
+            if (upper(a.name) != upper(b.name) || a.vt != b.vt || a.size != b.size || a.offset != b.offset ||
+                a.record != b.record)
+                return false;
+        }
+        return true;
+    }
+
     // The program's codes of a registered function: a record of one registered type is
     // named by its index among the program's records (type ids are the engine's own).
     std::vector<int32_t> native_types(const FunctionDef& f) const {
@@ -960,8 +984,9 @@ private:
                 // A record of one type: a variable (or array) of that type, nothing else,
                 // since the function reads and writes the whole record.
                 const int record = code - kNativeRecord;
-                if (!try_place(pl) || pl.vt != VT_RECORD || pl.record != record)
-                    fail_at(a, which + " must be a variable of type " + p_.records[record].name);
+                bool fits = try_place(pl) && pl.vt == VT_RECORD && record_begins_with(pl.record, record);
+                for (const int32_t head : pl.heads) fits = fits || record_begins_with(head, record);
+                if (!fits) fail_at(a, which + " must be a variable of type " + p_.records[record].name);
                 if (pl.whole_array) pl.size = pl.stride * pl.count;
                 emit_place(OP_ADDR, pl);
                 return;

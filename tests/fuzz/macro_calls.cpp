@@ -241,7 +241,9 @@ std::string address_variable(const Prototype& p, int a, uint8_t pick, const Setu
     static const char* const kOther[] = {"short", "long", "KRO_DD_POINT", "KRO_DDD_POINT"};
     const std::string other = kOther[how];
     decls += "dim " + v + " as " + other + "\n";
-    if (code == 13 && typed != nullptr && other != typed) refused = true;
+    // A 3D point is taken where a 2D point is (it begins with one), as recorded macros pass it.
+    if (code == 13 && typed != nullptr && other != typed && !(other == "KRO_DDD_POINT" && std::string(typed) == "KRO_DD_POINT"))
+        refused = true;
     if ((code == 0x80 && other != "short") || (code == 0x81 && other != "long") || code == 0x83) refused = true;
     return v;
 }

@@ -56,7 +56,7 @@ TEST(ZmlCompileFaults, EachFaultIsReportedWithItsPlace) {
         {"dim p as KRO_DD_POINT\nsub main\n   call KroGetDwgInfo(p)\nend sub\n",
          "t.zml:3:23: argument 1 of 'KroGetDwgInfo' must be a variable of type KRO_DWG_INFO\n"},
         {"dim n as long\nsub main\n   call KroGetWorldExtents(n)\nend sub\n",
-         "t.zml:3:27: argument 1 of 'KroGetWorldExtents' must be a variable of type KRO_WORLD_RECT\n"},
+         "t.zml:3:28: argument 1 of 'KroGetWorldExtents' must be a variable of type KRO_WORLD_RECT\n"},
         {"sub main\nend sub\nend sub\n", "t.zml:3:1: 'end' without the statement it closes\n"},
         {"sub main\n   dim i as long\n   while i < 3\n      i = i + 1\nend sub\n", "t.zml:3:4: 'wend' missing\n"},
         {"sub other\n   for i = 1 to 2\n   next\nend sub\n", "t.zml:2:8: unknown name 'i'\n"},
