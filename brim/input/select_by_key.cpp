@@ -26,6 +26,7 @@
 #include "input/idle_select.h"
 #include "input/select2d.h"
 #include "input/select3d.h"
+#include "input/select_record.h"
 #include "input/select_tools.h"
 #include "kro_constants.h"
 #include "kr/driver.h"
@@ -76,6 +77,7 @@ void sel_modifier_keys() {
 bool replace_mode() { return !sel_state.add && !sel_state.remove; }
 
 void empty_selection(int16_t command) {
+    sel_record_clear(osl_current_selection());
     if (app->mode_3d) {
         osl_clear3d();
     } else {
