@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/number_entry.h"
+
 namespace {
 
 // The numeric fields of the settings section. Bytes outside them are stored as they
@@ -98,6 +100,7 @@ int settings_section0_read(settings_record* rec, const uint8_t* bytes, size_t si
     for_each_numeric([&](int offset, int width) {
         if (static_cast<size_t>(offset + width) <= size) store_native(raw + offset, get_le(bytes + offset, width), width);
     });
+    if (offsetof(settings_record, scaled_units) + sizeof rec->scaled_units <= size) settings_display_form_check(rec);
     return 0;
 }
 
@@ -113,6 +116,8 @@ void settings_symbol_place_check(settings_record* rec) {
     angle(&rec->symbol_rotation_2d);
     for (double& v : rec->symbol_rotation_3d) angle(&v);
 }
+
+void settings_display_form_check(settings_record* rec) { rec->scaled_units = display_form_stored(rec->scaled_units); }
 
 std::vector<uint8_t> settings_section4_build(const settings_record* rec) {
     const auto* raw = reinterpret_cast<const uint8_t*>(rec);

@@ -18,12 +18,18 @@ extern const settings_string_slot kSettingsStrings[kSettingsStringCount];
 // Writes the settings section: exactly kSettingsSection0Size bytes.
 void settings_section0_write(const settings_record* rec, uint8_t* out);
 // Reads a settings section of `size` bytes into the start of the record; the rest of
-// the record keeps its values. -96 when the section is larger than the record, else 0.
+// the record keeps its values. The display-form word, when the section holds it, is put
+// into its stored form (settings_display_form_check). -96 when the section is larger
+// than the record, else 0.
 int settings_section0_read(settings_record* rec, const uint8_t* bytes, size_t size);
 // Makes the symbol placement values of a record read from a file usable: a scale
 // outside 0.001-1000 becomes 1, a rotation outside 0-360 becomes 0 (older files hold
 // zeros there).
 void settings_symbol_place_check(settings_record* rec);
+// Puts the display-form word of a record read from a file into its stored form (2
+// decimal, 1 fractions), so that a drawing saved with the interface's value there is
+// shown, and saved again, as it was meant.
+void settings_display_form_check(settings_record* rec);
 
 // The strings section of a record, built in one buffer.
 std::vector<uint8_t> settings_section4_build(const settings_record* rec);
