@@ -1,7 +1,9 @@
-// The driver's clock: virtual unless the real one is asked for. The virtual clock
-// starts at 2026-01-05 09:00:00 local time and moves only when told to, so that a run
-// and its files are the same every time. This is the one place that reads the system
-// clock.
+// The driver's clock: virtual unless the real one is asked for. The virtual clock's
+// ticks start at 0 and move only when told to, so that a run is the same every time. Its
+// date and time of day are fixed at 2026-01-05 09:00:00 local time for the library's own
+// tests; a headless run of the program takes the real date and time instead (moved on by
+// what its script lets pass), unless its script sets them. This is the one place that
+// reads the system clock.
 #include "kr/clock.h"
 
 #include <chrono>
@@ -14,7 +16,9 @@ namespace {
 
 bool g_real = false;
 bool g_started = false;
-bool g_set = false;  // a script set the virtual time of day
+bool g_set = false;        // a script set the virtual time of day
+bool g_real_date = false;  // the virtual clock tells the real date and time of day
+uint64_t g_real_date_ticks = 0;  // the virtual ticks when it began to
 int64_t g_virtual_unix_ms = 0;  // the virtual time of day, ms since 1970 UTC
 uint64_t g_virtual_ticks = 0;   // ms the virtual clock has run
 std::chrono::steady_clock::time_point g_real_start;
@@ -62,12 +66,17 @@ uint64_t clock_ms() {
     return g_virtual_ticks;
 }
 
+static int64_t system_unix_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 int64_t clock_unix_ms() {
     start();
-    if (g_real)
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    if (g_real) return system_unix_ms();
+    // The real time, with the time the script let pass on top, so that what waits for a
+    // time of day still sees it come.
+    if (g_real_date && !g_set) return system_unix_ms() + static_cast<int64_t>(g_virtual_ticks - g_real_date_ticks);
     return g_virtual_unix_ms;
 }
 
@@ -76,8 +85,7 @@ int64_t clock_file_stamp_ms() {
     // A file's time is read by other programs (make, backups): only a time the script
     // chose stands in for the real one there.
     if (g_real || g_set) return clock_unix_ms();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return system_unix_ms();
 }
 
 int64_t clock_unix_seconds() { return floor_div(clock_unix_ms(), 1000); }
@@ -96,6 +104,13 @@ void clock_use_real(bool real) {
 }
 
 bool clock_is_real() { return g_real; }
+
+void clock_use_real_date(bool real_date) {
+    start();
+    g_real_date = real_date;
+    g_real_date_ticks = g_virtual_ticks;
+    g_set = false;  // a run starts with the real date, whatever an earlier one set
+}
 
 bool clock_was_set() { return g_set; }
 

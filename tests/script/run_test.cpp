@@ -1,3 +1,7 @@
+#include <chrono>
+#include <cstdlib>
+
+#include "kr/clock.h"
 #include "kr/png.h"
 #include "script_fixture.h"
 
@@ -302,6 +306,38 @@ TEST_F(ScriptRun, TheTranscriptRecordsWhatTheSystemReports) {
               "file \"C:\\\\plans\\\\a.zrd\"\n"
               "file -\n"
               "status 9901 \"45\xC2\xB0\"\n");
+}
+
+// What a person reads of a run's time (a drawing's date, a log) is the real date and
+// time, moved on by the waits of the script, unless the script sets the clock; the
+// ticks and timers stay virtual either way.
+TEST_F(ScriptRun, DatesAreRealUnlessTheScriptSetsTheClock) {
+    const auto real_seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    ASSERT_EQ(start("wait 600000\n"), 0);
+    make_frame();
+    const DWORD ticks = GetTickCount();
+    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - real_seconds()), 5);
+    EXPECT_EQ(GetTickCount(), ticks) << "the ticks move only when told";
+    EXPECT_EQ(loop(), 0);
+    EXPECT_EQ(GetTickCount() - ticks, 600000u);
+    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - 600 - real_seconds()), 5) << "the wait passed";
+
+    // A set clock tells its time from the run's start, before its line is reached; the
+    // next run is real again.
+    ASSERT_EQ(start("clock 2030-06-01 12:00:00\nwait 1000\n"), 0);
+    make_frame();
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    EXPECT_EQ(t.wYear, 2030);
+    EXPECT_EQ(t.wMonth, 6);
+    EXPECT_EQ(t.wHour, 12);
+    EXPECT_EQ(t.wMinute, 0);
+    EXPECT_EQ(loop(), 0);
+    ASSERT_EQ(start("wait 10\n"), 0);
+    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - real_seconds()), 5);
 }
 
 TEST_F(ScriptRun, StartRefusesABadScriptBeforeAnythingRuns) {
