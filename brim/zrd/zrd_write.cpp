@@ -214,7 +214,9 @@ int zrd_write(const char* file_name, const char* drawing_name) {
         } else {
             file_close_remove(file, path);
         }
-        const std::string text = std::string(get_string(1234)) + " " + path + ": " + file_failure_cause(code);
+        // The cause before the name: a box shows 256 characters, and a long name would
+        // push it out.
+        const std::string text = std::string(get_string(1234)) + ": " + file_failure_cause(code) + "\n" + path;
         error_box(text.c_str());
         return -99;
     }
