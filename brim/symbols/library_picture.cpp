@@ -12,7 +12,6 @@
 
 #include "api/api_create.h"
 #include "core/drawing_records.h"
-#include "core/file_layer.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "display/draw_interface.h"
@@ -143,9 +142,5 @@ extern "C" void SymLibCreateBitmap(const char* listing) {
 
 extern "C" int16_t SymLibSaveBitmap(const char* path) {
     if (path == nullptr || path[0] == '\0') return 0;
-    if (drawing_picture_write(path, kSymLibraryWidth, kSymLibraryHeight, nullptr) == 0) return 1;
-    const std::string text = std::string("Unable to save the specified file ") + path + ": " +
-                             file_failure_cause(GetLastError());
-    msg_box_printf("%s", text.c_str());
-    return 0;
+    return drawing_picture_write(path, kSymLibraryWidth, kSymLibraryHeight, nullptr) == 0 ? 1 : 0;
 }

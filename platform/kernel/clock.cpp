@@ -1,9 +1,8 @@
-// The driver's clock: virtual unless the real one is asked for. The virtual clock's
-// ticks start at 0 and move only when told to, so that a run is the same every time. Its
-// date and time of day are fixed at 2026-01-05 09:00:00 local time for the library's own
-// tests; a headless run of the program takes the real date and time instead (moved on by
-// what its script lets pass), unless its script sets them. This is the one place that
-// reads the system clock.
+// The driver's clock: virtual unless the real one is asked for. The virtual clock moves
+// only when told to, so that a run is the same every time. Its date and time of day
+// start at 2026-01-05 09:00:00 local time for the library's own tests; a headless run of
+// the program starts them at the real date and time instead (to the minute), unless its
+// script sets them. This is the one place that reads the system clock.
 #include "kr/clock.h"
 
 #include <chrono>
@@ -16,9 +15,7 @@ namespace {
 
 bool g_real = false;
 bool g_started = false;
-bool g_set = false;        // a script set the virtual time of day
-bool g_real_date = false;  // the virtual clock tells the real date and time of day
-uint64_t g_real_date_ticks = 0;  // the virtual ticks when it began to
+bool g_set = false;  // a script set the virtual time of day
 int64_t g_virtual_unix_ms = 0;  // the virtual time of day, ms since 1970 UTC
 uint64_t g_virtual_ticks = 0;   // ms the virtual clock has run
 std::chrono::steady_clock::time_point g_real_start;
@@ -74,9 +71,6 @@ static int64_t system_unix_ms() {
 int64_t clock_unix_ms() {
     start();
     if (g_real) return system_unix_ms();
-    // The real time, with the time the script let pass on top, so that what waits for a
-    // time of day still sees it come.
-    if (g_real_date && !g_set) return system_unix_ms() + static_cast<int64_t>(g_virtual_ticks - g_real_date_ticks);
     return g_virtual_unix_ms;
 }
 
@@ -105,11 +99,14 @@ void clock_use_real(bool real) {
 
 bool clock_is_real() { return g_real; }
 
-void clock_use_real_date(bool real_date) {
+void clock_start_at_real_date() {
     start();
-    g_real_date = real_date;
-    g_real_date_ticks = g_virtual_ticks;
-    g_set = false;  // a run starts with the real date, whatever an earlier one set
+    // To the whole minute: what the program works out from times of day (five minutes
+    // since the last automatic save, the minutes of editing) then comes out as the
+    // script's waits alone give it, on every machine and however busy.
+    const int64_t now = system_unix_ms();
+    g_virtual_unix_ms = now - (now % 60000 + 60000) % 60000;
+    g_set = false;  // a run starts at the real date, whatever an earlier one set
 }
 
 bool clock_was_set() { return g_set; }

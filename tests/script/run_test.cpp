@@ -308,9 +308,9 @@ TEST_F(ScriptRun, TheTranscriptRecordsWhatTheSystemReports) {
               "status 9901 \"45\xC2\xB0\"\n");
 }
 
-// What a person reads of a run's time (a drawing's date, a log) is the real date and
-// time, moved on by the waits of the script, unless the script sets the clock; the
-// ticks and timers stay virtual either way.
+// What a person reads of a run's time (a drawing's date, a log) starts at the real date
+// and time (to the minute) unless the script sets the clock; the clock moves only as the
+// script lets time pass either way.
 TEST_F(ScriptRun, DatesAreRealUnlessTheScriptSetsTheClock) {
     const auto real_seconds = [] {
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -319,11 +319,15 @@ TEST_F(ScriptRun, DatesAreRealUnlessTheScriptSetsTheClock) {
     ASSERT_EQ(start("wait 600000\n"), 0);
     make_frame();
     const DWORD ticks = GetTickCount();
-    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - real_seconds()), 5);
-    EXPECT_EQ(GetTickCount(), ticks) << "the ticks move only when told";
+    const int64_t started = kr::clock_unix_seconds();
+    EXPECT_EQ(started % 60, 0) << "a whole minute";
+    EXPECT_LE(real_seconds() - started, 65);
+    EXPECT_GE(real_seconds() - started, 0);
+    EXPECT_EQ(GetTickCount(), ticks) << "time moves only when told";
+    EXPECT_EQ(kr::clock_unix_seconds(), started);
     EXPECT_EQ(loop(), 0);
     EXPECT_EQ(GetTickCount() - ticks, 600000u);
-    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - 600 - real_seconds()), 5) << "the wait passed";
+    EXPECT_EQ(kr::clock_unix_seconds(), started + 600) << "the wait passed, and nothing else";
 
     // A set clock tells its time from the run's start, before its line is reached; the
     // next run is real again.
@@ -337,7 +341,7 @@ TEST_F(ScriptRun, DatesAreRealUnlessTheScriptSetsTheClock) {
     EXPECT_EQ(t.wMinute, 0);
     EXPECT_EQ(loop(), 0);
     ASSERT_EQ(start("wait 10\n"), 0);
-    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - real_seconds()), 5);
+    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - real_seconds()), 65);
 }
 
 TEST_F(ScriptRun, StartRefusesABadScriptBeforeAnythingRuns) {

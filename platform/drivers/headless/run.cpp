@@ -74,9 +74,9 @@ int run_start(const PlatformOptions& options) {
         return status;
     }
     run().shot = options.shot;
-    // A person reads the dates of a run (a drawing's, a log's): they are the real ones
-    // unless the script sets the clock, while ticks and timers stay virtual.
-    clock_use_real_date(true);
+    // A person reads the dates of a run (a drawing's, a log's): they start at the real
+    // ones unless the script sets the clock; the clock stays virtual either way.
+    clock_start_at_real_date();
     SYSTEMTIME when{};
     if (script_leading_clock(&when)) clock_set_local(when);
     // With a display, and unless asked otherwise, the screen shows in a window.
