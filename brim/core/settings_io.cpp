@@ -100,7 +100,6 @@ int settings_section0_read(settings_record* rec, const uint8_t* bytes, size_t si
     for_each_numeric([&](int offset, int width) {
         if (static_cast<size_t>(offset + width) <= size) store_native(raw + offset, get_le(bytes + offset, width), width);
     });
-    if (offsetof(settings_record, scaled_units) + sizeof rec->scaled_units <= size) settings_display_form_check(rec);
     return 0;
 }
 
