@@ -326,10 +326,10 @@ int32_t preview_save_for_drawing(const char* path) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);  // no room for one more extension
         return -99;
     }
-    return drawing_picture_write(target, kPreviewWidth, kPreviewHeight, path);
+    return drawing_picture_write(target, kPreviewWidth, kPreviewHeight, path, false);
 }
 
-int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of) {
+int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of, bool say_failure) {
     const char* path = mode_of;
     const int kPreviewWidth = width, kPreviewHeight = height;
     krv* v = cur_krv;
@@ -405,6 +405,11 @@ int32_t drawing_picture_write(const char* target, int width, int height, const c
     if (scratch) DeleteObject(scratch);
     if (picture_dc) DeleteDC(picture_dc);
     if (scratch_dc) DeleteDC(scratch_dc);
+    if (result != 0 && say_failure) {
+        const std::string text =
+            std::string("Unable to save the specified file: ") + file_failure_cause(failure) + "\n" + target;
+        msg_box_printf("%s", text.c_str());
+    }
     if (result != 0) SetLastError(failure);
     return result;
 }

@@ -32,9 +32,11 @@ void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int s
 int32_t preview_save_for_drawing(const char* path);
 // The current drawing fitted (with a small margin) into a picture of width x height
 // pixels, written as an 8-bit BMP file `target` (taking the mode of `mode_of`, when
-// given): 0, or -99 with the system's code of the cause as the last error; the caller
-// names the file in its message.
-int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of);
+// given): 0, or -99 with the system's code of the cause as the last error, after the
+// warning "Unable to save the specified file" with the cause and the file (unless the
+// caller says the failure itself: say_failure false).
+int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of,
+                              bool say_failure = true);
 
 // Shows a preview file in a dialog's control (a static), scaled to the control and kept
 // there until replaced: 0, or -99 when the file cannot be read (the control is then
