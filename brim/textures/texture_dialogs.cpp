@@ -101,7 +101,6 @@ std::string list_row(const std::vector<std::string>& rows, int index) {
     return index >= 0 && static_cast<size_t>(index) < rows.size() ? rows[static_cast<size_t>(index)] : std::string();
 }
 void list_fill(HWND dialog, const std::vector<std::string>& rows) {
-    SendDlgItemMessage(dialog, kList, LB_RESETCONTENT, 0, 0);
     for (const std::string& row : rows)
         SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lower(row).c_str()));
 }
