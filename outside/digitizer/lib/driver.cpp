@@ -31,6 +31,7 @@ struct driver_state {
 driver_state g;
 
 constexpr size_t kMaxQueued = 256;
+constexpr char kSetupTitle[] = "Tablet Template";
 
 void copy_name(char* out, size_t size, const char* name) {
     std::snprintf(out, size, "%s", name);
@@ -42,15 +43,21 @@ bool failed(const std::string& why) {
 }
 
 // Reads a template file through the file layer, so names are read as every other
-// file name of the program. A failure says which file and why.
-bool read_template(const char* name, tablet_template* t) {
-    if (name == nullptr || *name == '\0') return failed("no tablet template is named");
+// file name of the program. A failure says which file and why (the driver's last
+// failure); `why` takes the cause alone, for the setup's own box.
+bool read_template(const char* name, tablet_template* t, std::string* why = nullptr) {
+    std::string cause;
+    if (why == nullptr) why = &cause;
+    if (name == nullptr || *name == '\0') {
+        *why = "no tablet template is named";
+        return failed(*why);
+    }
     HANDLE f = CreateFile(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, HANDLE());
     if (f == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        return failed(std::string(name) + (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
-                                               ? ": the file does not exist"
-                                               : ": the file cannot be read"));
+        *why = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "the file does not exist"
+                                                                            : "the file cannot be read";
+        return failed(std::string(name) + ": " + *why);
     }
     std::string text;
     char buffer[4096];
@@ -60,8 +67,7 @@ bool read_template(const char* name, tablet_template* t) {
         if (text.size() > 64 * 1024 + 1) break;
     }
     CloseHandle(f);
-    std::string why;
-    if (!tablet_template_parse(text, t, &why)) return failed(std::string(name) + ": not a tablet template (" + why + ")");
+    if (!tablet_template_parse(text, t, why)) return failed(std::string(name) + ": not a tablet template (" + *why + ")");
     return true;
 }
 
@@ -150,15 +156,47 @@ int16_t DigtSave(const char* dtf, char* out) {
     return 0;
 }
 
-// The tablet has no settings of its own beyond its template: setup accepts the
-// template it is given when that one reads.
+// The tablet's one setting is its template: setup asks for it, in the folder of the
+// template it has, and takes the one chosen when it reads. Cancel keeps what the tablet
+// has (a tablet without a template stays unset).
 int32_t DigtSetup(int32_t, char* dtf, const char*) {
-    if (dtf == nullptr || *dtf == '\0') return g.loaded ? 1 : 0;
+    if (dtf == nullptr) return 0;
+    const std::string current(dtf, strnlen(dtf, kDigtNameSize));
+    const size_t cut = current.find_last_of("/\\");
+    const std::string folder = cut == std::string::npos ? std::string() : current.substr(0, cut);
+    char file[MAX_PATH] = "";
+    copy_name(file, sizeof file, cut == std::string::npos ? current.c_str() : current.c_str() + cut + 1);
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = "Tablet templates (*.dtf)\0*.dtf\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = kSetupTitle;
+    ofn.lpstrDefExt = "dtf";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileName(&ofn)) return g.loaded ? 1 : 0;
+    // The core keeps the name in a field of 64 characters: a longer one would be cut
+    // into a name that is not the template's.
+    if (std::strlen(file) >= static_cast<size_t>(kDigtNameSize)) {
+        const std::string text = std::string("The path of a tablet template may have at most ") +
+                                 std::to_string(kDigtNameSize - 1) + " characters:\n" + file;
+        MessageBox(ofn.hwndOwner, text.c_str(), kSetupTitle, MB_OK | MB_ICONEXCLAMATION);
+        return g.loaded ? 1 : 0;
+    }
     tablet_template t;
-    if (!read_template(dtf, &t)) return 0;
+    std::string why;
+    if (!read_template(file, &t, &why)) {
+        MessageBox(ofn.hwndOwner, (std::string("Not a tablet template: ") + file + "\n" + why).c_str(), kSetupTitle,
+                   MB_OK | MB_ICONEXCLAMATION);
+        return g.loaded ? 1 : 0;
+    }
     close_port();
     g.t = std::move(t);
     g.loaded = true;
+    copy_name(dtf, kDigtNameSize, file);
     return 1;
 }
 
