@@ -127,9 +127,11 @@ Cached* load(const std::string& native) {
 bool save(const std::string& native, Cached* c) {
     std::string text = ini::serialize(c->doc);
     struct stat st;
-    if (c->exists && file_holds_native(native, text.data(), text.size()) && stat(native.c_str(), &st) == 0) {
-        // A batch that wrote back what was there (the recent drawings removed and listed
-        // again at every exit) leaves the file as it is: no rewrite, no sync.
+    // A batch that wrote back what was there (the recent drawings removed and listed
+    // again at every exit) leaves the file as it is: no rewrite, no sync. The registry's
+    // every write also sets its mode, so it is written.
+    if (c->exists && native != registry_file() && file_holds_native(native, text.data(), text.size()) &&
+        stat(native.c_str(), &st) == 0) {
         c->id = id_of(st);
         c->racy = recent(st);
         if (c->racy) c->text = std::move(text);
