@@ -12,7 +12,8 @@
 // "W H MASK" followed by the pixels in hex, or "-".
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 #include "kr/files.h"
 #include "toolbar.h"
@@ -32,7 +33,9 @@ std::string escape(const std::string& s) {
     return out;
 }
 
-std::string unescape(const std::string& s) {
+std::string unescape(std::string_view s) {
+    // Most fields hold no backslash: taken as they are.
+    if (s.find('\\') == std::string_view::npos) return std::string(s);
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '\\' || i + 1 == s.size()) {
@@ -45,13 +48,14 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-std::vector<std::string> split(const std::string& line) {
+std::vector<std::string> split(std::string_view line) {
     std::vector<std::string> fields;
+    fields.reserve(16);
     size_t start = 0;
     for (;;) {
         size_t tab = line.find('\t', start);
-        fields.push_back(unescape(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
-        if (tab == std::string::npos) break;
+        fields.push_back(unescape(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
+        if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
     return fields;
@@ -77,9 +81,12 @@ bool parse_int(const std::string& s, long long lo, long long hi, long long* out)
 
 bool parse_values(const std::string& s, std::map<int32_t, int32_t>* out) {
     out->clear();
-    std::stringstream in(s);
-    std::string item;
-    while (std::getline(in, item, ',')) {
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t comma = s.find(',', start);
+        if (comma == std::string::npos) comma = s.size();
+        const std::string item = s.substr(start, comma - start);
+        start = comma + 1;
         size_t eq = item.find('=');
         long long k, v;
         if (eq == std::string::npos || !parse_int(item.substr(0, eq), INT32_MIN, INT32_MAX, &k) ||
@@ -97,24 +104,42 @@ std::string picture_text(const Picture& p) {
     std::string out = head;
     // Six upper-case hex digits a pixel, as "%06X" writes them: a layout holds tens of
     // thousands of pixels, written at every exit.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr struct Pairs {
+        char digits[512];
+        constexpr Pairs() : digits{} {
+            constexpr char kDigits[] = "0123456789ABCDEF";
+            for (int b = 0; b < 256; ++b) {
+                digits[2 * b] = kDigits[b >> 4];
+                digits[2 * b + 1] = kDigits[b & 0xF];
+            }
+        }
+    } kPairs;
     const size_t at = out.size();
     out.resize(at + p.pixels.size() * 6);
     char* d = out.data() + at;
     for (uint32_t v : p.pixels) {
-        for (int k = 5; k >= 0; --k) d[5 - k] = kDigits[(v >> (4 * k)) & 0xF];
+        std::memcpy(d, kPairs.digits + 2 * ((v >> 16) & 0xFF), 2);
+        std::memcpy(d + 2, kPairs.digits + 2 * ((v >> 8) & 0xFF), 2);
+        std::memcpy(d + 4, kPairs.digits + 2 * (v & 0xFF), 2);
         d += 6;
     }
     return out;
 }
 
-// The value of a hex digit, or -1.
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of each byte as a hex digit, or -1.
+struct HexDigits {
+    int8_t value[256];
+    constexpr HexDigits() : value{} {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                       : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                       : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                                              : int8_t{-1};
+    }
+};
+constexpr HexDigits kHexDigits;
+
+int hex_digit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 bool parse_picture(const std::string& s, Picture* p) {
     *p = Picture{};
@@ -124,7 +149,7 @@ bool parse_picture(const std::string& s, Picture* p) {
     int used = 0;
     if (std::sscanf(s.c_str(), "%d %d %x %n", &w, &h, &mask, &used) != 3 || w <= 0 || h <= 0 || w > 256 || h > 256)
         return false;
-    const std::string hex = s.substr(static_cast<size_t>(used));
+    const std::string_view hex = std::string_view(s).substr(static_cast<size_t>(used));
     if (hex.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 6) return false;
     p->width = w;
     p->height = h;
@@ -146,7 +171,7 @@ bool parse_picture(const std::string& s, Picture* p) {
             continue;
         }
         char* end = nullptr;
-        std::string one = hex.substr(i * 6, 6);
+        std::string one(hex.substr(i * 6, 6));
         p->pixels[i] = static_cast<uint32_t>(std::strtoul(one.c_str(), &end, 16));
         if (*end != '\0') return false;
     }
@@ -158,7 +183,8 @@ std::string tool_text(const Tool& t) {
     for (const std::string* s : {&t.name, &t.caption, &t.description, &t.text30, &t.text49}) out += "\t" + escape(*s);
     out += "\t" + std::to_string(t.enabled ? 1 : 0) + "\t" + std::to_string(t.checked ? 1 : 0) + "\t" +
            std::to_string(t.style) + "\t" + escape(t.popup) + "\t" + escape(t.macro) + "\t" + std::to_string(t.flags) +
-           "\t" + values_text(t.values) + "\t" + picture_text(t.picture);
+           "\t" + values_text(t.values) + "\t";
+    out += picture_text(t.picture);
     return out;
 }
 
@@ -278,14 +304,24 @@ void Control::reset_counts() {
 bool Control::save_layout(const std::string& path, std::string* error) const {
     std::string out = "KRVBANDS 1\nstyle\t" + std::to_string(menu_style_) + "\n";
     for (size_t i = 0; i < custom_.size(); ++i) out += "custom\t" + std::to_string(i) + "\t" + escape(custom_[i]) + "\n";
-    for (const Tool& t : tools_) out += "tool\t" + tool_text(t) + "\n";
+    for (const Tool& t : tools_) {
+        out += "tool\t";
+        out += tool_text(t);
+        out += '\n';
+    }
     for (const Band& b : bands_) {
         out += "band\t" + escape(b.name) + "\t" + escape(b.caption) + "\t" + std::to_string(static_cast<int>(b.kind)) +
                "\t" + std::to_string(b.visible ? 1 : 0) + "\t" + std::to_string(b.mode) + "\t" +
                std::to_string(static_cast<int>(b.dock)) + "\t" + values_text(b.values) + "\t" +
                std::to_string(b.tools.size()) + "\n";
-        for (const Tool& t : b.tools) out += "btool\t" + tool_text(t) + "\n";
+        for (const Tool& t : b.tools) {
+            out += "btool\t";
+            out += tool_text(t);
+            out += '\n';
+        }
     }
+    // The layout is written at every exit; as it was read it stays, unsynced and unrenamed.
+    if (kr::file_holds(path.c_str(), out.data(), out.size())) return true;
     if (!kr::rewrite_file(path.c_str(), out.data(), out.size())) {
         if (error) *error = "cannot write " + path;
         return false;
@@ -308,29 +344,38 @@ bool Control::load_layout(const std::string& path, std::string* error) {
         if (text.size() > (64u << 20)) break;
     }
     std::fclose(f);
-    std::stringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != "KRVBANDS 1") return fail("not a band layout");
+    // The lines as getline gives them: a last line without its line break is one too.
+    size_t next = 0;
+    std::string_view line;
+    auto getline = [&]() {
+        if (next >= text.size()) return false;
+        size_t end = text.find('\n', next);
+        if (end == std::string::npos) end = text.size();
+        line = std::string_view(text).substr(next, end - next);
+        next = end + 1;
+        return true;
+    };
+    if (!getline() || line != "KRVBANDS 1") return fail("not a band layout");
     std::vector<Band> bands;
     std::vector<Tool> tools;
     std::vector<std::string> custom;
     int32_t style = 0;
     size_t owed = 0;  // tools the last band still expects
     int number = 1;
-    while (std::getline(in, line)) {
+    while (getline()) {
         ++number;
         if (line.empty()) continue;
         const std::vector<std::string> f = split(line);
-        const std::string at = "line " + std::to_string(number) + ": ";
+        auto at = [&]() { return "line " + std::to_string(number) + ": "; };
         long long v;
         if (f[0] == "btool") {
             Tool t;
-            if (owed == 0 || !parse_tool(f, 1, &t)) return fail(at + "bad band tool");
+            if (owed == 0 || !parse_tool(f, 1, &t)) return fail(at() + "bad band tool");
             bands.back().tools.push_back(std::move(t));
             --owed;
             continue;
         }
-        if (owed != 0) return fail(at + "a band lacks tools");
+        if (owed != 0) return fail(at() + "a band lacks tools");
         if (f[0] == "style" && f.size() == 2 && parse_int(f[1], 0, 3, &v)) {
             style = static_cast<int32_t>(v);
         } else if (f[0] == "custom" && f.size() == 3 && parse_int(f[1], 0, 45, &v)) {
@@ -338,7 +383,7 @@ bool Control::load_layout(const std::string& path, std::string* error) {
             custom[static_cast<size_t>(v)] = f[2];
         } else if (f[0] == "tool") {
             Tool t;
-            if (!parse_tool(f, 1, &t)) return fail(at + "bad tool");
+            if (!parse_tool(f, 1, &t)) return fail(at() + "bad tool");
             tools.push_back(std::move(t));
         } else if (f[0] == "band" && f.size() == 9) {
             Band b;
@@ -346,7 +391,7 @@ bool Control::load_layout(const std::string& path, std::string* error) {
             if (!parse_int(f[3], 0, 3, &kind) || !parse_int(f[4], 0, 1, &visible) ||
                 !parse_int(f[5], INT32_MIN, INT32_MAX, &mode) || !parse_int(f[6], 0, 1, &dock) ||
                 !parse_values(f[7], &b.values) || !parse_int(f[8], 0, 100000, &count))
-                return fail(at + "bad band");
+                return fail(at() + "bad band");
             b.name = f[1];
             b.caption = f[2];
             b.kind = static_cast<Kind>(kind);
@@ -356,7 +401,7 @@ bool Control::load_layout(const std::string& path, std::string* error) {
             bands.push_back(std::move(b));
             owed = static_cast<size_t>(count);
         } else {
-            return fail(at + "unknown record");
+            return fail(at() + "unknown record");
         }
     }
     if (owed != 0) return fail("the file ends inside a band");

@@ -126,6 +126,18 @@ Cached* load(const std::string& native) {
 
 bool save(const std::string& native, Cached* c) {
     std::string text = ini::serialize(c->doc);
+    struct stat st;
+    // A batch that wrote back what was there (the recent drawings removed and listed
+    // again at every exit) leaves the file as it is: no rewrite, no sync. The registry's
+    // every write also sets its mode, so it is written.
+    if (c->exists && native != registry_file() && file_holds_native(native, text.data(), text.size()) &&
+        stat(native.c_str(), &st) == 0) {
+        c->id = id_of(st);
+        c->racy = recent(st);
+        if (c->racy) c->text = std::move(text);
+        c->dirty = false;
+        return true;
+    }
     // A settings file's name is replaced, never followed through a link. The registry is
     // the user's alone, like the folder it lies in, whatever the umask; other files keep
     // the mode they have.
@@ -143,7 +155,6 @@ bool save(const std::string& native, Cached* c) {
             ok = rewrite_commit(h);
         }
     }
-    struct stat st;
     if (!ok || stat(native.c_str(), &st) != 0) {
         DWORD why = GetLastError();
         g_files.erase(native);  // what is on disk is the truth again

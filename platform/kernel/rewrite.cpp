@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kernel_internal.h"
@@ -251,6 +252,35 @@ BOOL rewrite_file_with(LPCSTR path, const void* data, size_t size, const Rewrite
         size -= done;
     }
     return rewrite_commit(h);
+}
+
+bool file_holds_native(const std::string& native, const void* data, size_t size) {
+    int fd = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == size;
+    const char* want = static_cast<const char*>(data);
+    char buf[65536];
+    size_t at = 0;
+    while (same) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && at == size;
+            break;
+        }
+        const size_t got = static_cast<size_t>(n);
+        same = got <= size - at && std::memcmp(buf, want + at, got) == 0;
+        at += got;
+    }
+    close(fd);
+    return same;
+}
+
+bool file_holds(LPCSTR path, const void* data, size_t size) {
+    if (path == nullptr) return false;
+    NativePath p = path_resolve(path);
+    return p.error == 0 && p.exists && file_holds_native(p.path, data, size);
 }
 
 BOOL rewrite_file(LPCSTR path, const void* data, size_t size) {

@@ -1,5 +1,7 @@
 // Profile files: lookups without regard to case, writes that keep everything else, the
 // cache, batches, and the answers' buffer forms.
+#include <sys/stat.h>
+
 #include "kr/files.h"
 #include "kr/ini.h"
 #include "scratch.h"
@@ -174,6 +176,33 @@ TEST_F(Profile, ABatchOfWritesIsOneRewritePerFile) {
     EXPECT_TRUE(WritePrivateProfileString("S", "x", "9", ".\\a.ini"));
     EXPECT_TRUE(WritePrivateProfileString("s", "X", "9", ".\\a.ini"));
     EXPECT_EQ(kr::rewrite_count(), before + 3);
+}
+
+TEST_F(Profile, ABatchThatWritesBackWhatWasThereLeavesTheFile) {
+    // The recent drawings are removed and listed again at every exit.
+    put(at("r.ini"), "[Def Dwg]\ndefdwg1=a.zrd\ndefdwg2=b.zrd\n");
+    struct stat was;
+    ASSERT_EQ(stat(at("r.ini").c_str(), &was), 0);
+    const uint64_t before = kr::rewrite_count();
+    auto relist = [](const char* first) {
+        kr::profile_batch_begin();
+        EXPECT_TRUE(WritePrivateProfileString("Def Dwg", "defdwg1", nullptr, ".\\r.ini"));
+        EXPECT_TRUE(WritePrivateProfileString("Def Dwg", "defdwg2", nullptr, ".\\r.ini"));
+        EXPECT_TRUE(WritePrivateProfileString("Def Dwg", "defdwg1", first, ".\\r.ini"));
+        EXPECT_TRUE(WritePrivateProfileString("Def Dwg", "defdwg2", "b.zrd", ".\\r.ini"));
+        return kr::profile_batch_end();
+    };
+    EXPECT_TRUE(relist("a.zrd"));
+    EXPECT_EQ(kr::rewrite_count(), before);
+    struct stat now;
+    ASSERT_EQ(stat(at("r.ini").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    // A real change is saved, and the file is watched again after the skip.
+    EXPECT_TRUE(relist("c.zrd"));
+    EXPECT_EQ(kr::rewrite_count(), before + 1);
+    EXPECT_EQ(get(at("r.ini")), "[Def Dwg]\ndefdwg1=c.zrd\ndefdwg2=b.zrd\n");
+    put(at("r.ini"), "[Def Dwg]\ndefdwg1=d.zrd\n");
+    EXPECT_EQ(value("Def Dwg", "defdwg1", ".\\r.ini"), "d.zrd");
 }
 
 TEST_F(Profile, ABareFileNameLivesInThePerUserFolder) {

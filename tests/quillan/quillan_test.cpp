@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kr/files.h"
 #include "lumerk.h"
 #include "quillan_fixture.h"
 
@@ -410,6 +411,23 @@ TEST_F(QuillanTest, LayoutSavedAndLoaded) {
     EXPECT_EQ(tbr.bars[1].mode, kMode3D);
     EXPECT_EQ(tbr.bars[2].mode, 0);
     EXPECT_EQ(CTbrRunToolbarMacro(8003), 1);  // the macro tool came back with its tag
+    // Saved again as it was loaded, the file is left alone (written at every exit); a
+    // change is written.
+    auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = read(layout);
+    const uint64_t rewrites = kr::rewrite_count();
+    CTbrSaveToolbars(layout.c_str());
+    EXPECT_EQ(kr::rewrite_count(), rewrites);
+    CTbrUpdateStatusBar(9907, "changed");
+    CTbrSaveToolbars(layout.c_str());
+    EXPECT_EQ(kr::rewrite_count(), rewrites + 1);
+    EXPECT_NE(read(layout), saved);
+    CTbrUpdateStatusBar(9907, "kept");
+    CTbrSaveToolbars(layout.c_str());
+    EXPECT_EQ(read(layout), saved);
     // A first build after the load does nothing; a new definition adds its bars behind.
     const int bands = control().band_count();
     EXPECT_EQ(CTbrToolbarDisplay(101), 1);

@@ -68,6 +68,11 @@ std::string rewrite_temp_prefix(const std::string& base);
 
 // One rewrite of a whole buffer (a link at `path` replaced, never followed).
 BOOL rewrite_file(LPCSTR path, const void* data, size_t size);
+// Whether `path` names a plain file (a link is not followed) that holds exactly these
+// bytes: a file written at every exit need not be replaced, synced and renamed again when
+// its contents would be the same.
+bool file_holds(LPCSTR path, const void* data, size_t size);
+bool file_holds_native(const std::string& native, const void* data, size_t size);
 BOOL rewrite_file_with(LPCSTR path, const void* data, size_t size, const RewriteOptions& options);
 // CopyFile with options (CopyFile itself: a link at `to` replaced, the copy with the
 // source's mode and time).
