@@ -1,6 +1,6 @@
 // What a redraw keeps from one redraw to the next, and that every change reaches it: the
-// layouts of TrueType texts. Each change is followed by a redraw that must draw what the
-// same redraw draws with nothing kept.
+// layouts of TrueType texts, and the objects collected in the window. Each change is
+// followed by a redraw that must draw what the same redraw draws with nothing kept.
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "api/api_attr_edit.h"
 #include "api/api_create.h"
 #include "api/api_list_edits.h"
+#include "api/api_list_ops.h"
 #include "api/api_settings.h"
 #include "commands/undo_replay.h"
 #include "core/context_fields.h"
+#include "display/redraw_under.h"
 #include "drawers_fixture.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
@@ -27,6 +30,8 @@
 #include "zrd/zrd.h"
 
 namespace {
+
+using scene::pen;
 
 class KeptTextLayouts : public DrawersTest {
 protected:
@@ -243,6 +248,134 @@ TEST_F(KeptTextLayouts, KeptLayoutsGoWithTheirDrawing) {
     windows.clear();
     close_all_drawings();
     EXPECT_EQ(ttext_kept_bytes(), 0u);
+}
+
+// The objects a redraw collects in the window are kept for the next one while nothing
+// they depend on changed. After each change of the table (to the records, the layers, the
+// settings that decide how objects are drawn, the view, the drawing as a whole) the
+// redraw must draw what a redraw that collects them anew draws: drawn last to first under
+// the later ones (the crowd's way) and first to last.
+class KeptRedrawItems : public KeptTextLayouts {
+public:
+    osl* list_of(const std::vector<object_id>& ids) {
+        osl* list = osl_new(0);
+        for (object_id id : ids) {
+            KRO_OSL_OBJECT item{};
+            item.sid = id;
+            osl_add(list, &item, 0);
+        }
+        return list;
+    }
+    // A crowd over the view of line sets, circles, arcs and texts too small to read, on
+    // layers 1 to 3; a few ids to change.
+    std::vector<object_id> crowd() {
+        cur_settings->min_pixel_height = 5;
+        for (int n = 1; n <= 3; ++n) layer(n, 0);
+        uint32_t seed = 99;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+        };
+        std::vector<object_id> ids;
+        for (int i = 0; i < 1500; ++i) {
+            const pen p{static_cast<int16_t>(1 + i % 3), static_cast<int16_t>(1 + next(6)), 0, 0};
+            const int32_t x = next(220) - 10, y = next(170) - 10;
+            switch (next(4)) {
+                case 0: ids.push_back(scene::circle(p, x, y, 1 + next(8))); break;
+                case 1: ids.push_back(scene::arc(p, x, y, 6, {x + 6, y}, {x, y + 6})); break;
+                case 2: ids.push_back(scene::text(p, x, y, "AB", 2, static_cast<int16_t>(next(3600)))); break;
+                default:
+                    ids.push_back(scene::lineset(p, {{x, y}, {x + next(14), y + next(14)}, {x + next(14), y}}));
+            }
+        }
+        return ids;
+    }
+    std::vector<uint32_t> redraw_collected_anew() {
+        redraw_under_keep = false;
+        std::vector<uint32_t> p = redraw();
+        redraw_under_keep = true;
+        return p;
+    }
+};
+
+TEST_F(KeptRedrawItems, EveryChangeReachesTheObjectsKeptForTheNextRedraw) {
+    struct change {
+        const char* name;
+        std::function<void(KeptRedrawItems&, const std::vector<object_id>&)> apply;
+        bool shows = true;  // the picture changes
+    };
+    const std::string file = temp("ITEMS.ZRD");
+    const std::vector<change> changes = {
+        {"a line set added", [](KeptRedrawItems&, const std::vector<object_id>&) {
+             scene::lineset(pen{1, 9, 0, 0}, {{20, 20}, {180, 130}, {180, 20}});
+         }},
+        {"objects moved", [](KeptRedrawItems& t, const std::vector<object_id>& ids) {
+             osl* list = t.list_of({ids[1400], ids[1450], ids[1499]});
+             EXPECT_EQ(KroObjMove(list, 40, -30, KRO_OBJECT_COLOR), KRO_OK);
+             osl_delete(list);
+         }},
+        {"the move undone", [](KeptRedrawItems&, const std::vector<object_id>&) { undo_apply(); }},
+        {"the move made again", [](KeptRedrawItems&, const std::vector<object_id>&) { redo_apply(); }},
+        {"objects deleted", [](KeptRedrawItems& t, const std::vector<object_id>& ids) {
+             osl* list = t.list_of(std::vector<object_id>(ids.end() - 40, ids.end() - 2));
+             EXPECT_EQ(KroObjDelete(list), KRO_OK);
+             osl_delete(list);
+         }},
+        {"an object's colour", [](KeptRedrawItems& t, const std::vector<object_id>& ids) {
+             osl* list = t.list_of({ids[1300], ids[1301], ids[1302]});
+             EXPECT_EQ(KroObjColor(list, 12), KRO_OK);
+             osl_delete(list);
+         }},
+        {"a layer turned off", [](KeptRedrawItems&, const std::vector<object_id>&) { cur_krd->layers[2].visible = 0; }},
+        {"the layer on again", [](KeptRedrawItems&, const std::vector<object_id>&) { cur_krd->layers[2].visible = 1; }},
+        {"a layer's colour", [](KeptRedrawItems&, const std::vector<object_id>&) { cur_krd->layers[3].color = 10; }},
+        {"weights shown, a layer's weight",
+         [](KeptRedrawItems&, const std::vector<object_id>&) {
+             cur_settings->show_weights = 1;
+             cur_settings->default_weight = 1.0;  // a unit (a pixel here) a step
+             cur_krd->layers[1].weight = 3;
+         }},
+        {"weights hidden again", [](KeptRedrawItems&, const std::vector<object_id>&) { cur_settings->show_weights = 0; }},
+        {"texts read from a smaller size",
+         [](KeptRedrawItems&, const std::vector<object_id>&) { cur_settings->min_pixel_height = 1; }},
+        {"texts shown as their boxes", [](KeptRedrawItems&, const std::vector<object_id>&) { cur_krd->text_redraw = 1; }},
+        {"texts drawn again", [](KeptRedrawItems&, const std::vector<object_id>&) { cur_krd->text_redraw = 0; }},
+        {"the layers drawn last to first",
+         [](KeptRedrawItems&, const std::vector<object_id>&) { app->display_order = DISPLAY_ORDER_BACKWARD; }},
+        {"the drawing's page order again",
+         [](KeptRedrawItems&, const std::vector<object_id>&) { app->display_order = DISPLAY_ORDER_PAGES; }},
+        {"the view scrolled", [](KeptRedrawItems&, const std::vector<object_id>&) { view_set_scale_centre(1, 80, 60); }},
+        {"the view zoomed", [](KeptRedrawItems&, const std::vector<object_id>&) { view_set_scale_centre(0.5, 100, 75); }},
+        {"the drawing loaded again from its file",
+         [file](KeptRedrawItems&, const std::vector<object_id>&) { EXPECT_EQ(drawing_load(file.c_str(), 0), 0); }},
+    };
+    const size_t kept_min = redraw_under_min;
+    const double kept_crowd = redraw_under_crowd;
+    for (const bool under : {true, false}) {
+        SCOPED_TRACE(under ? "drawn under the later ones" : "drawn in order");
+        fresh();
+        redraw_under_min = under ? 1 : SIZE_MAX;
+        redraw_under_crowd = 0;
+        const std::vector<object_id> ids = crowd();
+        ASSERT_EQ(zrd_write(file.c_str(), "ITEMS"), 0);
+        redraw();
+        const size_t reused = redraw_under_items_reused;
+        std::vector<uint32_t> before = redraw();
+        EXPECT_EQ(redraw_under_items_reused, reused + 1);  // nothing changed: kept, not walked
+        EXPECT_EQ(before, redraw_collected_anew());
+        for (const change& c : changes) {
+            SCOPED_TRACE(c.name);
+            c.apply(*this, ids);
+            const std::vector<uint32_t> after = redraw();
+            EXPECT_EQ(after, redraw_collected_anew());
+            if (c.shows) EXPECT_NE(after, before);
+            before = after;
+        }
+        EXPECT_GT(window().count_not(background()), 5000);
+    }
+    app->display_order = DISPLAY_ORDER_PAGES;
+    redraw_under_min = kept_min;
+    redraw_under_crowd = kept_crowd;
 }
 
 }  // namespace
