@@ -91,6 +91,10 @@ void menus_update_state() {
         if (s != nullptr) {
             checked.add(644, s->attribute_hidden != 0);
             checked.add(645, s->attribute_only != 0);
+            // References on (1), off (0) or visible (2): the one that holds is checked.
+            checked.add(660, s->ref_mode == 1);
+            checked.add(661, s->ref_mode == 0);
+            checked.add(662, s->ref_mode == 2);
         }
         // The symbol redraw mode checks one of 640-643; mode 4 checks both 642 and 643.
         const int16_t mode = d->symbol_redraw;
@@ -112,6 +116,10 @@ void menus_update_state() {
         checked.add(575, d != nullptr && d->paper_space != 0);
         if (app->mode_3d) checked.add(561, s != nullptr && s->grid3d_filter != 0);
         else checked.add(521, cur_krv->grid2d_display != 0);
+        // The 3D grid of the view: on (1), off (0) or its axes only (2).
+        checked.add(721, cur_krv->grid3d_display == 1);
+        checked.add(722, cur_krv->grid3d_display == 0);
+        checked.add(723, cur_krv->grid3d_display == 2);
     }
     checked.send_checked();
 

@@ -187,6 +187,18 @@ std::string path_full(std::string_view path) {
     return full;
 }
 
+std::string path_join(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (joined.empty()) return std::string(name);
+    if (!path_is_separator(joined.back())) {
+        char sep = first_separator(folder);
+        if (sep == 0) sep = path_drive(folder) ? '\\' : '/';
+        joined += sep;
+    }
+    joined.append(name);
+    return joined;
+}
+
 std::string path_drive_folder(char drive) {
     char letter[2] = {drive, '\0'};
     std::string folder;

@@ -23,6 +23,18 @@ struct stg_node {
     std::vector<std::shared_ptr<stg_node>> children;
 };
 
+// Storages nest at most this deep in a compound file (the root's children are at depth
+// 1), and a name holds at most this many UTF-16 units (the format keeps 31 and a
+// terminating zero in its 64 bytes).
+inline constexpr int kStgMaxDepth = 32;
+inline constexpr size_t kStgNameMax = 31;
+// S_OK when a tree can be a compound file here: no storage nested deeper than
+// kStgMaxDepth, no name longer than kStgNameMax. The reader refuses a file whose tree is
+// not, and the writer such a tree, so that whatever is read can be written back and
+// nothing is written that would not be read. (Names that are empty or equal but for
+// letter case, which a file may hold, are kept and written back as they are.)
+HRESULT stg_tree_check(const stg_node& root);
+
 // The whole tree read from compound-file bytes; a status other than S_OK refuses them
 // (nothing half-read is given out).
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);

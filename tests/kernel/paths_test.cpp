@@ -37,6 +37,27 @@ TEST_F(Paths, FullPathsAreNormalisedAndKeepTheirForm) {
     EXPECT_FALSE(kr::path_is_absolute("plan.zrd"));
 }
 
+// A name joins its folder with the folder's own separator, as messages show the path.
+TEST_F(Paths, NamesJoinTheirFolderInItsForm) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* out;
+    } cases[] = {
+        {"/home/u/database", "PLAN.dbf", "/home/u/database/PLAN.dbf"},
+        {"/home/u/database/", "PLAN.dbf", "/home/u/database/PLAN.dbf"},
+        {"C:\\DB", "PLAN.dbf", "C:\\DB\\PLAN.dbf"},
+        {"C:\\DB\\", "PLAN.dbf", "C:\\DB\\PLAN.dbf"},
+        {"C:/db\\x", "PLAN.dbf", "C:/db\\x/PLAN.dbf"},  // its first separator
+        {"C:", "PLAN.dbf", "C:\\PLAN.dbf"},
+        {"db", "PLAN.dbf", "db/PLAN.dbf"},
+        {"", "PLAN.dbf", "PLAN.dbf"},
+        {"/home/u/database", "", "/home/u/database/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kr::path_join(c.folder, c.name), c.out) << c.folder << " + " << c.name;
+}
+
 TEST_F(Paths, CurrentFolderKeepsTheSpellingItWasGiven) {
     CreateDirectory("Work", nullptr);
     std::string drive_form = "C:" + dir_ + "\\WORK\\";

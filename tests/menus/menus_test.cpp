@@ -157,6 +157,29 @@ TEST_F(Menus, CheckedStates) {
         menu_update_state();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(640 + i)), c.checked[i]);
     }
+    // References off, on or visible, and the view's 3D grid off, on or axes only: each
+    // checks the one item of its three that holds.
+    struct Mode {
+        int16_t mode;
+        std::vector<int> refs;    // 660 on, 661 off, 662 visible
+        std::vector<int> grid3d;  // 721 on, 722 off, 723 axis
+    };
+    const std::vector<Mode> modes = {{0, {0, 1, 0}, {0, 1, 0}}, {1, {1, 0, 0}, {1, 0, 0}}, {2, {0, 0, 1}, {0, 0, 1}}};
+    for (int16_t three_d : {0, 1}) {
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(std::to_string(three_d) + "/" + std::to_string(m.mode));
+            ctbr_record::reset();
+            app->mode_3d = three_d;
+            cur_settings->ref_mode = m.mode;
+            cur_krv->grid3d_display = m.mode;
+            menu_update_state();
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(660 + i)), m.refs[i]);
+                EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(721 + i)), m.grid3d[i]);
+            }
+        }
+    }
+    app->mode_3d = 0;
     cur_krd->draw_all_views = 1;
     cur_krd->text_redraw = 1;
     app->selection_flash = -3;

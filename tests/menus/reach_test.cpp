@@ -1,7 +1,8 @@
 // Every command a person runs is within reach: an item of the shipped menu file, a tool of
 // the shipped tool bars or an entry of an object's context menu. The menu file and the
 // tool bars are read by Quillan's own readers, so a name it cannot resolve, a command in
-// the bar of the wrong mode or a clash of underlined letters shows here by name.
+// the bar of the wrong mode, an item without an underlined letter or a clash of them shows
+// here by name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -125,7 +126,10 @@ MenuFile read_menu_file() {
             }
         }
         const size_t amp = text.find('&');
-        if (amp == std::string::npos || amp + 1 >= text.size()) continue;
+        if (amp == std::string::npos || amp + 1 >= text.size()) {
+            m.faults.push_back("\"" + text + "\" has no underlined letter");
+            continue;
+        }
         const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
         auto [at, fresh] = letters[r.parent].emplace(letter, text);
         if (!fresh) m.faults.push_back("\"" + at->second + "\" and \"" + text + "\" share their underlined letter");

@@ -1,9 +1,11 @@
 // Embedded and linked objects kept in a drawing: their records, the bytes stored after
-// them, and what happens to objects that cannot be bound.
+// them, and what happens to objects that cannot be bound (the drawing is saved all the
+// same, and every object keeps its bytes).
 #include <fstream>
 #include <iterator>
 
 #include "../aux/aux_fixture.h"
+#include "../ole/compound_files.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kr/modules.h"
@@ -56,6 +58,27 @@ bytes unknown_class_storage(uint8_t fill, size_t content_bytes = 3000) {
     std::string out;
     if (FAILED(storage->Commit(STGC_DEFAULT)) || FAILED(kr_storage_to_bytes(storage.get(), &out))) return {};
     return bytes(out.begin(), out.end());
+}
+
+// A compound file of a class nothing here serves, holding what the reader takes though
+// the format does not allow it: a stream whose name length is 0, two whose names are
+// equal but for case, a storage 32 deep. Or one 33 storages deep, which it refuses.
+bytes odd_storage(bool too_deep) {
+    using namespace compound_files;
+    std::string b;
+    if (too_deep) {
+        b = compound_files::too_deep();
+    } else {
+        stg_node root = chain(32);
+        root.clsid = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 0x4F}};
+        root.children.push_back(stream(u"CONTENTS", std::string(3000, 'o')));
+        root.children.push_back(stream(u"CONTENTZ", "p"));
+        root.children.push_back(stream(u"Empty", "q"));
+        b = written(root);
+        spell(&b, u"CONTENTZ", u"contents", 18);
+        spell(&b, u"Empty", u"Empty", 0);
+    }
+    return bytes(b.begin(), b.end());
 }
 
 // A compound-file head (the signature, then filler) of n bytes; its class is served by
@@ -143,6 +166,8 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
         {"a large compound file of an unknown class", unknown_class_storage(0x6B, kOleBytesApart + 5000), false},
         {"large damaged bytes", bytes(kOleBytesApart + 700, 0x35), true},
         {"a compound signature over a large filler", compound_like(kOleBytesApart + 1536, 0x5B), true},
+        {"a compound file with names the format does not allow", odd_storage(false), false},
+        {"a compound file 33 storages deep", odd_storage(true), true},
     };
     ASSERT_GT(cases[0].stored.size(), 512u);
     ASSERT_NE(open_drawing(0x900), nullptr);
@@ -157,10 +182,14 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
             const ole_entry* e = entry_of(ids[k]);
             ASSERT_NE(e, nullptr) << cases[k].what;
             EXPECT_EQ(e->state == kOleDamaged, cases[k].damaged) << cases[k].what;
-            if (cases[k].stored.empty()) EXPECT_EQ(e->state, kOleEmpty);
+            if (cases[k].stored.empty()) {
+                EXPECT_EQ(e->state, kOleEmpty);
+            }
             EXPECT_TRUE(e->bytes == cases[k].stored) << cases[k].what << ": " << first_difference(e->bytes, cases[k].stored);
             EXPECT_EQ(record_of(ids[k]).width, 1000);
-            if (e->state != kOleLive) EXPECT_NE(ole_entry_reason(*e), "");
+            if (e->state != kOleLive) {
+                EXPECT_NE(ole_entry_reason(*e), "");
+            }
         }
     }
 }

@@ -27,6 +27,12 @@ bool path_is_absolute(std::string_view path);
 // ("C:x") counts from the drive's root.
 std::string path_full(std::string_view path);
 
+// A name within a folder: the folder's own separator joins them (its first one; without
+// one, '\\' after a drive and '/' otherwise), and none is added where the folder ends in
+// one. An empty name gives the folder with a separator at its end; an empty folder gives
+// the name alone.
+std::string path_join(std::string_view folder, std::string_view name);
+
 // The Linux file a path names.
 struct NativePath {
     std::string path;             // Linux form, UTF-8
