@@ -29,6 +29,7 @@
 #include "commands/clip_commands.h"
 #include "common/bench_check.h"
 #include "common/bench_view.h"
+#include "common/peak_memory.h"
 #include "kr/png.h"
 #include "kr/script.h"
 #include "render/hidden_output.h"
@@ -267,12 +268,6 @@ picture_taken clipboard_picture() {
     return t;
 }
 
-double peak_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 [[gnu::noinline]] void measured_command() { hidden_line_command(2190); }
 
 void BM_HiddenCommand(benchmark::State& state) {
@@ -314,7 +309,7 @@ void BM_HiddenCommand(benchmark::State& state) {
     bench_check(state, taken.bytes == reference.bytes,
                 "the picture's bytes differ from those the pieces give one call at a time");
     state.counters["faces"] = faces;
-    state.counters["peak_MB"] = peak_mb();
+    state.counters["peak_MB"] = bench_peak_mb();
     state.counters["picture_MB"] = static_cast<double>(taken.bytes.size()) / (1 << 20);
     app->mode_3d = 0;
     bench_view_close(view);

@@ -12,8 +12,6 @@
 // (ttext_redraw_N.png).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "api/api_create.h"
 #include "common/bench_check.h"
 #include "common/bench_view.h"
+#include "common/peak_memory.h"
 #include "common/drawing_mix.h"
 #include "core/drawing_records.h"
 #include "display/redraw.h"
@@ -96,15 +95,10 @@ bool inked(const std::vector<uint32_t>& pixels) {
     return false;
 }
 
-double peak_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 [[gnu::noinline]] void measured_redraw() { redraw_views(0); }
 
-// arg: the count of texts.
+// args: the count of texts; 1 the layouts kept (the program's way), 0 each text laid out
+// again at every redraw (as before they were kept).
 void BM_RedrawTrueType(benchmark::State& state) {
     const int count = bench_small() ? static_cast<int>(state.range(0) / 100) : static_cast<int>(state.range(0));
     bench_view view = bench_view_open(kWidth, kHeight);
@@ -121,18 +115,20 @@ void BM_RedrawTrueType(benchmark::State& state) {
     redraw_views(0);
     ttext_layouts_kept = true;
     const std::vector<uint32_t> laid_out = picture(view);
+    ttext_layouts_kept = state.range(1) != 0;
     redraw_views(0);  // the first redraw makes the store's page extents and the glyph cache
     if (const char* folder = std::getenv("KR_BENCH_PICTURES")) {
         const std::string path = std::string(folder) + "/ttext_redraw_" + std::to_string(state.range(0)) + ".png";
         if (!kr::bitmap_shot(view.bitmap, path.c_str())) state.SkipWithError("the picture was not written");
     }
     for (auto _ : state) measured_redraw();
+    ttext_layouts_kept = true;
     const std::vector<uint32_t> drawn = picture(view);
     bench_check(state, made == count && inked(drawn), "the texts were not all made, or none was drawn");
     bench_check(state, drawn == laid_out, "the redraw's picture differs from the texts laid out again");
     state.SetItemsProcessed(state.iterations() * made);
     state.counters["texts"] = made;
-    state.counters["peak_MB"] = peak_mb();
+    state.counters["peak_MB"] = bench_peak_mb();
     state.counters["kept_MB"] = static_cast<double>(ttext_kept_bytes()) / (1 << 20);
     bench_view_close(view);
 }
@@ -140,10 +136,11 @@ void BM_RedrawTrueType(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RedrawTrueType)
-    ->ArgName("texts")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgNames({"texts", "kept"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 KR_BENCH_MAIN()

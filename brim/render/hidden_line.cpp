@@ -278,6 +278,15 @@ bool tri_cuts_plane(const hl_tri& t, const vec3& n, double k, double tol, vec3& 
     return true;
 }
 
+// Where each component's triangles start in a table of every triangle of the scene (the
+// last entry: the count of all).
+std::vector<size_t> triangle_starts(const hl_scene& scene) {
+    const size_t n = scene.comps.size();
+    std::vector<size_t> first(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) first[i + 1] = first[i] + scene.comps[i].tris.size();
+    return first;
+}
+
 bool boxes_overlap_3d(const comp_head& a, const comp_head& b) {
     for (int i = 0; i < 3; ++i)
         if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
@@ -308,8 +317,7 @@ void scene_split_crossings(hl_scene& scene) {
         double k;
         bool flat;  // no normal: the triangle has no area
     };
-    std::vector<size_t> first(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) first[i + 1] = first[i] + scene.comps[i].tris.size();
+    const std::vector<size_t> first = triangle_starts(scene);
     std::vector<tri_normal> normals(first[n]);
     for (size_t i = 0; i < n; ++i)
         for (size_t t = 0; t < scene.comps[i].tris.size(); ++t) {
@@ -394,8 +402,7 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
     if (indexed) grid.build(scene);
     // The bounds of every triangle, made once: a component is tried against each one
     // round it.
-    std::vector<size_t> first_tri(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) first_tri[i + 1] = first_tri[i] + scene.comps[i].tris.size();
+    const std::vector<size_t> first_tri = triangle_starts(scene);
     std::vector<tri_bounds> bounds(first_tri[n]);
     for (size_t i = 0; i < n; ++i)
         for (size_t k = 0; k < scene.comps[i].tris.size(); ++k) {
