@@ -7,6 +7,12 @@
 // writes its picture there (redraw_F_Z.png), so that a faster drawer can be shown to draw
 // the same pixels as before. Each benchmark compares its picture with the one the general
 // drawers draw of the same drawing, and fails when they differ.
+//
+// `kept`: 1 the objects collected in the window are kept from one redraw to the next (the
+// program's way; the drawing does not change between the measured redraws), 0 every
+// redraw collects them again. With 1 the benchmark also checks that the measured redraws
+// drew the kept objects, and that a change of one record between two of them reaches the
+// kept ones: that redraw gives the general drawers' picture of the changed drawing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +28,7 @@
 #include "display/gdi_layer.h"
 #include "display/line_styles.h"
 #include "display/redraw.h"
+#include "display/redraw_under.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "geometry/data_records.h"
@@ -130,10 +137,34 @@ uint64_t picture_digest(HDC dc, HBITMAP bitmap) {
     return picture_digest(view.dc, view.bitmap);
 }
 
-// args: 0 the 100,000-object mix, 1 the full pages; the zoom (1 whole, 10 a tenth).
+// The last record the redraw draws (drawn over every other: its pixels show), deleted
+// (`deleted`) or restored through the store, which hands it out for writing. Null when
+// the drawing has none.
+object_header* delete_last(object_header* r, bool deleted) {
+    if (r == nullptr)
+        for (int p = 0; p <= cur_settings->highest_page; ++p) {
+            uint8_t* first = nullptr;
+            uint8_t* end = nullptr;
+            if (page_get(p, &first, &end) == nullptr || first == nullptr) continue;
+            for (uint8_t* at = first; at + kObjHeaderBytes <= end;) {
+                auto* h = reinterpret_cast<object_header*>(at);
+                if (h->segid == 0 || h->bytecn <= 0) break;
+                if (h->x1 < h->x2 && !(h->flags & OBJ_DELETED)) r = h;
+                at += h->bytecn;
+            }
+        }
+    if (r == nullptr || obj_locate(r->segid, &r) != 0) return nullptr;
+    r->flags = static_cast<int16_t>(deleted ? r->flags | OBJ_DELETED : r->flags & ~OBJ_DELETED);
+    return r;
+}
+
+// args: 0 the 100,000-object mix, 1 the full pages; the zoom (1 whole, 10 a tenth); 1
+// the collected objects kept between redraws, 0 collected at every one.
 void BM_Redraw(benchmark::State& state) {
     Drawing drawing(state.range(0) == 1);
     drawing.show(static_cast<int>(state.range(1)));
+    const bool kept = state.range(2) != 0;
+    redraw_under_keep = kept;
     redraw_views(0);  // the first redraw makes the store's page extents, as the program's first does
     if (const char* folder = std::getenv("KR_BENCH_PICTURES")) {
         const std::string path = std::string(folder) + "/redraw_" + std::to_string(state.range(0)) + "_" +
@@ -141,10 +172,28 @@ void BM_Redraw(benchmark::State& state) {
         if (!kr::bitmap_shot(drawing.view.bitmap, path.c_str())) state.SkipWithError("the picture was not written");
     }
     const uint64_t general = general_picture(drawing.view);
+    const size_t reused = redraw_under_items_reused;
     for (auto _ : state) measured_redraw();
+    const size_t reused_measured = redraw_under_items_reused - reused;
     const uint64_t drawn = picture_digest(drawing.view.dc, drawing.view.bitmap);
     bench_check(state, general != 0 && drawn == general,
                 "the redraw's picture differs from the one the general drawers draw");
+    if (kept && drawing.objects >= static_cast<int64_t>(redraw_under_min)) {
+        // Drawn last to first: every measured redraw drew the kept objects.
+        bench_check(state, reused_measured == static_cast<size_t>(state.iterations()),
+                    "the measured redraws collected the objects again");
+        // A change between two redraws reaches the kept objects.
+        object_header* r = delete_last(nullptr, true);
+        redraw_views(0);
+        const uint64_t changed = picture_digest(drawing.view.dc, drawing.view.bitmap);
+        const uint64_t changed_general = general_picture(drawing.view);
+        delete_last(r, false);
+        redraw_views(0);
+        const uint64_t back = picture_digest(drawing.view.dc, drawing.view.bitmap);
+        bench_check(state, r != nullptr && changed == changed_general && changed != drawn && back == drawn,
+                    "a redraw after a change drew the objects kept from before it");
+    }
+    redraw_under_keep = true;
     state.SetItemsProcessed(state.iterations() * drawing.objects);
     state.counters["objects"] = static_cast<double>(drawing.objects);
 }
@@ -152,11 +201,12 @@ void BM_Redraw(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Redraw)
-    ->ArgNames({"full_pages", "zoom"})
-    ->Args({0, 1})
-    ->Args({0, 10})
-    ->Args({1, 1})
-    ->Args({1, 10})
+    ->ArgNames({"full_pages", "zoom", "kept"})
+    ->Args({0, 1, 1})
+    ->Args({0, 10, 1})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 10, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 KR_BENCH_MAIN()

@@ -387,7 +387,67 @@ inline uint8_t colour_number(uint32_t c) {
 
 std::vector<item> g_items;
 
+// What the items collected by the last redraw depend on besides the drawing's records,
+// whose changes store_changes counts: the drawing and view, the window and its mapping,
+// the walk's order and layer filter, and what an object's staying in its box depends on.
+struct items_key {
+    uint64_t changes = 0;
+    const krd* drawing = nullptr;
+    const krv* view = nullptr;
+    int32_t window[4] = {};
+    int64_t map[4] = {};  // left, bottom, height, scale
+    int width = 0, height = 0;
+    int16_t display_order = 0;
+    walk_filter_words filter{};
+    bool text_redraw = false, weights = false;
+    int min_pixels = 0;
+    inheritance inherit{};
+    std::vector<layer_entry> layers;
+
+    bool operator==(const items_key& o) const {
+        return changes == o.changes && drawing == o.drawing && view == o.view &&
+               std::equal(std::begin(window), std::end(window), std::begin(o.window)) &&
+               std::equal(std::begin(map), std::end(map), std::begin(o.map)) && width == o.width &&
+               height == o.height && display_order == o.display_order && filter.all == o.filter.all &&
+               filter.selectable == o.filter.selectable && filter.displayed == o.filter.displayed &&
+               text_redraw == o.text_redraw && weights == o.weights && min_pixels == o.min_pixels &&
+               inherit.on == o.inherit.on && inherit.owner == o.inherit.owner && inherit.style == o.inherit.style &&
+               inherit.weight == o.inherit.weight && layers.size() == o.layers.size() &&
+               (layers.empty() || std::memcmp(layers.data(), o.layers.data(), layers.size() * sizeof(layer_entry)) == 0);
+    }
+};
+
+items_key current_key(const header_cull& cull, const screen_map& map, const box_rules& rules) {
+    items_key k;
+    k.changes = store_changes();
+    k.drawing = cur_krd;
+    k.view = cur_krv;
+    k.window[0] = cull.left, k.window[1] = cull.bottom, k.window[2] = cull.right, k.window[3] = cull.top;
+    k.map[0] = map.left, k.map[1] = map.bottom, k.map[2] = map.height, k.map[3] = map.scale;
+    k.width = cur_krv->width, k.height = cur_krv->height;
+    k.display_order = app->display_order;
+    k.filter = app->walk_filter;
+    k.text_redraw = rules.text_redraw, k.weights = rules.weights, k.min_pixels = rules.min_pixels;
+    k.inherit = g2.inherit;
+    if (rules.layers != nullptr && rules.layer_count > 0) k.layers.assign(rules.layers, rules.layers + rules.layer_count);
+    return k;
+}
+
+// The items of the last redraw and what they gave, kept while nothing they depend on
+// changed: a redraw of an unchanged drawing and view does not walk it again.
+struct kept_items {
+    bool valid = false;
+    items_key key;
+    size_t count = 0;
+    bool all_in_box = false;
+    int64_t reach = 0;
+};
+kept_items g_kept;
+
 }  // namespace
+
+bool redraw_under_keep = true;
+size_t redraw_under_items_reused = 0;
 
 bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*stop)()) {
     krv* v = cur_krv;
@@ -410,20 +470,38 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     const box_rules rules = box_rules::current();
     const int width = v->width, height = v->height;
     item* items = g_items.data();
-    const object_header* own = nullptr;
-    while (obj_walk_view_next(&own, &view) == 0) {
-        if (header_outside(cull, own)) continue;
-        if (count == g_items.size()) {
-            g_items.resize(std::max<size_t>(4096, 2 * count));
-            items = g_items.data();
+    items_key key = current_key(cull, map, rules);
+    if (redraw_under_keep && g_kept.valid && g_kept.key == key) {
+        // Nothing the items depend on changed since the last redraw collected them.
+        count = g_kept.count;
+        all_in_box = g_kept.all_in_box;
+        reach = g_kept.reach;
+        obj_walk_view_skip();
+        ++redraw_under_items_reused;
+    } else {
+        g_kept.valid = false;
+        // An object under construction changes without the store's count: its items
+        // are not kept.
+        bool building = false;
+        const object_header* own = nullptr;
+        while (obj_walk_view_next(&own, &view) == 0) {
+            if (header_outside(cull, own)) continue;
+            if (count == g_items.size()) {
+                g_items.resize(std::max<size_t>(4096, 2 * count));
+                items = g_items.data();
+            }
+            box b{};
+            if (all_in_box) {
+                b = screen_box(map, div, own, width, height);
+                reach += b.x0 <= b.x1 ? (b.x1 - b.x0) + (b.y1 - b.y0) + 2 : 0;
+                all_in_box = stays_in_box(own, rules);
+            }
+            building = building || objid_is_temp(own->segid);
+            items[count++] = item{own, b};
         }
-        box b{};
-        if (all_in_box) {
-            b = screen_box(map, div, own, width, height);
-            reach += b.x0 <= b.x1 ? (b.x1 - b.x0) + (b.y1 - b.y0) + 2 : 0;
-            all_in_box = stays_in_box(own, rules);
-        }
-        items[count++] = item{own, b};
+        // The count as the collecting began: whatever changes the records from here on,
+        // the drawing of these items too, makes the next redraw collect them again.
+        if (!building) g_kept = kept_items{true, std::move(key), count, all_in_box, reach};
     }
     // A box is passed over only when later objects' pixels cover it whole: that needs the
     // objects' strokes, about the boxes' widths and heights added up, to cover the view

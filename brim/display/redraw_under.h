@@ -18,6 +18,15 @@
 // the redraw does not allow it, having walked nothing: the caller draws the objects.
 bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*stop)());
 
+// Whether the objects collected in the window are kept for the next redraw (on), which
+// then draws them without walking the drawing while nothing they depend on has changed:
+// the drawing's records (the store's count of changes), the drawing and view, the window
+// and its scale, the layers, the walk's order and what decides whether an object stays
+// in its box. Off, every redraw collects them (a check of the kept ones draws so).
+extern bool redraw_under_keep;
+// How many redraws drew the kept objects (for the tests).
+extern size_t redraw_under_items_reused;
+
 // The fewest objects in the window for which the objects are drawn last to first.
 extern size_t redraw_under_min;
 // How many times over the objects' boxes, their widths and heights added up, must reach

@@ -168,8 +168,10 @@ int32_t draw_text_frame(const uint8_t* data, int16_t colour) {
     if (g_call_instance != nullptr) place = aux_instance_find(g_call_instance);
     const double at[2] = {static_cast<double>(corner[0]), static_cast<double>(corner[1])};
     const int32_t length = data_length();
+    // The text's layout is kept with its aux data object.
     const int32_t rc = ttext_draw(data, length >= 0 ? length : kTtextHead + std::max(0, read_i32(data + kTtextLength)),
-                                  at, place.scale[0], place.scale[1], place.angle[0], aux_colour_index(colour));
+                                  at, place.scale[0], place.scale[1], place.angle[0], aux_colour_index(colour),
+                                  g_call_aux != nullptr ? g_call_aux->segid : 0);
     return rc == 0 ? KRO_OK : KRO_ERROR;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
@@ -29,10 +30,8 @@ struct split_point {
 // (the last for the last one), then from the last down to the first.
 struct order_key {
     size_t o, n;
-    size_t operator()(size_t w) const {
-        const size_t first = (o + 1 < n) ? o + 1 : n - 1;
-        return w == first ? 0 : n - w;
-    }
+    size_t first() const { return (o + 1 < n) ? o + 1 : n - 1; }
+    size_t operator()(size_t w) const { return w == first() ? 0 : n - w; }
 };
 
 bool boxes_overlap_xy(const comp_head& a, const comp_head& b) {
@@ -104,7 +103,7 @@ bool inside_triangle(const hl_tri& t, double x, double y) {
 struct pass_state {
     double cross_tol = 0, plane_tol = 0;
     std::vector<split_point> points;
-    std::vector<tri_bounds> bounds;
+    const tri_bounds* bounds = nullptr;  // of the occluder's triangles
     std::vector<char> hidden;
 };
 
@@ -279,6 +278,15 @@ bool tri_cuts_plane(const hl_tri& t, const vec3& n, double k, double tol, vec3& 
     return true;
 }
 
+// Where each component's triangles start in a table of every triangle of the scene (the
+// last entry: the count of all).
+std::vector<size_t> triangle_starts(const hl_scene& scene) {
+    const size_t n = scene.comps.size();
+    std::vector<size_t> first(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) first[i + 1] = first[i] + scene.comps[i].tris.size();
+    return first;
+}
+
 bool boxes_overlap_3d(const comp_head& a, const comp_head& b) {
     for (int i = 0; i < 3; ++i)
         if (a.max[i] < b.min[i] || b.max[i] < a.min[i]) return false;
@@ -302,6 +310,26 @@ void scene_split_crossings(hl_scene& scene) {
     // boxes in the view plane.
     box_grid grid;
     grid.build(scene);
+    // Each triangle's unit normal and its plane's distance, made once (a triangle meets
+    // every triangle of the components round it).
+    struct tri_normal {
+        vec3 u;
+        double k;
+        bool flat;  // no normal: the triangle has no area
+    };
+    const std::vector<size_t> first = triangle_starts(scene);
+    std::vector<tri_normal> normals(first[n]);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t t = 0; t < scene.comps[i].tris.size(); ++t) {
+            const hl_tri& tr = scene.comps[i].tris[t];
+            const vec3 nv = cross3(sub(tri_point(tr, 1), tri_point(tr, 0)), sub(tri_point(tr, 2), tri_point(tr, 0)));
+            const double l = std::sqrt(dot3(nv, nv));
+            tri_normal& out = normals[first[i] + t];
+            out.flat = l == 0;
+            if (out.flat) continue;
+            out.u = vec3{nv[0] / l, nv[1] / l, nv[2] / l};
+            out.k = dot3(out.u, tri_point(tr, 0));
+        }
     std::vector<uint32_t> candidates;
     std::vector<char> seen(n, 0);
     std::vector<std::pair<uint32_t, hl_edge>> added;
@@ -320,20 +348,19 @@ void scene_split_crossings(hl_scene& scene) {
         for (uint32_t ib : candidates) {
             const hl_component& b = scene.comps[ib];
             if (b.tris.empty() || !boxes_overlap_3d(a.head, b.head)) continue;
-            for (const hl_tri& ta : a.tris) {
-                const vec3 na = cross3(sub(tri_point(ta, 1), tri_point(ta, 0)), sub(tri_point(ta, 2), tri_point(ta, 0)));
-                const double la = std::sqrt(dot3(na, na));
-                if (la == 0) continue;
-                const vec3 ua{na[0] / la, na[1] / la, na[2] / la};
-                const double ka = dot3(ua, tri_point(ta, 0));
-                for (const hl_tri& tb : b.tris) {
-                    const vec3 nb =
-                        cross3(sub(tri_point(tb, 1), tri_point(tb, 0)), sub(tri_point(tb, 2), tri_point(tb, 0)));
-                    const double lb = std::sqrt(dot3(nb, nb));
-                    if (lb == 0) continue;
-                    const vec3 ub{nb[0] / lb, nb[1] / lb, nb[2] / lb};
+            for (size_t ta_at = 0; ta_at < a.tris.size(); ++ta_at) {
+                const hl_tri& ta = a.tris[ta_at];
+                const tri_normal& na = normals[first[ia] + ta_at];
+                if (na.flat) continue;
+                const vec3& ua = na.u;
+                const double ka = na.k;
+                for (size_t tb_at = 0; tb_at < b.tris.size(); ++tb_at) {
+                    const hl_tri& tb = b.tris[tb_at];
+                    const tri_normal& nb = normals[first[ib] + tb_at];
+                    if (nb.flat) continue;
+                    const vec3& ub = nb.u;
                     vec3 a1, a2, b1, b2;
-                    if (!tri_cuts_plane(ta, ub, dot3(ub, tri_point(tb, 0)), tol, a1, a2)) continue;
+                    if (!tri_cuts_plane(ta, ub, nb.k, tol, a1, a2)) continue;
                     if (!tri_cuts_plane(tb, ua, ka, tol, b1, b2)) continue;
                     // Both segments lie on the planes' common line: their overlap is where
                     // the triangles pass through each other.
@@ -373,6 +400,18 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
     st.plane_tol = -100 * e;
     box_grid grid;
     if (indexed) grid.build(scene);
+    // The bounds of every triangle, made once: a component is tried against each one
+    // round it.
+    const std::vector<size_t> first_tri = triangle_starts(scene);
+    std::vector<tri_bounds> bounds(first_tri[n]);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < scene.comps[i].tris.size(); ++k) {
+            const hl_tri& t = scene.comps[i].tris[k];
+            bounds[first_tri[i] + k] =
+                tri_bounds{std::max({t.d[0], t.d[1], t.d[2]}), std::max({t.x[0], t.x[1], t.x[2]}),
+                           std::min({t.x[0], t.x[1], t.x[2]}), std::max({t.y[0], t.y[1], t.y[2]}),
+                           std::min({t.y[0], t.y[1], t.y[2]})};
+        }
     std::vector<uint32_t> candidates;
     std::vector<char> seen(indexed ? n : 0, 0);
     std::vector<hl_piece> pieces, next;
@@ -393,8 +432,11 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
                     for (uint32_t w : grid.cells[size_t(y) * grid.nx + x])
                         if (!seen[w]) seen[w] = 1, candidates.push_back(w);
             for (uint32_t w : candidates) seen[w] = 0;
-            std::sort(candidates.begin(), candidates.end(),
-                      [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+            // In the order of `key`: the next component, then from the last down.
+            std::sort(candidates.begin(), candidates.end(), std::greater<uint32_t>());
+            const auto next_one = std::lower_bound(candidates.begin(), candidates.end(), uint32_t(key.first()),
+                                                   std::greater<uint32_t>());
+            if (next_one != candidates.end() && *next_one == key.first()) std::rotate(candidates.begin(), next_one, next_one + 1);
         } else {
             const size_t first = (o + 1 < n) ? o + 1 : n - 1;
             candidates.push_back(uint32_t(first));
@@ -407,13 +449,7 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
             if (!(edge_comp.head.min[0] < w.head.max[0])) continue;
             if (!boxes_overlap_xy(edge_comp.head, w.head)) continue;
             if (w.tris.empty()) continue;
-            st.bounds.resize(w.tris.size());
-            for (size_t k = 0; k < w.tris.size(); ++k) {
-                const hl_tri& t = w.tris[k];
-                st.bounds[k] = tri_bounds{std::max({t.d[0], t.d[1], t.d[2]}), std::max({t.x[0], t.x[1], t.x[2]}),
-                                          std::min({t.x[0], t.x[1], t.x[2]}), std::max({t.y[0], t.y[1], t.y[2]}),
-                                          std::min({t.y[0], t.y[1], t.y[2]})};
-            }
+            st.bounds = bounds.data() + first_tri[wi];
             next.clear();
             for (const hl_piece& p : pieces) {
                 if (!piece_against(p, w, st, next)) return kRenderMemory;
@@ -426,6 +462,61 @@ int hidden_visibility_run(const hl_scene& scene, bool indexed,
     }
     return 0;
 }
+
+namespace {
+
+// The component's planes into its slots, one seek and one write.
+bool planes_write_one(scratch_file& tri, const hl_component& c, uint32_t at) {
+    std::vector<uint8_t> b(c.planes.size() * kPlaneBytes);
+    for (size_t k = 0; k < c.planes.size(); ++k) plane_put(c.planes[k], b.data() + k * kPlaneBytes);
+    return scratch_seek(tri, at) && scratch_write(tri, b.data(), b.size());
+}
+
+// The planes into their slots, which lie in rising order between the components' other
+// records: the file from one slot on is read a span at a time, the planes of the slots
+// it holds put in, and the span written back. A seek and a write for each component cost
+// more than the whole pass on a large scene.
+bool planes_write(scratch_file& tri, const hl_scene& scene, const std::vector<uint32_t>& plane_at) {
+    constexpr uint32_t kSpan = uint32_t(1) << 20;
+    const size_t n = scene.comps.size();
+    std::vector<uint8_t> span;
+    for (size_t i = 0; i < n;) {
+        if (scene.comps[i].planes.empty()) {
+            ++i;
+            continue;
+        }
+        // The slots from i on that end within the span (at least one).
+        const uint32_t from = plane_at[i];
+        uint32_t to = from;
+        size_t j = i;
+        for (; j < n; ++j) {
+            const size_t planes = scene.comps[j].planes.size();
+            if (planes == 0) continue;
+            const uint32_t end = plane_at[j] + uint32_t(planes * kPlaneBytes);
+            if (j > i && end - from > kSpan) break;
+            to = end;
+        }
+        span.resize(to - from);
+        if (!scratch_seek(tri, from)) return false;
+        if (!scratch_read(tri, span.data(), span.size())) {
+            // A slot past the file's end: each is written on its own, which lengthens it.
+            for (size_t k = i; k < j; ++k)
+                if (!scene.comps[k].planes.empty() && !planes_write_one(tri, scene.comps[k], plane_at[k])) return false;
+            i = j;
+            continue;
+        }
+        for (size_t k = i; k < j; ++k) {
+            const hl_component& c = scene.comps[k];
+            for (size_t p = 0; p < c.planes.size(); ++p)
+                plane_put(c.planes[p], span.data() + (plane_at[k] - from) + p * kPlaneBytes);
+        }
+        if (!scratch_seek(tri, from) || !scratch_write(tri, span.data(), span.size())) return false;
+        i = j;
+    }
+    return true;
+}
+
+}  // namespace
 
 int hidden_planes_read(scratch_file& tri, hl_scene& scene) {
     uint8_t hb[kTriHeadBytes];
@@ -464,13 +555,7 @@ int hidden_planes_read(scratch_file& tri, hl_scene& scene) {
     }
     scene_planes(scene);
     // The planes and links go into the file's slots too, which keeps the file whole.
-    for (size_t i = 0; i < scene.comps.size(); ++i) {
-        const hl_component& c = scene.comps[i];
-        if (c.planes.empty()) continue;
-        b.resize(c.planes.size() * kPlaneBytes);
-        for (size_t k = 0; k < c.planes.size(); ++k) plane_put(c.planes[k], b.data() + k * kPlaneBytes);
-        if (!scratch_seek(tri, plane_at[i]) || !scratch_write(tri, b.data(), b.size())) return kRenderFail;
-    }
+    if (!planes_write(tri, scene, plane_at)) return kRenderFail;
     if (!heads.empty() && (!scratch_seek(tri, kTriHeadBytes) || !scratch_write(tri, heads.data(), heads.size()) ||
                            !scratch_flush(tri)))
         return kRenderFail;

@@ -13,6 +13,7 @@
 #include "display/view_map.h"
 
 hidden_picture_hooks hidden_pictures{};
+bool hidden_capture_one_call_at_a_time = false;
 
 namespace {
 
@@ -26,6 +27,10 @@ struct capture_state {
     HDC bitmap{};
     int32_t min[2] = {0, 0}, max[2] = {0, 0};
     int32_t meta_width = 1, meta_height = 1;
+    // The pens of the pieces' colours, made once for the capture; the bitmap keeps the
+    // last one selected (its pixels are the same whatever is selected between pieces).
+    HPEN pens[256] = {};
+    int bitmap_colour = -1;
 };
 capture_state g_capture;
 
@@ -38,8 +43,15 @@ void to_metafile(int32_t x, int32_t y, int* mx, int* my) {
     *my = int((double(g_capture.max[1]) - y) / k);
 }
 
+COLORREF colour_value(int16_t colour) {
+    return cur_krd != nullptr ? cur_krd->colors[std::clamp<int>(colour, 0, 255)] : RGB(255, 255, 255);
+}
+
+// One piece through the general calls: a pen made, selected, the line and its end pixel,
+// the null pen selected again and the pen deleted (the reference the capture's picture
+// is checked against).
 void draw_into(HDC dc, int16_t colour, int x1, int y1, int x2, int y2) {
-    const COLORREF c = cur_krd != nullptr ? cur_krd->colors[std::clamp<int>(colour, 0, 255)] : RGB(255, 255, 255);
+    const COLORREF c = colour_value(colour);
     HPEN pen = CreatePen(PS_SOLID, 1, c);
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x1, y1, nullptr);
@@ -49,6 +61,45 @@ void draw_into(HDC dc, int16_t colour, int x1, int y1, int x2, int y2) {
     SelectObject(dc, GetStockObject(NULL_PEN));
     (void)old;
     DeleteObject(pen);
+}
+
+HPEN capture_pen(int16_t colour) {
+    HPEN& pen = g_capture.pens[std::clamp<int>(colour, 0, 255)];
+    if (!pen) pen = CreatePen(PS_SOLID, 1, colour_value(colour));
+    return pen;
+}
+
+// The piece into the picture: the calls of draw_into with the colour's pen kept, so that
+// the picture's records are the same.
+void draw_into_picture(HDC dc, int16_t colour, int x1, int y1, int x2, int y2) {
+    HPEN pen = capture_pen(colour);
+    if (!pen) return draw_into(dc, colour, x1, y1, x2, y2);
+    SelectObject(dc, pen);
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SetPixel(dc, x2, y2, colour_value(colour));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+}
+
+// The piece into the bitmap: its pen selected only when the colour changes.
+void draw_into_bitmap(HDC dc, int16_t colour, int x1, int y1, int x2, int y2) {
+    HPEN pen = capture_pen(colour);
+    if (!pen) return draw_into(dc, colour, x1, y1, x2, y2);
+    if (g_capture.bitmap_colour != colour) {
+        SelectObject(dc, pen);
+        g_capture.bitmap_colour = colour;
+    }
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SetPixel(dc, x2, y2, colour_value(colour));
+}
+
+// The bitmap's pen taken out as draw_into leaves it, and the kept pens deleted.
+void capture_pens_free() {
+    if (g_capture.bitmap && g_capture.bitmap_colour >= 0) SelectObject(g_capture.bitmap, GetStockObject(NULL_PEN));
+    g_capture.bitmap_colour = -1;
+    for (HPEN& pen : g_capture.pens)
+        if (pen) DeleteObject(pen), pen = HPEN();
 }
 
 }  // namespace
@@ -92,18 +143,21 @@ void hidden_draw_segment(int16_t layer, int16_t colour, int16_t style, int32_t x
         int a, b, c, d;
         to_metafile(x1, y1, &a, &b);
         to_metafile(x2, y2, &c, &d);
-        draw_into(g_capture.metafile, colour, a, b, c, d);
+        if (hidden_capture_one_call_at_a_time) draw_into(g_capture.metafile, colour, a, b, c, d);
+        else draw_into_picture(g_capture.metafile, colour, a, b, c, d);
     }
     if (g_capture.bitmap) {
         // The bitmap covers the view's window at the view's own pixels.
         int32_t a, b, c, d;
         world_to_screen(x1, y1, &a, &b);
         world_to_screen(x2, y2, &c, &d);
-        draw_into(g_capture.bitmap, colour, a, b, c, d);
+        if (hidden_capture_one_call_at_a_time) draw_into(g_capture.bitmap, colour, a, b, c, d);
+        else draw_into_bitmap(g_capture.bitmap, colour, a, b, c, d);
     }
 }
 
 void hidden_capture_end() {
+    capture_pens_free();
     if (g_capture.vectors) {
         HGLOBAL block = clipvec_end();
         if (block && !SetClipboardData(UINT(app->clipboard_formats[kVectorFormatSlot]), block)) GlobalFree(block);

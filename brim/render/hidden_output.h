@@ -17,6 +17,10 @@ struct hidden_picture_hooks {
 };
 extern hidden_picture_hooks hidden_pictures;
 
+// Whether the pieces go into the captures one graphics call at a time (off: as the
+// capture's own shorter way; the same picture and bytes, which the benchmark checks).
+extern bool hidden_capture_one_call_at_a_time;
+
 // 0 (capturing, or the screen only when the clipboard is held elsewhere), or -99 when the
 // vector capture could not start (the clipboard is closed again).
 int32_t hidden_capture_begin();

@@ -17,6 +17,7 @@
 // Shading triangle file: a 16-byte shade_head, 32-byte screen triangles, then line
 // records of 12 + 8n bytes.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -94,14 +95,26 @@ struct le_out {
         const uint16_t u = uint16_t(v);
         *p++ = uint8_t(u), *p++ = uint8_t(u >> 8);
     }
+    // On a little-endian machine a value's bytes are already in the file's order: they
+    // are copied whole (the scratch files carry millions of these).
     void i32(int32_t v) {
         const uint32_t u = uint32_t(v);
-        for (int i = 0; i < 4; ++i) *p++ = uint8_t(u >> (8 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &u, 4);
+            p += 4;
+        } else {
+            for (int i = 0; i < 4; ++i) *p++ = uint8_t(u >> (8 * i));
+        }
     }
     void f64(double v) {
         uint64_t u;
         std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i) *p++ = uint8_t(u >> (8 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &u, 8);
+            p += 8;
+        } else {
+            for (int i = 0; i < 8; ++i) *p++ = uint8_t(u >> (8 * i));
+        }
     }
     void bytes(const void* b, size_t n) {
         std::memcpy(p, b, n);
@@ -117,13 +130,15 @@ struct le_in {
     }
     int32_t i32() {
         uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= uint32_t(p[i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(&u, p, 4);
+        else for (int i = 0; i < 4; ++i) u |= uint32_t(p[i]) << (8 * i);
         p += 4;
         return int32_t(u);
     }
     double f64() {
         uint64_t u = 0;
-        for (int i = 0; i < 8; ++i) u |= uint64_t(p[i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(&u, p, 8);
+        else for (int i = 0; i < 8; ++i) u |= uint64_t(p[i]) << (8 * i);
         p += 8;
         double v;
         std::memcpy(&v, &u, 8);

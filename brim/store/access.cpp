@@ -75,6 +75,7 @@ void release_attached(object_id id, bool deleting) {
 }  // namespace
 
 void lookup_cache_drop() {
+    store_changed();
     cache = lookup_cache{};
     lookup_view = page_lookup_view{};
 }
@@ -129,6 +130,7 @@ int obj_locate(object_id id, object_header** record) {
     if (lookup_view.drawing != d || lookup_view.index != d->page_index || lookup_view.where->empty())
         lookup_view = page_lookup_view_of(d);
     // The record may be written through the pointer handed out (page_extents_drop).
+    store_changed();
     std::vector<page_extents_entry>& extents = *lookup_view.extents;
     if (static_cast<size_t>(page) < extents.size()) extents[static_cast<size_t>(page)].valid = false;
     if (cache.drawing == d && cache.id == id && cache.record->segid == id) {

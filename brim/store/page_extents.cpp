@@ -33,7 +33,11 @@ uint32_t box_cells(const object_header* h, const page_extents_entry& e) {
 
 }  // namespace
 
+uint64_t g_store_changes = 0;
+uint64_t store_changes() { return g_store_changes; }
+
 void page_extents_drop(krd* drawing, int page) {
+    store_changed();
     if (drawing == nullptr) return;
     std::vector<page_extents_entry>* table = page_extents_table(drawing, false);
     if (table != nullptr && page >= 0 && page < static_cast<int>(table->size())) (*table)[page].valid = false;

@@ -186,6 +186,7 @@ page_class_index* index_of(krd* drawing) {
 }  // namespace
 
 void page_index_rebuild(krd* drawing) {
+    store_changed();
     page_class_index* ix = drawing->page_index;
     if (ix == nullptr) {
         ix = new page_class_index;
@@ -233,6 +234,7 @@ std::vector<page_extents_entry>* page_extents_table(krd* drawing, bool make) {
 }
 
 void page_index_free(krd* drawing) {
+    store_changed();
     delete drawing->page_index;
     drawing->page_index = nullptr;
 }

@@ -108,6 +108,14 @@ struct walk_view {
     uint64_t bounded[4] = {0, 0, 0, 0};                // bit k: kind k is bounded by its extents
 };
 int obj_walk_view_next(const object_header** record, const walk_view* view);
+// The view's walk left as a walk to its end leaves it, without visiting a record: for a
+// redraw that still holds what the walk would hand out (store_changes unchanged).
+void obj_walk_view_skip();
+// A count that grows with every change that may reach a drawing's records or their
+// places: every page whose extents are dropped (each change to a page, each record
+// pointer handed out for writing), every rebuilt or freed page index, every move of
+// records. While it stands still, record pointers and what they hold are as they were.
+uint64_t store_changes();
 void walk_filter_all(int on);
 void walk_filter_displayed(int on);
 void walk_filter_selectable(int on);

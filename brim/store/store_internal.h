@@ -52,6 +52,9 @@ const page_extents_entry& page_extents_get(krd* drawing, int page);
 
 // The one-entry lookup cache is dropped whenever records move or buffers change.
 void lookup_cache_drop();
+// What store_changes counts.
+extern uint64_t g_store_changes;
+inline void store_changed() { ++g_store_changes; }
 // Page choice by class: kept in step with the page table.
 void page_index_update(krd* drawing, int page);
 void page_index_rebuild(krd* drawing);

@@ -398,6 +398,21 @@ int obj_walk_view_next(const object_header** record, const walk_view* view) {
     return result;
 }
 
+void obj_walk_view_skip() {
+    if (app->display_order != DISPLAY_ORDER_PAGES) {
+        // As walk_by_layer leaves a walk it has run to its end.
+        if (cur_krd == nullptr || cur_krd->pages == nullptr) return;
+        if (app->walk_restart) app->walk_filter.displayed = app->walk_filter.selectable ? 0 : 1;
+        app->walk_restart = 0;
+        by_layer = layer_walk_state{};
+        return;
+    }
+    if (cur_krd == nullptr || cur_krd->pages == nullptr) return;
+    app->walk_restart = 0;
+    page_walk = page_cursor{};
+    page_walk_done = true;
+}
+
 int obj_walk_next_master(object_header** record, int with_deleted) {
     *record = nullptr;
     krd* d = cur_krd;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "api/api_create.h"
 #include "core/app_record.h"
@@ -30,6 +31,7 @@
 #include "store/objid.h"
 #include "text/rtf.h"
 #include "text/text_settings.h"
+#include "text/ttext_kept.h"
 #include "text/ttext_layout.h"
 
 namespace {
@@ -56,6 +58,30 @@ double settings_units_per_inch() {
 
 int32_t poll_abort(void*) { return KroAbort(static_cast<int16_t>(KRO_FALSE)) == KRO_YES ? 1 : 0; }
 
+// Where a reading starts: the drawing's TrueType settings.
+rtf_start_format program_start() {
+    rtf_start_format start{};
+    KRO_TRUETYPE_INFO info{};
+    KroGetTrueTypeInfo(&info);
+    start.line_width = static_cast<int32_t>(std::clamp(info.linewidth * 1440.0, 0.0, 2.0e9));
+    start.line_spacing = info.linespacing;
+    start.alignment = info.linejus;
+    start.size = info.fontsize > 0 ? info.fontsize * 2 : 24;
+    std::memcpy(start.face, info.fontname, sizeof start.face);
+    start.face[sizeof start.face - 1] = '\0';
+    if (start.face[0] == '\0') std::strcpy(start.face, "Arial");
+    return start;
+}
+
+// The screen's resolution, as a layout measures with it. A screen device context is kept
+// for it: a redraw asks for every text, and making one each time cost more than a kept
+// text's drawing.
+void screen_resolution(int32_t* logpixelsx, int32_t* logpixelsy) {
+    static const HDC screen = GetDC(HWND());
+    *logpixelsx = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
+    *logpixelsy = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+}
+
 // A layout environment of the running program: the screen's device context and
 // resolution, the drawing's TrueType settings as the start format.
 struct ProgramEnv {
@@ -68,15 +94,7 @@ struct ProgramEnv {
         env.units_per_inch = units_per_inch > 0    ? units_per_inch
                              : g_scale_override > 0 ? g_scale_override
                                                     : settings_units_per_inch();
-        KRO_TRUETYPE_INFO info{};
-        KroGetTrueTypeInfo(&info);
-        env.start.line_width = static_cast<int32_t>(std::clamp(info.linewidth * 1440.0, 0.0, 2.0e9));
-        env.start.line_spacing = info.linespacing;
-        env.start.alignment = info.linejus;
-        env.start.size = info.fontsize > 0 ? info.fontsize * 2 : 24;
-        std::memcpy(env.start.face, info.fontname, sizeof env.start.face);
-        env.start.face[sizeof env.start.face - 1] = '\0';
-        if (env.start.face[0] == '\0') std::strcpy(env.start.face, "Arial");
+        env.start = program_start();
         env.abort = poll_abort;
     }
     ~ProgramEnv() { ReleaseDC(HWND(), dc); }
@@ -111,7 +129,6 @@ HGLOBAL block_of(const std::string& s) {
 // ---- Drawing ------------------------------------------------------------------------------
 
 struct DrawState {
-    const ttext_env* env = nullptr;
     double at[2]{};          // world, the first line's top-left corner
     double scale_x = 1, scale_y = 1;
     double c = 1, s = 0;     // of the rotation
@@ -341,21 +358,36 @@ std::string ttext_record_rtf(const uint8_t* record, int32_t length) {
 }
 
 int32_t ttext_draw(const uint8_t* record, int32_t length, const double at[2], double scale_x, double scale_y,
-                   double rotation, int16_t colour) {
+                   double rotation, int16_t colour, int32_t kept_as) {
     if (record == nullptr || cur_krd == nullptr || length < kTtextHead) return kRtfNotAllowed;
-    std::string rtf;
-    try {
-        rtf = ttext_record_rtf(record, length);
-    } catch (const std::bad_alloc&) {
-        return kRtfNoMemory;
-    }
     double upi = 0;
     std::memcpy(&upi, record + kTtextUnitsPerInch, 8);
     if (!(upi > 0) || !std::isfinite(upi)) upi = settings_units_per_inch();
-    ProgramEnv p(upi);
-    p.env.abort = nullptr;  // a redraw is not a layout the user waits for
+    // The text's lines as kept with it, while it holds the rich text they came from; else
+    // it is laid out here, and its lines kept for the next drawing.
+    const ttext_kept* kept = nullptr;
+    int32_t logpixelsx = 0, logpixelsy = 0;
+    screen_resolution(&logpixelsx, &logpixelsy);
+    if (kept_as != 0 && ttext_layouts_kept && rd16(record) == kTtextSubtype) {
+        int32_t n = rd32(record + kTtextLength);
+        if (n < 0 || n > length - kTtextHead) n = length - kTtextHead;
+        const char* text = reinterpret_cast<const char*>(record + kTtextHead);
+        kept = ttext_kept_find(kept_as, text, strnlen(text, static_cast<size_t>(n)), program_start(), logpixelsx,
+                               logpixelsy);
+    }
+    std::string rtf;
+    std::optional<ProgramEnv> p;
+    if (kept == nullptr) {
+        try {
+            rtf = ttext_record_rtf(record, length);
+        } catch (const std::bad_alloc&) {
+            return kRtfNoMemory;
+        }
+        p.emplace(upi);
+        p->env.abort = nullptr;  // a redraw is not a layout the user waits for
+        if (kept_as != 0) kept = ttext_kept_make(kept_as, rtf.data(), rtf.size(), p->env);
+    }
     DrawState d;
-    d.env = &p.env;
     d.at[0] = at[0];
     d.at[1] = at[1];
     d.scale_x = scale_x;
@@ -363,13 +395,14 @@ int32_t ttext_draw(const uint8_t* record, int32_t length, const double at[2], do
     d.c = std::cos(rotation * M_PI / 180.0);
     d.s = std::sin(rotation * M_PI / 180.0);
     d.escapement = static_cast<int32_t>(std::lround(rotation * 10.0));
-    d.world_per_pixel = upi / p.env.logpixelsy;
+    d.world_per_pixel = upi / logpixelsy;
     d.width = rd32(record + kTtextWidth);
     d.colour = colour;
     d.rgb = gdi_colour_value(cur_krd, colour);
     d.output = cur_krd->output_mode != 0;
     d.pixel_height = cur_settings != nullptr ? cur_settings->min_pixel_height : 0;
     d.stroke = app->truetype_as_cad_text != 0;
+    const ttext_line_fn line = d.stroke ? draw_line_stroke : draw_line;
     int32_t result = kRtfOk;
     display::for_views(display::curves_in_all_views(), [&] {
         const krv* v = cur_krv;
@@ -378,9 +411,13 @@ int32_t ttext_draw(const uint8_t* record, int32_t length, const double at[2], do
         if (!(view_scale > 0)) return;
         d.factor = scale_y * upi / (view_scale * 144.0);
         d.down = 0;
-        p.env.line = d.stroke ? draw_line_stroke : draw_line;
-        p.env.line_context = &d;
-        result = ttext_layout_rtf(kRtfDraw, rtf.data(), rtf.size(), p.env, nullptr, nullptr);
+        if (kept != nullptr) {
+            result = ttext_kept_replay(*kept, line, &d);
+            return;
+        }
+        p->env.line = line;
+        p->env.line_context = &d;
+        result = ttext_layout_rtf(kRtfDraw, rtf.data(), rtf.size(), p->env, nullptr, nullptr);
     });
     return result;
 }

@@ -50,9 +50,10 @@ std::string ttext_record_rtf(const uint8_t* record, int32_t length);
 
 // Draws a stored record in the current view (every view with the drawing's all-views
 // switch): `at` is the world point of the first line's top-left corner. 0, 2 out of
-// memory, or the reader's result.
+// memory, or the reader's result. `kept_as` (not 0: the id of the text's aux data object)
+// keeps the text's layout with that object for the next drawing (text/ttext_kept.h).
 int32_t ttext_draw(const uint8_t* record, int32_t length, const double at[2], double scale_x, double scale_y,
-                   double rotation, int16_t colour);
+                   double rotation, int16_t colour, int32_t kept_as = 0);
 
 // The RTF of a record in a global memory block and its first format in `info`; 1 on
 // success.

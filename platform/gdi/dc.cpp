@@ -267,6 +267,8 @@ int GetDeviceCaps(HDC h, int index) {
     Dc* dc = dc_of(h);
     if (dc == nullptr) return 0;
     if (dc->printer) return printer_caps(*dc, index);
+    // Asked for every text a redraw draws: answered before the rest is looked up.
+    if (index == LOGPIXELSX || index == LOGPIXELSY) return kr::screen_dpi();
     kr::ScreenFormat f = kr::screen_format();
     bool mono = dc->memory && dc->surf->mono;
     int dpi = kr::screen_dpi();

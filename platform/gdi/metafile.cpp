@@ -81,6 +81,16 @@ size_t begin_record(MetaRecorder& m, uint16_t function) {
     return at;
 }
 
+// A record of `words` words has been added.
+void record_added(MetaRecorder& m, size_t words) {
+    m.max_record = std::max<uint32_t>(m.max_record, static_cast<uint32_t>(words));
+    if (m.records.size() > kMaxBytes) {
+        m.failed = true;
+        m.records.clear();
+        m.records.shrink_to_fit();
+    }
+}
+
 void end_record(MetaRecorder& m, size_t at) {
     if (m.records.size() & 1) m.records.push_back(0);
     size_t words = (m.records.size() - at) / 2;
@@ -89,12 +99,32 @@ void end_record(MetaRecorder& m, size_t at) {
     p[1] = static_cast<uint8_t>(words >> 8);
     p[2] = static_cast<uint8_t>(words >> 16);
     p[3] = static_cast<uint8_t>(words >> 24);
-    m.max_record = std::max<uint32_t>(m.max_record, static_cast<uint32_t>(words));
-    if (m.records.size() > kMaxBytes) {
-        m.failed = true;
-        m.records.clear();
-        m.records.shrink_to_fit();
+    record_added(m, words);
+}
+
+// A whole record of 16-bit parameters, made on the stack and added at once: a drawing
+// writes several records a line, and adding them a byte at a time was most of the cost.
+void put_record(MetaRecorder& m, uint16_t function, const uint16_t* params, size_t count) {
+    constexpr size_t kMost = 32;
+    if (count > kMost) {
+        const size_t at = begin_record(m, function);
+        for (size_t i = 0; i < count; ++i) put16(m.records, params[i]);
+        end_record(m, at);
+        return;
     }
+    uint8_t bytes[6 + 2 * kMost];
+    const size_t words = 3 + count;
+    bytes[0] = static_cast<uint8_t>(words);
+    bytes[1] = static_cast<uint8_t>(words >> 8);
+    bytes[2] = bytes[3] = 0;
+    bytes[4] = static_cast<uint8_t>(function);
+    bytes[5] = static_cast<uint8_t>(function >> 8);
+    for (size_t i = 0; i < count; ++i) {
+        bytes[6 + 2 * i] = static_cast<uint8_t>(params[i]);
+        bytes[7 + 2 * i] = static_cast<uint8_t>(params[i] >> 8);
+    }
+    m.records.insert(m.records.end(), bytes, bytes + 2 * words);
+    record_added(m, words);
 }
 
 bool recording(const Dc& dc) { return dc.meta != nullptr && !dc.meta->failed; }
@@ -106,9 +136,8 @@ COLORREF plain_colour(const Dc& dc, COLORREF c) {
 }
 
 void write_select(MetaRecorder& m, int slot) {
-    size_t at = begin_record(m, kMetaSelectObject);
-    put16(m.records, static_cast<uint32_t>(slot));
-    end_record(m, at);
+    const uint16_t param = static_cast<uint16_t>(slot);
+    put_record(m, kMetaSelectObject, &param, 1);
 }
 
 // The table slot of an object with these create parameters, created when it is new.
@@ -270,17 +299,24 @@ void write_stretch_dib(MetaRecorder& m, DWORD rop, UINT usage, int sh, int sw, i
 void meta_record(Dc& dc, uint16_t function, std::initializer_list<int32_t> words) {
     if (!recording(dc)) return;
     MetaRecorder& m = *dc.meta;
-    size_t at = begin_record(m, function);
-    for (int32_t w : words) put16(m.records, static_cast<uint32_t>(c16(w)) & 0xFFFF);
-    end_record(m, at);
+    uint16_t params[16];
+    if (words.size() > std::size(params)) {
+        size_t at = begin_record(m, function);
+        for (int32_t w : words) put16(m.records, static_cast<uint32_t>(c16(w)) & 0xFFFF);
+        end_record(m, at);
+        return;
+    }
+    size_t count = 0;
+    for (int32_t w : words) params[count++] = static_cast<uint16_t>(c16(w));
+    put_record(m, function, params, count);
 }
 
 void meta_record_colour(Dc& dc, uint16_t function, COLORREF colour) {
     if (!recording(dc)) return;
     MetaRecorder& m = *dc.meta;
-    size_t at = begin_record(m, function);
-    put32(m.records, plain_colour(dc, colour));
-    end_record(m, at);
+    const COLORREF c = plain_colour(dc, colour);
+    const uint16_t params[2] = {static_cast<uint16_t>(c), static_cast<uint16_t>(c >> 16)};
+    put_record(m, function, params, 2);
 }
 
 void meta_select(Dc& dc, const ObjectHead& o) {
@@ -320,10 +356,18 @@ bool meta_points(Dc& dc, uint16_t function, const POINT* points, int count) {
     do {
         int n = std::min(count - start, most);
         size_t at = begin_record(m, function);
-        put16(m.records, static_cast<uint32_t>(n));
+        const size_t base = m.records.size();
+        m.records.resize(base + 2 + 4 * static_cast<size_t>(n));
+        uint8_t* p = m.records.data() + base;
+        const auto write = [&p](int32_t v) {
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
+            p += 2;
+        };
+        write(n);
         for (int i = start; i < start + n; ++i) {
-            put16(m.records, static_cast<uint32_t>(c16(points[i].x)));
-            put16(m.records, static_cast<uint32_t>(c16(points[i].y)));
+            write(c16(points[i].x));
+            write(c16(points[i].y));
         }
         end_record(m, at);
         start += n - 1;

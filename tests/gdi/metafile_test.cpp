@@ -81,6 +81,36 @@ TEST(Metafile, RecordsAreTheWindowsFormat) {
     EXPECT_FALSE(CreateMetaFile("picture.wmf"));  // only in memory
 }
 
+// Records of every length the recorder writes whole: a pen made and selected, a pixel,
+// a colour, a polyline, each byte for byte after the header.
+TEST(Metafile, PensPixelsColoursAndPolylinesAreWindowsRecords) {
+    HDC meta = CreateMetaFile(nullptr);
+    ASSERT_TRUE(meta);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    SelectObject(meta, pen);
+    SetPixel(meta, 5, -6, RGB(1, 2, 3));
+    SetTextColor(meta, RGB(7, 8, 9));
+    const POINT line[3] = {{1, 2}, {3, 4}, {-5, 70000}};
+    Polyline(meta, line, 3);
+    HMETAFILE mf = CloseMetaFile(meta);
+    ASSERT_TRUE(mf);
+    std::vector<uint8_t> records;
+    put_record(records, 0x02FA, {0, 1, 0, 0x0201, 0x0003});  // CreatePenIndirect: solid, 1 wide
+    put_record(records, 0x012D, {0});                        // SelectObject 0
+    put_record(records, 0x041F, {0x0201, 0x0003, -6, 5});    // SetPixel: colour, y, x
+    put_record(records, 0x0209, {0x0807, 0x0009});           // SetTextColor
+    put_record(records, 0x0325, {3, 1, 2, 3, 4, -5, 32767}); // Polyline: count, points
+    put_record(records, 0x0000, {});
+    const std::vector<uint8_t> b = bits_of(mf);
+    ASSERT_EQ(b.size(), 18 + records.size());
+    EXPECT_EQ(u32(b, 6), b.size() / 2);  // the size in words
+    EXPECT_EQ(u16(b, 10), 1);            // one object
+    EXPECT_EQ(u32(b, 12), 10u);          // the longest record: the polyline
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 18, b.end()), records);
+    DeleteMetaFile(mf);
+    DeleteObject(pen);
+}
+
 // A picture in hundredths of a millimetre played into a box of the caller's choosing,
 // as a clipboard picture is: the caller's viewport and the metafile's window scale it.
 TEST(Metafile, PlaysUnderTheCallersMapping) {
