@@ -10,11 +10,10 @@
 //   printed to PDF and the program left, one process a run.
 // - BM_ImportNestedDxf: blocks nested 5, 7 and 9 deep imported and drawn.
 // Every import is checked: the drawing must hold every entity of the file, on its layers.
+// `bench_dxf --write-file PATH` writes the file of 100,000 entities there (to profile the
+// program on it) and ends.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "common/bench_check.h"
+#include "common/child_process.h"
 #include "common/nested_dxf.h"
 #include "common/bench_view.h"
 #include "common/pdf_page.h"
@@ -208,61 +208,11 @@ void BM_ImportNestedDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportNestedDxf)->Arg(5)->Arg(7)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::string self_path() {
-    std::error_code e;
-    return std::filesystem::read_symlink("/proc/self/exe", e).string();
-}
-
-// A child process running this program with `args`; its status, its output and its peak
-// resident memory (KiB).
-struct child_run {
-    int status = -1;
-    long peak_kb = 0;
-    double cpu_seconds = 0;  // user and system time of the child
-    std::string out;
-};
-
-child_run run_child(const std::vector<std::string>& argv) {
-    child_run r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return r;
-    }
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.peak_kb = usage.ru_maxrss;
-        r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    }
-    return r;
-}
-
 void BM_FirstImportDxf(benchmark::State& state) {
     const dxf_file& f = mix_file();
     long peak = 0;
     for (auto _ : state) {
-        const child_run r = run_child({self_path(), "--import-child", f.path, std::to_string(f.entities)});
+        const child_run r = bench_run_child({bench_self_path(), "--import-child", f.path, std::to_string(f.entities)});
         double seconds = 0;
         if (!bench_check(state, r.status == 0 && std::sscanf(r.out.c_str(), "%lf", &seconds) == 1,
                          "the import in a child process failed (status " + std::to_string(r.status) + ")"))
@@ -283,7 +233,7 @@ BENCHMARK(BM_FirstImportDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_UserPathDxf(benchmark::State& state) {
     const dxf_file& f = mix_file();
     const std::string home = bench_scratch_folder() + "/user_path_home";
-    const std::string program = std::filesystem::path(self_path()).parent_path().parent_path().string() + "/bin/korvelin";
+    const std::string program = std::filesystem::path(bench_self_path()).parent_path().parent_path().string() + "/bin/korvelin";
     std::filesystem::create_directories(home + "/drawings");
     std::filesystem::copy_file(f.path, home + "/drawings/MIX.DXF", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(home + "/path.script") << "dialog FILEOPENEX\n select 1136 2\nend\nfile \"MIX.DXF\"\ncommand 1806\n"
@@ -298,7 +248,7 @@ void BM_UserPathDxf(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all(home + "/print");
         const auto start = std::chrono::steady_clock::now();
-        const child_run r = run_child({program, "--headless", "--script", home + "/path.script", "--transcript",
+        const child_run r = bench_run_child({program, "--headless", "--script", home + "/path.script", "--transcript",
                                        home + "/transcript.out", "-Ubench"});
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         std::error_code e;
@@ -342,5 +292,11 @@ int error_box(const char*) { return 1; }
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0) return import_child(argv[2], argv[3]);
+    // The file of the user's path written where asked (to profile the program on it).
+    if (argc == 3 && std::strcmp(argv[1], "--write-file") == 0) {
+        std::error_code e;
+        std::filesystem::copy_file(mix_file().path, argv[2], std::filesystem::copy_options::overwrite_existing, e);
+        return e ? 1 : 0;
+    }
     return bench_main(argc, argv);
 }

@@ -130,8 +130,8 @@ struct kra_piece {
 // The measures of an angular, diametric, radial or ordinate object, at most `capacity`:
 // 2, or 3 for another type or an object that cannot be read.
 int32_t KraDimensionMeasures(void* body, kra_measure* out, int32_t capacity, int32_t* count);
-// The lines, circles, arcs and texts of its picture (markers left out), at most
-// `capacity`: 2 or 3.
+// The lines, circles, arcs and texts of its picture (a marker as the lines of its symbol
+// where the object draws them), at most `capacity`: 2 or 3.
 int32_t KraDimensionPieces(void* body, kra_piece* out, int32_t capacity, int32_t* count);
 
 // ---- The user's text and measure edits ----------------------------------------------

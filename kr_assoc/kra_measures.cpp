@@ -148,10 +148,29 @@ extern "C" int32_t KraDimensionPieces(void* body, kra_piece* out, int32_t capaci
     size_t at = 0, bytes = 0;
     if (!read(handle_of(body), &r) || !read_prims(r, &list, &at, &bytes)) return kFailed;
     const std::vector<int> owner = measure_of_prims(list, get<int16_t>(r, kRecType));
+    double unit = 1.0;
+    const int32_t master = marker_master(r, &unit);
+    double marker_scale = 0;
     const prim* lead = nullptr;
     for (size_t i = 0; i < list.size() && *count < capacity; ++i) {
         const prim& p = list[i];
         if (p.code == kLeadText || p.code == kLeadTTText) lead = &p;
+        if (p.code == kSymbol || p.code == kLeadSymbol) {
+            // A marker: the lines of its symbol where the object draws them.
+            if (p.code == kLeadSymbol) marker_scale = p.scale;
+            if (master <= 0) continue;
+            marker_segments(master, p, marker_scale * unit, [&](KRO_DD_POINT a, KRO_DD_POINT b, const object_header&) {
+                if (*count >= capacity) return false;
+                kra_piece c{};
+                c.code = 2;
+                c.measure = static_cast<int16_t>(owner[i]);
+                c.a = a;
+                c.b = b;
+                out[(*count)++] = c;
+                return true;
+            });
+            continue;
+        }
         kra_piece c{};
         c.measure = static_cast<int16_t>(owner[i]);
         c.a = p.a;

@@ -249,6 +249,24 @@ std::vector<uint8_t> encode(const std::vector<prim>& list) {
     return b;
 }
 
+KRO_TRUETYPE_INFO truetype_settings(const prim* lead, const prim& p) {
+    KRO_TRUETYPE_INFO t{};
+    const std::string face = lead != nullptr && !lead->font.empty() ? lead->font : std::string("Arial");
+    std::memcpy(t.fontname, face.data(), std::min(face.size(), sizeof t.fontname - 1));
+    t.fontsize = static_cast<int16_t>(std::clamp<int32_t>(p.height, 1, INT16_MAX));
+    t.fontstyle = lead != nullptr ? lead->font_style : 0;
+    t.rotation = lead != nullptr ? lead->rotation : 0.0;
+    t.hjus = static_cast<int16_t>(KRO_LEFT);
+    t.vjus = static_cast<int16_t>(KRO_BOTTOM);
+    return t;
+}
+
+const prim* leading_truetype(const std::vector<prim>& list) {
+    for (const prim& p : list)
+        if (p.code == kLeadTTText) return &p;
+    return nullptr;
+}
+
 KRO_TEXT_INFO text_settings(const prim& lead, const prim& p) {
     KRO_TEXT_INFO t{};
     t.height = p.height;
@@ -272,15 +290,15 @@ void grow(KRO_WORLD_RECT* r, int32_t x, int32_t y) {
     r->top = std::max(r->top, y);
 }
 
-// The box of a text as drawn with the settings its list gives it.
-bool text_box(const prim& lead, const prim& p, KRO_WORLD_RECT* box) {
+// The box of a text as drawn with the settings its list gives it (`tt_lead`: the list's
+// leading TrueType text, or null).
+bool text_box(const prim& lead, const prim* tt_lead, const prim& p, KRO_WORLD_RECT* box) {
+    KRO_DD_POINT at = p.a;
     if (p.code == kTTText || p.code == kLeadTTText) {
-        // TrueType texts are measured by their size and length until outline texts are drawn.
-        *box = {p.a.x, p.a.y + p.height, p.a.x + p.height * static_cast<int32_t>(p.text.size()), p.a.y};
-        return true;
+        const KRO_TRUETYPE_INFO t = truetype_settings(tt_lead, p);
+        return KroGetTrueTypeExtents(&at, p.text.c_str(), &t, box) == KRO_OK;
     }
     const KRO_TEXT_INFO t = text_settings(lead, p);
-    KRO_DD_POINT at = p.a;
     return KroGetTextExtents(&at, p.text.c_str(), &t, box) == KRO_OK;
 }
 
@@ -300,6 +318,7 @@ const prim* leading_text(const std::vector<prim>& list) {
 bool extents(const std::vector<prim>& list, const int32_t* marker_box, KRO_WORLD_RECT* out) {
     KRO_WORLD_RECT r{INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX};
     const prim* lead = leading_text(list);
+    const prim* tt_lead = leading_truetype(list);
     double scale = 0;
     for (const prim& p : list) {
         switch (p.code) {
@@ -315,7 +334,7 @@ bool extents(const std::vector<prim>& list, const int32_t* marker_box, KRO_WORLD
             case kLeadTTText: {
                 if (p.text.empty()) break;
                 KRO_WORLD_RECT box;
-                if (!text_box(*lead, p, &box)) return false;
+                if (!text_box(*lead, tt_lead, p, &box)) return false;
                 grow(&r, box.left, box.bottom);
                 grow(&r, box.right, box.top);
                 break;
@@ -343,6 +362,8 @@ bool extents(const std::vector<prim>& list, const int32_t* marker_box, KRO_WORLD
 
 void apply(std::vector<prim>& list, const point_map& map) {
     const prim lead = *leading_text(list);
+    const prim* found = leading_truetype(list);
+    const prim tt_lead = found != nullptr ? *found : prim{};
     for (prim& p : list) {
         switch (p.code) {
             case kLine:
@@ -363,7 +384,7 @@ void apply(std::vector<prim>& list, const point_map& map) {
             case kLeadTTText: {
                 // The text's centre follows the map; the text stays upright and readable.
                 KRO_WORLD_RECT box;
-                if (p.text.empty() || !text_box(lead, p, &box)) {
+                if (p.text.empty() || !text_box(lead, found != nullptr ? &tt_lead : nullptr, p, &box)) {
                     p.a = map.at(p.a);
                     break;
                 }
@@ -393,7 +414,7 @@ bool text_extents(const std::vector<prim>& list, size_t i, KRO_WORLD_RECT* out) 
         *out = {list[i].a.x, list[i].a.y, list[i].a.x, list[i].a.y};
         return true;
     }
-    return text_box(*leading_text(list), list[i], out);
+    return text_box(*leading_text(list), leading_truetype(list), list[i], out);
 }
 
 }  // namespace kra

@@ -2,10 +2,13 @@
 // they can be drawn, measured, moved and mirrored, and encoded back.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kro_records.h"
+
+struct object_header;
 
 namespace kra {
 
@@ -39,10 +42,26 @@ std::vector<uint8_t> encode(const std::vector<prim>& list);
 // The shared text settings of a list's texts: the leading text's attributes with this
 // text's height.
 KRO_TEXT_INFO text_settings(const prim& lead, const prim& p);
+// The shared TrueType settings of a list's TrueType texts: the leading TrueType text's face,
+// style and rotation (or the defaults when the list has none) with this text's size,
+// left and bottom justified.
+KRO_TRUETYPE_INFO truetype_settings(const prim* lead, const prim& p);
+// The list's leading TrueType text, or null.
+const prim* leading_truetype(const std::vector<prim>& list);
+
 // Extents of a list (left, top, right, bottom), the markers measured with `marker_box`
 // (the marker master's box at scale 1, or null when none): false when a text cannot be
 // measured.
 bool extents(const std::vector<prim>& list, const int32_t* marker_box, KRO_WORLD_RECT* out);
+
+// The segments of the marker master's line sets at a symbol primitive's place, turned by
+// its rotation and scaled by `scale`, handed to `segment` with the member they belong to;
+// false as soon as `segment` answers false.
+bool marker_segments(int32_t master, const prim& p, double scale,
+                     const std::function<bool(KRO_DD_POINT, KRO_DD_POINT, const object_header&)>& segment);
+// The marker master an object's record names (0 when none is loaded), and in `unit` the
+// scale that brings the master's units to the drawing's, as an instance of it takes.
+int32_t marker_master(const std::vector<uint8_t>& record, double* unit);
 
 // A point map (move, rotate, mirror) applied to every primitive: `turn` gives the new
 // direction of a direction in degrees; `mirrors` swaps arc ends and keeps texts readable.

@@ -459,6 +459,13 @@ extern "C" int32_t CDlgAssignAttributes(attr_display_set* set, const char* symbo
         call_flag = DLG_REPEAT_CALL;
         const int32_t low = static_cast<int32_t>(result & 0xFFFF);
         index = d.current;
+        // The one row shown for an empty set is its first record once the user named it
+        // (or chose to place it): OK, New and the position button keep what was typed.
+        if (n == 0 && (low == DLG_OK || low == DLG_ROW_NEW || low == DLG_ROW_BUTTON) &&
+            (low == DLG_ROW_BUTTON || set->records[0].szName[0] != '\0')) {
+            n = 1;
+            set->count = 1;
+        }
         if (low == DLG_ROW_DELETE) {
             if (n <= 1) {
                 if (!existing) continue;

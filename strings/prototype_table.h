@@ -8,6 +8,9 @@ struct Prototype {
     int32_t ordinal;      // its export ordinal in that library
     int32_t arg_count;
     int32_t types[12];    // the result's type code, then one per argument
+    // Per argument (from [1]), the record type an argument of code 13 must be; null
+    // where any record variable goes (the function checks its room itself).
+    const char* records[12];
 };
 
 extern const Prototype kPrototypes[];

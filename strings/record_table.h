@@ -27,3 +27,7 @@ extern const unsigned kRecordTypeCount;
 inline constexpr unsigned kMemberArraySize = 256;
 // Room for the type ids kept from the engine, one per registered record type.
 inline constexpr unsigned kMaxRecordTypes = 128;
+
+// The type id the engine gave the record type `name` at its last registration; 0 when
+// there is no such type or it was not registered yet.
+int32_t zml_type_id(const char* name);

@@ -28,6 +28,12 @@ void set_member(ZML_MEMBER& m, const char* name, int16_t type, int16_t dim) {
 
 }  // namespace
 
+int32_t zml_type_id(const char* name) {
+    for (unsigned t = 0; t < kRecordTypeCount; ++t)
+        if (std::strcmp(kRecordTypes[t].name, name) == 0) return g_type_ids[t];
+    return 0;
+}
+
 extern "C" void zml_types(uint32_t engine) {
     auto define = reinterpret_cast<ZmlDefineTypeProc>(zml_engine_entry(ZML_ORD_DEFINE_TYPE));
     if (define == nullptr) return;

@@ -1,7 +1,8 @@
 # Turns one page of the user guide from Markdown into HTML with the Debian tool markdown_py
 # and writes it, read-only, into the guide folder beside the program.
 #   cmake -DMARKDOWN=markdown_py -DIN=page.md -DOUT=page.html -P guide_html.cmake
-execute_process(COMMAND ${MARKDOWN} -x tables -o html ${IN} OUTPUT_VARIABLE body RESULT_VARIABLE rc)
+# Headings get ids (toc), so that context help can open a page at the part it names.
+execute_process(COMMAND ${MARKDOWN} -x tables -x toc -o html ${IN} OUTPUT_VARIABLE body RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "markdown_py failed on ${IN}")
 endif()

@@ -10,7 +10,9 @@
 //
 //   kr_tablegen prototypes OUT.cpp IN.tbl
 //       Macro function prototypes, one a line: NAME LIBRARY ORDINAL R(A A ...), the
-//       result and argument types as letters. Emits the table in file order.
+//       result and argument types as letters ("R:TYPE" a record of the registered type
+//       TYPE, "R" a record whose size the function checks itself). Emits the table in
+//       file order.
 //
 //   kr_tablegen records OUT.cpp OUT.h OUT.inc IN.tbl
 //       Macro record types, one a line: [unregistered] NAME COUNT member:type ...
@@ -288,15 +290,27 @@ int gen_prototypes(const std::string& out_cpp, const std::string& in) {
         int result = result_code(signature[0]);
         if (result < 0) fail(where, std::string("unknown result letter ") + signature[0]);
         std::vector<int> codes{result};
+        std::vector<std::string> records{""};
         std::istringstream a(signature.substr(2, signature.size() - 3));
         while (a >> word) {
+            // "R:TYPE": the address of a record of that registered type.
+            std::string record;
+            if (word.compare(0, 2, "R:") == 0) {
+                record = word.substr(2);
+                if (!is_identifier(record)) fail(where, "bad record type '" + record + "'");
+                word = "R";
+            }
             int code = argument_code(word);
             if (code < 0) fail(where, "unknown argument letters '" + word + "'");
             codes.push_back(code);
+            records.push_back(record);
         }
         if (codes.size() - 1 > kMaxPrototypeArgs) fail(where, "more than 11 arguments");
         c << "    {\"" << name << "\", \"" << library << "\", " << ordinal << ", " << codes.size() - 1 << ", {";
         for (size_t i = 0; i < codes.size(); ++i) c << (i ? ", " : "") << "0x" << std::hex << codes[i] << std::dec;
+        c << "}, {";
+        for (size_t i = 0; i < records.size(); ++i)
+            c << (i ? ", " : "") << (records[i].empty() ? "nullptr" : "\"" + records[i] + "\"");
         c << "}},\n";
         ++count;
     }

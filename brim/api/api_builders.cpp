@@ -95,8 +95,8 @@ void verbose_mode() { verbose(get_macro_string(macro_rec.relative ? 69 : 70)); }
 // recording in relative mode, z always plain.
 void record_point(int which, int32_t x, int32_t y, const int32_t* z) {
     const int32_t base = macro_rec.relative ? 80 + which * 3 : 71 + which * 3;
-    const int32_t rx = macro_rec.relative ? x - macro_rec.start_x : x;
-    const int32_t ry = macro_rec.relative ? y - macro_rec.start_y : y;
+    const int32_t rx = macro_rec.relative ? macro_offset(x, macro_rec.start_x) : x;
+    const int32_t ry = macro_rec.relative ? macro_offset(y, macro_rec.start_y) : y;
     record(base, {rx});
     record(base + 1, {ry});
     if (z != nullptr) record(base + 2, {*z});

@@ -13,6 +13,7 @@
 #include "api/api_builders.h"
 #include "api/api_edit.h"
 #include "api/api_settings.h"
+#include "core/api_address.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"
 #include "core/drawing_records.h"
@@ -119,8 +120,8 @@ bool record_head(int32_t kind_comment) {
 // A point member: templates rel_x, rel_x + 1 (relative) or abs_x, abs_x + 1.
 void record_point(bool rel, int32_t rel_x, int32_t abs_x, const KRO_DD_POINT& p) {
     if (rel) {
-        record(rel_x, {p.x - macro_rec.start_x});
-        record(rel_x + 1, {p.y - macro_rec.start_y});
+        record(rel_x, {macro_offset(p.x, macro_rec.start_x)});
+        record(rel_x + 1, {macro_offset(p.y, macro_rec.start_y)});
     } else {
         record(abs_x, {p.x});
         record(abs_x + 1, {p.y});
@@ -194,8 +195,8 @@ void record_truetype(const KRO_TRUETYPE_DEFN& d, int16_t display) {
         macro_write_line(line);
     };
     if (rel) {
-        write("   ttext_defn.position.x = %ld + starting_coords.x\n", static_cast<long>(d.position.x - macro_rec.start_x));
-        write("   ttext_defn.position.y = %ld + starting_coords.y\n", static_cast<long>(d.position.y - macro_rec.start_y));
+        write("   ttext_defn.position.x = %ld + starting_coords.x\n", static_cast<long>(macro_offset(d.position.x, macro_rec.start_x)));
+        write("   ttext_defn.position.y = %ld + starting_coords.y\n", static_cast<long>(macro_offset(d.position.y, macro_rec.start_y)));
     } else {
         write("   ttext_defn.position.x = %ld\n", static_cast<long>(d.position.x));
         write("   ttext_defn.position.y = %ld\n", static_cast<long>(d.position.y));
@@ -247,10 +248,10 @@ void record_arc(const KRO_ARC_DEFN& d, int16_t display) {
 void record_rectangle(const KRO_RECTANGLE_DEFN& d, int16_t display) {
     const bool rel = record_head(12307);
     if (rel) {
-        record(147, {d.corner_1.x - macro_rec.start_x});
-        record(148, {d.corner_1.y - macro_rec.start_y});
-        record(149, {d.corner_2.x - macro_rec.start_x});
-        record(150, {d.corner_2.y - macro_rec.start_y});
+        record(147, {macro_offset(d.corner_1.x, macro_rec.start_x)});
+        record(148, {macro_offset(d.corner_1.y, macro_rec.start_y)});
+        record(149, {macro_offset(d.corner_2.x, macro_rec.start_x)});
+        record(150, {macro_offset(d.corner_2.y, macro_rec.start_y)});
     } else {
         record(151, {d.corner_1.x});
         record(152, {d.corner_1.y});
@@ -506,14 +507,14 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
     switch (kind) {
         case KRO_2D_NODE: {
             KRO_NODE_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             id = create_node(d);
             if (id != KRO_ERROR && macro_rec.recording) record_node(d, display);
             break;
         }
         case KRO_2D_TEXT: {
             KRO_TEXT_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             char text[256];
             id = create_text(d, text);
             if (id != KRO_ERROR && macro_rec.recording) record_text(d, text, display);
@@ -521,35 +522,35 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
         }
         case KRO_2D_CIRCLE: {
             KRO_CIRCLE_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             id = create_circle(d);
             if (id != KRO_ERROR && macro_rec.recording) record_circle(d, display);
             break;
         }
         case KRO_2D_ARC: {
             KRO_ARC_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             id = create_arc(d);
             if (id != KRO_ERROR && macro_rec.recording) record_arc(d, display);
             break;
         }
         case KRO_2D_RECTANGLE: {
             KRO_RECTANGLE_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             id = create_rectangle(d, display);
             if (id != KRO_ERROR && macro_rec.recording) record_rectangle(d, display);
             break;
         }
         case KRO_2D_ELLIPSE: {
             KRO_ELLIPSE_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             id = create_ellipse(d, display);
             if (id != KRO_ERROR && macro_rec.recording) record_ellipse(d, display);
             break;
         }
         case KRO_2D_POLYGON: {
             KRO_POLYGON_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             id = create_polygon(d, display);
             if (id != KRO_ERROR && macro_rec.recording) record_polygon(d, display);
             break;
@@ -557,7 +558,7 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
         case KRO_2D_TRUETYPE: {
             // A caller's text handle is never freed here, as only the host's own handles may be.
             auto d = std::make_unique<KRO_TRUETYPE_DEFN>();
-            std::memcpy(d.get(), definition, sizeof *d);
+            if (!api_record_read(*d, definition)) break;
             if (!in_range(d->layer, 1, 255)) break;
             kro_pen_apply(d->layer, -1, -1, d->color);
             id = api_truetype_create.ask(KRO_ERROR, d.get());
@@ -566,7 +567,7 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
         }
         case KRO_2D_ASSOCDIMENSION: {
             KRO_ASSOCDIMENSION_DEFN d;
-            std::memcpy(&d, definition, sizeof d);
+            if (!api_record_read(d, definition)) break;
             if (!in_range(d.layer, 1, 255)) break;
             id = api_assoc_dimension_create.ask(KRO_ERROR, &d);
             break;
@@ -583,7 +584,7 @@ extern "C" int32_t KroObjCreate(int16_t kind, const void* definition, int16_t di
 extern "C" int32_t KroObj3DCreate(int16_t kind, const KRO_3DNODE_DEFN* definition, int16_t display) {
     if (builder_busy() || definition == nullptr || cur_krd == nullptr || kind != KRO_3D_NODE) return KRO_ERROR;
     KRO_3DNODE_DEFN d;
-    std::memcpy(&d, definition, sizeof d);
+    if (!api_record_read(d, definition)) return KRO_ERROR;
     if (!in_range(d.layer, 1, 255)) return KRO_ERROR;
     KroSetActLayer(d.layer);  // stays current; the node takes the current colour
     set_last_point(d.position.x, d.position.y, d.position.z);
@@ -595,9 +596,9 @@ extern "C" int32_t KroObj3DCreate(int16_t kind, const KRO_3DNODE_DEFN* definitio
             macro_write_comment(get_string(12305));
         }
         if (macro_rec.relative) {
-            record(472, {d.position.x - macro_rec.start_x});
-            record(473, {d.position.y - macro_rec.start_y});
-            record(474, {d.position.z - macro_rec.start_z});
+            record(472, {macro_offset(d.position.x, macro_rec.start_x)});
+            record(473, {macro_offset(d.position.y, macro_rec.start_y)});
+            record(474, {macro_offset(d.position.z, macro_rec.start_z)});
         } else {
             record(475, {d.position.x});
             record(476, {d.position.y});

@@ -44,9 +44,9 @@ void record_call(int16_t type, int16_t count, const int32_t* xs, const int32_t* 
     }
     const bool rel = macro_rec.relative != 0;
     for (int16_t i = 0; i < count; ++i)
-        record(rel ? 118 : 120, {i, rel ? xs[i] - macro_rec.start_x : xs[i]});
+        record(rel ? 118 : 120, {i, rel ? macro_offset(xs[i], macro_rec.start_x) : xs[i]});
     for (int16_t i = 0; i < count; ++i)
-        record(rel ? 119 : 121, {i, rel ? ys[i] - macro_rec.start_y : ys[i]});
+        record(rel ? 119 : 121, {i, rel ? macro_offset(ys[i], macro_rec.start_y) : ys[i]});
     const int16_t w = weight < 0 ? 1 : (weight > 127 ? 127 : weight);
     // The template table hands out one buffer: the word is copied before the call line is read.
     char word[32];

@@ -362,9 +362,9 @@ void record_corner_line(int which, const KRO_DD_POINT& p) {
     const bool relative = macro_record_relative(start);
     const int32_t base = relative ? 80 + which * 3 : 71 + which * 3;
     char line[320];
-    if (kr::format_macro_line(line, sizeof line, get_macro_string(base), {relative ? p.x - start[0] : p.x}) > 0)
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(base), {relative ? macro_offset(p.x, start[0]) : p.x}) > 0)
         macro_write_line(line);
-    if (kr::format_macro_line(line, sizeof line, get_macro_string(base + 1), {relative ? p.y - start[1] : p.y}) > 0)
+    if (kr::format_macro_line(line, sizeof line, get_macro_string(base + 1), {relative ? macro_offset(p.y, start[1]) : p.y}) > 0)
         macro_write_line(line);
 }
 

@@ -199,8 +199,8 @@ int16_t KroObj3DRotate(osl* list, const KRO_DDD_POINT* base, double angle, int16
         api_record_comment(12274);
         int32_t start[3];
         if (macro_record_relative(start)) {
-            api_record_line(80, {static_cast<int32_t>(base->x - start[0])});
-            api_record_line(81, {static_cast<int32_t>(base->y - start[1])});
+            api_record_line(80, {macro_offset(base->x, start[0])});
+            api_record_line(81, {macro_offset(base->y, start[1])});
         } else {
             api_record_line(71, {base->x});
             api_record_line(72, {base->y});

@@ -2,6 +2,7 @@
 // the store record, writes its undo record and draws the object again.
 #include "api/api_attr_edit.h"
 #include "api/api_edit.h"
+#include "core/api_address.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
 #include "store/object_queries.h"
@@ -48,8 +49,6 @@ namespace {
 
 constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
 constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
-
-void not_available() { status_msg("This function is not available yet."); }
 
 object_header* live(int32_t id) {
     object_header* h = nullptr;
@@ -332,8 +331,11 @@ int16_t KroEdit3DRotate(int32_t id, const KRO_DDD_POINT* centre, const double* a
     char word[24];
     if (live(id) == nullptr || centre == nullptr || angles == nullptr || !draw_mode_word(mode, word, sizeof word))
         return kError;
+    // The three angles are a record a macro may hold anywhere: read by value.
+    if (!api_array_fits(angles, 3, sizeof *angles)) return kError;
     const int32_t base[3] = {centre->x, centre->y, centre->z};
-    const double turn[3] = {angles[0], angles[1], angles[2]};
+    double turn[3];
+    std::memcpy(turn, angles, sizeof turn);
     KroEditDraw(id, static_cast<int16_t>(KRO_ERASE));
     if (obj_rotate_3d(id, base, turn) != 0) {
         KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));

@@ -27,8 +27,8 @@ void api_record_point(int which, const KRO_DD_POINT& p) {
     int32_t start[3];
     const bool relative = macro_record_relative(start);
     const int32_t base = relative ? 80 + which * 3 : 71 + which * 3;
-    api_record_line(base, {relative ? static_cast<int32_t>(p.x - start[0]) : p.x});
-    api_record_line(base + 1, {relative ? static_cast<int32_t>(p.y - start[1]) : p.y});
+    api_record_line(base, {relative ? macro_offset(p.x, start[0]) : p.x});
+    api_record_line(base + 1, {relative ? macro_offset(p.y, start[1]) : p.y});
 }
 
 bool api_colour_word(int16_t mode, char* out, int size) { return draw_mode_word(mode, out, size); }

@@ -116,18 +116,26 @@ int16_t KroRefScan(void* buffer, int16_t* kind) {
     return kOk;
 }
 
+// The points are records a macro may hold anywhere: read and written by value, byte
+// by byte.
 void KroScreentoWorld(const int16_t* screen, int32_t* world) {
     if (screen == nullptr || world == nullptr || cur_krv == nullptr) return;
-    screen_to_world(screen[0], screen[1], &world[0], &world[1]);
+    int16_t s[2];
+    std::memcpy(s, screen, sizeof s);
+    int32_t w[2] = {};
+    screen_to_world(s[0], s[1], &w[0], &w[1]);
+    std::memcpy(world, w, sizeof w);
 }
 
 int16_t KroWorldtoScreen(const int32_t* world, int16_t* screen) {
     if (world == nullptr || screen == nullptr || cur_krv == nullptr) return kError;
-    if (world_to_screen_clamped(world[0], world[1], &screen[0], &screen[1]) != 0) {
-        screen[0] = screen[1] = 0;
-        return kError;
-    }
-    return kOk;
+    int32_t w[2];
+    std::memcpy(w, world, sizeof w);
+    int16_t s[2] = {0, 0};
+    const bool shown = world_to_screen_clamped(w[0], w[1], &s[0], &s[1]) == 0;
+    if (!shown) s[0] = s[1] = 0;
+    std::memcpy(screen, s, sizeof s);
+    return shown ? kOk : kError;
 }
 
 int16_t KroGetTrapDistance() { return static_cast<int16_t>(app->pick_aperture / 5); }

@@ -12,6 +12,7 @@
 
 #include "attributes/attr_boxes.h"
 #include "attributes/attrdb.h"
+#include "attributes/key_history.h"
 #include "attributes/key_dialog.h"
 #include "attributes/object_keys.h"
 #include "attributes/record_assign.h"
@@ -143,6 +144,8 @@ next link_one(int32_t handle, int32_t id, int16_t several, bool in_3d) {
             d->attributes_changed = 1;
             const int16_t stored = KroDbPutDataRecord(handle, KRO_DB_OLD);
             if (stored == KRO_OK) {
+                // The record was there before: only the relation is this command's.
+                attr_note_keyed(id, key.c_str(), single ? kKeyedRelationLinked : kKeyedRelationMade);
                 restore(id);
                 return next::object;
             }
@@ -257,6 +260,7 @@ stored copy_store(int32_t handle, int16_t count, int32_t* id, const char* made_k
             rc = KroDbPutDataRecord(handle, KRO_DB_NEW);
             if (rc == KRO_OK) {
                 attr_work().key_made = 0;
+                attr_note_keyed(*id, key, kKeyedRelationMade | kKeyedRecordMade);
                 return stored::yes;
             }
         }

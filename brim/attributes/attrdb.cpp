@@ -208,11 +208,7 @@ int copy_into_drawing(int32_t file, const std::string& name, int32_t offset, int
 
 }  // namespace
 
-std::string attrdb_folder() {
-    std::string folder = app != nullptr ? app->database_folder : "";
-    if (!folder.empty() && !kr::path_is_separator(folder.back())) folder += '\\';
-    return folder;
-}
+std::string attrdb_folder() { return kr::path_join(app != nullptr ? app->database_folder : "", ""); }
 
 std::string attrdb_drawing_name() {
     if (cur_krd == nullptr) return "";
@@ -311,7 +307,10 @@ int attrdb_single_matches() {
     if (cur_krd != nullptr && attr_work().carried_refused) return 1;
     if (app == nullptr || cur_settings == nullptr || !app->attached_combined) return 0;
     if (KroGetSingleDb() != KRO_TRUE || KroDbCanISql() != PELLOR_SQL_FAILED) return 0;
+    // Names that are all empty match nothing: a drawing never saved has no name and no
+    // relation attached, and so no database of its own to carry.
     const std::string original = cur_settings->pp_file_name;
+    if (original.empty()) return 0;
     return cur_settings->db_name == original && attrdb_drawing_name() == original ? 1 : 0;
 }
 

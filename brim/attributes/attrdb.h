@@ -4,9 +4,24 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct krd;
+
+// What an attribute command made in the database when it keyed an object (the flags of
+// key_history.h), kept while the keying can be undone; and what an undo took out of the
+// database again, kept while it can be redone.
+struct keyed_made {
+    std::string key;
+    uint8_t made = 0;
+};
+struct keyed_taken {
+    std::string key;
+    std::string database;
+    uint8_t made = 0;
+    std::vector<std::string> values;  // the record's fields, when the record was taken
+};
 
 // The working state of the attribute commands of a drawing (not stored): the attribute
 // database of the current record and its field count, whether a key was made and not
@@ -21,6 +36,9 @@ struct attr_working {
     // the folder's file is neither used, saved nor deleted for this drawing.
     bool carried_refused = false;
     std::vector<uint8_t> carried;
+    // By object id.
+    std::unordered_map<int32_t, keyed_made> keyed;
+    std::unordered_map<int32_t, keyed_taken> taken;
 };
 // That of the current drawing.
 attr_working& attr_work();

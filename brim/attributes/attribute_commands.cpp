@@ -8,7 +8,6 @@
 #include "display/draw_interface.h"
 #include "attributes/record_assign.h"
 #include "core/menus.h"
-#include "core/not_available.h"
 #include "kro_constants.h"
 #include "macro/dialog_launcher.h"
 #include "pellor/pellor.h"

@@ -76,15 +76,16 @@ KRO_PROPERTY_FILTER* propfilter_current() {
         KRO_PROPERTY_FILTER& f = g_filter.record;
         f = KRO_PROPERTY_FILTER{};
         f.prop_filter_add = kOn;
-        // The record is packed: its fields are set one by one, never through pointers.
+        // The record is packed: its fields are set one by one, never through pointers or
+        // references (std::size would bind one to a member array at an odd address).
         f.prop_color = f.prop_color_inv = f.prop_line_style = f.prop_line_style_inv = kOff;
         f.prop_layer = f.prop_layer_inv = f.prop_2D_obj = f.prop_2D_obj_inv = kOff;
         f.prop_3D_obj = f.prop_3D_obj_inv = f.prop_weight = f.prop_weight_inv = kOff;
         f.prop_key = f.prop_key_inv = kOff;
-        for (size_t i = 0; i < std::size(f.prop_color_buttons.field); ++i) f.prop_color_buttons.field[i] = kOff;
-        for (size_t i = 0; i < std::size(f.prop_line_style_list.field); ++i) f.prop_line_style_list.field[i] = kOff;
-        for (size_t i = 0; i < std::size(f.prop_2D_obj_types.field); ++i) f.prop_2D_obj_types.field[i] = kOff;
-        for (size_t i = 0; i < std::size(f.prop_3D_obj_types.field); ++i) f.prop_3D_obj_types.field[i] = kOff;
+        for (size_t i = 0; i < sizeof f.prop_color_buttons.field / sizeof f.prop_color_buttons.field[0]; ++i) f.prop_color_buttons.field[i] = kOff;
+        for (size_t i = 0; i < sizeof f.prop_line_style_list.field / sizeof f.prop_line_style_list.field[0]; ++i) f.prop_line_style_list.field[i] = kOff;
+        for (size_t i = 0; i < sizeof f.prop_2D_obj_types.field / sizeof f.prop_2D_obj_types.field[0]; ++i) f.prop_2D_obj_types.field[i] = kOff;
+        for (size_t i = 0; i < sizeof f.prop_3D_obj_types.field / sizeof f.prop_3D_obj_types.field[0]; ++i) f.prop_3D_obj_types.field[i] = kOff;
         g_filter.made = true;
     }
     return &g_filter.record;

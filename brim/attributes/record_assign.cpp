@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "attributes/attrdb.h"
+#include "attributes/key_history.h"
 #include "attributes/object_keys.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -230,6 +231,7 @@ int32_t store_without_editor(assignment& a) {
     if (rc == KRO_OK) {
         d->attributes_changed = 1;
         attr_work().key_made = 0;
+        if (a.is_new) attr_note_keyed(a.id, a.key, kKeyedRelationMade | kKeyedRecordMade);
         return 0;
     }
     attrdb_show_result(rc);
@@ -293,6 +295,7 @@ int32_t store_with_editor(assignment& a) {
     if (rc == KRO_OK) {
         d->attributes_changed = 1;
         attr_work().key_made = 0;
+        if (a.is_new) attr_note_keyed(a.id, a.key, kKeyedRelationMade | kKeyedRecordMade);
         return 0;
     }
     attrdb_show_result(rc);

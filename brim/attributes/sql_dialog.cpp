@@ -1,6 +1,7 @@
 // The SQL selection dialog: the statement editor with its default statement, the check
-// that the text is a SELECT, and statements kept in ".sql" files (the text and one zero
-// byte). The library runs only one read-only statement whatever passes the check here.
+// that the text is a SELECT, and statements kept in ".sql" files (the text alone; a file
+// written with a zero byte after it still loads). The library runs only one read-only
+// statement whatever passes the check here.
 #include "attributes/sql_dialog.h"
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "input/select_by_key.h"
+#include "kr/files.h"
+#include "kr/paths.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "pellor/pellor.h"
@@ -98,7 +101,7 @@ void load(HWND dialog) {
         return;
     }
     if (read != 0) {
-        show_error(7193);
+        KroPutErrorMsg((std::string(get_string(7193)) + " " + path).c_str());
         return;
     }
     SetDlgItemText(dialog, kEdit, text.c_str());
@@ -109,11 +112,7 @@ void save(HWND dialog) {
     if (sql_file_dialog(dialog, true, &path) != 0) return;
     char text[kFileText + 1] = {};
     GetDlgItemText(dialog, kEdit, text, sizeof text);
-    if (sql_file_write(path, text) != 0) {
-        std::string message = get_string(3001);
-        message += path;
-        KroPutErrorMsg(message.c_str());
-    }
+    if (sql_file_write(path, text) != 0) KroPutErrorMsg((std::string(get_string(7193)) + " " + path).c_str());
 }
 
 }  // namespace
@@ -156,7 +155,9 @@ std::string sql_default_text() {
 
 int sql_file_read(const std::string& path, std::string* text) {
     // Read only: loading never makes or changes a file.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const kr::NativePath file = kr::path_resolve(path);
+    if (file.error || !file.exists) return -99;
+    const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -99;
     // One byte more than a statement may hold tells a longer file from a full one.
     char buffer[kFileText + 2] = {};
@@ -185,16 +186,10 @@ int sql_file_read(const std::string& path, std::string* text) {
 }
 
 int sql_file_write(const std::string& path, const std::string& text) {
-    std::string fresh = path + ".XXXXXX";
-    const int fd = mkstemp(fresh.data());
-    if (fd < 0) return -99;
-    const std::string bytes = text.substr(0, kFileText) + std::string(1, '\0');
-    bool good = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    good = fsync(fd) == 0 && good;
-    good = close(fd) == 0 && good;
-    if (good && std::rename(fresh.c_str(), path.c_str()) == 0) return 0;
-    std::remove(fresh.c_str());
-    return -99;
+    // The statement as typed, written whole and put in the file's place: a zero byte after
+    // it would make the file no text file.
+    const std::string bytes = text.substr(0, kFileText);
+    return kr::rewrite_file(path.c_str(), bytes.data(), bytes.size()) ? 0 : -99;
 }
 
 extern "C" INT_PTR CALLBACK sql_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

@@ -159,10 +159,10 @@ void record_grids(const KRO_BGRIDS* r) {
     int32_t start[3] = {0, 0, 0};
     if (macro_record_relative(start)) {
         if (macro_rec.verbose) macro_write_comment("   Generating Relative Coordinates");
-        line("   building_grids.corner_1.x = %ld + starting_coords.x\n", static_cast<long>(r->corner_1.x - start[0]));
-        line("   building_grids.corner_1.y = %ld + starting_coords.y\n", static_cast<long>(r->corner_1.y - start[1]));
-        line("   building_grids.corner_2.x = %ld + starting_coords.x\n", static_cast<long>(r->corner_2.x - start[0]));
-        line("   building_grids.corner_2.y = %ld + starting_coords.y\n", static_cast<long>(r->corner_2.y - start[1]));
+        line("   building_grids.corner_1.x = %ld + starting_coords.x\n", static_cast<long>(macro_offset(r->corner_1.x, start[0])));
+        line("   building_grids.corner_1.y = %ld + starting_coords.y\n", static_cast<long>(macro_offset(r->corner_1.y, start[1])));
+        line("   building_grids.corner_2.x = %ld + starting_coords.x\n", static_cast<long>(macro_offset(r->corner_2.x, start[0])));
+        line("   building_grids.corner_2.y = %ld + starting_coords.y\n", static_cast<long>(macro_offset(r->corner_2.y, start[1])));
     } else {
         if (macro_rec.verbose) macro_write_comment("   Generating Absolute Coordinates");
         line("   building_grids.corner_1.x = %ld\n", static_cast<long>(r->corner_1.x));

@@ -181,7 +181,7 @@ int16_t const_boundary_setup() {
         int32_t x1, y1, x2, y2, lx1, ly1, lx2, ly2;
         if (lineset_segment_points(edges[0], 0, &x1, &y1, &x2, &y2) == 0 &&
             lineset_segment_points(edges[1], 0, &lx1, &ly1, &lx2, &ly2) == 0) {
-            if (yes_no_box("Use existing boundary rectangle:", 1) == IDYES) {
+            if (yes_no_box("Use existing boundary rectangle:", 1)) {
                 s.box[0] = x1, s.box[1] = y1, s.box[2] = x2, s.box[3] = ly2;
                 geo_box_normalize(&s.box[0], &s.box[1], &s.box[2], &s.box[3]);
                 return 0;

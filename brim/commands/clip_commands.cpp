@@ -23,7 +23,6 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "display/vector_capture.h"

@@ -76,10 +76,14 @@ bool is_open_drawing(const char* name) {
     return dwg_find_open(name, &window) != 0;
 }
 
+// Says what is loaded or saved, and shows it before the work starts: the work does not
+// wait for input, so without this the closed file dialog would stay on the screen over
+// windows that are not painted again, the status line unchanged, until it ends.
 void show_file_status(int message, const char* name) {
     char text[kPath + 64];
     std::snprintf(text, sizeof text, "%s %s", get_string(message), name);
     status_msg(text);
+    if (app->frame_window) RedrawWindow(app->frame_window, nullptr, HRGN(), RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // An automatic copy of the drawing is offered instead of it; No deletes it. Only a copy
@@ -97,7 +101,7 @@ void offer_autosave_copy(char* name) {
     for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     char question[kPath + 80];
     std::snprintf(question, sizeof question, "%s\n%s", shown.c_str(), get_string(3266));
-    if (yes_no_box(question, 1) == IDYES) {
+    if (yes_no_box(question, 1)) {
         str_copy_n(name, copy, kPath);
         app->autosave_state = 2;
     } else {

@@ -218,6 +218,10 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
             d->attributes_changed = 0;
             s->edit_counter = 0;
             d->modified = 0;
+            // The drawing is now newer than its automatic copy: a copy left would be
+            // offered after a crash in place of this newer work.
+            char copy[kPathSize];
+            if (autosave_copy_path(target, copy) == 0 && autosave_copy_is_own(copy)) DeleteFile(copy);
         }
         if (autosave) autosave_copy_made(target);
         left_over_copies_remove(target);

@@ -15,10 +15,12 @@
 
 #include "commands/clip_paste_special.h"
 #include "commands/reference_attach.h"
+#include "core/api_address.h"
 #include "core/drawing_windows.h"
 #include "core/recording.h"
 #include "core/window_ids.h"
 #include "display/redraw.h"
+#include "kro_records.h"
 #include "views/view_commands.h"
 #include "display/view_extents.h"
 #include "display/view_map.h"
@@ -124,6 +126,17 @@ void host_buffer_done(int32_t handle) {
 
 bool load_type_accepted(int16_t type) { return (type >= 0 && type <= 10) || (type >= 12 && type <= 34) || type == 47; }
 
+// Whether the caller's options record holds the record its file type reads: a macro's
+// variable of another kind is refused rather than read or written past.
+bool options_fit(const void* options, int16_t type, bool save) {
+    if (options == nullptr) return true;
+    size_t size = 0;
+    if (type == KRO_FILE_ZRD) size = save ? sizeof(KRO_FILE_ZRD_SAVE_CONFIG) : sizeof(KRO_FILE_ZRD_LOAD_CONFIG);
+    else if (type == KRO_FILE_DWG) size = save ? sizeof(KRO_FILE_DWG_SAVE_CONFIG) : sizeof(KRO_FILE_DWG_LOAD_CONFIG);
+    else if (type == KRO_FILE_INI && !save) size = sizeof(KRO_FILE_INI_LOAD_CONFIG);
+    return size == 0 || api_array_fits(options, 1, size);
+}
+
 }  // namespace
 
 extern "C" {
@@ -138,7 +151,7 @@ void KroInitFileStats() {
 }
 
 int16_t KroLoadFile(const char* name, int16_t type, void* options) {
-    if (name == nullptr || !load_type_accepted(type)) return kError;
+    if (name == nullptr || !load_type_accepted(type) || !options_fit(options, type, false)) return kError;
     cursor_redraw();
     const int32_t loaded = file_load_by_type(0, type, name, options);
     post_refresh();
@@ -146,7 +159,7 @@ int16_t KroLoadFile(const char* name, int16_t type, void* options) {
 }
 
 int16_t KroSaveFile(const char* name, int16_t type, void* options) {
-    if (name == nullptr) return kError;
+    if (name == nullptr || !options_fit(options, type, true)) return kError;
     if (file_exists(name)) {
         krv* view = nullptr;
         if (drawing_named(name, &view) != nullptr) activate(view);

@@ -8,11 +8,13 @@
 // so the copies go when the send is over.
 #include "commands/mail.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "commands/file_commands.h"
@@ -23,9 +25,12 @@
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
 #include "display/redraw.h"
+#include "kr/codepage.h"
+#include "kr/folders.h"
 #include "kr/paths.h"
 #include "lumerk.h"
 #include "macro/macro_windows.h"
+#include "mapi/mapi.h"
 #include "zrd/drawing_files.h"
 
 namespace {
@@ -42,6 +47,24 @@ using send_documents_fn = uint32_t (*)(uintptr_t parent, const char* delimiter, 
 
 HMODULE g_library;
 send_documents_fn g_send;
+
+// The first word of the mail program's command (the system's text) as a program this
+// user may start: a path as given, a bare name along PATH as the library starts it.
+bool program_found(const std::string& command) {
+    std::istringstream words(kr::cp1252_to_utf8(command));
+    std::string program;
+    if (!(words >> program)) return false;
+    auto runnable = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    };
+    if (program.find('/') != std::string::npos) return runnable(program);
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (runnable((folder.empty() ? std::string(".") : folder) + "/" + program)) return true;
+    return false;
+}
 
 bool mapi_load() {
     g_library = LoadLibrary("MAPI32.DLL");
@@ -172,6 +195,22 @@ bool mail_list_append(std::string* list, const std::string& entry, size_t limit)
     if (!list->empty()) list->push_back(';');
     list->append(entry);
     return true;
+}
+
+bool mail_can_send() {
+    const std::string home = kr::home_dir();
+    if (home.empty()) return false;
+    const std::string ini = home + "/korvelin.ini";
+    char value[1024] = {};
+    GetPrivateProfileString("Mail", "MailOutbox", "", value, sizeof value, ini.c_str());
+    if (value[0] != '\0') {
+        const kr::NativePath folder = kr::path_resolve(value);
+        struct stat st {};
+        return !folder.error && stat(folder.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               access(folder.path.c_str(), W_OK | X_OK) == 0;
+    }
+    GetPrivateProfileString("Mail", "MailCommand", "", value, sizeof value, ini.c_str());
+    return program_found(value[0] != '\0' ? value : kMapiDefaultCommand);
 }
 
 int32_t mail_send(int16_t id) {

@@ -8,6 +8,10 @@
 struct krv;
 
 int32_t mail_send(int16_t id);
+// True when a send can go somewhere, as the mail library would send it (the user's
+// korvelin.ini, section [Mail]): the outbox named is a folder the user may write into, or,
+// with no outbox, the mail program named (by default the desktop's) can be started.
+bool mail_can_send();
 
 // The attachment name of a drawing or macro file: its name part, an unsaved "UntitledNN"
 // of ten or more characters shortened to "UnttldNN", with ".zrd" (or ".zml" for a macro). The list delimiter ';'

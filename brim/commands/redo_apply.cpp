@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "attributes/attrdb.h"
+#include "attributes/key_history.h"
 #include "commands/construct_interface.h"
 #include "api/api_edit.h"
 #include "dimension/assoc_edits.h"
@@ -235,6 +236,7 @@ bool reapply(undo_replay& r, undo_record* u) {
             if (obj_lookup(u->id, &h) == 0) {
                 undo_log_create(u->id);
                 obj_set_flag(u->id, OBJ_DELETED, 0);
+                attr_redo_keyed(u->id);
                 if (obj_lookup(u->id, &h) == 0) {
                     if (h->layer < 256) replay_add(r, u->id);
                     assoc_aux_deleted(h, 0);

@@ -14,6 +14,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "core/menus.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/settings_record.h"
@@ -728,6 +729,7 @@ int32_t ref_attach(int16_t redraw) {
         if (d->ref_table[i].active == 1 && d->ref_table[i].file_name[0] != '\0') any = true;
     if (!any) {
         s->ref_mode = 0;
+        menu_update_state();
         if (redraw) redraw_views(1);
         return 0;
     }
@@ -803,6 +805,7 @@ int32_t ref_attach(int16_t redraw) {
         }
     }
     s->ref_mode = failed ? 0 : 1;
+    menu_update_state();
     if (redraw) redraw_views(1);
     return failed ? -99 : 0;
 }

@@ -18,6 +18,7 @@
 #include "api/api_moves.h"
 #include "commands/undo_replay.h"
 #include "attributes/attrdb.h"
+#include "attributes/key_history.h"
 #include "commands/construct_interface.h"
 #include "commands/bubble_grid.h"
 #include "core/app_record.h"
@@ -61,8 +62,9 @@ void forget_database_record(object_id id) {
 void reverse_create(undo_replay& r, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->id, &h) != 0) return;
+    // What an attribute command made for the key goes with it (and comes back at a redo).
     const bool kept = std::find(r.keys_kept.begin(), r.keys_kept.end(), u->id) != r.keys_kept.end();
-    if ((h->app_flags & APP_DB_KEY) && !kept) forget_database_record(u->id);
+    if ((h->app_flags & APP_DB_KEY) && !attr_undo_keyed(u->id) && !kept) forget_database_record(u->id);
     if (KroEditDraw(u->id, static_cast<int16_t>(KRO_ERASE)) == KRO_ERROR) return;
     obj_set_flag(u->id, OBJ_DELETED, 1);
     if (obj_lookup(u->id, &h) == 0) assoc_aux_deleted(h, 1);
@@ -78,8 +80,9 @@ void reverse_delete(undo_replay& r, const undo_record* u) {
 
 // The relation of a keyed object follows it back to the object it replaced when that one
 // carries the key too (a move, a layer change). An object that got its key by replacing
-// a keyless one (Edit, Assign, Copy) keeps its relation: the object it replaced has no
-// key to name it by, and a redo brings the keyed object back.
+// a keyless one has no key to give its relation to: what the attribute command made for
+// it goes when its creation is undone (attr_undo_keyed); one keyed otherwise (a macro's
+// own calls) keeps its relation.
 void reverse_replace(undo_replay& r, const undo_record* u) {
     object_header* h = nullptr;
     if (obj_lookup(u->value, &h) != 0) return;

@@ -15,8 +15,9 @@ void redo_apply();
 struct undo_replay {
     struct osl* list = nullptr;  // the touched objects
     bool highlight = false;      // selected objects are drawn in the highlight colour
-    // Keyed objects that took the place of keyless ones (a key attached): their
-    // relations stay with them while they are undone, so that a redo finds them whole.
+    // Keyed objects that took the place of keyless ones, keyed by a macro's own calls
+    // rather than an attribute command: their relations stay with them while they are
+    // undone, since what the macro made is not known here.
     std::vector<object_id> keys_kept;
 };
 void replay_add(undo_replay& replay, object_id id);

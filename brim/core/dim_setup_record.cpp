@@ -1,5 +1,6 @@
 // The built-in dimension setup.
 #include "core/dim_setup_record.h"
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "kro_constants.h"
 
@@ -59,8 +60,8 @@ dim_setup_record* dim_setup_current() { return cur_krd ? &cur_krd->dim_setup : &
 
 extern "C" int16_t KroGetDimSetup(void* setup) {
     if (setup == nullptr || cur_krd == nullptr) return static_cast<int16_t>(KRO_ERROR);
-    std::memcpy(setup, dim_setup_current(), sizeof(dim_setup_record));
-    return static_cast<int16_t>(KRO_OK);
+    // A macro's variable smaller than the setup gets nothing.
+    return static_cast<int16_t>(api_record_write(setup, *dim_setup_current()) ? KRO_OK : KRO_ERROR);
 }
 
 bool dim_setup_sound(const dim_setup_record* setup) {

@@ -32,13 +32,13 @@ int error_box(const char* text) {
     return MessageBox(HWND(), shown, caption.text, MB_OK | MB_ICONHAND | MB_TASKMODAL);
 }
 
-int yes_no_box(const char* text, int16_t yes_default) {
+bool yes_no_box(const char* text, int16_t yes_default) {
     char shown[257];
     str_copy_n(shown, text ? text : "", sizeof shown);
     char caption[81];
     str_copy_n(caption, get_string(1149), sizeof caption);
     UINT type = MB_YESNO | (yes_default ? MB_DEFBUTTON1 : MB_DEFBUTTON2);
-    return MessageBox(app->frame_window, shown, caption, type) == IDNO ? 0 : 1;
+    return MessageBox(app->frame_window, shown, caption, type) != IDNO;
 }
 
 int yes_no_cancel_box(const char* text, int16_t type) {

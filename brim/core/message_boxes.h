@@ -10,8 +10,15 @@
 // follows. Returns the box's result.
 int error_box(const char* text);
 // A Yes/No box over the main frame, No the default unless yes_default is non-zero.
-// 0 for No, 1 for any other answer.
-int yes_no_box(const char* text, int16_t yes_default);
+// True for Yes. The answer is no button number: compared with IDYES it always came out
+// false, and a Yes took the No branch; every file that can call this refuses to build
+// such a comparison.
+bool yes_no_box(const char* text, int16_t yes_default);
+#if defined(__clang__)
+#pragma clang diagnostic error "-Wtautological-constant-out-of-range-compare"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic error "-Wbool-compare"
+#endif
 // A Yes/No/Cancel box over the main frame with the question icon; type IDYES (6) makes
 // Yes the default, any other No. Returns the button.
 int yes_no_cancel_box(const char* text, int16_t type);

@@ -40,6 +40,11 @@ void macro_write_comment(const char* text);
 // True while points are recorded relative to the recording's starting point, which is
 // then written to start.
 bool macro_record_relative(int32_t start[3]);
+// A coordinate as an offset from the recording's starting point, wrapped to 32 bits as
+// the replay's long wraps it back: the coordinate may be any a macro gave.
+inline int32_t macro_offset(int32_t value, int32_t start) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(start));
+}
 // A text of the user's for a string literal of a recorded line: quotes, control
 // characters and the like are written so that the macro gives back exactly the text.
 // Returns out (empty when the text does not fit).

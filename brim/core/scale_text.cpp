@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
 
 extern "C" int16_t KroStringtoDbu(char* text, int32_t* value) {
-    if (text == nullptr || value == nullptr) return KRO_ERROR;
+    if (text == nullptr || value == nullptr || !api_array_fits(value, 1, sizeof *value)) return KRO_ERROR;
     // The length reader stops at the first character it does not know and keeps what it
     // read; a text without a single digit is no length at all, not 0.
     if (std::strpbrk(text, "0123456789") == nullptr) return KRO_ERROR;

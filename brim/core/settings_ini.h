@@ -79,6 +79,9 @@ void path_resolve(char* folder);
 // current drawing's folder, else the per-user folder (never the program folder of an
 // installation, which is read-only). `folder` holds 260 bytes.
 void user_files_folder(const char* preferred, char* folder);
+// Whether the user may write files into `folder`: it exists, is writable, and is not the
+// program folder of the installation or below it.
+bool folder_is_users(const char* folder);
 // Resolves the folders of the application record and fixes the active symbol and macro
 // folders.
 void ini_paths_resolve();

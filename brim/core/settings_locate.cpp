@@ -139,17 +139,20 @@ void path_resolve(char* folder) {
     str_copy_n(folder, result.c_str(), kPathSize);
 }
 
-void user_files_folder(const char* preferred, char* folder) {
+bool folder_is_users(const char* folder) {
+    if (folder == nullptr || folder[0] == '\0') return false;
     // The program folder and those below it are the installation's, whatever the rights.
     program_dir_init();
     const std::string program = app->program_folder;
-    auto writable = [&program](const std::string& f) {
-        const std::string full = kr::path_full(f);
-        if (full.compare(0, program.size(), program) == 0 && (full.size() == program.size() || is_separator(full[program.size()])))
-            return false;
-        const std::string native = kr::path_native(full);
-        return !native.empty() && is_directory(full.c_str()) && access(native.c_str(), W_OK) == 0;
-    };
+    const std::string full = kr::path_full(folder);
+    if (full.compare(0, program.size(), program) == 0 && (full.size() == program.size() || is_separator(full[program.size()])))
+        return false;
+    const std::string native = kr::path_native(full);
+    return !native.empty() && is_directory(full.c_str()) && access(native.c_str(), W_OK) == 0;
+}
+
+void user_files_folder(const char* preferred, char* folder) {
+    auto writable = [](const std::string& f) { return folder_is_users(f.c_str()); };
     if (preferred != nullptr && preferred[0] != '\0' && writable(preferred)) {
         str_copy_n(folder, preferred, kPathSize);
         return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "core/api_address.h"
 #include "dimension/assoc_edits.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
@@ -21,7 +22,6 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "kro_constants.h"
 #include "win32.h"
 #include "api/api_accessors.h"
@@ -160,8 +160,24 @@ extern "C" int16_t KroAssocScanInit() { return KraAssocScanInit() == 2 ? kOkResu
 extern "C" int16_t KroAssocScan(int32_t id, int16_t* kind, void* buffer) {
     object_header* h = assoc_object(id);
     if (h == nullptr || kind == nullptr || buffer == nullptr) return kErrorResult;
-    return KraAssocScan(obj_data(h), h->layer, h->color, h->style, h->weight, kind, buffer) == 2 ? kOkResult
-                                                                                                 : kErrorResult;
+    // The buffer's kind is the primitive's: it is filled here first and given to the
+    // caller only when the caller's variable holds it.
+    alignas(8) uint8_t scanned[sizeof(KRO_TEXT_BUFFER) + 64] = {};
+    int16_t got = 0;
+    if (KraAssocScan(obj_data(h), h->layer, h->color, h->style, h->weight, &got, scanned) != 2) return kErrorResult;
+    size_t size = 0;
+    switch (got) {
+        case KRO_LINESET: size = sizeof(KRO_ASSOC_LINE_BUFFER); break;
+        case KRO_CIRCLE: size = sizeof(KRO_CIRCLE_BUFFER); break;
+        case KRO_ARC: size = sizeof(KRO_ARC_BUFFER); break;
+        case KRO_TEXT: size = sizeof(KRO_TEXT_BUFFER); break;
+        case KRO_SYMBOL: size = sizeof(KRO_SYM_GRP_BUFFER); break;
+        default: break;
+    }
+    if (size > 0 && !api_array_fits(buffer, 1, size)) return kErrorResult;
+    std::memcpy(buffer, scanned, size);
+    *kind = got;
+    return kOkResult;
 }
 
 extern "C" int16_t KroGetRegularObjectsFromAssoc(int32_t id, int16_t remove, int16_t layer) {

@@ -1,6 +1,7 @@
 // Associative dimensions on the core side: switches, the setup's exchange with the
 // associative library, the kind-14 object of a chain, and KroObjDimension.
 #include "dimension/dim_assoc.h"
+#include "core/api_address.h"
 #include "dimension/dim_commands.h"
 #include <string>
 
@@ -145,7 +146,7 @@ int16_t KroSetAssocUpdate(int16_t on) {
 int16_t KroSetDimSetup(const void* setup) {
     if (setup == nullptr || cur_krd == nullptr) return kError;
     dim_setup_record copy;
-    std::memcpy(&copy, setup, sizeof copy);
+    if (!api_record_read(copy, setup)) return kError;
     // A setup from outside may name anything as its marker: only a plain file name stays
     // (and nothing after it: the record goes into drawing files byte for byte).
     char name[13] = {};

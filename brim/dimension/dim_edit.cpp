@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dim_setup_record.h"
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "core/recording.h"
 #include "dimension/dimension.h"
@@ -42,12 +43,31 @@ KRO_DD_POINT corner_beyond(KRO_DD_POINT c, KRO_DD_POINT r, double m, const KRO_D
     return dl > dr ? left : right;
 }
 
-int16_t delete_ids(int32_t* ids, int n) {
+// The ids are members of a packed record a macro may hold anywhere: read and cleared
+// byte by byte.
+int16_t delete_ids(void* ids, int n) {
+    auto* at = static_cast<uint8_t*>(ids);
     for (int i = 0; i < n; ++i) {
-        dim_part_delete(ids[i], true);
-        ids[i] = 0;
+        int32_t id = 0;
+        std::memcpy(&id, at + 4 * i, sizeof id);
+        dim_part_delete(id, true);
+        std::memset(at + 4 * i, 0, sizeof id);
     }
     return 0;
+}
+
+// The bytes of the dimension record of `type`, 0 for no such type.
+size_t dimension_record_size(int16_t type) {
+    switch (type) {
+        case 1: case 2: case 5: return sizeof(KRO_LINEAR_DIMENSION);
+        case 3: return sizeof(KRO_ANGULAR_DIMENSION);
+        case 4: return sizeof(KRO_DIAMETRIC_DIMENSION);
+        case 6: return sizeof(KRO_MARK_DIMENSION);
+        case 7: return sizeof(KRO_LEADER_DIMENSION);
+        case 8: return sizeof(KRO_RADIAL_DIMENSION);
+        case 9: return sizeof(KRO_ORDINATE_DIMENSION);
+        default: return 0;
+    }
 }
 
 }  // namespace
@@ -100,6 +120,9 @@ double dim_edit_round_text(KRO_DD_POINT c, int32_t r, KRO_DD_POINT* n, const KRO
 
 extern "C" int16_t KroDeleteDimension(int16_t type, void* record) {
     if (record == nullptr || cur_krd == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    // The record's kind is the type's: a macro's variable of another kind is refused.
+    const size_t size = dimension_record_size(type);
+    if (size == 0 || !api_array_fits(record, 1, size)) return static_cast<int16_t>(KRO_ERROR);
     recording_pause pause;
     undo_begin_group();
     switch (type) {
@@ -128,6 +151,8 @@ extern "C" int16_t KroDeleteDimension(int16_t type, void* record) {
 
 extern "C" int16_t KroEditDimension(int16_t type, void* record, int32_t* xs, int32_t* ys, KRO_DD_POINT* location) {
     if (record == nullptr || location == nullptr || cur_krd == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    const size_t size = dimension_record_size(type);
+    if (size == 0 || !api_array_fits(record, 1, size)) return static_cast<int16_t>(KRO_ERROR);
     recording_pause pause;
     KRO_DD_POINT n = *location;
     switch (type) {

@@ -24,6 +24,9 @@
 #include "store/object_queries.h"
 #include "core/message_boxes.h"
 #include "store/osl.h"
+#include "kro_constants.h"
+#include "store/app_data.h"
+#include "zrd/drawing_files.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
 #include "core/app_record.h"
@@ -423,6 +426,43 @@ extern "C" int16_t XKroDimensionFile(int16_t mode) {
 }
 
 namespace {
+
+// A drawing whose dimension setup is not the program's (rescaled with its drawing scale,
+// edited, read from a file) keeps it in its file, in the application-data block below
+// (the 318 bytes as they lie in memory), and takes it back when it is opened; a drawing
+// with the program's setup keeps none and takes the program's as before.
+constexpr const char* kKeptSetupBlock = "KrDimSetup";
+
+void dim_setup_keep() {
+    if (cur_krd == nullptr) return;
+    int32_t length = 0;
+    const bool held = KroGetAppData(kKeptSetupBlock, nullptr, &length) != KRO_ERROR;
+    if (std::memcmp(&cur_krd->dim_setup, &krd_template.dim_setup, sizeof(dim_setup_record)) != 0)
+        KroSetAppData(kKeptSetupBlock, &cur_krd->dim_setup, sizeof(dim_setup_record));
+    else if (held)
+        KroSetAppData(kKeptSetupBlock, nullptr, 0);
+}
+
+void dim_setup_take_back() {
+    if (cur_krd == nullptr) return;
+    dim_setup_record kept;
+    int32_t length = sizeof kept;
+    if (KroGetAppData(kKeptSetupBlock, &kept, &length) == KRO_ERROR) return;
+    // The block lives on in the drawing record: taking it out is no change to the drawing.
+    const int16_t modified = cur_krd->modified;
+    KroSetAppData(kKeptSetupBlock, nullptr, 0);
+    cur_krd->modified = modified;
+    // A block of another length is no setup of this program: the program's stays.
+    if (length != static_cast<int32_t>(sizeof kept)) return;
+    char marker[13] = {};
+    dim_marker_name_clean(kept.marker_symbol, marker);
+    std::memcpy(kept.marker_symbol, marker, sizeof marker);
+    cur_krd->dim_setup = kept;
+}
+
+const notice_fill<> setup_kept_fill{drawing_file_writing, dim_setup_keep};
+const notice_fill<> setup_taken_back_fill{drawing_file_read, dim_setup_take_back};
+
 // The dimension setup file the settings name is read into the current drawing first.
 const notice_fill<> setup_file_named_fill{settings_files_named, [] {
     const char* path = app->dimension_setup_file;

@@ -4,8 +4,10 @@
 #include "display/transient_draw.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "core/api_address.h"
 #include "display/primitives.h"
 #include "display/proj3d.h"
 #include "fonts/stroke_font.h"
@@ -84,7 +86,11 @@ int16_t KroDrawText(const KRO_DD_POINT* position, const char* text, const KRO_TE
         case KRO_TOP: vjus = 1; break;
         default: return kError;
     }
-    int32_t box[4] = {position->x, position->y, position->x + t.height, position->y + t.height};
+    // The box's far corner is the position plus the height: a sum that leaves the world's
+    // numbers is refused (the height comes from a macro unchecked).
+    const int64_t far_x = int64_t{position->x} + t.height, far_y = int64_t{position->y} + t.height;
+    if (far_x > INT32_MAX || far_x < INT32_MIN || far_y > INT32_MAX || far_y < INT32_MIN) return kError;
+    int32_t box[4] = {position->x, position->y, static_cast<int32_t>(far_x), static_cast<int32_t>(far_y)};
     text_box_get_set(1, &box[0], &box[1], &box[2], &box[3]);
     draw_stroke_text(position->x, position->y, text, t.height, static_cast<int16_t>(std::trunc(t.width_factor * 100.0)),
                      static_cast<int16_t>(t.slant + 45), t.font, colour, hjus, vjus,
@@ -95,7 +101,10 @@ int16_t KroDrawText(const KRO_DD_POINT* position, const char* text, const KRO_TE
 int16_t KroDrawNode(const void* point, int16_t colour) {
     if (point == nullptr || !draw_color_resolve(&colour)) return kError;
     int32_t x = 0, y = 0;
-    if (app != nullptr && app->mode_3d) {
+    // The point is 2D or 3D by the program's mode: the macro's variable must hold it.
+    const bool three = app != nullptr && app->mode_3d;
+    if (!api_array_fits(point, 1, three ? sizeof(KRO_DDD_POINT) : sizeof(KRO_DD_POINT))) return kError;
+    if (three) {
         KRO_DDD_POINT p;
         std::memcpy(&p, point, sizeof p);
         const int32_t q[3] = {p.x, p.y, p.z};
@@ -121,6 +130,9 @@ int16_t KroDraw3DLine(const KRO_DDD_POINT* p1, const KRO_DDD_POINT* p2, int16_t 
 int16_t KroDraw3DFace(const int32_t* xs, const int32_t* ys, const int32_t* zs, int16_t count, int16_t colour,
                       int16_t style, int16_t weight) {
     if (xs == nullptr || ys == nullptr || zs == nullptr || count < 2 || !pen_args_check(&colour, style, weight))
+        return kError;
+    if (!api_array_fits(xs, count, sizeof *xs) || !api_array_fits(ys, count, sizeof *ys) ||
+        !api_array_fits(zs, count, sizeof *zs))
         return kError;
     for (int i = 1; i <= count; ++i) {
         const int j = i % count;  // the last segment closes the outline

@@ -57,6 +57,14 @@ dxf_translation_report last_report;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The drafting signs of the stroke fonts (the vertical bar is the diameter sign, the
+// tilde and 176 the degree sign, the grave accent the plus-minus sign of a symmetric
+// tolerance), and of TrueType texts, which use the Windows code page's degree and
+// plus-minus signs. A text read in takes 176 for the degree sign, which the stroke fonts
+// draw as their degree sign.
+constexpr dxf::sign_bytes kStrokeSigns{"|", "\xB0~", "`"};
+constexpr dxf::sign_bytes kTrueTypeSigns{"", "\xB0", "\xB1"};
+
 void log_line(dxf_translation_report& r, const std::string& line) { r.lines += line + "\n"; }
 
 // Every line of the report into the error log, when it is open.
@@ -759,8 +767,9 @@ private:
             ++left_["TEXT empty or of no height"];
             return true;
         }
-        std::string s = e.text.substr(0, 250);
-        if (s.size() < e.text.size()) ++notes_["TEXT cut to 250 characters"];
+        const std::string signed_text = dxf::text_from_sign_codes(e.text, kStrokeSigns);
+        std::string s = signed_text.substr(0, 250);
+        if (s.size() < signed_text.size()) ++notes_["TEXT cut to 250 characters"];
         // Aligned text fills its two points by its size, fit text by its width alone:
         // the text as written is measured in the drawing's font and made that long.
         if ((e.halign == 3 || e.halign == 5) && e.pts.size() == 2) {
@@ -875,14 +884,28 @@ private:
 
 // ---- Writing ------------------------------------------------------------------------------
 
+std::string layer_name_of(int layer) {
+    if (layer < 1 || layer > 255) return "0";
+    const char* n = cur_krd->layer_names ? cur_krd->layer_names[layer] : "";
+    return dxf::clean_name(std::string(n, strnlen(n, static_cast<size_t>(cur_krd->layer_names.stride))),
+                           "LAYER" + std::to_string(layer));
+}
+
 struct export_state {
-    dxf::writer out;
+    dxf::writer& out;
     double ppu;
     std::map<std::string, long> left;
     bool any = false;
     dxf::point lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
     const std::array<int16_t, 256> colours = file_colours_of_palette();  // by the drawing's colour
-    export_state(int precision, double p, int release) : out(precision, release), ppu(p) {}
+    export_state(dxf::writer& w, double p) : out(w), ppu(p) {}
+    // The file's name of each drawing layer, made once.
+    std::array<std::string, 256> layer_names;
+    const std::string& layer_name(int layer) {
+        std::string& n = layer_names[layer >= 1 && layer <= 255 ? layer : 0];
+        if (n.empty()) n = layer_name_of(layer);  // never empty once made
+        return n;
+    }
 
     std::map<object_id, std::string> blocks;  // master: the block written for it ("" while written)
     std::map<std::string, int> block_names;   // names given, against doubles
@@ -916,15 +939,9 @@ struct export_state {
     }
 };
 
-std::string layer_name_of(int layer) {
-    if (layer < 1 || layer > 255) return "0";
-    const char* n = cur_krd->layer_names ? cur_krd->layer_names[layer] : "";
-    return dxf::clean_name(std::string(n, strnlen(n, static_cast<size_t>(cur_krd->layer_names.stride))),
-                           "LAYER" + std::to_string(layer));
-}
 
 // A line set: one polyline per run of drawn segments (a pen move starts a new one).
-void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
+void export_lineset(export_state& s, const object_header* h, dxf::entity& base) {
     vertex_layout v;
     if (!lineset_layout_of(h, &v)) return;
     const bool space = h->type == KIND_LINESET_3D;
@@ -933,10 +950,12 @@ void export_lineset(export_state& s, const object_header* h, dxf::entity base) {
     std::vector<dxf::point> run = {s.at(h->pos_x, h->pos_y, space ? h->pos_z : 0)};
     auto flush = [&]() {
         if (run.size() >= 2) {
-            dxf::entity e = base;
-            e.pts = run;
-            if (!space && run.size() == 2) e.what = dxf::kind::line;
-            s.out.add(e);
+            const dxf::kind kept = base.what;
+            if (!space && run.size() == 2) base.what = dxf::kind::line;
+            base.pts.swap(run);
+            s.out.add(base);
+            base.pts.swap(run);
+            base.what = kept;
         }
         run.clear();
     };
@@ -1050,13 +1069,6 @@ bool export_instance_3d(export_state& s, const object_header* h) {
     return true;
 }
 
-// A diametric text's sign: the program draws "|" as the diameter sign, which other
-// programs write as "%%c".
-std::string diameter_text(const char* text) {
-    std::string t = text;
-    if (!t.empty() && t[0] == '|') t.replace(0, 1, "%%c");
-    return t;
-}
 
 // The two lines of an angle (q[0] to q[1], q[2] to q[3]) and a point inside the measured
 // sector (q[4]): each line is turned to run from its crossing with the other into the
@@ -1087,7 +1099,7 @@ void angular_definition_order(KRO_DD_POINT q[5]) {
 }
 
 // One line, circle, arc or text of a dimension's picture.
-dxf::entity dimension_piece(export_state& s, const kra_piece& p, const dxf::entity& e, bool diametric) {
+dxf::entity dimension_piece(export_state& s, const kra_piece& p, const dxf::entity& e) {
     dxf::entity x = e;
     x.pts = {s.at(p.a.x, p.a.y, 0)};
     switch (p.code) {
@@ -1111,7 +1123,7 @@ dxf::entity dimension_piece(export_state& s, const kra_piece& p, const dxf::enti
             x.what = dxf::kind::text;
             x.height = p.height / s.ppu;
             x.rotation = p.rotation;
-            x.text = diametric ? diameter_text(p.text) : std::string(p.text);
+            x.text = dxf::text_with_sign_codes(p.text, kStrokeSigns);
             break;
     }
     return x;
@@ -1147,7 +1159,7 @@ bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
     pieces.resize(static_cast<size_t>(made));
     if (chain) {
         // A continuous or baseline chain goes out as the lines and texts it shows.
-        for (const kra_piece& p : pieces) s.out.add(dimension_piece(s, p, e, false));
+        for (const kra_piece& p : pieces) s.out.add(dimension_piece(s, p, e));
         ++s.taken["associative chain dimensions as lines and texts"];
         return true;
     }
@@ -1157,14 +1169,14 @@ bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
         s.in_block = true;
         s.out.begin_block(block, dxf::point{});
         for (const kra_piece& p : pieces)
-            if (static_cast<size_t>(p.measure) == m) s.out.add(dimension_piece(s, p, e, k.type == 4));
+            if (static_cast<size_t>(p.measure) == m) s.out.add(dimension_piece(s, p, e));
         s.out.end_block();
         s.in_block = false;
         dxf::dimension_ref r;
         r.block = block;
         r.layer = e.layer;
         r.colour = e.colour;
-        r.text = k.type == 4 ? diameter_text(k.text) : std::string(k.text);
+        r.text = dxf::text_with_sign_codes(k.text, kStrokeSigns);
         r.text_mid = s.at(k.text_at.x, k.text_at.y, 0);
         auto at = [&](int i) { return s.at(k.p[i].x, k.p[i].y, 0); };
         switch (k.type) {
@@ -1221,7 +1233,7 @@ bool export_dimension(export_state& s, const uint8_t* d, const dxf::entity& e) {
 
 void export_object(export_state& s, const object_header* h) {
     dxf::entity e;
-    e.layer = layer_name_of(h->layer);
+    e.layer = s.layer_name(h->layer);
     e.colour = h->color >= 1 && h->color <= 255 ? s.colours[h->color] : 256;
     const uint8_t* d = obj_data(h);
     const int body = h->bytecn - kObjHeaderBytes;
@@ -1260,7 +1272,9 @@ void export_object(export_state& s, const object_header* h) {
             const int16_t hj = get_le16(d + 10), vj = get_le16(d + 12);
             e.halign = hj == 3 ? 1 : hj == 5 ? 2 : 0;
             e.valign = vj == 1 ? 3 : vj == 3 ? 2 : 0;
-            e.text.assign(reinterpret_cast<const char*>(d + 18), strnlen(reinterpret_cast<const char*>(d + 18), static_cast<size_t>(body - 18)));
+            e.text = dxf::text_with_sign_codes(
+                std::string_view(reinterpret_cast<const char*>(d + 18), strnlen(reinterpret_cast<const char*>(d + 18), static_cast<size_t>(body - 18))),
+                kStrokeSigns);
             s.out.add(e);
             return;
         }
@@ -1342,8 +1356,12 @@ void export_object(export_state& s, const object_header* h) {
             // A TrueType text: a TEXT for each run on its baseline, as high as its font's em.
             const object_id id = h->segid;
             std::vector<ttext_placed_run> runs;
+            // A stretch of a line as long as the release takes a text, else cut at blanks.
+            const auto fits = [&s](std::string_view t) {
+                return dxf::text_with_sign_codes(t, kTrueTypeSigns).size() <= s.out.longest_text();
+            };
             if (!s.placing.empty() || aux_instance_subtype(h, nullptr, nullptr) != kTtextSubtype ||
-                ttext_placed_runs(id, runs) != 0)
+                ttext_placed_runs(id, runs, fits) != 0)
                 break;
             for (const ttext_placed_run& r : runs) {
                 dxf::entity t = e;
@@ -1351,7 +1369,7 @@ void export_object(export_state& s, const object_header* h) {
                 t.pts = {s.at(static_cast<int32_t>(std::lround(r.x)), static_cast<int32_t>(std::lround(r.y)), 0)};
                 t.height = r.height / s.ppu;
                 t.rotation = r.rotation;
-                t.text = r.text;
+                t.text = dxf::text_with_sign_codes(r.text, kTrueTypeSigns);
                 // The run's face and weight go out as a text style of their own.
                 if (!r.face.empty()) t.style = s.out.add_text_style(r.face, r.bold, r.italic);
                 s.out.add(t);
@@ -1617,29 +1635,44 @@ int32_t xzrdSaveDXF(const char* name) {
     last_report.file = name ? name : "";
     const trans_save_options& o = trans_translator_save;
     // Each release is written in its own form (release 11 shares R12's, later ones R2000's).
-    export_state s(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6,
-                   cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1, o.nVersion);
-    s.out.set_binary(o.nType == 1);
+    dxf::writer out(o.nPrecision >= 0 && o.nPrecision <= 16 ? o.nPrecision : 6, o.nVersion);
+    const double ppu = cur_settings->points_per_unit > 0 ? cur_settings->points_per_unit : 1;
+    out.set_binary(o.nType == 1);
     // The layers that hold objects, and layer 0, which every file has.
-    s.out.add_layer("0", 7, false);
+    out.add_layer("0", 7, false);
+    const std::array<int16_t, 256> colours = file_colours_of_palette();
     for (int n = 1; n < 256 && n < cur_krd->layer_count; ++n) {
         const std::string name_n = layer_name_of(n);
         if (name_n == "0") continue;
-        s.out.add_layer(name_n, s.colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
+        out.add_layer(name_n, colours[cur_krd->layers[n].color & 255], cur_krd->layers[n].visible == 0);
     }
     // The setup exports the 2D or the 3D part; the other part's objects are counted.
-    walk_part(s, 0, !option_set(o.no_2d), option_set(o.visible_only));
-    walk_part(s, 1, !option_set(o.no_3d), option_set(o.visible_only));
-    if (s.any) s.out.header_extents(s.lo, s.hi);
+    auto walk = [&o](export_state& s) {
+        walk_part(s, 0, !option_set(o.no_2d), option_set(o.visible_only));
+        walk_part(s, 1, !option_set(o.no_3d), option_set(o.visible_only));
+    };
+    // The file is written in two walks over the drawing, so that it never lies whole in
+    // memory: the first finds what its head holds (the extents, the text styles, the
+    // blocks), the second writes the entities as they come.
     std::string error;
-    if (!s.out.save(last_report.file, &error)) {
-        if (error.empty()) error = "cannot write " + last_report.file;
+    {
+        export_state survey(out, ppu);
+        out.begin_survey();
+        walk(survey);
+        if (survey.any) out.header_extents(survey.lo, survey.hi);
+    }
+    export_state s(out, ppu);
+    if (out.begin_stream(last_report.file, &error)) {
+        walk(s);
+        out.finish(&error);
+    }
+    if (!error.empty()) {
         last_report.error = error;
         log_line(last_report, "** DXF " + error + " **");
         report_to_error_log(last_report);
         return kTransNoAccess;
     }
-    last_report.objects = s.out.entity_count();
+    last_report.objects = out.entity_count();
     log_line(last_report, "DXF " + last_report.file + ": " + std::to_string(last_report.objects) + " entities written");
     add_counts(last_report, "left out", s.left);
     add_counts(last_report, "left out as the options ask:", s.asked);

@@ -111,6 +111,7 @@ void osl_unhighlight_clear(osl* list, int16_t) {
 int16_t sel_begin(osl* list, const sel_request* request, sel_result* result) {
     if (list->count == 0 || sel_state.add || sel_state.remove) return 1;
     if (request->command == kMoveVertex) return 0;
+    sel_record_clear(list);
     osl_unhighlight_clear(list, request->command);
     result->count = 0;
     return 1;
@@ -249,8 +250,10 @@ int16_t idle_select2d() {
         // the menus while it waits.
         sel_menu_refresh();
         const int16_t got = select_objects(cur_krd->selection, get_string(2401), "", &request, &result);
-        if (got == kNoSelection && result.command == 0 && g_escape_from_keyboard)
+        if (got == kNoSelection && result.command == 0 && g_escape_from_keyboard) {
+            sel_record_clear(cur_krd->selection);
             osl_unhighlight_clear(cur_krd->selection, kIdleCommand);
+        }
         app->selection_changed = 1;
         sel_menu_refresh();
         if (result.command == 0) continue;

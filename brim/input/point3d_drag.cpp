@@ -95,8 +95,11 @@ void drag_cursor_draw(int16_t sx, int16_t sy, const int32_t point[3], bool on_pl
                 break;
             case -1:
             case -2: {
-                const int32_t x1 = e.relative1 ? sx + e.p1[0] : e.p1[0], y1 = e.relative1 ? sy + e.p1[1] : e.p1[1];
-                const int32_t x2 = e.relative2 ? sx + e.p2[0] : e.p2[0], y2 = e.relative2 ? sy + e.p2[1] : e.p2[1];
+                // Offsets from the cursor come from callers unchecked: summed wide.
+                const int32_t x1 = e.relative1 ? geo::clamp32(int64_t{sx} + e.p1[0]) : e.p1[0];
+                const int32_t y1 = e.relative1 ? geo::clamp32(int64_t{sy} + e.p1[1]) : e.p1[1];
+                const int32_t x2 = e.relative2 ? geo::clamp32(int64_t{sx} + e.p2[0]) : e.p2[0];
+                const int32_t y2 = e.relative2 ? geo::clamp32(int64_t{sy} + e.p2[1]) : e.p2[1];
                 // Screen points as drawing points of the view, so the XOR pen and the
                 // clipping of the temporary drawers apply alike.
                 int32_t w1x, w1y, w2x, w2y;
@@ -115,8 +118,13 @@ void drag_cursor_draw(int16_t sx, int16_t sy, const int32_t point[3], bool on_pl
 
 extern "C" {
 
-int16_t KroMake3DCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
-    if (p1 == nullptr) return static_cast<int16_t>(KRO_ERROR);
+int16_t KroMake3DCursor(osl* list, int16_t type, const int32_t* point1, int16_t flag1, const int32_t* point2,
+                        int16_t flag2) {
+    if (point1 == nullptr) return static_cast<int16_t>(KRO_ERROR);
+    // The points are records a macro may hold anywhere: read by value, byte by byte.
+    int32_t p1[3], p2[3];
+    std::memcpy(p1, point1, sizeof p1);
+    if (point2 != nullptr) std::memcpy(p2, point2, sizeof p2);
     if (type == 0) {
         // The drag image of every whole object of the list (the drawing's own for NULL),
         // relative to point 1; a full table ends it.
@@ -133,7 +141,7 @@ int16_t KroMake3DCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag
         }
         return static_cast<int16_t>(KRO_OK);
     }
-    if (p2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))
+    if (point2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))
         return static_cast<int16_t>(KRO_ERROR);
     const int16_t kind = type == 1 ? 1 : type == 6 ? 3 : 0;
     if (kind == 0 || drag_cursor_add3d(kind, p1, flag1, p2, flag2) != 0) return static_cast<int16_t>(KRO_ERROR);

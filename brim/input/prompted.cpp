@@ -6,7 +6,6 @@
 
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "input/coord_entry.h"
 #include "core/number_entry.h"
 #include "input/point3d.h"

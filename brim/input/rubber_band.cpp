@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/gdi_layer.h"
 #include "display/primitives.h"
@@ -13,7 +14,6 @@
 #include "core/drawing_records.h"
 #include "input/idle_select.h"
 #include "input/input_loop.h"
-#include "core/not_available.h"
 #include "geometry/geo2d.h"
 #include "input/constraints.h"
 #include "input/osl_ops.h"
@@ -339,15 +339,20 @@ int16_t cursor_size_pixels() { return kCursorSize; }
 
 extern "C" {
 
-int16_t KroMakeCursor(osl* list, int16_t type, const int32_t* p1, int16_t flag1, const int32_t* p2, int16_t flag2) {
+int16_t KroMakeCursor(osl* list, int16_t type, const int32_t* point1, int16_t flag1, const int32_t* point2,
+                      int16_t flag2) {
+    // The points are records a macro may hold anywhere: read by value, byte by byte.
+    int32_t p1[2] = {}, p2[2] = {};
+    if (point1 != nullptr) std::memcpy(p1, point1, sizeof p1);
+    if (point2 != nullptr) std::memcpy(p2, point2, sizeof p2);
     // Type 0: the drag image of a selection list (the drawing's own for NULL) as a move
     // from point 1 shows it.
     if (type == 0) {
-        if (p1 == nullptr) return static_cast<int16_t>(KRO_ERROR);
+        if (point1 == nullptr) return static_cast<int16_t>(KRO_ERROR);
         osl_move_vertices(static_cast<osl*>(list), 1120, p1[0], p1[1]);
         return static_cast<int16_t>(KRO_OK);
     }
-    if (p1 == nullptr || p2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))
+    if (point1 == nullptr || point2 == nullptr || (flag1 != 0 && flag1 != 1) || (flag2 != 0 && flag2 != 1))
         return static_cast<int16_t>(KRO_ERROR);
     switch (type) {
         case 1: rband_add(kBandPlainLine, p1[0], p1[1], flag1, p2[0], p2[1], flag2); break;

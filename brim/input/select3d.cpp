@@ -22,6 +22,7 @@
 #include "input/point_input.h"
 #include "input/point3d.h"
 #include "input/select2d.h"
+#include "input/select_record.h"
 #include "lumerk.h"
 #include "store/store.h"
 
@@ -113,6 +114,7 @@ void sel_mode_prepare3d(osl* list, int16_t* add_remove, int16_t* count) {
         // Replace: the action starts from an empty list and then adds.
         *count = 0;
         if (list != nullptr && list->count > 0) {
+            sel_record_clear(list);
             if (cur_krd != nullptr && list == cur_krd->selection)
                 osl_clear3d();
             else

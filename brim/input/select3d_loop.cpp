@@ -49,8 +49,8 @@ void record_corner3d(int which, const int32_t p[3]) {
     int32_t start[3];
     const bool relative = macro_record_relative(start);
     const int32_t base = (relative ? 80 : 71) + which * 3;
-    record(base, {relative ? p[0] - start[0] : p[0]});
-    record(base + 1, {relative ? p[1] - start[1] : p[1]});
+    record(base, {relative ? macro_offset(p[0], start[0]) : p[0]});
+    record(base + 1, {relative ? macro_offset(p[1], start[1]) : p[1]});
     record(base + 2, {p[2]});
 }
 

@@ -26,8 +26,10 @@
 #include "input/idle_select.h"
 #include "input/select2d.h"
 #include "input/select3d.h"
+#include "input/select_record.h"
 #include "input/select_tools.h"
 #include "kro_constants.h"
+#include "kr/driver.h"
 #include "kro_records.h"
 #include "lumerk.h"
 #include "pellor/pellor.h"
@@ -75,6 +77,7 @@ void sel_modifier_keys() {
 bool replace_mode() { return !sel_state.add && !sel_state.remove; }
 
 void empty_selection(int16_t command) {
+    sel_record_clear(osl_current_selection());
     if (app->mode_3d) {
         osl_clear3d();
     } else {
@@ -304,6 +307,23 @@ notice<int32_t> sql_database_close{};
 
 int16_t sql_dialog_run(char* buffer, int16_t length) { return sql_statement_dialog.ask(0, buffer, length); }
 
+namespace {
+
+// A selection may join large tables and work for a long time: the library asks now and
+// then whether to stop, and Esc stops it, as Esc stops a running macro.
+bool g_sql_stopped = false;
+
+int32_t sql_escape_check(void*) {
+    if (!g_sql_stopped) {
+        // What the user did meanwhile reaches the queue first: the selection never waits for it.
+        kr::driver_poll();
+        g_sql_stopped = key_poll() == 27;
+    }
+    return g_sql_stopped ? 1 : 0;
+}
+
+}  // namespace
+
 int16_t select_by_sql() {
     if (!has_keys()) {
         error_box(get_string(7190));
@@ -321,13 +341,17 @@ int16_t select_by_sql() {
     const int32_t database = sql_database_open.ask(0);
     if (database == 0) return -98;
     cursor_wait_begin();
+    g_sql_stopped = false;
+    PellorSqlStopCheck(sql_escape_check, nullptr);
     if (KroDbSqlMakeRequest(database, app->sql_statement) != KRO_OK) {
         char why[256] = {};
         PellorLastError(why, sizeof why);
+        PellorSqlStopCheck(nullptr, nullptr);
         KroDbSqlCancel(database);
         sql_database_close.send(database);
         cursor_wait_end();
-        error_box((std::string(get_string(7192)) + " " + why).c_str());
+        // Stopped by the user, the selection ends without a word.
+        if (!g_sql_stopped) error_box((std::string(get_string(7192)) + " " + why).c_str());
         return -98;
     }
     sel_modifier_keys();
@@ -350,10 +374,11 @@ int16_t select_by_sql() {
         const bool selected = selection != nullptr && osl_find(selection, h->segid, -1) == 1;
         if (sel_state.remove ? selected : !selected) sel_key_toggle(h);
     }
+    PellorSqlStopCheck(nullptr, nullptr);
     KroDbSqlCancel(database);
     sql_database_close.send(database);
     cursor_wait_end();
-    return result;
+    return g_sql_stopped ? -98 : result;
 }
 
 void seltool_db_run(int16_t id) {

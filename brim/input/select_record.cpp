@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "core/drawing_records.h"
 #include "core/recording.h"
 #include "input/select2d.h"
 #include "strings_lib.h"
@@ -20,8 +21,8 @@ void record_corner(int which, const KRO_DD_POINT& p) {
     int32_t start[3];
     const bool relative = macro_record_relative(start);
     const int32_t base = relative ? 80 + which * 3 : 71 + which * 3;
-    record(base, {relative ? p.x - start[0] : p.x});
-    record(base + 1, {relative ? p.y - start[1] : p.y});
+    record(base, {relative ? macro_offset(p.x, start[0]) : p.x});
+    record(base + 1, {relative ? macro_offset(p.y, start[1]) : p.y});
 }
 
 void record_prompt(int32_t templ, const char* prompt) {
@@ -38,6 +39,13 @@ void record_mask(int16_t class_mask) {
 const char* add_word(bool add) { return add ? "KRO_TRUE" : "KRO_FALSE"; }
 
 }  // namespace
+
+void sel_record_clear(const osl* list) {
+    if (!macro_rec.recording || list == nullptr || cur_krd == nullptr || list != cur_krd->selection ||
+        list->count == 0)
+        return;
+    record(1037, {});
+}
 
 void sel_record_point(const KRO_DD_POINT& point, const char* prompt, int16_t class_mask, const char* kind, bool add) {
     if (!macro_rec.recording) return;
@@ -63,8 +71,8 @@ void sel_record_polygon(const int32_t* xs, const int32_t* ys, int16_t count, con
     if (!macro_rec.recording) return;
     int32_t start[3];
     if (macro_record_relative(start)) {
-        for (int16_t i = 0; i < count; ++i) record(231, {i, xs[i] - start[0]});
-        for (int16_t i = 0; i < count; ++i) record(232, {i, ys[i] - start[1]});
+        for (int16_t i = 0; i < count; ++i) record(231, {i, macro_offset(xs[i], start[0])});
+        for (int16_t i = 0; i < count; ++i) record(232, {i, macro_offset(ys[i], start[1])});
     } else {
         for (int16_t i = 0; i < count; ++i) record(233, {i, xs[i], i, ys[i]});
     }

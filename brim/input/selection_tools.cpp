@@ -20,6 +20,7 @@
 #include "input/idle_select.h"
 #include "input/coord_entry.h"
 #include "input/rubber_band.h"
+#include "input/select_record.h"
 #include "input/snap.h"
 #include "store/vertex_layout.h"
 #include "input/select_tools.h"
@@ -133,6 +134,7 @@ int16_t seltool_last() {
         return 1;
     }
     if (!sel_state.add) {
+        sel_record_clear(list);
         if (app->mode_3d) KroObjDraw(nullptr, KRO_OBJECT_COLOR), osl_clear(list);
         else osl_unhighlight_clear(list, kIdleCommand);
     }

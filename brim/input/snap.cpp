@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/api_address.h"
 #include "core/key_poll.h"
 #include "display/grid_draw.h"
 #include "display/view_map.h"
@@ -643,5 +644,12 @@ int16_t snap_history_entry(int index) { return index >= 0 && index < 20 ? g_hist
 
 extern "C" int16_t KroObjSnap(const int32_t* pick, int32_t* result) {
     if (pick == nullptr || result == nullptr) return static_cast<int16_t>(KRO_ERROR);
-    return static_cast<int16_t>(obj_snap2d(pick[0], pick[1], &result[0], &result[1]) == 0 ? KRO_OK : KRO_ERROR);
+    if (!api_array_fits(pick, 2, sizeof *pick) || !api_array_fits(result, 2, sizeof *result))
+        return static_cast<int16_t>(KRO_ERROR);
+    // The points are records a macro may hold anywhere: read and written by value.
+    int32_t p[2], r[2] = {};
+    std::memcpy(p, pick, sizeof p);
+    const bool snapped = obj_snap2d(p[0], p[1], &r[0], &r[1]) == 0;
+    std::memcpy(result, r, sizeof r);
+    return static_cast<int16_t>(snapped ? KRO_OK : KRO_ERROR);
 }

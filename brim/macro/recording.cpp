@@ -17,6 +17,8 @@
 #include "kro_constants.h"
 #include "macro/macro_commands.h"
 #include "kro_records.h"
+#include "kr/files.h"
+#include "kr/paths.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "strings_lib.h"
@@ -43,7 +45,44 @@ void with_extension(const char* path, const char* extension, char* out) {
     std::snprintf(dot, static_cast<size_t>(kPathSize - (dot - out)), ".%s", extension);
 }
 
+// The dialog journal is written whole beside the macro, as every side file is: into a
+// new file of its own that takes the journal's name when the recording ends, so that a
+// link planted under that name is replaced, never written through, and a recording
+// that does not end leaves no half journal. It is as private as the macro.
+int32_t journal_begin(const char* journal, const char* macro) {
+    kr::RewriteOptions options;
+    options.mode_of = macro;
+    const HANDLE h = kr::rewrite_begin_with(journal, options);
+    return h == INVALID_HANDLE_VALUE ? kNoFile : static_cast<int32_t>(h.v);
+}
+
+// The journal takes its name when it holds dialog input.
+void journal_finish() {
+    if (macro_rec.journal_file == kNoFile) return;
+    const uint32_t length = file_seek(macro_rec.journal_file, 0, 2);
+    const HANDLE journal_handle(static_cast<uint32_t>(macro_rec.journal_file));
+    macro_rec.journal_file = kNoFile;
+    char journal[kPathSize];
+    with_extension(macro_rec.rec_path, get_string(1642), journal);
+    if (length != 0 && length != 0xFFFFFFFFu) {
+        kr::rewrite_commit(journal_handle);
+    } else {
+        // No dialog input: no journal. One an earlier recording of this name left
+        // would replay with the new macro; anything else under the name is not ours.
+        CloseHandle(journal_handle);
+        if (kr::path_is_own_file(journal)) DeleteFile(journal);
+    }
+}
+
 }  // namespace
+
+void macro_record_at_exit() {
+    // The recording is left as far as it went, its journal with it (as when the files
+    // were written in place), not as a hidden temporary file.
+    if (macro_rec.recording_on != 1) return;
+    journal_finish();
+    macro_record_stop();
+}
 
 void macro_verbose_toggle() {
     macro_rec.verbose = macro_rec.verbose == 0 ? 1 : 0;
@@ -111,7 +150,7 @@ int32_t macro_record_start() {
         return 0;
     }
     with_extension(macro_rec.rec_path, get_string(1642), open_name);
-    macro_rec.journal_file = kropen(open_name, kOpenCreate, kShareDenyAll, 0);
+    macro_rec.journal_file = journal_begin(open_name, macro_rec.rec_path);
     if (macro_rec.journal_file == kNoFile) {
         file_close(macro_rec.rec_file);
         macro_rec.rec_file = kNoFile;
@@ -158,16 +197,7 @@ int32_t macro_record_start() {
 
 void macro_record_end() {
     if (app->macro_running || macro_rec.recording_on != 1) return;
-    if (macro_rec.journal_file != kNoFile) {
-        const uint32_t length = file_seek(macro_rec.journal_file, 0, 2);
-        file_close(macro_rec.journal_file);
-        macro_rec.journal_file = kNoFile;
-        if (length == 0 || length == 0xFFFFFFFFu) {
-            char journal[kPathSize];
-            with_extension(macro_rec.rec_path, get_string(1642), journal);
-            DeleteFile(journal);
-        }
-    }
+    journal_finish();
     write_template(524);
     write_template(523);
     if (macro_rec.rec_file != kNoFile) file_close(macro_rec.rec_file);

@@ -8,6 +8,9 @@
 // 1 when recording has started, 0 when the user cancelled or a file cannot be opened.
 int32_t macro_record_start();
 void macro_record_end();
+// At the end of the run: a recording still on is closed as far as it went, the dialog
+// journal under its name.
+void macro_record_at_exit();
 void macro_verbose_toggle();
 // Command 670: starts recording when it is off, ends it when it is on.
 void macro_record_command();

@@ -48,7 +48,7 @@ struct client_site : IOleClientSite {
     }
     HRESULT GetMoniker(DWORD, DWORD, IMoniker** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: the container names no monikers of its objects
     }
     HRESULT GetContainer(IOleContainer** out) override {
         if (out != nullptr) *out = nullptr;
@@ -59,7 +59,9 @@ struct client_site : IOleClientSite {
         if (!show) ole_insert_wait = 0;
         return S_OK;
     }
-    HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
+    HRESULT RequestNewObjectLayout() override {
+        return E_NOTIMPL;  // deliberate: the container takes no layout requests
+    }
 };
 
 struct advise_sink : IAdviseSink2 {

@@ -9,7 +9,6 @@
 #include "core/drawing_records.h"
 #include "core/menus.h"
 #include "core/message_boxes.h"
-#include "core/not_available.h"
 #include "input/input_loop.h"
 #include "input/point_input.h"
 #include "kro_constants.h"

@@ -347,11 +347,15 @@ int32_t ole_aux_event(int16_t event, int32_t id, uint8_t* data, aux_stream* stre
             const int32_t handle = ole_entry_new(cur_krd);
             ole_entry* entry = ole_entry_of(handle);
             put_object(data, handle);
-            if (get_le16(data) == 4) {
-                // An object of the old form: nothing here converts it, so its stream is
-                // left where it lies and kept at every save.
+            if (get_le16(data) == kCadauxOle1) {
+                // An object of the old form becomes one of today's form at its first bind
+                // and is written so at the next save. One that cannot be converted keeps
+                // its stream where it lies, and the store keeps it at every save.
                 entry->state = kOleNoServer;
                 entry->old_form = true;
+                if (ole_object_convert_ole1(entry, stream) != 0) return KRO_OK;
+                put_le16(data, kCadauxOle);
+                if (entry->state == kOleLive) loaded_drawings().insert(cur_krd);
                 return KRO_OK;
             }
             if (!bind_in_place(stream, entry)) {

@@ -3,6 +3,9 @@
 // into a fresh storage and its bytes taken, the picture it draws kept as a metafile.
 #include "ole/ole_object_io.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "core/app_record.h"
@@ -12,6 +15,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "ole/ole_client_site.h"
+#include "store/aux_records.h"
 #include "win/ole.h"
 #include "win32.h"
 
@@ -91,6 +95,62 @@ ole_state ole_entry_bind_bytes(ole_entry* entry, const uint8_t* bytes, size_t si
         *in_storage = true;
     }
     return kOleLive;
+}
+
+namespace {
+
+// The old stream is read through the aux store's stream, as far as the object goes.
+struct aux_olestream : OLESTREAM {
+    aux_stream* from;
+};
+
+DWORD aux_get(OLESTREAM* s, void* into, DWORD count) {
+    const int32_t n = aux_stream_read(static_cast<aux_olestream*>(s)->from, into,
+                                      static_cast<int32_t>(std::min<DWORD>(count, INT32_MAX)));
+    return n > 0 ? static_cast<DWORD>(n) : 0;
+}
+
+const OLESTREAMVTBL kAuxStreamMethods{aux_get, nullptr};
+
+void convert_box(const char* format, HRESULT hr) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned long>(static_cast<uint32_t>(hr)));
+    MessageBox(HWND(), text, "Ole convert ole1to2", MB_ICONSTOP | MB_OK);
+}
+
+}  // namespace
+
+int16_t ole_object_convert_ole1(ole_entry* entry, aux_stream* stream) {
+    if (entry == nullptr) return -99;
+    constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    kr_com_ptr<ILockBytes> lock_bytes;
+    kr_com_ptr<IStorage> storage;
+    HRESULT hr = CreateILockBytesOnHGlobal(HGLOBAL(), TRUE, lock_bytes.out());
+    if (SUCCEEDED(hr)) hr = StgCreateDocfileOnILockBytes(lock_bytes.get(), kCreate, 0, storage.out());
+    if (FAILED(hr)) {
+        convert_box("StgCreateDoc\n Error = %lX", hr);
+        return -99;
+    }
+    aux_olestream in{};
+    in.lpstbl = &kAuxStreamMethods;
+    in.from = stream;
+    hr = stream != nullptr ? OleConvertOLESTREAMToIStorage(&in, storage.get(), nullptr) : CONVERT10_E_OLESTREAM_GET;
+    std::vector<uint8_t> bytes;
+    if (SUCCEEDED(hr)) hr = storage->Commit(STGC_DEFAULT);
+    if (SUCCEEDED(hr)) hr = kr_storage_to_bytes(storage.get(), &bytes);
+    if (FAILED(hr)) {
+        convert_box("OleConvertOLESTREAMToIStorage Error = %lX", hr);
+        return -99;
+    }
+    ole_entry_release(entry);
+    entry->bytes = std::move(bytes);
+    entry->old_form = false;
+    entry->state = ole_entry_bind(entry);
+    // A class nothing here serves is no failure: the object is kept whole in today's form
+    // and its frame says why it is not shown, as for any such object.
+    if (entry->state == kOleDamaged || entry->state == kOleEmpty)
+        convert_box("OleLoad Error = %lX", STG_E_DOCFILECORRUPT);
+    return 0;
 }
 
 ole_state ole_entry_bind(ole_entry* entry) {

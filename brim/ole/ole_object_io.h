@@ -38,6 +38,13 @@ bool ole_entry_extent(const ole_entry* entry, int32_t* width, int32_t* height);
 void ole_entry_refresh_picture(ole_entry* entry);
 // Releases the live object, if any.
 void ole_entry_release(ole_entry* entry);
+// An object of the old form (subtype 4) brought into today's form at its first bind: the
+// old stream read from `stream` (just to the object's end) into a compound file, which
+// becomes the entry's bytes and is bound. 0 (the entry is then of today's form, bound or
+// kept as a sound object nothing here serves), or -99 after a box under the caption "Ole
+// convert ole1to2" when no storage can be made or the stream is no such object; the
+// entry is then left unbound.
+int16_t ole_object_convert_ole1(ole_entry* entry, aux_stream* stream);
 
 // What an object is: 0 none (not bound), 1 a static picture or a link without a source,
 // 2 an embedded object, 5 a link with a source.

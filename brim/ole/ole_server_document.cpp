@@ -168,7 +168,9 @@ struct class_factory : IClassFactory {
         doc->kind = 2;
         return hr;
     }
-    HRESULT LockServer(BOOL) override { return E_NOTIMPL; }
+    HRESULT LockServer(BOOL) override {
+        return E_NOTIMPL;  // deliberate: the server runs in this process, nothing to keep loaded
+    }
 };
 
 class_factory g_factory;

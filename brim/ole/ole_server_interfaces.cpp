@@ -183,7 +183,7 @@ struct data_object : part<IDataObject> {
     }
     HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override {
         if (format == nullptr || medium == nullptr) return E_INVALIDARG;
-        if (doc == nullptr) return E_NOTIMPL;
+        if (doc == nullptr) return E_NOTIMPL;  // deliberate: a closed document has no data
         if (!olesrv_is_main_item(doc, static_cast<IDataObject*>(this))) return DV_E_FORMATETC;
         const bool storage_format =
             format->cfFormat == olesrv_embed_source_format() || format->cfFormat == format_named("Embedded Object");
@@ -223,7 +223,7 @@ struct data_object : part<IDataObject> {
     }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: containers ask for formats by name
     }
     HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override {
         if (doc == nullptr) return E_UNEXPECTED;
@@ -257,7 +257,7 @@ struct ole_object : part<IOleObject> {
     }
     HRESULT GetClientSite(IOleClientSite** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: the site is not handed back
     }
     HRESULT SetHostNames(LPCOLESTR app_name, LPCOLESTR object_name) override {
         if (doc == nullptr) return E_UNEXPECTED;
@@ -361,14 +361,16 @@ struct ole_object : part<IOleObject> {
             *out = doc->moniker;
             return S_OK;
         }
-        if (doc->site == nullptr) return E_NOTIMPL;
+        if (doc->site == nullptr) return E_NOTIMPL;  // deliberate: without a site there is no container moniker
         doc->site->GetMoniker(OLEGETMONIKER_ONLYIFTHERE, OLEWHICHMK_OBJFULL, out);
         return *out != nullptr ? S_OK : E_FAIL;
     }
-    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override {
+        return E_NOTIMPL;  // deliberate: objects are not made from data here
+    }
     HRESULT GetClipboardData(DWORD, IDataObject** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: copies go through the container
     }
     HRESULT DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, const RECT*) override;
     HRESULT EnumVerbs(void** out) override {
@@ -384,10 +386,10 @@ struct ole_object : part<IOleObject> {
     }
     HRESULT GetUserType(DWORD, LPOLESTR* out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: the registry names the type
     }
-    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-    HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }  // deliberate: the size follows the drawing
+    HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }  // deliberate: the container measures the picture
     HRESULT Advise(IAdviseSink* sink, DWORD* connection) override {
         if (doc == nullptr) return E_UNEXPECTED;
         if (doc->ole_advise == nullptr) {
@@ -405,10 +407,10 @@ struct ole_object : part<IOleObject> {
     }
     HRESULT EnumAdvise(IEnumSTATDATA** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: nobody lists advise connections
     }
-    HRESULT GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
-    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
+    HRESULT GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }  // deliberate: the registry holds the status
+    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }  // deliberate: drawings keep their own colours
 };
 
 // The drawing window sized to the stored drawing's shape and centred in the client.
@@ -684,11 +686,13 @@ struct file_persistence : part<IPersistFile> {
         olesrv_notify(doc, 2);
         return S_OK;
     }
-    HRESULT Save(LPCOLESTR, BOOL) override { return E_NOTIMPL; }
+    HRESULT Save(LPCOLESTR, BOOL) override {
+        return E_NOTIMPL;  // deliberate: the drawing is saved by its own commands
+    }
     HRESULT SaveCompleted(LPCOLESTR) override { return S_OK; }
     HRESULT GetCurFile(LPOLESTR* out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: an embedded drawing has no file
     }
 };
 
@@ -744,7 +748,7 @@ struct item_container : part<IOleItemContainer> {
     }
     HRESULT EnumObjects(DWORD, void** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: items are found by name
     }
     HRESULT LockContainer(BOOL) override { return S_OK; }
     HRESULT GetObject(LPOLESTR item, DWORD, IBindCtx*, REFIID iid, void** out) override {
@@ -759,7 +763,7 @@ struct item_container : part<IOleItemContainer> {
     }
     HRESULT GetObjectStorage(LPOLESTR, IBindCtx*, REFIID, void** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: items have no storage of their own
     }
     HRESULT IsRunning(LPOLESTR) override { return S_OK; }
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/api_address.h"
 #include "kro_constants.h"
 #include "query/query_commands.h"
 
@@ -30,6 +31,8 @@ void KroArea(const int32_t* x, const int32_t* y, int16_t count, double* area) {
     if (area == nullptr) return;
     *area = 0;
     if (x == nullptr || y == nullptr || count < 3) return;
+    // A count beyond a macro's arrays would read past them: no area.
+    if (!api_array_fits(x, count, sizeof *x) || !api_array_fits(y, count, sizeof *y)) return;
     double sum = 0;
     for (int i = 0; i + 1 < count; ++i)
         sum += static_cast<double>(x[i]) * y[i + 1] - static_cast<double>(y[i]) * x[i + 1];

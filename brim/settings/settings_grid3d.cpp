@@ -11,6 +11,7 @@
 #include "display/workplane.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
+#include "core/menus.h"
 #include "core/number_entry.h"
 #include "kro_constants.h"
 #include "lumerk.h"
@@ -242,6 +243,7 @@ int32_t grid3d_dialog_command() {
     cur_settings->grid_lock = g_g3.lock;
     cur_settings->grid3d_display = g_g3.mode;
     v->grid3d_display = g_g3.mode;
+    menu_update_state();
     std::memcpy(cur_settings->grids3d, g_g3.grids, sizeof g_g3.grids);
     v->grid3d = g_g3.grids[kActive];
     work_plane_reclamp();

@@ -340,9 +340,13 @@ void paint_view(HWND window, krv* view) {
     const bool switched = !current && kr_viewswitch(view);
     if (view->ready) {
         if (view->offscreen && view->dc && view->dc2) {
-            // The cursor is erased before the copy covers it.
+            // The cursor is erased before the copy covers it. While the paint is pending
+            // it cannot be (a command that paints at once, with the cursor up, comes
+            // here so): the copy takes it away all the same, and it is forgotten, lest a
+            // later erase draw it again.
             if (current) cursor_redraw();
             BitBlt(view->dc, 0, 0, view->width, view->height, view->dc2, 0, 0, SRCCOPY);
+            if (current) cursor_forget();
         } else {
             redraw_views(0);
             // The redraw wiped the XOR cursor with everything else.

@@ -93,9 +93,14 @@ void post_selection_restart(HWND frame) { PostMessage(frame, WM_COMMAND, kSelect
 
 settings_record* settings() { return cur_settings ? cur_settings : &settings_template; }
 
+// Help mode's answer to a command: the help call is kept, and the guide shows the part
+// that describes the command (or its contents, or the page on using help).
 void help_topic(UINT command, ULONG_PTR data) {
     WinHelp(app->frame_window, app->help_file, command, data);
     app->help_mode = 0;
+    if (command == HELP_CONTEXT) help_show_command(static_cast<int32_t>(data));
+    else if (command == HELP_HELPONHELP) help_show_page("using-help.html");
+    else help_show_page("index.html");
 }
 
 // Snap off: both modes, the automatic snap and the history.

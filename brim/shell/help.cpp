@@ -2,11 +2,15 @@
 // and the user guide's pages that the Help menu shows.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/app_record.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
+#include "kr/paths.h"
 #include "lumerk.h"
 #include "shell/menus.h"
 #include "win32.h"
@@ -36,12 +40,43 @@ void help_paths_init(char* path) {
 
 const char* help_zml_path() { return zml_help; }
 
-void help_show_page(const char* page) {
-    const std::string path = guide_folder + page;
-    const HINSTANCE shown = ShellExecute(app->frame_window, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+namespace {
+
+// Opens the page, at the part `anchor` names when there is one: a part is reached through
+// the page's address (a file URL), which browsers open at that part.
+void show_page_at(const std::string& page, const std::string& anchor) {
+    std::string target = guide_folder + page;
+    if (!anchor.empty()) {
+        const std::string native = kr::path_native(target);
+        if (!native.empty()) target = kr::file_url(native) + "#" + anchor;
+    }
+    const HINSTANCE shown = ShellExecute(app->frame_window, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (shown.v > 32) return;
     // The folder may be long: the text is as long as it needs.
-    char text[kPathSize * 2 + 200];
-    std::snprintf(text, sizeof text, get_string(1025), guide_folder.c_str(), page);
-    KroPutInfoMsg(get_string(1149), text);
+    const std::string named = anchor.empty() ? page : page + "#" + anchor;
+    std::vector<char> text(guide_folder.size() + named.size() + 200);
+    std::snprintf(text.data(), text.size(), get_string(1025), guide_folder.c_str(), named.c_str());
+    KroPutInfoMsg(get_string(1149), text.data());
+}
+
+}  // namespace
+
+void help_show_page(const char* page) { show_page_at(page, ""); }
+
+void help_show_command(int32_t id) {
+    // One line a command: its number, the page and the part ("-" the top of the page).
+    std::ifstream index(kr::path_native(guide_folder + "commands.txt"));
+    std::string line;
+    while (std::getline(index, line)) {
+        std::istringstream fields(line);
+        int32_t number = 0;
+        std::string page, anchor;
+        if (!(fields >> number >> page >> anchor) || number != id) continue;
+        // The index is the program's own; a page name that reaches out of the guide's
+        // folder is not one of its lines.
+        if (page.find_first_of("/\\") != std::string::npos || page.find("..") != std::string::npos) break;
+        show_page_at(page, anchor == "-" ? "" : anchor);
+        return;
+    }
+    show_page_at("index.html", "");
 }

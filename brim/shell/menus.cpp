@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/api_edit.h"
+#include "commands/mail.h"
 #include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
@@ -90,6 +91,10 @@ void menus_update_state() {
         if (s != nullptr) {
             checked.add(644, s->attribute_hidden != 0);
             checked.add(645, s->attribute_only != 0);
+            // References on (1), off (0) or visible (2): the one that holds is checked.
+            checked.add(660, s->ref_mode == 1);
+            checked.add(661, s->ref_mode == 0);
+            checked.add(662, s->ref_mode == 2);
         }
         // The symbol redraw mode checks one of 640-643; mode 4 checks both 642 and 643.
         const int16_t mode = d->symbol_redraw;
@@ -111,6 +116,10 @@ void menus_update_state() {
         checked.add(575, d != nullptr && d->paper_space != 0);
         if (app->mode_3d) checked.add(561, s != nullptr && s->grid3d_filter != 0);
         else checked.add(521, cur_krv->grid2d_display != 0);
+        // The 3D grid of the view: on (1), off (0) or its axes only (2).
+        checked.add(721, cur_krv->grid3d_display == 1);
+        checked.add(722, cur_krv->grid3d_display == 0);
+        checked.add(723, cur_krv->grid3d_display == 2);
     }
     checked.send_checked();
 
@@ -144,21 +153,12 @@ void menus_update_state() {
     undo_update_menu();
 }
 
+// Send Active, Send All and their menu are live wherever a send can go: the outbox or
+// the mail program the user's settings name (the mail library's own rules).
 void mapi_menu_state() {
-    char value[16] = "";
-    HKEY key;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\OptionalComponents\\MAPI",
-                     0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        DWORD size = sizeof value - 1, type = 0;
-        if (RegQueryValueEx(key, "Installed", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size) != ERROR_SUCCESS ||
-            type != REG_SZ)
-            value[0] = '\0';
-        value[sizeof value - 1] = '\0';
-        RegCloseKey(key);
-    }
-    const bool installed = std::strcmp(value, "1") == 0;
+    const bool can_send = mail_can_send();
     MenuFlags m;
-    for (int16_t id : {172, 1814, 1815}) m.add(id, installed);
+    for (int16_t id : {172, 1814, 1815}) m.add(id, can_send);
     m.send_enabled();
 }
 

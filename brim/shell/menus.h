@@ -37,6 +37,9 @@ const char* help_zml_path();
 // Shows a page of the user guide (the guide folder beside the program) in the desktop's
 // browser; where none can be started, a box says where the pages are.
 void help_show_page(const char* page);
+// Context help for a command: the guide's page at the part that describes it (the
+// guide's index of commands beside its pages), or the contents when it names none.
+void help_show_command(int32_t id);
 // The help menu commands 960, 961, 966, 967 and 968.
 int32_t help_command(int16_t id);
 // The about box "ABOUTBOX".

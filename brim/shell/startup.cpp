@@ -30,6 +30,7 @@
 #include "store/osl.h"
 #include "macro/macro_bar.h"
 #include "macro/macro_windows.h"
+#include "macro/recording.h"
 #include "win32.h"
 #include "core/dialog_centre.h"
 #include "shell/addon_menus.h"
@@ -425,6 +426,7 @@ extern "C" int32_t kr_end() {
         if (app->ini_path[0] != '\0') CTbrSaveToolbars(layout_path(app->ini_path).c_str());
         CTbrToolbarClose();
     }
+    macro_record_at_exit();
     addon_menus_free();
     free_shared_buffers();
     propfilter_free();

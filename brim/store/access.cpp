@@ -53,10 +53,13 @@ object_header* page_find(const page_entry* pe, object_id id) {
 // Releases the data attached to an object before it is deleted or removed: the symbol
 // attribute block, or the linked object (not for group instances). The link is cleared
 // before the linked object goes, so that objects linked to each other cannot recurse.
-void release_attached(object_id id) {
+// A deleted instance keeps its attribute values, as it keeps its record, so that an undo
+// brings it back whole; they go when its record goes (a removal or a pack).
+void release_attached(object_id id, bool deleting) {
     object_header* h = nullptr;
     if (obj_locate(id, &h) != 0) return;
     if (h->app_flags & APP_ATTRIBUTES) {
+        if (deleting) return;
         attributes_instance_removed.send(id);
         if (obj_locate(id, &h) == 0) {
             h->app_flags = static_cast<int16_t>(h->app_flags & ~APP_ATTRIBUTES);
@@ -193,12 +196,13 @@ int obj_set_flag(object_id id, int bit, int op) {
         undo_log_delete(id);
     }
     if (obj_lookup(id, &h) == 0) obj_mark_modified(h);
-    if (deleting) release_attached(id);
+    if (deleting) release_attached(id, true);
     if (obj_lookup(id, &h) != 0) return 0;
     return h->flags & bit;
 }
 
 notice<void*> store_embedded_document_changed{};
+notice<> undo_history_dropped{};
 
 void obj_mark_modified(object_header* record) {
     if (cur_krd == nullptr) return;
@@ -212,7 +216,7 @@ int obj_remove(object_id id) {
     const int page = objid_page(id);
     object_header* h = nullptr;
     if (page < 0 || obj_get(id, &h) != 0) return kStoreOff;
-    release_attached(id);
+    release_attached(id, false);
     // Removing the attached data may have moved this record within its page.
     if (obj_locate(id, &h) != 0) return 0;
     page_entry* pe = page_get(page, nullptr, nullptr);
@@ -229,6 +233,7 @@ int obj_pack(int mask, int purge) {
         // Ids vanish: nothing older can be undone or redone.
         undo_rewind();
         redo_rewind();
+        undo_history_dropped.send();
     }
     if (purge) purge_mark_unreferenced();
     for (int page = 0; page <= cur_settings->highest_page && page < kMaxPages; ++page) {
@@ -243,6 +248,8 @@ int obj_pack(int mask, int purge) {
             if (h->bytecn <= 0) break;
             if (h->flags & mask) {
                 if (page_kind_is_aux(k)) aux_notify_object(h, 64);
+                // The values a deleted instance kept for undo go with its record.
+                if (h->app_flags & APP_ATTRIBUTES) attributes_instance_removed.send(h->segid);
                 page_cut_record(pe, p);
             } else {
                 p += h->bytecn;

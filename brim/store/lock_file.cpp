@@ -60,6 +60,43 @@ bool read_owner(const char* lock_path) {
     return n > 0;
 }
 
+// Whether the file just opened may serve as the lock: one this open made, or one that
+// holds a lock's whole content (some user's owner text, zero-padded to 16 bytes), which
+// an ended session left. Any other file of that name is someone's own (notes named like
+// the drawing, in any case) and is neither written nor deleted. An empty file that this
+// open did not make is someone's too: a lock is written whole right after it is made.
+bool may_take_as_lock(int32_t file, bool made_now) {
+    char text[kOwnerTextBytes + 1] = {};
+    const int32_t n = file_read(file, text, sizeof text);
+    if (n == 0) return made_now;
+    if (n != kOwnerTextBytes) return false;
+    const size_t used = strnlen(text, kOwnerTextBytes);
+    for (size_t i = used; i < kOwnerTextBytes; ++i)
+        if (text[i] != '\0') return false;
+    // "<user> | <user>": the same user id twice.
+    const char* bar = std::strstr(text, " | ");
+    if (bar == nullptr || bar == text || used == kOwnerTextBytes) return false;
+    const size_t id = static_cast<size_t>(bar - text);
+    return used == 2 * id + 3 && std::memcmp(text, bar + 3, id) == 0;
+}
+
+// Opens the lock file for writing without emptying it, and keeps it only when it may be
+// taken as the lock (then emptied for the new owner text); another file of that name is
+// closed untouched and reported as a lock that cannot be written.
+int32_t open_lock(char* path, int16_t report) {
+    const int32_t file = kropen_no_link(path, kOpenReadWrite, kShareDenyWrite, report);
+    if (file == kNoFile) return kNoFile;
+    // The system's answer of the open itself: an existing file was opened, none made.
+    const bool made_now = GetLastError() != ERROR_ALREADY_EXISTS;
+    if (!may_take_as_lock(file, made_now)) {
+        file_close(file);
+        app->kr_errno = ERROR_ACCESS_DENIED;
+        return kNoFile;
+    }
+    file_truncate(file, 0);
+    return file;
+}
+
 }  // namespace
 
 int drawing_lock_path(const char* file_name, char* out) {
@@ -83,7 +120,7 @@ int drawing_lock_create(const char* file_name, int16_t* mode) {
 
     // Never through a link: a lock sits beside the drawing, in a folder others may write
     // to, and a planted link would have the lock written over the file it leads to.
-    int32_t file = kropen_no_link(path, kOpenCreate, kShareDenyWrite, 0);
+    int32_t file = open_lock(path, 0);
     if (file == kNoFile) {
         switch (app->kr_errno) {
             case ERROR_TOO_MANY_OPEN_FILES:
@@ -116,7 +153,7 @@ int drawing_lock_create(const char* file_name, int16_t* mode) {
             return 0;
         }
         cur_krd->lock_show_owner = 1;
-        file = kropen_no_link(path, kOpenCreate, kShareDenyWrite, 1);
+        file = open_lock(path, 1);
         cur_krd->lock_show_owner = 0;
         if (file == kNoFile) {
             *mode = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/api_address.h"
 #include "core/drawing_records.h"
 #include "geometry/data_records.h"
 #include "kro_constants.h"
@@ -19,6 +20,14 @@
 #include "win/kernel.h"
 
 namespace {
+
+// The object id at the head of the record a caller passes (a macro's KRO_OSL_OBJECT or
+// long): read by value, and only when the macro's variable holds all of it.
+bool object_id_of(const int32_t* id, int32_t* out) {
+    if (id == nullptr || !api_array_fits(id, 1, sizeof *id)) return false;
+    std::memcpy(out, id, sizeof *out);
+    return true;
+}
 
 constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
 constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
@@ -95,6 +104,9 @@ void fill_common_3d(Buffer& b, const object_header* h) {
 
 template <typename Buffer>
 int16_t give(void* out, const Buffer& b) {
+    // The buffer's kind is the object's: a macro's variable of another (smaller) kind
+    // gets nothing rather than bytes past its end.
+    if (!api_array_fits(out, 1, sizeof b)) return kError;
     std::memcpy(out, &b, sizeof b);
     return kOk;
 }
@@ -497,7 +509,8 @@ int16_t KroGetLinexy(int32_t id, int16_t n, KRO_DD_POINT* point, int16_t* flag) 
 }
 
 int16_t KroObjInfoxy(KRO_DD_POINT* point, int16_t* flag, int16_t n, const int32_t* id) {
-    return id != nullptr ? KroGetLinexy(*id, n, point, flag) : kError;
+    int32_t at = 0;
+    return object_id_of(id, &at) ? KroGetLinexy(at, n, point, flag) : kError;
 }
 
 int16_t KroGet3DLinexyz(int32_t id, int16_t n, KRO_DDD_POINT* point, int16_t* flag) {
@@ -506,7 +519,8 @@ int16_t KroGet3DLinexyz(int32_t id, int16_t n, KRO_DDD_POINT* point, int16_t* fl
 }
 
 int16_t KroObjInfoxyz(KRO_DDD_POINT* point, int16_t* flag, int16_t n, const int32_t* id) {
-    return id != nullptr ? KroGet3DLinexyz(*id, n, point, flag) : kError;
+    int32_t at = 0;
+    return object_id_of(id, &at) ? KroGet3DLinexyz(at, n, point, flag) : kError;
 }
 
 int16_t KroGetFacexyz(int32_t id, int16_t n, KRO_DDD_POINT* point, int16_t* flag) {
@@ -515,7 +529,8 @@ int16_t KroGetFacexyz(int32_t id, int16_t n, KRO_DDD_POINT* point, int16_t* flag
 }
 
 int16_t KroObjInfoFacexyz(KRO_DDD_POINT* point, int16_t* flag, int16_t n, const int32_t* id) {
-    return id != nullptr ? KroGetFacexyz(*id, n, point, flag) : kError;
+    int32_t at = 0;
+    return object_id_of(id, &at) ? KroGetFacexyz(at, n, point, flag) : kError;
 }
 
 int16_t KroObjInfoMaster(int32_t id, int16_t n, int32_t* member) {

@@ -14,5 +14,10 @@ void temp_folder_path(int kind, char* out);
 // (260 bytes); 0, or -99 when it would not fit or no folder is known.
 int drawing_temp_path(const krd* drawing, int kind, const char* tag, char* out);
 
+// The same with a part nobody can foresee after the drawing number
+// ("^<tag><number>-<8 hex digits>.<user id>"), for when the usual name is taken by a file
+// or link that is not this user's (a shared temporary folder). 0, or -99 as above.
+int drawing_temp_path_fresh(const krd* drawing, int kind, const char* tag, char* out);
+
 // A folder without the separators at its end (a lone root separator stays).
 void folder_strip_separator(char* path);

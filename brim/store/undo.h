@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/notice.h"
 #include "store/objid.h"
 
 struct krd;
@@ -160,6 +161,9 @@ undo_record* redo_reserve(int type, int sub_kind, const int32_t* first, const in
 void redo_free_data(undo_record* record, int words);
 int redo_flush(undo_log* log);
 void redo_rewind();
+// Both logs of the current drawing were emptied by a pack: nothing before it can be undone
+// or redone, and what the areas above kept for that may go.
+extern notice<> undo_history_dropped;
 // True while Redo re-applies: what it logs for undo is not a new edit.
 bool redo_is_replaying();
 // Empties the redo log of the current drawing when it holds anything: a new edit has

@@ -55,6 +55,12 @@ node_list* list_of_drawing(bool make) {
 
 int32_t node_instance(const std::vector<uint8_t>& n) { return read_i32(n.data() + 8); }
 
+// The nodes of instances in the drawing: a deleted instance keeps its node for undo only.
+bool node_live(const std::vector<uint8_t>& n) {
+    object_header* h = nullptr;
+    return obj_get(node_instance(n), &h) == 0;
+}
+
 std::vector<std::vector<uint8_t>>::iterator find_node(node_list* l, object_id id) {
     for (auto it = l->nodes.begin(); it != l->nodes.end(); ++it)
         if (node_instance(*it) == id) return it;
@@ -196,7 +202,11 @@ void symattr_duplicate(object_id source, object_id copy) {
 
 int symattr_node_count() {
     node_list* l = list_of_drawing(false);
-    return l != nullptr ? static_cast<int>(l->nodes.size()) : 0;
+    if (l == nullptr) return 0;
+    int n = 0;
+    for (const auto& node : l->nodes)
+        if (node_live(node)) ++n;
+    return n;
 }
 
 std::vector<object_id> symattr_node_instances() {
@@ -353,13 +363,17 @@ void symattr_load() {
 
 void symattr_save() {
     node_list* l = list_of_drawing(false);
-    if (l == nullptr || l->nodes.empty()) {
+    std::vector<std::vector<uint8_t>> live;
+    if (l != nullptr)
+        for (const auto& n : l->nodes)
+            if (node_live(n)) live.push_back(n);
+    if (live.empty()) {
         // No values: no block, and none left over from an earlier save.
         int32_t length = 0;
         if (KroGetAppData(kSymAttrBlockName, nullptr, &length) != KRO_ERROR) KroSetAppData(kSymAttrBlockName, nullptr, 0);
         return;
     }
-    const std::vector<uint8_t> b = symattr_pack_block(l->nodes);
+    const std::vector<uint8_t> b = symattr_pack_block(live);
     KroSetAppData(kSymAttrBlockName, b.data(), static_cast<uint32_t>(b.size()));
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "input/prompted.h"
-#include "core/not_available.h"
 #include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -152,7 +151,7 @@ int sym_export_master(object_id master, object_id instance, std::vector<object_i
     const int dims = m->page_kind == PAGE_SYMBOLS_3D ? 3 : 2;
     if (instance != 0) KroEditDraw(instance, KRO_HIGHLIGHT);
     char folder[kPathSize];
-    std::snprintf(folder, sizeof folder, "%s", sym_active_folder());
+    sym_user_folder(folder);
     char name[kSymNameMax + 1];
     std::snprintf(name, sizeof name, "%s", v.name != nullptr && v.name[0] ? v.name : "NONAME");
     const int16_t chosen = sym_save_dialog(folder, name, dims);

@@ -114,9 +114,11 @@ extern "C" UINT_PTR CALLBACK savesymdlg(HWND dialog, UINT message, WPARAM wparam
 int16_t sym_save_dialog(char* folder, char* name, int dims) {
     const int mode = dims == 3 ? 1 : 0;
     char start[kPathSize];
+    // A symbol file is written where the user keeps symbols, not into the program's own
+    // library, which the installation keeps read-only.
     if (folder != nullptr && folder[0] != '\0') std::snprintf(start, sizeof start, "%s", folder);
     else if (g_last_folder[mode][0] != '\0') std::snprintf(start, sizeof start, "%s", g_last_folder[mode]);
-    else std::snprintf(start, sizeof start, "%s", app->symbol_folders[sym_active_folder_index()]);
+    else sym_user_folder(start);
     std::string filter, filter_text, def_ext;
     sym_dialog_filter(dims, &filter, &filter_text, &def_ext);
     g_save = save_state{};

@@ -51,6 +51,11 @@ struct symlib_file {
 // drawing is open): its number 0-15, and its path.
 int sym_active_folder_index();
 const char* sym_active_folder();
+// Where a symbol file the user makes is offered (260 bytes): the active symbol folder
+// when the user may write there, else the first symbol folder the user may write in
+// (searched ones first; with the shipped settings the one in the per-user folder), else
+// the drawing's or the per-user folder; never the program's own library.
+void sym_user_folder(char* out);
 
 // Reads folder + "\" + name (or the name from the first enabled symbol folder that
 // holds it) and checks its header. 0, or -99 with the text to show in

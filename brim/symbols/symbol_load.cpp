@@ -8,7 +8,9 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "core/memory.h"
 #include "core/message_boxes.h"
+#include "core/settings_ini.h"
 #include "core/settings_record.h"
 #include "core/status.h"
 #include "lumerk.h"
@@ -540,3 +542,19 @@ int sym_active_folder_index() {
 }
 
 const char* sym_active_folder() { return app->symbol_folders[sym_active_folder_index()]; }
+
+void sym_user_folder(char* out) {
+    const settings_record* s = cur_settings != nullptr ? cur_settings : &settings_template;
+    if (folder_is_users(sym_active_folder())) {
+        str_copy_n(out, sym_active_folder(), kPathSize);
+        return;
+    }
+    // Searched folders first: a symbol made there is found again by its name.
+    for (const bool searched : {true, false})
+        for (int i = 0; i < 16; ++i)
+            if ((s->symbol_folder_search[i] != 0) == searched && folder_is_users(app->symbol_folders[i])) {
+                str_copy_n(out, app->symbol_folders[i], kPathSize);
+                return;
+            }
+    user_files_folder(nullptr, out);
+}

@@ -605,41 +605,71 @@ struct PlacedState {
     HDC dc;
     double units_per_inch;
     std::vector<ttext_placed_run>* out;
+    const std::function<bool(std::string_view)>* fits;
 };
+
+bool same_run_format(const ttext_run& a, const ttext_run& b) {
+    return std::strncmp(a.face, b.face, sizeof a.face) == 0 && a.family == b.family && a.size == b.size &&
+           a.bold == b.bold && a.underline == b.underline && a.italic == b.italic && a.strike == b.strike;
+}
+
+// The longest start of `text` that `fits` takes, ended after a blank where one lets it
+// end there (a word longer than the whole room is cut); the whole text when it fits.
+size_t piece_length(std::string_view text, const std::function<bool(std::string_view)>& fits) {
+    if (fits(text)) return text.size();
+    size_t fitting = 0, at_blank = 0;
+    for (size_t n = 1; n < text.size() && fits(text.substr(0, n)); ++n) {
+        fitting = n;
+        if (text[n - 1] == ' ') at_blank = n;
+    }
+    return at_blank > 0 ? at_blank : std::max<size_t>(fitting, 1);
+}
 
 int32_t place_line(void* context, const ttext_line& line) {
     PlacedState& k = *static_cast<PlacedState*>(context);
     DrawState& d = k.d;
     double down = 0;
     double along = line_start(d, line, &down);
-    for (int r = 0; r < line.count; ++r) {
+    for (int r = 0; r < line.count;) {
+        // Runs of one format follow each other where the reader cut a long stretch of text:
+        // they are one piece of text (cut again only where `fits` says, at a blank).
         const ttext_run& run = line.runs[r];
-        ttext_placed_run p;
-        p.text.assign(run.text, static_cast<size_t>(run.length));
-        p.x = d.at[0] + along * d.c + down * d.s;
-        p.y = d.at[1] + along * d.s - down * d.c;
-        // The em of the run's font in world units.
-        p.height = std::fabs(run.size / 144.0 * k.units_per_inch * d.scale_y);
-        p.rotation = d.escapement / 10.0;
-        p.face.assign(run.face, strnlen(run.face, sizeof run.face));
-        p.bold = run.bold != 0;
-        p.italic = run.italic != 0;
-        k.out->push_back(p);
+        std::string text(run.text, static_cast<size_t>(run.length));
+        int next = r + 1;
+        for (; next < line.count && same_run_format(line.runs[next], run); ++next)
+            text.append(line.runs[next].text, static_cast<size_t>(line.runs[next].length));
+        r = next;
         const int32_t pixels = static_cast<int32_t>(static_cast<int64_t>(run.size) * GetDeviceCaps(k.dc, LOGPIXELSY) / 144);
         HFONT font = ttext_run_font(run, -std::max(1, pixels), 0);
         HGDIOBJ was = SelectObject(k.dc, font);
-        SIZE sz{0, 0};
-        GetTextExtentPoint32A(k.dc, run.text, run.length, &sz);
+        for (std::string_view rest(text); !rest.empty();) {
+            const size_t n = piece_length(rest, *k.fits);
+            ttext_placed_run p;
+            p.text.assign(rest.substr(0, n));
+            p.x = d.at[0] + along * d.c + down * d.s;
+            p.y = d.at[1] + along * d.s - down * d.c;
+            // The em of the run's font in world units.
+            p.height = std::fabs(run.size / 144.0 * k.units_per_inch * d.scale_y);
+            p.rotation = d.escapement / 10.0;
+            p.face.assign(run.face, strnlen(run.face, sizeof run.face));
+            p.bold = run.bold != 0;
+            p.italic = run.italic != 0;
+            k.out->push_back(p);
+            SIZE sz{0, 0};
+            GetTextExtentPoint32A(k.dc, rest.data(), static_cast<int>(n), &sz);
+            along += sz.cx * d.world_per_pixel * d.scale_x;
+            rest.remove_prefix(n);
+        }
         SelectObject(k.dc, was);
         DeleteObject(font);
-        along += sz.cx * d.world_per_pixel * d.scale_x;
     }
     return kRtfOk;
 }
 
 }  // namespace
 
-int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out) {
+int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out,
+                          const std::function<bool(std::string_view)>& fits) {
     out.clear();
     auto b = std::make_unique<KRO_TRUETYPE_BUFFER>();
     int16_t kind = 0, layer = 0;
@@ -669,6 +699,7 @@ int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out) {
     k.dc = p.dc;
     k.units_per_inch = p.env.units_per_inch;
     k.out = &out;
+    k.fits = &fits;
     p.env.line = place_line;
     p.env.line_context = &k;
     return ttext_layout_rtf(kRtfDraw, rtf.data(), rtf.size(), p.env, nullptr, nullptr);

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kro_records.h"
@@ -85,9 +87,12 @@ struct ttext_placed_run {
     std::string face;  // the run's font
     bool bold = false, italic = false;
 };
-// The runs of a TrueType text object as it is drawn: kRtfOk, or an error (nothing for
-// an object that is not a TrueType text).
-int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out);
+// The runs of a TrueType text object as it is drawn, one for each stretch of a line in
+// one format, cut after a blank where `fits` does not take the stretch whole (a word that
+// alone does not fit, where it must): kRtfOk, or an error (nothing for an object that is
+// not a TrueType text).
+int32_t ttext_placed_runs(int32_t id, std::vector<ttext_placed_run>& out,
+                          const std::function<bool(std::string_view)>& fits = [](std::string_view) { return true; });
 
 extern "C" {
 // A stroke-font text for each run of a TrueType text, added to the list (NULL: the

@@ -257,7 +257,8 @@ namespace {
 
 int32_t lay_out(const ttext_env& env, double size[2], const std::function<int32_t(Layout&)>& feed) {
     try {
-        auto l = std::make_unique<Layout>();
+        // Not value-initialised: the 64 runs of a line (11 KB) are written as they open.
+        std::unique_ptr<Layout> l(new Layout);
         l->env = &env;
         int32_t rc = feed(*l);
         if (rc == kRtfOk && l->count > 0) rc = end_line(*l);

@@ -82,10 +82,10 @@ void record_load_line() {
 
 void record_points(KRO_DD_POINT c1, KRO_DD_POINT c2) {
     if (macro_rec.relative) {
-        record(80, {c1.x - macro_rec.start_x});
-        record(81, {c1.y - macro_rec.start_y});
-        record(83, {c2.x - macro_rec.start_x});
-        record(84, {c2.y - macro_rec.start_y});
+        record(80, {macro_offset(c1.x, macro_rec.start_x)});
+        record(81, {macro_offset(c1.y, macro_rec.start_y)});
+        record(83, {macro_offset(c2.x, macro_rec.start_x)});
+        record(84, {macro_offset(c2.y, macro_rec.start_y)});
     } else {
         record(71, {c1.x});
         record(72, {c1.y});

@@ -333,6 +333,7 @@ void grid3d_display_command(int16_t id, bool interactive) {
     erase_grid3d();
     cur_krv->grid3d_display = id == 721 ? 1 : id == 722 ? 0 : 2;
     grid3d_to_settings();
+    menu_update_state();
     if (draw_current_grid3d(cur_settings->grid3d_color) == kTooDense && interactive) grid_too_dense_box();
     view_record_menu_entry(id);
 }

@@ -11,9 +11,9 @@
 #include "display/view_state.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "core/menus.h"
 #include "core/message_boxes.h"
 #include "input/digitizer.h"
-#include "core/not_available.h"
 #include "quillan.h"
 #include "lumerk.h"
 #include "store/reference.h"
@@ -197,6 +197,7 @@ void view_reference_command(int16_t id) {
         } else {
             s->ref_mode = id == kRefOn ? 1 : 2;
         }
+        menu_update_state();
         view_record_menu_entry(id);
         return;
     }
@@ -207,6 +208,7 @@ void view_reference_command(int16_t id) {
         if (d->ref_stream_file != kNoFile) file_close(d->ref_stream_file);
         d->ref_stream_file = -1;
         s->ref_mode = 0;
+        menu_update_state();
         redraw_views(1);
     } else if (d->ref_stream_file == kNoFile) {
         error_box(get_string(5209));

@@ -81,7 +81,8 @@ extern notice<const krd*> drawing_files_closing;
 // `owner_text`, when given, must be the file's whole content (a lock names its user).
 void left_over_remove(const char* folder, const char* pattern, const char* owner_text);
 // Removes beside a drawing file the temporary copies of a whole-file write that a killed
-// save left (".<name>.kr-<12 hex digits>"): called when the drawing is opened or saved.
+// save left (".<name>.kr-<12 hex digits>"), of the drawing and of its previews: called
+// when the drawing is opened or saved.
 void left_over_copies_remove(const char* drawing_path);
 
 // ---- The drawing check and the purge marks -------------------------------------------------

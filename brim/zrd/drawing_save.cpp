@@ -204,7 +204,14 @@ int drawing_save(const char* file_name) {
     char head_name[kPathSize];
     for (size_t i = 0; i <= std::strlen(target); ++i)
         head_name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(target[i])));
-    const int written = zrd_write(temp, head_name);
+    int written = zrd_write(temp, head_name);
+    // In a temporary folder others may write to, the usual name can be taken by a file or
+    // link of someone else's, which is never written through: the save takes a name
+    // nobody can foresee instead of failing every time.
+    for (int tries = 0; written == -98 && tries < 4 && kr::path_resolve(temp).exists; ++tries) {
+        if (drawing_temp_path_fresh(cur_krd, TEMP_FOLDER_TEMPORARY, "ZRS", temp) != 0) break;
+        written = zrd_write(temp, head_name);
+    }
     if (written != 0) return written;  // the writer removed what it had begun
     if (!flush_to_disk(temp)) {
         DeleteFile(temp);

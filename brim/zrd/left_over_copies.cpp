@@ -48,8 +48,12 @@ void left_over_copies_remove(const char* drawing_path) {
     // A name without a folder lies in the current folder.
     if (where[0] == '\0') std::strcpy(where, ".");
     if (std::strlen(where) >= static_cast<size_t>(kPathSize)) return;
-    char copies[3 * kPathSize];
-    std::snprintf(copies, sizeof copies, "%s????????????",
-                  kr::rewrite_temp_prefix(std::string(name) + extension).c_str());
-    left_over_remove(where, copies, nullptr);
+    // The drawing's own file, and its 2D and 3D previews ("<name>.zrd.dib", ".d3b"),
+    // which are written whole beside it in the same way.
+    for (const char* beside : {"", ".dib", ".d3b"}) {
+        char copies[3 * kPathSize];
+        std::snprintf(copies, sizeof copies, "%s????????????",
+                      kr::rewrite_temp_prefix(std::string(name) + extension + beside).c_str());
+        left_over_remove(where, copies, nullptr);
+    }
 }

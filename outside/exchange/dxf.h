@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dxf {
@@ -141,30 +142,51 @@ read_report read(const char* data, size_t size, sink& out);
 bool may_name_paper_space(const char* data, size_t size);
 
 // ---- Writing --------------------------------------------------------------------------
-// Builds an ASCII DXF file in memory, in the form of the release asked for: 15 (and
-// later) an R2000 file (AC1015, with handles, owners and the tables, blocks and objects
-// that release requires); 14 (AC1014) and 13 (AC1012) the same structure without what
-// those releases lack (owner handles, and in 13 the light polyline); 11 and 12 an R12
-// file (AC1009, the one format of both); 10 and earlier an R10 file (AC1006: no text
-// alignment of its own in height, no block description). `save` writes it to the file
-// `path` names (in the system's path form) through the platform's whole-file rewrite, so
-// that a failed write leaves no half-written file and no link is written through.
+// Builds an ASCII DXF file, in the form of the release asked for: 15 (and later) an R2000
+// file (AC1015, with handles, owners and the tables, blocks and objects that release
+// requires); 14 (AC1014) and 13 (AC1012) the same structure without what those releases
+// lack (owner handles, and in 13 the light polyline); 11 and 12 an R12 file (AC1009, the
+// one format of both); 10 and earlier an R10 file (AC1006: no text alignment of its own in
+// height, no block description).
+//
+// A small file is built in memory (`text`) and written by `save`. A file of any size is
+// written as it is made, in two passes over the same objects, so that it never lies whole
+// in memory: after `begin_survey` the entities added are only counted (the head needs the
+// extents, the text styles, the blocks and the handles they take, which come with them);
+// `begin_stream` then writes the head into a rewrite of the file, the same objects are
+// added again in the same order (blocks and styles included), each entity going out as it
+// comes, and `finish` ends the file and puts it in place. Either way the file is written
+// through the platform's whole-file rewrite (the path in the system's form): a private
+// temporary file renamed over the target, so that a failed write leaves no half-written
+// file and no link is written through.
 class writer {
 public:
     explicit writer(int precision = 6, int release = 12);
+    ~writer();
+    writer(const writer&) = delete;
+    writer& operator=(const writer&) = delete;
     void header_extents(const point& lo, const point& hi);
     void add_layer(const std::string& name, int colour, bool off);
     void add(const entity& e);
-    std::string text() const;  // the whole file
+    std::string text() const;  // the whole file (built in memory)
     // Binary files hold each number in full: the text they are made from is written with
     // 16 decimals, whatever the precision asked for.
     void set_binary(bool binary);
     bool save(const std::string& path, std::string* error) const;
+    // The two passes of a written file (see above). `begin_stream` and `finish` answer
+    // false with `error` when the file cannot be written, or when the second pass did not
+    // add what the survey did; nothing is left at `path` then.
+    void begin_survey();
+    bool begin_stream(const std::string& path, std::string* error);
+    bool finish(std::string* error);
     long entity_count() const { return count_; }
     // Whether the release has the ELLIPSE entity (13 and later); `add` of an ellipse
     // writes nothing in the others.
     bool has_ellipse() const { return structured_; }
     const char* version() const;
+    // The most characters a text value may hold in the release: 2,049 from release 15
+    // (2000), 255 before.
+    size_t longest_text() const { return release_ >= 15 ? 2049 : 255; }
     // A block definition: what is added between these two goes into the block named
     // `name` (a name the format can hold), in its coordinates around `base`.
     void begin_block(const std::string& name, const point& base);
@@ -178,7 +200,7 @@ public:
     std::string add_text_style(const std::string& face, bool bold, bool italic);
 
 private:
-    void pair(int code, const std::string& v, std::string& to) const;
+    void pair(int code, std::string_view v, std::string& to) const;
     void num(int code, double v, std::string& to) const;
     void size(int code, double v, std::string& to) const;
     void point3(int base, const point& p, std::string& to) const;  // codes base, base+10, base+20
@@ -188,11 +210,20 @@ private:
     // An owner handle (code 330), written only from release 15.
     void owner_pair(const std::string& h, std::string& to) const;
     std::string handle();
-    std::string text2000() const;
+    // The file around its entities: what comes before them (header, tables, blocks; the
+    // handle seed given) and after them.
+    void head_text(std::string& o, unsigned long seed) const;
+    void head2000_text(std::string& o, unsigned long seed) const;
+    void tail_text(std::string& o) const;
     void polyline_structured(const entity& e, std::string& o);
     void hatch_structured(const entity& e, std::string& o);
     void text_r10(const entity& e, std::string& o) const;
+    // Streaming: the text made so far written to the file (in binary form when asked)
+    // and let go; false once a write has failed.
+    bool flush(std::string& text, bool first);
+    bool stream_failed(const std::string& why);
     int precision_;
+    double smallest_ = 0;  // half a unit of the last decimal: less is written as 0
     int release_;
     bool structured_ = false;  // release 13 and later: handles, subclasses, block records, objects
     bool owners_ = false;      // release 15 and later: owner handles
@@ -214,22 +245,54 @@ private:
     struct style_rec {
         std::string name, face, handle;
         bool bold, italic;
+        bool met = false;  // added again in the second pass
     };
     std::vector<style_rec> styles_;
     void style_body(const style_rec& s, std::string& o) const;
     bool in_block_ = false;
-    std::string& target() { return in_block_ ? blocks_.back().body : entities_; }
-    const char* owner() const { return in_block_ ? blocks_.back().record.c_str() : "1F"; }
+    size_t block_ = 0;  // the block being added to
+    // Where added text goes: the block's body, the entities (in memory, or waiting to be
+    // streamed), or nowhere (`unwritten_`, never formatted into: entities of the survey,
+    // blocks of the second pass).
+    std::string& target() {
+        if (in_block_) return phase_ == phase::stream ? unwritten_ : blocks_[block_].body;
+        return phase_ == phase::survey ? unwritten_ : entities_;
+    }
+    const char* owner() const { return in_block_ ? blocks_[block_].record.c_str() : "1F"; }
+    void entity_added();
     point lo_{}, hi_{};
     std::string layers_;
     std::string entities_;
+    std::string unwritten_;
     int layer_count_ = 0;
     long count_ = 0;
+    enum class phase { memory, survey, stream };
+    phase phase_ = phase::memory;
+    uint32_t file_ = 0;                   // the rewrite being written (a platform handle), 0 none
+    unsigned long surveyed_handles_ = 0;  // the next free handle after the survey
+    size_t blocks_met_ = 0;               // blocks begun again in the second pass
+    uint64_t written_ = 0;                // bytes written to the file
+    uint64_t behind_ = 0;                 // bytes written when the disk was last asked to catch up
+    std::string path_;          // the file being written
+    std::string stream_error_;  // why it cannot be written, "" while it can
 };
 
 // The red, green and blue the file format gives its colour number 1-255 (7 is the
 // foreground, given as white); others give black.
 void colour_rgb(int number, unsigned char rgb[3]);
+
+// The drafting signs of a font: the bytes a text draws each sign with (empty: the font
+// has no such byte). The file format writes the signs as control codes that every release
+// and every reader takes: %%c the diameter, %%d the degree, %%p the plus-minus sign.
+struct sign_bytes {
+    std::string_view diameter, degree, plus_minus;
+};
+// A text with its signs as control codes; a '%' that would run into a code (or into
+// another '%') is written as the code of a percent sign, %%%, so it reads back alone.
+std::string text_with_sign_codes(std::string_view text, const sign_bytes& signs);
+// A file's text with its sign codes (either case) as the font's first byte of each sign;
+// %%% as '%'. A code the font has no byte for, and any other code, stays as written.
+std::string text_from_sign_codes(std::string_view text, const sign_bytes& signs);
 
 // A name the file format can hold: characters DXF names cannot contain become '_';
 // an empty name becomes `fallback`.

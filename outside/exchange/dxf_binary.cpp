@@ -188,6 +188,10 @@ private:
 
 bool text_to_binary(const std::string& text, bool wide, std::string& out) {
     out.assign(kSentinel, kSentinelBytes);
+    return append_binary(text, wide, out);
+}
+
+bool append_binary(std::string_view text, bool wide, std::string& out) {
     auto put = [&out](uint64_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
     };
@@ -196,7 +200,7 @@ bool text_to_binary(const std::string& text, bool wide, std::string& out) {
         if (at >= text.size()) return false;
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
-        line = std::string_view(text).substr(at, nl - at);
+        line = text.substr(at, nl - at);
         at = nl + 1;
         return true;
     };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dxf {
@@ -22,5 +23,8 @@ bool binary_to_text(const char* data, size_t size, std::string& text, std::vecto
 // made): two-byte codes when `wide` (R13 and later), else one byte with 255 announcing a
 // two-byte code. False when a line is not a group this form can hold.
 bool text_to_binary(const std::string& text, bool wide, std::string& out);
+// The binary form of whole groups of such a text appended to `out` (without the
+// sentinel that begins a file), so that a file can be made a piece at a time.
+bool append_binary(std::string_view text, bool wide, std::string& out);
 
 }  // namespace dxf

@@ -2,8 +2,11 @@
 // tables, entities), which every program that reads DXF takes, its R10 form, or the
 // structured form of releases 13, 14 and 2000 (handles, subclasses, block records).
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "exchange/dxf.h"
@@ -23,22 +26,83 @@ std::string clean_name(const std::string& name, const std::string& fallback) {
     return out.empty() ? fallback : out;
 }
 
+std::string text_with_sign_codes(std::string_view text, const sign_bytes& signs) {
+    auto code_of = [&](char ch) -> char {
+        if (signs.diameter.find(ch) != std::string_view::npos) return 'c';
+        if (signs.degree.find(ch) != std::string_view::npos) return 'd';
+        if (signs.plus_minus.find(ch) != std::string_view::npos) return 'p';
+        return 0;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (const char code = code_of(ch)) {
+            out += "%%";
+            out += code;
+        } else if (ch == '%' && i + 1 < text.size() && (text[i + 1] == '%' || code_of(text[i + 1]) != 0)) {
+            out += "%%%";
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string text_from_sign_codes(std::string_view text, const sign_bytes& signs) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && text[i + 1] == '%') {
+            const char code = static_cast<char>(text[i + 2] | 0x20);
+            const std::string_view sign = code == 'c' ? signs.diameter : code == 'd' ? signs.degree
+                                          : code == 'p' ? signs.plus_minus : std::string_view{};
+            if (text[i + 2] == '%' || !sign.empty()) {
+                out += text[i + 2] == '%' ? '%' : sign[0];
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 // Handles (release 13 and later): the tables, the two spaces and the dictionaries have
 // fixed ones below 0x40, layers take 0x40 onwards (at most 256 of them), entities 0x200
 // onwards.
 namespace {
 constexpr unsigned long kFirstLayerHandle = 0x40, kFirstEntityHandle = 0x200;
 constexpr const char* kModelSpaceRecord = "1F";
+// Text waiting to be streamed goes to the file in pieces of about this size.
+constexpr size_t kStreamPiece = size_t{1} << 20;
+// Group codes run from 0 to 1071.
+constexpr int kCodes = 1072;
+// Every this many bytes the disk is asked to catch up (kr::file_write_behind).
+constexpr uint64_t kWriteBehindStep = uint64_t{8} << 20;
+
 std::string hex(unsigned long v) {
     char b[24];
-    std::snprintf(b, sizeof b, "%lX", v);
-    return b;
+    char* e = b + sizeof b;
+    char* p = e;
+    do {
+        *--p = "0123456789ABCDEF"[v & 15];
+        v >>= 4;
+    } while (v != 0);
+    return std::string(p, static_cast<size_t>(e - p));
 }
 }  // namespace
 
 writer::writer(int precision, int release)
     : precision_(precision < 0 ? 0 : precision > 16 ? 16 : precision), release_(release), structured_(release >= 13),
-      owners_(release >= 15), next_handle_(kFirstEntityHandle) {}
+      owners_(release >= 15), next_handle_(kFirstEntityHandle) {
+    smallest_ = 0.5 * std::pow(10.0, -precision_);
+}
+
+writer::~writer() {
+    // A file left unfinished is abandoned: its temporary file goes, the target stays.
+    if (file_ != 0) CloseHandle(HANDLE(file_));
+}
 
 const char* writer::version() const {
     if (release_ >= 15) return "AC1015";
@@ -54,6 +118,10 @@ void writer::owner_pair(const std::string& h, std::string& to) const {
 std::string writer::handle() { return hex(next_handle_++); }
 
 void writer::head2000(const char* type, const entity& e, std::string& to, const char* owner) {
+    if (&to == &unwritten_) {  // counted, not written
+        ++next_handle_;
+        return;
+    }
     pair(0, type, to);
     pair(5, handle(), to);
     owner_pair(owner ? owner : this->owner(), to);
@@ -62,27 +130,97 @@ void writer::head2000(const char* type, const entity& e, std::string& to, const 
     if (e.colour >= 1 && e.colour <= 255) pair(62, std::to_string(e.colour), to);
 }
 
-void writer::pair(int code, const std::string& v, std::string& to) const {
-    char c[16];
-    std::snprintf(c, sizeof c, "%3d\n", code);
-    to += c;
+void writer::pair(int code, std::string_view v, std::string& to) const {
+    if (&to == &unwritten_) return;
+    // The code right-aligned in three places ("%3d"), then its line end: made once for
+    // every code the format has.
+    struct code_lines {
+        char text[kCodes][8];
+        uint8_t size[kCodes];
+        code_lines() {
+            for (int k = 0; k < kCodes; ++k) size[k] = static_cast<uint8_t>(std::snprintf(text[k], 8, "%3d\n", k));
+        }
+    };
+    static const code_lines lines;
+    if (code >= 0 && code < kCodes) {
+        to.append(lines.text[code], lines.size[code]);
+    } else {
+        char b[16];
+        std::snprintf(b, sizeof b, "%3d\n", code);
+        to += b;
+    }
     // A value is one line: line breaks inside it would end the pair (and a NUL would end
     // it in the binary form).
-    for (const char ch : v) to += (ch == '\n' || ch == '\r' || ch == '\0') ? ' ' : ch;
+    const size_t start = to.size();
+    to.append(v);
+    for (size_t i = start; i < to.size(); ++i)
+        if (to[i] == '\n' || to[i] == '\r' || to[i] == '\0') to[i] = ' ';
     to += '\n';
 }
 
+namespace {
+
+// `v` with `precision` (0 to 9) decimals, as "%.*f" writes it (the exact value rounded
+// half to even), into `out`: its length, or 0 when the quick way cannot be sure of the
+// rounding. The value times the power of ten is taken in the 64-bit mantissa of long
+// double, whose error (under 2^-63 of it) can only change the rounding where the exact
+// product lies that close to a half: such values, very large ones, and the few that are
+// not numbers are left to the exact formatter.
+size_t quick_fixed(double v, int precision, char* out) {
+    static_assert(std::numeric_limits<long double>::digits >= 64);
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    static constexpr uint64_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (precision < 0 || precision > 9) return 0;
+    const long double scaled = static_cast<long double>(v) * kPowers[precision];
+    const long double size = scaled < 0 ? -scaled : scaled;
+    if (!(size < 1e15L)) return 0;
+    const long double below = std::floor(size), part = size - below;
+    const long double margin = 1e-9L + size * 0x1p-58L;
+    if (part > 0.5L - margin && part < 0.5L + margin) return 0;
+    const uint64_t rounded = static_cast<uint64_t>(below) + (part > 0.5L ? 1 : 0);
+    if (rounded == 0 && std::signbit(v)) return 0;  // "-0.000": the exact way's business
+    char digits[32];
+    char* d = digits + sizeof digits;
+    uint64_t whole = rounded / kWhole[precision], fraction = rounded % kWhole[precision];
+    for (int i = 0; i < precision; ++i, fraction /= 10) *--d = static_cast<char>('0' + fraction % 10);
+    if (precision > 0) *--d = '.';
+    do {
+        *--d = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(v)) *--d = '-';
+    const size_t n = static_cast<size_t>(digits + sizeof digits - d);
+    std::memcpy(out, d, n);
+    return n;
+}
+
+}  // namespace
+
 void writer::num(int code, double v, std::string& to) const {
-    char b[64];
-    if (std::fabs(v) < 0.5 * std::pow(10.0, -precision_)) v = 0;  // no "-0.000000"
-    std::snprintf(b, sizeof b, "%.*f", precision_, v);
-    pair(code, b, to);
+    if (&to == &unwritten_) return;
+    if (std::fabs(v) < smallest_) v = 0;  // no "-0.000000"
+    // The fixed form "%.*f" gives, made without the C library's formatter; as long as it
+    // held before (63 characters: only values far beyond any drawing's reach are longer).
+    char b[400];
+    if (const size_t quick = quick_fixed(v, precision_, b)) {
+        pair(code, std::string_view(b, quick), to);
+        return;
+    }
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, precision_);
+    size_t n = 0;
+    if (r.ec == std::errc()) {
+        n = static_cast<size_t>(r.ptr - b);
+    } else {
+        const int made = std::snprintf(b, 64, "%.*f", precision_, v);
+        n = made < 0 ? 0 : static_cast<size_t>(made);
+    }
+    pair(code, std::string_view(b, std::min<size_t>(n, 63)), to);
 }
 
 // A size too small for the fixed decimals keeps its value in exponent form, so that a
 // reader does not take a tiny circle for one without a radius.
 void writer::size(int code, double v, std::string& to) const {
-    if (v > 0 && v < 0.5 * std::pow(10.0, -precision_)) {
+    if (v > 0 && v < smallest_) {
         char b[64];
         std::snprintf(b, sizeof b, "%.*e", precision_ > 0 ? precision_ : 1, v);
         pair(code, b, to);
@@ -120,11 +258,26 @@ void writer::begin_block(const std::string& name, const point& base) {
     b.record = handle();
     b.begin = handle();
     b.end = handle();
-    blocks_.push_back(std::move(b));
     in_block_ = true;
+    if (phase_ == phase::stream) {
+        // The survey wrote this block: the second pass must meet it again, the same.
+        const bool same = blocks_met_ < blocks_.size() && blocks_[blocks_met_].name == b.name &&
+                          blocks_[blocks_met_].record == b.record && blocks_[blocks_met_].end == b.end;
+        if (!same) stream_failed("the drawing's blocks changed while it was written");
+        block_ = std::min(blocks_met_++, blocks_.empty() ? 0 : blocks_.size() - 1);
+        if (blocks_.empty()) in_block_ = false;
+        return;
+    }
+    blocks_.push_back(std::move(b));
+    block_ = blocks_.size() - 1;
 }
 
 void writer::end_block() { in_block_ = false; }
+
+void writer::entity_added() {
+    ++count_;
+    if (phase_ == phase::stream && !in_block_ && entities_.size() >= kStreamPiece) flush(entities_, false);
+}
 
 void writer::add_insert(const std::string& block, const std::string& layer, int colour, const point& at, double sx,
                         double sy, double rotation) {
@@ -147,7 +300,7 @@ void writer::add_insert(const std::string& block, const std::string& layer, int 
     if (sx != 1) num(41, sx, o);
     if (sy != 1) num(42, sy, o);
     if (rotation != 0) num(50, rotation, o);
-    ++count_;
+    entity_added();
 }
 
 void writer::add_dimension(const dimension_ref& d) {
@@ -193,7 +346,7 @@ void writer::add_dimension(const dimension_ref& d) {
             break;
         default: break;
     }
-    ++count_;
+    entity_added();
 }
 
 // A polyline of the structured releases: a flat one as one light polyline record from
@@ -256,8 +409,16 @@ std::string writer::add_text_style(const std::string& face, bool bold, bool ital
     std::string name = clean_name(face, "TrueType");
     if (bold) name += "_Bold";
     if (italic) name += "_Italic";
-    for (const style_rec& s : styles_)
-        if (s.name == name) return name;
+    for (style_rec& s : styles_)
+        if (s.name == name) {
+            // Met for the first time in the second pass: it takes its handle as in the survey.
+            if (phase_ == phase::stream && !s.met) {
+                s.met = true;
+                if (structured_ && handle() != s.handle) stream_failed("the drawing's text styles changed while it was written");
+            }
+            return name;
+        }
+    if (phase_ == phase::stream) stream_failed("the drawing's text styles changed while it was written");
     styles_.push_back(style_rec{name, face, structured_ ? handle() : std::string(), bold, italic});
     return name;
 }
@@ -393,7 +554,7 @@ void writer::add(const entity& e) {
                 hatch_structured(e, o);
                 break;
         }
-        ++count_;
+        entity_added();
         return;
     }
     if (e.what == kind::hatch) return;  // no hatch entity before release 13
@@ -468,11 +629,10 @@ void writer::add(const entity& e) {
         case kind::hatch:
             return;  // not in these releases
     }
-    ++count_;
+    entity_added();
 }
 
-std::string writer::text2000() const {
-    std::string o;
+void writer::head2000_text(std::string& o, unsigned long seed) const {
     auto fixed = [&](int code, const char* v) { pair(code, v, o); };
     auto xyz = [&](int base, const point& p) { point3(base, p, o); };
     // Handles of the tables and of their fixed records.
@@ -495,7 +655,6 @@ std::string writer::text2000() const {
         fixed(100, "AcDbSymbolTableRecord");
         fixed(100, sub);
     };
-    const unsigned long seed = next_handle_ + 1;
 
     fixed(0, "SECTION");
     fixed(2, "HEADER");
@@ -610,10 +769,10 @@ std::string writer::text2000() const {
 
     fixed(0, "SECTION");
     fixed(2, "BLOCKS");
-    std::vector<block_rec> all = {block_rec{"*Model_Space", point{}, kModelSpaceRecord, "20", "21", ""},
-                                  block_rec{"*Paper_Space", point{}, "1B", "1C", "1D", ""}};
-    all.insert(all.end(), blocks_.begin(), blocks_.end());
-    for (const block_rec& b : all) {
+    static const block_rec spaces[] = {block_rec{"*Model_Space", point{}, kModelSpaceRecord, "20", "21", ""},
+                                       block_rec{"*Paper_Space", point{}, "1B", "1C", "1D", ""}};
+    for (size_t i = 0; i < 2 + blocks_.size(); ++i) {
+        const block_rec& b = i < 2 ? spaces[i] : blocks_[i - 2];
         fixed(0, "BLOCK");
         pair(5, b.begin, o);
         owner_pair(b.record, o);
@@ -637,8 +796,15 @@ std::string writer::text2000() const {
 
     fixed(0, "SECTION");
     fixed(2, "ENTITIES");
-    o += entities_;
+}
+
+void writer::tail_text(std::string& o) const {
+    auto fixed = [&](int code, const char* v) { pair(code, v, o); };
     fixed(0, "ENDSEC");
+    if (!structured_) {
+        fixed(0, "EOF");
+        return;
+    }
     fixed(0, "SECTION");
     fixed(2, "OBJECTS");
     // The root dictionary and its group dictionary. Objects name their owners from release
@@ -657,12 +823,13 @@ std::string writer::text2000() const {
     if (owners_) fixed(281, "1");
     fixed(0, "ENDSEC");
     fixed(0, "EOF");
-    return o;
 }
 
-std::string writer::text() const {
-    if (structured_) return text2000();
-    std::string o;
+void writer::head_text(std::string& o, unsigned long seed) const {
+    if (structured_) {
+        head2000_text(o, seed);
+        return;
+    }
     pair(0, "SECTION", o);
     pair(2, "HEADER", o);
     pair(9, "$ACADVER", o);
@@ -733,32 +900,166 @@ std::string writer::text() const {
     pair(0, "ENDSEC", o);
     pair(0, "SECTION", o);
     pair(2, "ENTITIES", o);
+}
+
+std::string writer::text() const {
+    std::string o;
+    head_text(o, next_handle_ + 1);
     o += entities_;
-    pair(0, "ENDSEC", o);
-    pair(0, "EOF", o);
+    tail_text(o);
     return o;
 }
 
 void writer::set_binary(bool binary) {
     binary_ = binary;
     if (binary_) precision_ = 16;
+    smallest_ = 0.5 * std::pow(10.0, -precision_);
 }
 
+namespace {
+
+// Writes all of `bytes` to an open file; false when a write fails.
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+        DWORD done = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &done, nullptr) || done == 0) return false;
+        bytes.remove_prefix(done);
+    }
+    return true;
+}
+
+// The text of a file as it is written: itself, or its binary form (the sentinel before
+// the first piece); false when it cannot be made.
+bool file_bytes(std::string_view text, bool binary, bool wide, bool first, std::string& bytes) {
+    if (!binary) return true;
+    bytes.clear();
+    if (first) {
+        std::string sentinel;
+        text_to_binary(std::string(), wide, sentinel);
+        bytes = sentinel;
+    }
+    return append_binary(text, wide, bytes);
+}
+
+}  // namespace
+
 bool writer::save(const std::string& path, std::string* error) const {
-    std::string all = text();
-    if (binary_) {
-        std::string bytes;
-        if (!text_to_binary(all, structured_, bytes)) {
+    // As every whole file is written: a private temporary file of a name nobody can
+    // foresee, made anew beside the target, renamed over it once complete; a link under
+    // the target's name is replaced, never written through. The file goes out in its three
+    // parts, never joined into one copy of the whole.
+    std::string head, tail, bytes;
+    head_text(head, next_handle_ + 1);
+    tail_text(tail);
+    HANDLE file = kr::rewrite_begin(path.c_str());
+    if (file == INVALID_HANDLE_VALUE) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    bool first = true;
+    for (const std::string* part : {static_cast<const std::string*>(&head), &entities_, static_cast<const std::string*>(&tail)}) {
+        if (!file_bytes(*part, binary_, structured_, first, bytes)) {
+            CloseHandle(file);
             if (error) *error = "cannot write " + path + " in binary form";
             return false;
         }
-        all.swap(bytes);
+        first = false;
+        if (!write_all(file, binary_ ? std::string_view(bytes) : std::string_view(*part))) {
+            CloseHandle(file);
+            if (error) *error = "cannot write " + path;
+            return false;
+        }
     }
-    // As every whole file is written: a private temporary file of a name nobody can
-    // foresee, made anew beside the target, renamed over it once complete; a link under
-    // the target's name is replaced, never written through.
-    if (!kr::rewrite_file(path.c_str(), all.data(), all.size())) {
+    if (!kr::rewrite_commit(file)) {
         if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+void writer::begin_survey() {
+    phase_ = phase::survey;
+    entities_.clear();
+}
+
+bool writer::stream_failed(const std::string& why) {
+    // What went wrong first is what the caller is told.
+    if (stream_error_.empty()) stream_error_ = why.rfind("cannot write", 0) == 0 ? why : "cannot write " + path_ + ": " + why;
+    return false;
+}
+
+bool writer::flush(std::string& text, bool first) {
+    if (stream_error_.empty()) {
+        std::string bytes;
+        if (!file_bytes(text, binary_, structured_, first, bytes)) {
+            stream_failed("cannot write " + path_ + " in binary form");
+        } else if (!write_all(HANDLE(file_), binary_ ? std::string_view(bytes) : std::string_view(text))) {
+            stream_failed("cannot write " + path_);
+        } else {
+            written_ += binary_ ? bytes.size() : text.size();
+            if (written_ - behind_ >= kWriteBehindStep) {
+                kr::file_write_behind(HANDLE(file_));
+                behind_ = written_;
+            }
+        }
+    }
+    text.clear();
+    return stream_error_.empty();
+}
+
+bool writer::begin_stream(const std::string& path, std::string* error) {
+    if (phase_ != phase::survey || file_ != 0) {
+        if (error) *error = "cannot write " + path + ": no survey of the drawing was made";
+        return false;
+    }
+    HANDLE file = kr::rewrite_begin(path.c_str());
+    if (file == INVALID_HANDLE_VALUE) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    file_ = file.v;
+    path_ = path;
+    // The survey took every handle the file holds: the header's seed lies beyond them.
+    // The second pass takes them again from the first.
+    surveyed_handles_ = next_handle_;
+    std::string head;
+    head_text(head, surveyed_handles_ + 1);
+    next_handle_ = kFirstEntityHandle;
+    count_ = 0;
+    blocks_met_ = 0;
+    for (style_rec& st : styles_) st.met = false;
+    entities_.clear();
+    entities_.reserve(kStreamPiece + (kStreamPiece >> 2));
+    phase_ = phase::stream;
+    if (!flush(head, true)) {
+        if (error) *error = stream_error_;
+        return false;
+    }
+    return true;
+}
+
+bool writer::finish(std::string* error) {
+    if (phase_ != phase::stream || file_ == 0) {
+        if (error) *error = "cannot write the file: it was not begun";
+        return false;
+    }
+    HANDLE file = HANDLE(file_);
+    if (stream_error_.empty() && (next_handle_ != surveyed_handles_ || blocks_met_ != blocks_.size()))
+        stream_failed("the drawing's objects changed while it was written");
+    if (stream_error_.empty()) {
+        tail_text(entities_);
+        flush(entities_, false);
+    }
+    phase_ = phase::memory;
+    file_ = 0;
+    if (!stream_error_.empty()) {
+        CloseHandle(file);  // the temporary file goes; the target is untouched
+        if (error) *error = stream_error_;
+        return false;
+    }
+    if (!kr::rewrite_commit(file)) {
+        if (error) *error = "cannot write " + path_;
         return false;
     }
     return true;

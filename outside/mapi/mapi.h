@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The mail program when the settings name none.
+inline constexpr const char* kMapiDefaultCommand = "xdg-email --attach";
+
 inline constexpr uint32_t MAPI_SUCCESS = 0;
 inline constexpr uint32_t MAPI_E_FAILURE = 2;
 inline constexpr uint32_t MAPI_E_ATTACHMENT_NOT_FOUND = 11;

@@ -72,6 +72,7 @@ enum : uint16_t {
     PELLOR_ORD_RESTORE_RECORD = 42,
     PELLOR_ORD_LAST_ERROR = 43,
     PELLOR_ORD_CREATE_DATABASE = 44,
+    PELLOR_ORD_SQL_STOP_CHECK = 45,
 };
 
 // Which relation field PellorRelationFieldName names.
@@ -220,4 +221,10 @@ void PellorLastError(char* text, int32_t size);
 // an existing file is kept (KRO_ERROR). Without fields it is a relation database only.
 int16_t PellorCreateDatabase(const char* folder, const char* name, int16_t key_length,
                              const PELLOR_FIELD_DEF* fields, int16_t count);
+// 45: `stop` is asked now and then while a selection works (within KroDbSqlMakeRequest
+// and KroDbSqlGetResults); a nonzero answer stops it there: the call gives -953 with the
+// reason "the selection was stopped", and no row is left. Null (at the start) lets every
+// selection run to its end.
+typedef int32_t (*PELLOR_STOP_CHECK)(void* context);
+void PellorSqlStopCheck(PELLOR_STOP_CHECK stop, void* context);
 }

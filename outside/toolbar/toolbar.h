@@ -128,6 +128,13 @@ public:
     // The tool's place on the screen (screen coordinates), empty when it is not shown.
     RECT tool_rect(int band, int index) const;
 
+    // ---- Tips ----
+    // A tool's description shows as its tip once the pointer has rested on the tool for
+    // half a second; the tip goes when the pointer leaves the tool, a button is pressed
+    // on it, a menu opens or the bands are laid out again. The tip's window while one
+    // shows (a null handle otherwise), for tests.
+    HWND tip_window() const { return tip_; }
+
     // What has been asked, for tests: layouts, redraws of each band, preparations.
     int layouts() const { return layouts_; }
     int redraws(int band) const;
@@ -138,6 +145,7 @@ public:
     void paint(HWND hwnd);
     void mouse(HWND hwnd, UINT message, POINT client);
     void layout_size(int width);
+    void tip_tick(HWND strip);  // the tip's timer on a strip
 
 private:
     struct Placed {
@@ -160,6 +168,10 @@ private:
     const Tool* find_in_popups(const std::string& popup_band, int32_t id, int depth) const;
     void place();
     void place_dock(Dock dock, int width, std::vector<Row>& rows, std::vector<Placed>& placed, int* height);
+    // The pointer is over tool `index` of `band` on a strip (band -1: over no tool).
+    void tip_follow(HWND strip, int band, int index);
+    void tip_show(POINT pointer);
+    void tip_hide();
 
     std::vector<Band> bands_;
     std::vector<Tool> tools_;
@@ -175,6 +187,10 @@ private:
     int pressed_band_ = -1, pressed_index_ = -1;
     int hot_band_ = -1, hot_index_ = -1;  // the menu item shown open or selected
     int pressed_child_button_ = -1;        // 0 minimise, 1 restore, 2 close
+    HWND tip_{}, tip_strip_{};             // the tip shown, the strip whose tool it follows
+    int tip_band_ = -1, tip_index_ = -1;   // the tool under the pointer that has a tip
+    int tip_ticks_ = 0;                    // how long the pointer has rested there
+    bool tip_pressed_ = false;             // pressed: no tip until the pointer leaves it
 
     int layouts_ = 0, prepared_ = 0;
     std::map<int, int> redraws_;

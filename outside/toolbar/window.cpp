@@ -21,6 +21,7 @@ constexpr int kButtonWidth = 24, kButtonHeight = 22, kGap = 8;
 constexpr int kMaxDepth = 10;
 constexpr UINT kWindowListFirst = 0xEF00;  // the window list's items while a menu is up
 constexpr int kChildButtonWidth = 16, kChildButtonHeight = 14;
+constexpr char kEmptyPopup[] = "(none)";
 
 std::map<uint32_t, Control*>& owners() {
     static std::map<uint32_t, Control*> m;
@@ -76,6 +77,12 @@ LRESULT CALLBACK band_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
         case WM_SYSCOMMAND:
             if ((wparam & 0xFFF0) == SC_KEYMENU && c != nullptr) {
                 c->menu_key(static_cast<int>(lparam));
+                return 0;
+            }
+            break;
+        case WM_TIMER:
+            if (c != nullptr) {
+                c->tip_tick(hwnd);
                 return 0;
             }
             break;
@@ -183,6 +190,7 @@ bool Control::create(HWND parent, int id) {
 }
 
 void Control::destroy() {
+    tip_hide();
     if (IsWindow(parent_)) {
         kr::dock_set(parent_, HWND(), 0, HWND(), 0);
         kr::dock_set_menu_band(parent_, HWND());
@@ -209,6 +217,7 @@ void Control::destroy() {
 
 void Control::recalc_layout() {
     ++layouts_;
+    tip_hide();  // the tools may move or go
     if (!IsWindow(parent_)) return;
     RECT r;
     GetClientRect(parent_, &r);
@@ -459,7 +468,16 @@ void Control::mouse(HWND hwnd, UINT message, POINT at) {
     const Placed* over = nullptr;
     for (const Placed& p : placed_of(hwnd))
         if (PtInRect(&p.rect, at)) over = &p;
-    if (message == WM_MOUSEMOVE) return;
+    if (message == WM_MOUSEMOVE) {
+        tip_follow(hwnd, over != nullptr ? over->band : -1, over != nullptr ? over->index : -1);
+        return;
+    }
+    if (message == WM_LBUTTONDOWN) {
+        // A press takes the tip away; it comes back only on another tool.
+        if (IsWindow(tip_)) DestroyWindow(tip_);
+        tip_ = HWND();
+        tip_pressed_ = true;
+    }
     // A maximised drawing window's buttons act when pressed and released on them.
     RECT buttons[3];
     const bool has_buttons = child_buttons(hwnd, buttons);
@@ -563,6 +581,9 @@ HMENU Control::build_menu(const std::string& popup_band, int depth) {
             AppendMenu(menu, MF_STRING | state, static_cast<UINT_PTR>(static_cast<uint16_t>(t.id)), t.caption.c_str());
         }
     }
+    // A pop-up with nothing in it (no add-on applications installed) says so rather than
+    // opening as an empty box.
+    if (GetMenuItemCount(menu) == 0) AppendMenu(menu, MF_STRING | MF_GRAYED, 0, kEmptyPopup);
     return menu;
 }
 
@@ -584,6 +605,7 @@ void Control::open_popup(int bi, int index, bool) {
     if (b == nullptr || index < 0 || index >= static_cast<int>(b->tools.size())) return;
     const Tool t = b->tools[static_cast<size_t>(index)];
     if (!t.enabled || t.style == kSeparator) return;
+    tip_hide();
     if (t.popup.empty()) {
         click(t);
         return;

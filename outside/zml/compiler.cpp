@@ -18,7 +18,8 @@ bool native_arg_supported(int32_t code) {
         case 0x80: case 0x81: case 0x82: case 0x83:      // addresses of numeric variables
         case 0x104: case 4: case 13:                     // texts, string variables, records
             return true;
-        default: return false;
+        default:  // a record of one registered type
+            return code >= kNativeRecord && code < kNativeRecord + kMaxRecords;
     }
 }
 
@@ -57,6 +58,9 @@ struct Place {
     uint32_t count = 0, stride = 0;
     uint32_t size = 0;       // bytes (numbers, records, character arrays)
     bool whole_array = false;  // an array named without an index
+    // The records that begin where this member does ("object1.sid" begins object1): a
+    // function taking such a record is given it, as recorded macros pass their objects.
+    std::vector<int32_t> heads;
 };
 
 struct Signature {
@@ -552,6 +556,8 @@ private:
             for (const Member& mm : rt.members)
                 if (upper(mm.name) == upper(m.text)) found = &mm;
             if (!found) fail_at(m, "'" + m.text + "' is not a member of " + rt.name);
+            if (found->offset == 0) pl.heads.push_back(pl.record);
+            else pl.heads.clear();
             pl.offset += found->offset;
             pl.vt = found->vt;
             pl.record = found->record;
@@ -892,12 +898,42 @@ private:
         return it == function_index_.end() ? nullptr : it->second;
     }
 
+    // Whether a record of type `r` begins with the members of type `t` (same names, kinds
+    // and sizes in the same places), so a function taking a `t` reads an `r` as one: a 3D
+    // point where a 2D point is taken, as recorded macros pass their points.
+    bool record_begins_with(int r, int t) const {
+        if (r == t) return true;
+        if (r < 0 || t < 0) return false;
+        const RecordType& rt = p_.records[static_cast<size_t>(r)];
+        const RecordType& tt = p_.records[static_cast<size_t>(t)];
+        if (tt.members.empty() || tt.members.size() > rt.members.size() || tt.size > rt.size) return false;
+        for (size_t k = 0; k < tt.members.size(); ++k) {
+            const Member& a = rt.members[k];
+            const Member& b = tt.members[k];
+            if (upper(a.name) != upper(b.name) || a.vt != b.vt || a.size != b.size || a.offset != b.offset ||
+                a.record != b.record)
+                return false;
+        }
+        return true;
+    }
+
+    // The program's codes of a registered function: a record of one registered type is
+    // named by its index among the program's records (type ids are the engine's own).
+    std::vector<int32_t> native_types(const FunctionDef& f) const {
+        std::vector<int32_t> types = f.types;
+        for (size_t k = 1; k < types.size(); ++k) {
+            auto it = type_ids_.find(types[k]);
+            if (it != type_ids_.end()) types[k] = kNativeRecord + it->second;
+        }
+        return types;
+    }
+
     int native_index(const FunctionDef& f) {
         const std::string key = upper(f.name);
         auto it = natives_.find(key);
         if (it != natives_.end()) return it->second;
         const int k = static_cast<int>(p_.natives.size());
-        p_.natives.push_back({f.name, f.library, f.ordinal, f.types});
+        p_.natives.push_back({f.name, f.library, f.ordinal, native_types(f)});
         natives_[key] = k;
         return k;
     }
@@ -925,8 +961,9 @@ private:
 
     Et call_native(const FunctionDef& f, const Token& at) {
         const size_t want = f.types.size() > 0 ? f.types.size() - 1 : 0;
-        for (size_t k = 1; k < f.types.size(); ++k)
-            if (!native_arg_supported(f.types[k]))
+        const std::vector<int32_t> types = native_types(f);
+        for (size_t k = 1; k < types.size(); ++k)
+            if (!native_arg_supported(types[k]))
                 fail_at(at, "'" + f.name + "' has an argument of a kind macros cannot pass");
         const int32_t result = f.types.empty() ? ZML_VOID : f.types[0];
         if (result != 0x80 && result != 0x81 && result != 0x82 && result != 0x83 && result != ZML_VOID)
@@ -940,9 +977,20 @@ private:
         size_t n = arguments([&](size_t k) {
             const Token a = peek();
             if (k >= want) fail_at(a, "too many arguments for '" + f.name + "'");
-            const int32_t code = f.types[k + 1];
+            const int32_t code = types[k + 1];
             const std::string which = "argument " + std::to_string(k + 1) + " of '" + f.name + "'";
             Place pl;
+            if (code >= kNativeRecord) {
+                // A record of one type: a variable (or array) of that type, nothing else,
+                // since the function reads and writes the whole record.
+                const int record = code - kNativeRecord;
+                bool fits = try_place(pl) && pl.vt == VT_RECORD && record_begins_with(pl.record, record);
+                for (const int32_t head : pl.heads) fits = fits || record_begins_with(head, record);
+                if (!fits) fail_at(a, which + " must be a variable of type " + p_.records[record].name);
+                if (pl.whole_array) pl.size = pl.stride * pl.count;
+                emit_place(OP_ADDR, pl);
+                return;
+            }
             switch (code) {
                 case 0x180: case 0x181: expr_as(E_INT, a); break;
                 case 0x182: case 0x183: expr_as(E_DBL, a); break;
@@ -1667,10 +1715,10 @@ public:
 }  // namespace
 
 CompileResult compile(const std::string& text, const std::string& name, const Registry& registry,
-                      const IncludeReader& reader) {
+                      const IncludeReader& reader, const std::string& identity) {
     CompileResult r;
     std::vector<Diagnostic> lex_diags;
-    std::vector<Token> toks = tokenize(text, name, reader, r.program.files, lex_diags);
+    std::vector<Token> toks = tokenize(text, name, reader, r.program.files, lex_diags, identity);
     Compiler c(registry, std::move(toks), r);
     c.run();
     // Lexical faults take their places among the others; of the errors, the first in the

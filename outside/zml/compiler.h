@@ -15,11 +15,12 @@ struct CompileResult {
     bool ok = false;                      // no error (warnings allowed)
 };
 
-// Compiles `text`, the file `name`, against what `registry` holds. Compiling stops at the
+// Compiles `text`, the file `name` (which the reader names `identity`), against what
+// `registry` holds. Compiling stops at the
 // first error: what follows a fault is mostly the fault seen again, so only the first
 // error (the one earliest in the source, of those found) is reported.
 CompileResult compile(const std::string& text, const std::string& name, const Registry& registry,
-                      const IncludeReader& reader);
+                      const IncludeReader& reader, const std::string& identity = "");
 
 // "file:line:col: text" for a diagnostic of `files`.
 std::string format_diagnostic(const Diagnostic& d, const std::vector<std::string>& files);

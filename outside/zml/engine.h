@@ -26,6 +26,8 @@ enum : int32_t {
     ERR_UNBOUND = 1005,
     ERR_TIME = 1006,
     ERR_INTERRUPTED = 1007,
+    ERR_ROOM = 1008,
+    ERR_PROTOTYPE = 1009,
     ERR_READ = 1010,
     ERR_NOT_ZMX = 1011,
     ERR_VERSION = 1012,
@@ -83,6 +85,12 @@ struct Frame {
 
 struct NativeBinding;
 
+// An aligned copy of a variable a registered function was given in its place.
+struct Bounce {
+    const uint8_t* data;
+    size_t size;
+};
+
 struct Context {
     Context();
     ~Context();  // where a native binding is a complete type
@@ -99,6 +107,7 @@ struct Context {
     std::vector<std::string> texts;
     std::vector<std::unique_ptr<NativeBinding>> natives;
     std::vector<std::string*> string_targets;  // string variables a function may fill
+    std::vector<Bounce> bounces;                // the copies of the call under way
     std::vector<std::vector<char>> buffers;     // text arguments
     // Where the run is.
     uint32_t pc = 0;
@@ -133,6 +142,11 @@ int32_t execute(Context& c, std::shared_ptr<Program> program);
 
 // The context of the innermost running macro on this thread, or null.
 Context* current_context();
+
+// The bytes from `address` to the end of the numeric or record variable of `c` that
+// holds it (an array's last element), among the globals and the locals of every frame;
+// -1 when no variable holds it.
+int64_t address_room(const Context& c, const void* address);
 
 // The breakpoints of the process: slot, module, line.
 struct Breakpoint {

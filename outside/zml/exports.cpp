@@ -178,7 +178,7 @@ int32_t compile_file(Engine& e, const std::string& source, const std::string& co
             }
         return false;
     };
-    CompileResult r = compile(text, source, registry(e.handle), reader);
+    CompileResult r = compile(text, source, registry(e.handle), reader, kr::path_full(source));
     for (const Diagnostic& d : r.diagnostics)
         report(d.warning ? 20 : 30, static_cast<int>(d.line), format_diagnostic(d, r.program.files));
     if (!r.ok) return ERR_DAMAGED;
@@ -517,34 +517,7 @@ KR_ORDINAL_EXPORTS(zml) = {
     {0, nullptr, nullptr},
 };
 
-namespace {
-
-// The bytes from `a` to the end of the numeric variable of `proc` (-1: the globals) that
-// holds it in the block at `base`; -1 when none does.
-int64_t room_in(const Program& p, int32_t proc, const uint8_t* base, size_t size, const uint8_t* a) {
-    if (a < base || a >= base + size) return -1;
-    const uint64_t at = static_cast<uint64_t>(a - base);
-    for (const Variable& v : p.variables) {
-        if (v.proc != proc || v.vt == VT_STRING) continue;
-        const uint64_t end = v.offset + uint64_t{v.elem_size} * (v.count ? v.count : 1);
-        if (at >= v.offset && at < end) return static_cast<int64_t>(end - at);
-    }
-    return -1;
-}
-
-}  // namespace
-
 extern "C" int64_t ZmlAddressRoom(const void* address) {
     const Context* c = current_context();
-    if (!c || !c->program || !address) return -1;
-    const auto* a = static_cast<const uint8_t*>(address);
-    const Program& p = *c->program;
-    int64_t room = room_in(p, -1, c->globals.data(), c->globals.size(), a);
-    for (size_t f = 0; room < 0 && f < c->frames.size(); ++f) {
-        const Frame& frame = c->frames[f];
-        if (frame.proc <= 0 || static_cast<size_t>(frame.proc) >= p.procs.size()) continue;
-        const size_t size = std::min<size_t>(p.procs[frame.proc].locals_size, c->locals.size() - std::min<size_t>(frame.locals, c->locals.size()));
-        room = room_in(p, frame.proc, c->locals.data() + std::min<size_t>(frame.locals, c->locals.size()), size, a);
-    }
-    return room;
+    return c ? address_room(*c, address) : -1;
 }

@@ -10,6 +10,12 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 8;
 
+// A file's name without its folder, as the reports name files.
+std::string base_name(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool iequal_prefix(const char* s, const char* word) {
     for (; *word; ++s, ++word)
         if (std::toupper(static_cast<unsigned char>(*s)) != *word) return false;
@@ -219,11 +225,18 @@ struct Lexer {
             error(file, line, col, "include file not found: " + name);
             return;
         }
-        for (const std::string& f : chain)
-            if (f == resolved) {
+        for (size_t k = 0; k < chain.size(); ++k) {
+            if (chain[k] != resolved) continue;
+            if (k + 1 == chain.size()) {
                 error(file, line, col, "file includes itself: " + name);
-                return;
+            } else {
+                // The files of the cycle, from the one included again to this include.
+                std::string cycle;
+                for (size_t j = k; j < chain.size(); ++j) cycle += base_name(chain[j]) + " includes ";
+                error(file, line, col, "include cycle: " + cycle + name);
             }
+            return;
+        }
         if (files.size() >= 65535) {
             error(file, line, col, "too many include files");
             return;
@@ -239,11 +252,14 @@ struct Lexer {
 }  // namespace
 
 std::vector<Token> tokenize(const std::string& text, const std::string& name, const IncludeReader& reader,
-                            std::vector<std::string>& files, std::vector<Diagnostic>& diags) {
+                            std::vector<std::string>& files, std::vector<Diagnostic>& diags,
+                            const std::string& identity) {
     Lexer lx{reader, files, diags, {}};
     lx.out.reserve(text.size() / 4 + 16);
     files.assign(1, name);
-    std::vector<std::string> chain{name};
+    // The source goes by the name the reader gives its includes, so that including
+    // itself is seen as such.
+    std::vector<std::string> chain{identity.empty() ? name : identity};
     lx.run(text, 0, 0, chain);
     Token end;
     end.kind = T_END;

@@ -33,8 +33,10 @@ using IncludeReader = std::function<bool(const std::string& name, const std::str
                                          std::string& text, std::string& resolved)>;
 
 // Splits `text` (file index 0, named `name`) into tokens, reading includes through
-// `reader`; every file's name goes into `files`. Faults go into `diags`.
+// `reader`; every file's name goes into `files`. Faults go into `diags`. `identity` is
+// the name the reader would give the source itself as an include ("": `name`).
 std::vector<Token> tokenize(const std::string& text, const std::string& name, const IncludeReader& reader,
-                            std::vector<std::string>& files, std::vector<Diagnostic>& diags);
+                            std::vector<std::string>& files, std::vector<Diagnostic>& diags,
+                            const std::string& identity = "");
 
 }  // namespace zml

@@ -121,8 +121,12 @@ struct Native {
     std::string name;
     std::string library;
     int32_t ordinal;
-    std::vector<int32_t> types;  // the result's code, then one per argument
+    // The result's code, then one per argument: the prototype's codes, except that a
+    // record of one registered type is kNativeRecord plus its index in the records.
+    std::vector<int32_t> types;
 };
+constexpr int32_t kNativeRecord = 0x10000;
+constexpr int32_t kMaxRecords = 0x8000;
 
 // Where a statement of the code came from.
 struct LineEntry {

@@ -153,7 +153,8 @@ bool decode(const Program& p, size_t pc, size_t& length, int& npop, int& npush, 
             }
             for (size_t i = 1; i < f.types.size(); ++i) {
                 const int32_t t = f.types[i];
-                if (!native_arg_supported(t)) {
+                if (!native_arg_supported(t) ||
+                    (t >= kNativeRecord && static_cast<size_t>(t - kNativeRecord) >= p.records.size())) {
                     why = "bad argument type";
                     return false;
                 }

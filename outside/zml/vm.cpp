@@ -99,6 +99,8 @@ const char* error_text(int32_t code) {
         case ERR_UNBOUND: return "Function not available";
         case ERR_TIME: return "Time limit reached";
         case ERR_INTERRUPTED: return "Run interrupted";
+        case ERR_ROOM: return "Variable too small for the function's argument";
+        case ERR_PROTOTYPE: return "Compiled for other function prototypes: compile the macro again";
         case ERR_READ: return "Cannot read the compiled macro";
         case ERR_NOT_ZMX: return "Not a compiled macro";
         case ERR_VERSION: return "Compiled by another version: compile the macro again";
@@ -294,7 +296,15 @@ int32_t execute(Context& c) {
                         std::memcpy(place, text.data(), std::min<size_t>(text.size(), size));
                         break;
                     case OP_ADDR: sp->i = reinterpret_cast<intptr_t>(place); ++sp; break;
-                    case OP_COPY: std::memmove(place, reinterpret_cast<void*>(static_cast<intptr_t>(source.i)), size); break;
+                    case OP_COPY: {
+                        // The source is an address the code pushed: it must be a variable
+                        // of the run with room for the whole copy.
+                        const void* from = reinterpret_cast<const void*>(static_cast<intptr_t>(source.i));
+                        const int64_t room = address_room(c, from);
+                        if (room < 0 || static_cast<uint64_t>(room) < size) FAIL(ERR_ROOM);
+                        std::memmove(place, from, size);
+                        break;
+                    }
                 }
                 ip += indexed ? 19 : 11;
                 break;

@@ -6,7 +6,11 @@
 
 // Type codes of constants, record members and prototypes. As an argument code, a
 // basic code is the address of such a variable and the code plus ZML_BY_VALUE the
-// value itself.
+// value itself; the type id of a registered record type (ZmlDefineType's answer) is
+// the address of a record variable of that type, which the compiler holds a macro to,
+// while ZML_RECORD takes any variable (the function then checks its room through
+// ZmlAddressRoom). Every address a function is given is that of a macro's variable
+// with room for what the code says, or the call fails.
 enum : int32_t {
     ZML_SHORT = 0x80,   // 16-bit integer
     ZML_LONG = 0x81,    // 32-bit integer

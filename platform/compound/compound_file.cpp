@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+// Deeper storages are refused as the tree is read, before the recursion goes further.
+constexpr int kMaxDepth = kStgMaxDepth;
 
 // libgsf tells of damaged files on the log as it reads them; the caller hears of the
 // damage through the status, so the log stays quiet.

@@ -15,6 +15,8 @@
 #include <list>
 #include <unordered_map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "font_internal.h"
 #include "kr/fonts.h"
@@ -279,7 +281,48 @@ uint32_t cp1252_to_unicode(uint8_t c) {
     return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
 }
 
+namespace {
+
+// The answers of font_match by what it looks at (face, pitch and family, weight, slant):
+// asking fontconfig takes the better part of a millisecond, and a print asks for every
+// text. Kept until the configuration is changed (fonts_reset).
+struct MatchMemo {
+    std::mutex lock;
+    std::unordered_map<std::string, std::pair<bool, FontMatch>> answers;
+};
+
+MatchMemo& match_memo() {
+    static MatchMemo memo;
+    return memo;
+}
+
+bool font_match_asked(const LOGFONTA& lf, FontMatch& m);
+
+}  // namespace
+
 bool font_match(const LOGFONTA& lf, FontMatch& m) {
+    std::string key(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    key += '\0';
+    key += static_cast<char>(lf.lfPitchAndFamily);
+    key += lf.lfWeight >= 600 ? 'b' : 'r';
+    key += lf.lfItalic ? 'i' : 'r';
+    MatchMemo& memo = match_memo();
+    {
+        std::lock_guard<std::mutex> hold(memo.lock);
+        if (const auto it = memo.answers.find(key); it != memo.answers.end()) {
+            m = it->second.second;
+            return it->second.first;
+        }
+    }
+    const bool found = font_match_asked(lf, m);
+    std::lock_guard<std::mutex> hold(memo.lock);
+    memo.answers.emplace(std::move(key), std::make_pair(found, m));
+    return found;
+}
+
+namespace {
+
+bool font_match_asked(const LOGFONTA& lf, FontMatch& m) {
     FontSystem& fs = fonts();
     m = FontMatch{};
     std::string wanted;
@@ -298,6 +341,8 @@ bool font_match(const LOGFONTA& lf, FontMatch& m) {
     m.wanted = wanted;
     return true;
 }
+
+}  // namespace
 
 std::vector<std::string> font_families() {
     FontSystem& fs = fonts();
@@ -324,6 +369,11 @@ std::vector<std::string> fonts_missing() { return fonts().missing; }
 void config_path_set(const std::string& path) { config_override() = path; }
 
 void fonts_reset() {
+    {
+        MatchMemo& memo = match_memo();
+        std::lock_guard<std::mutex> hold(memo.lock);
+        memo.answers.clear();
+    }
     FontSystem& fs = fonts();
     for (CacheEntry& e : cache()) free_font(e.font.get());
     cache().clear();

@@ -389,7 +389,9 @@ BOOL kr::file_take_mode(HANDLE file, LPCSTR mode_of) {
     if (np.error || !np.exists || stat(np.path.c_str(), &st) != 0) return fail(np.error ? np.error : ERROR_FILE_NOT_FOUND);
     struct stat own;
     if (fstat(f->fd, &own) != 0) return fail(kr::error_from_errno(errno));
-    const mode_t mode = (own.st_mode & 07111) | (st.st_mode & 0666);
+    // The owner's bits stay as made: the file stays its maker's to write and remove (a
+    // lock beside a read-only drawing must still go when the drawing closes).
+    const mode_t mode = (own.st_mode & 07711) | (st.st_mode & 0066);
     if (fchmod(f->fd, mode) != 0) return fail(kr::error_from_errno(errno));
     return TRUE;
 }

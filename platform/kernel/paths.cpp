@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -186,6 +187,18 @@ std::string path_full(std::string_view path) {
     return full;
 }
 
+std::string path_join(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (joined.empty()) return std::string(name);
+    if (!path_is_separator(joined.back())) {
+        char sep = first_separator(folder);
+        if (sep == 0) sep = path_drive(folder) ? '\\' : '/';
+        joined += sep;
+    }
+    joined.append(name);
+    return joined;
+}
+
 std::string path_drive_folder(char drive) {
     char letter[2] = {drive, '\0'};
     std::string folder;
@@ -287,6 +300,48 @@ void path_note_spelling(std::string_view path) {
     if (entry.empty() || !utf8_to_cp1252(entry, &entry_cp)) return;
     if (g_chosen.size() >= kCachedFolders && g_chosen.find(folder) == g_chosen.end()) g_chosen.clear();
     g_chosen[folder][cp1252_upper(entry_cp)] = entry;
+}
+
+std::string file_url(std::string_view native) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : native) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url.push_back(c);
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[b >> 4]);
+            url.push_back(kHex[b & 15]);
+        }
+    }
+    return url;
+}
+
+std::string file_url_path(std::string_view url) {
+    constexpr std::string_view kScheme = "file://";
+    if (url.substr(0, kScheme.size()) != kScheme) return {};
+    url.remove_prefix(kScheme.size());
+    url = url.substr(0, url.find('#'));
+    if (url.empty() || url[0] != '/') return {};
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string path;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] != '%') {
+            path.push_back(url[i]);
+            continue;
+        }
+        if (i + 2 >= url.size() || hex(url[i + 1]) < 0 || hex(url[i + 2]) < 0) return {};
+        const char c = static_cast<char>(hex(url[i + 1]) * 16 + hex(url[i + 2]));
+        if (c == '\0') return {};
+        path.push_back(c);
+        i += 2;
+    }
+    return path;
 }
 
 bool path_is_plain_file(std::string_view path) {

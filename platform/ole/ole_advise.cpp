@@ -46,7 +46,7 @@ struct ole_holder : kr_com_object<IOleAdviseHolder> {
     }
     HRESULT EnumAdvise(IEnumSTATDATA** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: nobody lists advise connections
     }
     // A sink may unadvise while it is told: each is told from a copy of the list.
     template <typename F>
@@ -114,7 +114,7 @@ struct data_holder : kr_com_object<IDataAdviseHolder> {
     }
     HRESULT EnumAdvise(IEnumSTATDATA** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: nobody lists advise connections
     }
     static void tell(const entry& e, IDataObject* data) {
         FORMATETC format = e.format;

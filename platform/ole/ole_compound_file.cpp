@@ -45,7 +45,31 @@ const compound_module& module() {
 
 }  // namespace
 
+namespace {
+
+HRESULT check_children(const stg_node& dir, int depth) {
+    for (const auto& c : dir.children) {
+        if (c == nullptr) return STG_E_DOCFILECORRUPT;
+        if (c->name.size() > kStgNameMax) return STG_E_INVALIDNAME;
+        if (!c->is_storage) continue;
+        if (depth + 1 > kStgMaxDepth) return STG_E_DOCFILECORRUPT;
+        const HRESULT hr = check_children(*c, depth + 1);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT stg_tree_check(const stg_node& root) { return check_children(root, 0); }
+
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root) {
     const compound_module& m = module();
-    return m.read != nullptr ? m.read(bytes, count, root) : STG_E_UNKNOWN;
+    if (m.read == nullptr) return STG_E_UNKNOWN;
+    std::shared_ptr<stg_node> tree;
+    HRESULT hr = m.read(bytes, count, &tree);
+    // A file whose tree could not be written back is taken for a damaged one.
+    if (SUCCEEDED(hr)) hr = stg_tree_check(*tree);
+    if (SUCCEEDED(hr)) *root = std::move(tree);
+    return hr;
 }

@@ -7,7 +7,10 @@
 //   header | large streams, each in consecutive sectors | the mini stream | the mini FAT |
 //   the directory | the FAT | the DIFAT (when the FAT needs more than 109 sectors)
 // Each storage's children form a balanced tree in the format's order (shorter names
-// first, then by upper case).
+// first, then by upper case). A tree the reader would refuse (stg_tree_check) is refused
+// before anything is written; names that are empty or equal but for letter case, which
+// the reader takes from a file, are written back (an empty name as the format's length
+// 2, its terminating zero alone), siblings of equal names in a fixed order.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -43,7 +46,8 @@ void put_clsid(uint8_t* p, const CLSID& c) {
     std::memcpy(p + 8, c.Data4, 8);
 }
 
-// The format's order of names in one storage.
+// The format's order of names in one storage; names it takes as equal (equal but for
+// letter case) stand in the order of their code units.
 bool name_before(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return a.size() < b.size();
     for (size_t i = 0; i < a.size(); ++i) {
@@ -52,7 +56,7 @@ bool name_before(const std::u16string& a, const std::u16string& b) {
         if (y >= 'a' && y <= 'z') y = char16_t(y - 32);
         if (x != y) return x < y;
     }
-    return false;
+    return a < b;
 }
 
 struct entry {
@@ -77,17 +81,13 @@ struct layout {
 
 // Adds a storage's children (and theirs) to the directory; the index of the root of the
 // balanced tree over them, or kNoStream.
-HRESULT add_children(layout& l, const stg_node& dir, uint32_t* tree, int depth) {
+// (The tree was checked first: its depth and names fit the format.)
+void add_children(layout& l, const stg_node& dir, uint32_t* tree) {
     *tree = kNoStream;
-    if (depth > 64) return STG_E_DOCFILECORRUPT;
     std::vector<const stg_node*> sorted;
-    for (const auto& c : dir.children) {
-        if (c == nullptr || c->name.empty() || c->name.size() > 31) return STG_E_INVALIDNAME;
-        sorted.push_back(c.get());
-    }
-    std::sort(sorted.begin(), sorted.end(), [](const stg_node* a, const stg_node* b) { return name_before(a->name, b->name); });
-    for (size_t i = 1; i < sorted.size(); ++i)
-        if (!name_before(sorted[i - 1]->name, sorted[i]->name)) return STG_E_FILEALREADYEXISTS;
+    for (const auto& c : dir.children) sorted.push_back(c.get());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const stg_node* a, const stg_node* b) { return name_before(a->name, b->name); });
     const uint32_t first = static_cast<uint32_t>(l.entries.size());
     for (const stg_node* c : sorted) {
         entry e;
@@ -107,21 +107,20 @@ HRESULT add_children(layout& l, const stg_node& dir, uint32_t* tree, int depth) 
     for (size_t i = 0; i < sorted.size(); ++i) {
         if (!sorted[i]->is_storage) continue;
         uint32_t sub = kNoStream;
-        const HRESULT hr = add_children(l, *sorted[i], &sub, depth + 1);
-        if (FAILED(hr)) return hr;
+        add_children(l, *sorted[i], &sub);
         l.entries[first + i].child = sub;
     }
-    return S_OK;
 }
 
 HRESULT plan(const stg_node& root, layout& l) {
+    const HRESULT hr = stg_tree_check(root);
+    if (FAILED(hr)) return hr;
     entry r;
     r.node = &root;
     r.root = true;
     l.entries.push_back(r);
     uint32_t tree = kNoStream;
-    HRESULT hr = add_children(l, root, &tree, 0);
-    if (FAILED(hr)) return hr;
+    add_children(l, root, &tree);
     l.entries[0].child = tree;
     // Streams: the large in sectors from the first after the header, the small in the
     // mini stream.

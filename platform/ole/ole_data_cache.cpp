@@ -257,7 +257,7 @@ struct data_cache final : kr_com_object<IDataObject> {
     HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
-        if (direction != DATADIR_GET) return E_NOTIMPL;
+        if (direction != DATADIR_GET) return E_NOTIMPL;  // deliberate: data is only read from it
         auto* list = new format_list;
         for (const cached& c : entries) {
             FORMATETC f = c.format;

@@ -155,7 +155,7 @@ struct global_stream : kr_com_object<IStream> {
         stat->cbSize.QuadPart = mem.length;
         return S_OK;
     }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }  // deliberate: streams are read once, never cloned
 };
 
 }  // namespace

@@ -423,12 +423,14 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         if (out == nullptr) return E_POINTER;
         *out = nullptr;
         if (kr_com_ptr<IOleObject> ole{query<IOleObject>(server, IID_IOleObject)}) return ole->GetMoniker(assign, which, out);
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: a stored object names no moniker
     }
-    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override {
+        return E_NOTIMPL;  // deliberate: objects are not made from data here
+    }
     HRESULT GetClipboardData(DWORD, IDataObject** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: copies go through the container
     }
     HRESULT DoVerb(LONG verb, MSG* msg, IOleClientSite* s, LONG index, HWND parent, const RECT* rect) override {
         if (is_static) return OLE_E_STATIC;
@@ -478,7 +480,7 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         *out = progid;
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
-    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }  // deliberate: the size follows the picture
     HRESULT GetExtent(DWORD aspect, SIZEL* size) override { return GetExtent(aspect, -1, nullptr, size); }
     HRESULT Advise(IAdviseSink* s, DWORD* connection) override {
         if (s == nullptr || connection == nullptr) return E_INVALIDARG;
@@ -499,14 +501,14 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
     }
     HRESULT EnumAdvise(IEnumSTATDATA** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: nobody lists advise connections
     }
     HRESULT GetMiscStatus(DWORD, DWORD* status) override {
         if (status == nullptr) return E_POINTER;
         *status = 0;
         return S_OK;
     }
-    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
+    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }  // deliberate: pictures keep their own colours
 
     // ---- IDataObject: the picture from the cache, the rest from the running server
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
@@ -539,10 +541,12 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         if (out != nullptr) out->ptd = nullptr;
         return DATA_S_SAMEFORMATETC;
     }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override {
+        return E_NOTIMPL;  // deliberate: the picture comes from the server
+    }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: containers ask for formats by name
     }
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
@@ -618,7 +622,9 @@ struct handler final : IOleObject, IDataObject, IPersistStorage, IViewObject2, I
         DeleteMetaFile(mf);
         return played ? S_OK : E_FAIL;
     }
-    HRESULT SetAdvise(DWORD, DWORD, IAdviseSink*) override { return E_NOTIMPL; }
+    HRESULT SetAdvise(DWORD, DWORD, IAdviseSink*) override {
+        return E_NOTIMPL;  // deliberate: the picture is drawn on demand
+    }
     HRESULT GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZEL* size) override {
         if (size == nullptr) return E_POINTER;
         if (bits.empty() || width <= 0 || height <= 0) return OLE_E_BLANK;
@@ -973,6 +979,24 @@ HRESULT OleLoad(IStorage* storage, REFIID iid, IOleClientSite* site, void** out)
     h->is_static = is_static;
     h->Load(storage);
     return hand_out(h, iid, out);
+}
+
+HRESULT kr_handler_store(IStorage* storage, REFCLSID clsid, const kr_stored_picture& picture,
+                         const std::u16string* link_source, uint32_t update_option) {
+    if (storage == nullptr) return E_INVALIDARG;
+    handler* h = handler_new(clsid, nullptr, storage);
+    h->mode = picture.mode;
+    h->width = picture.width;
+    h->height = picture.height;
+    h->bits = picture.bits;
+    if (link_source != nullptr) {
+        h->is_link = true;
+        h->source = *link_source;
+        h->update_option = update_option;
+    }
+    const HRESULT hr = h->write_own(storage);
+    h->Release();
+    return hr;
 }
 
 HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, const RECT* bounds) {

@@ -23,6 +23,18 @@ struct stg_node {
     std::vector<std::shared_ptr<stg_node>> children;
 };
 
+// Storages nest at most this deep in a compound file (the root's children are at depth
+// 1), and a name holds at most this many UTF-16 units (the format keeps 31 and a
+// terminating zero in its 64 bytes).
+inline constexpr int kStgMaxDepth = 32;
+inline constexpr size_t kStgNameMax = 31;
+// S_OK when a tree can be a compound file here: no storage nested deeper than
+// kStgMaxDepth, no name longer than kStgNameMax. The reader refuses a file whose tree is
+// not, and the writer such a tree, so that whatever is read can be written back and
+// nothing is written that would not be read. (Names that are empty or equal but for
+// letter case, which a file may hold, are kept and written back as they are.)
+HRESULT stg_tree_check(const stg_node& root);
+
 // The whole tree read from compound-file bytes; a status other than S_OK refuses them
 // (nothing half-read is given out).
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
@@ -69,6 +81,18 @@ HMETAFILEPICT kr_picture_block(const METAFILEPICT& pict);
 // What a metafile picture block holds: its header and its metafile's bytes, these at most
 // `max` long; false for a block too short to be one, no metafile, or one too large.
 bool kr_picture_read(HMETAFILEPICT block, size_t max, METAFILEPICT* pict, std::string* bits);
+
+// What a stored object shows: Windows metafile bits, their mapping mode and the picture's
+// width and height in 0.01 mm (no bits: no picture).
+struct kr_stored_picture {
+    int32_t mode = 0, width = 0, height = 0;
+    std::string bits;
+};
+// Writes into `storage` what the object handler keeps of an object that has no server
+// running: its class, its picture and, for a link (`link_source` not null), the source
+// with its update option (OLEUPDATE_ALWAYS or OLEUPDATE_ONCALL).
+HRESULT kr_handler_store(IStorage* storage, REFCLSID clsid, const kr_stored_picture& picture,
+                         const std::u16string* link_source, uint32_t update_option);
 
 // The object handler behind an interface of it (its identity), or null for any other object.
 IUnknown* kr_handler_identity(IUnknown* object);

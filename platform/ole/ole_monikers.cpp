@@ -55,7 +55,7 @@ struct moniker_base : kr_com_object<IMoniker> {
     HRESULT IsDirty() override { return S_FALSE; }
     // The display name, as a count of characters and the characters.
     HRESULT Load(IStream* stream) override {
-        if (kind == MKSYS_GENERICCOMPOSITE) return E_NOTIMPL;
+        if (kind == MKSYS_GENERICCOMPOSITE) return E_NOTIMPL;  // deliberate: composites are not kept in streams
         uint32_t n = 0;
         ULONG got = 0;
         if (FAILED(stream->Read(&n, 4, &got)) || got != 4 || n > 32768) return STG_E_READFAULT;
@@ -82,7 +82,7 @@ struct moniker_base : kr_com_object<IMoniker> {
     }
     HRESULT Enum(BOOL, void** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: MonikerComponents lists the parts
     }
     HRESULT IsEqual(IMoniker* other) override {
         auto* o = dynamic_cast<moniker_base*>(other);

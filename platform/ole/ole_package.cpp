@@ -289,12 +289,14 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
     HRESULT SetMoniker(DWORD, IMoniker*) override { return S_OK; }
     HRESULT GetMoniker(DWORD, DWORD, IMoniker** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: a package names no moniker
     }
-    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT InitFromData(IDataObject*, BOOL, DWORD) override {
+        return E_NOTIMPL;  // deliberate: packages are made from files
+    }
     HRESULT GetClipboardData(DWORD, IDataObject** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: copies go through the container
     }
     // Opening is the only verb: only the user's activation comes here, never a load.
     HRESULT DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, const RECT*) override {
@@ -318,7 +320,9 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         *out = kr_wide_task("Package");
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
     }
-    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD, SIZEL*) override {
+        return E_NOTIMPL;  // deliberate: a package draws its frame at any size
+    }
     HRESULT GetExtent(DWORD, SIZEL* size) override {
         if (size == nullptr) return E_POINTER;
         *size = SIZEL{kWidth, kHeight};
@@ -333,14 +337,14 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
     }
     HRESULT EnumAdvise(IEnumSTATDATA** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: nobody lists advise connections
     }
     HRESULT GetMiscStatus(DWORD, DWORD* status) override {
         if (status == nullptr) return E_POINTER;
         *status = 0;
         return S_OK;
     }
-    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
+    HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }  // deliberate: a package draws in its own colours
 
     // ---- IDataObject: its picture, a frame with the file's name
     HGLOBAL picture() const {
@@ -385,10 +389,12 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         if (out != nullptr) out->ptd = nullptr;
         return DATA_S_SAMEFORMATETC;
     }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override {
+        return E_NOTIMPL;  // deliberate: a package holds its file, not data
+    }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
         if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
+        return E_NOTIMPL;  // deliberate: containers ask for formats by name
     }
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }

@@ -97,7 +97,7 @@ HRESULT stg_backing::flush() {
 
 bool name_ok(LPCOLESTR name) {
     const size_t n = kr_wide_length(name);
-    if (n == 0 || n > 31) return false;
+    if (n == 0 || n > kStgNameMax) return false;
     for (size_t i = 0; i < n; ++i)
         if (name[i] == '/' || name[i] == '\\' || name[i] == ':' || name[i] == '!') return false;
     return true;
@@ -280,6 +280,7 @@ struct node_storage : kr_com_object<IStorage> {
     std::shared_ptr<stg_node> node;
     DWORD mode = 0;
     bool is_root = false;
+    int depth = 0;  // the root's 0, its storages' 1, ...
 
     bool can_write() const { return backing->writable; }
     HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -295,6 +296,9 @@ struct node_storage : kr_com_object<IStorage> {
     HRESULT make_element(LPCOLESTR name, DWORD m, bool storage, std::shared_ptr<stg_node>* made) {
         if (!can_write()) return STG_E_ACCESSDENIED;
         if (!name_ok(name)) return STG_E_INVALIDNAME;
+        // No compound file holds storages nested deeper: the tree must stay one that can
+        // be written (and read back).
+        if (storage && depth + 1 > kStgMaxDepth) return STG_E_INVALIDFUNCTION;
         std::shared_ptr<stg_node> old = find_child(*node, name);
         if (old && !(m & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
         auto fresh = std::make_shared<stg_node>();
@@ -347,6 +351,7 @@ struct node_storage : kr_com_object<IStorage> {
         s->backing = backing;
         s->node = made;
         s->mode = m;
+        s->depth = depth + 1;
         s->AddRef();
         *out = s;
         return S_OK;
@@ -360,6 +365,7 @@ struct node_storage : kr_com_object<IStorage> {
         s->backing = backing;
         s->node = found;
         s->mode = m;
+        s->depth = depth + 1;
         s->AddRef();
         *out = s;
         return S_OK;
@@ -661,7 +667,7 @@ HRESULT kr_storage_write(IStorage* storage, kr_storage_sink& sink) {
 HRESULT kr_storage_size(IStorage* storage, uint64_t* size) {
     if (storage == nullptr || size == nullptr) return E_POINTER;
     auto* own = dynamic_cast<node_storage*>(storage);
-    if (own == nullptr) return E_NOTIMPL;
+    if (own == nullptr) return E_NOTIMPL;  // deliberate: only our own storages know their size unwritten
     stg_node root = *own->node;
     root.name.clear();
     return stg_tree_size(root, size);

@@ -68,7 +68,7 @@ void select(const Tracking& t, const Menu* m, size_t index) {
 }
 
 // A popup a person sees goes to the transcript with its items as shown: the underlined
-// letter marked by "&", the accelerator in angle brackets, a greyed item marked.
+// letter marked by "&", the accelerator in angle brackets, a greyed or checked item marked.
 void note_popup(HMENU menu) {
     Menu* m = menu_of(menu);
     if (m == nullptr) return;
@@ -82,6 +82,7 @@ void note_popup(HMENU menu) {
         const size_t tab = text.find('\t');
         if (tab != std::string::npos) text = text.substr(0, tab) + " <" + text.substr(tab + 1) + ">";
         if (e.submenu) text += " >";
+        if (e.state & MF_CHECKED) text = "(checked) " + text;
         if (e.state & (MF_GRAYED | MF_DISABLED)) text = "(grey) " + text;
         items.push_back(text);
     }

@@ -16,6 +16,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "kr/clock.h"
+#include "kr/driver.h"
 #include "kr/screen.h"
 #include "user/paint.h"
 #include "user/queue.h"
@@ -629,7 +630,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
             if (region) all = kr::rects_of_region(region);
             kr::expose(all);
         }
-        if (flags & RDW_UPDATENOW) kr::paint_all_now();
+        if (flags & RDW_UPDATENOW) {
+            kr::paint_all_now();
+            kr::driver_show();
+        }
         return TRUE;
     }
     Window* w = window_of(hwnd);
@@ -639,6 +643,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
     bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
     if (flags & RDW_UPDATENOW) {
         kr::update_now(hwnd, children);
+        kr::driver_show();
     } else if (flags & RDW_ERASENOW) {
         kr::paint_frame_now(hwnd);
         kr::PaintState& s = kr::state_of(hwnd);
@@ -708,6 +713,7 @@ BOOL UpdateWindow(HWND hwnd) {
     if (!IsWindow(hwnd)) return FALSE;
     kr::prepare();
     kr::update_now(hwnd, false);
+    kr::driver_show();
     return TRUE;
 }
 

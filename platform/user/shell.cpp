@@ -1,6 +1,8 @@
 // The shell's parts the frame calls: help (the calls are kept; the help pages are HTML
 // that the desktop's browser shows through ShellExecute), opening documents and files
 // dropped on a window.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -84,13 +86,19 @@ HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT)
     HINSTANCE result;
     result.v = SE_ERR_NOASSOC;
     if (operation != nullptr && std::strcmp(operation, "open") != 0) return result;
-    if (file == nullptr || !kr::path_is_plain_file(file)) {
+    // A file URL (a page opened at one of its parts) names a file of this machine as a
+    // path does; nothing else is opened.
+    const std::string url_path = file != nullptr ? kr::file_url_path(file) : std::string();
+    struct stat st {};
+    const bool found = file != nullptr && (url_path.empty() ? kr::path_is_plain_file(file)
+                                                            : stat(url_path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    if (!found) {
         result.v = SE_ERR_FNF;
         return result;
     }
     // The desktop's opener shows the document; a headless run has no desktop to show it on.
     if (!kr::driver_has_desktop()) return result;
-    if (kr::start_detached("xdg-open", kr::path_native(file))) result.v = 33;
+    if (kr::start_detached("xdg-open", url_path.empty() ? kr::path_native(file) : std::string(file))) result.v = 33;
     return result;
 }
 

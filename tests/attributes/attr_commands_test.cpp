@@ -581,3 +581,147 @@ TEST_F(AttrCommands, AMacroReadsTheFormOfADatabase) {
 }
 
 }  // namespace
+
+// ---- Undo and redo of keyings ----------------------------------------------------------
+
+#include <algorithm>
+#include <functional>
+
+#include "commands/undo_replay.h"
+#include "core/memory.h"
+#include "store/undo.h"
+
+namespace {
+
+class AttrUndo : public AttrCommands {
+protected:
+    void SetUp() override {
+        AttrCommands::SetUp();
+        app->undo_switch = 1;
+        app->redo_switch = 1;
+        str_copy_n(app->work_folder, dir_.c_str(), sizeof app->work_folder);
+        str_copy_n(app->user_id, "ABC", sizeof app->user_id);
+        ASSERT_EQ(undo_open_log(), 1);
+        ASSERT_NE(cur_krd->redo, nullptr);
+    }
+    void TearDown() override {
+        AttrCommands::TearDown();
+        app->undo_switch = 0;
+        app->redo_switch = 0;
+        app->work_folder[0] = '\0';
+        app->user_id[0] = '\0';
+    }
+    // The live objects that carry a key.
+    std::vector<object_id> keyed_objects() {
+        std::vector<object_id> out;
+        app->walk_restart = 1;
+        walk_filter_all(1);
+        object_header* h = nullptr;
+        while (obj_walk_next(&h, 0) == 0)
+            if (h->app_flags & APP_DB_KEY) out.push_back(h->segid);
+        walk_filter_all(0);
+        return out;
+    }
+    // The records of PLAN, as keys and the NOTE of each.
+    std::vector<std::string> records() {
+        std::vector<std::string> out;
+        int16_t key_length = 0;
+        const int32_t h = KroDbOpen("PLAN", dir_.c_str(), "PLAN", &key_length, nullptr);
+        std::vector<std::string> keys = {"FREE"};
+        for (int n = 0; n < 10; ++n) keys.push_back("PLAN    " + std::to_string(n));
+        for (const std::string& key : keys) {
+            int16_t count = 0;
+            if (KroDbGetDataRecord(h, key.c_str(), "PLAN", &count) != KRO_OK) continue;
+            KRO_DB_FLD f{};
+            KroDbGetField(h, 0, 4, &f);
+            out.push_back(key.rfind("PLAN", 0) == 0 ? std::string("made=") + f.data : key + "=" + f.data);
+        }
+        KroDbClose(h);
+        return out;
+    }
+};
+
+// Undoing a keying takes out of the database what the command put there for the key and
+// Redo puts it back, record values and all: Edit's and Copy's relation and record, so a
+// later Edit of the object keys it anew and leaves no record of the first behind. (Assign,
+// whose record was there before, is undone in the attr_commands scenario.)
+TEST_F(AttrUndo, UndoOfAKeyingTakesWhatItMadeAndRedoGivesItBack) {
+    struct keying {
+        const char* what;
+        std::function<void(object_id target)> run;
+        std::vector<std::string> undone;  // the records left after the undo
+    };
+    const keying cases[] = {
+        {"Edit",
+         [&](object_id target) {
+             cur_settings->db_screen_mode = 0;
+             select({target});
+             answers("dialog 105\n cell 1002 4 4 SMITH\n press 1\nend\n");
+             attr_command(1210);
+         },
+         {}},
+        {"Copy",
+         [&](object_id target) {
+             const object_id source = keyed_rectangle(50, "FREE", "5");
+             const int32_t h = attrdb_open();
+             int32_t owner = 0;
+             ASSERT_EQ(pellor_db_get(h, "FREE", &owner), KRO_OK);
+             KroDbPutField(h, 4, "SMITH");
+             ASSERT_EQ(KroDbPutDataRecord(h, KRO_DB_OLD), KRO_OK);
+             EXPECT_EQ(attr_copy_pass(h, source, attr_work().field_count, {target}, false), 1);
+             attrdb_close(h);
+         },
+         {"FREE=SMITH"}},
+    };
+    for (const keying& c : cases) {
+        SCOPED_TRACE(c.what);
+        const object_id target = rectangle(300);
+        const std::vector<object_id> before = keyed_objects();
+        c.run(target);
+        for (const std::string& b : shown_boxes()) ADD_FAILURE() << b;
+        object_id keyed = 0;
+        for (const object_id id : keyed_objects())
+            if (std::find(before.begin(), before.end(), id) == before.end() && owner_of(key_of(id)) == id) keyed = id;
+        ASSERT_NE(keyed, 0);
+        const std::string key = key_of(keyed);
+        ASSERT_EQ(key.rfind("PLAN", 0), 0u) << key;
+        ASSERT_EQ(owner_of(key), keyed);
+        const std::vector<std::string> made = records();
+
+        undo_apply();
+        EXPECT_EQ(key_of(target), "") << "the keyless object is back";
+        EXPECT_EQ(records(), c.undone);
+        EXPECT_EQ(owner_of(key), -1);
+
+        redo_apply();
+        EXPECT_EQ(key_of(keyed), key);
+        EXPECT_EQ(owner_of(key), keyed);
+        EXPECT_EQ(records(), made);
+        for (const std::string& b : shown_boxes()) ADD_FAILURE() << b;
+
+        // Undone again, the object keyed anew by Edit: its one record is the new one.
+        undo_apply();
+        cur_settings->db_screen_mode = 0;
+        select({target});
+        answers("dialog 105\n cell 1002 4 4 JONES\n press 1\nend\n");
+        attr_command(1210);
+        std::vector<std::string> now = records();
+        std::erase_if(now, [](const std::string& r) { return r.rfind("FREE", 0) == 0; });
+        EXPECT_EQ(now, std::vector<std::string>{"made=JONES"});
+
+        // The next case starts from an empty database.
+        const int32_t h = attrdb_open();
+        for (int n = 0; n < 10; ++n) {
+            const std::string k = "PLAN    " + std::to_string(n);
+            KroDbDeleteRecord(h, k.c_str());
+            KroDbDeleteRelation(h, k.c_str());
+        }
+        KroDbDeleteRecord(h, "FREE");
+        KroDbDeleteRelation(h, "FREE");
+        attrdb_close(h);
+        cur_settings->db_screen_mode = 1;
+        shown_boxes().clear();
+    }
+}
+
+}  // namespace

@@ -56,7 +56,7 @@ TEST_F(SqlFiles, SavingAndLoadingGiveBackTheSameText) {
     ASSERT_EQ(sql_file_write(dir_ + "a.sql", text), 0);
     struct stat st{};
     ASSERT_EQ(stat((dir_ + "a.sql").c_str(), &st), 0);
-    EXPECT_EQ(static_cast<size_t>(st.st_size), text.size() + 1) << "the text and a zero byte";
+    EXPECT_EQ(static_cast<size_t>(st.st_size), text.size()) << "the text alone, no zero byte after it";
     std::string back;
     ASSERT_EQ(sql_file_read(dir_ + "a.sql", &back), 0);
     EXPECT_EQ(back, text);

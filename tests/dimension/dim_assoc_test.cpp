@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../builders/builders_fixture.h"
@@ -14,6 +15,8 @@
 #include "commands/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
+#include "display/transient_draw.h"
+#include "text/text_settings.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "store/transform.h"
@@ -137,6 +140,54 @@ TEST_F(DimAssoc, AnAssociativeChainIsOneStoredObject) {
     EXPECT_EQ(+read.text_size, +cur_krd->dim_setup.text_size);
     EXPECT_EQ(+read.extens_offset, +cur_krd->dim_setup.extens_offset);
     EXPECT_STREQ(read.text_suffix, cur_krd->dim_setup.text_suffix);
+}
+
+// A chain whose texts are TrueType: each measure is drawn in the setup's face, and each
+// counts in the object's extents (what Fit shows) with the box the face gives it.
+TEST_F(DimAssoc, TrueTypeMeasuresAreDrawnAndCounted) {
+    std::strcpy(cur_krd->dim_setup.truetype_name, "DejaVu Sans");
+    cur_krd->dim_setup.text_type = 1;
+    cur_krd->dim_setup.text_size = 20 * U;
+    ASSERT_EQ(KroSetAssocMode(1), KRO_OK);
+    ASSERT_EQ(chain(KRO_CONTINUOUS), KRO_OK);
+    const std::vector<object_id> assoc = objects_of_kind(KIND_ASSOC);
+    ASSERT_EQ(assoc.size(), 1u);
+    uint8_t body[14];
+    std::memcpy(body, obj_data(record_of(assoc[0])), sizeof body);
+
+    static std::vector<std::string> drawn;
+    drawn.clear();
+    const auto kept = transient_truetype_draw.answer_by;
+    transient_truetype_draw.answer_by = [](const KRO_DD_POINT*, const char* text, const KRO_TRUETYPE_INFO* info,
+                                           int16_t) -> int16_t {
+        drawn.push_back(std::string(text) + " in " + info->fontname);
+        return KRO_OK;
+    };
+    EXPECT_EQ(KraDraw(body, -3, -1, -1), 2);
+    transient_truetype_draw.answer_by = kept;
+    EXPECT_EQ(drawn, (std::vector<std::string>{"100 in DejaVu Sans", "150 in DejaVu Sans"}));
+
+    int32_t box[4] = {};  // left, top, right, bottom
+    ASSERT_EQ(KraExtents(body, box), 2);
+    kra_piece pieces[32];
+    int32_t count = 0;
+    ASSERT_EQ(KraDimensionPieces(body, pieces, 32, &count), 2);
+    int texts = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (pieces[i].code != 5) continue;
+        ++texts;
+        KRO_TRUETYPE_INFO face{};
+        std::strcpy(face.fontname, "DejaVu Sans");
+        face.fontsize = static_cast<int16_t>(pieces[i].height);
+        face.vjus = 3;
+        KRO_WORLD_RECT text{};
+        ASSERT_EQ(KroGetTrueTypeExtents(&pieces[i].a, pieces[i].text, &face, &text), KRO_OK);
+        EXPECT_GT(text.top - text.bottom, 10 * U) << pieces[i].text;
+        EXPECT_LE(box[0], text.left) << pieces[i].text;
+        EXPECT_GE(box[1], text.top) << pieces[i].text;
+        EXPECT_GE(box[2], text.right) << pieces[i].text;
+    }
+    EXPECT_EQ(texts, 2);
 }
 
 // One Undo takes the whole associative chain away, and Redo brings it back drawable.

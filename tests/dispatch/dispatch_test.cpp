@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kNotAvailable = "This function is not available yet.";
 // Dimension Setup (IDM_DRAW_DIMENSION_SETUP), a drawing command that answers at once:
 // this fixture has no dialog templates, so it says that its dialog cannot be shown.
 constexpr int16_t kDimensionSetup = 1074;
@@ -76,23 +75,22 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
     struct Case {
         int16_t mode_3d, id;
         int32_t result;
-        bool refused;        // the "PROCESS" box
-        bool not_available;  // the handler's part is not built
+        bool refused;  // the "PROCESS" box
     };
     const std::vector<Case> cases = {
-        {0, 2000, -99, true, false},   // a 3D command in 2D
-        {1, 1081, -99, true, false},   // a 2D command in 3D
-        {1, 1799, -99, true, false},
-        {0, 2799, -99, true, false},
-        {0, kDimensionSetup, 0, false, false},  // its box, answered
-        {0, 1801, 0, false, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
-        {1, 1801, 0, false, false},
-        {1, 2061, 0, false, false},    // placing 3D symbols (its chooser, cancelled)
-        {0, 999, -99, false, false},   // no handler
-        {0, 1203, -99, false, false},  // Exit is the main loop's
-        {0, 3004, -99, false, false},
-        {1, 2799, 0, false, false},    // IDM_APPL_DEBUG does nothing
-        {0, 2850, 0, false, false},    // an add-on id without a record
+        {0, 2000, -99, true},   // a 3D command in 2D
+        {1, 1081, -99, true},   // a 2D command in 3D
+        {1, 1799, -99, true},
+        {0, 2799, -99, true},
+        {0, kDimensionSetup, 0, false},  // its box, answered
+        {0, 1801, 0, false},    // IDM_FILE_SAVE, in both modes (its dialog, cancelled)
+        {1, 1801, 0, false},
+        {1, 2061, 0, false},    // placing 3D symbols (its chooser, cancelled)
+        {0, 999, -99, false},   // no handler
+        {0, 1203, -99, false},  // Exit is the main loop's
+        {0, 3004, -99, false},
+        {1, 2799, 0, false},    // IDM_APPL_DEBUG does nothing
+        {0, 2850, 0, false},    // an add-on id without a record
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -108,7 +106,6 @@ TEST_F(Dispatch, ModeIdAndOutcome) {
             EXPECT_EQ(last_box().caption, "PROCESS");
             EXPECT_EQ(last_box().text, "Invalid IDM value for current mode");
         }
-        EXPECT_EQ(has(lines, std::string("status 9901 \"") + kNotAvailable + "\""), c.not_available);
     }
 }
 
@@ -120,7 +117,6 @@ TEST_F(Dispatch, ACommandOfAMissingLibrarySaysItCannotBeLoaded) {
     EXPECT_EQ(run(2125), 0);  // the 3D tools library's AddVertex
     EXPECT_EQ(box_count(), boxes + 1);
     EXPECT_EQ(last_box().text, "Unable to load,KR_3D.DLL");
-    EXPECT_FALSE(has(events(), std::string("status 9901 \"") + kNotAvailable + "\""));
 }
 
 TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
@@ -156,9 +152,7 @@ TEST_F(Dispatch, Flags) {
     events();
     answer(IDOK);
     EXPECT_EQ(run(1208), 0);  // an attribute command
-    const std::vector<std::string> refused = events();
-    EXPECT_FALSE(has(refused, std::string("status 9901 \"") + kNotAvailable + "\""));
-    EXPECT_TRUE(has(refused, "box \"KORVELIN\" \"Nothing selected\" -> ok"));
+    EXPECT_TRUE(has(events(), "box \"KORVELIN\" \"Nothing selected\" -> ok"));
     // With a selection it runs: a drawing without name cannot open its database.
     select_something();
     answer(IDOK);

@@ -50,13 +50,13 @@ int error_box(const char* text) {
     return 1;
 }
 
-int yes_no_box(const char* text, int16_t) {
+bool yes_no_box(const char* text, int16_t) {
     g_yes_no.push_back(text ? text : "");
     if (g_yes_answers > 0) {
         --g_yes_answers;
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 extern "C" int32_t KroLaunchDialogBox(int32_t) {

@@ -1,17 +1,22 @@
 // DXF files read into a drawing and the drawing written out again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../store/drawing_fixture.h"
+#include "api/api_create.h"
 #include "exchange/dxf.h"
 #include "exchange/dxf_translator.h"
 #include "commands/trans_file.h"
@@ -210,6 +215,84 @@ TEST_F(DxfStoreTest, TextsArePlacedFromTheirOwnPoints) {
     const std::string log = dxf_last_report().lines;
     EXPECT_NE(log.find("taken as 1 TEXT aligned between its points"), std::string::npos) << log;
     EXPECT_NE(log.find("taken as 1 TEXT fitted between its points"), std::string::npos) << log;
+}
+
+// The drafting signs travel as the format's control codes: read in as the signs the
+// stroke fonts draw (the bar the diameter, 176 the degree, the grave accent the plus-minus
+// of a tolerance), written out as codes again in every release, a percent sign that would
+// run into a code escaped; a TrueType text writes its code page's degree and plus-minus
+// signs as codes and keeps its bar.
+TEST_F(DxfStoreTest, SignsTravelAsTheFormatsCodes) {
+    struct sign_case {
+        const char* file;    // the TEXT as a file holds it
+        const char* stored;  // the stroke text read in
+        const char* written; // the TEXT written out again
+    };
+    const sign_case cases[] = {
+        {"%%c500", "|500", "%%c500"},
+        {"30%%d", "30\xB0", "30%%d"},
+        {"%%p2", "`2", "%%p2"},
+        {"%%C %%D %%P", "| \xB0 `", "%%c %%d %%p"},
+        {"100%%%", "100%", "100%"},
+        {"5%%%%%c", "5%|", "5%%%%%c"},
+        {"%%u and %%123", "%%u and %%123", "%%%%u and %%%%123"},
+        {"50% off", "50% off", "50% off"},
+    };
+    std::string file = "0\nSECTION\n2\nENTITIES\n";
+    for (const sign_case& c : cases)
+        file += std::string("0\nTEXT\n8\nNOTES\n10\n0\n20\n0\n40\n2\n1\n") + c.file + "\n";
+    file += "0\nENDSEC\n0\nEOF\n";
+    const std::string in = temp_path("signs_in.dxf");
+    write_file(in, file);
+    ASSERT_EQ(xzrdLoadDXF(in.c_str()), kTransOk) << dxf_last_report().lines;
+    std::vector<std::string> stored;
+    walk_filter_all(1);
+    app->walk_restart = 1;
+    object_header* r = nullptr;
+    while (obj_walk_next(&r, 0) == 0)
+        if (r->type == KIND_TEXT) stored.emplace_back(reinterpret_cast<const char*>(obj_data(r) + 18));
+    walk_filter_all(0);
+    ASSERT_EQ(stored.size(), std::size(cases));
+    std::vector<std::string> expected;
+    for (const sign_case& c : cases) expected.emplace_back(c.stored);
+    std::sort(stored.begin(), stored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stored, expected);
+
+    auto t = std::make_unique<KRO_TRUETYPE_DEFN>();
+    t->position = KRO_DD_POINT{0, -10 * cur_settings->points_per_unit};
+    t->layer = 1;
+    t->scale_x = t->scale_y = 1;
+    t->vjus = KRO_BOTTOM;
+    t->texttype = KRO_TRUETYPE_TEXT;
+    std::strcpy(t->fontname, "Liberation Sans");
+    t->fontsize = 12;
+    std::strcpy(t->string, "20\xB0 \xB1 0.5 |a|");
+    ASSERT_NE(KroObjCreate(static_cast<int16_t>(KRO_2D_TRUETYPE), t.get(), static_cast<int16_t>(KRO_FALSE)), KRO_ERROR);
+    trans_translator_save.no_2d = 0;
+    trans_translator_save.no_3d = 0;
+    for (const int release : {10, 12, 14, 15}) {
+        SCOPED_TRACE(release);
+        trans_translator_save.nVersion = static_cast<int16_t>(release);
+        const std::string out = temp_path("signs_out.dxf");
+        ASSERT_EQ(xzrdSaveDXF(out.c_str()), kTransOk) << dxf_last_report().lines;
+        std::ifstream f(out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        struct texts : dxf::sink {
+            std::vector<std::string> all;
+            void layer(const dxf::layer_def&) override {}
+            bool add(const dxf::entity& e) override {
+                if (e.what == dxf::kind::text) all.push_back(e.text);
+                return true;
+            }
+        } written;
+        ASSERT_TRUE(dxf::read(bytes.data(), bytes.size(), written).ok);
+        std::vector<std::string> wanted = {"20%%d %%p 0.5 |a|"};
+        for (const sign_case& c : cases) wanted.emplace_back(c.written);
+        std::sort(written.all.begin(), written.all.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(written.all, wanted);
+    }
 }
 
 // The drawing's own ellipses go out as ELLIPSE in the releases that have it, whole or in

@@ -2,8 +2,10 @@
 // and 3D group and symbol instances written with nothing of them lost.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,6 +21,55 @@
 #include "kro_constants.h"
 #include "store/symbol_masters.h"
 #include "symbols/symbol_files.h"
+
+// Numbers are written as "%.*f" writes them, at every precision the export offers: the
+// writer's own formatter must give the same text for coordinates of every size, the
+// fractions of drawing units (thousandths, 1/1024), values right on a half of the last
+// place (rounded half to even, as the exact value is) and next to one, negative values,
+// and values so large that the text is cut as the format always cut it.
+TEST(DxfWriteVersions, NumbersAreWrittenAsTheFixedFormatWritesThem) {
+    std::vector<double> values = {0, 1, -1, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1e15 + 0.5, 4503599627370495.5,
+                                  0.0078125, -0.0078125, 123456.7890125, 1e20, -3e25, 1e300, 0.1, 0.7, 2.675};
+    uint64_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 11; };
+    for (int i = 0; i < 4000; ++i) {
+        const double unit = static_cast<double>(next() % 2000000001) - 1e9;
+        values.push_back(unit / 1024);
+        values.push_back(unit / 1000);
+        values.push_back(unit / 3);
+        // The next doubles either side of a half of the last place at a few precisions.
+        const double half = (static_cast<double>(next() % 100000) + 0.5) / 1000;
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1.0));
+        double raw;
+        const uint64_t bits = (next() & 0x800FFFFFFFFFFFFFull) | ((1023ull - 40 + next() % 90) << 52);
+        std::memcpy(&raw, &bits, sizeof raw);
+        values.push_back(raw);
+    }
+    for (const int precision : {0, 1, 3, 6, 9, 12, 16}) {
+        SCOPED_TRACE(precision);
+        dxf::writer w(precision, 12);
+        w.add_layer("0", 7, false);
+        for (const double v : values) {
+            dxf::entity e;
+            e.what = dxf::kind::point;
+            e.pts = {{v, 0, 0}};
+            w.add(e);
+        }
+        const std::string written = w.text();
+        size_t at = written.find("ENTITIES");
+        for (const double v : values) {
+            at = written.find("\n 10\n", at);
+            ASSERT_NE(at, std::string::npos);
+            at += 5;
+            const std::string number = written.substr(at, written.find('\n', at) - at);
+            char expected[64];
+            const double shown = std::fabs(v) < 0.5 * std::pow(10.0, -precision) ? 0 : v;
+            std::snprintf(expected, sizeof expected, "%.*f", precision, shown);
+            ASSERT_EQ(number, expected) << std::hexfloat << v;
+        }
+    }
+}
 
 namespace {
 

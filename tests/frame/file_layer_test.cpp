@@ -438,10 +438,10 @@ TEST_F(FileLayer, MessageBoxes) {
     EXPECT_EQ(cur_krd->drawing_full, 0);
 
     answer(IDNO);
-    EXPECT_EQ(yes_no_box("Go on?", 0), 0);
+    EXPECT_FALSE(yes_no_box("Go on?", 0));
     EXPECT_EQ(last_box().type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
     answer(IDYES);
-    EXPECT_EQ(yes_no_box("Go on?", 1), 1);
+    EXPECT_TRUE(yes_no_box("Go on?", 1));
     EXPECT_EQ(last_box().type, static_cast<UINT>(MB_YESNO));
     answer(IDCANCEL);
     EXPECT_EQ(yes_no_cancel_box("Save?", IDYES), IDCANCEL);

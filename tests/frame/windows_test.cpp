@@ -132,6 +132,9 @@ TEST_F(FrameRun, RepeatGivesTheLastCommandAndNothingBeforeOne) {
     EXPECT_EQ(command, 1000);
 }
 
+// In help mode a command shows its help instead of running: the help call is kept, and
+// the guide is opened at the part that describes the command (here, without a browser, a
+// box names it); a command the guide does not name opens its contents.
 TEST_F(FrameRun, HelpModeShowsTheTopicInsteadOfRunning) {
     start();
     const int16_t scroll_bars = app->scroll_bars_on;
@@ -139,13 +142,18 @@ TEST_F(FrameRun, HelpModeShowsTheTopicInsteadOfRunning) {
         UINT id;
         UINT command;
         ULONG_PTR topic;
+        const char* page;
     };
-    const Case cases[] = {{1000, HELP_CONTEXT, 1000}, {573, HELP_CONTEXT, 573},  {2850, HELP_CONTEXT, 2800},
-                          {960, HELP_CONTENTS, 0},    {966, HELP_HELPONHELP, 0}};
+    const Case cases[] = {{1000, HELP_CONTEXT, 1000, "first-drawing.html#a-first-drawing"},
+                          {573, HELP_CONTEXT, 573, "menus.html#the-2d-menu-bar"},
+                          {2850, HELP_CONTEXT, 2800, "open index.html in"},
+                          {960, HELP_CONTENTS, 0, "open index.html in"},
+                          {966, HELP_HELPONHELP, 0, "open using-help.html in"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         app->help_mode = 1;
         app->event_kind = 0;
+        script(std::string("answer ok \"") + c.page + "\"\n");
         SendMessage(app->frame_window, WM_COMMAND, c.id, 0);
         EXPECT_EQ(app->event_kind, 0);  // nothing runs
         EXPECT_EQ(app->help_mode, 0);

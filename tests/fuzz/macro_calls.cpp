@@ -5,7 +5,10 @@
 // drawing's records stay whole.
 //
 // An input is the name of the function on its first line (any other first line picks
-// one by its bytes), then one byte per argument that picks its value.
+// one by its bytes), then one byte per argument that picks its value: for an argument
+// the function reads or writes through, also the variable passed (of the right kind, of
+// another size, an array's last element, at an odd place), so that a function that
+// reads or writes past the variable it is given is seen.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -94,13 +97,8 @@ int record_index(const std::string& name) {
     return -1;
 }
 
-// The record type a macro passes for a parameter: its own, or the largest there is when
-// the function takes an untyped record whose size depends on its other arguments.
-std::string record_for(const std::string& param) {
-    std::string t = param;
-    if (t.rfind("const ", 0) == 0) t = t.substr(6);
-    if (!t.empty() && t.back() == '*') t.pop_back();
-    if (record_index(t) >= 0) return t;
+// The largest registered record type.
+std::string largest_record() {
     int best = 0;
     for (unsigned i = 1; i < kRecordTypeCount; ++i)
         if (record_size(static_cast<int>(i)) > record_size(best)) best = static_cast<int>(i);
@@ -210,43 +208,68 @@ std::string text_of(uint8_t pick) {
     }
 }
 
+// The variable a macro passes where a function takes an address, picked by one byte:
+// mostly the kind the prototype asks for, else a variable of another size or type, an
+// array's last element, or one at an odd place in the variables (a short before it).
+// `refused` is set when the compiler must refuse the call: a variable that is not of the
+// one record type the function takes.
+std::string address_variable(const Prototype& p, int a, uint8_t pick, const Setup& s, std::string& decls,
+                             std::string& body, bool& refused) {
+    const int32_t code = p.types[a];
+    const std::string v = "a" + std::to_string(a);
+    const char* typed = p.records[a];
+    if (pick & 0x80) decls += "dim pad" + std::to_string(a) + " as short\n";
+    const unsigned how = (pick >> 4) & 7;
+    std::string type = code == 0x80 ? "short" : code == 0x81 ? "long" : code == 0x83 ? "double"
+                       : typed != nullptr ? typed : largest_record();
+    // A whole number or a record of the right kind, in three picks out of eight.
+    if (how >= 5) {
+        decls += "dim " + v + " as " + type + "\n";
+        if (code == 0x80 || code == 0x81 || code == 0x83)
+            body += "   " + v + " = " + number_of(static_cast<int32_t>(code | 0x100), pick, s) + "\n";
+        if (type == "KRO_DD_POINT" || type == "KRO_DDD_POINT") {
+            body += "   " + v + ".x = " + number_of(0x181, static_cast<uint8_t>(pick % 5), s) + "\n";
+            body += "   " + v + ".y = " + number_of(0x181, static_cast<uint8_t>(pick / 5 % 5), s) + "\n";
+        }
+        return v;
+    }
+    if (how == 4) {  // the last element of a short array of the right kind
+        decls += "dim " + v + "(2) as " + type + "\n";
+        return v + "(2)";
+    }
+    // Another kind: a short, a long, a 2D or a 3D point.
+    static const char* const kOther[] = {"short", "long", "KRO_DD_POINT", "KRO_DDD_POINT"};
+    const std::string other = kOther[how];
+    decls += "dim " + v + " as " + other + "\n";
+    // A 3D point is taken where a 2D point is (it begins with one), as recorded macros pass it.
+    if (code == 13 && typed != nullptr && other != typed && !(other == "KRO_DDD_POINT" && std::string(typed) == "KRO_DD_POINT"))
+        refused = true;
+    if ((code == 0x80 && other != "short") || (code == 0x81 && other != "long") || code == 0x83) refused = true;
+    return v;
+}
+
 // The macro that makes one call, with its arguments' variables declared and set.
-std::string macro_for(const Prototype& p, const Declared& d, const uint8_t* picks, size_t n, const Setup& s) {
+std::string macro_for(const Prototype& p, const uint8_t* picks, size_t n, const Setup& s, bool& refused) {
     std::string decls = "dim live_list as long, freed_list as long, big as string, k as integer\n";
     std::string body = "sub main\n   big = \"A\"\n   for k = 1 to 16\n      big = big + big\n   next k\n"
                        "   live_list = KroCreateLocalOsl(KRO_OBJECT_COLOR, 0, 0)\n"
                        "   freed_list = KroCreateLocalOsl(KRO_OBJECT_COLOR, 0, 0)\n"
                        "   k = KroFreeLocalOsl(freed_list)\n";
     std::string args;
+    refused = false;
     for (int a = 1; a <= p.arg_count; ++a) {
-        const uint8_t pick = static_cast<size_t>(a - 1) < n ? picks[a - 1] : 0;
+        const uint8_t pick = static_cast<size_t>(a - 1) < n ? picks[a - 1] : 0xF0;
         const int32_t code = p.types[a];
         const std::string v = "a" + std::to_string(a);
         std::string arg;
         switch (code) {
             case 0x180: case 0x181: case 0x183: arg = number_of(code, pick, s); break;
-            case 0x80: case 0x81: case 0x83: {
-                const char* type = code == 0x80 ? "short" : code == 0x81 ? "long" : "double";
-                decls += "dim " + v + " as " + type + "\n";
-                body += "   " + v + " = " + number_of(static_cast<int32_t>(code | 0x100), pick, s) + "\n";
-                arg = v;
-                break;
-            }
+            case 0x80: case 0x81: case 0x83: case 13: arg = address_variable(p, a, pick, s, decls, body, refused); break;
             case 0x104: arg = text_of(pick); break;
             case 4:
                 decls += "dim " + v + " as string\n";
                 arg = v;
                 break;
-            case 13: {
-                const std::string type = record_for(a - 1 < static_cast<int>(d.count) ? d.params[a - 1] : "void*");
-                decls += "dim " + v + " as " + type + "\n";
-                if (type == "KRO_DD_POINT" || type == "KRO_DDD_POINT") {
-                    body += "   " + v + ".x = " + number_of(0x181, static_cast<uint8_t>(pick % 5), s) + "\n";
-                    body += "   " + v + ".y = " + number_of(0x181, static_cast<uint8_t>(pick / 5 % 5), s) + "\n";
-                }
-                arg = v;
-                break;
-            }
             default: arg = "0"; break;
         }
         args += (a > 1 ? ", " : "") + arg;
@@ -298,14 +321,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::open_drawing()) return 0;
     make_objects(*s);
     const std::string source = s->dir.dir + "/call.zml";
+    bool refused = false;
     if (FILE* f = std::fopen(source.c_str(), "wb")) {
-        const std::string text = macro_for(*p, *declared[p->name], picks, n, *s);
+        const std::string text = macro_for(*p, picks, n, *s, refused);
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
     g_waits = 0;
-    if (KroCompileMacro(source.c_str()) != KRO_OK) __builtin_trap();  // every call compiles
-    KroRunMacro((s->dir.dir + "/call.zmx").c_str());
+    // Every call compiles but one passing a variable of another kind than the one the
+    // function takes, which the compiler refuses.
+    const bool compiled = KroCompileMacro(source.c_str()) == KRO_OK;
+    if (compiled == refused) __builtin_trap();
+    if (compiled) KroRunMacro((s->dir.dir + "/call.zmx").c_str());
     fuzz::stored_records();
     fuzz::close_drawings();
     return 0;

@@ -37,6 +37,27 @@ TEST_F(Paths, FullPathsAreNormalisedAndKeepTheirForm) {
     EXPECT_FALSE(kr::path_is_absolute("plan.zrd"));
 }
 
+// A name joins its folder with the folder's own separator, as messages show the path.
+TEST_F(Paths, NamesJoinTheirFolderInItsForm) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* out;
+    } cases[] = {
+        {"/home/u/database", "PLAN.dbf", "/home/u/database/PLAN.dbf"},
+        {"/home/u/database/", "PLAN.dbf", "/home/u/database/PLAN.dbf"},
+        {"C:\\DB", "PLAN.dbf", "C:\\DB\\PLAN.dbf"},
+        {"C:\\DB\\", "PLAN.dbf", "C:\\DB\\PLAN.dbf"},
+        {"C:/db\\x", "PLAN.dbf", "C:/db\\x/PLAN.dbf"},  // its first separator
+        {"C:", "PLAN.dbf", "C:\\PLAN.dbf"},
+        {"db", "PLAN.dbf", "db/PLAN.dbf"},
+        {"", "PLAN.dbf", "PLAN.dbf"},
+        {"/home/u/database", "", "/home/u/database/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kr::path_join(c.folder, c.name), c.out) << c.folder << " + " << c.name;
+}
+
 TEST_F(Paths, CurrentFolderKeepsTheSpellingItWasGiven) {
     CreateDirectory("Work", nullptr);
     std::string drive_form = "C:" + dir_ + "\\WORK\\";
@@ -157,4 +178,26 @@ TEST_F(Paths, DrivesMapThroughTheRegistryFile) {
     EXPECT_EQ(kr::path_resolve("Q:\\plan.zrd").error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     put(home_ + "/registry.ini", "[Drives]\nC=" + at("ddrive") + "\n");
     EXPECT_EQ(kr::path_native("C:\\Plans\\Plan.zrd"), at("ddrive/Plans/plan.zrd"));
+}
+
+// File URLs, as context help opens a page at one of its parts: a path's bytes outside the
+// plain ones are escaped, and the path read back from the URL is the path, its "#part"
+// left off; what is no file URL of a whole path gives nothing.
+TEST(FileUrls, APathGoesThereAndBack) {
+    const struct {
+        const char* path;
+        const char* url;
+    } rows[] = {
+        {"/usr/share/guide/first-drawing.html", "file:///usr/share/guide/first-drawing.html"},
+        {"/home/me/My Plans/a#b%c.html", "file:///home/me/My%20Plans/a%23b%25c.html"},
+        {"/home/m\xC3\xA9/x.html", "file:///home/m%C3%A9/x.html"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(kr::file_url(r.path), r.url);
+        EXPECT_EQ(kr::file_url_path(std::string(r.url) + "#a-part"), r.path);
+        EXPECT_EQ(kr::file_url_path(r.url), r.path);
+    }
+    for (const char* bad : {"/plain/path.html", "http://host/x.html", "file://relative/x", "file:///a%2", "file:///a%00b",
+                            "file:///a%zz"})
+        EXPECT_EQ(kr::file_url_path(bad), "") << bad;
 }

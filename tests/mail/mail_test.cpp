@@ -1,6 +1,7 @@
 // Sending drawings by mail: attachment names, the lists' limit, the words of the mail
 // program, and the message written into an outbox.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,48 @@ TEST(Mail, TheMailProgramGetsLastingCopies) {
     EXPECT_EQ(content, "drawing");  // still there after the send
     unsetenv("KORVELIN_HOME");
     std::system(("rm -rf '" + home + "'").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Send is live wherever a send can go: an outbox that is a folder the user may write
+// into, or (with no outbox) a mail program that can be started, by path or along PATH.
+TEST(Mail, SendIsLiveWhereASendCanGo) {
+    const std::string home = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mail_live";
+    const std::string q = "'" + home;
+    std::system(("rm -rf " + q + "' && mkdir -p " + q + "/outbox' " + q + "/shut' " + q + "/bin'").c_str());
+    std::system(("chmod 500 '" + home + "/shut'").c_str());
+    { std::ofstream(home + "/bin/mailer") << "#!/bin/sh\n"; }
+    { std::ofstream(home + "/bin/plain") << "not a program\n"; }
+    std::system(("chmod 700 '" + home + "/bin/mailer'").c_str());
+    { std::ofstream(home + "/a-file") << "x"; }
+    const std::string kept_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (home + "/bin").c_str(), 1);
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    struct row {
+        const char* what;
+        std::string settings;
+        bool live;
+    } rows[] = {
+        {"an outbox folder", "MailOutbox=" + home + "/outbox", true},
+        {"a missing outbox", "MailOutbox=" + home + "/missing\nMailCommand=mailer", false},
+        {"an outbox that is a file", "MailOutbox=" + home + "/a-file", false},
+        {"an outbox the user may not write into", "MailOutbox=" + home + "/shut", geteuid() == 0},
+        {"a program along PATH", "MailCommand=mailer --attach", true},
+        {"a program by its path", "MailCommand=" + home + "/bin/mailer", true},
+        {"a program nowhere", "MailCommand=no-such-mailer --attach", false},
+        {"a file that cannot be run", "MailCommand=plain", false},
+        {"the desktop's program, not along PATH here", "", false},
+    };
+    for (const row& r : rows) {
+        std::ofstream(home + "/korvelin.ini") << "[Mail]\n" << r.settings << "\n";
+        EXPECT_EQ(mail_can_send(), r.live) << r.what;
+    }
+    setenv("PATH", kept_path.c_str(), 1);
+    unsetenv("KORVELIN_HOME");
+    std::system(("chmod 700 '" + home + "/shut' && rm -rf '" + home + "'").c_str());
 }
 
 }  // namespace

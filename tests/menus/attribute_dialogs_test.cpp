@@ -206,6 +206,33 @@ TEST_F(AttributeDefinitions, CancelOnAFirstCallUndoesTheEditsOfANewSet) {
     EXPECT_EQ(name(0), "OWNER");
 }
 
+// The one row shown for an empty set becomes its first record when the user names it and
+// presses OK, or places it with its position button; a row left unnamed is no record.
+TEST_F(AttributeDefinitions, TheFirstRowOfAnEmptySetIsKeptWithoutNew) {
+    const struct {
+        const char* what;
+        const char* script;
+        int32_t result;
+        int16_t count;
+        const char* first;
+    } cases[] = {
+        {"named and OK", "dialog 111\n cell 2109 2 1 AREA\n cell 2109 2 2 \"Floor area\"\n press 1\nend\n", 1, 1, "AREA"},
+        {"placed", "dialog 111\n cell 2109 2 1 AREA\n cellbutton 2109 2 5\nend\n", 901, 1, "AREA"},
+        {"left unnamed", "dialog 111\n cell 2109 2 2 \"Floor area\"\n press 1\nend\n", 1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_.count = 0;
+        set_.records[0] = KRO_ATTRIBUTE_DISPLAY{};
+        EXPECT_EQ(call(0, 16, c.script), c.result);
+        EXPECT_EQ(set_.count, c.count);
+        EXPECT_EQ(name(0), c.first);
+        if (c.count == 1 && c.result == 1) EXPECT_STREQ(set_.records[0].szDescription, "Floor area");
+        if (c.result == 901) EXPECT_EQ(call(0, 128, "dialog 111\n press 1\nend\n"), 1);
+        EXPECT_EQ(kr::script_answers_queued(), 0u);
+    }
+}
+
 // ---- Values ----------------------------------------------------------------------------
 
 TEST(AttributeValueModes, WhichValueCellsTakeTyping) {

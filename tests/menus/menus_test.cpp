@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,29 @@ TEST_F(Menus, CheckedStates) {
         menu_update_state();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(640 + i)), c.checked[i]);
     }
+    // References off, on or visible, and the view's 3D grid off, on or axes only: each
+    // checks the one item of its three that holds.
+    struct Mode {
+        int16_t mode;
+        std::vector<int> refs;    // 660 on, 661 off, 662 visible
+        std::vector<int> grid3d;  // 721 on, 722 off, 723 axis
+    };
+    const std::vector<Mode> modes = {{0, {0, 1, 0}, {0, 1, 0}}, {1, {1, 0, 0}, {1, 0, 0}}, {2, {0, 0, 1}, {0, 0, 1}}};
+    for (int16_t three_d : {0, 1}) {
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(std::to_string(three_d) + "/" + std::to_string(m.mode));
+            ctbr_record::reset();
+            app->mode_3d = three_d;
+            cur_settings->ref_mode = m.mode;
+            cur_krv->grid3d_display = m.mode;
+            menu_update_state();
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(660 + i)), m.refs[i]);
+                EXPECT_EQ(ctbr_record::checked(static_cast<int16_t>(721 + i)), m.grid3d[i]);
+            }
+        }
+    }
+    app->mode_3d = 0;
     cur_krd->draw_all_views = 1;
     cur_krd->text_redraw = 1;
     app->selection_flash = -3;
@@ -178,26 +204,30 @@ TEST_F(Menus, CheckedStates) {
     app->digitizer_name[0] = '\0';
 }
 
-TEST_F(Menus, MailNeedsInstalledOne) {
-    const auto set = [](const char* value) {
-        HKEY key;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE,
-                                 "Software\\Microsoft\\Windows\\CurrentVersion\\Setup\\OptionalComponents\\MAPI", 0,
-                                 nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueEx(key, "Installed", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                      static_cast<DWORD>(std::strlen(value) + 1));
-        RegCloseKey(key);
+// Send and its two commands are live exactly where a send can go (the registry key of
+// old plays no part): an outbox folder the settings name, or a mail program to start.
+TEST_F(Menus, MailIsLiveWhereASendCanGo) {
+    const char* kept = std::getenv("KORVELIN_HOME");
+    const std::string kept_home = kept != nullptr ? kept : "";
+    const std::string home = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/menus_mail";
+    std::filesystem::create_directories(home + "/outbox");
+    setenv("KORVELIN_HOME", home.c_str(), 1);
+    const struct {
+        std::string settings;
+        int16_t live;
+    } rows[] = {
+        {"MailOutbox=" + home + "/outbox", 1},
+        {"MailOutbox=" + home + "/missing\nMailCommand=/nonexistent/mailer", 0},
+        {"MailCommand=/bin/sh", 1},
     };
-    mapi_menu_state();
-    EXPECT_EQ(ctbr_record::enabled(1814), 0);
-    set("0");
-    mapi_menu_state();
-    EXPECT_EQ(ctbr_record::enabled(172), 0);
-    set("1");
-    mapi_menu_state();
-    EXPECT_EQ(ctbr_record::enabled(172), 1);
-    EXPECT_EQ(ctbr_record::enabled(1815), 1);
+    for (const auto& r : rows) {
+        std::ofstream(home + "/korvelin.ini") << "[Mail]\n" << r.settings << "\n";
+        mapi_menu_state();
+        for (int16_t id : {172, 1814, 1815}) EXPECT_EQ(ctbr_record::enabled(id), r.live) << r.settings << " " << id;
+    }
+    if (kept != nullptr) setenv("KORVELIN_HOME", kept_home.c_str(), 1);
+    else unsetenv("KORVELIN_HOME");
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(Menus, HelpPathsAndTexts) {

@@ -1,7 +1,8 @@
 // Every command a person runs is within reach: an item of the shipped menu file, a tool of
 // the shipped tool bars or an entry of an object's context menu. The menu file and the
 // tool bars are read by Quillan's own readers, so a name it cannot resolve, a command in
-// the bar of the wrong mode or a clash of underlined letters shows here by name.
+// the bar of the wrong mode, an item without an underlined letter or a clash of them shows
+// here by name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -125,7 +126,10 @@ MenuFile read_menu_file() {
             }
         }
         const size_t amp = text.find('&');
-        if (amp == std::string::npos || amp + 1 >= text.size()) continue;
+        if (amp == std::string::npos || amp + 1 >= text.size()) {
+            m.faults.push_back("\"" + text + "\" has no underlined letter");
+            continue;
+        }
         const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
         auto [at, fresh] = letters[r.parent].emplace(letter, text);
         if (!fresh) m.faults.push_back("\"" + at->second + "\" and \"" + text + "\" share their underlined letter");
@@ -220,13 +224,26 @@ TEST(Reach, HelpPagesAreInstalledReadOnly) {
         ASSERT_EQ(stat((guide + page).c_str(), &st), 0) << page;
         EXPECT_EQ(st.st_mode & 0222, 0u) << page << " is writable";
         const std::string html = slurp(guide + page);
-        EXPECT_NE(html.find("<h1>"), std::string::npos) << page;
+        EXPECT_NE(html.find("<h1"), std::string::npos) << page;
         for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
             const std::string target = html.substr(at + 6, html.find('"', at + 6) - at - 6);
             if (target.find(':') == std::string::npos) pages.insert(target.substr(0, target.find('#')));
         }
     }
     EXPECT_TRUE(seen.count("zml.html")) << "the macro language reference is linked";
+    // Context help's index beside them, read-only too: every page it names is there, and
+    // every part it names is a heading of that page.
+    struct stat st {};
+    ASSERT_EQ(stat((guide + "commands.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "commands.txt is writable";
+    std::istringstream index(slurp(guide + "commands.txt"));
+    int lines = 0;
+    for (std::string number, page, part; index >> number >> page >> part; ++lines) {
+        const std::string html = slurp(guide + page);
+        ASSERT_FALSE(html.empty()) << page;
+        if (part != "-") EXPECT_NE(html.find("id=\"" + part + "\""), std::string::npos) << page << "#" << part;
+    }
+    EXPECT_GT(lines, 100);
 }
 
 }  // namespace

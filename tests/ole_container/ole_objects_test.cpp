@@ -1,12 +1,15 @@
 // Embedded and linked objects kept in a drawing: their records, the bytes stored after
-// them, and what happens to objects that cannot be bound.
+// them, and what happens to objects that cannot be bound (the drawing is saved all the
+// same, and every object keeps its bytes).
 #include <fstream>
 #include <iterator>
 
 #include "../aux/aux_fixture.h"
+#include "../ole/compound_files.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
 #include "kr/modules.h"
+#include "kr/script.h"
 #include "kro_constants.h"
 #include "ole/ole_api.h"
 #include "ole/cadaux.h"
@@ -55,6 +58,27 @@ bytes unknown_class_storage(uint8_t fill, size_t content_bytes = 3000) {
     std::string out;
     if (FAILED(storage->Commit(STGC_DEFAULT)) || FAILED(kr_storage_to_bytes(storage.get(), &out))) return {};
     return bytes(out.begin(), out.end());
+}
+
+// A compound file of a class nothing here serves, holding what the reader takes though
+// the format does not allow it: a stream whose name length is 0, two whose names are
+// equal but for case, a storage 32 deep. Or one 33 storages deep, which it refuses.
+bytes odd_storage(bool too_deep) {
+    using namespace compound_files;
+    std::string b;
+    if (too_deep) {
+        b = compound_files::too_deep();
+    } else {
+        stg_node root = chain(32);
+        root.clsid = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 0x4F}};
+        root.children.push_back(stream(u"CONTENTS", std::string(3000, 'o')));
+        root.children.push_back(stream(u"CONTENTZ", "p"));
+        root.children.push_back(stream(u"Empty", "q"));
+        b = written(root);
+        spell(&b, u"CONTENTZ", u"contents", 18);
+        spell(&b, u"Empty", u"Empty", 0);
+    }
+    return bytes(b.begin(), b.end());
 }
 
 // A compound-file head (the signature, then filler) of n bytes; its class is served by
@@ -142,6 +166,8 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
         {"a large compound file of an unknown class", unknown_class_storage(0x6B, kOleBytesApart + 5000), false},
         {"large damaged bytes", bytes(kOleBytesApart + 700, 0x35), true},
         {"a compound signature over a large filler", compound_like(kOleBytesApart + 1536, 0x5B), true},
+        {"a compound file with names the format does not allow", odd_storage(false), false},
+        {"a compound file 33 storages deep", odd_storage(true), true},
     };
     ASSERT_GT(cases[0].stored.size(), 512u);
     ASSERT_NE(open_drawing(0x900), nullptr);
@@ -156,10 +182,14 @@ TEST_F(OleObjects, UnboundObjectsKeepTheirBytesThroughSaves) {
             const ole_entry* e = entry_of(ids[k]);
             ASSERT_NE(e, nullptr) << cases[k].what;
             EXPECT_EQ(e->state == kOleDamaged, cases[k].damaged) << cases[k].what;
-            if (cases[k].stored.empty()) EXPECT_EQ(e->state, kOleEmpty);
+            if (cases[k].stored.empty()) {
+                EXPECT_EQ(e->state, kOleEmpty);
+            }
             EXPECT_TRUE(e->bytes == cases[k].stored) << cases[k].what << ": " << first_difference(e->bytes, cases[k].stored);
             EXPECT_EQ(record_of(ids[k]).width, 1000);
-            if (e->state != kOleLive) EXPECT_NE(ole_entry_reason(*e), "");
+            if (e->state != kOleLive) {
+                EXPECT_NE(ole_entry_reason(*e), "");
+            }
         }
     }
 }
@@ -194,34 +224,79 @@ TEST_F(OleObjects, AnImpossibleCountIsDamagedData) {
     }
 }
 
-// An object of an older drawing (subtype 4) is not converted here: its stream stays where
-// it lies through saves, and the objects after it keep their own bytes.
-TEST_F(OleObjects, AnOldFormObjectKeepsItsStreamThroughSaves) {
+// The stream of an embedded object of the old form, after its first four bytes (the
+// version word, which readers ignore): stored as today's objects are, behind their count,
+// the count stands in that word, and the bytes at the object's place are the old stream.
+bytes old_stream_tail() {
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    auto text = [&](const std::string& t) { return u32(static_cast<uint32_t>(t.size() + 1)) + t + '\0'; };
+    const std::string native(40, '\x4E');
+    const std::string tail = u32(2) + text("Paint.Picture") + text("PLAN.ZRD") + u32(0) + u32(40) + native + u32(0x0501) +
+                             u32(0);
+    return bytes(tail.begin(), tail.end());
+}
+
+// Objects of an older drawing (subtype 4): one whose stream is a sound object of the old
+// form becomes one of today's form at its first bind (a compound file holding its native
+// data) and is written so from then on; one whose stream is no such object shows its box
+// and keeps its stream where it lies through saves. The objects after each keep theirs.
+TEST_F(OleObjects, OldFormObjectsAreConvertedOrKept) {
     ASSERT_NE(open_drawing(0xC00), nullptr);
-    const bytes old_stream = unknown_class_storage(0x44), after = unknown_class_storage(0x77);
-    const object_id old_id = make_object(old_stream);
+    const bytes not_old = unknown_class_storage(0x44), after = unknown_class_storage(0x77);
+    const object_id sound_id = make_object(old_stream_tail());
+    const object_id bad_id = make_object(not_old);
     const object_id next_id = make_object(after);
-    ASSERT_GT(old_id, 0);
+    ASSERT_GT(sound_id, 0);
+    ASSERT_GT(bad_id, 0);
     ASSERT_GT(next_id, 0);
     ASSERT_EQ(aux_broadcast(AUX_EVENT_SAVE), KRO_OK);
-    // Turned into an object of the old form, as an older drawing holds it.
-    ole_aux_record r = record_of(old_id);
-    r.subtype = kCadauxOle1;
-    uint8_t rec[kOleRecordBytes];
-    ole_record_write(r, rec);
-    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    // Turned into objects of the old form, as an older drawing holds them.
+    for (const object_id id : {sound_id, bad_id}) {
+        ole_aux_record r = record_of(id);
+        r.subtype = kCadauxOle1;
+        uint8_t rec[kOleRecordBytes];
+        ole_record_write(r, rec);
+        ASSERT_EQ(KroEditAuxData(id, rec, kOleRecordBytes), kOleRecordBytes);
+    }
+    std::string error;
+    ASSERT_EQ(kr::script_open_text("answer ok \"OleConvertOLESTREAMToIStorage Error = 800401C2\"\n"
+                                   "answer ok \"OleConvertOLESTREAMToIStorage Error = 800401C2\"\n",
+                                   &error),
+              0)
+        << error;
     for (int round = 0; round < 2; ++round)
         ASSERT_EQ(save_and_reopen("OLD" + std::to_string(round) + ".ZRD", 0xC01 + round), 0);
-    EXPECT_EQ(record_of(old_id).subtype, kCadauxOle1);
-    EXPECT_EQ(entry_of(old_id)->old_form, true);
+    // The sound one: today's form, its native data in the compound file it now is.
+    EXPECT_EQ(record_of(sound_id).subtype, kCadauxOle);
+    const ole_entry* converted = entry_of(sound_id);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_FALSE(converted->old_form);
+    EXPECT_EQ(converted->state, kOleNoServer);  // Paint.Picture: nothing here serves it
+    ASSERT_TRUE(ole_bytes_look_compound(converted->bytes));
+    kr_com_ptr<IStorage> storage;
+    ASSERT_EQ(kr_storage_from_bytes(converted->bytes.data(), converted->bytes.size(), storage.out()), S_OK);
+    kr_com_ptr<IStream> native;
+    ASSERT_EQ(storage->OpenStream(u"\1Ole10Native", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, native.out()), S_OK);
+    uint8_t got[44] = {};
+    ULONG n = 0;
+    native->Read(got, sizeof got, &n);
+    EXPECT_EQ(n, 44u);
+    EXPECT_EQ(got[0], 40);
+    EXPECT_EQ(got[43], 0x4E);
+    // The other: still of the old form, its stream the one stored at the start.
+    EXPECT_EQ(record_of(bad_id).subtype, kCadauxOle1);
+    EXPECT_EQ(entry_of(bad_id)->old_form, true);
     EXPECT_TRUE(entry_of(next_id)->bytes == after);
-    // Read as the new form, the stream is the one stored at the start.
-    r = record_of(old_id);
+    ole_aux_record r = record_of(bad_id);
     r.subtype = kCadauxOle;
+    uint8_t rec[kOleRecordBytes];
     ole_record_write(r, rec);
-    ASSERT_EQ(KroEditAuxData(old_id, rec, kOleRecordBytes), kOleRecordBytes);
+    ASSERT_EQ(KroEditAuxData(bad_id, rec, kOleRecordBytes), kOleRecordBytes);
     ASSERT_EQ(aux_broadcast(AUX_EVENT_LOAD), KRO_OK);
-    EXPECT_TRUE(entry_of(old_id)->bytes == old_stream);
+    EXPECT_TRUE(entry_of(bad_id)->bytes == not_old);
     EXPECT_TRUE(entry_of(next_id)->bytes == after);
 }
 

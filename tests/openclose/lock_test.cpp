@@ -72,6 +72,64 @@ TEST_F(Locks, TheLockIsAsPrivateAsItsDrawing) {
     umask(umask_kept);
 }
 
+// A read-only drawing's lock is no more open to others than the drawing, and still its
+// maker's to remove: it goes when the drawing closes, and the next open is not read-only.
+TEST_F(Locks, AReadOnlyDrawingsLockGoesWithIt) {
+    write_file(drawing_, bytes{'d'});
+    chmod(drawing_.c_str(), 0444);
+    for (int round = 0; round < 2; ++round) {
+        int16_t mode = 1;
+        ASSERT_EQ(drawing_lock_create(drawing_.c_str(), &mode), 0);
+        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(cur_krd->read_only, 0);
+        struct stat st;
+        ASSERT_EQ(stat(lock_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0044u);
+        drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
+        EXPECT_FALSE(std::filesystem::exists(lock_)) << round;
+    }
+    EXPECT_TRUE(box_texts().empty());
+}
+
+// A file of the person's under the lock's name, in any case, is no lock: it is neither
+// written nor removed. The drawing opens read-only, or a save to it is refused.
+TEST_F(Locks, AFileThatIsNoLockIsLeftAlone) {
+    auto padded = [](const std::string& text, size_t size) {
+        bytes b(size, 0);
+        std::memcpy(b.data(), text.data(), std::min(text.size(), size));
+        return b;
+    };
+    const struct {
+        const char* name;
+        bytes content;
+    } cases[] = {
+        {"plan.lck", bytes{'c', 'a', 'l', 'l', '\n'}},
+        {"Plan.Lck", padded("notes", 16)},
+        {"PLAN.LCK", bytes{}},
+        {"plan.lck", bytes(16, 0)},
+        {"plan.lck", padded("ABC | XYZ", 16)},
+        {"plan.lck", padded("ABC | ABC", 17)},
+        {"plan.lck", padded(std::string("ABC | ABC\0x", 11), 16)},
+    };
+    for (const auto& c : cases) {
+        const std::string file = at(c.name);
+        write_file(file, c.content);
+        for (const int16_t accepts_read_only : {0, 1}) {
+            cur_krd->read_only = 0;
+            int16_t mode = accepts_read_only;
+            EXPECT_EQ(drawing_lock_create(drawing_.c_str(), &mode), accepts_read_only ? 0 : -99) << c.name;
+            EXPECT_EQ(mode, accepts_read_only);
+            EXPECT_EQ(cur_krd->read_only, accepts_read_only);
+            EXPECT_EQ(cur_krd->lock_handle, -1);
+            EXPECT_EQ(shown_boxes().back(),
+                      accepts_read_only ? "Drawing will be loaded as read only" : "Failure, write protect error");
+            drawing_lock_release(&cur_krd->lock_handle, cur_krd->lock_path);
+            EXPECT_EQ(file_bytes(file), c.content) << c.name;
+        }
+        std::filesystem::remove(file);
+    }
+}
+
 TEST_F(Locks, ALockLeftByAProcessThatEndedOpensWithoutAQuestion) {
     for (const char* user : {"TST", "ABC"}) {
         LockHolder gone(lock_, user, true);

@@ -252,3 +252,60 @@ TEST_F(Sql, ADatabaseThatIsBothShowsOneTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caller's check stops a selection where it stands: asked while the statement works,
+// a nonzero answer ends the call with -953 and the reason, and no row is left. Without a
+// check the same statement runs to its end.
+struct stop_after {
+    int asks = 0;
+    int stop_at;  // the ask that answers stop; 0 never
+};
+
+int32_t stop_check(void* context) {
+    auto* s = static_cast<stop_after*>(context);
+    return ++s->asks == s->stop_at ? 1 : 0;
+}
+
+TEST_F(Sql, TheCallersCheckStopsASelection) {
+    // Relations enough that a join of three copies works long: one that finds nothing,
+    // and one that finds a row now and then.
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(add(h_, ("K" + std::to_string(i)).c_str(), 100 + i), KRO_OK) << last_error();
+    ASSERT_EQ(KroDbClose(h_), KRO_OK);
+    h_ = open("HOUSE");
+    const char* nothing = "SELECT a.OBJID FROM PLAN a, PLAN b, PLAN c WHERE a.OBJID + b.OBJID + c.OBJID < 0";
+    const char* joined =
+        "SELECT a.OBJID FROM PLAN a, PLAN b, PLAN c WHERE (a.OBJID * 40000 + b.OBJID * 200 + c.OBJID) % 2000 = 0";
+    const char* few = "SELECT PLAN.OBJID FROM PLAN WHERE PLAN.OBJID < 14 ORDER BY 1";
+
+    stop_after first{0, 1};
+    PellorSqlStopCheck(stop_check, &first);
+    EXPECT_EQ(select(nothing), (Rows{"-953"}));
+    EXPECT_EQ(last_error(), "the selection was stopped");
+    EXPECT_EQ(first.asks, 1);
+
+    // Stopped between rows: those given stand, and the call that was stopped ends them.
+    stop_after later{0, 50};
+    PellorSqlStopCheck(stop_check, &later);
+    ASSERT_EQ(KroDbSqlMakeRequest(h_, joined), KRO_OK) << last_error();
+    char text[41];
+    int16_t more = 1;
+    int rows = 0;
+    while (more != 0 && KroDbSqlGetResults(h_, text, &more) == KRO_OK) ++rows;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(last_error(), "the selection was stopped");
+    EXPECT_EQ(KroDbSqlGetResults(h_, text, &more), PELLOR_SQL_FAILED);
+    KroDbSqlCancel(h_);
+
+    // A check that never stops, and none at all, let a selection end by itself.
+    stop_after never{0, 0};
+    PellorSqlStopCheck(stop_check, &never);
+    EXPECT_EQ(select(few), (Rows{"11", "12", "13"}));
+    PellorSqlStopCheck(nullptr, nullptr);
+    EXPECT_EQ(select(few), (Rows{"11", "12", "13"}));
+}
+
+}  // namespace

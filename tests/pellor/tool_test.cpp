@@ -138,3 +138,29 @@ TEST(PellorExports, EveryFailureHasAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query works 60 seconds at most, or as long as --seconds says: a join of large tables
+// with themselves is stopped there and fails, saying why.
+TEST_F(Tool, AQueryIsBoundInTime) {
+    h_ = open();
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(add(h_, ("K" + std::to_string(i)).c_str(), i + 1), KRO_OK) << last_error();
+    ASSERT_EQ(KroDbClose(h_), KRO_OK);
+    h_ = 0;
+    const std::string joined = " '" + dir_ + "' PLAN \"SELECT a.OBJID FROM PLAN a, PLAN b, PLAN c, PLAN d "
+                               "WHERE a.OBJID + b.OBJID + c.OBJID + d.OBJID < 0\"";
+    Output o = tool("query --seconds 1" + joined);
+    EXPECT_EQ(o.status, 1) << o.text;
+    EXPECT_NE(o.text.find("the query took more than 1 s: the selection was stopped"), std::string::npos) << o.text;
+    o = tool("query --seconds 5 '" + dir_ + "' PLAN \"SELECT PLAN.OBJID FROM PLAN WHERE PLAN.OBJID < 3 ORDER BY 1\"");
+    EXPECT_EQ(o.status, 0) << o.text;
+    EXPECT_EQ(o.text, "1\n2\n");
+    for (const char* bad : {"0", "-1", "x", "86401", ""}) {
+        o = tool(std::string("query --seconds '") + bad + "'" + joined);
+        EXPECT_EQ(o.status, 2) << bad << "\n" << o.text;
+        EXPECT_NE(o.text.find("--seconds takes a whole number"), std::string::npos) << o.text;
+    }
+}
+
+}  // namespace

@@ -208,8 +208,28 @@ protected:
 
     int64_t wait_for_picture(const kr::Image& want, std::string* first);
 
-    // With KR_SDL_KEEP naming a folder, the window's picture is kept there as window.png.
-    void keep_framebuffer(int width, int height) {
+    // The X server's framebuffer as it is now.
+    bool framebuffer(kr::Image* fb) {
+        std::string error;
+        return xwd_read(fbdir_ + "/Xvfb_screen0", *fb, &error);
+    }
+    // Korvelin in a 640 x 480 window, in `home` (also its working folder), its script read
+    // from `script` (standard input unless named) and its transcript written to
+    // home/window.transcript; `args` are the system's own words. The X server's pointer
+    // is parked first, away from the window.
+    Child start_korvelin(const std::string& home, const std::vector<std::string>& args,
+                         const std::string& script = "-") {
+        std::vector<std::string> window_env = env();
+        window_env[1] = "KORVELIN_HOME=" + home;
+        EXPECT_TRUE(park_pointer()) << "the X server's pointer did not move away from where the window shows";
+        std::vector<std::string> argv{KORVELIN, "--screen", "640x480", "--script", script, "--transcript",
+                                      home + "/window.transcript", "-Ukr1"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return spawn(argv, window_env, true, home);
+    }
+
+    // With KR_SDL_KEEP naming a folder, the window's picture is kept there as `name`.
+    void keep_framebuffer(int width, int height, const std::string& name = "window.png") {
         const char* keep = std::getenv("KR_SDL_KEEP");
         kr::Image fb;
         std::string error;
@@ -219,7 +239,7 @@ protected:
         s.width = std::min(width, fb.width);
         s.height = std::min(height, fb.height);
         s.stride = fb.width;
-        kr::png_write((std::string(keep) + "/window.png").c_str(), s);
+        kr::png_write((std::string(keep) + "/" + name).c_str(), s);
     }
 
     static std::string display_;
@@ -304,16 +324,11 @@ TEST_F(Window, KorvelinShowsThePixelsOfAHeadlessRunOfTheSameStart) {
     EXPECT_EQ(want.pixels[300 * 640 + 150], 0xFFFFFFu) << "the view is not white";
     EXPECT_EQ(want.pixels[100 * 640 + 90], 0x008000u) << "the drawing is not in the view";
 
-    std::vector<std::string> window_env = env();
-    window_env[1] = "KORVELIN_HOME=" + window_home;
-    // Away from where the window will show: a window mapped under the pointer would have
-    // the view track it, and the coordinate pane would show a reading the headless run
-    // never had.
-    ASSERT_TRUE(park_pointer()) << "the X server's pointer did not move away from where the window shows";
+    // The pointer is parked away from where the window will show: a window mapped under
+    // the pointer would have the view track it, and the coordinate pane would show a
+    // reading the headless run never had.
+    Child c = start_korvelin(window_home, {"-Dplan.zrd"});
     const std::string window_transcript = window_home + "/window.transcript";
-    Child c = spawn({KORVELIN, "--screen", "640x480", "--script", "-", "--transcript", window_transcript, "-Ukr1",
-                     "-Dplan.zrd"},
-                    window_env, true, window_home);
     EXPECT_EQ(xdotool({"mousemove", "1000", "740"}), 0);  // and the X server draws its pointer there
     std::string first;
     const int64_t differ = wait_for_picture(want, &first);
@@ -618,6 +633,114 @@ TEST_F(NewDrawing, AnAngularDimensionShowsWhileTheCommandWaits) {
     keys({"Escape"});
     ASSERT_TRUE(said("dialog DIMB2 -> 0"));
     EXPECT_EQ(end(false), 0);
+}
+
+// A tool's tip in the real window: the pointer moved onto a tool through the X server
+// rests there, and after half a second the tool's tip shows below it; moved on into the
+// view, the tip goes.
+TEST_F(Window, TheToolUnderThePointerShowsItsTip) {
+    Child c = start_korvelin(dir_, {});
+    ASSERT_TRUE(shows(300, 200, 0xFFFFFF)) << "the window never showed";
+    // The Rectangle tool of the Draw 2D bar; its tip "Rectangle" lies below the pointer's
+    // arrow, from (70, 77) to (127, 94), on the pale yellow of tips.
+    EXPECT_EQ(xdotool({"mousemove", "70", "57"}), 0);
+    const bool tip = shows(124, 80, 0xFFFFE1);
+    EXPECT_TRUE(tip) << "no tip under the Rectangle tool";
+    keep_framebuffer(640, 480, "tip.png");
+    if (tip) {
+        EXPECT_TRUE(shows(71, 78, 0xFFFFE1));
+        EXPECT_TRUE(shows(127, 80, 0x000000)) << "the tip's frame";
+    }
+    EXPECT_EQ(xdotool({"mousemove", "300", "200"}), 0);
+    EXPECT_TRUE(shows(124, 80, 0xFFFFFF)) << "the tip stayed when the pointer left the tool";
+    EXPECT_EQ(finish(c), 0);
+}
+
+// Save As in the real window: the name typed in the save dialog through the X server and
+// Enter export a large drawing as DXF, which takes a while. Meanwhile the
+// window shows the work as it is: the dialog is gone from over the view, and the status
+// line says "Saving file:" and the file's name. (The program does not wait for input while
+// it exports, so nothing but its own painting shows that.)
+TEST_F(Window, SaveAsShowsTheWorkWhileItExports) {
+    Child make = spawn({DRAWERS_TOOL, "make", "plan.zrd", "0", "300000"}, {"KORVELIN_HOME=" + dir_}, false, dir_);
+    ASSERT_EQ(wait_exit(make.pid, 60000), 0);
+    // Save As, as the menu sends it. Its dialog looks at the script's next line for an
+    // answer: a wait, which is none, leaves the dialog to the person, and keeps the
+    // program running until the person closes it.
+    std::ofstream(dir_ + "/save.script") << "command IDM_FILE_SAVE_AS\nwait 600000\n";
+    Child c = start_korvelin(dir_, {"-Dplan.zrd"}, dir_ + "/save.script");
+    // The dialog's caption comes over the view's white above the plan's lines.
+    const int dialog_x = 300, dialog_y = 86;
+    // The prompt pane while nothing runs: "Select object(s) for editing...".
+    const RECT pane{6, 459, 148, 473};
+    auto pane_of = [&](const kr::Image& fb) {
+        std::vector<uint32_t> out;
+        for (int y = pane.top; y < pane.bottom; ++y)
+            for (int x = pane.left; x < pane.right; ++x) out.push_back(fb.pixels[static_cast<size_t>(y) * fb.width + x]);
+        return out;
+    };
+    const bool dialog = shows(dialog_x, dialog_y, 0x000080);
+    keep_framebuffer(640, 480, "save_dialog.png");
+    ASSERT_TRUE(dialog) << "the save dialog never showed over the view";
+    kr::Image idle;
+    ASSERT_TRUE(framebuffer(&idle));
+    const std::vector<uint32_t> idle_pane = pane_of(idle);
+
+    // A click in the name field and the name typed; the keys go to the window with the
+    // keyboard focus, as a person's would. The name shows in the field (dark pixels of
+    // its text), the pointer moving on a little as a hand does.
+    EXPECT_EQ(xdotool({"search", "--name", "^Korvelin$", "windowfocus", "--sync", "mousemove", "320", "281", "click", "1"}),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(xdotool({"type", "--delay", "50", "big.dxf"}), 0);
+    bool typed = false;
+    for (int attempt = 0; attempt < 100 && !typed; ++attempt) {
+        xdotool({"mousemove", std::to_string(330 + attempt % 2), "290"});
+        kr::Image fb;
+        for (int x = 212; x < 240 && !typed && (x > 212 || framebuffer(&fb)); ++x)
+            typed = (fb.pixels[281 * fb.width + x] & 0xFF) < 0x80;
+        if (!typed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    keep_framebuffer(640, 480, "typed.png");
+    ASSERT_TRUE(typed) << "the name never showed in the save dialog";
+    EXPECT_EQ(xdotool({"key", "Return"}), 0);
+
+    // The framebuffer is read until the DXF file is there; a picture read while it was not
+    // yet there was shown while the program exported.
+    const std::string dxf = dir_ + "/drawings/big.dxf";
+    bool busy_shown = false;
+    int pictures = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+        kr::Image fb;
+        if (!framebuffer(&fb)) continue;
+        if (exists(dxf)) break;
+        ++pictures;
+        const bool uncovered = fb.pixels[static_cast<size_t>(dialog_y) * fb.width + dialog_x] == 0xFFFFFF;
+        if (uncovered && pane_of(fb) != idle_pane && !busy_shown) {
+            busy_shown = true;
+            keep_framebuffer(640, 480, "saving.png");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(exists(dxf)) << "the drawing was not exported";
+    if (!exists(dxf)) {
+        std::ifstream in(dir_ + "/window.transcript");
+        for (std::string line; std::getline(in, line);) std::printf("window run: %s\n", line.c_str());
+    }
+    EXPECT_TRUE(busy_shown) << "while it exported (" << pictures
+                            << " pictures), the window kept the dialog or the status line said nothing";
+    // The status line says what was written.
+    bool said = false;
+    for (int attempt = 0; attempt < 200 && !said; ++attempt) {
+        std::ifstream in(dir_ + "/window.transcript");
+        for (std::string line; std::getline(in, line);) said = said || line == "status 9901 \"Saving file: " + dxf + "\"";
+        if (!said) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(said);
+    // The person closes the program with the frame's close button.
+    EXPECT_EQ(xdotool({"mousemove", "629", "13", "click", "1"}), 0);
+    EXPECT_EQ(finish(c), 0);
 }
 
 }  // namespace

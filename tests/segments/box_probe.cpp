@@ -17,10 +17,10 @@ int error_box(const char* text) {
     return 1;
 }
 
-int yes_no_box(const char* text, int16_t) {
+bool yes_no_box(const char* text, int16_t) {
     asked_questions().push_back(text ? text : "");
-    if (yes_no_answers().empty()) return 1;
+    if (yes_no_answers().empty()) return true;
     const int a = yes_no_answers().front();
     yes_no_answers().pop_front();
-    return a;
+    return a != 0;
 }

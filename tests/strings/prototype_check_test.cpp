@@ -10,6 +10,7 @@
 #include "commands/macro_lists.h"
 #include "kr/modules.h"
 #include "prototype_table.h"
+#include "record_table.h"
 #include "win32.h"
 
 namespace {
@@ -27,15 +28,28 @@ const Declared kDeclared[] = {
 #include "kro_signatures.inc"
 };
 
-bool is_record(const std::string& t) {
+// The record type a parameter points to ("KRO_DD_POINT" for "const KRO_DD_POINT*"), or
+// "" for any other parameter.
+std::string pointed_record(const std::string& t) {
+    std::string s = t;
+    if (s.rfind("const ", 0) == 0) s = s.substr(6);
+    if (s.empty() || s.back() != '*') return "";
+    s.pop_back();
+    return s.rfind("KRO_", 0) == 0 ? s : "";
+}
+
+// A record the macro may pass as any record variable: one of several records, chosen
+// by another argument, or the array of its members (longs, doubles, bytes); such a
+// function checks the variable's room itself.
+bool is_untyped_record(const std::string& t) {
     std::string s = t;
     if (s.rfind("const ", 0) == 0) s = s.substr(6);
     if (s.empty() || s.back() != '*') return false;
     s.pop_back();
-    // A record may be taken as the array of its members (longs, doubles, bytes).
-    return s.rfind("KRO_", 0) == 0 || s == "void" || s == "DEVMODEA" || s == "int32_t" || s == "double" ||
-           s == "uint8_t";
+    return s == "void" || s == "DEVMODEA" || s == "int32_t" || s == "double" || s == "uint8_t";
 }
+
+bool is_record(const std::string& t) { return !pointed_record(t).empty() || is_untyped_record(t); }
 
 // Whether a C++ parameter of type `t` takes what the engine passes for type code `code`.
 bool takes(int32_t code, const std::string& t) {
@@ -78,11 +92,31 @@ TEST(MacroPrototypes, EveryRegisteredFunctionTakesWhatTheEngineGivesIt) {
         SCOPED_TRACE(std::string(p.name) + " (" + d->function + ", " + d->header + ")");
         EXPECT_TRUE(gives(p.types[0], d->result)) << p.name << ": the result is " << d->result;
         ASSERT_EQ(static_cast<unsigned>(p.arg_count), d->count) << p.name << ": the argument count";
-        for (unsigned a = 0; a < d->count; ++a)
+        for (unsigned a = 0; a < d->count; ++a) {
             EXPECT_TRUE(takes(p.types[a + 1], d->params[a]))
                 << p.name << ": argument " << a + 1 << " is " << d->params[a] << ", the prototype's code 0x"
                 << std::hex << p.types[a + 1];
+            // A record of one type is registered as that type, so that a macro cannot
+            // pass a variable of another size; any record only where the function takes
+            // several kinds and checks the room itself.
+            if (p.types[a + 1] != 13) continue;
+            const std::string want = pointed_record(d->params[a]);
+            EXPECT_EQ(p.records[a + 1] ? p.records[a + 1] : "", want)
+                << p.name << ": argument " << a + 1 << " is " << d->params[a];
+        }
     }
+}
+
+// Every record type a prototype names is registered, so its calls are checked.
+TEST(MacroPrototypes, EveryRecordTypeNamedIsRegistered) {
+    for (unsigned i = 0; i < kPrototypeCount; ++i)
+        for (int a = 1; a <= kPrototypes[i].arg_count; ++a) {
+            const char* name = kPrototypes[i].records[a];
+            if (name == nullptr) continue;
+            bool found = false;
+            for (unsigned t = 0; t < kRecordTypeCount; ++t) found = found || std::string(kRecordTypes[t].name) == name;
+            EXPECT_TRUE(found) << kPrototypes[i].name << ": " << name;
+        }
 }
 
 // What is declared is what a macro's call reaches: the engine binds each function of

@@ -226,6 +226,8 @@ TEST(ZmlPrototypes, RegistersAllInTableOrder) {
 
 TEST(ZmlPrototypes, Bindings) {
     Engine e(0x5107);
+    // As the program registers: the record types first, whose ids the prototypes carry.
+    zml_types(e.handle);
     zml_prototypes(e.handle);
     struct Case { const char* name; const char* library; int32_t ordinal; std::vector<int32_t> types; };
     const Case cases[] = {
@@ -247,14 +249,26 @@ TEST(ZmlPrototypes, Bindings) {
         {"KroEditSymbol", "brim.dll", 706, {0x80, 0x181}},
         {"KroMenuEnable", "brim.dll", 709, {0x80, 0x80, 0x80, 0x180}},
     };
+    // A record of one type is registered as that type's id; the table above writes 13 for
+    // any record.
+    auto record_name = [&](int32_t code) -> std::string {
+        for (const auto& t : e.defs().types)
+            if (t.id == code) return t.name;
+        return "";
+    };
     for (const auto& c : cases) {
         const auto* fn = find_function(e.defs(), c.name);
         ASSERT_NE(fn, nullptr) << c.name;
         EXPECT_EQ(fn->library, c.library) << c.name;
         EXPECT_EQ(fn->ordinal, c.ordinal) << c.name;
-        EXPECT_EQ(fn->types, c.types) << c.name;
+        std::vector<int32_t> codes = fn->types;
+        for (size_t a = 1; a < codes.size(); ++a)
+            if (!record_name(codes[a]).empty()) codes[a] = 13;
+        EXPECT_EQ(codes, c.types) << c.name;
         EXPECT_EQ(fn->arg_count + 1, static_cast<int32_t>(c.types.size())) << c.name;
     }
+    EXPECT_EQ(record_name(find_function(e.defs(), "KroGetDwgInfo")->types[1]), "KRO_DWG_INFO");
+    EXPECT_EQ(record_name(find_function(e.defs(), "KroDrawCircle")->types[1]), "KRO_DD_POINT");
     EXPECT_EQ(find_function(e.defs(), "KroPutInstance1")->arg_count, 10);
     int most = 0;
     for (const auto& fn : e.defs().functions) most = std::max(most, fn.arg_count);

@@ -127,7 +127,8 @@ protected:
 
 // The list is head first; unlinking the head keeps the rest; renumbering touches only
 // the node of that instance; a saved block read back skips the node of a gone instance
-// and the next one becomes the head.
+// and the next one becomes the head; a deleted instance keeps its node until its record
+// goes.
 TEST_F(SymbolAttributes, ListUnlinkRenumberSaveAndLoad) {
     const std::vector<object_id> ids = three();
     EXPECT_EQ(symattr_node_instances(), (std::vector<object_id>{ids[2], ids[1], ids[0]}));
@@ -148,11 +149,20 @@ TEST_F(SymbolAttributes, ListUnlinkRenumberSaveAndLoad) {
     int32_t length = 0;
     EXPECT_EQ(KroGetAppData(kSymAttrBlockName, nullptr, &length), KRO_ERROR);  // taken out on load
 
-    // Erasing the head's instance leaves the rest reachable.
+    // A deleted instance keeps its node and flag, so that an undo of the deletion brings
+    // its values back; it is no longer counted.
     obj_set_flag(ids[1], OBJ_DELETED, 1);
+    EXPECT_EQ(record_of(ids[1])->app_flags & APP_ATTRIBUTES, APP_ATTRIBUTES);
+    EXPECT_EQ(symattr_node_count(), 1);
+    obj_set_flag(ids[1], OBJ_DELETED, 0);
+    EXPECT_EQ(value(ids[1]), "P2");
+    // Removing the head's instance removes its node and leaves the rest reachable; a pack
+    // takes the node of a deleted instance with its record.
+    obj_remove(ids[1]);
     EXPECT_EQ(symattr_node_instances(), (std::vector<object_id>{ids[0]}));
-    EXPECT_EQ(record_of(ids[1])->app_flags & APP_ATTRIBUTES, 0);
     obj_set_flag(ids[0], OBJ_DELETED, 1);
+    obj_pack(OBJ_DELETED, 0);
+    EXPECT_EQ(symattr_node_instances(), std::vector<object_id>{});
     EXPECT_EQ(symattr_node_count(), 0);
     // With no values left a save leaves no block behind.
     KroSetAppData(kSymAttrBlockName, "stale", 5);

@@ -52,6 +52,11 @@ TEST(ZmlCompileFaults, EachFaultIsReportedWithItsPlace) {
          "end function\n",
          "t.zml:3:17: too many arguments for 'twice'\n"},
         {"sub main\nend sub\nsub main\nend sub\n", "t.zml:3:1: 'main' is defined twice\n"},
+        // A function that takes a record of one type takes no other variable.
+        {"dim p as KRO_DD_POINT\nsub main\n   call KroGetDwgInfo(p)\nend sub\n",
+         "t.zml:3:23: argument 1 of 'KroGetDwgInfo' must be a variable of type KRO_DWG_INFO\n"},
+        {"dim n as long\nsub main\n   call KroGetWorldExtents(n)\nend sub\n",
+         "t.zml:3:28: argument 1 of 'KroGetWorldExtents' must be a variable of type KRO_WORLD_RECT\n"},
         {"sub main\nend sub\nend sub\n", "t.zml:3:1: 'end' without the statement it closes\n"},
         {"sub main\n   dim i as long\n   while i < 3\n      i = i + 1\nend sub\n", "t.zml:3:4: 'wend' missing\n"},
         {"sub other\n   for i = 1 to 2\n   next\nend sub\n", "t.zml:2:8: unknown name 'i'\n"},
@@ -61,6 +66,29 @@ TEST(ZmlCompileFaults, EachFaultIsReportedWithItsPlace) {
         {"wend\n", "t.zml:1:1: 'wend' without the statement it closes\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(compiled(c.source), c.report) << c.source;
+}
+
+// An include that comes back to a file being included is named as such, not left to
+// show as the definitions it repeats ("'main' is defined twice").
+TEST(ZmlCompileFaults, AnIncludeCycleNamesTheInclude) {
+    const struct {
+        const char* main;
+        const char* other;  // other.zmh
+        const char* report;
+    } cases[] = {
+        {"'$INCLUDE 't.zml'\nsub main\nend sub\n", "", "t.zml:1:1: file includes itself: t.zml\n"},
+        {"'$INCLUDE 'other.zmh'\nsub main\nend sub\n", "'$INCLUDE 'other.zmh'\n",
+         "other.zmh:1:1: file includes itself: other.zmh\n"},
+        {"'$INCLUDE 'other.zmh'\nsub main\nend sub\n", "dim n as long\n'$INCLUDE 't.zml'\n",
+         "other.zmh:2:1: include cycle: t.zml includes other.zmh includes t.zml\n"},
+    };
+    for (const auto& c : cases) {
+        zmltest::Harness h;
+        zmltest::write_text(h.dir / "other.zmh", c.other);
+        std::filesystem::path zmx;
+        EXPECT_NE(h.compile(c.main, zmx), 0) << c.main;
+        EXPECT_EQ(h.reports, c.report) << c.main;
+    }
 }
 
 // Of several faults only the first is reported, also when the lexer finds a later one

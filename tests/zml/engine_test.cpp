@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "kr/clock.h"
 #include "kr/modules.h"
+#include "kro_records.h"
 #include "zml/natives.h"
 #include "zml_harness.h"
 
@@ -34,6 +36,19 @@ int16_t t_text(char* s) {
 }
 int16_t t_fill(uint32_t target) { return static_cast<int16_t>(ZmlCopyString(target, "filled")); }
 double t_half(double v) { return v / 2; }
+// Takes any record and reads it as numbers: it must be given them aligned.
+int16_t t_aligned(int32_t* p) {
+    const bool aligned = reinterpret_cast<uintptr_t>(p) % alignof(double) == 0;
+    p[1] = 77;
+    return aligned ? 1 : 0;
+}
+int g_point_calls = 0;
+int16_t t_point(KRO_DD_POINT* p) {
+    ++g_point_calls;
+    return static_cast<int16_t>(p->x + p->y);
+}
+// Stands for the type id of KRO_DD_POINT, which the fixture knows once it is registered.
+constexpr int32_t kPointCode = -7;
 int g_void_calls = 0;
 void t_void() { ++g_void_calls; }
 
@@ -63,6 +78,8 @@ const std::vector<Fake>& fakes() {
         {"TVoid", reinterpret_cast<void*>(&t_void), {5}},
         {"TRun", reinterpret_cast<void*>(&t_run), {0x80, 0x104}},
         {"TMissing", nullptr, {0x80}},
+        {"TAligned", reinterpret_cast<void*>(&t_aligned), {0x80, 13}},
+        {"TPoint", reinterpret_cast<void*>(&t_point), {0x80, kPointCode}},
     };
     return all;
 }
@@ -75,8 +92,15 @@ void* resolve(const zml::Native& f) {
 
 struct Fixture : zmltest::Harness {
     Fixture() {
-        for (const Fake& k : fakes())
-            ZmlDefineFunction(engine, k.name, static_cast<int32_t>(k.types.size() - 1), k.types.data(), "test.dll", 1);
+        int32_t point = 0;
+        for (const zml::TypeDef& t : zml::registry(engine).types)
+            if (t.name == "KRO_DD_POINT") point = t.id;
+        for (const Fake& k : fakes()) {
+            std::vector<int32_t> types = k.types;
+            for (int32_t& t : types)
+                if (t == kPointCode) t = point;
+            ZmlDefineFunction(engine, k.name, static_cast<int32_t>(types.size() - 1), types.data(), "test.dll", 1);
+        }
         e().resolver = &resolve;
         g_engine = engine;
     }
@@ -133,15 +157,95 @@ TEST(ZmlNatives, WrongArgumentsAreCompileErrorsAndMissingFunctionsRunErrors) {
         {"   TRec(s)", "t.zml:3:9: argument 1 of 'TRec' must be a record variable\n"},
         {"   TFill(\"x\")", "t.zml:3:10: argument 1 of 'TFill' must be a string variable\n"},
         {"   TAdd(1, 2)", "t.zml:3:4: 'TAdd' takes 3 argument(s), not 2\n"},
+        {"   TPoint(l)", "t.zml:3:11: argument 1 of 'TPoint' must be a variable of type KRO_DD_POINT\n"},
+        {"   TPoint(b)", "t.zml:3:11: argument 1 of 'TPoint' must be a variable of type KRO_DD_POINT\n"},
         {"   l = TVoid()", "t.zml:3:8: 'TVoid' has no value\n"},
     };
     for (const auto& w : wrong) {
-        EXPECT_NE(h.compile(std::string("dim s as string, l as long\nsub main\n") + w.call + "\nend sub\n", zmx), 0);
+        EXPECT_NE(h.compile(std::string("dim s as string, l as long, b as KRO_BGRIDS\nsub main\n") + w.call + "\nend sub\n",
+                            zmx),
+                  0);
         EXPECT_EQ(h.reports, w.report);
     }
     EXPECT_EQ(h.compile_and_run("sub main\n   print \"a\"\n   print TMissing()\nend sub\n"), zml::ERR_UNBOUND);
     EXPECT_EQ(h.output, "a\n");
     EXPECT_EQ(h.failure(), "error 1005 in main line 3: Function not available");
+}
+
+// A function is handed only variables of the run with room for what its prototype says
+// it takes, their numbers aligned, whatever the compiled file asks: a record of one type
+// takes that type (an element of an array of it too), a record after a short reaches the
+// function aligned, and a compiled file that passes a smaller variable, a made-up
+// address, or was compiled for other prototypes stops at the call without making it.
+TEST(ZmlNatives, AFunctionIsGivenOnlyVariablesWithRoomForWhatItTakes) {
+    Fixture h;
+    const char* source =
+        "dim s as short, p as KRO_DD_POINT, pts(2) as KRO_DD_POINT\n"
+        "sub main\n"
+        "   p.x = 40 : p.y = 2 : pts(2).x = 5\n"
+        "   print TPoint(p); \" \"; TPoint(pts(2)); \" \"; TAligned(p); \" \"; p.y\n"
+        "end sub\n";
+    ASSERT_EQ(h.compile_and_run(source), 0) << h.reports << h.failure();
+    EXPECT_EQ(h.output, "42 5 1 77\n");
+
+    fs::path zmx;
+    ASSERT_EQ(h.compile(source, zmx), 0);
+    const std::string good = zmltest::read_text(zmx);
+    zml::Program base;
+    std::string why;
+    ASSERT_EQ(zml::zmx_read(reinterpret_cast<const uint8_t*>(good.data()), good.size(), base, why), zml::ZMX_OK);
+    // The first place whose address is taken is p's, for the first TPoint.
+    size_t addr = 0;
+    while (addr < base.code.size() && base.code[addr] != zml::OP_ADDR) ++addr;
+    ASSERT_LT(addr, base.code.size());
+    int point_native = -1;
+    for (size_t k = 0; k < base.natives.size(); ++k)
+        if (base.natives[k].name == "TPoint") point_native = static_cast<int>(k);
+    ASSERT_GE(point_native, 0);
+    struct Case {
+        const char* what;
+        std::function<void(zml::Program&)> change;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"the short in place of the point",
+         [&](zml::Program& p) {
+             const uint32_t at = 0, size = 2;
+             std::memcpy(&p.code[addr + 3], &at, 4);
+             std::memcpy(&p.code[addr + 7], &size, 4);
+         },
+         zml::ERR_ROOM},
+        {"a made-up address",
+         [&](zml::Program& p) {
+             // PUSHI 1, POPN, PUSHI 12345: as long as the place's address and as deep.
+             uint8_t forged[11] = {zml::OP_PUSHI, 1, 0, 0, 0, zml::OP_POPN, zml::OP_PUSHI, 0x39, 0x30, 0, 0};
+             std::memcpy(&p.code[addr], forged, sizeof forged);
+         },
+         zml::ERR_ROOM},
+        {"compiled when the function took any record",
+         [&](zml::Program& p) { p.natives[point_native].types[1] = 13; }, zml::ERR_PROTOTYPE},
+        {"compiled with another layout of the point",
+         [&](zml::Program& p) {
+             for (auto& r : p.records)
+                 if (r.name == "KRO_DD_POINT") r.name = "KRO_DDD_POINT_";
+         },
+         zml::ERR_PROTOTYPE},
+    };
+    for (const Case& c : cases) {
+        zml::Program p = base;
+        c.change(p);
+        const auto bytes = zml::zmx_write(p);
+        const fs::path bad = h.dir / "bad.zmx";
+        zmltest::write_text(bad, std::string(bytes.begin(), bytes.end()));
+        h.output.clear();
+        g_point_calls = 0;
+        EXPECT_EQ(h.run(bad), c.error) << c.what;
+        EXPECT_EQ(g_point_calls, 0) << c.what;
+        EXPECT_EQ(h.output, "") << c.what;
+    }
+    char text[128];
+    ZmlErrorText(zml::ERR_ROOM, text, sizeof text);
+    EXPECT_STREQ(text, "Variable too small for the function's argument");
 }
 
 TEST(ZmlFiles, DamagedOrForeignCompiledFilesAreRefused) {

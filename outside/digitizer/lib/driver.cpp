@@ -29,6 +29,7 @@ struct driver_state {
 driver_state g;
 
 constexpr size_t kMaxQueued = 256;
+constexpr char kSetupTitle[] = "Tablet Template";
 
 void copy_name(char* out, size_t size, const char* name) {
     std::snprintf(out, size, "%s", name);
@@ -36,10 +37,15 @@ void copy_name(char* out, size_t size, const char* name) {
 
 // Reads a template file through the file layer, so names are read as every other
 // file name of the program.
-bool read_template(const char* name, tablet_template* t) {
+bool read_template(const char* name, tablet_template* t, std::string* why = nullptr) {
+    std::string ignored;
+    if (why == nullptr) why = &ignored;
     if (name == nullptr || *name == '\0') return false;
     HANDLE f = CreateFile(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, HANDLE());
-    if (f == INVALID_HANDLE_VALUE) return false;
+    if (f == INVALID_HANDLE_VALUE) {
+        *why = "the file cannot be read";
+        return false;
+    }
     std::string text;
     char buffer[4096];
     DWORD got = 0;
@@ -48,8 +54,7 @@ bool read_template(const char* name, tablet_template* t) {
         if (text.size() > 64 * 1024 + 1) break;
     }
     CloseHandle(f);
-    std::string why;
-    return tablet_template_parse(text, t, &why);
+    return tablet_template_parse(text, t, why);
 }
 
 speed_t speed_of(int32_t baud) {
@@ -135,15 +140,47 @@ int16_t DigtSave(const char* dtf, char* out) {
     return 0;
 }
 
-// The tablet has no settings of its own beyond its template: setup accepts the
-// template it is given when that one reads.
+// The tablet's one setting is its template: setup asks for it, in the folder of the
+// template it has, and takes the one chosen when it reads. Cancel keeps what the tablet
+// has (a tablet without a template stays unset).
 int32_t DigtSetup(int32_t, char* dtf, const char*) {
-    if (dtf == nullptr || *dtf == '\0') return g.loaded ? 1 : 0;
+    if (dtf == nullptr) return 0;
+    const std::string current(dtf, strnlen(dtf, kDigtNameSize));
+    const size_t cut = current.find_last_of("/\\");
+    const std::string folder = cut == std::string::npos ? std::string() : current.substr(0, cut);
+    char file[MAX_PATH] = "";
+    copy_name(file, sizeof file, cut == std::string::npos ? current.c_str() : current.c_str() + cut + 1);
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = "Tablet templates (*.dtf)\0*.dtf\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = kSetupTitle;
+    ofn.lpstrDefExt = "dtf";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileName(&ofn)) return g.loaded ? 1 : 0;
+    // The core keeps the name in a field of 64 characters: a longer one would be cut
+    // into a name that is not the template's.
+    if (std::strlen(file) >= static_cast<size_t>(kDigtNameSize)) {
+        const std::string text = std::string("The path of a tablet template may have at most ") +
+                                 std::to_string(kDigtNameSize - 1) + " characters:\n" + file;
+        MessageBox(ofn.hwndOwner, text.c_str(), kSetupTitle, MB_OK | MB_ICONEXCLAMATION);
+        return g.loaded ? 1 : 0;
+    }
     tablet_template t;
-    if (!read_template(dtf, &t)) return 0;
+    std::string why;
+    if (!read_template(file, &t, &why)) {
+        MessageBox(ofn.hwndOwner, (std::string("Not a tablet template: ") + file + "\n" + why).c_str(), kSetupTitle,
+                   MB_OK | MB_ICONEXCLAMATION);
+        return g.loaded ? 1 : 0;
+    }
     close_port();
     g.t = std::move(t);
     g.loaded = true;
+    copy_name(dtf, kDigtNameSize, file);
     return 1;
 }
 

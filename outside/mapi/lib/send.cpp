@@ -24,7 +24,6 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kDefaultCommand = "xdg-email --attach";
 constexpr time_t kKeepSeconds = 24 * 60 * 60;
 
 std::vector<std::string> split(const char* list, char delimiter) {
@@ -238,6 +237,6 @@ extern "C" uint32_t MAPISendDocuments(uintptr_t parent, const char* delimiter, c
     const std::string outbox = setting(home, "MailOutbox");
     if (!outbox.empty()) return to_outbox(window, outbox, files);
     std::string command = setting(home, "MailCommand");
-    if (command.empty()) command = kDefaultCommand;
+    if (command.empty()) command = kMapiDefaultCommand;
     return to_program(window, home, command, files);
 }

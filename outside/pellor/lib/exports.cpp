@@ -40,5 +40,6 @@ KR_ORDINAL_EXPORTS(pellor) = {
     PELLOR_EXPORT(PELLOR_ORD_RESTORE_RECORD, PellorRestoreRecord),
     PELLOR_EXPORT(PELLOR_ORD_LAST_ERROR, PellorLastError),
     PELLOR_EXPORT(PELLOR_ORD_CREATE_DATABASE, PellorCreateDatabase),
+    PELLOR_EXPORT(PELLOR_ORD_SQL_STOP_CHECK, PellorSqlStopCheck),
     {0, nullptr, nullptr},
 };

@@ -133,9 +133,7 @@ void copy_out(char* out, const std::string& text, size_t max) {
 }
 
 std::string db_file_text(const std::string& folder, const std::string& name) {
-    std::string path = folder;
-    if (!path.empty() && !kr::path_is_separator(path.back())) path += path.find('\\') != std::string::npos ? '\\' : '/';
-    return path + name + ".dbf";
+    return kr::path_join(folder, name + ".dbf");
 }
 
 int16_t find_db_file(const std::string& folder, const char* name, std::string* native) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core.h"
+#include "kr/paths.h"
 #include "win32.h"
 
 namespace pellor {
@@ -22,10 +23,7 @@ HINSTANCE instance() {
 HWND owner() { return GetActiveWindow(); }
 
 // The folder text with a separator at its end (empty stays empty: the current folder).
-std::string folder_with_separator(const std::string& folder) {
-    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
-    return folder + (folder.find('\\') != std::string::npos ? '\\' : '/');
-}
+std::string folder_with_separator(const std::string& folder) { return kr::path_join(folder, ""); }
 
 // True when `native` is a database file of this library; with `fields_needed` only when
 // it has fields (an attribute database).

@@ -63,6 +63,36 @@ Session g_session;
 sqlite3_stmt* g_stmt = nullptr;
 bool g_row = false;  // a row is waiting for KroDbSqlGetResults
 
+// The caller's check whether to stop a selection, asked every so many steps of SQLite's
+// machine while a statement runs (often enough to answer a key at once, rarely enough
+// to cost nothing); whether it stopped the one that ran last.
+constexpr int kStepsBetweenChecks = 20000;
+PELLOR_STOP_CHECK g_stop = nullptr;
+void* g_stop_context = nullptr;
+bool g_stopped = false;
+
+int stop_asked(void*) {
+    if (g_stop == nullptr || g_stop(g_stop_context) == 0) return 0;
+    g_stopped = true;
+    return 1;
+}
+
+// One step of the selection, which the caller's check may stop (the library's own steps
+// that set a selection up are not the caller's to stop).
+int step_checked(sqlite3_stmt* s) {
+    sqlite3* db = sqlite3_db_handle(s);
+    g_stopped = false;
+    sqlite3_progress_handler(db, kStepsBetweenChecks, stop_asked, nullptr);
+    const int rc = sqlite3_step(s);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return rc;
+}
+
+// Why a step failed: the caller's stop, or SQLite's reason.
+std::string step_failure(sqlite3* db) {
+    return g_stopped ? std::string("the selection was stopped") : std::string("the statement failed: ") + sqlite3_errmsg(db);
+}
+
 constexpr size_t kStatementMax = 65536;
 constexpr int kAttachedMax = 9;
 // The longest text, blob or row a statement may make. A field holds at most
@@ -466,11 +496,11 @@ int16_t KroDbSqlMakeRequest(int32_t id, const char* statement) {
         request_end();
         return fail(kSqlFailed, "the statement was refused: only a SELECT may be given");
     }
-    const int rc = sqlite3_step(stmt);
+    const int rc = step_checked(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        const std::string why = sqlite3_errmsg(db);
+        const std::string why = step_failure(db);
         request_end();
-        return fail(kSqlFailed, "the statement failed: " + why);
+        return fail(kSqlFailed, why);
     }
     g_row = rc == SQLITE_ROW;
     return kOk;
@@ -480,11 +510,9 @@ int16_t KroDbSqlGetResults(int32_t, char* text, int16_t* more) {
     if (more) *more = 0;
     if (g_stmt == nullptr || !g_row) return fail(kSqlFailed, "no row is left");
     copy_out(text, system_text(sqlite3_column_text(g_stmt, 0)), kPellorWidthMax);
-    const int rc = sqlite3_step(g_stmt);
+    const int rc = step_checked(g_stmt);
     g_row = rc == SQLITE_ROW;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        fail(kSqlFailed, std::string("the statement failed: ") + sqlite3_errmsg(g_session.db));
-    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(kSqlFailed, step_failure(g_session.db));
     if (more) *more = g_row ? 1 : 0;
     return kOk;
 }
@@ -492,6 +520,11 @@ int16_t KroDbSqlGetResults(int32_t, char* text, int16_t* more) {
 int16_t KroDbSqlCancel(int32_t) {
     request_end();
     return kOk;
+}
+
+void PellorSqlStopCheck(PELLOR_STOP_CHECK stop, void* context) {
+    g_stop = stop;
+    g_stop_context = context;
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 //
 //   pellor create FOLDER NAME [--key-length N] [FIELD...]
 //   pellor list FOLDER [NAME]
-//   pellor query FOLDER RELATION STATEMENT
+//   pellor query [--seconds N] FOLDER RELATION STATEMENT
 #include <dirent.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../lib/core.h"
+#include "kr/clock.h"
 #include "kr/codepage.h"
 #include "kr/paths.h"
 
@@ -22,7 +23,7 @@ namespace {
 const char kUsage[] =
     "usage: pellor create FOLDER NAME [--key-length N] [FIELD...]\n"
     "       pellor list FOLDER [NAME]\n"
-    "       pellor query FOLDER RELATION STATEMENT\n"
+    "       pellor query [--seconds N] FOLDER RELATION STATEMENT\n"
     "FIELD is NAME[:CLASS]:TYPE:WIDTH[.DECIMALS], TYPE one of C N D L M, CLASS one of\n"
     "key req x y z macro sym skip (none: a plain field), e.g. ROOM:key:C:10 AREA:N:10.2\n";
 
@@ -234,21 +235,54 @@ int list_database(const std::string& folder, const std::string& name) {
     return ok ? 0 : 1;
 }
 
-int query(const std::string& folder, const std::string& relation, const std::string& statement) {
+// A query works at most this long unless --seconds says otherwise: a statement that
+// joins large tables with themselves could otherwise run for hours with nothing to stop it.
+constexpr long kQuerySeconds = 60;
+constexpr long kQuerySecondsMax = 24 * 60 * 60;
+
+struct query_limit {
+    uint64_t deadline_ms;
+    bool reached = false;  // the limit stopped the query
+};
+
+int32_t past_deadline(void* context) {
+    auto* limit = static_cast<query_limit*>(context);
+    if (kr::clock_ms() >= limit->deadline_ms) limit->reached = true;
+    return limit->reached ? 1 : 0;
+}
+
+int query(const std::string& folder, const std::string& relation, const std::string& statement, long seconds) {
     int16_t key_length = 0;
     const int32_t h = KroDbOpen(relation.c_str(), folder.c_str(), "", &key_length, nullptr);
     if (h == 0) return failed("cannot open " + shown(relation));
+    // The limit is the user's own time, not a run's virtual clock.
+    kr::clock_use_real(true);
+    query_limit limit{kr::clock_ms() + static_cast<uint64_t>(seconds) * 1000};
+    PellorSqlStopCheck(past_deadline, &limit);
+    const std::string too_long = "the query took more than " + std::to_string(seconds) + " s";
     int result = 0;
     if (KroDbSqlMakeRequest(h, statement.c_str()) != KRO_OK) {
-        result = failed("the query failed");
+        result = failed(limit.reached ? too_long : "the query failed");
     } else {
         char text[kPellorWidthMax + 1];
-        int16_t more = 0;
-        while (KroDbSqlGetResults(h, text, &more) == KRO_OK) std::printf("%s\n", shown(text).c_str());
+        int16_t more = 1;
+        while (more != 0 && KroDbSqlGetResults(h, text, &more) == KRO_OK) std::printf("%s\n", shown(text).c_str());
+        // The rows printed so far stand, but the query did not come to its end.
+        if (limit.reached) result = failed(too_long);
     }
+    PellorSqlStopCheck(nullptr, nullptr);
     KroDbSqlCancel(h);
     KroDbClose(h);
     return result;
+}
+
+// The seconds of --seconds N: a whole number from 1 to a day.
+bool query_seconds(const char* text, long* seconds) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > kQuerySecondsMax) return false;
+    *seconds = n;
+    return true;
 }
 
 }  // namespace
@@ -258,7 +292,15 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return list_folder(arg_text(argv[2]));
     if (argc == 4 && std::strcmp(argv[1], "list") == 0) return list_database(arg_text(argv[2]), arg_text(argv[3]));
     if (argc == 5 && std::strcmp(argv[1], "query") == 0) {
-        return query(arg_text(argv[2]), arg_text(argv[3]), arg_text(argv[4]));
+        return query(arg_text(argv[2]), arg_text(argv[3]), arg_text(argv[4]), kQuerySeconds);
+    }
+    long seconds = 0;
+    if (argc == 7 && std::strcmp(argv[1], "query") == 0 && std::strcmp(argv[2], "--seconds") == 0) {
+        if (!query_seconds(argv[3], &seconds)) {
+            std::fprintf(stderr, "pellor: --seconds takes a whole number from 1 to %ld\n", kQuerySecondsMax);
+            return 2;
+        }
+        return query(arg_text(argv[4]), arg_text(argv[5]), arg_text(argv[6]), seconds);
     }
     std::fputs(kUsage, stderr);
     return 2;

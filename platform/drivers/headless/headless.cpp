@@ -28,6 +28,7 @@ struct Driver {
     bool person = false;        // the window driver shows the screen to a person
     DriverWindowIdle window_idle = nullptr;
     DriverWindowIdle window_poll = nullptr;
+    DriverWindowIdle window_show = nullptr;
     DriverClipboard clipboard;  // the desktop's, under the window driver
 };
 
@@ -204,6 +205,12 @@ void driver_poll() {
 }
 
 void driver_set_window_poll(DriverWindowIdle poll) { driver().window_poll = poll; }
+
+void driver_show() {
+    if (driver().window_show != nullptr) driver().window_show();
+}
+
+void driver_set_window_show(DriverWindowIdle show) { driver().window_show = show; }
 
 void driver_set_frame(HWND frame) { driver().frame = frame; }
 bool driver_person_present() { return driver().person; }

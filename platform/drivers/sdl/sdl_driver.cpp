@@ -195,6 +195,17 @@ void poll() {
     }
 }
 
+// What a busy program painted goes to the display now. Presenting paints what waits
+// first, and a paint handler may itself ask to be shown: that inner call is left to the
+// outer one.
+void show() {
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    present();
+    showing = false;
+}
+
 void put_text(const std::string& text) { sdl_lib.SetClipboardText(cp1252_to_utf8(text).c_str()); }
 
 bool get_text(std::string* text) {
@@ -234,6 +245,7 @@ bool sdl_start(const PlatformOptions& options, std::string* error) {
     driver_set_person_present(true);
     driver_set_window_idle(&idle);
     driver_set_window_poll(&poll);
+    driver_set_window_show(&show);
     DriverClipboard clipboard;
     clipboard.put_text = &put_text;
     clipboard.get_text = &get_text;

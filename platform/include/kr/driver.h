@@ -28,6 +28,11 @@ void driver_set_window_idle(DriverWindowIdle idle);
 // is a `key` (any other line still waits until the program waits).
 void driver_poll();
 void driver_set_window_poll(DriverWindowIdle poll);
+// A busy program shows what it has just painted (UpdateWindow, RedrawWindow with
+// RDW_UPDATENOW): the window driver puts the screen's changes and the cursor on the
+// display at once, not when the program next waits. A headless run has nothing to show.
+void driver_show();
+void driver_set_window_show(DriverWindowIdle show);
 // Carries out one script command as the headless driver does (input, answers, checks,
 // screenshots, `wait` on the virtual clock); true when the program now has something
 // to handle.

@@ -79,9 +79,10 @@ BOOL copy_file_with(LPCSTR from, LPCSTR to, BOOL fail_if_exists, const RewriteOp
 // error set on failure. The handle stays the caller's to close.
 FILE* file_stream(HANDLE file, const char* mode);
 
-// Gives an open file the read and write bits of the file `mode_of` names, so that a file
-// kept beside another (a drawing's lock) is no more open to others than that one. FALSE
-// (and the mode unchanged) when `mode_of` cannot be looked at or the change fails.
+// Gives an open file the group's and others' read and write bits of the file `mode_of`
+// names, so that a file kept beside another (a drawing's lock) is no more open to others
+// than that one; the owner's bits stay as the file was made. FALSE (and the mode
+// unchanged) when `mode_of` cannot be looked at or the change fails.
 BOOL file_take_mode(HANDLE file, LPCSTR mode_of);
 
 // For a writer of a large file that is flushed when complete, called as it goes: asks the

@@ -27,6 +27,12 @@ bool path_is_absolute(std::string_view path);
 // ("C:x") counts from the drive's root.
 std::string path_full(std::string_view path);
 
+// A name within a folder: the folder's own separator joins them (its first one; without
+// one, '\\' after a drive and '/' otherwise), and none is added where the folder ends in
+// one. An empty name gives the folder with a separator at its end; an empty folder gives
+// the name alone.
+std::string path_join(std::string_view folder, std::string_view name);
+
 // The Linux file a path names.
 struct NativePath {
     std::string path;             // Linux form, UTF-8
@@ -50,6 +56,11 @@ std::string path_drive_folder(char drive);
 void path_note_spelling(std::string_view path);
 // True when the path names a plain file (not a folder, pipe, socket or device).
 bool path_is_plain_file(std::string_view path);
+// The file URL of an absolute Linux path ("file:///..."), each byte outside letters,
+// digits, "/", "-", ".", "_" and "~" written as %XX.
+std::string file_url(std::string_view native);
+// The Linux path of a file URL made so (its "#part" left off), or "" when `url` is none.
+std::string file_url_path(std::string_view url);
 // True when the path itself (not through a link) is a plain file of this user with no
 // other name.
 bool path_is_own_file(std::string_view path);

@@ -695,9 +695,25 @@ HRESULT OleRun(IUnknown* object);
 BOOL OleIsRunning(IOleObject* object);
 HRESULT OleSetContainedObject(IUnknown* object, BOOL contained);
 HRESULT OleDraw(IUnknown* object, DWORD aspect, HDC dc, const RECT* bounds);
-// Old-style object streams cannot be read here: always refused (OLE_E_STATIC-free
-// E_NOTIMPL), so the caller keeps the object's bytes as they are.
+// An object stream of the old form (OLE 1), read through the caller's Get: each call
+// hands over up to `count` bytes and answers how many it gave.
 struct OLESTREAM;
+struct OLESTREAMVTBL {
+    DWORD (*Get)(OLESTREAM* stream, void* into, DWORD count);
+    DWORD (*Put)(OLESTREAM* stream, const void* from, DWORD count);
+};
+struct OLESTREAM {
+    const OLESTREAMVTBL* lpstbl;
+};
+#define CONVERT10_E_OLESTREAM_GET KR_HR(0x800401C0)
+#define CONVERT10_E_OLESTREAM_FMT KR_HR(0x800401C2)
+// Reads one old-form object from the stream (exactly its bytes, nothing after them) into
+// `storage`: its class (the registry's for its class name), its native data whole in
+// "\1Ole10Native" (u32 size, the bytes), its class name in "\1CompObj", its picture (a
+// metafile presentation) as the object handler keeps pictures, any other presentation
+// whole in "\1Ole10Pres", and a link's source (topic, "!" and item when there is one).
+// CONVERT10_E_OLESTREAM_GET when the stream ends early, CONVERT10_E_OLESTREAM_FMT when
+// its bytes are no such object; `storage` is then left as it was.
 HRESULT OleConvertOLESTREAMToIStorage(OLESTREAM* stream, IStorage* storage, const DVTARGETDEVICE* device);
 
 // ---- Clipboard and drag and drop --------------------------------------------------------

@@ -12,6 +12,9 @@
 //                                                a record of DB under KEY (its first field),
 //                                                with a relation of the drawing PLAN naming
 //                                                OBJECT when one is given
+//   attributes_scenario_tool records FOLDER RELATION DB COUNT
+//                                                COUNT records K1, K2, ... of DB with
+//                                                relations of PLAN naming objects 1, 2, ...
 //   attributes_scenario_tool unpack FILE FOLDER  reads the drawing with FOLDER as the
 //                                                database folder, so that the database it
 //                                                carries is written there
@@ -115,6 +118,23 @@ int record(const char* folder, const char* relation, const char* db, const char*
     return rc == KRO_OK ? 0 : fail("the record was refused: " + std::to_string(rc));
 }
 
+int records(const char* folder, const char* relation, const char* db, int count) {
+    std::string dir = std::string(folder) + "/";
+    int16_t key_length = 0;
+    const int32_t h = KroDbOpen(relation, dir.c_str(), "PLAN", &key_length, nullptr);
+    if (h == 0) return fail("cannot open " + std::string(relation));
+    int16_t rc = KRO_OK;
+    for (int i = 1; i <= count && rc == KRO_OK; ++i) {
+        const std::string key = "K" + std::to_string(i);
+        int16_t fields = 0;
+        rc = KroDbInit(h, db, &fields);
+        if (rc == KRO_OK) rc = KroDbPutField(h, 1, key.c_str());
+        if (rc == KRO_OK) rc = KroDbPut(h, key.c_str(), db, i, KRO_DB_NEW);
+    }
+    if (KroDbClose(h) != KRO_OK) rc = KRO_DB_BADREC;
+    return rc == KRO_OK ? 0 : fail("the records were refused: " + std::to_string(rc));
+}
+
 int pack(const char* path, const char* folder) {
     scratch s("krattrtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
@@ -145,7 +165,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "keys") == 0) return keys(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) return unpack(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "pack") == 0) return pack(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "records") == 0) return records(argv[2], argv[3], argv[4], std::atoi(argv[5]));
     if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "record") == 0)
         return record(argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : nullptr);
-    return fail("usage: make FILE [single] | keys FILE | unpack FILE FOLDER | pack FILE FOLDER | record ...");
+    return fail("usage: make FILE [single] | keys FILE | unpack FILE FOLDER | pack FILE FOLDER | record ... | records ...");
 }

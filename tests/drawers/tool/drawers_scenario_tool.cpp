@@ -1,12 +1,16 @@
 // The drawing of the drawer scenario and the check of its picture:
 //
-//   drawers_scenario_tool make FILE [UNITS]  builds a drawing of most 2D kinds on layers
+//   drawers_scenario_tool make FILE [UNITS [LINES]]
+//                                           builds a drawing of most 2D kinds on layers
 //                                           with their own colours, styles and weights,
 //                                           with a nested symbol, through the builders and
 //                                           the store, and writes it to FILE with the
 //                                           program's drawing-file writer; UNITS sets
 //                                           its drawing units per inch (a plan of feet
-//                                           and inches for a print at 1:50, say)
+//                                           and inches for a print at 1:50, say; 0 keeps
+//                                           the default); LINES more short lines fill
+//                                           the plan's lower half (a drawing that takes
+//                                           its time to save)
 //   drawers_scenario_tool compare PNG REF   PNG is pixel for pixel the reference picture
 //                                           REF (KORVELIN_UPDATE_REFS=1 rewrites REF)
 //
@@ -69,7 +73,7 @@ void build_plan() {
     scene::instance(pen{1, 0, 0, 0}, KIND_SYMBOL, pair, 450, 150, 1, 1, 20);
 }
 
-int make(const char* path, int units_per_inch) {
+int make(const char* path, int units_per_inch, int lines) {
     char folder[] = "/tmp/krdrawtoolXXXXXX";
     if (mkdtemp(folder) == nullptr) return fail("no scratch folder");
     app_alloc_buffers();
@@ -80,6 +84,10 @@ int make(const char* path, int units_per_inch) {
     app->pending_drawing_path[0] = '\0';
     if (dwg_create(HWND(0x100)) != 1) return fail("no drawing");
     build_plan();
+    for (int i = 0; i < lines; ++i) {
+        const int32_t x = 10 + (i % 390) * 2, y = 10 + (i / 390) % 280;
+        scene::lineset(pen{1, 2, 0, 0}, {{x, y}, {x + 1, y + 1}});
+    }
     drawing_recalc_extents();
     cur_settings->open_mark = 1;
     cur_settings->symbol_save = 1;  // the masters go with the drawing
@@ -111,8 +119,8 @@ int compare(const char* png, const char* ref) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], 0);
-    if (argc == 4 && std::strcmp(argv[1], "make") == 0) return make(argv[2], std::atoi(argv[3]));
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "make") == 0)
+        return make(argv[2], argc >= 4 ? std::atoi(argv[3]) : 0, argc == 5 ? std::atoi(argv[4]) : 0);
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
-    return fail("make FILE [UNITS] | compare PNG REF");
+    return fail("make FILE [UNITS [LINES]] | compare PNG REF");
 }

@@ -8,7 +8,10 @@
 //       bytes of 0x33); with `unknown` one at (350, 300) whose bytes are a compound file
 //       of a class nothing here serves, holding a stream "CONTENTS" of 3000 bytes 0x5A;
 //       with `badcontents` an embedded drawing at (350, 120) whose "CONTENTS" is no block
-//       of drawing objects (600 bytes 0x44), so its activation fails.
+//       of drawing objects (600 bytes 0x44), so its activation fails; with `old` an
+//       embedded drawing of the old form (subtype 4) at (350, 120), 150 x 80, its stream
+//       written byte by byte as an older container wrote it: class "MQR.KORVELIN", 64
+//       native bytes, and a metafile picture of a blue box crossed by a red line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,7 +85,77 @@ std::vector<uint8_t> unknown_class_storage() {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool unknown, bool bad_contents) {
+std::string le32(uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return s;
+}
+std::string counted(const std::string& t) {
+    return t.empty() ? le32(0) : le32(static_cast<uint32_t>(t.size() + 1)) + t + '\0';
+}
+
+// The picture of the old object: a blue box crossed by a red line, 150 x 80.
+std::string old_picture_bits() {
+    HDC dc = CreateMetaFile(nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, 150, 80, nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    HPEN pen = CreatePen(PS_SOLID, 4, RGB(255, 0, 0));
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    Rectangle(dc, 0, 0, 150, 80);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 150, 80);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_brush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    HMETAFILE mf = CloseMetaFile(dc);
+    std::string bits(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+    GetMetaFileBitsEx(mf, static_cast<UINT>(bits.size()), bits.data());
+    DeleteMetaFile(mf);
+    return bits;
+}
+
+// The stream of an embedded object of the old form, field by field.
+std::string old_stream() {
+    const std::string bits = old_picture_bits();
+    std::string native;
+    for (int i = 0; i < 64; ++i) native.push_back(static_cast<char>(i));
+    return le32(0x0501) + le32(2) + counted("MQR.KORVELIN") + counted("PLAN.ZRD") + counted("") +
+           le32(static_cast<uint32_t>(native.size())) + native + le32(0x0501) + le32(5) + counted("METAFILEPICT") +
+           le32(3810) + le32(static_cast<uint32_t>(-2032)) + le32(static_cast<uint32_t>(bits.size() + 8)) +
+           std::string("\x08\x00\xE2\x0E\xF0\x07\x00\x00", 8) + bits;
+}
+
+// The drawing's object of the old form is written as its stream alone (no count before
+// it), as an older program wrote it; every other aux object as the program writes it.
+std::string g_old_stream;
+aux_notify_fn g_cadaux_notify = nullptr;
+int32_t old_form_notify(int16_t event, int32_t id, void* data, aux_stream* stream) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (event == AUX_EVENT_SAVE && bytes != nullptr && bytes[0] == 4 && bytes[1] == 0) {
+        const auto n = static_cast<int32_t>(g_old_stream.size());
+        return aux_stream_write(stream, g_old_stream.data(), n) == n ? KRO_OK : KRO_ERROR;
+    }
+    return g_cadaux_notify(event, id, data, stream);
+}
+
+bool add_old_object(int32_t x, int32_t y) {
+    g_old_stream = old_stream();
+    uint8_t record[kOleRecordBytes];
+    ole_record_write(ole_aux_record{4, 0, 150, 80, 0}, record);
+    const object_id aux = aux_create_object("CADAUX", record, kOleRecordBytes, 38, 10);
+    if (aux <= 0) return false;
+    const KRO_DDD_POINT at{x, y, 0};
+    aux_type* type = aux_type_find("CADAUX");
+    if (type == nullptr || type->notify == nullptr) return false;
+    g_cadaux_notify = type->notify;
+    type->notify = old_form_notify;
+    return KroPutInstance(aux, &at, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, KRO_FALSE) > 0;
+}
+
+int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool unknown, bool bad_contents, bool old) {
     scratch s("krolescen");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     cur_settings->open_mark = 1;
@@ -108,6 +181,7 @@ int make(const char* path, bool empty, bool tall, bool fine, bool damaged, bool 
             !add_object(std::vector<uint8_t>(bytes.begin(), bytes.end()), 350, 120))
             return fail("no embedded drawing with damaged contents");
     }
+    if (old && !add_old_object(350, 120)) return fail("no object of the old form");
     if (aux_broadcast(AUX_EVENT_SAVE) != KRO_OK) return fail("the objects could not be written");
     const int result = zrd_write(path, "DRAWING.ZRD");
     return result == 0 ? 0 : fail("the writer gave " + std::to_string(result));
@@ -123,7 +197,7 @@ int main(int argc, char** argv) {
             return false;
         };
         return make(argv[2], given("empty"), given("tall"), given("fine"), given("damaged"), given("unknown"),
-                    given("badcontents"));
+                    given("badcontents"), given("old"));
     }
-    return fail("usage: make FILE [empty] [tall] [fine] [damaged] [unknown] [badcontents]");
+    return fail("usage: make FILE [empty] [tall] [fine] [damaged] [unknown] [badcontents] [old]");
 }
