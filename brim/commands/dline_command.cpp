@@ -10,6 +10,7 @@
 #include "api/api_settings.h"
 #include "commands/command_ask.h"
 #include "core/message_boxes.h"
+#include "core/status.h"
 #include "input/constraints.h"
 #include "input/rubber_band.h"
 #include "kro_constants.h"
@@ -149,7 +150,10 @@ step one_double_line() {
 
 int32_t cmd_draw_2line(int16_t) {
     if (KroGet2lineJustification() == KRO_ERROR) KroSet2lineJustification(2);
-    if (KroGet2lineSeparation() < 1) KroSet2lineSeparation(std::max<int32_t>(1, KroGetPntsPerUnit()));
+    if (KroGet2lineSeparation() < 1) {
+        KroSet2lineSeparation(std::max<int32_t>(1, KroGetPntsPerUnit()));
+        status_separation();  // the pane shows the separation the walls take
+    }
     for (;;) {
         undo_begin_group();
         const step s = one_double_line();

@@ -432,6 +432,8 @@ int32_t cmd_fix_parallel(int16_t id) {
     return 0;
 }
 
+int16_t open_segment_justification() { return g_open.justification; }
+
 int32_t cmd_open_segment(int16_t) {
     wall_frame frame;
     if (frame.list == nullptr) return 0;

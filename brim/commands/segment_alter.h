@@ -14,6 +14,8 @@ int16_t delete_segment_apply(object_id id, int16_t n, int32_t* first, int32_t* s
 int32_t cmd_fix_parallel(int16_t id);
 
 int32_t cmd_open_segment(int16_t id);
+// The justification the opening is placed by (3 centre, 4 left, 5 right).
+int16_t open_segment_justification();
 
 int32_t cmd_close_segment(int16_t id);
 

@@ -29,6 +29,7 @@
 #include "api/api_accessors_view.h"
 #include "display/redraw.h"
 #include "views/view_commands.h"
+#include "display/view_extents.h"
 #include "display/view_map.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
@@ -94,9 +95,7 @@ void fit_imported_view() {
         return;
     }
     const int32_t* e = cur_settings->extents;
-    const int64_t margin = std::max(int64_t{e[2]} - e[0], int64_t{e[3]} - e[1]) / 40 + 1;
-    auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    view_set_window(cut(e[0] - margin), cut(e[1] - margin), cut(e[2] + margin), cut(e[3] + margin));
+    view_show_whole(e[0], e[1], e[2], e[3]);
     // The file dialog has just closed over the view, and the paint that follows draws the
     // whole view: drawing it here too would draw every imported object twice.
     redraw_view_unless_painting();

@@ -2,6 +2,7 @@
 #include "core/drawing_records.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "core/memory.h"
@@ -79,6 +80,15 @@ void records_templates_reset() {
 
     // The program settings' built-in values (grids, fonts, line styles, colours...).
     settings_template_defaults();
+}
+
+void view_template_start_scale() {
+    constexpr int32_t kGridPixels = 48;
+    krv& v = krv_template;
+    const int32_t step = std::max(v.grid_x, v.grid_y);
+    const int32_t scale = std::max<int32_t>(step / kGridPixels, static_cast<int32_t>(v.scale_min));
+    v.int_scale = std::max<int32_t>(scale, 1);
+    v.scale = v.int_scale;
 }
 
 void settings_from_template(settings_record* record) { *record = settings_template; }

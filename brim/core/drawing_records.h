@@ -292,6 +292,10 @@ extern krv krv_template;
 void view3d_defaults(krv* view);
 // Puts the built-in defaults back into the three templates.
 void records_templates_reset();
+// The scale a new drawing's view starts at, from the view template's grid: the grid's dots
+// lie 48 pixels apart, so that a new drawing shows a room of a plan rather than a fraction
+// of an inch (never below the smallest scale, which stays 1).
+void view_template_start_scale();
 
 void settings_from_template(settings_record* record);
 void settings_to_template(const settings_record* record);

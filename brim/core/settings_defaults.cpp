@@ -32,7 +32,8 @@ KRO_3DGRID grid3d_default(int32_t spacing) {
 // The TrueType text settings at the head of the record, in the layout the interface
 // reads and writes them (text/text_settings.cpp): rotation and line width (doubles),
 // then size, style, justifications, line spacing and line justification, then the face
-// name at byte 28. A new drawing offers 12-point plain Arial, left and bottom justified.
+// name at byte 28: plain Arial, left and bottom justified, 12 points until the program
+// settings make the size that of the drawing's stroke-font text (settings_read.cpp).
 void truetype_defaults(settings_record* s) {
     constexpr int kFace = 28;
     constexpr int16_t kSize = 12, kStyle = 0, kLeft = 0, kBottom = 3, kSpacing = 0, kLineJustify = 0;

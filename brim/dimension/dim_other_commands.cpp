@@ -59,8 +59,9 @@ void record_get_point(const char* prompt) {
     macro_write_line(line);
 }
 
+// A picked line drawn again in its own colour (the drawers' -1), its highlight gone.
 void redraw(int32_t id) {
-    if (id > 0) draw_obj_2d_by_id(id, -3);
+    if (id > 0) draw_obj_2d_by_id(id, -1);
 }
 
 // ---- Angular ---------------------------------------------------------------------------

@@ -119,6 +119,8 @@ int16_t dim_marker_place(KRO_DD_POINT p, double a, int16_t end, int32_t* id) {
     if (made == kNotFound) return -99;
     const int32_t placed = made > 0 ? made : 0;
     std::memcpy(id, &placed, 4);
+    // Placed without drawing: the marker shows now, with the rest of its dimension.
+    if (placed > 0) KroEditDraw(placed, static_cast<int16_t>(KRO_OBJECT_COLOR));
     return 0;
 }
 
@@ -189,6 +191,9 @@ int32_t dim_arc_emit(KRO_DD_POINT c, KRO_DD_POINT a, KRO_DD_POINT b, int32_t rad
         return 0;
     }
     undo_log_create(id);
+    // The commit does not draw: the arc shows now, as the dimension's lines do, and not
+    // only at the next redraw.
+    KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
     return id;
 }
 

@@ -21,6 +21,7 @@
 #include "kro_records.h"
 #include "api/api_moves.h"
 #include "dimension/dimension.h"
+#include "display/draw_interface.h"
 #include "display/screen_font.h"
 #include "core/drawing_records.h"
 #include "fonts/stroke_font.h"
@@ -498,6 +499,8 @@ int32_t text_object(const char* text, KRO_DD_POINT at, int32_t height, int16_t a
         return 0;
     }
     undo_log_create(id);
+    // The commit does not draw: the text shows now, with the rest of its dimension.
+    KroEditDraw(id, static_cast<int16_t>(KRO_OBJECT_COLOR));
     return id;
 }
 

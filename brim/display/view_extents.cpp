@@ -2,8 +2,10 @@
 // preview takes.
 #include "display/view_extents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/app_record.h"
 #include "core/drawing_records.h"
@@ -49,10 +51,17 @@ void each_shown_3d_object(Fn fn) {
 
 }  // namespace
 
+void view_show_whole(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t margin = std::max(std::llabs(int64_t{x2} - x1), std::llabs(int64_t{y2} - y1)) / 40 + 1;
+    auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    view_set_window(cut(int64_t{std::min(x1, x2)} - margin), cut(int64_t{std::min(y1, y2)} - margin),
+                    cut(int64_t{std::max(x1, x2)} + margin), cut(int64_t{std::max(y1, y2)} + margin));
+}
+
 void drawing_fit_view() {
     int32_t x1, y1, x2, y2;
     extents_of_shown_objects(&x1, &y1, &x2, &y2);
-    view_set_window(x1, y1, x2, y2);
+    view_show_whole(x1, y1, x2, y2);
     redraw_views(0);
 }
 

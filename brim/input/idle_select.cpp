@@ -246,6 +246,9 @@ int16_t idle_select2d() {
         request.command = kIdleCommand;
         request.class_mask = -1;
         sel_result result;
+        // A change made before the wait (a new drawing, the command that ended) shows in
+        // the menus while it waits.
+        sel_menu_refresh();
         const int16_t got = select_objects(cur_krd->selection, get_string(2401), "", &request, &result);
         if (got == kNoSelection && result.command == 0 && g_escape_from_keyboard) {
             sel_record_clear(cur_krd->selection);

@@ -511,7 +511,12 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
             }
             app->current_command = 0;
             app->last_event_kind = 0;
+            // A nested command picks on the press, as any command does, even while the
+            // waiting window input takes its second corner on the release.
+            const int16_t outer_on_release = app->pick_on_release;
+            app->pick_on_release = 0;
             nested_command(id);
+            app->pick_on_release = outer_on_release;
             if (app->last_event_kind == kEventCommand && app->current_command != 0 && app->current_command != id) {
                 // The nested command left a new command current: it is treated the same way.
                 app->nested_running = 0;
@@ -600,7 +605,12 @@ int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_
     else
         rband_add(kBandRect, first[0], first[1], 0, 0, 0, 1);
     g_window_second = true;
+    // The press gave the first corner; its release gives the second. A press and release
+    // at one place is then a single pick, and a drag draws the window.
+    const int16_t outer_on_release = app->pick_on_release;
+    app->pick_on_release = 1;
     id = gr_getpoint(prompt, &second[0], &second[1], response);
+    app->pick_on_release = outer_on_release;
     rband_restore();
     if (g_window_second) {
         g_window_second = false;
@@ -613,11 +623,17 @@ int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_
         const double h = std::abs(aspect * (double(second[0]) - first[0]));
         second[1] = geo::trunc32(second[1] >= first[1] ? first[1] + h : first[1] - h);
     }
+    const int32_t pressed[2] = {first[0], first[1]};
     geo_box_normalize(&first[0], &first[1], &second[0], &second[1]);
     int32_t w = 0, h = 0;
     world_to_pixels_dist(second[0] - first[0], &w);
     world_to_pixels_dist(second[1] - first[1], &h);
     *kind = (w >= 20 || h >= 20) ? 2 : 1;
+    // A hand that slipped a little while clicking still picks where the button went down.
+    if (*kind == 1) {
+        first[0] = second[0] = pressed[0];
+        first[1] = second[1] = pressed[1];
+    }
     return 0;
 }
 

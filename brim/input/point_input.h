@@ -14,8 +14,9 @@ inline constexpr int16_t kResponseEsc = 27;
 // another key's code), or the id of a command that ended the wait (out-values
 // unchanged), or 3002 for the frame's restart.
 int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* response);
-// Two corners (ordered, minimum first): kind 1 a single point, 2 a window; the result is
-// that of gr_getpoint.
+// Two corners (ordered, minimum first): kind 1 a single point (both corners the point
+// picked), 2 a window; the result is that of gr_getpoint. The first corner comes with the
+// press, the second with the release, so a click picks and a drag gives a window.
 int16_t gr_getwindow(const char* prompt, double aspect, int32_t first[2], int32_t second[2], int16_t* kind,
                      int16_t* response);
 // Places a box of the size (drawing units) interactively: the insertion point, or, dragged,

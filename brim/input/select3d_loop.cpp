@@ -217,6 +217,7 @@ int16_t idle_select3d() {
         prompt.class_mask = -1;
         pick3d_result result;
         int16_t count = 0;
+        sel_menu_refresh();  // as in 2D: a change made before the wait shows while it waits
         const int16_t got = select_objects3d(&prompt, &result, &count);
         app->selection_changed = 1;
         sel_menu_refresh();

@@ -56,14 +56,38 @@ int16_t seltool_available(int mask) {
     return m;
 }
 
+namespace {
+
+// The Edit menu's pop-up of the same tools follows the bar: a tool that may not be chosen
+// is greyed there too, and the mode chosen is checked.
+void send_to_menu(const int16_t* flags, bool checks) {
+    int16_t ids[kSelToolCount + 1], sent[kSelToolCount + 1];
+    for (int i = 0; i < kSelToolCount; ++i) {
+        ids[i] = kToolIds[i];
+        sent[i] = flags[i];
+    }
+    ids[kSelToolCount] = -1;
+    sent[kSelToolCount] = 0;
+    if (checks)
+        CTbrUpdateMenuBarChecked(ids, sent);
+    else
+        CTbrUpdateMenuBarEnabled(ids, sent);
+}
+
+}  // namespace
+
 void seltool_enable(int mask) {
     const int16_t m = seltool_available(mask);
     for (int i = 0; i < kSelToolCount; ++i) app->selection_tools_enabled[i] = (m >> i) & 1 ? 1 : 0;
     CTbrUpdateSelectionToolEnable(app->selection_tools_enabled);
+    send_to_menu(app->selection_tools_enabled, false);
 }
 
 void seltool_state() {
     if (app->selection_tool >= 0 && app->selection_tool < 6) CTbrUpdateSelectionToolState(kToolIds[app->selection_tool]);
+    int16_t checked[kSelToolCount] = {};
+    if (app->selection_tool >= 0 && app->selection_tool < 6) checked[app->selection_tool] = 1;
+    send_to_menu(checked, true);
 }
 
 int16_t select_last(object_id* id) {

@@ -115,6 +115,8 @@ constexpr uint8_t P = 1;  // not while recorded dialog input is played back
 constexpr uint8_t C = 2;  // the selection is emptied first
 constexpr uint8_t S = 4;  // runs only with a selection
 
+constexpr int kMsgNothingSelected = 2402;
+
 using handler = int32_t (*)(int16_t id);
 
 struct row {
@@ -153,7 +155,7 @@ const row kTable[] = {
     {1075, 1075, P, WITH_ID(dim_setup_sheet_command)},
     {1081, 1084, P | C, WITH_ID(cmd_bubble_grid)},
     {1089, 1089, P | S, WITH_ID(cmd_divide)},
-    {1090, 1090, 0, NO_ID(cmd_area_fill)},
+    {1090, 1090, S, NO_ID(cmd_area_fill)},
     {1092, 1094, 0, WITH_ID(texture_cmd)},
     {1106, 1106, P, WITH_ID(sym_place_cmd)},
     {1107, 1107, P | S, WITH(sym_make_cmd, 0)},
@@ -414,8 +416,13 @@ int32_t process_command() {
     if (r == nullptr) return -99;
     if ((r->flags & P) && app->playback_active == 1) return 0;
     if (r->flags & C) sel_display_clear();
-    // Handlers report their own failures.
-    if (!(r->flags & S) || !selection_empty()) r->run(id);
+    // Handlers report their own failures; a command that works on the selection says when
+    // there is none (its menu item is greyed then, but a tool, a key or a macro still
+    // reaches it).
+    if (!(r->flags & S) || !selection_empty())
+        r->run(id);
+    else
+        error_box(get_string(kMsgNothingSelected));
     // Whatever the command changed, the associative objects measuring it follow now.
     assoc_update_modified();
     after_command();

@@ -41,9 +41,12 @@ void menu_enable_selection_cmds(int16_t empty) {
 
 void menus_selection_refresh() {
     if (!app->selection_changed) return;
-    app->selection_changed = 0;
     ole_object_menu_refresh();
     const bool empty = cur_krd == nullptr || cur_krd->selection == nullptr || cur_krd->selection->count == 0;
     if (empty) app->pick_control = 0;
+    // The items are sent only while a view has the focus; until one has, the change stays
+    // pending, so that a new drawing's menus do not offer its selection commands live.
+    if (!app->view_has_focus) return;
+    app->selection_changed = 0;
     menu_enable_selection_cmds(empty ? 1 : 0);
 }

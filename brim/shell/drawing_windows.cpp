@@ -156,6 +156,9 @@ int shell_closewindow(krv* view, int all) {
         cur_krd = cur_entry->drawing;
         cur_settings = cur_entry->settings;
         cur_krv = cur_entry->views ? cur_entry->views->view : nullptr;
+        // No context switch follows: the status bar would go on naming the closed
+        // drawing's layer, pen and separation.
+        status_refresh_all();
     } else if (app->context_switch_pending) {
         kr_contextswitch();
     } else if (dwg_list_head != nullptr) {

@@ -234,5 +234,6 @@ int32_t app_run(const char* command_line) {
         if (cur_krd != nullptr && cur_krd->drawing_full) dwg_full_warn();
         // A command that ended because another arrived leaves that one pending.
         if (app->last_event_kind != 4) app->current_command = 0;
+        status_justify_follow();
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
+#include "commands/segment_alter.h"
 #include "core/layer_assignments.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"
@@ -77,15 +78,44 @@ void bar_selmode() {
     send(kPaneSelMode, selmode_names[tool]);
 }
 
-void status_justify() {
+namespace {
+
+constexpr int16_t kDoubleLine = 1001, kOpenSegment = 1154;
+char shown_justify[kNameSize] = "";  // what pane 9903 shows
+
+// The 2D justification the pane names: while the double line or the wall opening runs,
+// the one it places by (its Setup shows the same; a stored code it does not know is the
+// centre it uses), else the text's.
+int16_t shown_justification(const settings_record* s) {
+    if (app->current_command == kDoubleLine) {
+        const int16_t j = s->two_line_justification;
+        return j >= 3 && j <= 5 ? j : 3;
+    }
+    if (app->current_command == kOpenSegment) return open_segment_justification();
+    return s->text_hjust;
+}
+
+const char* justify_text() {
     const settings_record* s = shown_settings();
     int id = 0;
     if (app->mode_3d == 0) {
-        if (s->text_hjust >= 3 && s->text_hjust <= 5) id = 522 + (s->text_hjust - 3);
+        const int16_t j = shown_justification(s);
+        if (j >= 3 && j <= 5) id = 522 + (j - 3);
     } else if (s->face_type >= 0 && s->face_type <= 2) {
         id = 6005 + s->face_type;
     }
-    send(kPaneJustify, id ? get_string(id) : "");
+    return id ? get_string(id) : "";
+}
+
+}  // namespace
+
+void status_justify() {
+    str_copy_n(shown_justify, justify_text(), sizeof shown_justify);
+    send(kPaneJustify, shown_justify);
+}
+
+void status_justify_follow() {
+    if (std::strcmp(justify_text(), shown_justify) != 0) status_justify();
 }
 
 void bar_separation() {

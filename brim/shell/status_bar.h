@@ -34,6 +34,9 @@ int16_t status_current_command();
 int32_t status_command_message(int16_t id);
 
 void status_justify();
+// Pane 9903 again when what it should name changed since it was last shown (a command
+// that names its own justification there has ended).
+void status_justify_follow();
 void status_space();
 void status_rotation();
 void status_linestyle();

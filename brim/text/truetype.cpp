@@ -287,6 +287,8 @@ const question_fill<int16_t, const KRO_DD_POINT*, const char*, const KRO_TRUETYP
 
 void ttext_scale_override(double units_per_inch) { g_scale_override = units_per_inch > 0 ? units_per_inch : 0.0; }
 
+double ttext_units_per_inch() { return g_scale_override > 0 ? g_scale_override : settings_units_per_inch(); }
+
 int32_t ttext_layout_program(KRO_TRUETYPE_DEFN* defn) {
     ProgramEnv p;
     return ttext_layout(defn, p.env);

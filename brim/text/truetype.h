@@ -31,6 +31,9 @@ int32_t ttext_layout(int16_t type, const char* text, size_t length, const KRO_TR
 
 // The world units per inch the layout uses instead of the settings' (0: the settings').
 void ttext_scale_override(double units_per_inch);
+// The drawing units per inch a text is laid out with now: the override, else the current
+// drawing's units per inch times its drawing scale (0 without a drawing).
+double ttext_units_per_inch();
 
 // Measures a definition with the program's screen and settings (size set when it was
 // not yet positive): 0, or the layout's error.

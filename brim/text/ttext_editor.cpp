@@ -24,7 +24,8 @@
 namespace {
 
 constexpr int kText = 101, kFace = 102, kSize = 103, kBold = 104, kItalic = 105, kUnderline = 106, kStrike = 107,
-              kRotation = 108, kHLeft = 110, kVMiddle = 113;
+              kRotation = 108, kHLeft = 110, kVMiddle = 113, kHeight = 116;
+constexpr int kMsgHeightOnDrawing = 1329;
 
 struct Editor {
     KRO_TRUETYPE_INFO* info;
@@ -73,6 +74,27 @@ bool face_installed(const char* face) {
     return kr::font_face_is_the_same(face);
 }
 
+// The size in points is a height on paper; what it makes on the drawing (through the
+// drawing's units per inch and its drawing scale, and the text's own y scale) is shown
+// beside it, so that a size too small to see at the drawing's scale shows as such.
+void show_height(HWND dialog, const Editor& e) {
+    char text[80] = "";
+    long points = 0;
+    char typed[16] = "";
+    GetDlgItemText(dialog, kSize, typed, sizeof typed);
+    const double upi = ttext_units_per_inch();
+    if (std::sscanf(typed, "%ld", &points) == 1 && points > 0 && upi > 0) {
+        const double scale = e.defn->scale_y > 0 ? e.defn->scale_y : 1.0;
+        const double height = std::round(static_cast<double>(points) / 72.0 * upi * scale);
+        if (height < 2e9) {
+            char length[64] = "";
+            format_length(static_cast<int32_t>(height), length);
+            std::snprintf(text, sizeof text, "%s %s", get_string(kMsgHeightOnDrawing), length);
+        }
+    }
+    SetDlgItemText(dialog, kHeight, text);
+}
+
 void init(HWND dialog, Editor& e) {
     SetDlgItemText(dialog, kText, e.text.c_str());
     char* face = e.face;
@@ -90,6 +112,7 @@ void init(HWND dialog, Editor& e) {
     dlg_set_double(dialog, kRotation, e.defn->rotation, 1);
     if (e.defn->hjus >= 0 && e.defn->hjus <= 2) CheckDlgButton(dialog, kHLeft + e.defn->hjus, BST_CHECKED);
     if (e.defn->vjus >= 2 && e.defn->vjus <= 4) CheckDlgButton(dialog, kVMiddle + e.defn->vjus - 2, BST_CHECKED);
+    show_height(dialog, e);
 }
 
 bool accept(HWND dialog, Editor& e) {
@@ -170,6 +193,10 @@ INT_PTR CALLBACK editor_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
             center_dialog(dialog);
             return TRUE;
         case WM_COMMAND:
+            if (LOWORD(wparam) == kSize && HIWORD(wparam) == EN_CHANGE) {
+                show_height(dialog, *e);
+                return TRUE;
+            }
             if (LOWORD(wparam) == IDOK) {
                 if (accept(dialog, *e)) EndDialog(dialog, 1);
                 return TRUE;

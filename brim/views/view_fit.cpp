@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/redraw.h"
+#include "display/view_extents.h"
 #include "display/view_scroll.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"
@@ -63,7 +64,7 @@ void send_symbol_checks(int16_t mode, int16_t id, int16_t old_mode) {
 void view_fit_extents() {
     drawing_recalc_extents();
     const int32_t* e = cur_settings->extents;
-    view_set_window(e[0], e[1], e[2], e[3]);
+    view_show_whole(e[0], e[1], e[2], e[3]);
     redraw_views(0);
     view_set_scroll(3, -1);
 }

@@ -148,9 +148,11 @@ TEST_F(Dispatch, CommandNameShowsWhileTheCommandRuns) {
 }
 
 TEST_F(Dispatch, Flags) {
-    // S: no selection, nothing happens.
+    // S: no selection, the command does not run and says that nothing is selected.
     events();
+    answer(IDOK);
     EXPECT_EQ(run(1208), 0);  // an attribute command
+    EXPECT_TRUE(has(events(), "box \"KORVELIN\" \"Nothing selected\" -> ok"));
     // With a selection it runs: a drawing without name cannot open its database.
     select_something();
     answer(IDOK);
@@ -197,11 +199,21 @@ TEST_F(Dispatch, SelectionCommandsFollowTheSelection) {
     EXPECT_EQ(ctbr_record::enabled(1217), 1);
     EXPECT_EQ(ctbr_record::enabled(2161), 1);
 
-    // Without the focus in a view nothing is sent.
+    // Without the focus in a view nothing is sent; a change made meanwhile stays pending
+    // and is sent once a view has the focus.
     ctbr_record::reset();
     app->view_has_focus = 0;
     menu_enable_selection_cmds(1);
     EXPECT_EQ(ctbr_record::enabled(1120), -1);
+    osl_clear(cur_krd->selection);
+    app->selection_changed = 1;
+    sel_menu_refresh();
+    EXPECT_EQ(ctbr_record::enabled(1120), -1);
+    EXPECT_EQ(app->selection_changed, 1);
+    app->view_has_focus = 1;
+    sel_menu_refresh();
+    EXPECT_EQ(ctbr_record::enabled(1120), 0);
+    EXPECT_EQ(app->selection_changed, 0);
 }
 
 class UserItems : public Dispatch {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "kr/png.h"
+#include "window_pictures.h"
 #include "xwd.h"
 
 namespace {
@@ -389,6 +391,248 @@ TEST_F(Window, EscFromTheKeyboardStopsAnEndlessMacro) {
     }
     EXPECT_TRUE(asked) << "Esc never reached the running macro";
     EXPECT_EQ(finish(c), 0);
+}
+
+// ---- A new drawing worked as a person works it -------------------------------------------
+//
+// Korvelin in a window on a brand-new drawing: the pointer and the keys come through the X
+// server (xdotool), what it shows is read from the X server's framebuffer. Its script is
+// a pipe that only takes pictures for finding the view, answers the question at the end
+// and saves where a test reads the drawing back.
+class NewDrawing : public Window {
+protected:
+    static constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kYellow = 0xFFFF00, kRed = 0xFF0000;
+
+    void start() {
+        ASSERT_TRUE(park_pointer()) << "the X server's pointer did not move away from where the window shows";
+        transcript_ = dir_ + "/window.transcript";
+        run_ = spawn({KORVELIN, "--screen", "800x600", "--script", "-", "--transcript", transcript_, "-Ukr1"}, env(), true,
+                     dir_);
+        const std::string whole = dir_ + "/screen.png", view = dir_ + "/view.png";
+        send("shot " + whole);
+        send("shot " + view + " view");
+        kr::Image screen_shot, view_shot;
+        std::string error;
+        bool read = false;
+        for (int attempt = 0; attempt < 600 && !read; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            read = kr::png_read(whole.c_str(), screen_shot, &error) && kr::png_read(view.c_str(), view_shot, &error);
+        }
+        ASSERT_TRUE(read) << "the run took no pictures: " << error;
+        origin_ = window_pictures::find(screen_shot, view_shot);
+        ASSERT_GE(origin_.x, 0) << "the view is not in the screen's picture";
+        ASSERT_TRUE(shows(origin_.x + 20, origin_.y + 20, kWhite)) << "the window never showed";
+        // A menu or dialog that comes up while the script is read from a pipe looks whether
+        // the script's next line answers it, and waits for a line; one that answers nothing
+        // ("wait 0": the clock does not move) leaves it to the person. So lines keep coming
+        // while the person works.
+        feeding_ = true;
+        feeder_ = std::thread([this] {
+            while (feeding_) {
+                send("wait 0");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    void TearDown() override { stop_feeding(); }
+    void stop_feeding() {
+        feeding_ = false;
+        if (feeder_.joinable()) feeder_.join();
+    }
+
+    void send(const std::string& line) {
+        const std::string text = line + "\n";  // one write: lines from two threads never mix
+        ASSERT_EQ(write(run_.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Keys pressed in korvelin's window, one after the other.
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"search", "--name", "^Korvelin$", "windowfocus", "--sync", "key", "--delay", "80"};
+        args.insert(args.end(), names.begin(), names.end());
+        EXPECT_EQ(xdotool(args), 0);
+    }
+
+    // A left click at a point of the view.
+    void click(int x, int y) {
+        EXPECT_EQ(xdotool({"mousemove", "--sync", std::to_string(origin_.x + x), std::to_string(origin_.y + y), "click",
+                           "1"}),
+                  0);
+    }
+
+    // Waits (for a bounded time) until the transcript has the line `times` times.
+    bool said(const std::string& line, int times = 1) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
+            std::ifstream in(transcript_);
+            int n = 0;
+            for (std::string l; std::getline(in, l);) n += l == line ? 1 : 0;
+            if (n >= times) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    kr::Image framebuffer() {
+        kr::Image fb;
+        std::string error;
+        xwd_read(fbdir_ + "/Xvfb_screen0", fb, &error);
+        return fb;
+    }
+
+    // Waits until the view shows what `test` looks for in the framebuffer.
+    template <class Test>
+    bool view_shows(Test test) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
+            const kr::Image fb = framebuffer();
+            if (fb.width > 0 && test(fb)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    uint32_t pixel(const kr::Image& fb, int x, int y) const { return window_pictures::at(fb, origin_.x + x, origin_.y + y); }
+    int count(const kr::Image& fb, int x, int y, int w, int h, uint32_t colour) const {
+        return window_pictures::count(fb, origin_.x + x, origin_.y + y, w, h, colour);
+    }
+
+    // The framebuffer as a picture in the test's folder (and, with KR_SDL_KEEP naming a
+    // folder, there too), for a person to look at.
+    void picture(const std::string& name) {
+        kr::Image fb = framebuffer();
+        kr::Surface surface;
+        surface.pixels = fb.pixels.data();
+        surface.width = std::min(800, fb.width);
+        surface.height = std::min(600, fb.height);
+        surface.stride = fb.width;
+        kr::png_write((dir_ + "/" + name).c_str(), surface);
+        if (const char* keep = std::getenv("KR_SDL_KEEP")) kr::png_write((std::string(keep) + "/" + name).c_str(), surface);
+    }
+
+    // The end of the script closes the frame; a drawing not saved is not kept.
+    int end(bool saved) {
+        stop_feeding();
+        if (!saved) send("answer no \"Save changes\"");
+        return finish(run_);
+    }
+
+    Child run_;
+    std::atomic<bool> feeding_{false};
+    std::thread feeder_;
+    std::string transcript_;
+    POINT origin_{-1, -1};
+};
+
+// Two lines on a new drawing; a click on the upper one picks it (the press and the
+// release at one place), and Edit > Delete (Ctrl+E) removes that line alone.
+TEST_F(NewDrawing, AClickPicksALineAndDeleteRemovesThatLine) {
+    start();
+    keys({"alt+d", "n", "s"});  // Draw > Line > Single Line
+    ASSERT_TRUE(said("status 9901 \"Start point...\""));
+    click(150, 150);
+    click(450, 150);
+    click(150, 300);
+    click(450, 300);
+    keys({"Escape"});
+    ASSERT_TRUE(said("status 9901 \"Select object(s) for editing...\"", 2));
+    ASSERT_TRUE(view_shows([&](const kr::Image& fb) { return pixel(fb, 200, 150) == kGreen && pixel(fb, 200, 300) == kGreen; }))
+        << "the two lines were not drawn";
+
+    click(300, 150);
+    EXPECT_TRUE(view_shows([&](const kr::Image& fb) { return pixel(fb, 200, 150) == kYellow && pixel(fb, 200, 300) == kGreen; }))
+        << "the click did not pick the upper line alone";
+    picture("picked.png");
+
+    keys({"ctrl+e"});
+    EXPECT_TRUE(view_shows([&](const kr::Image& fb) {
+        return count(fb, 150, 149, 301, 3, kYellow) + count(fb, 150, 149, 301, 3, kGreen) == 0 && pixel(fb, 200, 300) == kGreen;
+    })) << "Delete did not remove the picked line, or removed the other one too";
+    picture("deleted.png");
+    EXPECT_EQ(end(false), 0);
+}
+
+// A wall drawn with Double Line on a new drawing; Alter > Open takes the program's own
+// DOOR.SYM, typed into its chooser, and cuts the door into the wall where the wall is
+// clicked, towards the point clicked next: a gap of the door's 3'-0" with the leaf and its
+// swing in it. The saved drawing holds the door's instance.
+TEST_F(NewDrawing, AlterOpenCutsTheShippedDoorIntoAWall) {
+    start();
+    keys({"alt+d", "b"});  // Draw > Double Line
+    ASSERT_TRUE(said("status 9901 \"Start point...\""));
+    click(100, 300);
+    click(700, 300);
+    keys({"Escape", "Escape"});
+    ASSERT_TRUE(said("status 9901 \"Select object(s) for editing...\"", 2));
+    ASSERT_TRUE(view_shows([&](const kr::Image& fb) { return count(fb, 300, 295, 1, 11, kGreen) > 0; }))
+        << "the wall was not drawn";
+
+    const kr::Image before = framebuffer();
+    keys({"alt+a", "o"});  // Alter > Open: its chooser opens for the person
+    ASSERT_TRUE(view_shows([&](const kr::Image& fb) {
+        int changed = 0;
+        for (size_t i = 0; i < fb.pixels.size() && i < before.pixels.size(); ++i) changed += fb.pixels[i] != before.pixels[i];
+        return changed > 20000;
+    })) << "the symbol chooser never showed";
+    // The chooser opens on the program's symbols: DOOR.SYM chosen in its list, then Insert.
+    click(144, 9);
+    click(478, 164);
+    ASSERT_TRUE(said("status 9901 \"Select line ...\"")) << "the chooser did not take DOOR.SYM";
+    click(300, 300);
+    ASSERT_TRUE(said("status 9901 \"Direction...\""));
+    click(400, 250);
+    ASSERT_TRUE(said("status 9901 \"Select line ...\"", 2)) << "the door was not placed";
+    EXPECT_FALSE(window_pictures::transcript_has(transcript_, "box \"KORVELIN\" \"Symbol does not have a node\" -> ok"));
+    // The gap: no wall along the opening's middle; the leaf standing at its start.
+    EXPECT_TRUE(view_shows([&](const kr::Image& fb) {
+        return count(fb, 315, 297, 40, 7, kGreen) == 0 && count(fb, 280, 297, 15, 7, kGreen) > 0 &&
+               count(fb, 296, 240, 9, 40, kWhite) < 9 * 40;
+    })) << "no door in the wall";
+    picture("door.png");
+    keys({"Escape"});
+    ASSERT_TRUE(said("status 9907 \"\"", 3));
+    stop_feeding();  // from here the script answers: the save dialog takes its file line
+    send("file " + dir_ + "/plan.zrd");
+    send("command IDM_FILE_SAVE");
+    for (int attempt = 0; attempt < 600 && !exists(dir_ + "/plan.zrd"); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(end(true), 0);
+    Child walk = spawn({SYMBOLS_TOOL, "walk", dir_ + "/plan.zrd"}, {"KORVELIN_HOME=" + dir_}, true, dir_);
+    close(walk.in);
+    bool door = false;
+    for (std::string line = read_line(walk.out, 20000); !line.empty(); line = read_line(walk.out, 20000))
+        door = door || line.find("DOOR") != std::string::npos;
+    close(walk.out);
+    EXPECT_EQ(wait_exit(walk.pid, 20000), 0);
+    EXPECT_TRUE(door) << "the saved drawing holds no door";
+}
+
+// Two lines and Dimension > Angular: after the second line and the arc's place are
+// picked, while the command waits for the next dimension, the lines are still there and
+// the dimension shows (its arc, markers and text in the dimension colour).
+TEST_F(NewDrawing, AnAngularDimensionShowsWhileTheCommandWaits) {
+    start();
+    keys({"alt+d", "n", "s"});
+    ASSERT_TRUE(said("status 9901 \"Start point...\""));
+    click(150, 400);
+    click(550, 400);
+    click(150, 400);
+    click(450, 100);
+    keys({"Escape"});
+    ASSERT_TRUE(said("status 9901 \"Select object(s) for editing...\"", 2));
+    keys({"alt+d", "m", "a"});  // Draw > Dimension > Angular
+    ASSERT_TRUE(said("status 9901 \"Select first line segment...\""));
+    click(350, 400);
+    ASSERT_TRUE(said("status 9901 \"Select second line segment...\""));
+    click(300, 250);
+    ASSERT_TRUE(said("status 9901 \"Select arc location...\""));
+    click(320, 340);
+    ASSERT_TRUE(said("status 9901 \"Select first line segment...\"", 2));
+    EXPECT_TRUE(view_shows([&](const kr::Image& fb) {
+        return pixel(fb, 500, 400) == kGreen && pixel(fb, 400, 150) == kGreen && count(fb, 0, 0, 760, 500, kRed) > 100;
+    })) << "the lines vanished or the dimension does not show while the command waits";
+    picture("angular.png");
+    // Esc asks what next (the dimension status box); Cancel ends the command.
+    keys({"Escape"});
+    keys({"Escape"});
+    ASSERT_TRUE(said("dialog DIMB2 -> 0"));
+    EXPECT_EQ(end(false), 0);
 }
 
 // A tool's tip in the real window: the pointer moved onto a tool through the X server

@@ -343,3 +343,62 @@ TEST_F(SymbolTest, TheSampleLibraryIsWhatTheWriterMakes) {
 }
 
 }  // namespace
+
+#include "plan_library.h"
+
+namespace {
+
+// The plan symbols the program ships (data/SYMBOLS) and those of the sample library are
+// what the writer makes of their drawings, and every one loads; the openings among them
+// carry the node that gives the opening its length, at the far end along +x.
+TEST_F(SymbolTest, ThePlanSymbolsAreWhatTheWriterMakes) {
+    struct Set {
+        int (*write)(const char*);
+        std::vector<const char*> names;
+        const char* folder;
+    };
+    const Set sets[] = {
+        {plan_library::write_shipped, {std::begin(plan_library::kShipped), std::end(plan_library::kShipped)}, "data/SYMBOLS"},
+        {plan_library::write_samples, {std::begin(plan_library::kSamples), std::end(plan_library::kSamples)}, "samples"},
+    };
+    const std::pair<const char*, int32_t> openings[] = {{"DOOR.SYM", 36 * 1024}, {"WINDOW.SYM", 36 * 1024},
+                                                        {"DDOOR.SYM", 60 * 1024}, {"SDOOR.SYM", 72 * 1024}};
+    // Both sets written first, as the tool writes them into one drawing: the masters the
+    // checks load below would otherwise shift the records written after them.
+    for (const Set& set : sets) ASSERT_EQ(set.write(dir_.c_str()), 0);
+    for (const Set& set : sets) {
+        const std::string committed_folder = std::string(KR_SOURCE_DIR) + "/" + set.folder;
+        for (const char* name : set.names) {
+            SCOPED_TRACE(name);
+            std::ifstream in(committed_folder + "/" + name, std::ios::binary);
+            const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(committed, file_bytes(name));
+            const int32_t master = sym_load_master(0, committed_folder.c_str(), name, 1, 1);
+            ASSERT_GT(master, 0);
+            int32_t length = 0;
+            for (const auto& [opening, width] : openings)
+                if (std::strcmp(opening, name) == 0) length = width;
+            // The first node member lies at the far end of the opening, on the x axis.
+            object_header* record = nullptr;
+            ASSERT_EQ(obj_get(master, &record), 0);
+            const int32_t* ids = nullptr;
+            const int count = obj_member_list(record, &ids);
+            std::vector<int32_t> members(ids, ids + count);
+            bool found = false;
+            int32_t at[2] = {0, 0};
+            for (int32_t id : members) {
+                object_header* m = nullptr;
+                if (found || obj_get(id, &m) != 0 || m->type != KIND_NODE) continue;
+                found = true;
+                at[0] = m->pos_x, at[1] = m->pos_y;
+            }
+            EXPECT_EQ(found, length != 0) << "the openings, and only they, carry a node";
+            if (length != 0) {
+                EXPECT_EQ(at[0], length);
+                EXPECT_EQ(at[1], 0);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The symbol scenario's helper:
 //
 //   symbols_scenario_tool samples DIR   writes the sample symbol library into DIR
+//   symbols_scenario_tool plan DIR DIR2 writes the shipped plan symbols (DOOR, WINDOW) into
+//                                       DIR and the sample library's plan symbols into DIR2
 //   symbols_scenario_tool make FILE     an empty drawing whose view shows one world unit
 //                                       a pixel, centred on (400, 300), written to FILE
 //   symbols_scenario_tool titled DIR    the sample library in DIR, its TITLE.SYM given three
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../plan_library.h"
 #include "../sample_library.h"
 #include "../../objects/tool/scratch_drawing.h"
 #include "core/app_record.h"
@@ -47,6 +50,13 @@ int samples(const char* folder) {
     scratch s("krsymtool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
     return sample_library::write(folder) == 0 ? 0 : fail("the samples could not be written");
+}
+
+int plan(const char* shipped, const char* samples) {
+    scratch s("krsymtool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    if (plan_library::write_shipped(shipped) != 0) return fail("the shipped plan symbols could not be written");
+    return plan_library::write_samples(samples) == 0 ? 0 : fail("the sample plan symbols could not be written");
 }
 
 KRO_ATTRIBUTE_DISPLAY definition(const char* name, const char* value, int16_t flags, int32_t x, int32_t y) {
@@ -135,6 +145,7 @@ int walk(const char* path, bool boxes = false) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "samples") == 0) return samples(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "plan") == 0) return plan(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "walk") == 0) return walk(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "boxes") == 0) return walk(argv[2], true);
