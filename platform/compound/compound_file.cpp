@@ -171,6 +171,7 @@ HRESULT read_large(file_reading* r, GsfInfile* dir, int index, GsfInput* child, 
     std::shared_ptr<kr::PrivateFile> own = kr::PrivateFile::make();
     std::unique_ptr<guint8[]> piece(new (std::nothrow) guint8[kPiece]);
     HRESULT hr = S_OK;
+    bool in_own = false;
     if (own != nullptr && piece != nullptr) {
         for (size_t done = 0; done < size && SUCCEEDED(hr);) {
             const size_t n = std::min(size - done, kPiece);
@@ -184,9 +185,10 @@ HRESULT read_large(file_reading* r, GsfInfile* dir, int index, GsfInput* child, 
             in_file->file = std::move(own);
             in_file->size = size;
             node->in_file = std::move(in_file);
+            in_own = true;
         }
     }
-    if (own == nullptr || piece == nullptr || hr == STG_E_MEDIUMFULL) {
+    if (!in_own && hr != STG_E_DOCFILECORRUPT) {
         // No room in a private file: into memory, as a stream read from bytes.
         g_object_unref(again);
         again = gsf_infile_child_by_index(dir, index);
