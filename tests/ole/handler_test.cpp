@@ -485,6 +485,46 @@ TEST_F(Handler, PackageKeepsTheFileAndOpensAPrivateCopy) {
     EXPECT_TRUE(FAILED(ole->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr)));
 }
 
+// A large file lies in a private file once packed: changing the file afterwards changes
+// nothing of the package; its saved stream and the copy it opens hold the bytes it had.
+TEST_F(Handler, ALargePackageKeepsTheFileAsItWasPacked) {
+    const std::string name = tmp_path("large.dat");
+    std::string was(2 * 1024 * 1024 + 5, '\0');
+    for (size_t i = 0; i < was.size(); ++i) was[i] = static_cast<char>((i * 7919) >> 5);
+    std::ofstream(name, std::ios::binary) << was;
+    own<IStorage> storage = new_storage();
+    kr_com_ptr<IUnknown> made;
+    const std::u16string wide = kr_wide(name.c_str());
+    ASSERT_EQ(OleCreateFromFile(CLSID_NULL, wide.c_str(), IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr,
+                                storage.get(), made.out_void()),
+              S_OK);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << "changed since";
+    const std::string bytes = saved_bytes(made.get());
+    ASSERT_GT(bytes.size(), was.size());
+    EXPECT_NE(bytes.find(was), std::string::npos);
+    const std::string log = tmp_path("large-opener.log");
+    const std::string opener = tmp_path("large-opener.sh");
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << log << "'\n";
+    chmod(opener.c_str(), 0700);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Korvelin\\Package", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "Opener", 0, REG_SZ, reinterpret_cast<const BYTE*>(opener.c_str()), opener.size() + 1);
+    RegCloseKey(key);
+    ASSERT_EQ(ask<IOleObject>(made.get(), IID_IOleObject)->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr),
+              S_OK);
+    std::string copy;
+    for (int i = 0; i < 200 && (copy = file_bytes(log)).empty(); ++i) usleep(10000);
+    ASSERT_FALSE(copy.empty());
+    copy.pop_back();
+    EXPECT_TRUE(file_bytes(copy) == was);
+    struct stat st {};
+    ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    unlink(copy.c_str());
+}
+
 TEST_F(Handler, PackageRefusesWhatIsNoPlainFile) {
     const std::string folder = tmp_path("a folder");
     const std::string fifo = tmp_path("a pipe");
