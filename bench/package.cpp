@@ -1,8 +1,9 @@
 // A large file embedded as a package and the drawing saved: Insert Object's path from a
 // file (the package made, its object readied and placed in a new drawing) and the
 // program's own save of the drawing (temporary file, sync, rename), at 25, 50 and 100 MB
-// (KR_BENCH_SMALL: 1, 2 and 4 MB). Goal: 100 MB in under 2 s with a peak under 2.5 times
-// the file, the time growing linearly with the size.
+// (KR_BENCH_SMALL: 1, 2 and 4 MB). Goal: 100 MB in under 1.5 s, the time growing linearly
+// with the size to the limit, and at every step (insert, save, open, edit, save again:
+// BM_PackageEveryStep) a peak under 1.5 times the file.
 //
 // Wall time of insert and save together; counters: the peak resident memory the two add
 // to what the process held before them (the kernel's high-water mark, reset before each
@@ -352,8 +353,6 @@ void BM_PackageEveryStep(benchmark::State& state) {
         for (int k = 0; k < 5; ++k) ms[k] = took[k], total += took[k];
         state.SetIterationTime(total / 1000.0);
     }
-    const std::string why = edit_kept(drawing);
-    if (!bench_check(state, why.empty(), why)) return;
     double worst = 0;
     for (int k = 0; k < 5; ++k) {
         state.counters[std::string(steps[k]) + "_ms"] = ms[k];
@@ -361,9 +360,11 @@ void BM_PackageEveryStep(benchmark::State& state) {
         worst = std::max(worst, peak[k]);
     }
     state.counters["peak_x"] = worst / static_cast<double>(size);
+    const std::string why = edit_kept(drawing);
+    if (!bench_check(state, why.empty(), why)) return;
+    check_and_count(state, drawing, name, file, bytes, static_cast<long>(worst / 1024.0));
     if (!bench_small())
         bench_check(state, worst < 1.5 * static_cast<double>(size), "a step's peak reached 1.5 times the package");
-    check_and_count(state, drawing, name, file, bytes, static_cast<long>(worst / 1024.0));
 }
 
 // KR_BENCH_PACKAGE_LIMIT=1 adds a package of the largest size the program takes (1 GiB),

@@ -249,16 +249,11 @@ HRESULT read_children(GsfInfile* dir, stg_node* into, gsf_off_t limit, int depth
     return S_OK;
 }
 
-}  // namespace
+const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-// The entry the runtime looks up by name (stg_tree_read there).
-extern "C" HRESULT kr_compound_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root) {
-    gsf_once();
-    if (bytes == nullptr || count < 512) return STG_E_INVALIDHEADER;
-    static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (std::memcmp(bytes, kSignature, 8) != 0) return STG_E_INVALIDHEADER;
-    GsfInput* input = gsf_input_memory_new(static_cast<const guint8*>(bytes), static_cast<gsf_off_t>(count), FALSE);
-    if (input == nullptr) return STG_E_INSUFFICIENTMEMORY;
+// The tree of the compound file `input` holds (taken over), `count` bytes long; large
+// streams are kept in private files when it reads from one (`reading`).
+HRESULT read_tree(GsfInput* input, gsf_off_t count, file_reading* reading, std::shared_ptr<stg_node>* root) {
     GError* error = nullptr;
     GsfInfile* file = gsf_infile_msole_new(input, &error);
     g_object_unref(input);
@@ -268,11 +263,23 @@ extern "C" HRESULT kr_compound_read(const void* bytes, size_t count, std::shared
     node->is_storage = true;
     guint8 id[16];
     if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(file), id)) node->clsid = clsid_from_bytes(id);
-    const HRESULT hr = read_children(GSF_INFILE(file), node.get(), static_cast<gsf_off_t>(count), 0, nullptr);
+    const HRESULT hr = read_children(GSF_INFILE(file), node.get(), count, 0, reading);
     g_object_unref(file);
     if (FAILED(hr)) return hr;
     *root = std::move(node);
     return S_OK;
+}
+
+}  // namespace
+
+// The entry the runtime looks up by name (stg_tree_read there).
+extern "C" HRESULT kr_compound_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root) {
+    gsf_once();
+    if (bytes == nullptr || count < 512) return STG_E_INVALIDHEADER;
+    if (std::memcmp(bytes, kSignature, 8) != 0) return STG_E_INVALIDHEADER;
+    GsfInput* input = gsf_input_memory_new(static_cast<const guint8*>(bytes), static_cast<gsf_off_t>(count), FALSE);
+    if (input == nullptr) return STG_E_INSUFFICIENTMEMORY;
+    return read_tree(input, static_cast<gsf_off_t>(count), nullptr, root);
 }
 
 // The same from a whole private file (the runtime's stg_tree_read of a file).
@@ -281,24 +288,8 @@ extern "C" HRESULT kr_compound_read_file(const std::shared_ptr<kr::PrivateFile>&
     gsf_once();
     if (from == nullptr || from->size() < 512) return STG_E_INVALIDHEADER;
     unsigned char head[8];
-    static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (!from->read(0, head, 8) || std::memcmp(head, kSignature, 8) != 0) return STG_E_INVALIDHEADER;
     file_reading reading;
     reading.file = from;
-    GsfInput* input = file_input_new(&reading);
-    GError* error = nullptr;
-    GsfInfile* file = gsf_infile_msole_new(input, &error);
-    g_object_unref(input);
-    if (error != nullptr) g_error_free(error);
-    if (file == nullptr) return STG_E_DOCFILECORRUPT;
-    auto node = std::make_shared<stg_node>();
-    node->is_storage = true;
-    guint8 id[16];
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(file), id)) node->clsid = clsid_from_bytes(id);
-    const HRESULT hr =
-        read_children(GSF_INFILE(file), node.get(), static_cast<gsf_off_t>(from->size()), 0, &reading);
-    g_object_unref(file);
-    if (FAILED(hr)) return hr;
-    *root = std::move(node);
-    return S_OK;
+    return read_tree(file_input_new(&reading), static_cast<gsf_off_t>(from->size()), &reading, root);
 }
