@@ -233,7 +233,7 @@ BENCHMARK(BM_FirstImportDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_UserPathDxf(benchmark::State& state) {
     const dxf_file& f = mix_file();
     const std::string home = bench_scratch_folder() + "/user_path_home";
-    const std::string program = std::filesystem::path(bench_self_path()).parent_path().parent_path().string() + "/bin/korvelin";
+    const std::string program = bench_program_path();
     std::filesystem::create_directories(home + "/drawings");
     std::filesystem::copy_file(f.path, home + "/drawings/MIX.DXF", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(home + "/path.script") << "dialog FILEOPENEX\n select 1136 2\nend\nfile \"MIX.DXF\"\ncommand 1806\n"
@@ -245,12 +245,16 @@ void BM_UserPathDxf(benchmark::State& state) {
     std::string why;
     long peak = 0;
     double cpu = 0;
+    std::vector<double> cpu_ms, wall_ms;
     for (auto _ : state) {
         std::filesystem::remove_all(home + "/print");
         const auto start = std::chrono::steady_clock::now();
         const child_run r = bench_run_child({program, "--headless", "--script", home + "/path.script", "--transcript",
                                        home + "/transcript.out", "-Ubench"});
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        cpu_ms.push_back(r.cpu_seconds * 1000.0);
+        wall_ms.push_back(wall * 1000.0);
         std::error_code e;
         if (r.status != 0) why = "korvelin ended with status " + std::to_string(r.status) + " (see " + home + "/transcript.out)";
         else if (std::filesystem::file_size(home + "/print/Mix #1.pdf", e) < 1000 || e) why = "no PDF was printed";
@@ -265,6 +269,8 @@ void BM_UserPathDxf(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
     // The process's own CPU time: on a shared machine steadier than its wall time.
     state.counters["child_cpu_ms"] = state.iterations() > 0 ? cpu * 1000.0 / static_cast<double>(state.iterations()) : 0;
+    // The goal of the path: under 0.2 s of CPU and 0.15 s from start to exit.
+    bench_report_goal(state, cpu_ms, wall_ms, 200, 150);
 }
 BENCHMARK(BM_UserPathDxf)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -48,4 +49,29 @@ child_run bench_run_child(const std::vector<std::string>& argv) {
 std::string bench_self_path() {
     std::error_code e;
     return std::filesystem::read_symlink("/proc/self/exe", e).string();
+}
+
+std::string bench_program_path() {
+    return std::filesystem::path(bench_self_path()).parent_path().parent_path().string() + "/bin/korvelin";
+}
+
+namespace {
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+}  // namespace
+
+void bench_report_goal(benchmark::State& state, std::vector<double> cpu_ms, std::vector<double> wall_ms,
+                       double cpu_goal_ms, double wall_goal_ms) {
+    const double cpu = median(std::move(cpu_ms)), wall = median(std::move(wall_ms));
+    state.counters["child_cpu_median_ms"] = cpu;
+    state.counters["wall_median_ms"] = wall;
+    state.counters["cpu_goal_ms"] = cpu_goal_ms;
+    if (wall_goal_ms > 0) state.counters["wall_goal_ms"] = wall_goal_ms;
+    state.counters["goal_met"] = cpu > 0 && cpu < cpu_goal_ms && (wall_goal_ms <= 0 || wall < wall_goal_ms) ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // own peak memory and CPU time) or the real program.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
@@ -21,3 +23,13 @@ child_run bench_run_child(const std::vector<std::string>& argv);
 
 // The path of this benchmark program, to run it again as a child.
 std::string bench_self_path();
+
+// The real program beside this benchmark's folder (build/bin/korvelin).
+std::string bench_program_path();
+
+// The medians of a benchmark's child runs (CPU time of the child and wall time, ms) as its
+// counters, beside the goals named for them and whether both medians are under them
+// (goal_met 1 or 0; a wall goal of 0 is none). The goal is reported, never failed on: the machine's load moves the
+// times, the checks of the run's results are what fail a benchmark.
+void bench_report_goal(benchmark::State& state, std::vector<double> cpu_ms, std::vector<double> wall_ms,
+                       double cpu_goal_ms, double wall_goal_ms);

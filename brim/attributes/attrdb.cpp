@@ -49,6 +49,46 @@ bool g_opened_once = false;
 // Handles of attrdb_open not closed yet: a command has the drawing's database open.
 int g_open_handles = 0;
 
+// The open session (attrdb_session_begin): its depth, the drawing whose handle it holds,
+// the handle (0 until the first open) and whether that open failed (not tried again).
+struct session_state {
+    int depth = 0;
+    const krd* drawing = nullptr;
+    int32_t handle = 0;
+    bool failed = false;
+};
+session_state g_session;
+
+// The transactions open now, innermost last: each handle with what goes back when it
+// ends without its commit.
+struct open_transaction {
+    int32_t handle;
+    std::vector<std::function<void()>> rollbacks;
+};
+std::vector<open_transaction> g_transactions;
+
+void transaction_opened(int32_t handle) {
+    ++g_open_handles;
+    g_transactions.push_back({handle, {}});
+}
+
+// Closes a handle, which commits; when the commit fails the working state that followed
+// the database goes back, newest first.
+void transaction_close(int32_t handle) {
+    if (g_open_handles > 0) --g_open_handles;
+    std::vector<std::function<void()>> rollbacks;
+    for (auto it = g_transactions.begin(); it != g_transactions.end(); ++it) {
+        if (it->handle != handle) continue;
+        rollbacks = std::move(it->rollbacks);
+        g_transactions.erase(it);
+        break;
+    }
+    const int16_t rc = KroDbClose(handle);
+    if (rc == KRO_OK) return;
+    if (rc == KRO_DB_BADREC) attrdb_show_result(KRO_DB_BADREC);
+    for (auto r = rollbacks.rbegin(); r != rollbacks.rend(); ++r) (*r)();
+}
+
 constexpr size_t kNameMax = 40;
 
 bool plain_name(const std::string& name) {
@@ -227,7 +267,9 @@ bool attrdb_usable() {
     return false;
 }
 
-int32_t attrdb_open() {
+namespace {
+
+int32_t open_for_command() {
     if (cur_krd == nullptr || cur_settings == nullptr || cur_krd->file_name[0] == '\0' ||
         cur_krd->short_name[0] == '\0') {
         error_box(get_string(7070));
@@ -255,7 +297,7 @@ int32_t attrdb_open() {
         KroDbClose(0);
         return 0;
     }
-    ++g_open_handles;
+    transaction_opened(h);
     cur_settings->db_key_length = key_length;
     for (int16_t which = 0; which < 3; ++which) {
         char field[64] = {};
@@ -265,9 +307,44 @@ int32_t attrdb_open() {
     return h;
 }
 
+bool in_session() { return g_session.depth > 0 && cur_krd != nullptr; }
+// The session holds (or may take) the current drawing's handle.
+bool session_serves() { return in_session() && (g_session.drawing == nullptr || g_session.drawing == cur_krd); }
+
+}  // namespace
+
+int32_t attrdb_open() {
+    if (!session_serves()) return open_for_command();
+    if (g_session.handle != 0) return g_session.handle;
+    if (g_session.failed) return 0;
+    g_session.drawing = cur_krd;
+    g_session.handle = open_for_command();
+    g_session.failed = g_session.handle == 0;
+    return g_session.handle;
+}
+
 void attrdb_close(int32_t handle) {
-    if (handle != 0 && g_open_handles > 0) --g_open_handles;
-    if (KroDbClose(handle) == KRO_DB_BADREC) attrdb_show_result(KRO_DB_BADREC);
+    if (handle != 0 && handle == g_session.handle) return;  // the session's end commits it
+    if (handle == 0) {
+        KroDbClose(0);
+        return;
+    }
+    transaction_close(handle);
+}
+
+void attrdb_session_begin() {
+    if (g_session.depth++ == 0) g_session = session_state{1};
+}
+
+void attrdb_session_end() {
+    if (g_session.depth == 0 || --g_session.depth > 0) return;
+    const int32_t handle = g_session.handle;
+    g_session = session_state{};
+    if (handle != 0) transaction_close(handle);
+}
+
+void attrdb_on_rollback(std::function<void()> undo) {
+    if (!g_transactions.empty()) g_transactions.back().rollbacks.push_back(std::move(undo));
 }
 
 int16_t pellor_db_get(int32_t handle, const char* key, int32_t* object_id) {
@@ -297,6 +374,14 @@ int16_t pellor_alter_relation_id(const char* key, int32_t old_id, int32_t new_id
         return static_cast<int16_t>(KRO_ERROR);
     }
     int16_t rc = KroDbAlterRelationId(key, old_id, new_id);
+    // Within a session (an undo moving many relations back) the handle is the session's,
+    // committed with the rest of the command.
+    if (session_serves() && g_session.handle == 0) {
+        g_session.drawing = cur_krd;
+        g_session.handle = h;
+        transaction_opened(h);
+        return rc;
+    }
     if (KroDbClose(h) != KRO_OK) rc = static_cast<int16_t>(KRO_ERROR);
     return rc;
 }
@@ -326,6 +411,11 @@ int attrdb_copy_with_drawing(int direction, int32_t file, const char* name, int3
 void attrdb_forget_drawing(const krd* drawing) { working().erase(drawing); }
 
 attr_working& attr_work() { return working()[cur_krd]; }
+
+attr_working* attr_work_of(const krd* drawing) {
+    const auto it = working().find(drawing);
+    return it != working().end() ? &it->second : nullptr;
+}
 
 // The key counter lives in the settings bytes at offset 2124 (between the text height and
 // the double-line separation, bytes no other setting uses), written little endian; they

@@ -3,6 +3,7 @@
 // the calls into the attribute library Pellor that the undo log makes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,8 @@ struct attr_working {
 };
 // That of the current drawing.
 attr_working& attr_work();
+// That of a drawing, or null once the drawing is gone.
+attr_working* attr_work_of(const krd* drawing);
 // The number of the next automatic key, kept in the drawing's settings.
 int32_t attrdb_key_counter();
 void attrdb_set_key_counter(int32_t counter);
@@ -50,6 +53,26 @@ void attrdb_set_key_counter(int32_t counter);
 // when the library refuses to open it). Every command closes what it opened.
 int32_t attrdb_open();
 void attrdb_close(int32_t handle);
+
+// A command's work on the drawing's database as one transaction. While a session is open,
+// attrdb_open gives every caller in the current drawing the one handle it opened first
+// (opened at the first call, so a command that touches no keyed object opens nothing, and
+// a database that cannot be opened is reported once), and attrdb_close leaves it open; the
+// outermost end closes it, which commits everything the command did, or nothing. Undo and
+// redo, which take out or put back what thousands of keyings made, work in one session
+// instead of one transaction (and one sync) per object. Sessions nest.
+void attrdb_session_begin();
+void attrdb_session_end();
+struct attrdb_session {
+    attrdb_session() { attrdb_session_begin(); }
+    ~attrdb_session() { attrdb_session_end(); }
+    attrdb_session(const attrdb_session&) = delete;
+    attrdb_session& operator=(const attrdb_session&) = delete;
+};
+// What to do when the transaction open now (a session's, or a handle's until its close)
+// ends without its commit: the working state that followed the database's changes goes
+// back with them. Nothing is kept when no transaction is open.
+void attrdb_on_rollback(std::function<void()> undo);
 // Pellor's KroDbGet: the object the record under `key` belongs to; the record becomes
 // current and the drawing keeps its database name and field count.
 int16_t pellor_db_get(int32_t handle, const char* key, int32_t* object_id);

@@ -5,6 +5,7 @@
 #include "attributes/key_history.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,32 @@ void forget_history() {
 
 const notice_fill<> history_fill{undo_history_dropped, forget_history};
 
+// The notes of object `id` as they are now come back if the database's transaction ends
+// without its commit: they then tell what the database holds.
+void keep_for_rollback(int32_t id) {
+    const krd* drawing = cur_krd;
+    attr_working& w = attr_work();
+    const auto made = w.keyed.find(id);
+    const auto taken = w.taken.find(id);
+    std::optional<keyed_made> had_made;
+    std::optional<keyed_taken> had_taken;
+    if (made != w.keyed.end()) had_made = made->second;
+    if (taken != w.taken.end()) had_taken = taken->second;
+    attrdb_on_rollback([drawing, id, had_made, had_taken] {
+        attr_working* back = attr_work_of(drawing);
+        if (back == nullptr) return;
+        back->keyed.erase(id);
+        back->taken.erase(id);
+        if (had_made) back->keyed[id] = *had_made;
+        if (had_taken) back->taken[id] = *had_taken;
+    });
+}
+
 }  // namespace
 
 void attr_note_keyed(int32_t id, const char* key, uint8_t made) {
     if (cur_krd == nullptr || made == 0) return;
+    keep_for_rollback(id);
     attr_work().keyed[id] = keyed_made{trimmed(key), made};
     attr_work().taken.erase(id);
 }
@@ -122,10 +145,14 @@ bool attr_undo_keyed(int32_t id) {
     const auto it = notes.find(id);
     if (it == notes.end()) return false;
     const keyed_made note = it->second;
-    notes.erase(it);
     // An id given again since carries another key: the note is not about it.
-    if (key_of(id) != note.key) return false;
+    if (key_of(id) != note.key) {
+        notes.erase(it);
+        return false;
+    }
     const int32_t handle = attrdb_open();
+    if (handle != 0) keep_for_rollback(id);
+    notes.erase(it);
     if (handle == 0) return true;
     keyed_taken taken;
     if (take_out(handle, id, note, &taken) && taken.made != 0) {
@@ -141,10 +168,14 @@ void attr_redo_keyed(int32_t id) {
     auto& taken = attr_work().taken;
     const auto it = taken.find(id);
     if (it == taken.end()) return;
+    if (key_of(id) != it->second.key) {
+        taken.erase(it);
+        return;
+    }
+    const int32_t handle = attrdb_open();
+    if (handle != 0) keep_for_rollback(id);
     const keyed_taken t = std::move(it->second);
     taken.erase(it);
-    if (key_of(id) != t.key) return;
-    const int32_t handle = attrdb_open();
     if (handle == 0) return;
     if (put_back(handle, id, t)) {
         attr_work().keyed[id] = keyed_made{t.key, t.made};

@@ -296,6 +296,8 @@ void redo_apply() {
     undo_replay r;
     r.list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
     if (r.list == nullptr) error_box(undo_message(2917).c_str());
+    // What the group's keyings made comes back into the database in one transaction.
+    attrdb_session database;
 
     object_header* h = nullptr;
     if ((u->op & kUndoTypeMask) != UNDO_SETTINGS && obj_lookup(u->id, &h) != 0) {

@@ -10,6 +10,7 @@
 #include "api/api_edit.h"
 #include "display/draw_interface.h"
 #include "store/osl_interface.h"
+#include "attributes/attrdb.h"
 #include "attributes/key_deletes.h"
 #include "commands/segment_pick.h"
 #include "core/key_poll.h"
@@ -80,6 +81,7 @@ std::vector<object_id> list_ids(osl* list) {
 }  // namespace
 
 void seg_release_db_records(const std::vector<object_id>& ids) {
+    attrdb_session database;  // one transaction for all of them
     for (const object_id id : ids) attr_delete_for_object(id);
 }
 

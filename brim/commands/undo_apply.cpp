@@ -261,6 +261,8 @@ void undo_apply() {
     undo_replay r;
     r.list = KroCreateLocalOsl(KRO_OBJECT_COLOR, nullptr, 0);
     if (r.list == nullptr) error_box(undo_message(2917).c_str());
+    // What the group's keyings made goes out of the database in one transaction.
+    attrdb_session database;
 
     const int type = u->op & kUndoTypeMask;
     object_header* h = nullptr;

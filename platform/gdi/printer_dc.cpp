@@ -1,8 +1,6 @@
 // Printer device contexts: the printers there are, their page geometry, and documents
 // and pages: PDF through our own writer (pdf_writer.h), PNG and PostScript through
 // cairo. The drawing calls of a printer DC are in printer_draw.cpp.
-#include <cairo-ps.h>
-#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -97,6 +95,16 @@ namespace {
 // Every printer leaves this much of the paper unprinted on each side.
 constexpr double kHardMarginInches = 0.25;
 
+// cairo for a PostScript or raster page, loaded at the first; when it cannot be, the page
+// is refused with the reason on the standard error and the module-not-found error.
+bool cairo_loaded() {
+    std::string why;
+    if (cairo_library_load(&why)) return true;
+    std::fprintf(stderr, "korvelin: %s\n", why.c_str());
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return false;
+}
+
 // cairo's output goes into the rewrite of the document's file.
 cairo_status_t write_stream(void* closure, const unsigned char* data, unsigned int length) {
     const HANDLE h = static_cast<PrinterDevice*>(closure)->rewrite;
@@ -146,8 +154,8 @@ void drop_pdf(PrinterDevice& p) {
 }
 
 void drop_cairo(PrinterDevice& p) {
-    if (p.cr) cairo_destroy(p.cr);
-    if (p.surface) cairo_surface_destroy(p.surface);
+    if (p.cr) cairo_lib.destroy(p.cr);
+    if (p.surface) cairo_lib.surface_destroy(p.surface);
     p.cr = nullptr;
     p.surface = nullptr;
     p.clip_applied = false;
@@ -174,20 +182,20 @@ bool open_rewrite(PrinterDevice& p, const std::string& path) {
 
 // The cairo context of a page: device pixels of the printable area as user units.
 void setup_context(PrinterDevice& p) {
-    p.cr = cairo_create(p.surface);
+    p.cr = cairo_lib.create(p.surface);
     const double unit = p.vector ? 72.0 / p.dpi : 1.0;
-    cairo_scale(p.cr, unit, unit);
-    cairo_translate(p.cr, p.offset_x, p.offset_y);
-    cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_lib.scale(p.cr, unit, unit);
+    cairo_lib.translate(p.cr, p.offset_x, p.offset_y);
+    cairo_lib.set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
+    cairo_lib.set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
     // Raster pages follow the screen's rule: no smoothing.
-    if (!p.vector) cairo_set_antialias(p.cr, CAIRO_ANTIALIAS_NONE);
+    if (!p.vector) cairo_lib.set_antialias(p.cr, CAIRO_ANTIALIAS_NONE);
     p.clip_applied = false;
     p.pending = false;
 }
 
 bool doc_failed(PrinterDevice& p) {
-    return p.surface != nullptr && cairo_surface_status(p.surface) != CAIRO_STATUS_SUCCESS;
+    return p.surface != nullptr && cairo_lib.surface_status(p.surface) != CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -320,7 +328,11 @@ int StartDocA(HDC h, const DOCINFOA* info) {
             p.in_doc = true;
             return 1;
         }
-        p.surface = cairo_ps_surface_create_for_stream(write_stream, &p, wpt, hpt);
+        if (!cairo_loaded()) {
+            abandon(p);
+            return SP_ERROR;
+        }
+        p.surface = cairo_lib.ps_surface_create_for_stream(write_stream, &p, wpt, hpt);
         if (doc_failed(p)) {
             abandon(p);
             return SP_ERROR;
@@ -341,17 +353,18 @@ int StartPage(HDC h) {
         p.clip_applied = false;
         p.pending = false;
     } else if (!p.vector) {
-        p.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.phys_w, p.phys_h);
+        if (!cairo_loaded()) return SP_ERROR;
+        p.surface = cairo_lib.image_surface_create(CAIRO_FORMAT_RGB24, p.phys_w, p.phys_h);
         if (doc_failed(p)) {
             drop_cairo(p);
             return SP_ERROR;
         }
         setup_context(p);
-        cairo_save(p.cr);
-        cairo_identity_matrix(p.cr);
-        cairo_set_source_rgb(p.cr, 1, 1, 1);
-        cairo_paint(p.cr);
-        cairo_restore(p.cr);
+        cairo_lib.save(p.cr);
+        cairo_lib.identity_matrix(p.cr);
+        cairo_lib.set_source_rgb(p.cr, 1, 1, 1);
+        cairo_lib.paint(p.cr);
+        cairo_lib.restore(p.cr);
     }
     p.in_page = true;
     return 1;
@@ -370,17 +383,17 @@ int EndPage(HDC h) {
         p.failed = !pdf_page_end(*p.pdf);
         p.clip_applied = false;
     } else if (!p.failed && p.vector) {
-        cairo_show_page(p.cr);
+        cairo_lib.show_page(p.cr);
         p.clip_applied = false;
         p.failed = doc_failed(p);
     } else if (!p.failed) {
         // Each raster page is a file of its own, put in place when the document ends. It
         // goes into a rewrite, like every whole file: a private temporary file beside it,
         // never a name a planted link could steer.
-        cairo_surface_flush(p.surface);
+        cairo_lib.surface_flush(p.surface);
         HANDLE page = kr::rewrite_begin(page_path_of(p, p.pages).c_str());
         p.failed = page == INVALID_HANDLE_VALUE ||
-                   cairo_surface_write_to_png_stream(p.surface, write_page, &page) != CAIRO_STATUS_SUCCESS;
+                   cairo_lib.surface_write_to_png_stream(p.surface, write_page, &page) != CAIRO_STATUS_SUCCESS;
         if (page != INVALID_HANDLE_VALUE) {
             if (p.failed) CloseHandle(page);
             else p.page_rewrites.push_back(page);
@@ -407,7 +420,7 @@ int EndDoc(HDC h) {
             ok = pdf_end(*p.pdf);
             drop_pdf(p);
         } else {
-            cairo_surface_finish(p.surface);
+            cairo_lib.surface_finish(p.surface);
             ok = !doc_failed(p);
             drop_cairo(p);
         }

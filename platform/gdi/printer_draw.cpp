@@ -15,7 +15,7 @@ namespace kr::gdi {
 namespace {
 
 void set_colour(cairo_t* cr, uint32_t px) {
-    cairo_set_source_rgb(cr, ((px >> 16) & 0xFF) / 255.0, ((px >> 8) & 0xFF) / 255.0, (px & 0xFF) / 255.0);
+    cairo_lib.set_source_rgb(cr, ((px >> 16) & 0xFF) / 255.0, ((px >> 8) & 0xFF) / 255.0, (px & 0xFF) / 255.0);
 }
 
 bool same_rects(const RectList& a, const RectList& b) {
@@ -59,10 +59,10 @@ PrinterDevice* page_of(Dc& dc) {
             for (const RECT& r : dc.clip_rects) rects.insert(rects.end(), {r.left, r.top, r.right, r.bottom});
             pdf_clip(*p->pdf, rects.data(), dc.clip_rects.size());
         } else {
-            cairo_reset_clip(p->cr);
+            cairo_lib.reset_clip(p->cr);
             for (const RECT& r : dc.clip_rects)
-                cairo_rectangle(p->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-            cairo_clip(p->cr);
+                cairo_lib.rectangle(p->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_lib.clip(p->cr);
         }
         p->clip = dc.clip_rects;
         p->clip_applied = true;
@@ -154,14 +154,14 @@ void fill_then_stroke(Dc& dc, PrinterDevice& p, bool fill, bool even_odd) {
     if (fills(dc, fill)) {
         set_colour(p.cr, dc.brush_px);
         if (pen_draws(dc))
-            cairo_fill_preserve(p.cr);
+            cairo_lib.fill_preserve(p.cr);
         else
-            cairo_fill(p.cr);
+            cairo_lib.fill(p.cr);
     }
     if (pen_draws(dc))
         stroke_later(dc, p);
     else
-        cairo_new_path(p.cr);
+        cairo_lib.new_path(p.cr);
 }
 
 // cairo's tolerance, in points: PDF curves are cut as cairo cut them.
@@ -176,16 +176,16 @@ void ellipse_path(PrinterDevice& p, DPoint a, DPoint b, double from, double to, 
         return;
     }
     cairo_t* cr = p.cr;
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
+    cairo_lib.save(cr);
+    cairo_lib.translate(cr, cx, cy);
+    cairo_lib.scale(cr, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5);
     // A shape of its own, not joined by a line to what waits before it.
-    cairo_new_sub_path(cr);
+    cairo_lib.new_sub_path(cr);
     if (whole)
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_lib.arc(cr, 0, 0, 1, 0, 2 * M_PI);
     else
-        cairo_arc_negative(cr, 0, 0, 1, from, to);  // counter-clockwise on the page
-    cairo_restore(cr);
+        cairo_lib.arc_negative(cr, 0, 0, 1, from, to);  // counter-clockwise on the page
+    cairo_lib.restore(cr);
 }
 
 }  // namespace
@@ -201,13 +201,13 @@ void printer_flush(PrinterDevice& p) {
     }
     cairo_t* cr = p.cr;
     set_colour(cr, p.pending_px);
-    cairo_set_line_width(cr, p.pending_width);
+    cairo_lib.set_line_width(cr, p.pending_width);
     double lengths[2] = {};
-    cairo_set_dash(cr, lengths, dash_lengths(p, p.pending_dash, lengths), 0);
-    const double tolerance = cairo_get_tolerance(cr);
-    cairo_set_tolerance(cr, kStrokeBoundTolerance);
-    cairo_stroke(cr);
-    cairo_set_tolerance(cr, tolerance);
+    cairo_lib.set_dash(cr, lengths, dash_lengths(p, p.pending_dash, lengths), 0);
+    const double tolerance = cairo_lib.get_tolerance(cr);
+    cairo_lib.set_tolerance(cr, kStrokeBoundTolerance);
+    cairo_lib.stroke(cr);
+    cairo_lib.set_tolerance(cr, tolerance);
 }
 
 bool printer_line(Dc& dc, DPoint a, DPoint b) {
@@ -246,8 +246,8 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
         p->line_dir = DPoint{b.x - a.x, b.y - a.y};
         return true;
     }
-    cairo_move_to(p->cr, a.x, a.y);
-    cairo_line_to(p->cr, b.x, b.y);
+    cairo_lib.move_to(p->cr, a.x, a.y);
+    cairo_lib.line_to(p->cr, b.x, b.y);
     stroke_later(dc, *p);
     return true;
 }
@@ -266,10 +266,10 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
     if (p->pdf) {
         pdf_numbers::write_path(p->pdf->shape, points, count, closed);
     } else {
-        cairo_move_to(p->cr, points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i) cairo_line_to(p->cr, points[i].x, points[i].y);
-        if (closed) cairo_close_path(p->cr);
-        cairo_set_fill_rule(p->cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_lib.move_to(p->cr, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i) cairo_lib.line_to(p->cr, points[i].x, points[i].y);
+        if (closed) cairo_lib.close_path(p->cr);
+        cairo_lib.set_fill_rule(p->cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     }
     fill_then_stroke(dc, *p, fill, dc.s.poly_fill != WINDING);
     return true;
@@ -318,8 +318,8 @@ bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
         return true;
     }
     set_colour(p->cr, resolve_colour(dc, colour));
-    cairo_rectangle(p->cr, std::min(a.x, b.x), std::min(a.y, b.y), std::llabs(b.x - a.x), std::llabs(b.y - a.y));
-    cairo_fill(p->cr);
+    cairo_lib.rectangle(p->cr, std::min(a.x, b.x), std::min(a.y, b.y), std::llabs(b.x - a.x), std::llabs(b.y - a.y));
+    cairo_lib.fill(p->cr);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The device behind a printer DC (printer_dc.cpp) and its drawing calls
 // (printer_draw.cpp), which the GDI drawing functions hand printer DCs to.
 #pragma once
-#include <cairo.h>
+#include "cairo_library.h"
 
 #include <cstdio>
 #include <string>

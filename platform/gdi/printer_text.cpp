@@ -4,8 +4,6 @@
 // width ratio (lfWidth against the average character width), escapement, weight, italic,
 // underline and strike-out, the DC's alignment and current position, and ExtTextOut's
 // advances. Advances are the font's own, unhinted, as a page wants them.
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,7 +22,7 @@ namespace kr::gdi {
 namespace {
 
 void set_colour(cairo_t* cr, uint32_t px) {
-    cairo_set_source_rgb(cr, ((px >> 16) & 0xFF) / 255.0, ((px >> 8) & 0xFF) / 255.0, (px & 0xFF) / 255.0);
+    cairo_lib.set_source_rgb(cr, ((px >> 16) & 0xFF) / 255.0, ((px >> 8) & 0xFF) / 255.0, (px & 0xFF) / 255.0);
 }
 
 // Where a text goes on the page: its baseline's start, the direction along it (u) and
@@ -107,10 +105,10 @@ void cairo_band(cairo_t* cr, const Placement& pl, double from, double to, uint32
     double x[4], y[4];
     band(pl, from, to, x, y);
     set_colour(cr, px);
-    cairo_move_to(cr, x[0], y[0]);
-    for (int i = 1; i < 4; ++i) cairo_line_to(cr, x[i], y[i]);
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    cairo_lib.move_to(cr, x[0], y[0]);
+    for (int i = 1; i < 4; ++i) cairo_lib.line_to(cr, x[i], y[i]);
+    cairo_lib.close_path(cr);
+    cairo_lib.fill(cr);
 }
 
 // cairo's face of a font file, made once; its FreeType face lives as long as it does.
@@ -134,11 +132,11 @@ cairo_font_face_t* cairo_face(const std::string& family, bool italic, bool bold,
         FontMatch m;
         FT_Face ft = nullptr;
         if (lib == nullptr || !font_match(lf, m) || FT_New_Face(lib, m.file.c_str(), m.index, &ft) != 0) return nullptr;
-        cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+        cairo_font_face_t* face = cairo_lib.ft_font_face_create_for_ft_face(ft, 0);
         static const cairo_user_data_key_t kFtKey{};
-        if (cairo_font_face_set_user_data(face, &kFtKey, ft, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); }) !=
+        if (cairo_lib.font_face_set_user_data(face, &kFtKey, ft, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); }) !=
             CAIRO_STATUS_SUCCESS) {
-            cairo_font_face_destroy(face);
+            cairo_lib.font_face_destroy(face);
             FT_Done_Face(ft);
             return nullptr;
         }
@@ -209,15 +207,15 @@ bool printer_text(Dc& dc, int x, int y, const char* text, int length, const INT*
         if (dc.s.bk_mode == OPAQUE) cairo_band(cr, pl, -asc, desc, dc.bk_px);
         FT_Face ft = nullptr;
         if (cairo_font_face_t* face = cairo_face(family, italic, bold, &ft)) {
-            cairo_set_font_face(cr, face);
+            cairo_lib.set_font_face(cr, face);
             cairo_matrix_t m;
-            cairo_matrix_init(&m, pl.em * pl.ratio * pl.ux, pl.em * pl.ratio * pl.uy, pl.em * pl.vx, pl.em * pl.vy, 0, 0);
-            cairo_set_font_matrix(cr, &m);
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_set_font_options(cr, options);
-            cairo_font_options_destroy(options);
+            cairo_lib.matrix_init(&m, pl.em * pl.ratio * pl.ux, pl.em * pl.ratio * pl.uy, pl.em * pl.vx, pl.em * pl.vy, 0, 0);
+            cairo_lib.set_font_matrix(cr, &m);
+            cairo_font_options_t* options = cairo_lib.font_options_create();
+            cairo_lib.font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_lib.font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_lib.set_font_options(cr, options);
+            cairo_lib.font_options_destroy(options);
             std::vector<cairo_glyph_t> glyphs(static_cast<size_t>(length));
             double along = 0;
             for (int i = 0; i < length; ++i) {
@@ -228,11 +226,11 @@ bool printer_text(Dc& dc, int x, int y, const char* text, int length, const INT*
                 along += pl.advances[static_cast<size_t>(i)];
             }
             set_colour(cr, dc.text_px);
-            cairo_show_glyphs(cr, glyphs.data(), length);
+            cairo_lib.show_glyphs(cr, glyphs.data(), length);
         }
         if (lf.lfUnderline) cairo_band(cr, pl, u_from, u_to, dc.text_px);
         if (lf.lfStrikeOut) cairo_band(cr, pl, s_from, s_to, dc.text_px);
-        cairo_new_path(cr);
+        cairo_lib.new_path(cr);
     }
     if (update) {
         double ex = static_cast<double>(at.x), ey = static_cast<double>(at.y);

@@ -1,6 +1,9 @@
 // The virtual screen: its pixels, its kind of display, the record of what changed, and
 // the device contexts the window system makes onto it.
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <unordered_set>
 
 #include "gdi_internal.h"
@@ -17,7 +20,9 @@ constexpr size_t kMaxChanges = 8;
 struct Screen {
     bool sized = false;  // screen_init fixed the size; until then the driver's size holds
     Surface surf;
-    std::vector<uint32_t> store;
+    // From calloc, not a vector: fresh memory comes zeroed from the system, and calloc
+    // knows it, where a vector would clear the 5 MB of a screen again at every start.
+    std::unique_ptr<uint32_t, decltype(&std::free)> store{nullptr, &std::free};
     int32_t dpi = 96;
     ScreenFormat format = ScreenFormat::TrueColour;
     std::vector<RECT> changes;
@@ -25,8 +30,10 @@ struct Screen {
 };
 
 void allocate(Screen& s, int32_t width, int32_t height) {
-    s.store.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    s.surf.pixels = s.store.data();
+    s.store.reset(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                                     sizeof(uint32_t))));
+    if (!s.store) throw std::bad_alloc();
+    s.surf.pixels = s.store.get();
     s.surf.width = width;
     s.surf.height = height;
     s.surf.stride = width;

@@ -1,7 +1,10 @@
 // The commands of the Attributes menu over a drawing with its own database PLAN: Assign
 // to records that exist, Copy of one record to other objects, Delete, View and Text.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "attributes/attribute_commands.h"
 #include "attributes/object_keys.h"
 #include "attributes/record_assign.h"
+#include "commands/trim_commands.h"
 #include "core/app_record.h"
 #include "kr/script.h"
 #include "kro_constants.h"
@@ -722,6 +726,100 @@ TEST_F(AttrUndo, UndoOfAKeyingTakesWhatItMadeAndRedoGivesItBack) {
         cur_settings->db_screen_mode = 1;
         shown_boxes().clear();
     }
+}
+
+// The database's commits, as SQLite counts them in the file's header (bytes 24-27, big
+// endian): one more for every write transaction that reached the file.
+uint32_t commits_of(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char b[28] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    return uint32_t{b[24]} << 24 | uint32_t{b[25]} << 16 | uint32_t{b[26]} << 8 | b[27];
+}
+
+// Undo and redo of a keying, and the release of the records of the objects a trim cut,
+// each write what they take out or put back for all the objects in one transaction: one
+// commit, not one (and its sync) per object.
+TEST_F(AttrUndo, UndoRedoAndReleaseOfManyKeyingsCommitOnce) {
+    const std::string file = dir_ + "PLAN.dbf";
+    select({rectangle(100), rectangle(300), rectangle(500)});
+    attr_command(1210);
+    const std::vector<object_id> keyed = keyed_objects();
+    ASSERT_EQ(keyed.size(), 3u);
+    std::vector<std::string> keys;
+    for (const object_id id : keyed) keys.push_back(key_of(id));
+
+    uint32_t before = commits_of(file);
+    undo_apply();
+    EXPECT_EQ(commits_of(file), before + 1) << "undo";
+    EXPECT_TRUE(keyed_objects().empty());
+    for (const std::string& key : keys) EXPECT_EQ(owner_of(key), -1) << key;
+
+    before = commits_of(file);
+    redo_apply();
+    EXPECT_EQ(commits_of(file), before + 1) << "redo";
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(owner_of(keys[i]), keyed[i]) << keys[i];
+
+    before = commits_of(file);
+    seg_release_db_records(keyed);
+    EXPECT_EQ(commits_of(file), before + 1) << "release";
+    for (const std::string& key : keys) EXPECT_EQ(owner_of(key), -1) << key;
+    for (const std::string& b : shown_boxes()) ADD_FAILURE() << b;
+}
+
+// An undo whose transaction cannot be committed (another program reads the database at
+// that moment) leaves the database as it was, and with it what the undo notes of the
+// keying: a redo then finds the relations in place and adds nothing, and a later undo
+// still takes them out.
+TEST_F(AttrUndo, AnUndoThatCannotCommitLeavesTheKeyingAsItWas) {
+    const std::string file = dir_ + "PLAN.dbf";
+    select({rectangle(100), rectangle(300), rectangle(500)});
+    attr_command(1210);
+    const std::vector<object_id> keyed = keyed_objects();
+    ASSERT_EQ(keyed.size(), 3u);
+    std::vector<std::string> keys;
+    for (const object_id id : keyed) keys.push_back(key_of(id));
+
+    // A reader in another process: SQLite's shared lock on the database file, which keeps
+    // a writer from committing (after the library's wait for it).
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        const int fd = open(file.c_str(), O_RDONLY);
+        struct flock shared {};
+        shared.l_type = F_RDLCK;
+        shared.l_whence = SEEK_SET;
+        shared.l_start = 0x40000002;  // SQLite's range of shared locks
+        shared.l_len = 510;
+        const char ok = fd >= 0 && fcntl(fd, F_SETLK, &shared) == 0 ? 1 : 0;
+        char c = 0;
+        if (write(ready[1], &ok, 1) != 1 || read(release[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 1);
+    undo_apply();
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+
+    EXPECT_EQ(boxes_of(65536 + KRO_DB_BADREC), 1) << "the failed commit is told once";
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(owner_of(keys[i]), keyed[i]) << keys[i];
+    shown_boxes().clear();
+
+    redo_apply();
+    for (const std::string& b : shown_boxes()) ADD_FAILURE() << b;
+    EXPECT_EQ(keyed_objects(), keyed);
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(owner_of(keys[i]), keyed[i]) << keys[i];
+
+    undo_apply();
+    for (const std::string& b : shown_boxes()) ADD_FAILURE() << b;
+    for (const std::string& key : keys) EXPECT_EQ(owner_of(key), -1) << key;
 }
 
 }  // namespace

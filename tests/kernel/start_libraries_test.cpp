@@ -25,7 +25,9 @@ std::string loaded_at_start() {
 TEST(StartLibraries, OptionalLibrariesWaitForTheirFirstUse) {
     const std::string loaded = loaded_at_start();
     ASSERT_NE(loaded.find("file=libbrim.so"), std::string::npos) << loaded.substr(0, 2000);
-    // Compound files (libgsf with GLib), TIFF images (libtiff with its codecs), windows (SDL2).
-    for (const char* name : {"file=libgsf", "file=libglib", "file=libtiff", "file=libSDL2"})
+    // Compound files (libgsf with GLib), TIFF images (libtiff with its codecs), windows (SDL2),
+    // PostScript and raster pages (cairo with pixman and X11), spelling (Hunspell).
+    for (const char* name : {"file=libgsf", "file=libglib", "file=libtiff", "file=libSDL2", "file=libcairo",
+                             "file=libpixman", "file=libX11", "file=libhunspell"})
         EXPECT_EQ(loaded.find(name), std::string::npos) << name << " is loaded at start";
 }
