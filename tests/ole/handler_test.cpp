@@ -443,6 +443,17 @@ std::string set_noting_opener(const std::string& name) {
     RegCloseKey(key);
     return log;
 }
+// The copy the noting opener was started on (as its one argument), once it has noted it.
+std::string opened_copy(const std::string& log) {
+    std::string noted;
+    for (int i = 0; i < 200 && (noted = file_bytes(log)).empty(); ++i) usleep(10000);
+    std::istringstream lines(noted);
+    std::string count, copy;
+    std::getline(lines, count);
+    std::getline(lines, copy);
+    EXPECT_EQ(count, "1");
+    return copy;
+}
 
 // Any file becomes a package holding its bytes; activation writes a private copy and
 // starts the opener on it as one argument, without a shell.
@@ -467,13 +478,7 @@ TEST_F(Handler, PackageKeepsTheFileAndOpensAPrivateCopy) {
     const std::string log = set_noting_opener("opener");
     auto ole = ask<IOleObject>(loaded.get(), IID_IOleObject);
     ASSERT_EQ(ole->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr), S_OK);
-    std::string noted;
-    for (int i = 0; i < 200 && (noted = file_bytes(log)).empty(); ++i) usleep(10000);
-    std::istringstream lines(noted);
-    std::string count, copy;
-    std::getline(lines, count);
-    std::getline(lines, copy);
-    EXPECT_EQ(count, "1");
+    const std::string copy = opened_copy(log);
     EXPECT_EQ(file_bytes(copy), "hello\nworld\n");
     struct stat st {};
     ASSERT_EQ(lstat(copy.c_str(), &st), 0);
@@ -512,13 +517,7 @@ TEST_F(Handler, ALargePackageKeepsTheFileAsItWasPacked) {
     const std::string log = set_noting_opener("large-opener");
     ASSERT_EQ(ask<IOleObject>(made.get(), IID_IOleObject)->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr),
               S_OK);
-    std::string noted;
-    for (int i = 0; i < 200 && (noted = file_bytes(log)).empty(); ++i) usleep(10000);
-    std::istringstream lines(noted);
-    std::string count, copy;
-    std::getline(lines, count);
-    std::getline(lines, copy);
-    EXPECT_EQ(count, "1");
+    const std::string copy = opened_copy(log);
     EXPECT_TRUE(file_bytes(copy) == was);
     struct stat st {};
     ASSERT_EQ(lstat(copy.c_str(), &st), 0);
