@@ -203,15 +203,24 @@ char* tbr_next_token(char* text) {
     return start;
 }
 
+// A file without the menu bar of 2D mode, the mode the program starts in, would leave
+// the frame with none: 0 when it has one, else the message that says so.
+static int32_t menu_bar_missing() {
+    for (int16_t i = 0; i < tbr.menu_count; ++i)
+        if (tbr.menus[i].type == 4 && tbr.menus[i].id == kMode2D) return 0;
+    return 4409;
+}
+
 int16_t tbr_menu_file_read() {
     const std::string path = tbr_path(KRO_USR_PATH) + "\\KORVELIN.MNU";
     std::string text;
     bool missing = false;
-    int32_t message = 0;
+    int32_t message = 0, reason = 0;
     if (!read_file(path, &text, &missing)) message = missing ? 4406 : 4407;
     else message = tbr_menu_text_read(text);
+    if (message == 0 && (reason = menu_bar_missing()) != 0) message = 4407;
     if (message == 0) return 1;
-    tbr_error_box(tbr_message(message).c_str());
+    tbr_error_box((tbr_message(message) + (reason != 0 ? tbr_message(reason) : std::string())).c_str());
     // The menus the program carries stand in for the file.
     tbr.menu_style = 0;
     if (tbr_menu_text_read(kBuiltinMenuFile) != 0) return 0;

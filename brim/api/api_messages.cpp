@@ -51,6 +51,9 @@ int16_t KroNestedMenuEntry(int16_t command, int16_t* button_hit, int16_t* menu_h
 void KroClearMenuEvent() { app->last_event_kind = 0; }
 
 void KroClearMenuSelection() {
+    // A command that ended an edit whose caller was never told of it is the person's
+    // choice, not one the caller took as its own: it stays, and runs when the run ends.
+    if (input_pending_command() != 0 && !input_pending_command_told()) return;
     app->last_event_kind = 0;
     app->current_command = input_waiting_command();
 }

@@ -8,6 +8,7 @@
 #include "display/redraw.h"
 #include "display/view_state.h"
 #include "core/drawing_records.h"
+#include "core/number_entry.h"
 #include "core/status.h"
 #include "input/rubber_band.h"
 #include "input/snap.h"
@@ -187,7 +188,7 @@ int16_t KroSetUnitType(int16_t type) {
     return kError;
 }
 
-int16_t KroGetScaledUnits() { return static_cast<int16_t>(s()->scaled_units == 1 ? KRO_FRACTIONAL : KRO_DECIMAL); }
+int16_t KroGetScaledUnits() { return static_cast<int16_t>(lengths_decimal(s()) ? KRO_DECIMAL : KRO_FRACTIONAL); }
 int16_t KroSetScaledUnits(int16_t form) {
     if (form == KRO_FRACTIONAL) s()->scaled_units = 1;
     else if (form == KRO_DECIMAL) s()->scaled_units = 2;

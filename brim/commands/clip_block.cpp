@@ -20,6 +20,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
+#include "core/number_entry.h"
 #include "core/settings_record.h"
 #include "store/symbol_masters.h"
 #include "store/transform.h"
@@ -496,7 +497,7 @@ bool apply_layers(const uint8_t* block, size_t length, const clip_head& head) {
     if (active > 0 && active < d->layer_count && d->layers[active].color != 0) s->current_color = d->layers[active].color;
     s->unit_type = head.unit_type;
     s->unit_display = head.unit_display;
-    s->scaled_units = head.scaled_units;
+    s->scaled_units = display_form_stored(head.scaled_units);
     s->display_format = head.display_format;
     for (int f = 0; f < 5; ++f)
         if (head.fonts[f][0] != '\0') str_copy_n(s->font_names[f], head.fonts[f], 13);

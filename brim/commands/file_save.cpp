@@ -234,9 +234,12 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
         // written (a name too long for one more extension, a full disk) is told, so that
         // the box is not taken for a failed save.
         if (app->save_preview && !autosave && drawing_is_listed() && preview_save_for_drawing(target) != 0) {
+            const DWORD cause = GetLastError();
             char preview[kPathSize];
             preview_file_name(target, app->mode_3d, preview, sizeof preview);
-            const std::string text = std::string(get_string(kMsgPreviewNotWritten)) + " " + (preview[0] ? preview : target);
+            // The cause first: a box shows 256 characters, and a long name would push it out.
+            const std::string text = std::string(get_string(kMsgPreviewNotWritten)) + " " + file_failure_cause(cause) +
+                                     "\n" + (preview[0] ? preview : target);
             error_box(text.c_str());
         }
     } else {
@@ -258,11 +261,18 @@ int32_t drawing_save_file(const char* file_name, int16_t interactive, const KRO_
         std::memset(s->password_hash, 0, sizeof s->password_hash);
     }
     if (document != nullptr) {
-        str_copy_n(d->file_name, kept.path, sizeof d->file_name);
         d->ole_document = document;
-        d->attributes_changed = kept_attributes;
-        s->edit_counter = kept_counter;
-        d->modified = kept_modified;
+        // An embedded drawing's save writes a copy: the drawing stays the container's, as
+        // changed as it was. A drawing file served to a link is saved as any other (it
+        // was asked "Save changes?" at its close although it had just been saved).
+        if (d->server_state == 2) {
+            str_copy_n(d->file_name, kept.path, sizeof d->file_name);
+            d->attributes_changed = kept_attributes;
+            s->edit_counter = kept_counter;
+            d->modified = kept_modified;
+        } else if (result == 0 && !autosave) {
+            olesrv_drawing_saved(d);
+        }
     }
     record_save(target);
     return result;

@@ -262,7 +262,28 @@ void file_close_remove(int32_t file, const char* name) {
     DeleteFile(name);
 }
 
+namespace {
+DWORD g_last_io_failure = 0;
+}  // namespace
+
+DWORD file_last_io_failure() { return g_last_io_failure; }
+
+std::string file_failure_cause(DWORD code) {
+    switch (code) {
+        case ERROR_DISK_FULL: return "the disk is full";
+        case ERROR_ACCESS_DENIED: return "access is denied";
+        case ERROR_WRITE_PROTECT: return "the disk is write-protected";
+        case ERROR_FILE_NOT_FOUND: return "the file does not exist";
+        case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
+        case ERROR_SHARING_VIOLATION: return "another program has the file open";
+        case ERROR_FILENAME_EXCED_RANGE: return "the name is too long";
+        case ERROR_NOT_ENOUGH_MEMORY: return "memory ran out";
+        default: return "system error " + std::to_string(code);
+    }
+}
+
 void disk_io_error(int16_t is_write, int32_t count, int32_t code) {
+    g_last_io_failure = static_cast<DWORD>(code);
     char text[256];
     std::snprintf(text, sizeof text, "%s\n%ld %s - Error Code %ld.",
                   is_write ? "Unable to write the requested data of" : "Unable to read the requested data of",

@@ -8,6 +8,7 @@
 // 0 at the start of every read and write, -941 after a disk I/O error box.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <cstdio>
 
 #include "win32.h"
@@ -55,6 +56,12 @@ uint32_t file_seek(int32_t file, int32_t distance, int16_t origin);
 void file_truncate(int32_t file, uint32_t position);
 // The disk I/O error box (is_write: writing, else reading), which sets kr_errno -941.
 void disk_io_error(int16_t is_write, int32_t count, int32_t code);
+// The system's code of the last read or write that failed (0 when none has), kept for
+// the message of the caller that gives up on the file.
+DWORD file_last_io_failure();
+// What a system error code means for a file, in a few words ("the disk is full"), for
+// messages that name the file and the cause.
+std::string file_failure_cause(DWORD code);
 
 // Text streams: 0x8302 makes an empty file, 0x8000 reads, 0x8002 reads and updates an
 // existing file (created when missing), 0x810A appends; other codes give NULL. The

@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/message_boxes.h"
 #include "core/status.h"
+#include "kro_constants.h"
 #include "lumerk.h"
 
 namespace {
@@ -133,6 +134,12 @@ void refocus(HWND dialog, int item) {
 
 }  // namespace
 
+bool lengths_decimal(const settings_record* s) {
+    return s != nullptr && (s->scaled_units == 2 || s->scaled_units == KRO_DECIMAL);
+}
+
+int16_t display_form_stored(int16_t form) { return form == 2 || form == KRO_DECIMAL ? 2 : 1; }
+
 void fraction_reduce(int32_t* numerator, int32_t* denominator) {
     if (*numerator <= 0 || *denominator <= 0) return;
     int32_t a = *numerator, b = *denominator;
@@ -159,7 +166,7 @@ void format_length(int32_t length, char* target) {
         value = -value;
     }
     const double u = points_per_unit();
-    const bool decimal = s->scaled_units == 2;
+    const bool decimal = lengths_decimal(s);
     int32_t decimals = s->display_precision < 0 ? 0 : s->display_precision > 10 ? 10 : s->display_precision;
     const int64_t scale = decimal ? static_cast<int64_t>(std::pow(10, decimals))
                                   : (s->display_denominator > 0 ? s->display_denominator : 16);
@@ -209,7 +216,7 @@ int16_t parse_length(const char* text, int32_t* length) {
         ++p;
     }
     double value = 0;
-    if (s->scaled_units != 2) {
+    if (!lengths_decimal(s)) {
         double whole = 0, number = 0, numerator = 0;
         bool have_numerator = false;
         double place = 0;  // after a decimal point: the value of the next digit's place
@@ -453,12 +460,15 @@ int32_t shown_bound(int32_t low, int32_t high, bool lowest) {
 
 }  // namespace
 
-int dlg_get_length(HWND dialog, int item, int32_t low, int32_t high, int32_t* value, const char* caption) {
+int dlg_get_length(HWND dialog, int item, int32_t low, int32_t high, int32_t* value, const char* caption_given) {
+    // Reading and showing lengths looks up the unit signs in the message table, whose one
+    // buffer the caller's caption may be: the caption is taken first.
+    const std::string caption = caption_given ? caption_given : "";
     if (dlg_get_length_quiet(dialog, item, low, high, value)) return 1;
     char typed[81] = "";
     GetDlgItemText(dialog, item, typed, sizeof typed);
     if (!length_well_formed(typed)) {
-        not_a_number_box(caption);
+        not_a_number_box(caption.c_str());
         refocus(dialog, item);
         return 0;
     }
@@ -466,7 +476,7 @@ int dlg_get_length(HWND dialog, int item, int32_t low, int32_t high, int32_t* va
     format_length(shown_bound(low, high, true), a);
     format_length(shown_bound(low, high, false), b);
     std::snprintf(range, sizeof range, ", %s - %s", a, b);
-    range_box(caption, range);
+    range_box(caption.c_str(), range);
     refocus(dialog, item);
     return 0;
 }

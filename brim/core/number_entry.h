@@ -6,6 +6,15 @@
 
 #include "win32.h"
 
+struct settings_record;
+
+// Whether lengths are shown and read as decimals. The display-form word holds 2 for
+// decimals and 1 for fractions; drawings saved by the units dialog of earlier versions
+// hold the interface's KRO_DECIMAL (-985) or KRO_FRACTIONAL (-986) there, read alike.
+bool lengths_decimal(const settings_record* s);
+// Puts such a word into its stored form: 2 decimal, 1 anything else.
+int16_t display_form_stored(int16_t form);
+
 // Writes a length as text (at most 64 characters).
 void format_length(int32_t length, char* target);
 // Reads a length: 0, or -99 when it lies beyond the drawing's limits (the output is then

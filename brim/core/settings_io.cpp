@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "core/number_entry.h"
+
 namespace {
 
 // The numeric fields of the settings section. Bytes outside them are stored as they
@@ -113,6 +115,8 @@ void settings_symbol_place_check(settings_record* rec) {
     angle(&rec->symbol_rotation_2d);
     for (double& v : rec->symbol_rotation_3d) angle(&v);
 }
+
+void settings_display_form_check(settings_record* rec) { rec->scaled_units = display_form_stored(rec->scaled_units); }
 
 std::vector<uint8_t> settings_section4_build(const settings_record* rec) {
     const auto* raw = reinterpret_cast<const uint8_t*>(rec);

@@ -24,6 +24,14 @@ int settings_section0_read(settings_record* rec, const uint8_t* bytes, size_t si
 // outside 0.001-1000 becomes 1, a rotation outside 0-360 becomes 0 (older files hold
 // zeros there).
 void settings_symbol_place_check(settings_record* rec);
+// Puts the display-form word of a record read from a file into its stored form (2
+// decimal, 1 fractions), so that a drawing saved with the interface's value there is
+// shown, and saved again, as it was meant.
+void settings_display_form_check(settings_record* rec);
+// Whether a settings section of `size` bytes holds the display-form word.
+inline bool settings_section_holds_display_form(size_t size) {
+    return offsetof(settings_record, scaled_units) + sizeof(int16_t) <= size;
+}
 
 // The strings section of a record, built in one buffer.
 std::vector<uint8_t> settings_section4_build(const settings_record* rec);

@@ -13,6 +13,7 @@
 #include "core/file_layer.h"
 #include "core/memory.h"
 #include "core/scale_text.h"
+#include "core/settings_io.h"
 #include "core/settings_ini.h"
 #include "kro_constants.h"
 #include "quillan.h"
@@ -260,6 +261,7 @@ void read_system(Reader& r) {
         for (int i = 0; i < t.count; ++i) t.settings[i]->default_weight = points * t.settings[i]->points_per_unit;
     }
     r.settings_integer("ScreenScale", &settings_record::scaled_units);
+    for (int i = 0; i < t.count; ++i) settings_display_form_check(t.settings[i]);
     r.settings_integer("DspPrecision", &settings_record::display_precision);
     r.settings_integer("DspDenominator", &settings_record::display_denominator);
     if (const char* v = r.get("System", "PaperUnits"))

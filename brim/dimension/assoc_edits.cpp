@@ -37,6 +37,7 @@
 
 #include "api/api_builders.h"
 #include "api/api_select.h"
+#include "input/point_input.h"
 #include "input/prompted.h"
 #include <string>
 #include "api/api_create.h"
@@ -317,11 +318,17 @@ int32_t assoc_at(osl* list, KRO_DD_POINT p) {
     return 0;
 }
 
-// A point asked for: 1 picked, 0 another answer, -1 the request failed.
+// A point asked for: 1 picked, 0 another answer, 2 a command was chosen (the edit ends
+// and leaves it to run), -1 the request failed.
 int ask_point(int message, KRO_DD_POINT* p) {
     const std::string prompt = get_string(message);
     int16_t button = 0, menu = 0;
     if (KroGetPoint(prompt.c_str(), p, &button, &menu) != kOkResult) return -1;
+    if (button == 0 && menu != 0 && menu == input_pending_command()) {
+        // The edit answers KRO_OK and says nothing of the command: it is the person's.
+        input_command_left_pending();
+        return 2;
+    }
     return button == 1 ? 1 : 0;
 }
 
@@ -387,7 +394,7 @@ extern "C" int32_t KroModifyTextOfAssocObjects() {
         KRO_DD_POINT pick{};
         const int got = ask_point(2037, &pick);
         if (got < 0) continue;
-        if (got == 0) break;
+        if (got != 1) break;
         const int32_t id = assoc_at(at.list, pick);
         object_header* h = assoc_object(id);
         char text[132] = {};
@@ -412,15 +419,15 @@ extern "C" int32_t KroModifyTextOfAssocObjects() {
         for (;;) {
             KRO_DD_POINT from{}, to{};
             const int f = ask_point(2038, &from);
-            if (f < 0) {
-                result = KRO_ERROR;
+            if (f < 0 || f == 2) {
+                result = f < 0 ? KRO_ERROR : result;
                 done = true;
                 break;
             }
             if (f == 0) break;
             const int t = ask_point(3031, &to);
-            if (t < 0) {
-                result = KRO_ERROR;
+            if (t < 0 || t == 2) {
+                result = t < 0 ? KRO_ERROR : result;
                 done = true;
                 break;
             }
@@ -462,6 +469,7 @@ extern "C" int32_t KroModifyMeasure() {
             if (type != 4 && type != 8) {
                 const int s = ask_point(2051, &side);
                 if (s < 0) return KRO_ERROR;
+                if (s == 2) return KRO_OK;
                 if (s == 0) continue;
                 // Further vertices to move along: a window of two corners, or else the
                 // objects at the measure's pick.
@@ -469,9 +477,11 @@ extern "C" int32_t KroModifyMeasure() {
                 for (;;) {
                     const int a = ask_point(2052, &c1);
                     if (a < 0) return KRO_ERROR;
+                    if (a == 2) return KRO_OK;
                     if (a == 0) break;
                     const int b = ask_point(2053, &c2);
                     if (b < 0) return KRO_ERROR;
+                    if (b == 2) return KRO_OK;
                     if (b == 0) continue;
                     KroOslClear(at.list);
                     KroSelectbyWindow(at.list, nullptr, nullptr, static_cast<int16_t>(KRO_VERTEX_SELECTION),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "api/api_create.h"
 #include "api/api_geometry.h"
@@ -35,7 +36,7 @@ constexpr int16_t kOk = static_cast<int16_t>(KRO_OK);
 constexpr int16_t kError = static_cast<int16_t>(KRO_ERROR);
 constexpr int16_t kAbort = static_cast<int16_t>(KRO_ABORT);
 constexpr int kMsgFirstPoint = 5154, kMsgSecondPoint = 5155, kMsgLinePoint = 5156, kMsgOrigin = 5164;
-constexpr int kMsgNextPoint = 5180;
+constexpr int kMsgNextPoint = 5180, kMsgDimensioningError = 5161, kMsgZeroLength = 5179;
 constexpr int16_t kPick = 1;
 constexpr double kSameDirection = 0.001;  // degrees
 
@@ -137,6 +138,24 @@ int extension_vertex(int32_t id, KRO_DD_POINT* p, KRO_DD_POINT d, int16_t* verte
     if (best == 0) return 0;
     *vertex = static_cast<int16_t>(best);
     return 1;
+}
+
+// The nodes among the references (vertex 0), made for points that lay on no line set.
+void remove_new_nodes(osl* references) {
+    std::vector<int32_t> nodes;
+    KroOslScanInit(references);
+    int32_t id = 0;
+    int16_t vertex = 0;
+    while (KroOslScan(references, &id, &vertex) == kOk) {
+        object_header* h = nullptr;
+        if (vertex == 0 && obj_get(id, &h) == 0 && h->type == KIND_NODE) nodes.push_back(id);
+    }
+    for (const int32_t node : nodes) KroEditDelete(node);
+}
+
+// Whether two points fall on one point along the direction (degrees).
+bool same_along(KRO_DD_POINT a, KRO_DD_POINT b, double direction) {
+    return dim_same(dim_foot_at_angle(a, direction, b), a);
 }
 
 }  // namespace
@@ -270,6 +289,12 @@ int32_t dim_assoc_points_cmd(int16_t type, int16_t single) {
                 p = second;
                 dim_assoc_reference(&p, line, references.list, &last_id, &last_vertex);
                 int16_t made = kError;
+                // A single dimension measures the two points picked, however near: the
+                // setup's tolerance merges the selected points of a chain and would make
+                // one point of two picks closer than it. The dimension keeps the setup it
+                // was made with, so it never merges them later either.
+                const int32_t kept_tolerance = s->tolerance;
+                if (single != 0) s->tolerance = 0;
                 if (type == 9) {
                     if (ask(kMsgOrigin, &origin, &button) != kOk) {
                         step = 13;
@@ -287,6 +312,13 @@ int32_t dim_assoc_points_cmd(int16_t type, int16_t single) {
                     KRO_LINEAR_DIMENSION dim{};
                     dim.dim_pts = line;
                     made = KroObjDimension(references.list, type, &dim, result.list);
+                }
+                s->tolerance = kept_tolerance;
+                if (made != kOk) {
+                    // Nothing was made: the nodes made for its points go again, and the
+                    // person is told.
+                    remove_new_nodes(references.list);
+                    dim_error(same_along(first, second, s->rotation_angle) ? kMsgZeroLength : kMsgDimensioningError);
                 }
                 if (single != 0) {
                     outcome = made;

@@ -198,22 +198,19 @@ int32_t dim_generate_ordinate(KRO_ORDINATE_DIMENSION* dim, const int32_t* xs, co
     const dim_setup_record* s = dim_setup_current();
     KRO_ORDINATE_INFO& info = dim->info;
     const KRO_DD_POINT o = dim->origin_point;
-    KRO_DD_POINT axis_end = dim->origin_point_a;
+    const KRO_DD_POINT axis_end = dim->origin_point_a;
     const bool same = o.x == axis_end.x && o.y == axis_end.y;
     // The axis is settled before anything is made: an aligned axis of one point fails the
-    // dimension with no leader line left behind.
+    // dimension with no leader line left behind. The point is measured along the axis's
+    // direction (a caller that gave no second point gets the orientation's direction).
     double angle;
     if (s->orientation == 7) {
         if (same) return KRO_ERROR;
         angle = dim_dir(o, axis_end);
     } else {
         angle = dim_orientation_angle(o, axis_end, info.angle);
-        // A caller that gave no second point gets the axis through the origin at the
-        // orientation's direction, as the command puts it.
-        if (same) axis_end = point_at_angle(o, angle, 1000);
     }
-    KRO_DD_POINT normal{xs[0], ys[0]};
-    geo_perpendicular_foot(o.x, o.y, axis_end.x, axis_end.y, xs[0], ys[0], &normal.x, &normal.y);
+    const KRO_DD_POINT normal = dim_foot_at_angle(o, angle, KRO_DD_POINT{xs[0], ys[0]});
     KRO_DIM_LTEXT text;
     if (dim_text_build(o, normal, &text, kMeasureOrdinate) != 0) return KRO_ERROR;
     // The point is measured where it was picked; its lead starts short of it by the
@@ -274,9 +271,7 @@ bool dim_auto_ordinates(KRO_AUTO_ORDINATE_DIMENSION* dim, const KRO_DD_POINT* po
     KRO_AUTO_ORDINATE_INFO& info = dim->info;
     info.origin = dim->dim_pts;
     info.origin_a = point_at_angle(info.origin, direction, 1000);
-    KRO_DD_POINT f = dim->dim_pts_a;
-    geo_perpendicular_foot(info.origin.x, info.origin.y, info.origin_a.x, info.origin_a.y, dim->dim_pts_a.x,
-                           dim->dim_pts_a.y, &f.x, &f.y);
+    const KRO_DD_POINT f = dim_foot_at_angle(info.origin, direction, dim->dim_pts_a);
     if (f.x == dim->dim_pts_a.x && f.y == dim->dim_pts_a.y) {
         info.dim_dist = 0;
         info.dline = info.origin;
@@ -293,13 +288,7 @@ bool dim_auto_ordinates(KRO_AUTO_ORDINATE_DIMENSION* dim, const KRO_DD_POINT* po
     for (int i = 0; i < n; ++i) {
         const KRO_DD_POINT p = points[i];
         info.first_dim = i == 0 ? 1 : 0;
-        // The foot goes through aligned copies: the info record is packed.
-        int32_t foot_x = p.x, foot_y = p.y;
-        geo_perpendicular_foot(info.origin.x, info.origin.y, info.origin_a.x, info.origin_a.y, p.x, p.y, &foot_x,
-                               &foot_y);
-        info.normal = p;
-        info.normal.x = foot_x;
-        info.normal.y = foot_y;
+        info.normal = dim_foot_at_angle(info.origin, direction, p);
         if (dim_text_build(info.origin, info.normal, &info.text, kMeasureOrdinate) != 0) return false;
         info.textcopy = info.text;
         info.dline_a = point_at_angle(info.normal, info.angle, info.dim_dist);

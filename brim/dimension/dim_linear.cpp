@@ -226,9 +226,8 @@ double dim_orientation_angle(KRO_DD_POINT m1, KRO_DD_POINT m2, double current) {
 }
 
 void dim_line_points(double a, KRO_DD_POINT l, KRO_DD_POINT m1, KRO_DD_POINT m2, KRO_DD_POINT* d1, KRO_DD_POINT* d2) {
-    const KRO_DD_POINT q = point_at_angle(l, a, 1000);
-    *d1 = foot(l, q, m1);
-    *d2 = foot(l, q, m2);
+    *d1 = dim_foot_at_angle(l, a, m1);
+    *d2 = dim_foot_at_angle(l, a, m2);
 }
 
 int16_t dim_point_position(KRO_DD_POINT p, KRO_DD_POINT a, KRO_DD_POINT b) {
@@ -248,9 +247,8 @@ int16_t dim_point_position(KRO_DD_POINT p, KRO_DD_POINT a, KRO_DD_POINT b) {
 
 int dim_chain_order(KRO_DD_POINT* points, int n, double a, KRO_DD_POINT base, bool merge, int16_t* switched) {
     if (n < 2 || n > 49) return n;
-    const KRO_DD_POINT q = point_at_angle(base, a, 1000);
     KRO_DD_POINT proj[49];
-    for (int i = 0; i < n; ++i) proj[i] = foot(base, q, points[i]);
+    for (int i = 0; i < n; ++i) proj[i] = dim_foot_at_angle(base, a, points[i]);
     const bool by_y = a == 90;
     for (int pass = 0; pass < n - 1; ++pass)
         for (int i = 0; i + 1 < n - pass; ++i) {

@@ -4,6 +4,7 @@
 #include "dimension/dim_commands.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -181,6 +182,23 @@ int32_t dim_angular_cmd() {
 }
 
 namespace {
+
+// The second axis point of an aligned ordinate: the origin moved by the step from the
+// measured point to the alignment point, so that the axis runs in exactly the picked
+// direction. A step that would leave the coordinate range is halved until it fits; the
+// direction stays within a unit of it.
+KRO_DD_POINT axis_point(KRO_DD_POINT origin, KRO_DD_POINT from, KRO_DD_POINT to) {
+    int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    const auto fits = [&](int64_t step, int32_t at) {
+        const int64_t v = at + step;
+        return v >= INT32_MIN && v <= INT32_MAX;
+    };
+    while (!(fits(dx, origin.x) && fits(dy, origin.y)) && (dx != 0 || dy != 0)) {
+        dx /= 2;
+        dy /= 2;
+    }
+    return {static_cast<int32_t>(origin.x + dx), static_cast<int32_t>(origin.y + dy)};
+}
 
 // Diametric, radial and centre-mark dimensions of a picked circle or arc.
 int32_t round_cmd(int16_t type, int16_t command) {
@@ -470,7 +488,8 @@ int32_t dim_ordinate_cmd() {
         close();
         undo_begin_group();
         open = true;
-        dim.origin_point_a = point_at_angle(dim.origin_point, axis, 1000);
+        dim.origin_point_a = s->orientation == 7 ? axis_point(dim.origin_point, p, align)
+                                                 : point_at_angle(dim.origin_point, axis, 1000);
         dim.alignment_point = align;
         dim.point_count = static_cast<int16_t>(xs.size());
         std::memset(&dim.objects, 0, sizeof dim.objects);

@@ -52,7 +52,7 @@ constexpr unsigned char kDegree = 176;
 
 settings_record* dim_settings() { return cur_settings ? cur_settings : &settings_template; }
 
-bool decimal_display() { return dim_settings()->scaled_units == 2; }
+bool decimal_display() { return lengths_decimal(dim_settings()); }
 
 // The drawing's line-spacing factor of texts (0 to 9 tenths added to single spacing).
 double line_spacing() {
@@ -184,6 +184,15 @@ KRO_DD_POINT point_at_angle(KRO_DD_POINT p, double a, double d) {
     while (a < 0) a += 360;
     while (a >= 360) a -= 360;
     return {static_cast<int32_t>(p.x + d * cos_deg(a)), static_cast<int32_t>(p.y + d * sin_deg(a))};
+}
+
+KRO_DD_POINT dim_foot_at_angle(KRO_DD_POINT through, double a, KRO_DD_POINT m) {
+    const double c = cos_deg(dim_norm360(a)), s = sin_deg(dim_norm360(a));
+    const double along = (static_cast<double>(m.x) - through.x) * c + (static_cast<double>(m.y) - through.y) * s;
+    const double x = std::round(through.x + along * c), y = std::round(through.y + along * s);
+    // A foot beyond the coordinate range stays at its edge.
+    const auto clamp = [](double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); };
+    return {clamp(x), clamp(y)};
 }
 
 double dim_norm360(double a) {

@@ -11,6 +11,10 @@
 // ---- Small geometry ------------------------------------------------------------------
 // The point d along the direction a (degrees) from p, each coordinate truncated toward zero.
 KRO_DD_POINT point_at_angle(KRO_DD_POINT p, double a, double d);
+// The foot of m on the line through `through` in the direction a (degrees), rounded to
+// the nearest unit. Measures along an axis take it from the direction itself: a second
+// axis point in whole units turns the axis, and the error grows with the distance.
+KRO_DD_POINT dim_foot_at_angle(KRO_DD_POINT through, double a, KRO_DD_POINT m);
 // True while parts go to the associative library as primitives instead of objects.
 bool dim_assoc_mode();
 // A direction brought into 0..360; the counter-clockwise angle from one direction to

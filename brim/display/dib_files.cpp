@@ -8,6 +8,7 @@
 
 #include "core/drawing_records.h"
 #include "core/context_fields.h"
+#include "core/file_layer.h"
 #include "kr/files.h"
 
 namespace {
@@ -489,7 +490,8 @@ int16_t view_image_file(const char* file_name, int16_t read) {
         DeleteDC(memory);
         HGLOBAL dib = bitmap_to_dib(shot, BI_RGB, 8, palette);
         if (dib == HGLOBAL() || dib_write_file(file_name, dib) != 1) {
-            image_box("Unable to save the specified file");
+            const DWORD cause = dib == HGLOBAL() ? static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) : GetLastError();
+            image_box(std::string("Unable to save the specified file: ") + file_failure_cause(cause) + "\n" + file_name);
             result = -99;
         }
         if (dib != HGLOBAL()) GlobalFree(dib);

@@ -76,7 +76,7 @@ void show_symbol_folder(HWND d) {
     SetDlgItemText(d, kSymbolPath, app->symbol_folders[i]);
 }
 
-bool fraction_form() { return cur_settings != nullptr && cur_settings->scaled_units == 1; }
+bool fraction_form() { return cur_settings != nullptr && !lengths_decimal(cur_settings); }
 
 // The smallest unit as 1 / n: "1 / n" in the fraction form, else its decimal value with
 // as many decimals as it needs (at most 14).

@@ -35,6 +35,8 @@ constexpr int32_t kMsgNotDigitizerMode = 8510;
 
 HMODULE g_driver;
 UINT_PTR g_timer;
+std::string g_library;  // the driver library last loaded or tried
+std::string g_failure;  // why the driver's last call failed, as the driver tells it
 
 // Entries are looked up at each call: a driver that lacks one has failed that call.
 template <typename F>
@@ -55,9 +57,35 @@ void record_dtf(const char* name) {
     if (cur_settings != nullptr) std::snprintf(cur_settings->dtf_file, sizeof cur_settings->dtf_file, "%s", name);
 }
 
+// Takes the driver's word on why its last call failed, before it is unloaded.
+void note_failure() {
+    g_failure.clear();
+    if (auto why = entry<digt_error_fn>(DIGT_ORD_ERROR)) {
+        char text[kDigtTextSize] = {};
+        if (why(text) == 0) {
+            text[kDigtTextSize - 1] = '\0';
+            g_failure = text;
+        }
+    }
+}
+
+// A message followed by what failed: the driver's own account when it gave one, else
+// the thing named.
+void failure_box(int32_t message, const std::string& what) {
+    const std::string cause = !g_failure.empty() ? g_failure : what;
+    error_box(msg_append(message, (": " + cause).c_str()));
+}
+
+// The driver library that could not be loaded, and why (digt_load_library notes it).
+void library_box() { error_box(msg_append(kMsgCannotLoadDriver, (": " + g_failure).c_str())); }
+
+// The driver lacks a call or a call failed: the box names the driver (and the cause, when
+// it gave one).
 void fail_access() {
+    note_failure();
+    const std::string driver = g_library.empty() ? std::string("no digitizer driver") : g_library;
     digt_unload();
-    error_box(get_string(kMsgDigitizerAccess));
+    failure_box(kMsgDigitizerAccess, driver);
 }
 
 // The cursor is erased before a tablet event moves it, when the last one left it drawn.
@@ -128,13 +156,23 @@ void deliver_position(int32_t x, int32_t y, int16_t buttons, bool erase) {
 int32_t digt_load_library() {
     if (g_driver) return 0;
     char* name = app->digitizer_name;
-    if (name[0] == '\0') return -99;
+    if (name[0] == '\0') {
+        g_library.clear();
+        g_failure = "no digitizer is named in the settings";
+        return -99;
+    }
     if (char* dot = std::strrchr(name, '.')) *dot = '\0';
     for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     char file[sizeof app->digitizer_name + 4];
     std::snprintf(file, sizeof file, "%s.DLL", name);
+    g_library = file;
+    g_failure.clear();
     g_driver = LoadLibrary(file);
     if (!g_driver) {
+        const DWORD code = GetLastError();
+        g_failure = g_library + (code == ERROR_MOD_NOT_FOUND    ? ", no such library in the program folder"
+                                 : code == ERROR_BAD_EXE_FORMAT ? ", a file that cannot be loaded as a library"
+                                                                : ", not a name a library can have");
         name[0] = '\0';
         return -99;
     }
@@ -151,21 +189,20 @@ int32_t digt_load(const char* dtf, int16_t mode) {
         str_copy_n(name, dtf, sizeof name);
     }
     if (digt_load_library() != 0) {
+        library_box();
         digt_unload();
-        error_box(get_string(kMsgCannotLoadDriver));
         return -99;
     }
-    // Each failure names its cause: the template (missing, unreadable, not a template)
-    // or the device it names (absent, busy, refused).
+    // Each failure names what failed and why, as far as the driver tells it: the template
+    // (missing, unreadable, not a template) or the device it names (absent, not a device,
+    // busy, refused).
     const int32_t opened = digt_open_dtf(name);
     if (opened == kDigtNoDevice) {
-        const std::string device = std::string(": ") + app->digitizer_name;
-        error_box(msg_append(kMsgDigitizerAccess, device.c_str()));
+        failure_box(kMsgDigitizerAccess, g_library);
         return -99;
     }
     if (opened != 0) {
-        const std::string file = std::string(": ") + (name[0] != '\0' ? name : "(none named)");
-        error_box(msg_append(kMsgCannotLoadDtf, file.c_str()));
+        failure_box(kMsgCannotLoadDtf, name[0] != '\0' ? name : "no tablet template is named");
         return -99;
     }
     return 0;
@@ -178,11 +215,14 @@ int32_t digt_open_dtf(const char* dtf) {
     }
     auto open = entry<digt_open_fn>(DIGT_ORD_OPEN);
     char out[kDigtOutNameSize] = {};
+    g_failure.clear();
     if (open == nullptr || dtf == nullptr || dtf[0] == '\0' || open(dtf, out) != 0) {
+        if (open != nullptr && dtf != nullptr && dtf[0] != '\0') note_failure();
         digt_unload();
         return -99;
     }
     if (digt_start() != 0) {
+        note_failure();
         digt_unload();
         return kDigtNoDevice;
     }
@@ -262,7 +302,7 @@ void digt_unload() {
 
 int32_t digt_device_setup(int16_t) {
     if (digt_load_library() != 0) {
-        error_box(get_string(kMsgCannotLoadDriver));
+        library_box();
         return -99;
     }
     digt_stop_notice();
@@ -290,7 +330,9 @@ int32_t digt_utility(int16_t) {
     }
     auto utility = entry<digt_utility_fn>(DIGT_ORD_UTILITY);
     if (app->mode_3d != 0 || utility == nullptr) {
-        error_box(get_string(kMsgDigitizerAccess));
+        g_failure.clear();
+        failure_box(kMsgDigitizerAccess, app->mode_3d != 0 ? "the digitizer utility works in 2D mode only"
+                                                          : g_library + " has no utility");
         return -99;
     }
     if (utility() == 0) digitizer_fit_view.send();

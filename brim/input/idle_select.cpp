@@ -103,7 +103,7 @@ void osl_unhighlight_clear(osl* list, int16_t) {
     int16_t vertices = 0;
     while (osl_scan_next(list, &id, &vertices) == 0) {
         object_header* record = nullptr;
-        if (obj_locate(id, &record) == 0) draw_obj_2d(record, record->color);
+        if (obj_locate(id, &record) == 0) draw_obj_2d(record, -1);  // as a redraw colours it
     }
     osl_clear(list);
 }

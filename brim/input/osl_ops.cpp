@@ -40,9 +40,12 @@ std::vector<int32_t> listed_ids(osl* list, bool whole_only) {
     return ids;
 }
 
+// In the colours a redraw gives it (-1): its layer's or its own, and an instance's
+// members their own. The record's colour word alone would draw an object coloured by its
+// layer (0) in the background colour, and every member of an instance in one colour.
 void draw_own_colour(const object_header* r) {
-    if (app->mode_3d) draw_obj_3d(r, r->color);
-    else draw_obj_2d(r, r->color);
+    if (app->mode_3d) draw_obj_3d(r, -1);
+    else draw_obj_2d(r, -1);
 }
 
 

@@ -50,6 +50,10 @@ bool g_window_second = false;   // gr_getwindow asks for the second corner
 bool g_unsnapped = false;       // a pick was accepted without snapping
 bool g_offset_active = false;   // the F2 offset point is being read
 int16_t g_waiting_command = 0;  // the command current when the request began
+// The command a person chose that ended the last point request, and whether the one who
+// asked was told of it (an interface edit that ends on it leaves it to the program).
+int16_t g_ended_by = 0;
+bool g_ended_by_told = true;
 uint32_t g_moves = 0;           // cursor movements, for the automatic snap
 
 // The key file, its four popup keys (OPOS_KEY, OPOS_KEY_UP, SPOS_KEY, SPOS_KEY_UP) and the
@@ -165,6 +169,19 @@ void input_set_last_point(int32_t x, int32_t y) {
 }
 
 int16_t input_waiting_command() { return g_waiting_command; }
+
+int16_t input_pending_command() {
+    if (g_ended_by != 0 && app->last_event_kind == kEventCommand && app->current_command == g_ended_by)
+        return g_ended_by;
+    g_ended_by = 0;
+    return 0;
+}
+
+bool input_pending_command_told() { return input_pending_command() != 0 && g_ended_by_told; }
+
+void input_command_left_pending() {
+    if (input_pending_command() != 0) g_ended_by_told = false;
+}
 bool input_nested_running() { return app->nested_running != 0; }
 
 void input_post_typed_pick(int32_t x, int32_t y) {
@@ -183,6 +200,8 @@ bool input_take_typed_pick(int32_t* x, int32_t* y) {
 
 void input_state_reset() {
     g_window_second = g_unsnapped = g_offset_active = g_typed_pending = false;
+    g_ended_by = 0;
+    g_ended_by_told = true;
     for (point_state& p : g_points) p = point_state{};
 }
 
@@ -437,6 +456,18 @@ int16_t gr_getpoint_events(const char* prompt, int32_t* x, int32_t* y, int16_t* 
 }
 
 int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* response) {
+    // A command the person chose at an earlier request has not run yet: the person left
+    // the asking, so this request ends with it too rather than read on and lose it.
+    if (const int16_t pending = input_pending_command()) {
+        *response = 0;
+        return pending;
+    }
+    // The command that ends this request, told to its caller.
+    auto ended_by = [](int16_t id) {
+        g_ended_by = id;
+        g_ended_by_told = true;
+        return id;
+    };
     char text[kPromptSize];
     str_copy_n(text, prompt ? prompt : "", sizeof text);
     const int16_t outer_waiting = g_waiting_command;
@@ -460,12 +491,12 @@ int16_t gr_getpoint(const char* prompt, int32_t* x, int32_t* y, int16_t* respons
             if (cls == 1000 || cls == 50) {
                 app->nested_running = 0;
                 app->nested_command_id = 0;
-                return id;
+                return ended_by(id);
             }
             if (app->nested_running) {
                 app->nested_running = 0;
                 app->nested_command_id = 0;
-                return id;
+                return ended_by(id);
             }
             if (cls != 200) {
                 // Refused: the waiting command keeps its id and nothing is left nested.

@@ -42,6 +42,15 @@ void input_last_point(int32_t* x, int32_t* y);
 void input_set_last_point(int32_t x, int32_t y);
 // The command that was current when the waiting point request began.
 int16_t input_waiting_command();
+// The command a person chose that ended a point request and that nothing has taken yet
+// (it runs when what asked ends; a point request begun meanwhile ends with it at once);
+// 0 when none.
+int16_t input_pending_command();
+// True when the pending command was told to the one who asked for the point.
+bool input_pending_command_told();
+// The one who asked ends on the pending command without telling its own caller: the
+// command is the person's, and clearing the menu selection does not discard it.
+void input_command_left_pending();
 // True while a nested command runs inside a waiting point request.
 bool input_nested_running();
 // A typed point is handed to the waiting point request as a pick at (x, y).

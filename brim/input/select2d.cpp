@@ -295,7 +295,7 @@ int osl_pick_toggle(osl* list, int draw, const KRO_OSL_OBJECT* item) {
     object_header* record = nullptr;
     if (obj_locate(item->sid, &record) != 0) return -99;
     if (sel_state.remove) {
-        if (osl_remove(list, item) == 0 && draw) draw_item(record, item, record->color);
+        if (osl_remove(list, item) == 0 && draw) draw_item(record, item, -1);  // as a redraw colours it
     } else if (osl_add(list, item, 1) == 0 && draw) {
         draw_item(record, item, app->highlight_color);
     }

@@ -144,7 +144,8 @@ void sel_key_toggle(const object_header* record) {
     item.sid = id;
     if (sel_state.remove) {
         osl_remove(selection, &item);
-        if (in_3d) draw_obj_3d_by_id(id, record->color); else draw_obj_2d_by_id(id, record->color);
+        // As a redraw colours it.
+        if (in_3d) draw_obj_3d_by_id(id, -1); else draw_obj_2d_by_id(id, -1);
     } else {
         osl_add(selection, &item, 0);
         if (in_3d) draw_obj_3d_by_id(id, app->highlight_color); else draw_obj_2d_by_id(id, app->highlight_color);

@@ -104,8 +104,9 @@ int16_t seltool_last() {
     if (obj_locate(id, &r) != 0) return 0;
     if (sel_state.remove) {
         if (osl_remove(list, &item) == 0) {
-            if (app->mode_3d) draw_obj_3d(r, r->color);
-            else draw_obj_2d(r, r->color);
+            // As a redraw colours it.
+            if (app->mode_3d) draw_obj_3d(r, -1);
+            else draw_obj_2d(r, -1);
         }
         return 1;
     }

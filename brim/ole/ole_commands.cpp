@@ -45,6 +45,15 @@ int16_t ole_insert_wait_loop() {
     return 1;
 }
 
+namespace {
+
+// The OLE dialogs' hook answers UINT: the centring hook is called through its own type.
+UINT CALLBACK centre_only_ole_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    return static_cast<UINT>(CenterOnlyHook(dialog, message, wparam, lparam));
+}
+
+}  // namespace
+
 int32_t ole_insert_object(int16_t) {
     if (app->mode_3d) return 0;
     char file[260] = "";
@@ -52,7 +61,7 @@ int32_t ole_insert_object(int16_t) {
     io.cbStruct = sizeof io;
     io.dwFlags = IOF_SELECTCREATENEW | IOF_DISABLEDISPLAYASICON | IOF_HIDECHANGEICON;
     io.hWndOwner = app->frame_window;
-    io.lpfnHook = reinterpret_cast<LPFNOLEUIHOOK>(CenterOnlyHook);
+    io.lpfnHook = centre_only_ole_hook;
     io.lpszFile = file;
     io.cchFile = sizeof file;
     // A new drawing of our own is no object to embed in a drawing: it would take over the
@@ -101,7 +110,7 @@ int32_t ole_edit_links_dialog() {
     OLEUIEDITLINKS el{};
     el.cbStruct = sizeof el;
     el.hWndOwner = app->frame_window;
-    el.lpfnHook = reinterpret_cast<LPFNOLEUIHOOK>(CenterOnlyHook);
+    el.lpfnHook = centre_only_ole_hook;
     el.lpOleUILinkContainer = ole_link_container();
     return static_cast<int32_t>(OleUIEditLinks(&el));
 }

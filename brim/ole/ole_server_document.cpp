@@ -303,6 +303,14 @@ void olesrv_send_update(olesrv_doc* doc) {
     doc->state = 0;
 }
 
+void olesrv_drawing_saved(krd* drawing) {
+    olesrv_doc* doc = olesrv_doc_of(drawing);
+    if (doc == nullptr || drawing->server_state == 2) return;
+    olesrv_notify(doc, 4);
+    olesrv_notify(doc, 0);
+    doc->state = 0;
+}
+
 int32_t olesrv_update_container() {
     olesrv_doc* doc = olesrv_doc_of(cur_krd);
     if (doc == nullptr) return 0;

@@ -62,6 +62,10 @@ int16_t olesrv_item_push_for(olesrv_doc* doc);
 int16_t olesrv_doc_attach_doc(olesrv_doc* doc, int16_t mode, HRESULT status);
 void olesrv_doc_bind(olesrv_doc* doc, krd* drawing);  // the document's drawing from now on
 void olesrv_send_update(olesrv_doc* doc);            // data changed, the site saves, saved
+// A drawing saved to its file: a document that serves that file (linked, or the source
+// of a link) tells its containers the data changed and was saved, and is clean again. An
+// embedded drawing's save is a copy; its container still waits for the update.
+void olesrv_drawing_saved(krd* drawing);
 int16_t olesrv_is_main_item(olesrv_doc* doc, IUnknown* object);
 void olesrv_notify(olesrv_doc* doc, int16_t notification);
 void olesrv_update_file_menu();

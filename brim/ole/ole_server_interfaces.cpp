@@ -682,7 +682,11 @@ struct file_persistence : part<IPersistFile> {
         if (doc->moniker != nullptr) doc->moniker->Release();
         doc->moniker = nullptr;
         if (SUCCEEDED(CreateFileMoniker(name, &doc->moniker))) ole_object::register_running(doc);
-        doc->state = 1;
+        // Linking changes nothing of the drawing: the document is clean until the drawing
+        // changes (a changed one asked "Update ?" at every close, naming nothing). The
+        // question names the linked file.
+        doc->state = 0;
+        str_copy_n(doc->title, path.c_str(), sizeof doc->title);
         olesrv_notify(doc, 2);
         return S_OK;
     }

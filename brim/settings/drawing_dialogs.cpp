@@ -231,7 +231,7 @@ void unit_settings_put(settings_record* s, const unit_settings& u) {
     s->drawing_scale = u.drawing_scale;
 }
 
-bool fractional() { return cur_settings->scaled_units != KRO_DECIMAL; }
+bool fractional() { return !lengths_decimal(cur_settings); }
 
 // The decimals "%.10lf" shows of a value, trailing zeros not counted.
 int count_decimals(double value) {
@@ -548,7 +548,7 @@ extern "C" INT_PTR CALLBACK i_unitdlg(HWND dialog, UINT message, WPARAM wparam, 
                 return TRUE;
             }
             if ((item == kFractional || item == kDecimal) && code == BN_CLICKED) {
-                s->scaled_units = item == kFractional ? KRO_FRACTIONAL : KRO_DECIMAL;
+                s->scaled_units = item == kFractional ? 1 : 2;
                 show_smallest(dialog);
                 show_accuracy(dialog);
                 show_scale(dialog);

@@ -322,10 +322,14 @@ void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int s
 int32_t preview_save_for_drawing(const char* path) {
     char target[260];
     preview_file_name(path, app->mode_3d, target, sizeof target);
-    return drawing_picture_write(target, kPreviewWidth, kPreviewHeight, path);
+    if (target[0] == '\0') {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);  // no room for one more extension
+        return -99;
+    }
+    return drawing_picture_write(target, kPreviewWidth, kPreviewHeight, path, false);
 }
 
-int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of) {
+int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of, bool say_failure) {
     const char* path = mode_of;
     const int kPreviewWidth = width, kPreviewHeight = height;
     krv* v = cur_krv;
@@ -340,6 +344,7 @@ int32_t drawing_picture_write(const char* target, int width, int height, const c
     HBITMAP picture = picture_dc ? CreateCompatibleBitmap(v->dc, kPreviewWidth, kPreviewHeight) : HBITMAP();
     HBITMAP scratch = scratch_dc ? CreateCompatibleBitmap(v->dc, kPreviewWidth, kPreviewHeight) : HBITMAP();
     int32_t result = -99;
+    DWORD failure = ERROR_NOT_ENOUGH_MEMORY;  // no picture could be made
     if (picture && scratch) {
         const borrowed_view kept{*v, d->pen_color, d->pen_style, d->pen_made_width, d->draw_all_views,
                                  app->redraw_to_copy};
@@ -392,6 +397,7 @@ int32_t drawing_picture_write(const char* target, int width, int height, const c
         HPALETTE palette = view_palette();
         HGLOBAL dib = bitmap_to_dib(picture, BI_RGB, 8, palette);
         if (dib != HGLOBAL() && dib_write_file(target, dib, path) == 1) result = 0;
+        else if (dib != HGLOBAL()) failure = GetLastError();
         if (dib != HGLOBAL()) GlobalFree(dib);
         if (palette) DeleteObject(palette);
     }
@@ -399,7 +405,12 @@ int32_t drawing_picture_write(const char* target, int width, int height, const c
     if (scratch) DeleteObject(scratch);
     if (picture_dc) DeleteDC(picture_dc);
     if (scratch_dc) DeleteDC(scratch_dc);
-    if (result != 0) msg_box_printf("%s", "Unable to save the specified file");
+    if (result != 0 && say_failure) {
+        const std::string text =
+            std::string("Unable to save the specified file: ") + file_failure_cause(failure) + "\n" + target;
+        msg_box_printf("%s", text.c_str());
+    }
+    if (result != 0) SetLastError(failure);
     return result;
 }
 

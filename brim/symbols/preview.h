@@ -27,13 +27,16 @@ void preview_file_to_show(const char* drawing, int16_t mode_3d, char* out, int s
 
 // Writes the current drawing's preview beside the saved drawing `path`, drawn through the
 // current view fitted to the drawing's extents. 0; -99 when the name gets no preview or it
-// cannot be written (after the warning "Unable to save the specified file"). The view,
-// its pens and the drawing are left as they were.
+// cannot be written, with the system's code of the cause as the last error (the caller
+// says what failed). The view, its pens and the drawing are left as they were.
 int32_t preview_save_for_drawing(const char* path);
 // The current drawing fitted (with a small margin) into a picture of width x height
 // pixels, written as an 8-bit BMP file `target` (taking the mode of `mode_of`, when
-// given): 0, or -99 after the warning "Unable to save the specified file".
-int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of);
+// given): 0, or -99 with the system's code of the cause as the last error, after the
+// warning "Unable to save the specified file" with the cause and the file (unless the
+// caller says the failure itself: say_failure false).
+int32_t drawing_picture_write(const char* target, int width, int height, const char* mode_of,
+                              bool say_failure = true);
 
 // Shows a preview file in a dialog's control (a static), scaled to the control and kept
 // there until replaced: 0, or -99 when the file cannot be read (the control is then

@@ -1,5 +1,6 @@
-// The texture list dialogs. Rows are shown in lower case, tab-separated, as the tables'
-// list functions build them; OK writes the list back into its table.
+// The texture list dialogs. Rows are shown in lower case, tab-separated; each dialog keeps
+// the rows as the table has them (a name's own case), and OK writes those back, so that
+// opening a list and pressing OK changes nothing of the table.
 #include "textures/texture_dialogs.h"
 
 #include <algorithm>
@@ -48,6 +49,8 @@ constexpr int kMsgSymbolFileNotFound = 8302, kMsgEnterName = 3456, kMsgFileOpen 
 constexpr int kMsgSeparation = 3469, kMsgAreaAngle = 3467, kMsgScale = 3460;
 
 struct area_list_state {
+    std::vector<std::string> rows;     // as the table has them
+    std::vector<std::string> written;  // as the table holds them now
     int selected = 0;
     bool new_table = false;
     int16_t saved_mode = 0, saved_angle = 0;
@@ -55,6 +58,8 @@ struct area_list_state {
     std::string added_row;  // the row the add dialog built
 };
 struct line_list_state {
+    std::vector<std::string> rows;     // as the table has them
+    std::vector<std::string> written;  // as the table holds them now
     int selected = 0;
     int16_t saved_mode = 0, saved_scale = 100;
 };
@@ -91,23 +96,26 @@ std::string item_text(HWND dialog, int id) {
     GetDlgItemText(dialog, id, text, sizeof text);
     return text;
 }
-std::string list_row(HWND dialog, int index) {
-    const LRESULT len = SendDlgItemMessage(dialog, kList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (len < 0 || len > 1000) return {};
-    std::string row(static_cast<size_t>(len) + 1, '\0');
-    SendDlgItemMessage(dialog, kList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(row.data()));
-    row.resize(static_cast<size_t>(len));
-    return row;
+// The list shows the kept rows in lower case, one item a row in the same order.
+std::string list_row(const std::vector<std::string>& rows, int index) {
+    return index >= 0 && static_cast<size_t>(index) < rows.size() ? rows[static_cast<size_t>(index)] : std::string();
 }
-std::vector<std::string> list_rows(HWND dialog) {
-    std::vector<std::string> rows;
-    const LRESULT n = SendDlgItemMessage(dialog, kList, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) rows.push_back(list_row(dialog, static_cast<int>(i)));
-    return rows;
+void list_fill(HWND dialog, const std::vector<std::string>& rows) {
+    for (const std::string& row : rows)
+        SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lower(row).c_str()));
 }
-void list_replace(HWND dialog, int index, const std::string& row) {
+int list_append(HWND dialog, std::vector<std::string>* rows, const std::string& row) {
+    rows->push_back(row);
+    const LRESULT at = SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lower(row).c_str()));
+    SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    return static_cast<int>(rows->size()) - 1;
+}
+void list_replace(HWND dialog, std::vector<std::string>* rows, int index, const std::string& row) {
+    if (index < 0 || static_cast<size_t>(index) >= rows->size()) return;
+    (*rows)[static_cast<size_t>(index)] = row;
     SendDlgItemMessage(dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    SendDlgItemMessage(dialog, kList, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(row.c_str()));
+    SendDlgItemMessage(dialog, kList, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(lower(row).c_str()));
     SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 void set_tab_stops(HWND dialog, std::initializer_list<int> stops) {
@@ -134,8 +142,7 @@ int16_t area_mode_of(const std::string& text) {
 // ---- The area texture list --------------------------------------------------------------
 
 void atx_row_show(HWND dialog) {
-    const std::string row = list_row(dialog, g_area.selected);
-    const std::vector<std::string> f = split_tabs(row);
+    const std::vector<std::string> f = split_tabs(list_row(g_area.rows, g_area.selected));
     SetDlgItemText(dialog, kAreaName, f[0].c_str());
     SetDlgItemText(dialog, kTexture, f[1].c_str());
     aspacing() = area_mode_of(f[2]);
@@ -149,40 +156,38 @@ void atx_row_show(HWND dialog) {
 }
 
 void atx_row_apply(HWND dialog) {
-    const std::vector<std::string> f = split_tabs(list_row(dialog, g_area.selected));
+    const std::vector<std::string> f = split_tabs(list_row(g_area.rows, g_area.selected));
     const std::string description = item_text(dialog, kDescription);
     int32_t row_spacing = 0;
     parse_length(f[3].c_str(), &row_spacing);
     const bool same = area_mode_of(f[2]) == aspacing() && row_spacing == alspacing() &&
                       static_cast<int16_t>(std::trunc(std::atof(f[4].c_str()) * 100)) == angle_setting() &&
-                      f[5] == lower(description);
+                      f[5] == description;
     if (!g_area.new_table && same) return;
     const std::string spacing = length_text(alspacing());
     SetDlgItemText(dialog, kSpacing, spacing.c_str());
     const std::string angle = angle_text(angle_setting(), false);
     SetDlgItemText(dialog, kAngle, angle.c_str());
-    const std::string row = lower(f[0] + "\t" + f[1] + "\t" + mode_text(aspacing()) + "\t" + spacing + "\t" + angle +
-                                  "\t" + description);
+    const std::string row =
+        f[0] + "\t" + f[1] + "\t" + mode_text(aspacing()) + "\t" + spacing + "\t" + angle + "\t" + description;
     if (g_area.new_table) {
-        const LRESULT at = SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-        g_area.selected = static_cast<int>(at);
-        SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        g_area.selected = list_append(dialog, &g_area.rows, row);
         g_area.new_table = false;
         return;
     }
-    list_replace(dialog, g_area.selected, row);
+    list_replace(dialog, &g_area.rows, g_area.selected, row);
 }
 
 void area_preview(HWND dialog) {
     texture_preview_drop();
-    const std::vector<std::string> f = split_tabs(list_row(dialog, g_area.selected));
+    const std::vector<std::string> f = split_tabs(list_row(g_area.rows, g_area.selected));
     texture_preview(dialog, kPreview, upper(f[1]).c_str());
 }
 
 // ---- The line texture list ----------------------------------------------------------------
 
 void ltx_row_show(HWND dialog) {
-    const std::vector<std::string> f = split_tabs(upper(list_row(dialog, g_line.selected)));
+    const std::vector<std::string> f = split_tabs(upper(list_row(g_line.rows, g_line.selected)));
     scale_setting() = static_cast<int16_t>(std::lround(std::atof(f[2].c_str()) * 100));
     spaceing() = lower(f[3]) == get_string(3448) ? 0 : 1;
     CheckRadioButton(dialog, kEven, kRandom, kEven + spaceing());
@@ -192,8 +197,7 @@ void ltx_row_show(HWND dialog) {
     std::snprintf(c->line_name, sizeof c->line_name, "%s", f[0].c_str());
     std::snprintf(c->line_name_copy, sizeof c->line_name_copy, "%s", f[0].c_str());
     c->hatch = 0;
-    const std::string raw = list_row(dialog, g_line.selected);
-    const std::vector<std::string> shown = split_tabs(raw);
+    const std::vector<std::string> shown = split_tabs(list_row(g_line.rows, g_line.selected));
     SetDlgItemText(dialog, kLineName, shown[0].c_str());
     SetDlgItemText(dialog, kScale, shown[2].c_str());
     SetDlgItemText(dialog, kDescription, shown[4].c_str());
@@ -206,14 +210,14 @@ void ltx_row_apply(HWND dialog) {
         return;
     }
     scale_setting() = static_cast<int16_t>(std::lround(scale * 100));
-    const std::vector<std::string> f = split_tabs(list_row(dialog, g_line.selected));
+    const std::vector<std::string> f = split_tabs(list_row(g_line.rows, g_line.selected));
     const std::string description = item_text(dialog, kDescription);
     char scale_text[32];
     std::snprintf(scale_text, sizeof scale_text, "%3.2lf", scale_setting() / 100.0);
-    if (f[2] == scale_text && f[4] == lower(description) && (f[3] == get_string(3448)) == (spaceing() == 0)) return;
-    const std::string row = lower(f[0] + "\t" + f[1] + "\t" + scale_text + "\t" + mode_text(spaceing()) + "\t" +
-                                  description + "\t" + texture_folder_store(texture_current_get()->symbol_folder));
-    list_replace(dialog, g_line.selected, row);
+    if (f[2] == scale_text && f[4] == description && (lower(f[3]) == get_string(3448)) == (spaceing() == 0)) return;
+    const std::string row = f[0] + "\t" + f[1] + "\t" + scale_text + "\t" + mode_text(spaceing()) + "\t" + description +
+                            "\t" + texture_folder_store(texture_current_get()->symbol_folder);
+    list_replace(dialog, &g_line.rows, g_line.selected, row);
 }
 
 void line_preview(HWND dialog) {
@@ -224,7 +228,8 @@ void line_preview(HWND dialog) {
         MessageBox(dialog, std::string(get_string(kMsgSymbolFileNotFound)).c_str(), std::string(get_string(kMsgTexture)).c_str(), MB_OK | MB_ICONWARNING);
 }
 
-void list_remove_selected(HWND dialog, int* selected) {
+void list_remove_selected(HWND dialog, std::vector<std::string>* rows, int* selected) {
+    if (*selected >= 0 && static_cast<size_t>(*selected) < rows->size()) rows->erase(rows->begin() + *selected);
     SendDlgItemMessage(dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(*selected), 0);
     *selected = 0;
     if (SendDlgItemMessage(dialog, kList, LB_GETCOUNT, 0, 0) > 0) SendDlgItemMessage(dialog, kList, LB_SETCURSEL, 0, 0);
@@ -291,10 +296,10 @@ extern "C" INT_PTR CALLBACK atxdlg(HWND dialog, UINT message, WPARAM wparam, LPA
             // Columns wide enough for their longest entries: an 8-character name, an 8.3
             // file, "semi-random", a length in feet and inches.
             set_tab_stops(dialog, {36, 72, 112, 152, 184});
-            std::vector<std::string> rows;
+            std::vector<std::string>& rows = g_area.rows;
             atx_list_load(&rows);
-            for (const std::string& row : rows)
-                SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+            g_area.written = rows;
+            list_fill(dialog, rows);
             if (!rows.empty()) {
                 if (g_area.selected >= static_cast<int>(rows.size())) g_area.selected = 0;
                 SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_area.selected), 0);
@@ -351,20 +356,17 @@ extern "C" INT_PTR CALLBACK atxdlg(HWND dialog, UINT message, WPARAM wparam, LPA
             if (id == kAdd) {
                 texture_preview_drop();
                 if (DialogBoxParam(app->host_instance, "TEXTURE_AREA_ADD", dialog, &add_texture_dlg, 0) == IDOK) {
-                    const LRESULT at = SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0,
-                                                          reinterpret_cast<LPARAM>(lower(g_area.added_row).c_str()));
-                    g_area.selected = static_cast<int>(at);
+                    g_area.selected = list_append(dialog, &g_area.rows, g_area.added_row);
                     g_area.new_table = false;
-                    SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
                     atx_row_show(dialog);
-                    atx_list_write(list_rows(dialog));
+                    if (atx_list_write(g_area.rows) == 0) g_area.written = g_area.rows;
                 }
                 return TRUE;
             }
             if (id == kDelete) {
                 texture_preview_drop();
                 if (SendDlgItemMessage(dialog, kList, LB_GETCOUNT, 0, 0) <= 0) return TRUE;
-                list_remove_selected(dialog, &g_area.selected);
+                list_remove_selected(dialog, &g_area.rows, &g_area.selected);
                 if (SendDlgItemMessage(dialog, kList, LB_GETCOUNT, 0, 0) > 0) {
                     atx_row_show(dialog);
                     area_preview(dialog);
@@ -376,13 +378,15 @@ extern "C" INT_PTR CALLBACK atxdlg(HWND dialog, UINT message, WPARAM wparam, LPA
                 if (SendDlgItemMessage(dialog, kList, LB_GETCOUNT, 0, 0) > 0) {
                     atx_row_apply(dialog);
                     // The chosen row's texture is the one the command uses.
-                    const std::vector<std::string> f = split_tabs(list_row(dialog, g_area.selected));
+                    const std::vector<std::string> f = split_tabs(list_row(g_area.rows, g_area.selected));
                     char texture[16];
                     std::snprintf(texture, sizeof texture, "%s", f[1].c_str());
                     texture_select(texture);
                     std::snprintf(texture_current_get()->area_name, 13, "%s", upper(f[0]).c_str());
                 }
-                atx_list_write(list_rows(dialog));
+                // A list as the table holds it is not written again: the rows show lengths
+                // rounded, and the table keeps them exact.
+                if (g_area.rows != g_area.written) atx_list_write(g_area.rows);
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }
@@ -410,7 +414,7 @@ extern "C" INT_PTR CALLBACK add_texture_dlg(HWND dialog, UINT message, WPARAM wp
                 error_box(get_string(kMsgSymbolFileNotFound));
             } else {
                 for (const std::string& row : rows)
-                    SendDlgItemMessage(dialog, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(split_tabs(row)[0].c_str()));
+                    SendDlgItemMessage(dialog, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lower(split_tabs(row)[0]).c_str()));
                 SendDlgItemMessage(dialog, kList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("hatch"));
                 SendDlgItemMessage(dialog, kList, CB_SETCURSEL, 0, 0);
             }
@@ -508,10 +512,10 @@ extern "C" INT_PTR CALLBACK linedlg(HWND dialog, UINT message, WPARAM wparam, LP
             SendDlgItemMessage(dialog, kDescription, EM_LIMITTEXT, 20, 0);
             // Name, 8.3 symbol file, scale, mode ("random"), description, folder.
             set_tab_stops(dialog, {36, 84, 108, 140, 210});
-            std::vector<std::string> rows;
+            std::vector<std::string>& rows = g_line.rows;
             ltx_list_load(&rows);
-            for (const std::string& row : rows)
-                SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+            g_line.written = rows;
+            list_fill(dialog, rows);
             if (!rows.empty()) {
                 if (g_line.selected >= static_cast<int>(rows.size())) g_line.selected = 0;
                 SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_line.selected), 0);
@@ -540,7 +544,7 @@ extern "C" INT_PTR CALLBACK linedlg(HWND dialog, UINT message, WPARAM wparam, LP
                 return TRUE;
             }
             if (id == kAdd) {
-                ltx_list_write(list_rows(dialog));
+                if (g_line.rows != g_line.written && ltx_list_write(g_line.rows) == 0) g_line.written = g_line.rows;
                 texture_preview_drop();
                 if (new_ltx_dialog() == 1) EndDialog(dialog, kAdd);
                 return TRUE;
@@ -548,7 +552,7 @@ extern "C" INT_PTR CALLBACK linedlg(HWND dialog, UINT message, WPARAM wparam, LP
             if (id == kDelete) {
                 texture_preview_drop();
                 if (!have_rows) return TRUE;
-                list_remove_selected(dialog, &g_line.selected);
+                list_remove_selected(dialog, &g_line.rows, &g_line.selected);
                 if (SendDlgItemMessage(dialog, kList, LB_GETCOUNT, 0, 0) > 0) {
                     ltx_row_show(dialog);
                     line_preview(dialog);
@@ -556,7 +560,7 @@ extern "C" INT_PTR CALLBACK linedlg(HWND dialog, UINT message, WPARAM wparam, LP
                 return TRUE;
             }
             if (id == IDOK) {
-                ltx_list_write(list_rows(dialog));
+                if (g_line.rows != g_line.written) ltx_list_write(g_line.rows);
                 texture_preview_drop();
                 EndDialog(dialog, IDOK);
                 return TRUE;

@@ -6,11 +6,16 @@
 #include <climits>
 #include <cmath>
 
+#include "geometry/geo2d.h"
+
+// Coordinates and radii come from drawings, so any int32 may stand in them: sums and
+// differences of two are taken in 64 bits or in doubles, and a result that leaves the
+// world is held at its edge.
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
-int32_t rnd(double v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t rnd(double v) { return geo::trunc32(std::round(v)); }
 
 bool push_limited(std::vector<int32_t>* xs, int32_t x) {
     if (static_cast<int>(xs->size()) >= kRegionListLimit) return false;
@@ -36,11 +41,12 @@ bool segment_crossing(const region_segment& s, int32_t y, int32_t* x) {
         *x = s.x1;
         return true;
     }
-    *x = rnd(s.x1 + static_cast<double>(y - s.y1) * (s.x2 - s.x1) / (s.y2 - s.y1));
+    *x = rnd(s.x1 + (static_cast<double>(y) - s.y1) * (static_cast<double>(s.x2) - s.x1) /
+                        (static_cast<double>(s.y2) - s.y1));
     return true;
 }
 
-bool box_touches(int32_t l1, int32_t b1, int32_t r1, int32_t t1, int32_t l2, int32_t b2, int32_t r2, int32_t t2) {
+bool box_touches(int64_t l1, int64_t b1, int64_t r1, int64_t t1, int64_t l2, int64_t b2, int64_t r2, int64_t t2) {
     return l1 <= r2 && l2 <= r1 && b1 <= t2 && b2 <= t1;
 }
 
@@ -82,8 +88,14 @@ bool in_box(double x, double y, double x1, double y1, double x2, double y2) {
     return x >= std::min(x1, x2) && x <= std::max(x1, x2) && y >= std::min(y1, y2) && y <= std::max(y1, y2);
 }
 
+// The circle's box, in 64 bits.
+bool circle_box_touches(const region_circle& c, int64_t l, int64_t b, int64_t r, int64_t t) {
+    const int64_t cx = c.cx, cy = c.cy, radius = c.radius;
+    return box_touches(cx - radius, cy - radius, cx + radius, cy + radius, l, b, r, t);
+}
+
 bool circle_box_crossing(const region_circle& c, int32_t l, int32_t b, int32_t r, int32_t t) {
-    if (!box_touches(c.cx - c.radius, c.cy - c.radius, c.cx + c.radius, c.cy + c.radius, l, b, r, t)) return false;
+    if (!circle_box_touches(c, l, b, r, t)) return false;
     const int32_t xs[2] = {l, r}, ys[2] = {b, t};
     for (int32_t x : xs)
         for (int32_t y : ys)
@@ -157,7 +169,7 @@ int region_crossings(const region& r, int32_t y, std::vector<int32_t>* xs) {
         const double t = std::fabs(static_cast<double>(c.cy) - y);
         if (t >= c.radius) continue;
         const int32_t h = rnd(c.radius * std::cos(std::asin(t / c.radius)));
-        for (int32_t cx : {c.cx + h, c.cx - h}) {
+        for (int32_t cx : {geo::clamp32(int64_t{c.cx} + h), geo::clamp32(int64_t{c.cx} - h)}) {
             if (c.arc && !region_in_sweep(region_direction(c.cx, c.cy, cx, y), c.start_angle, c.end_angle)) continue;
             if (!push_limited(xs, cx)) return kRegionTooMany;
         }
@@ -205,10 +217,11 @@ int region_segment_points(const region& r, KRO_DD_POINT p, KRO_DD_POINT q, std::
     for (const region_lineset& set : r.linesets) {
         if (!box_touches(set.min_x, set.min_y, set.max_x, set.max_y, l, b, rt, t)) continue;
         for (const region_segment& s : set.segments) {
-            const double d1x = q.x - p.x, d1y = q.y - p.y, d2x = s.x2 - s.x1, d2y = s.y2 - s.y1;
+            const double d1x = static_cast<double>(q.x) - p.x, d1y = static_cast<double>(q.y) - p.y;
+            const double d2x = static_cast<double>(s.x2) - s.x1, d2y = static_cast<double>(s.y2) - s.y1;
             const double den = d1x * d2y - d1y * d2x;
             if (den == 0) continue;
-            const double u = ((s.x1 - p.x) * d2y - (s.y1 - p.y) * d2x) / den;
+            const double u = ((static_cast<double>(s.x1) - p.x) * d2y - (static_cast<double>(s.y1) - p.y) * d2x) / den;
             const double x = p.x + u * d1x, y = p.y + u * d1y;
             const double xr = std::round(x), yr = std::round(y);
             if (in_box(xr, yr, p.x, p.y, q.x, q.y) && in_box(xr, yr, s.x1, s.y1, s.x2, s.y2) && !add(x, y))
@@ -216,10 +229,10 @@ int region_segment_points(const region& r, KRO_DD_POINT p, KRO_DD_POINT q, std::
         }
     }
     for (const region_circle& c : r.circles) {
-        if (!box_touches(c.cx - c.radius, c.cy - c.radius, c.cx + c.radius, c.cy + c.radius, l, b, rt, t)) continue;
+        if (!circle_box_touches(c, l, b, rt, t)) continue;
         double hits[2][2];
         int n = 0;
-        if (rt - l <= 9) {
+        if (int64_t{rt} - l <= 9) {
             const double dx = p.x - c.cx;
             if (std::fabs(dx) <= c.radius) {
                 const double h = std::sqrt(static_cast<double>(c.radius) * c.radius - dx * dx);
@@ -228,7 +241,7 @@ int region_segment_points(const region& r, KRO_DD_POINT p, KRO_DD_POINT q, std::
                 hits[1][1] = c.cy + h;
                 n = 2;
             }
-        } else if (t - b <= 9) {
+        } else if (int64_t{t} - b <= 9) {
             const double dy = p.y - c.cy;
             if (std::fabs(dy) <= c.radius) {
                 const double h = std::sqrt(static_cast<double>(c.radius) * c.radius - dy * dy);
@@ -241,8 +254,8 @@ int region_segment_points(const region& r, KRO_DD_POINT p, KRO_DD_POINT q, std::
             double u[2];
             n = line_circle(p.x, p.y, q.x, q.y, c.cx, c.cy, c.radius, u);
             for (int i = 0; i < n; ++i) {
-                hits[i][0] = p.x + u[i] * (q.x - p.x);
-                hits[i][1] = p.y + u[i] * (q.y - p.y);
+                hits[i][0] = p.x + u[i] * (static_cast<double>(q.x) - p.x);
+                hits[i][1] = p.y + u[i] * (static_cast<double>(q.y) - p.y);
             }
         }
         for (int i = 0; i < n; ++i) {
@@ -267,10 +280,13 @@ int region_circle_angles(const region& r, KRO_DD_POINT centre, int32_t radius, s
         angles->push_back(region_direction(centre.x, centre.y, x, y));
         return true;
     };
-    const int32_t l = centre.x - radius, b = centre.y - radius, rt = centre.x + radius, t = centre.y + radius;
+    const int64_t l = int64_t{centre.x} - radius, b = int64_t{centre.y} - radius;
+    const int64_t rt = int64_t{centre.x} + radius, t = int64_t{centre.y} + radius;
     for (const region_circle& c : r.circles) {
-        const double dx = c.cx - centre.x, dy = c.cy - centre.y, d = std::hypot(dx, dy);
-        if (d == 0 || d > radius + c.radius || d < std::fabs(static_cast<double>(radius) - c.radius)) continue;
+        const double dx = static_cast<double>(c.cx) - centre.x, dy = static_cast<double>(c.cy) - centre.y;
+        const double d = std::hypot(dx, dy);
+        if (d == 0 || d > static_cast<double>(radius) + c.radius || d < std::fabs(static_cast<double>(radius) - c.radius))
+            continue;
         const double a = (static_cast<double>(radius) * radius - static_cast<double>(c.radius) * c.radius + d * d) / (2 * d);
         const double h = std::sqrt(std::max(0.0, static_cast<double>(radius) * radius - a * a));
         const double mx = centre.x + a * dx / d, my = centre.y + a * dy / d;
@@ -288,7 +304,8 @@ int region_circle_angles(const region& r, KRO_DD_POINT centre, int32_t radius, s
             double u[2];
             const int n = line_circle(s.x1, s.y1, s.x2, s.y2, centre.x, centre.y, radius, u);
             for (int i = 0; i < n; ++i) {
-                const double x = s.x1 + u[i] * (s.x2 - s.x1), y = s.y1 + u[i] * (s.y2 - s.y1);
+                const double x = s.x1 + u[i] * (static_cast<double>(s.x2) - s.x1);
+                const double y = s.y1 + u[i] * (static_cast<double>(s.y2) - s.y1);
                 if (in_box(std::round(x), std::round(y), s.x1, s.y1, s.x2, s.y2) && !add(x, y)) return kRegionTooMany;
             }
         }
@@ -328,8 +345,9 @@ void region_extents(const region& r, int32_t* min_x, int32_t* min_y, int32_t* ma
         *max_x = std::max(*max_x, s.max_x), *max_y = std::max(*max_y, s.max_y);
     }
     for (const region_circle& c : r.circles) {
-        *min_x = std::min(*min_x, c.cx - c.radius), *min_y = std::min(*min_y, c.cy - c.radius);
-        *max_x = std::max(*max_x, c.cx + c.radius), *max_y = std::max(*max_y, c.cy + c.radius);
+        const int64_t cx = c.cx, cy = c.cy, radius = c.radius;
+        *min_x = std::min(*min_x, geo::clamp32(cx - radius)), *min_y = std::min(*min_y, geo::clamp32(cy - radius));
+        *max_x = std::max(*max_x, geo::clamp32(cx + radius)), *max_y = std::max(*max_y, geo::clamp32(cy + radius));
     }
 }
 
@@ -340,7 +358,7 @@ bool region_rotate(region* r, double degrees) {
     auto turn = [&](int32_t* x, int32_t* y) {
         const double tx = std::round(*x * ca - *y * sa), ty = std::round(*x * sa + *y * ca);
         if (std::fabs(tx) > kWorld || std::fabs(ty) > kWorld) ok = false;
-        *x = static_cast<int32_t>(tx), *y = static_cast<int32_t>(ty);
+        *x = geo::trunc32(tx), *y = geo::trunc32(ty);
     };
     for (region_lineset& s : r->linesets) {
         s.min_x = s.min_y = INT32_MAX;
@@ -371,7 +389,8 @@ int region_clip_segment(const region& r, KRO_DD_POINT p, KRO_DD_POINT q, std::ve
     else if (region_segment_points(r, p, q, &pts) != 0) return kRegionTooMany;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const KRO_DD_POINT a = pts[i], b = pts[i + 1];
-        const int inside = region_point_inside(r, (a.x + b.x) / 2, (a.y + b.y) / 2);
+        const int inside = region_point_inside(r, static_cast<int32_t>((int64_t{a.x} + b.x) / 2),
+                                               static_cast<int32_t>((int64_t{a.y} + b.y) / 2));
         if (inside < 0) return kRegionTooMany;
         if (inside) kept->push_back({a.x, a.y, b.x, b.y});
     }

@@ -57,10 +57,6 @@ void copy_text(char* to, const char* from, size_t width) {
 void upper(char* s) {
     for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
 }
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 bool same_name(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
@@ -308,8 +304,8 @@ std::string ltx_row(const ltx_record& r) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%3.2lf", r.scale / 100.0);
     const std::string mode = get_string(r.spacing == 0 ? 3448 : 3449);
-    return lower(std::string(r.name) + "\t" + r.symbol_file + "\t" + scale + "\t" + mode + "\t" + r.description +
-                 "\t" + r.folder);
+    return std::string(r.name) + "\t" + r.symbol_file + "\t" + scale + "\t" + mode + "\t" + r.description + "\t" +
+           r.folder;
 }
 
 std::string atx_row(const atx_record& r) {
@@ -317,8 +313,7 @@ std::string atx_row(const atx_record& r) {
     format_length(r.row_spacing, spacing);
     std::snprintf(angle, sizeof angle, "%3.2lf", r.angle / 100.0);
     const std::string mode = get_string(r.spacing == 1 ? 3449 : r.spacing == 2 ? 3450 : 3448);
-    return lower(std::string(r.name) + "\t" + r.texture + "\t" + mode + "\t" + spacing + "\t" + angle + "\t" +
-                 r.description);
+    return std::string(r.name) + "\t" + r.texture + "\t" + mode + "\t" + spacing + "\t" + angle + "\t" + r.description;
 }
 
 namespace {

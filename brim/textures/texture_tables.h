@@ -76,7 +76,8 @@ int16_t texture_select(char* name);
 // added, 0 declined (no table wanted) or failed.
 int16_t ltx_append(const char* name, const char* symbol_file, double scale, int16_t spacing,
                    const char* description);
-// The rows of the list dialogs (lower case, tab-separated) and back.
+// The rows of the list dialogs (tab-separated, names and descriptions in the table's own
+// case; the dialogs show them in lower case) and back.
 int16_t ltx_list_load(std::vector<std::string>* rows);
 int16_t ltx_list_write(const std::vector<std::string>& rows);
 int16_t atx_list_load(std::vector<std::string>* rows);

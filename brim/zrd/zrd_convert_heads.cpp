@@ -140,6 +140,7 @@ int zrd_convert_v600(const uint8_t* head510, uint8_t* out) {
 int zrd_convert_settings(const uint8_t* old_settings) {
     if (settings_section0_read(cur_settings, old_settings, kSavedSettings) != 0) return -99;
     settings_symbol_place_check(cur_settings);
+    if (settings_section_holds_display_form(kSavedSettings)) settings_display_form_check(cur_settings);
     return 0;
 }
 

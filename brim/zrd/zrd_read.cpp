@@ -105,6 +105,7 @@ bool read_settings(const source& in, const section& s) {
     if (copy->highest_page < 0 || copy->highest_page >= kMaxPages) return false;
     if (copy->ref_count < 0) return false;  // the id counter is checked against the pages
     settings_symbol_place_check(copy.get());
+    if (settings_section_holds_display_form(bytes.size())) settings_display_form_check(copy.get());
     *cur_settings = *copy;
     return true;
 }

@@ -206,14 +206,17 @@ int zrd_write(const char* file_name, const char* drawing_name) {
     // a failed write like any other.
     const bool closed = written && CloseHandle(HANDLE(static_cast<uint32_t>(file)));
     if (!closed) {
+        // The file was made; writing it (or the close that flushed it) failed: the box
+        // names the file and why.
+        const DWORD code = written ? GetLastError() : file_last_io_failure();
         if (written) {
             DeleteFile(path);
         } else {
             file_close_remove(file, path);
         }
-        char folder[kPathSize], drive[kPathSize];
-        split_path(path, drive, folder, nullptr, nullptr);
-        std::string text = std::string(get_string(3104)) + " " + drive + folder;
+        // The cause before the name: a box shows 256 characters, and a long name would
+        // push it out.
+        const std::string text = std::string(get_string(1234)) + ": " + file_failure_cause(code) + "\n" + path;
         error_box(text.c_str());
         return -99;
     }

@@ -19,6 +19,10 @@ enum : uint16_t {
     DIGT_ORD_STOP = 8,      // void (HWND)
     DIGT_ORD_POLL = 9,      // int16_t (WPARAM, LPARAM, char text[260], int16_t* buttons, int32_t* x, int32_t* y)
     DIGT_ORD_FRAME = 10,    // void (WPARAM, LPARAM)
+    // Optional: what made the driver's last call fail, naming the file or device and the
+    // cause ("/dev/ttyUSB0: No such file or directory"); 0 with the text, -99 when it
+    // knows of none. A driver without it leaves the core library's messages plain.
+    DIGT_ORD_ERROR = 11,    // int16_t (char text[260])
 };
 
 // Results of a poll.
@@ -40,3 +44,4 @@ using digt_start_fn = int16_t (*)(HWND frame, int16_t* msg1, int16_t* msg2, int1
 using digt_stop_fn = void (*)(HWND frame);
 using digt_poll_fn = int16_t (*)(WPARAM, LPARAM, char* text, int16_t* buttons, int32_t* x, int32_t* y);
 using digt_frame_fn = void (*)(WPARAM, LPARAM);
+using digt_error_fn = int16_t (*)(char* text);

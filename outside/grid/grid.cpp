@@ -185,14 +185,32 @@ bool GridWnd::begin_edit(const std::string& text) {
         return false;
     }
     editing_ = true;
+    edit_selected_ = false;
     edit_ = s.max_length > 0 ? text.substr(0, s.max_length) : text;
     redraw();
     return true;
 }
 
 bool GridWnd::type_char(char ch) {
+    constexpr char kSelectAll = 0x01;  // Ctrl+A
+    if (ch == kSelectAll) {
+        if (!editing_ && !begin_edit(value(cur_row_, cur_col_))) return false;
+        edit_selected_ = true;
+        redraw();
+        return true;
+    }
+    // A control character is a key, never a character of a name or a number.
+    if (static_cast<unsigned char>(ch) < 0x20 && ch != '\b') return false;
     if (!editing_ && !begin_edit(std::string())) return false;
     const CellStyle& s = style(cur_row_, cur_col_);
+    if (edit_selected_) {
+        edit_.clear();
+        edit_selected_ = false;
+        if (ch == '\b') {
+            redraw();
+            return true;
+        }
+    }
     if (ch == '\b') {
         if (!edit_.empty()) edit_.pop_back();
     } else if (s.max_length <= 0 || static_cast<int>(edit_.size()) < s.max_length) {
@@ -227,6 +245,7 @@ bool GridWnd::end_edit() {
 
 void GridWnd::cancel_edit() {
     editing_ = false;
+    edit_selected_ = false;
     edit_.clear();
     redraw();
 }

@@ -96,8 +96,12 @@ public:
     // Starts editing the current cell with `text` in place of its value.
     bool begin_edit(const std::string& text);
     // Types one character into the current cell (starting an edit); false when the cell
-    // takes no typing.
+    // takes no typing. Backspace takes the last character (or the selected text) back;
+    // Ctrl+A (0x01) selects the cell's text, which the next character replaces; no other
+    // control character enters a cell.
     bool type_char(char ch);
+    // Whether the edited cell's whole text is selected (Ctrl+A).
+    bool edit_selected() const { return editing_ && edit_selected_; }
     // Leaves the edit: the check runs and, when it accepts, the edited text becomes the
     // cell's value. True when no edit is left open.
     bool end_edit();
@@ -181,6 +185,7 @@ private:
     int cur_row_ = -1, cur_col_ = -1;
     bool editing_ = false;
     std::string edit_;
+    bool edit_selected_ = false;  // the whole edit text is selected
     bool warning_shown_ = false;
     int top_row_ = 0, left_col_ = 0;
     int press_row_ = -1, press_col_ = -1;

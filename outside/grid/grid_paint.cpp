@@ -123,6 +123,19 @@ void GridWnd::paint(HDC dc) const {
             UINT format = DT_VCENTER | DT_SINGLELINE;
             format |= s.align == Align::Right ? DT_RIGHT : s.align == Align::Center || header ? DT_CENTER : DT_LEFT;
             if (header && s.align == Align::Left && !header) format |= DT_LEFT;
+            if (row == cur_row_ && col == cur_col_ && edit_selected() && !shown.empty()) {
+                // The selected text (Ctrl+A) in the colours of a selection.
+                RECT marked = text;
+                DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &marked, format | DT_CALCRECT);
+                const int width = marked.right - marked.left;
+                marked = text;
+                if (format & DT_RIGHT) marked.left = marked.right - width;
+                else if (format & DT_CENTER) marked.left = (text.left + text.right - width) / 2;
+                marked.right = marked.left + width;
+                InflateRect(&marked, 0, -2);
+                fill(dc, marked, GetSysColor(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            }
             DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &text, format);
             SelectObject(dc, grid_font(false));
             if (s.kind == CellKind::ComboBox) {

@@ -264,6 +264,16 @@ LRESULT copy_out(const std::string& text, WPARAM size, LPARAM buffer) {
     return static_cast<LRESULT>(text.size() + 1);
 }
 
+// The caller's hook is a file dialog hook, which answers UINT_PTR, not a dialog
+// procedure: the template's child runs this procedure, which calls the hook through its
+// own type (a call through the other type is undefined). The child's parent is the main
+// dialog, which holds the dialog's data from its WM_INITDIALOG, before the child exists.
+INT_PTR CALLBACK hook_proc(HWND child, UINT msg, WPARAM wparam, LPARAM lparam) {
+    const FileDialog* fd = dialog_data(GetParent(child));
+    if (fd == nullptr || fd->ofn == nullptr || fd->ofn->lpfnHook == nullptr) return FALSE;
+    return static_cast<INT_PTR>(fd->ofn->lpfnHook(child, msg, wparam, lparam));
+}
+
 INT_PTR CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     FileDialog* fd = dialog_data(hwnd);
     switch (msg) {
@@ -548,7 +558,7 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
         return FALSE;
     }
     if (hooked) {
-        DLGPROC hook = (ofn->Flags & OFN_ENABLEHOOK) ? reinterpret_cast<DLGPROC>(ofn->lpfnHook) : nullptr;
+        DLGPROC hook = (ofn->Flags & OFN_ENABLEHOOK) ? hook_proc : nullptr;
         bool by_number = named && reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName) < 0x10000;
         fd.hook = dialog_create(ofn->hInstance, child_layout, main, hook, reinterpret_cast<LPARAM>(ofn), false,
                                 named && !by_number ? ofn->lpTemplateName : "",

@@ -1,7 +1,8 @@
-// The driver's clock: virtual unless the real one is asked for. The virtual clock
-// starts at 2026-01-05 09:00:00 local time and moves only when told to, so that a run
-// and its files are the same every time. This is the one place that reads the system
-// clock.
+// The driver's clock: virtual unless the real one is asked for. The virtual clock moves
+// only when told to, so that a run is the same every time. Its date and time of day
+// start at 2026-01-05 09:00:00 local time for the library's own tests; a headless run of
+// the program starts them at the real date and time instead (to the minute), unless its
+// script sets them. This is the one place that reads the system clock.
 #include "kr/clock.h"
 
 #include <chrono>
@@ -62,12 +63,14 @@ uint64_t clock_ms() {
     return g_virtual_ticks;
 }
 
+static int64_t system_unix_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 int64_t clock_unix_ms() {
     start();
-    if (g_real)
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    if (g_real) return system_unix_ms();
     return g_virtual_unix_ms;
 }
 
@@ -76,8 +79,7 @@ int64_t clock_file_stamp_ms() {
     // A file's time is read by other programs (make, backups): only a time the script
     // chose stands in for the real one there.
     if (g_real || g_set) return clock_unix_ms();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return system_unix_ms();
 }
 
 int64_t clock_unix_seconds() { return floor_div(clock_unix_ms(), 1000); }
@@ -96,6 +98,16 @@ void clock_use_real(bool real) {
 }
 
 bool clock_is_real() { return g_real; }
+
+void clock_start_at_real_date() {
+    start();
+    // To the whole minute: what the program works out from times of day (five minutes
+    // since the last automatic save, the minutes of editing) then comes out as the
+    // script's waits alone give it, on every machine and however busy.
+    const int64_t now = system_unix_ms();
+    g_virtual_unix_ms = now - (now % 60000 + 60000) % 60000;
+    g_set = false;  // a run starts at the real date, whatever an earlier one set
+}
 
 bool clock_was_set() { return g_set; }
 

@@ -132,10 +132,15 @@ INT_PTR CALLBACK insert_proc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     DWORD flags = r.dwFlags & ~(IOF_SELECTCREATENEW | IOF_SELECTCREATEFROMFILE | IOF_CHECKLINK | IOF_CHECKDISPLAYASICON);
     if (from_file) {
         const std::string file = item_text(dialog, IDC_IO_FILE);
-        // A file that is not there, or a folder, makes no object: the dialog stays.
+        // No name, a file that is not there, or a folder makes no object: the dialog stays,
+        // and the box says which of them it was.
         const DWORD attributes = file.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(file.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            MessageBox(dialog, "The file does not exist.", "Insert Object", MB_OK | MB_ICONEXCLAMATION);
+        if (file.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            const std::string text = file.empty() ? std::string("Type the name of the file to insert.")
+                                     : attributes == INVALID_FILE_ATTRIBUTES
+                                         ? "The file does not exist:\n" + file
+                                         : "This is a folder, not a file:\n" + file;
+            MessageBox(dialog, text.c_str(), "Insert Object", MB_OK | MB_ICONEXCLAMATION);
             return TRUE;
         }
         // A pipe would block the read that makes the object, a device never ends: only a

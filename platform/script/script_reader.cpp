@@ -136,6 +136,18 @@ const ScriptCommand* script_peek() {
     return r.ahead.empty() ? nullptr : &r.ahead.front();
 }
 
+bool script_leading_clock(SYSTEMTIME* when) {
+    bool found = false;
+    for (const ScriptCommand& c : reader().ahead) {
+        if (script_is_input(c.op)) break;
+        if (c.op == ScriptOp::Clock) {
+            *when = c.when;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool script_stdin_ready() {
     Reader& r = reader();
     if (!r.from_stdin || r.stdin_done) return true;

@@ -402,6 +402,11 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 if (multiline(w) && IsWindow(w->parent)) PostMessage(w->parent, WM_CLOSE, 0, 0);
                 return 0;
             }
+            if (wparam == 0x01) {  // Ctrl+A selects the whole text
+                set_sel(hwnd, 0, -1);
+                return 0;
+            }
+            // Other control characters are keys: none enters the text.
             if (wparam == '\t' || (wparam < 0x20 && wparam != '\b' && wparam != '\r')) return 0;
             type_char(hwnd, static_cast<char>(wparam));
             return 0;

@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -20,6 +23,8 @@
 #include "input/point_input.h"
 #include "kra.h"
 #include "kro_constants.h"
+#include "api/api_edit.h"
+#include "store/object_queries.h"
 #include "store/osl_interface.h"
 #include "store/vertex_layout.h"
 
@@ -253,6 +258,47 @@ TEST_F(DimCommands, AssociativePointsKeepTheRotationAngle) {
     KroSetAssocMode(0);
 }
 
+// An associative linear dimension of two picks in empty space measures them however near
+// they lie (the setup's tolerance merges a chain's selected points, not two picks); one
+// that cannot be made (both picks on one point) says so and leaves no node behind.
+TEST_F(DimCommands, ShortAssociativeLinearDimensionsAreMade) {
+    cur_krd->dim_setup.tolerance = 1024;
+    cur_settings->assoc_mode = 1;
+    KroSetAssocMode(1);
+    struct short_case {
+        const char* what;
+        int32_t length;
+        size_t dimensions, nodes;
+        const char* said;
+    } cases[] = {
+        {"0.4 of the tolerance", 410, 1, 2, nullptr},
+        {"2 units", 2, 1, 2, nullptr},
+        {"the tolerance", 1024, 1, 2, nullptr},
+        {"four times it", 4096, 1, 2, nullptr},
+        {"one point", 0, 0, 0, "Zero length dimension"},
+    };
+    int32_t y = 0;
+    for (const short_case& c : cases) {
+        const size_t dimensions = of_kind(KIND_ASSOC).size(), nodes = of_kind(KIND_NODE).size();
+        shown_boxes().clear();
+        y += 5000;
+        g_picks = {at(0, y), at(c.length, y), at(c.length / 2, y - 800), esc()};
+        dim_assoc_points_cmd(2, 1);
+        while (!g_picks.empty() && dim_assoc_points_cmd(2, 1) == KRO_OK) {
+        }
+        EXPECT_EQ(of_kind(KIND_ASSOC).size() - dimensions, c.dimensions) << c.what;
+        EXPECT_EQ(of_kind(KIND_NODE).size() - nodes, c.nodes) << c.what;
+        if (c.said != nullptr) {
+            ASSERT_EQ(shown_boxes().size(), 1u) << c.what;
+            EXPECT_EQ(shown_boxes()[0], c.said) << c.what;
+        } else {
+            EXPECT_TRUE(shown_boxes().empty()) << c.what;
+        }
+    }
+    EXPECT_EQ(cur_krd->dim_setup.tolerance, 1024) << "the setup keeps its tolerance";
+    KroSetAssocMode(0);
+}
+
 // In a chain, Delete right after the first dimension deletes the whole associative
 // dimension; after an added point it takes only that point's reference (its node).
 TEST_F(DimCommands, DeletingInAnAssociativeChain) {
@@ -306,6 +352,44 @@ TEST_F(DimCommands, UndoTakesTheLastLeaderPointBack) {
     ASSERT_EQ(lineset_get_vertex(h, 2, &x, &y, &pen), 0);
     EXPECT_EQ(x, 2000);
     EXPECT_NE(lineset_get_vertex(h, 3, &x, &y, &pen), 0);
+}
+
+// An aligned ordinate measures along the direction from the point to the alignment
+// point, exactly, however far the origin lies from the drawing's origin (the axis once
+// went through a second point 1000 units away in whole units, turned by its rounding).
+TEST_F(DimCommands, AlignedOrdinatesMeasureAlongThePickedDirection) {
+    cur_settings->points_per_unit = 1000;
+    cur_settings->scaled_units = 2;
+    cur_settings->unit_type = 7;
+    cur_settings->unit_display = 0;
+    cur_krd->dim_setup.orientation = 7;
+    cur_krd->dim_setup.ord_dim_lines = 0;
+    cur_krd->dim_setup.text_decimals = 4;
+    struct ordinate_case {
+        const char* name;
+        KRO_DD_POINT origin, step, direction;  // the point is origin + step
+    } cases[] = {
+        {"45 degrees, origin left and above", {-2000003, 1500007}, {150000, 230000}, {1000, 1000}},
+        {"120 degrees, origin right and below", {3000001, -2500003}, {-90000, 20000}, {-50000, 86603}},
+        {"30 degrees near the origin", {0, 0}, {120000, 40000}, {86603, 50000}},
+    };
+    for (const ordinate_case& c : cases) {
+        for (const object_id id : of_kind(KIND_TEXT)) KroEditDelete(id);
+        const KRO_DD_POINT p{c.origin.x + c.step.x, c.origin.y + c.step.y};
+        const KRO_DD_POINT align{p.x + c.direction.x, p.y + c.direction.y};
+        g_picks = {at(c.origin.x, c.origin.y), at(p.x, p.y), at(align.x, align.y), at(p.x + 5000, p.y + 30000),
+                   esc(), esc()};
+        g_dialogs = {0};
+        EXPECT_EQ(dim_ordinate_cmd(), kDimEnd) << c.name;
+        const double length = std::hypot(double(c.direction.x), double(c.direction.y));
+        const double along = (double(c.step.x) * c.direction.x + double(c.step.y) * c.direction.y) / length;
+        const std::vector<object_id> texts = of_kind(KIND_TEXT);
+        ASSERT_EQ(texts.size(), 1u) << c.name;
+        KRO_TEXT_BUFFER b{};
+        ASSERT_EQ(KroObjInfo(texts[0], &b), KRO_OK) << c.name;
+        // The foot is a whole drawing unit: the text is within a unit of the exact measure.
+        EXPECT_NEAR(std::atof(b.string), std::fabs(along) / 1000, 0.0011) << c.name << ": " << b.string;
+    }
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST_F(DibFilesTest, ASavedViewReadsBackPixelForPixel) {
     // A file that cannot be written leaves nothing behind and says so.
     answer_box();
     EXPECT_EQ(view_image_file(path("no/such/folder/v.bmp").c_str(), 0), -99);
-    EXPECT_EQ(last_box(), "Unable to save the specified file");
+    EXPECT_EQ(last_box(), "Unable to save the specified file: the folder does not exist\n" + path("no/such/folder/v.bmp"));
 }
 
 }  // namespace

@@ -211,6 +211,38 @@ TEST_F(GridWindow, AGridOf255RowsScrollsToShowTheCurrentCell) {
     EXPECT_EQ(col, 1);
 }
 
+// Keys typed into a cell as the window gets them: Ctrl+A selects the cell's text (which
+// the next character replaces, or Backspace clears), and no control character ever
+// becomes part of a name.
+TEST_F(GridWindow, ControlCharactersAreKeysNotText) {
+    struct key_case {
+        const char* what;
+        std::vector<char> keys;
+        std::string stored;
+        bool selected;  // the text is selected when the keys are done
+    } cases[] = {
+        {"Ctrl+A on the cell, then a name", {0x01, 'W', 'A', 'L', 'L'}, "WALL", false},
+        {"Ctrl+A alone keeps the name", {0x01}, "Layer 1", true},
+        {"Ctrl+A while typing, then Backspace", {'X', 'Y', 0x01, '\b'}, "", false},
+        {"other control characters", {'A', 0x02, 0x03, 0x16, 0x18, 0x1A, 0x7F - 0x60, 'B'}, "AB", false},
+    };
+    for (const key_case& c : cases) {
+        TestGrid g(4);
+        ASSERT_TRUE(g.attach(hwnd_));
+        g.set_value(1, 1, "Layer 1");
+        ASSERT_TRUE(g.move_to(1, 1));
+        for (char k : c.keys) SendMessage(hwnd_, WM_CHAR, static_cast<unsigned char>(k), 1);
+        EXPECT_EQ(g.edit_selected(), c.selected) << c.what;
+        HDC dc = GetDC(hwnd_);
+        g.paint(dc);  // a selected text paints too
+        ReleaseDC(hwnd_, dc);
+        ASSERT_TRUE(g.move_to(2, 1)) << c.what;
+        EXPECT_EQ(g.value(1, 1), c.stored) << c.what;
+        EXPECT_EQ(g.value(1, 1).find_first_of(std::string("\x01\x02\x03\x16\x18\x1A\x1F")), std::string::npos)
+            << c.what;
+    }
+}
+
 TEST_F(GridWindow, ScriptsSetAndReadCells) {
     TestGrid g(6);
     ASSERT_TRUE(g.attach(hwnd_));

@@ -41,12 +41,13 @@ TEST_F(OleDialogs, InsertObjectGivesTheChosenClassOrFile) {
     EXPECT_TRUE(r.dwFlags & IOF_CHECKLINK);
     EXPECT_FALSE(r.dwFlags & IOF_SELECTCREATENEW);
     EXPECT_EQ(std::string(file), drawing);
-    EXPECT_NE(last_box().text.find("does not exist"), std::string::npos);
+    EXPECT_EQ(last_box().text, "The file does not exist:\n" + dir_ + "/missing.zrd");
 
-    // A folder is no file to make an object of.
+    // A folder is no file to make an object of, and the box says it is a folder.
     script("dialog INSERTOBJECT\n  check 2101 1\n  set 2103 " + dir_ + "\n  answer ok\n  press 1\n  press 2\nend\n");
     r = insert_request(file, sizeof file);
     EXPECT_EQ(OleUIInsertObject(&r), OLEUI_CANCEL);
+    EXPECT_EQ(last_box().text, "This is a folder, not a file:\n" + dir_);
 
     // The excluded class is not offered: with no type to choose, the dialog starts on a
     // file (none given yet).
@@ -59,7 +60,7 @@ TEST_F(OleDialogs, InsertObjectGivesTheChosenClassOrFile) {
     const size_t boxes = kr::message_box_log().size();
     EXPECT_EQ(OleUIInsertObject(&r), OLEUI_CANCEL);
     ASSERT_EQ(kr::message_box_log().size(), boxes + 1);
-    EXPECT_NE(last_box().text.find("does not exist"), std::string::npos);
+    EXPECT_EQ(last_box().text, "Type the name of the file to insert.");
 
     r = insert_request(file, sizeof file);
     r.cbStruct = 4;

@@ -200,6 +200,8 @@ TEST_F(QuillanTest, MenuFileFaultsFallBackToTheBuiltInMenus) {
              return s;
          }() + " END\n", 4407},
         {"", 4406},
+        // Well formed, but no menu bar for 2D mode, the mode the frame starts in.
+        {"ENTRIES 10\nMENU 3D BEGIN POPUP \"&File\" IDM_FILE_MENU BEGIN MENUITEM \"E&xit\" IDM_EXIT END END\n", 4409},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -210,7 +212,9 @@ TEST_F(QuillanTest, MenuFileFaultsFallBackToTheBuiltInMenus) {
         answer(IDOK);
         EXPECT_EQ(CTbrToolbarDisplay(101), 1);
         ASSERT_EQ(box_count(), 1u);
-        EXPECT_EQ(last_box_text(), get_string(message));
+        std::string said = get_string(message == 4409 ? 4407 : message);
+        if (message == 4409) said += get_string(4409);
+        EXPECT_EQ(last_box_text(), said);
         // The shipped menus stand in: File has Exit.
         EXPECT_EQ(band(popup_band(170)).tools.back().id, 1203);
     }

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <cstdlib>
+
+#include "kr/clock.h"
 #include "kr/png.h"
 #include "script_fixture.h"
 
@@ -302,6 +306,42 @@ TEST_F(ScriptRun, TheTranscriptRecordsWhatTheSystemReports) {
               "file \"C:\\\\plans\\\\a.zrd\"\n"
               "file -\n"
               "status 9901 \"45\xC2\xB0\"\n");
+}
+
+// What a person reads of a run's time (a drawing's date, a log) starts at the real date
+// and time (to the minute) unless the script sets the clock; the clock moves only as the
+// script lets time pass either way.
+TEST_F(ScriptRun, DatesAreRealUnlessTheScriptSetsTheClock) {
+    const auto real_seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    ASSERT_EQ(start("wait 600000\n"), 0);
+    make_frame();
+    const DWORD ticks = GetTickCount();
+    const int64_t started = kr::clock_unix_seconds();
+    EXPECT_EQ(started % 60, 0) << "a whole minute";
+    EXPECT_LE(real_seconds() - started, 65);
+    EXPECT_GE(real_seconds() - started, 0);
+    EXPECT_EQ(GetTickCount(), ticks) << "time moves only when told";
+    EXPECT_EQ(kr::clock_unix_seconds(), started);
+    EXPECT_EQ(loop(), 0);
+    EXPECT_EQ(GetTickCount() - ticks, 600000u);
+    EXPECT_EQ(kr::clock_unix_seconds(), started + 600) << "the wait passed, and nothing else";
+
+    // A set clock tells its time from the run's start, before its line is reached; the
+    // next run is real again.
+    ASSERT_EQ(start("clock 2030-06-01 12:00:00\nwait 1000\n"), 0);
+    make_frame();
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    EXPECT_EQ(t.wYear, 2030);
+    EXPECT_EQ(t.wMonth, 6);
+    EXPECT_EQ(t.wHour, 12);
+    EXPECT_EQ(t.wMinute, 0);
+    EXPECT_EQ(loop(), 0);
+    ASSERT_EQ(start("wait 10\n"), 0);
+    EXPECT_LE(std::llabs(kr::clock_unix_seconds() - real_seconds()), 65);
 }
 
 TEST_F(ScriptRun, StartRefusesABadScriptBeforeAnythingRuns) {

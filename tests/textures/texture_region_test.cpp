@@ -165,6 +165,54 @@ TEST(TextureRegion, TooManyCrossings) {
     EXPECT_EQ(xs.size(), 200u);
 }
 
+// Coordinates and radii near the ends of 32 bits, as a drawing may hold them: sums and
+// differences of two of them do not wrap round, so the answers are those of the same
+// shapes anywhere else, and what leaves the world stops at its edge.
+TEST(TextureRegion, OutlinesAtTheWorldsEdgesGiveTheirAnswers) {
+    constexpr int32_t G = 2000000000;
+    // A triangle over almost the whole world: its slanted sides span 4e9 rows.
+    region triangle;
+    triangle.linesets.push_back(outline({{-G, -G}, {G, -G}, {0, G}, {-G, -G}}));
+    std::vector<int32_t> xs;
+    ASSERT_EQ(region_crossings(triangle, G / 2, &xs), 0);
+    EXPECT_EQ(xs, (std::vector<int32_t>{-G / 4, G / 4}));
+    EXPECT_EQ(region_point_inside(triangle, 0, G / 2), 1);
+    EXPECT_EQ(region_point_inside(triangle, G / 2, G / 2), 0);
+
+    // A segment across the world is cut at the square's sides, its middle inside.
+    region square;
+    square.linesets.push_back(outline({{-G, -G}, {G, -G}, {G, G}, {-G, G}, {-G, -G}}));
+    std::vector<region_segment> kept;
+    ASSERT_EQ(region_clip_segment(square, {-2100000000, 7}, {2100000000, 7}, &kept), 0);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].x1, -G);
+    EXPECT_EQ(kept[0].x2, G);
+    EXPECT_EQ(kept[0].y1, 7);
+
+    // Two circles of radius 2e9 whose centres lie 2e9 apart cut one another at 120 and
+    // 240 degrees seen from the second.
+    region big;
+    big.circles.push_back(region_circle_make(0, 0, G));
+    std::vector<double> angles;
+    ASSERT_EQ(region_circle_angles(big, {G, 0}, G, &angles), 0);
+    ASSERT_EQ(angles.size(), 2u);
+    EXPECT_NEAR(angles[0], 120.0, 1e-6);
+    EXPECT_NEAR(angles[1], 240.0, 1e-6);
+    // A circle whose box reaches past the world still meets a row through it.
+    region edge;
+    edge.circles.push_back(region_circle_make(G, 0, G));
+    ASSERT_EQ(region_crossings(edge, 0, &xs), 0);
+    EXPECT_EQ(xs, (std::vector<int32_t>{0, INT32_MAX}));
+    EXPECT_EQ(region_box_class(edge, G - 10, -10, G + 10, 10), kRegionInside);
+    // Its extents stop at the world's edge.
+    int32_t x1, y1, x2, y2;
+    region_extents(edge, &x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1, 0);
+    EXPECT_EQ(x2, INT32_MAX);
+    EXPECT_EQ(y1, -G);
+    EXPECT_EQ(y2, G);
+}
+
 TEST(TextureRegion, TurningKeepsTheShape) {
     region r = square_with_hole(false);
     ASSERT_TRUE(region_rotate(&r, 90));

@@ -124,8 +124,8 @@ TEST_F(TextureTables, FailedSearchCompactsFromTenDeletedRecords) {
         std::vector<std::string> rows;
         ASSERT_EQ(ltx_list_load(&rows), 0);
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[0].substr(0, 2), "a\t");
-        EXPECT_EQ(rows[1].substr(0, 2), "b\t");
+        EXPECT_EQ(rows[0].substr(0, 2), "A\t");
+        EXPECT_EQ(rows[1].substr(0, 2), "B\t");
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/^TXTR^.U1"));
     }
 }
@@ -233,15 +233,31 @@ TEST_F(TextureTables, FoldersInsideTheProgramFolderAreStoredRelative) {
     EXPECT_EQ(std::string(r.folder), ".\\" + std::string(62, 'a'));  // cut, still terminated
 }
 
-// A list rewrite stores lower-case names; a search in upper case still finds them.
+// The rows keep the table's own case, so a list written back as it was loaded leaves
+// the table as it was; a row written in lower case is stored so, and a search in upper
+// case still finds it.
 TEST_F(TextureTables, ListRowsRoundTripAndKeepSearchesCaseBlind) {
     atx_record a = area("H45");
     a.spacing = 2;
-    write_areas({a, area("CROSS")});
+    std::strcpy(a.description, "Diagonal HATCH");
+    atx_record cross = area("CROSS");
+    a.row_spacing = cross.row_spacing = 2048;  // lengths the rows show exactly
+    write_areas({a, cross});
     std::vector<std::string> rows;
     ASSERT_EQ(atx_list_load(&rows), 0);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[0].find("\tsrnd\t"), std::string::npos);
+    EXPECT_EQ(rows[0].substr(0, 4), "H45\t");
+    const std::vector<uint8_t> areas = bytes("CAD.ATX");
+    ASSERT_EQ(atx_list_write(rows), 0);
+    EXPECT_EQ(bytes("CAD.ATX"), areas);
+    write_lines({line("HATCH45"), line("Brick")});
+    const std::vector<uint8_t> lines = bytes("CAD.LTX");
+    ASSERT_EQ(ltx_list_load(&rows), 0);
+    ASSERT_EQ(ltx_list_write(rows), 0);
+    EXPECT_EQ(bytes("CAD.LTX"), lines);
+
+    ASSERT_EQ(atx_list_load(&rows), 0);
     rows[0] = "h45\thatch\tsrnd\t5\t45.129\tdiagonal";
     ASSERT_EQ(atx_list_write(rows), 0);
     const std::vector<uint8_t> b = bytes("CAD.ATX");

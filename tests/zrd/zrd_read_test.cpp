@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/memory.h"
+#include "core/number_entry.h"
 #include "kro_constants.h"
 #include "store/app_data.h"
 #include "store/aux_records.h"
@@ -183,6 +184,33 @@ TEST_F(ZrdRead, PenValuesOutOfRangeAreRepaired) {
         EXPECT_EQ(r->color, cases[i].want_colour) << i;
         EXPECT_EQ(r->style, cases[i].want_style) << i;
         EXPECT_EQ(r->weight, cases[i].want_weight) << i;
+    }
+}
+
+// The display-form word: drawings saved by the units dialog of earlier versions hold the
+// interface's values there (-985 decimal, -986 fractions). They are read as meant, and
+// kept in the stored form (2, 1), so that a save writes that form again.
+TEST_F(ZrdRead, DisplayFormWordIsReadInItsStoredForm) {
+    struct form_case {
+        int16_t word, stored;
+        const char* shown;  // 923.5 inches
+    } cases[] = {
+        {2, 2, "923.50"}, {KRO_DECIMAL, 2, "923.50"}, {1, 1, "923-1/2"}, {KRO_FRACTIONAL, 1, "923-1/2"}, {0, 1, "923-1/2"},
+    };
+    for (const form_case& c : cases) {
+        cur_settings->unit_type = 2;
+        cur_settings->unit_display = 0;
+        cur_settings->display_format = 1;
+        cur_settings->display_precision = 2;
+        cur_settings->display_denominator = 16;
+        cur_settings->scaled_units = c.word;
+        const zrd_image img = image({{0, {}}});
+        cur_settings->scaled_units = 1;
+        ASSERT_EQ(read_image(img), 0) << c.word;
+        EXPECT_EQ(cur_settings->scaled_units, c.stored) << c.word;
+        char shown[80];
+        format_length(923 * cur_settings->points_per_unit + cur_settings->points_per_unit / 2, shown);
+        EXPECT_STREQ(shown, c.shown) << c.word;
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(ZrdWrite, CreateAndWriteFailures) {
     EXPECT_EQ(result, -99);
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_FALSE(shown_boxes().empty());
-    EXPECT_EQ(shown_boxes().back().rfind("Unable to create temporary file in", 0), 0u) << shown_boxes().back();
+    EXPECT_EQ(shown_boxes().back(), "Unable to save drawing file: the disk is full\n" + path);
     EXPECT_EQ(kr::script_answers_queued(), 0u);
 }
 

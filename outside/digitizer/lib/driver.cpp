@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@ namespace {
 
 struct driver_state {
     bool loaded = false;
+    std::string failure;  // why the last call failed: the file or device and the cause
     tablet_template t;
     int fd = -1;
     std::string pending;
@@ -35,16 +37,27 @@ void copy_name(char* out, size_t size, const char* name) {
     std::snprintf(out, size, "%s", name);
 }
 
+bool failed(const std::string& why) {
+    g.failure = why;
+    return false;
+}
+
 // Reads a template file through the file layer, so names are read as every other
-// file name of the program.
+// file name of the program. A failure says which file and why (the driver's last
+// failure); `why` takes the cause alone, for the setup's own box.
 bool read_template(const char* name, tablet_template* t, std::string* why = nullptr) {
-    std::string ignored;
-    if (why == nullptr) why = &ignored;
-    if (name == nullptr || *name == '\0') return false;
+    std::string cause;
+    if (why == nullptr) why = &cause;
+    if (name == nullptr || *name == '\0') {
+        *why = "no tablet template is named";
+        return failed(*why);
+    }
     HANDLE f = CreateFile(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, HANDLE());
     if (f == INVALID_HANDLE_VALUE) {
-        *why = "the file cannot be read";
-        return false;
+        const DWORD code = GetLastError();
+        *why = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "the file does not exist"
+                                                                            : "the file cannot be read";
+        return failed(std::string(name) + ": " + *why);
     }
     std::string text;
     char buffer[4096];
@@ -54,7 +67,8 @@ bool read_template(const char* name, tablet_template* t, std::string* why = null
         if (text.size() > 64 * 1024 + 1) break;
     }
     CloseHandle(f);
-    return tablet_template_parse(text, t, why);
+    if (!tablet_template_parse(text, t, why)) return failed(std::string(name) + ": not a tablet template (" + *why + ")");
+    return true;
 }
 
 speed_t speed_of(int32_t baud) {
@@ -75,11 +89,12 @@ speed_t speed_of(int32_t baud) {
 bool open_port() {
     if (g.fd >= 0) return true;
     const int fd = open(g.t.port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(g.t.port + ": " + std::strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
         close(fd);
-        return false;
+        return failed(g.t.port + (S_ISDIR(st.st_mode) ? ": a folder, not a serial device"
+                                                      : ": a plain file, not a serial device"));
     }
     termios tio;
     if (tcgetattr(fd, &tio) == 0) {
@@ -123,6 +138,7 @@ bool read_port() {
 extern "C" {
 
 int16_t DigtOpen(const char* dtf, char* out) {
+    g.failure.clear();
     tablet_template t;
     if (!read_template(dtf, &t)) return DIGT_FAILED;
     close_port();
@@ -195,7 +211,9 @@ int16_t DigtStart(HWND, int16_t* msg1, int16_t* msg2, int16_t* mode) {
     if (msg1) *msg1 = 0;
     if (msg2) *msg2 = 0;
     if (mode) *mode = 1;
-    if (!g.loaded || !open_port()) return DIGT_FAILED;
+    g.failure.clear();
+    if (!g.loaded) return failed("no tablet template is loaded"), DIGT_FAILED;
+    if (!open_port()) return DIGT_FAILED;
     return 0;
 }
 
@@ -220,6 +238,12 @@ int16_t DigtPoll(WPARAM, LPARAM, char* text, int16_t* buttons, int32_t* x, int32
 
 void DigtFrameMessage(WPARAM, LPARAM) {}
 
+int16_t DigtLastError(char* text) {
+    if (text == nullptr || g.failure.empty()) return DIGT_FAILED;
+    copy_name(text, kDigtTextSize, g.failure.c_str());
+    return 0;
+}
+
 }  // extern "C"
 
 #define DIGT_EXPORT(ord, fn) {ord, #fn, reinterpret_cast<void*>(&fn)}
@@ -229,5 +253,6 @@ KR_ORDINAL_EXPORTS(krtablet) = {
     DIGT_EXPORT(DIGT_ORD_SETUP, DigtSetup),     DIGT_EXPORT(DIGT_ORD_UTILITY, DigtUtility),
     DIGT_EXPORT(DIGT_ORD_CLOSE, DigtClose),     DIGT_EXPORT(DIGT_ORD_START, DigtStart),
     DIGT_EXPORT(DIGT_ORD_STOP, DigtStop),       DIGT_EXPORT(DIGT_ORD_POLL, DigtPoll),
-    DIGT_EXPORT(DIGT_ORD_FRAME, DigtFrameMessage), {0, nullptr, nullptr},
+    DIGT_EXPORT(DIGT_ORD_FRAME, DigtFrameMessage), DIGT_EXPORT(DIGT_ORD_ERROR, DigtLastError),
+    {0, nullptr, nullptr},
 };

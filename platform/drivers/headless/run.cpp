@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "drivers/sdl/sdl_driver.h"
+#include "kr/clock.h"
 #include "kr/driver.h"
 #include "kr/run.h"
 #include "kr/script.h"
@@ -73,6 +74,11 @@ int run_start(const PlatformOptions& options) {
         return status;
     }
     run().shot = options.shot;
+    // A person reads the dates of a run (a drawing's, a log's): they start at the real
+    // ones unless the script sets the clock; the clock stays virtual either way.
+    clock_start_at_real_date();
+    SYSTEMTIME when{};
+    if (script_leading_clock(&when)) clock_set_local(when);
     // With a display, and unless asked otherwise, the screen shows in a window.
     if (!options.headless && display_present() && !sdl_start(options, &error)) {
         report(error);

@@ -1,7 +1,9 @@
 // The driver's clock. Every reading of time in the system goes through here: virtual
-// in headless runs (it starts at 2026-01-05 09:00:00 local time unless the script sets
-// it, and moves only when the script or a modal wait advances it), the real clock under
-// the SDL driver. No code outside the platform reads the system clock itself.
+// in headless runs (it moves only when the script or a modal wait advances it; it starts
+// at the real date and time, to the minute, unless the script sets it), the real clock
+// under the SDL driver. Without a run (the library's tests) the virtual clock starts at
+// 2026-01-05 09:00:00 local time. No code outside the platform reads the system clock
+// itself.
 #pragma once
 #include <cstdint>
 
@@ -24,6 +26,10 @@ int64_t clock_file_stamp_ms();
 // Switch to the real clock (the SDL driver) or back to the virtual one.
 void clock_use_real(bool real);
 bool clock_is_real();
+// Virtual clock: the date and time of day start now at the real ones, to the whole
+// minute (a headless run of the program), and move on as the virtual clock does until a
+// `clock` line sets them (a time set before is forgotten).
+void clock_start_at_real_date();
 // Whether the virtual time of day was set (a script's `clock` line).
 bool clock_was_set();
 // Virtual clock only: sets the local date and time (the script's `clock` line).

@@ -133,6 +133,9 @@ const ScriptCommand* script_peek();
 // The next command when it has been read already, without reading standard input
 // (which could wait for ever); a file script is read whole, so there it is exact.
 const ScriptCommand* script_peek_read();
+// The time a script file's `clock` line sets (it stands before the first input command),
+// so that the run tells that time from its start; false when the file has none.
+bool script_leading_clock(SYSTEMTIME* when);
 
 // True when reading the next line of standard input does not wait: a line (or the
 // input's end) has come, or the script is not read from standard input.

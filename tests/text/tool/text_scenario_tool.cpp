@@ -10,6 +10,9 @@
 //       size, first font and plain text (paragraphs joined by '|').
 //   text_scenario_tool rtf FILE
 //       the stored RTF of each live TrueType text, one a line
+//   text_scenario_tool units FILE
+//       the drawing's display-form word as read, and a length of 923.5 units as the
+//       drawing shows it
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "../../objects/tool/scratch_drawing.h"
+#include "core/number_entry.h"
 #include "kro_constants.h"
 #include "store/object_queries.h"
 #include "text/truetype.h"
@@ -74,6 +78,18 @@ int texts(const char* path, bool rtf_only = false) {
     return 0;
 }
 
+int units(const char* path) {
+    scratch s("krtexttool");
+    if (!s.ok || !new_drawing(s)) return fail("no drawing");
+    const int read = zrd_read(path, 0);
+    if (read != 0) return fail("the reader gave " + std::to_string(read));
+    char shown[80];
+    const int32_t unit = cur_settings->points_per_unit;
+    format_length(923 * unit + unit / 2, shown);
+    std::printf("form %d length %s\n", cur_settings->scaled_units, shown);
+    return 0;
+}
+
 int make(const char* path, double scale, bool decimal) {
     scratch s("krtexttool");
     if (!s.ok || !new_drawing(s)) return fail("no drawing");
@@ -100,6 +116,7 @@ int make(const char* path, double scale, bool decimal) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "texts") == 0) return texts(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "rtf") == 0) return texts(argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "units") == 0) return units(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "make") == 0) return make(argv[2], 1.0, false);
     if (argc == 4 && std::strcmp(argv[1], "make") == 0) return make(argv[2], std::atof(argv[3]), true);
     return fail("usage: make FILE [SCALE] | texts FILE");
