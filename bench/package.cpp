@@ -1,8 +1,9 @@
 // A large file embedded as a package and the drawing saved: Insert Object's path from a
 // file (the package made, its object readied and placed in a new drawing) and the
 // program's own save of the drawing (temporary file, sync, rename), at 25, 50 and 100 MB
-// (KR_BENCH_SMALL: 1, 2 and 4 MB). Goal: 100 MB in under 2 s with a peak under 2.5 times
-// the file, the time growing linearly with the size.
+// (KR_BENCH_SMALL: 1, 2 and 4 MB). Goal: 100 MB in under 1.5 s, the time growing linearly
+// with the size to the limit, and at every step (insert, save, open, edit, save again:
+// BM_PackageEveryStep) a peak under 1.5 times the file.
 //
 // Wall time of insert and save together; counters: the peak resident memory the two add
 // to what the process held before them (the kernel's high-water mark, reset before each
@@ -28,6 +29,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +43,9 @@
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
 #include "core/drawing_records.h"
+#include "kro_constants.h"
 #include "store/aux_records.h"
+#include "store/store.h"
 #include "ole/ole_container.h"
 #include "ole/ole_create.h"
 #include "win/ole.h"
@@ -251,6 +256,117 @@ void BM_OpenDrawingWithPackage(benchmark::State& state) {
     check_and_count(state, drawing, name, file, bytes, peak_kb);
 }
 
+// Every step a person takes with such a drawing, one after the other: the file inserted as
+// a package, the drawing saved, the drawing opened again, edited (the object made wider
+// through its record, and 100 lines drawn beside it) and saved again. Timed: the five
+// steps together (not the closes between them); counters: each step's milliseconds and
+// the peak resident memory it adds over the package's size (the high-water mark reset
+// before each step), and the largest of them. Checked after the runs: the drawing saved
+// last, read back, holds the object with its new width, the lines, and every byte of the
+// file; at full size, no step's peak reaches 1.5 times the package.
+constexpr int32_t kWider = 1700;
+constexpr int kEditLines = 100;
+
+// The drawing as the edit left it: the object as wide as the edit made it and the lines
+// drawn; "" or what differs.
+std::string edit_kept(const std::string& drawing) {
+    krdlist* d = bench_drawing_open();
+    std::string why;
+    if (d == nullptr || drawing_load(drawing.c_str(), 0) != 0) {
+        why = "the edited drawing does not load";
+    } else {
+        ole_aux_record record{};
+        const int32_t id = ole_next_object(true, &record);
+        int lines = 0;
+        app->walk_restart = 1;
+        walk_filter_all(0);
+        object_header* r = nullptr;
+        while (obj_walk_next(&r, 0) == 0) lines += r->type == KIND_LINESET;
+        if (id == KRO_ERROR || record.width != kWider) why = "the object's new width was not saved";
+        else if (lines != kEditLines) why = "the drawing holds " + std::to_string(lines) + " lines";
+    }
+    close_drawing(d);
+    return why;
+}
+
+void BM_PackageEveryStep(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0)) * kMegabyte / (bench_small() ? 25 : 1);
+    const std::string name = "S" + std::to_string(state.range(0)) + ".bin";
+    const std::string file = bench_scratch_folder() + "/" + name;
+    const std::string drawing = bench_scratch_folder() + "/S.ZRD";
+    const std::string bytes = file_bytes(size);
+    if (!bench_check(state, write_durable(file, bytes), "the file to embed could not be written")) return;
+    const char* steps[] = {"insert", "save", "open", "edit", "save_again"};
+    double ms[5] = {}, peak[5] = {};
+    const bool warm = std::getenv("KR_BENCH_COLD") == nullptr;
+    for (auto _ : state) {
+        double took[5] = {};
+        long before = 0;
+        std::chrono::steady_clock::time_point start;
+        // Each step starts with its peak counted afresh and ends with its time and peak.
+        auto begin = [&] {
+            before = status_kb("VmRSS:");
+            reset_peak();
+            start = std::chrono::steady_clock::now();
+        };
+        auto end = [&](int step) {
+            took[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            peak[step] = std::max(peak[step], static_cast<double>(status_kb("VmHWM:") - before) * 1024.0);
+        };
+        krdlist* d = bench_drawing_open();
+        if (warm) warm_memory(size + (size >> 3));
+        begin();
+        const bool made = insert_package(file);
+        end(0);
+        begin();
+        const bool saved = made && drawing_save(drawing.c_str()) == 0;
+        end(1);
+        close_drawing(d);
+        if (!bench_check(state, made, "the package was not made") || !bench_check(state, saved, "the save failed"))
+            return;
+        d = bench_drawing_open();
+        if (warm) warm_memory(size + (size >> 3));
+        begin();
+        const bool opened = drawing_load(drawing.c_str(), 0) == 0;
+        end(2);
+        begin();
+        ole_aux_record record{};
+        const int32_t id = opened ? ole_next_object(true, &record) : KRO_ERROR;
+        bool edited = id != KRO_ERROR;
+        if (edited) {
+            uint8_t rec[kOleRecordBytes];
+            record.width = kWider;
+            ole_record_write(record, rec);
+            edited = KroEditAuxData(id, rec, kOleRecordBytes) == kOleRecordBytes;
+        }
+        for (int i = 0; edited && i < kEditLines; ++i) edited = bench_add_line(1, 2000 + 10 * i, 0, 2000 + 10 * i, 500) != 0;
+        end(3);
+        begin();
+        const bool saved_again = edited && drawing_save(drawing.c_str()) == 0;
+        end(4);
+        close_drawing(d);
+        if (!bench_check(state, opened, "the saved drawing did not open") ||
+            !bench_check(state, edited, "the drawing could not be edited") ||
+            !bench_check(state, saved_again, "the edited drawing was not saved"))
+            return;
+        double total = 0;
+        for (int k = 0; k < 5; ++k) ms[k] = took[k], total += took[k];
+        state.SetIterationTime(total / 1000.0);
+    }
+    double worst = 0;
+    for (int k = 0; k < 5; ++k) {
+        state.counters[std::string(steps[k]) + "_ms"] = ms[k];
+        state.counters[std::string(steps[k]) + "_peak_x"] = peak[k] / static_cast<double>(size);
+        worst = std::max(worst, peak[k]);
+    }
+    state.counters["peak_x"] = worst / static_cast<double>(size);
+    const std::string why = edit_kept(drawing);
+    if (!bench_check(state, why.empty(), why)) return;
+    check_and_count(state, drawing, name, file, bytes, static_cast<long>(worst / 1024.0));
+    if (!bench_small())
+        bench_check(state, worst < 1.5 * static_cast<double>(size), "a step's peak reached 1.5 times the package");
+}
+
 // KR_BENCH_PACKAGE_LIMIT=1 adds a package of the largest size the program takes (1 GiB),
 // which needs about 4 GB of memory for the run and its check.
 void sizes(benchmark::internal::Benchmark* b) {
@@ -259,6 +375,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_InsertAndSavePackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenDrawingWithPackage)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PackageEveryStep)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -115,11 +116,12 @@ void read_stored(aux_stream* stream, ole_entry* entry) {
     entry->cut_short = cut_short;
 }
 
-// A large object read from a file (the drawing's aux work file at a load) is bound from
-// the file's pages where they lie: when its storage writes back the very bytes read (one
-// this program saved), no block of its size is made for them at all, only the storage's.
-// Anything else (a small object, a count the file does not hold, a view that cannot be
-// had) is left to read_stored, the stream where it was. True when the object was taken.
+// A large object read from a file (the drawing's aux work file at a load) is bound from a
+// private copy of its bytes, its large streams left there: when its storage writes back
+// the very bytes read (one this program saved), no block of its size is made in memory at
+// all. Anything else (a small object, a count the file does not hold, bytes that are no
+// sound compound file, no room for the copy) is left to read_stored, the stream where it
+// was. True when the object was taken.
 bool bind_in_place(aux_stream* stream, ole_entry* entry) {
     if (stream == nullptr || stream->file == 0) return false;
     const uint32_t at = file_seek(stream->file, 0, 1);
@@ -132,16 +134,18 @@ bool bind_in_place(aux_stream* stream, ole_entry* entry) {
     const int32_t count = counted ? get_le32(count_bytes) : 0;
     const int64_t left = counted ? stream_left(stream) : -1;
     if (count < static_cast<int64_t>(kOleBytesApart) || count > kMaxObjectBytes || left < count) return leave();
-    const kr::FileView view(HANDLE(static_cast<uint32_t>(stream->file)), int64_t{at} + 4, static_cast<size_t>(count));
-    if (!view) return leave();
     bool in_storage = false;
+    ole_state state = kOleDamaged;
+    if (!ole_entry_bind_file(entry, stream->file, int64_t{at} + 4, static_cast<size_t>(count), &state, &in_storage))
+        return leave();
     entry->bytes.clear();
-    entry->state = ole_entry_bind_bytes(entry, view.data(), view.size(), &in_storage);
     if (!in_storage) {
-        // Not one this program saved, or not bound: its bytes are kept to be written back.
-        kr::reserve_large(entry->bytes, view.size());
-        entry->bytes.assign(view.data(), view.data() + view.size());
+        // Not one this program saved, or not bound: its bytes are kept to be written back
+        // (a live object whose bytes cannot be read again writes itself at the save).
+        file_seek(stream->file, static_cast<int32_t>(at), 0);
+        read_stored(stream, entry);
     }
+    entry->state = state;
     file_seek(stream->file, static_cast<int32_t>(int64_t{at} + 4 + count), 0);
     return true;
 }
@@ -160,6 +164,23 @@ struct stream_sink final : kr_storage_sink {
     bool put(const void* data, size_t count) override {
         const int32_t n = static_cast<int32_t>(count);  // at most the count told above
         return aux_stream_write(stream, data, n) == n;
+    }
+    // A stream that lies in a private file (an embedded file's bytes) goes a piece at a
+    // time. Into a file, as a large write through the stream does, the disk is asked to
+    // start on every 8 MB and what lies behind leaves the page cache.
+    bool put_from(const kr::PrivateFile& file, uint64_t offset, uint64_t count) override {
+        constexpr size_t kPiece = size_t{1} << 20;
+        constexpr uint64_t kWriteBehind = uint64_t{8} << 20;
+        std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kPiece]);
+        if (!piece) return false;
+        for (uint64_t done = 0; done < count;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, kPiece));
+            if (!file.read(offset + done, piece.get(), n) || !put(piece.get(), n)) return false;
+            if (stream->file != 0 && (done + n) / kWriteBehind != done / kWriteBehind)
+                kr::file_write_behind(HANDLE(static_cast<uint32_t>(stream->file)));
+            done += n;
+        }
+        return true;
     }
 };
 

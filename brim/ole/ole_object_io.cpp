@@ -71,30 +71,54 @@ bool look_compound(const uint8_t* bytes, size_t size) {
 
 bool ole_bytes_look_compound(const std::vector<uint8_t>& bytes) { return look_compound(bytes.data(), bytes.size()); }
 
+namespace {
+
+// Binds the entry to the object loaded from `storage`, read from `size` stored bytes.
+// `as_read` tells whether the storage writes back exactly those bytes; a large object for
+// which it does keeps no second copy of them (they are written from the storage from
+// now on).
+template <typename AsRead>
+ole_state bind_storage(ole_entry* entry, IStorage* storage, size_t size, AsRead as_read, bool* in_storage) {
+    IUnknown* object = nullptr;
+    // A sound storage that nothing here loads is kept as it is, not taken for damage.
+    if (FAILED(OleLoad(storage, IID_IUnknown, ole_client_site(), reinterpret_cast<void**>(&object))) ||
+        object == nullptr)
+        return kOleNoServer;
+    ole_entry_release(entry);
+    entry->object = object;
+    ole_entry_keep_storage(entry, storage);
+    ready(object);
+    ole_entry_refresh_picture(entry);
+    entry->bytes_current = true;
+    if (size >= kOleBytesApart && as_read()) {
+        entry->bytes_in_storage = true;
+        *in_storage = true;
+    }
+    return kOleLive;
+}
+
+}  // namespace
+
 ole_state ole_entry_bind_bytes(ole_entry* entry, const uint8_t* bytes, size_t size, bool* in_storage) {
     *in_storage = false;
     if (entry == nullptr || size == 0) return kOleEmpty;
     if (!look_compound(bytes, size)) return kOleDamaged;
     kr_com_ptr<IStorage> storage;
     if (FAILED(kr_storage_from_bytes(bytes, size, storage.out()))) return kOleDamaged;
-    IUnknown* object = nullptr;
-    // A sound storage that nothing here loads is kept as it is, not taken for damage.
-    if (FAILED(OleLoad(storage.get(), IID_IUnknown, ole_client_site(), reinterpret_cast<void**>(&object))) ||
-        object == nullptr)
-        return kOleNoServer;
-    ole_entry_release(entry);
-    entry->object = object;
-    ole_entry_keep_storage(entry, storage.get());
-    ready(object);
-    ole_entry_refresh_picture(entry);
-    entry->bytes_current = true;
-    // A large object whose storage writes back exactly the bytes read (one this program
-    // saved) keeps no second copy of them: they are written from the storage from now on.
-    if (size >= kOleBytesApart && storage_gives(storage.get(), bytes, size)) {
-        entry->bytes_in_storage = true;
-        *in_storage = true;
-    }
-    return kOleLive;
+    return bind_storage(
+        entry, storage.get(), size, [&] { return storage_gives(storage.get(), bytes, size); }, in_storage);
+}
+
+bool ole_entry_bind_file(ole_entry* entry, int32_t file, int64_t offset, size_t size, ole_state* state,
+                         bool* in_storage) {
+    *in_storage = false;
+    kr_com_ptr<IStorage> storage;
+    if (entry == nullptr || size == 0 ||
+        FAILED(kr_storage_from_file(HANDLE(static_cast<uint32_t>(file)), offset, size, storage.out())))
+        return false;
+    *state = bind_storage(
+        entry, storage.get(), size, [&] { return kr_storage_as_read(storage.get()) == S_OK; }, in_storage);
+    return true;
 }
 
 namespace {

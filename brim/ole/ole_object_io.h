@@ -21,6 +21,14 @@ ole_state ole_entry_bind(ole_entry* entry);
 // own bytes left alone). `in_storage` tells whether they are now kept in the object's
 // storage alone (entry->bytes_in_storage set); else they remain the caller's to keep.
 ole_state ole_entry_bind_bytes(ole_entry* entry, const uint8_t* bytes, size_t size, bool* in_storage);
+// The same for stored bytes that lie in an open file of the file layer (the drawing's aux
+// work file), `size` from `offset`: the object's storage is made from a private copy of
+// them, its large streams left where they lie there (kr_storage_from_file), so nothing
+// of the size of the object is made in memory. False, nothing bound, when no storage can
+// be made so (bytes that are no sound compound file, no room for the copy): the caller
+// reads the bytes and binds those.
+bool ole_entry_bind_file(ole_entry* entry, int32_t file, int64_t offset, size_t size, ole_state* state,
+                         bool* in_storage);
 // The entry's stored bytes into a sink, their length first: from its storage when they are
 // kept there. False when they cannot be written (the sink may hold a part).
 bool ole_entry_write_bytes(const ole_entry* entry, kr_storage_sink& sink);

@@ -12,9 +12,11 @@
 namespace {
 
 using read_fn = HRESULT (*)(const void*, size_t, std::shared_ptr<stg_node>*);
+using read_file_fn = HRESULT (*)(const std::shared_ptr<kr::PrivateFile>&, std::shared_ptr<stg_node>*);
 
 struct compound_module {
     read_fn read = nullptr;
+    read_file_fn read_file = nullptr;
 };
 
 // The module beside the library that holds this function (the program folder, or the
@@ -25,7 +27,7 @@ const compound_module& module() {
     std::call_once(once, [] {
         Dl_info self{};
         std::string path = "libkrcompound.so";
-        if (dladdr(reinterpret_cast<void*>(&stg_tree_read), &self) != 0 && self.dli_fname != nullptr) {
+        if (dladdr(reinterpret_cast<void*>(&stg_tree_check), &self) != 0 && self.dli_fname != nullptr) {
             const std::string lib = self.dli_fname;
             const size_t slash = lib.rfind('/');
             if (slash != std::string::npos) path = lib.substr(0, slash + 1) + path;
@@ -33,8 +35,9 @@ const compound_module& module() {
         void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (dl != nullptr) {
             m.read = reinterpret_cast<read_fn>(dlsym(dl, "kr_compound_read"));
+            m.read_file = reinterpret_cast<read_file_fn>(dlsym(dl, "kr_compound_read_file"));
         }
-        if (m.read == nullptr) {
+        if (m.read == nullptr || m.read_file == nullptr) {
             const char* why = dl == nullptr ? dlerror() : "its entry is missing";
             std::fprintf(stderr, "compound files cannot be read: %s: %s\n", path.c_str(),
                          why != nullptr ? why : "not loaded");
@@ -69,6 +72,16 @@ HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>
     std::shared_ptr<stg_node> tree;
     HRESULT hr = m.read(bytes, count, &tree);
     // A file whose tree could not be written back is taken for a damaged one.
+    if (SUCCEEDED(hr)) hr = stg_tree_check(*tree);
+    if (SUCCEEDED(hr)) *root = std::move(tree);
+    return hr;
+}
+
+HRESULT stg_tree_read(const std::shared_ptr<kr::PrivateFile>& file, std::shared_ptr<stg_node>* root) {
+    const compound_module& m = module();
+    if (m.read_file == nullptr) return STG_E_UNKNOWN;
+    std::shared_ptr<stg_node> tree;
+    HRESULT hr = m.read_file(file, &tree);
     if (SUCCEEDED(hr)) hr = stg_tree_check(*tree);
     if (SUCCEEDED(hr)) *root = std::move(tree);
     return hr;

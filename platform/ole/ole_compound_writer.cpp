@@ -1,7 +1,7 @@
 // Compound files written in one pass, first byte to last: the whole layout is worked out
 // from the tree before anything is written, so the size is known from the start and each
 // stream's bytes go from the tree to the sink once (a large object is never gathered in a
-// buffer that grows, nor written twice).
+// buffer that grows, nor written twice; one that lies in a private file goes from there).
 //
 // Layout (version 3, sectors of 512 bytes, mini sectors of 64 for streams under 4096):
 //   header | large streams, each in consecutive sectors | the mini stream | the mini FAT |
@@ -127,7 +127,7 @@ HRESULT plan(const stg_node& root, layout& l) {
     uint64_t next_sector = 0, next_mini = 0;
     for (entry& e : l.entries) {
         if (e.root || e.node->is_storage) continue;
-        e.size = e.node->bytes.size();
+        e.size = e.node->size();
         if (e.size > 0x7FFFFFFFu) return STG_E_MEDIUMFULL;
         if (e.size == 0) continue;
         if (e.size >= kMiniCutoff) {
@@ -187,6 +187,17 @@ struct writer {
         }
         const auto* p = static_cast<const uint8_t*>(data);
         gathered.insert(gathered.end(), p, p + count);
+    }
+    // A stream's contents, from memory or from the private file they lie in (given to
+    // the sink as such, after what was gathered before them).
+    void contents(const stg_node& stream) {
+        if (!stream.in_file) {
+            put(stream.bytes.data(), stream.bytes.size());
+            return;
+        }
+        const stg_file_bytes& f = *stream.in_file;
+        flush();
+        ok = ok && sink.put_from(*f.file, f.offset, f.size);
     }
     void zeros(size_t count) {
         static const uint8_t none[kSector] = {};
@@ -271,12 +282,12 @@ HRESULT stg_tree_write(const stg_node& root, stg_sink& sink) {
     // The large streams, then the small ones in the mini stream, each from the tree.
     for (const entry& e : l.entries)
         if (!e.root && !e.node->is_storage && e.size >= kMiniCutoff) {
-            w.put(e.node->bytes.data(), e.size);
+            w.contents(*e.node);
             w.zeros(sectors_for(e.size, kSector) * kSector - e.size);
         }
     for (const entry& e : l.entries)
         if (!e.root && !e.node->is_storage && e.size > 0 && e.size < kMiniCutoff) {
-            w.put(e.node->bytes.data(), e.size);
+            w.contents(*e.node);
             w.zeros(sectors_for(e.size, kMiniSector) * kMiniSector - e.size);
         }
     w.zeros(uint64_t{l.mini_stream_sectors} * kSector - l.mini_bytes);

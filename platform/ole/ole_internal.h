@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kr/files.h"
 #include "win/ole.h"
 
 // Names inside compound files may hold any character: these keep them whole.
@@ -14,14 +15,36 @@ std::u16string kr_utf8_to_utf16(const std::string& utf8);
 // there is none.
 std::string kr_reg_default(const std::string& key_path);
 
+// A stream's contents kept in a private file rather than in memory (a large embedded
+// file's): `size` bytes from `offset`. The file is never written again once they lie
+// there, so streams and storages share them freely, and a copy of the stream is the same
+// three values.
+struct stg_file_bytes {
+    std::shared_ptr<kr::PrivateFile> file;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+};
+
+// A stream at least this long, read from a file or made from one, lies in a private file.
+inline constexpr uint64_t kStgInFileMin = uint64_t{1} << 20;
+
 // A storage tree in memory: what a compound file holds.
 struct stg_node {
     bool is_storage = false;
     std::u16string name;
-    std::string bytes;  // a stream's contents
+    std::string bytes;  // a stream's contents, unless they lie in a file:
+    std::shared_ptr<const stg_file_bytes> in_file;  // then its contents (bytes empty)
     CLSID clsid = GUID_NULL;
     std::vector<std::shared_ptr<stg_node>> children;
+
+    uint64_t size() const { return in_file ? in_file->size : bytes.size(); }
 };
+
+// `count` bytes of a stream from `at` (which it holds), wherever they lie.
+bool stg_stream_read(const stg_node& stream, uint64_t at, void* into, size_t count);
+// The stream's contents brought into memory (before they are changed); false when
+// there is no room for them or their file cannot be read.
+bool stg_stream_to_memory(stg_node& stream);
 
 // Storages nest at most this deep in a compound file (the root's children are at depth
 // 1), and a name holds at most this many UTF-16 units (the format keeps 31 and a
@@ -38,6 +61,10 @@ HRESULT stg_tree_check(const stg_node& root);
 // The whole tree read from compound-file bytes; a status other than S_OK refuses them
 // (nothing half-read is given out).
 HRESULT stg_tree_read(const void* bytes, size_t count, std::shared_ptr<stg_node>* root);
+// The same from a whole private file; its large streams (kStgInFileMin or more) are kept
+// where they lie in it when they lie there in one piece, else in a private file of their
+// own, and never read into memory.
+HRESULT stg_tree_read(const std::shared_ptr<kr::PrivateFile>& file, std::shared_ptr<stg_node>* root);
 
 // Where a compound file's bytes go, first to last: its whole size is told before any.
 using stg_sink = kr_storage_sink;
@@ -67,6 +94,12 @@ HRESULT kr_package_save_giving(IUnknown* package, IStorage* storage);
 // Makes (or replaces) a stream of one of the runtime's own storages holding `bytes`,
 // taken over whole; for any other storage the bytes are written into a new stream.
 HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes);
+// The same for contents that lie in a private file: shared, not copied, by a storage of
+// the runtime's own; written into a new stream, a piece at a time, for any other.
+HRESULT kr_stream_adopt_file(IStorage* storage, LPCOLESTR name, std::shared_ptr<const stg_file_bytes> contents);
+// Where a stream of the runtime's own keeps its contents when they lie in a private file;
+// null for one in memory, or any other stream.
+std::shared_ptr<const stg_file_bytes> kr_stream_contents_in_file(IStream* stream);
 
 // A new, empty data transfer object; with bytes_as_any a block of global memory is served
 // also as a stream and, when it holds a compound file, as a storage (the clipboard's view).

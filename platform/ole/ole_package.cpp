@@ -86,9 +86,17 @@ private_copies& copies_made() {
     return made;
 }
 
+// The packed file's bytes: in memory, or the part of a private file after the stream's
+// head and name.
+struct file_bytes {
+    const std::string* memory = nullptr;
+    const stg_file_bytes* in_file = nullptr;
+    uint64_t from = 0, size = 0;
+};
+
 // The bytes in a private file of the user's temporary folder (mode 0600, made new, never
 // through a link), named like the packed file so that the opener knows its type.
-HRESULT write_private_copy(const std::string& name, const std::string& bytes, std::string* path) {
+HRESULT write_private_copy(const std::string& name, const file_bytes& bytes, std::string* path) {
     const std::string dir = kr::temp_dir();
     if (dir.empty()) return STG_E_ACCESSDENIED;
     std::string safe;
@@ -105,14 +113,21 @@ HRESULT write_private_copy(const std::string& name, const std::string& bytes, st
     const int fd = mkstemps(buffer.data(), static_cast<int>(safe.size() + 1));
     if (fd < 0) return STG_E_ACCESSDENIED;
     fchmod(fd, 0600);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+    bool written = false;
+    if (bytes.in_file != nullptr) {
+        written = bytes.in_file->file->copy_to(fd, bytes.in_file->offset + bytes.from, bytes.size);
+    } else {
+        size_t done = 0;
+        const std::string& b = *bytes.memory;
+        while (done < b.size()) {
+            const ssize_t n = write(fd, b.data() + done, b.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        written = done == b.size();
     }
-    const bool ok = done == bytes.size() && close(fd) == 0;
+    const bool ok = close(fd) == 0 && written;
     if (!ok) {
         unlink(buffer.data());
         return STG_E_WRITEFAULT;
@@ -122,10 +137,19 @@ HRESULT write_private_copy(const std::string& name, const std::string& bytes, st
     return S_OK;
 }
 
+// The package's whole stream in a private file: the head and name, then every byte the
+// open file `fd` holds (to its end, whatever its size said), the head's count written
+// last. Null when no private file can be had or filled; `too_large` when the file holds
+// more than a package takes.
+std::shared_ptr<const stg_file_bytes> pack_into_file(int fd, const std::string& name, bool* too_large);
+
 struct package final : IOleObject, IPersistStorage, IDataObject {
     ULONG refs = 0;
     std::string name;   // the packed file's name
-    std::string bytes;  // the packed file's bytes
+    std::string bytes;  // the packed file's bytes, when they are kept in memory
+    // The whole stream (head, name and the file's bytes) when it lies in a private file
+    // instead (a file of kStgInFileMin or more): the stream saved shares it.
+    std::shared_ptr<const stg_file_bytes> stored;
     bool filled = false;
     IStorage* storage = nullptr;
     IOleClientSite* site = nullptr;
@@ -153,16 +177,26 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         return left;
     }
 
+    uint64_t file_size() const { return stored ? stored->size - kHeaderBytes - name.size() : bytes.size(); }
+    file_bytes contents() const {
+        file_bytes b;
+        b.memory = &bytes;
+        b.in_file = stored.get();
+        b.from = kHeaderBytes + name.size();
+        b.size = file_size();
+        return b;
+    }
     // The stream's head and the file's name; the file's bytes follow them.
-    std::string head() const {
+    static std::string head(const std::string& name, uint64_t file_bytes) {
         std::string out;
         put32(out, kMagic);
         put32(out, kVersion);
         put32(out, static_cast<uint32_t>(name.size()));
         put32(out, 0);
-        put64(out, bytes.size());
+        put64(out, file_bytes);
         return out + name;
     }
+    std::string head() const { return head(name, file_size()); }
     // The stream read in place: its head checked first, then the name and the file's
     // bytes read straight into where they are kept (a large file is copied once).
     HRESULT read_contents(IStream* stream, uint64_t size) {
@@ -175,6 +209,18 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         if (name_bytes > kNameMax || file_bytes > kFileMax || kHeaderBytes + name_bytes + file_bytes != size)
             return STG_E_DOCFILECORRUPT;
         std::string read_name(static_cast<size_t>(name_bytes), '\0');
+        if (!read_name.empty() &&
+            (FAILED(stream->Read(read_name.data(), static_cast<ULONG>(read_name.size()), &got)) || got != read_name.size()))
+            return STG_E_READFAULT;
+        // A stream whose contents lie in a private file is shared, never read.
+        if (std::shared_ptr<const stg_file_bytes> in_file = kr_stream_contents_in_file(stream);
+            in_file != nullptr && in_file->size == size) {
+            name = std::move(read_name);
+            bytes.clear();
+            stored = std::move(in_file);
+            filled = true;
+            return S_OK;
+        }
         std::string read_bytes;
         try {
             kr::reserve_large(read_bytes, static_cast<size_t>(file_bytes));
@@ -182,17 +228,18 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        for (std::string* part : {&read_name, &read_bytes}) {
-            if (part->empty()) continue;
-            if (FAILED(stream->Read(part->data(), static_cast<ULONG>(part->size()), &got)) || got != part->size())
-                return STG_E_READFAULT;
-        }
+        if (!read_bytes.empty() &&
+            (FAILED(stream->Read(read_bytes.data(), static_cast<ULONG>(read_bytes.size()), &got)) ||
+             got != read_bytes.size()))
+            return STG_E_READFAULT;
         name = std::move(read_name);
         bytes = std::move(read_bytes);
+        stored.reset();
         filled = true;
         return S_OK;
     }
     HRESULT write_to(IStorage* into) const {
+        if (stored) return finish(into, kr_stream_adopt_file(into, kContents, stored));
         kr_com_ptr<IStream> stream;
         HRESULT hr = into->CreateStream(kContents, STGM_CREATE | kStreamMode, 0, 0, stream.out());
         if (FAILED(hr)) return hr;
@@ -204,6 +251,10 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
             hr = stream->Write(part->data(), static_cast<ULONG>(part->size()), &done);
             if (SUCCEEDED(hr) && done != part->size()) hr = STG_E_WRITEFAULT;
         }
+        return finish(into, hr);
+    }
+    // After the stream: the clipboard format and user type a package's storage names.
+    static HRESULT finish(IStorage* into, HRESULT hr) {
         if (SUCCEEDED(hr))
             hr = WriteFmtUserTypeStg(into, static_cast<CLIPFORMAT>(RegisterClipboardFormat("Package")), kUserType);
         return hr;
@@ -211,6 +262,12 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
     // The stream made of the file's bytes themselves: the head moved in before them (in
     // the room the read left), the whole taken over by the stream.
     HRESULT give_to(IStorage* into) {
+        if (stored) {
+            const HRESULT hr = write_to(into);
+            stored.reset();
+            filled = false;
+            return hr;
+        }
         std::string block;
         try {
             const std::string first = head();
@@ -221,10 +278,7 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         }
         bytes.clear();
         filled = false;
-        HRESULT hr = kr_stream_adopt(into, kContents, std::move(block));
-        if (SUCCEEDED(hr))
-            hr = WriteFmtUserTypeStg(into, static_cast<CLIPFORMAT>(RegisterClipboardFormat("Package")), kUserType);
-        return hr;
+        return finish(into, kr_stream_adopt(into, kContents, std::move(block)));
     }
     void keep(IStorage* s) {
         if (s != nullptr) s->AddRef();
@@ -304,7 +358,7 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
         if (verb != OLEIVERB_PRIMARY && verb != OLEIVERB_SHOW && verb != OLEIVERB_OPEN) return OLEOBJ_S_INVALIDVERB;
         if (!filled) return OLE_E_BLANK;
         std::string path;
-        HRESULT hr = write_private_copy(name, bytes, &path);
+        HRESULT hr = write_private_copy(name, contents(), &path);
         if (FAILED(hr)) return hr;
         return kr::start_detached(opener_program(), path) ? S_OK : E_FAIL;
     }
@@ -404,6 +458,25 @@ struct package final : IOleObject, IPersistStorage, IDataObject {
     }
 };
 
+std::shared_ptr<const stg_file_bytes> pack_into_file(int fd, const std::string& name, bool* too_large) {
+    *too_large = false;
+    std::shared_ptr<kr::PrivateFile> file = kr::PrivateFile::make();
+    const std::string first = package::head(name, 0);
+    if (file == nullptr || !file->append(first.data(), first.size())) return nullptr;
+    const int64_t copied = file->append_from(fd, 0, kFileMax + 1);
+    if (copied < 0) return nullptr;
+    if (static_cast<uint64_t>(copied) > kFileMax) {
+        *too_large = true;
+        return nullptr;
+    }
+    const std::string told = package::head(name, static_cast<uint64_t>(copied));
+    if (!file->write_at(0, told.data(), told.size())) return nullptr;
+    auto stored = std::make_shared<stg_file_bytes>();
+    stored->size = file->size();
+    stored->file = std::move(file);
+    return stored;
+}
+
 }  // namespace
 
 IUnknown* kr_package_new() { return static_cast<IOleObject*>(new package); }
@@ -428,6 +501,25 @@ HRESULT kr_package_set_file(IUnknown* object, const std::string& path) {
         close(fd);
         return STG_E_ACCESSDENIED;
     }
+    const std::string name = base_name(path);
+    // A large file goes into a private file behind the stream's head, copied by the system
+    // (it never passes through memory); where none can be had, it is read into memory.
+    if (static_cast<uint64_t>(st.st_size) >= kStgInFileMin) {
+        bool too_large = false;
+        std::shared_ptr<const stg_file_bytes> stored = pack_into_file(fd, name, &too_large);
+        if (too_large) {
+            close(fd);
+            return STG_E_MEDIUMFULL;
+        }
+        if (stored != nullptr) {
+            close(fd);
+            p->name = name;
+            p->bytes.clear();
+            p->stored = std::move(stored);
+            p->filled = true;
+            return S_OK;
+        }
+    }
     std::string bytes;
     // Grown once, not copied as it doubles; with room for the stream's head before it,
     // so that the first save can give the bytes to the stream (kr_package_save_giving).
@@ -448,8 +540,9 @@ HRESULT kr_package_set_file(IUnknown* object, const std::string& path) {
         }
     }
     close(fd);
-    p->name = base_name(path);
+    p->name = name;
     p->bytes = std::move(bytes);
+    p->stored.reset();
     p->filled = true;
     return S_OK;
 }

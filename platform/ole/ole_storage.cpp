@@ -19,6 +19,8 @@ struct stg_backing {
     bool transacted = false;
     bool changed = false;
     std::string saved;  // for Revert of a transacted root: the bytes it was read from
+    // The private file the tree was read from (kr_storage_from_file), or null.
+    std::shared_ptr<kr::PrivateFile> source;
 
     HRESULT flush();
     ~stg_backing() {
@@ -134,9 +136,29 @@ void fill_stat(const stg_node& node, DWORD mode, STATSTG* stat, DWORD flags) {
     std::memset(stat, 0, sizeof *stat);
     stat->pwcsName = (flags & STATFLAG_NONAME) ? nullptr : task_name(node.name);
     stat->type = node.is_storage ? STGTY_STORAGE : STGTY_STREAM;
-    stat->cbSize.QuadPart = node.bytes.size();
+    stat->cbSize.QuadPart = node.size();
     stat->grfMode = mode;
     stat->clsid = node.clsid;
+}
+
+// Large contents are moved through a piece of this size, never gathered whole.
+constexpr size_t kPiece = size_t{1} << 20;
+
+// `count` bytes of contents that lie in a private file, from `at`, written into a stream.
+HRESULT copy_from_file(const stg_file_bytes& from, uint64_t at, uint64_t count, IStream* to, uint64_t* done) {
+    *done = 0;
+    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kPiece]);
+    if (!piece) return STG_E_INSUFFICIENTMEMORY;
+    while (*done < count) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count - *done, kPiece));
+        if (!from.file->read(from.offset + at + *done, piece.get(), n)) return STG_E_READFAULT;
+        ULONG wrote = 0;
+        const HRESULT hr = to->Write(piece.get(), static_cast<ULONG>(n), &wrote);
+        *done += wrote;
+        if (FAILED(hr)) return hr;
+        if (wrote != n) return STG_E_WRITEFAULT;
+    }
+    return S_OK;
 }
 
 // ---- Streams --------------------------------------------------------------------------
@@ -162,9 +184,12 @@ struct node_stream : kr_com_object<IStream> {
     }
     HRESULT Read(void* into, ULONG count, ULONG* read) override {
         if (into == nullptr && count > 0) return STG_E_INVALIDPOINTER;
-        const uint64_t size = node->bytes.size();
+        const uint64_t size = node->size();
         const ULONG n = at >= size ? 0 : static_cast<ULONG>(std::min<uint64_t>(count, size - at));
-        if (n > 0) std::memcpy(into, node->bytes.data() + at, n);
+        if (n > 0 && !stg_stream_read(*node, at, into, n)) {
+            if (read != nullptr) *read = 0;
+            return STG_E_READFAULT;
+        }
         at += n;
         if (read != nullptr) *read = n;
         return n == count ? S_OK : S_FALSE;
@@ -174,6 +199,7 @@ struct node_stream : kr_com_object<IStream> {
         if (!can_write()) return STG_E_ACCESSDENIED;
         if (from == nullptr && count > 0) return STG_E_INVALIDPOINTER;
         if (count == 0) return S_OK;
+        if (!stg_stream_to_memory(*node)) return STG_E_MEDIUMFULL;
         try {
             // Written at its end, a stream grows by the bytes alone: a large block is
             // copied once, never cleared first.
@@ -197,7 +223,7 @@ struct node_stream : kr_com_object<IStream> {
         switch (origin) {
             case STREAM_SEEK_SET: base = 0; break;
             case STREAM_SEEK_CUR: base = static_cast<int64_t>(at); break;
-            case STREAM_SEEK_END: base = static_cast<int64_t>(node->bytes.size()); break;
+            case STREAM_SEEK_END: base = static_cast<int64_t>(node->size()); break;
             default: return STG_E_INVALIDFUNCTION;
         }
         const int64_t to = base + move.QuadPart;
@@ -209,16 +235,25 @@ struct node_stream : kr_com_object<IStream> {
     HRESULT SetSize(ULARGE_INTEGER size) override {
         if (!can_write()) return STG_E_ACCESSDENIED;
         if (size.QuadPart > 0x7FFFFFFFu) return STG_E_MEDIUMFULL;
+        if (size.QuadPart == node->size()) return S_OK;
+        if (!stg_stream_to_memory(*node)) return STG_E_MEDIUMFULL;
         node->bytes.resize(static_cast<size_t>(size.QuadPart));
         touched();
         return S_OK;
     }
     HRESULT CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read, ULARGE_INTEGER* written) override {
         if (to == nullptr) return STG_E_INVALIDPOINTER;
-        const uint64_t size = node->bytes.size();
+        const uint64_t size = node->size();
         const uint64_t n = at >= size ? 0 : std::min<uint64_t>(count.QuadPart, size - at);
-        ULONG done = 0;
-        const HRESULT hr = to->Write(node->bytes.data() + at, static_cast<ULONG>(n), &done);
+        uint64_t done = 0;
+        HRESULT hr = S_OK;
+        if (!node->in_file) {
+            ULONG wrote = 0;
+            hr = to->Write(node->bytes.data() + at, static_cast<ULONG>(n), &wrote);
+            done = wrote;
+        } else {
+            hr = copy_from_file(*node->in_file, at, n, to, &done);
+        }
         at += n;
         if (read != nullptr) read->QuadPart = n;
         if (written != nullptr) written->QuadPart = done;
@@ -386,6 +421,8 @@ struct node_storage : kr_com_object<IStorage> {
                     hr = copy_into(*c, sub);
                     sub->Release();
                 }
+            } else if (c->in_file) {
+                hr = kr_stream_adopt_file(to, c->name.c_str(), c->in_file);
             } else {
                 IStream* s = nullptr;
                 hr = to->CreateStream(c->name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s);
@@ -601,6 +638,29 @@ HRESULT StgIsStorageILockBytes(ILockBytes* bytes) {
     return got == 8 && std::memcmp(head, kSignature, 8) == 0 ? S_OK : S_FALSE;
 }
 
+HRESULT kr_stream_adopt_file(IStorage* storage, LPCOLESTR name, std::shared_ptr<const stg_file_bytes> contents) {
+    if (storage == nullptr || contents == nullptr || contents->file == nullptr) return STG_E_INVALIDPOINTER;
+    constexpr DWORD kMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    if (auto* own = dynamic_cast<node_storage*>(storage)) {
+        std::shared_ptr<stg_node> made;
+        const HRESULT hr = own->make_element(name, kMode, false, &made);
+        if (SUCCEEDED(hr)) made->in_file = std::move(contents);
+        return hr;
+    }
+    IStream* stream = nullptr;
+    HRESULT hr = storage->CreateStream(name, kMode, 0, 0, &stream);
+    if (FAILED(hr)) return hr;
+    uint64_t done = 0;
+    hr = copy_from_file(*contents, 0, contents->size, stream, &done);
+    stream->Release();
+    return hr;
+}
+
+std::shared_ptr<const stg_file_bytes> kr_stream_contents_in_file(IStream* stream) {
+    auto* own = dynamic_cast<node_stream*>(stream);
+    return own != nullptr ? own->node->in_file : nullptr;
+}
+
 HRESULT kr_stream_adopt(IStorage* storage, LPCOLESTR name, std::string&& bytes) {
     if (storage == nullptr) return STG_E_INVALIDPOINTER;
     constexpr DWORD kMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
@@ -681,4 +741,103 @@ HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out) {
     if (FAILED(hr)) return hr;
     *out = root_storage(backing, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
     return S_OK;
+}
+
+bool stg_stream_read(const stg_node& stream, uint64_t at, void* into, size_t count) {
+    if (at > stream.size() || count > stream.size() - at) return false;
+    if (stream.in_file) return stream.in_file->file->read(stream.in_file->offset + at, into, count);
+    if (count > 0) std::memcpy(into, stream.bytes.data() + at, count);
+    return true;
+}
+
+bool stg_stream_to_memory(stg_node& stream) {
+    if (!stream.in_file) return true;
+    const stg_file_bytes& from = *stream.in_file;
+    if (from.size > 0x7FFFFFFFu) return false;
+    std::string bytes;
+    try {
+        kr::reserve_large(bytes, static_cast<size_t>(from.size));
+        bytes.resize(static_cast<size_t>(from.size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!from.file->read(from.offset, bytes.data(), bytes.size())) return false;
+    stream.bytes = std::move(bytes);
+    stream.in_file.reset();
+    return true;
+}
+
+bool kr_storage_sink::put_from(const kr::PrivateFile& file, uint64_t offset, uint64_t count) {
+    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kPiece]);
+    if (!piece) return false;
+    for (uint64_t done = 0; done < count;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, kPiece));
+        if (!file.read(offset + done, piece.get(), n) || !put(piece.get(), n)) return false;
+        done += n;
+    }
+    return true;
+}
+
+HRESULT kr_storage_from_file(HANDLE file, int64_t offset, uint64_t count, IStorage** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (offset < 0 || count > 0x7FFFFFFFu) return STG_E_INVALIDPARAMETER;
+    std::shared_ptr<kr::PrivateFile> copy = kr::PrivateFile::make();
+    // No private copy to be had (no room): nothing is read here, the caller reads.
+    if (copy == nullptr || !copy->append_from(file, offset, count)) return STG_E_MEDIUMFULL;
+    auto backing = new_backing(STGM_READWRITE);
+    const HRESULT hr = stg_tree_read(copy, &backing->root);
+    if (FAILED(hr)) return hr;
+    backing->source = std::move(copy);
+    *out = root_storage(backing, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+    return S_OK;
+}
+
+HRESULT kr_storage_as_read(IStorage* storage) {
+    auto* own = dynamic_cast<node_storage*>(storage);
+    if (own == nullptr || !own->is_root || own->backing->source == nullptr) return S_FALSE;
+    // Compared as it is written: a stream that lies where it was read from is the same
+    // bytes at the same place, and only the rest (the tables, the small streams) is read.
+    struct compare_sink final : kr_storage_sink {
+        const kr::PrivateFile& source;
+        uint64_t at = 0;
+        std::unique_ptr<uint8_t[]> piece{new (std::nothrow) uint8_t[kPiece]};
+        explicit compare_sink(const kr::PrivateFile& f) : source(f) {}
+        bool start(uint64_t total) override { return piece != nullptr && total == source.size(); }
+        bool put(const void* data, size_t count) override {
+            const auto* p = static_cast<const uint8_t*>(data);
+            for (size_t done = 0; done < count;) {
+                const size_t n = std::min(count - done, kPiece);
+                if (!source.read(at, piece.get(), n) || std::memcmp(piece.get(), p + done, n) != 0) return false;
+                at += n;
+                done += n;
+            }
+            return true;
+        }
+        bool put_from(const kr::PrivateFile& file, uint64_t offset, uint64_t count) override {
+            if (&file == &source && offset == at) {
+                at += count;
+                return at <= source.size();
+            }
+            return kr_storage_sink::put_from(file, offset, count);
+        }
+    };
+    compare_sink sink(*own->backing->source);
+    const HRESULT hr = kr_storage_write(storage, sink);
+    return SUCCEEDED(hr) && sink.at == sink.source.size() ? S_OK : S_FALSE;
+}
+
+namespace {
+
+uint64_t memory_bytes(const stg_node& node) {
+    uint64_t total = node.bytes.size();
+    for (const auto& c : node.children) total += memory_bytes(*c);
+    return total;
+}
+
+}  // namespace
+
+uint64_t kr_storage_memory_bytes(IStorage* storage) {
+    auto* own = dynamic_cast<node_storage*>(storage);
+    return own != nullptr ? memory_bytes(*own->node) : 0;
 }

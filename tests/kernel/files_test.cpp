@@ -2,14 +2,18 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 
 #include <ctime>
+#include <filesystem>
+#include <memory>
 
 #include "kr/clock.h"
 #include "kr/files.h"
+#include "kr/folders.h"
 #include "scratch.h"
 
 using Files = Scratch;
@@ -182,6 +186,77 @@ TEST_F(Files, WriteBehindLosesNothingAndLetsTheCacheGo) {
     EXPECT_TRUE(FlushFileBuffers(h));
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_TRUE(get(at("big.bin")) == expected);
+}
+
+// A private file has no name (nothing of it can be found, or left behind, in the temporary
+// folder), is the process's alone (0600), takes bytes from memory and from any open file
+// (one the system copies, and a kernel's file that reads as empty to such a copy), and
+// gives them back whole. A full disk is a failure, never a short success.
+TEST_F(Files, PrivateFilesAreNamelessOwnAndWhole) {
+    std::shared_ptr<kr::PrivateFile> f = kr::PrivateFile::make();
+    ASSERT_NE(f, nullptr);
+    struct stat st {};
+    ASSERT_EQ(fstat(f->descriptor(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string tmp = kr::temp_dir();
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+    std::string expected = "head:";
+    ASSERT_TRUE(f->append(expected.data(), expected.size()));
+    std::string source(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 131 + (i >> 9));
+    put(at("source.bin"), source);
+    const int fd = open(at("source.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // At most what is asked, and only what the file holds from where it starts.
+    EXPECT_EQ(f->append_from(fd, 5, 1000), 1000);
+    expected += source.substr(5, 1000);
+    EXPECT_EQ(f->append_from(fd, 1005, UINT64_MAX), static_cast<int64_t>(source.size() - 1005));
+    expected += source.substr(1005);
+    const int proc = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(proc, 0);
+    const int64_t from_proc = f->append_from(proc, 0, 4096);
+    close(proc);
+    EXPECT_GT(from_proc, 0);
+    std::string proc_bytes(static_cast<size_t>(std::max<int64_t>(from_proc, 0)), '\0');
+    ASSERT_TRUE(f->read(expected.size(), proc_bytes.data(), proc_bytes.size()));
+    expected += proc_bytes;
+    EXPECT_EQ(proc_bytes.substr(0, 5), std::string(program_invocation_name).substr(0, 5));
+    ASSERT_TRUE(f->write_at(0, "HEAD", 4));
+    expected.replace(0, 4, "HEAD");
+    ASSERT_EQ(f->size(), expected.size());
+    std::string back(expected.size(), '\0');
+    ASSERT_TRUE(f->read(0, back.data(), back.size()));
+    EXPECT_TRUE(back == expected);
+    char past = 0;
+    EXPECT_FALSE(f->read(expected.size(), &past, 1));
+    EXPECT_FALSE(f->write_at(expected.size() - 2, "abc", 3));
+    // Copied out into another file where that stands.
+    const int out = open(at("out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, "<", 1), 1);
+    EXPECT_TRUE(f->copy_to(out, 5, expected.size() - 5));
+    EXPECT_FALSE(f->copy_to(out, 5, expected.size()));
+    close(out);
+    EXPECT_TRUE(get(at("out.bin")) == "<" + expected.substr(5));
+    f.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+    // A disk that fills: what does not fit fails, from memory and from a file alike.
+    kr::private_file_room_next(2000);
+    std::shared_ptr<kr::PrivateFile> small = kr::PrivateFile::make();
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->append_from(fd, 0, 100), 100);
+    EXPECT_TRUE(small->append(source.data(), 1400));
+    EXPECT_FALSE(small->append(source.data(), 501));
+    EXPECT_EQ(small->append_from(fd, 0, UINT64_MAX), -1);
+    EXPECT_LE(small->size(), 2000u);
+    kr::private_file_room_next(0, true);
+    EXPECT_EQ(kr::PrivateFile::make(), nullptr);
+    EXPECT_NE(kr::PrivateFile::make(), nullptr);
+    close(fd);
 }
 
 // A view of part of a file sees its bytes in place from any offset; one reaching past the

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "compound_files.h"
+#include "kr/files.h"
 #include "ole/ole_internal.h"
 #include "win/ole.h"
 
@@ -161,3 +165,120 @@ TEST(CompoundTrees, WhatTheReaderRefusesIsNeverWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string tmp_file(const char* name) {
+    const char* dir = std::getenv("TEST_TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
+}
+
+uint32_t get_le(const std::string& b, size_t at) { return compound_files::le32(b, at); }
+void set_le(std::string* b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*b)[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// The large stream "Big" of a written compound file made to lie apart: its first two
+// sectors swapped on the disk and in its chain, so that it no longer reads in one piece.
+void scatter_big(std::string* b) {
+    const size_t entry = compound_files::entry_named(*b, u"Big");
+    const uint32_t first = get_le(*b, entry + 116);
+    auto fat_at = [&](uint32_t sector) {
+        return (size_t{get_le(*b, 76 + 4 * (sector / 128))} + 1) * 512 + (sector % 128) * 4;
+    };
+    const uint32_t second = get_le(*b, fat_at(first)), third = get_le(*b, fat_at(second));
+    std::swap_ranges(b->begin() + (first + 1) * 512, b->begin() + (first + 2) * 512, b->begin() + (second + 1) * 512);
+    set_le(b, entry + 116, second);
+    set_le(b, fat_at(second), first);
+    set_le(b, fat_at(first), third);
+}
+
+}  // namespace
+
+// A storage read from a part of an open file keeps its large streams out of memory, in one
+// piece where they lie or, scattered, gathered into a file of their own; it reads every
+// byte back, writes the bytes it was read from (and says so only when it does), and a
+// change brings the changed stream into memory without touching what others share. With
+// no private file to be had, nothing is read and the caller is told to read itself.
+TEST(CompoundTrees, LargeStreamsReadFromAFileStayOutOfMemory) {
+    std::string big(3 * 1024 * 1024 + 333, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    stg_node root;
+    root.is_storage = true;
+    root.children.push_back(stream(u"Big", big));
+    root.children.push_back(stream(u"Small", std::string(100, 's')));
+    const std::string whole = written(root);
+    std::string scattered = whole;
+    scatter_big(&scattered);
+    {
+        // The scattered file holds the same tree.
+        std::shared_ptr<stg_node> back;
+        ASSERT_EQ(stg_tree_read(scattered.data(), scattered.size(), &back), S_OK);
+        EXPECT_EQ(shape(*back), shape(root));
+    }
+    const std::string prefix = "seventeen bytes..";
+    struct read_case {
+        const char* what;
+        const std::string& bytes;
+        bool as_read;
+    };
+    for (const read_case& c : {read_case{"in one piece", whole, true}, read_case{"scattered", scattered, false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string path = tmp_file("part.bin");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << prefix << c.bytes << "after";
+        }
+        HANDLE h = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              HANDLE());
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        kr_com_ptr<IStorage> storage, other;
+        ASSERT_EQ(kr_storage_from_file(h, static_cast<int64_t>(prefix.size()), c.bytes.size(), storage.out()), S_OK);
+        ASSERT_EQ(kr_storage_from_file(h, static_cast<int64_t>(prefix.size()), c.bytes.size(), other.out()), S_OK);
+        CloseHandle(h);
+        std::remove(path.c_str());
+        EXPECT_LT(kr_storage_memory_bytes(storage.get()), 4096u);
+        EXPECT_EQ(kr_storage_as_read(storage.get()), c.as_read ? S_OK : S_FALSE);
+        std::string out;
+        ASSERT_EQ(kr_storage_to_bytes(storage.get(), &out), S_OK);
+        EXPECT_TRUE(out == whole);
+
+        kr_com_ptr<IStream> s;
+        ASSERT_EQ(storage->OpenStream(u"Big", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, s.out()), S_OK);
+        std::string got(big.size(), '\0');
+        ULONG n = 0;
+        ASSERT_EQ(s->Read(got.data(), static_cast<ULONG>(got.size()), &n), S_OK);
+        EXPECT_TRUE(n == big.size() && got == big);
+        LARGE_INTEGER to{};
+        to.QuadPart = 1000;
+        ASSERT_EQ(s->Seek(to, STREAM_SEEK_SET, nullptr), S_OK);
+        ASSERT_EQ(s->Write("changed", 7, &n), S_OK);
+        s.reset();
+        EXPECT_GE(kr_storage_memory_bytes(storage.get()), big.size());
+        EXPECT_EQ(kr_storage_as_read(storage.get()), S_FALSE);
+        std::string changed = big;
+        changed.replace(1000, 7, "changed");
+        stg_node expected = root;
+        expected.children[0] = stream(u"Big", changed);
+        ASSERT_EQ(kr_storage_to_bytes(storage.get(), &out), S_OK);
+        EXPECT_TRUE(out == written(expected));
+        // The other storage read from the same bytes still holds them.
+        ASSERT_EQ(kr_storage_to_bytes(other.get(), &out), S_OK);
+        EXPECT_TRUE(out == whole);
+        EXPECT_LT(kr_storage_memory_bytes(other.get()), 4096u);
+    }
+    // No private file: nothing read, the caller told.
+    const std::string path = tmp_file("part.bin");
+    std::ofstream(path, std::ios::binary) << whole;
+    HANDLE h =
+        CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, HANDLE());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    for (const bool fail_make : {true, false}) {
+        kr::private_file_room_next(whole.size() / 2, fail_make);
+        kr_com_ptr<IStorage> none;
+        EXPECT_EQ(kr_storage_from_file(h, 0, whole.size(), none.out()), STG_E_MEDIUMFULL);
+        EXPECT_FALSE(none);
+    }
+    CloseHandle(h);
+    std::remove(path.c_str());
+}

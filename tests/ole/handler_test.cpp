@@ -428,6 +428,33 @@ TEST_F(Handler, StaticPictureFromAnObject) {
               OLE_E_STATIC);
 }
 
+// The package opener made a script that notes its arguments (their count, then the
+// first) in a log; the log's path.
+std::string set_noting_opener(const std::string& name) {
+    const std::string log = tmp_path(name + ".log");
+    const std::string opener = tmp_path(name + ".sh");
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << log << "'\n";
+    chmod(opener.c_str(), 0700);
+    HKEY key;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Korvelin\\Package", 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "Opener", 0, REG_SZ, reinterpret_cast<const BYTE*>(opener.c_str()), opener.size() + 1);
+    RegCloseKey(key);
+    return log;
+}
+// The copy the noting opener was started on (as its one argument), once it has noted it.
+std::string opened_copy(const std::string& log) {
+    std::string noted;
+    for (int i = 0; i < 200 && (noted = file_bytes(log)).empty(); ++i) usleep(10000);
+    std::istringstream lines(noted);
+    std::string count, copy;
+    std::getline(lines, count);
+    std::getline(lines, copy);
+    EXPECT_EQ(count, "1");
+    return copy;
+}
+
 // Any file becomes a package holding its bytes; activation writes a private copy and
 // starts the opener on it as one argument, without a shell.
 TEST_F(Handler, PackageKeepsTheFileAndOpensAPrivateCopy) {
@@ -448,26 +475,10 @@ TEST_F(Handler, PackageKeepsTheFileAndOpensAPrivateCopy) {
     ask<IPersistStorage>(loaded.get(), IID_IPersistStorage)->GetClassID(&clsid);
     EXPECT_TRUE(clsid == CLSID_Package);
 
-    // The opener: a script that notes its arguments.
-    const std::string log = tmp_path("opener.log");
-    const std::string opener = tmp_path("opener.sh");
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << log << "'\n";
-    chmod(opener.c_str(), 0700);
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Korvelin\\Package", 0, nullptr, 0, KEY_ALL_ACCESS,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueEx(key, "Opener", 0, REG_SZ, reinterpret_cast<const BYTE*>(opener.c_str()), opener.size() + 1);
-    RegCloseKey(key);
+    const std::string log = set_noting_opener("opener");
     auto ole = ask<IOleObject>(loaded.get(), IID_IOleObject);
     ASSERT_EQ(ole->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr), S_OK);
-    std::string noted;
-    for (int i = 0; i < 200 && (noted = file_bytes(log)).empty(); ++i) usleep(10000);
-    std::istringstream lines(noted);
-    std::string count, copy;
-    std::getline(lines, count);
-    std::getline(lines, copy);
-    EXPECT_EQ(count, "1");
+    const std::string copy = opened_copy(log);
     EXPECT_EQ(file_bytes(copy), "hello\nworld\n");
     struct stat st {};
     ASSERT_EQ(lstat(copy.c_str(), &st), 0);
@@ -478,11 +489,40 @@ TEST_F(Handler, PackageKeepsTheFileAndOpensAPrivateCopy) {
     unlink(copy.c_str());
 
     // An opener that cannot be started is a failure, not a success.
+    HKEY key;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Korvelin\\Package", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     const std::string missing = tmp_path("no-such-opener");
     RegSetValueEx(key, "Opener", 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()), missing.size() + 1);
     RegCloseKey(key);
     EXPECT_TRUE(FAILED(ole->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr)));
+}
+
+// A large file lies in a private file once packed: changing the file afterwards changes
+// nothing of the package; its saved stream and the copy it opens hold the bytes it had.
+TEST_F(Handler, ALargePackageKeepsTheFileAsItWasPacked) {
+    const std::string name = tmp_path("large.dat");
+    std::string was(2 * 1024 * 1024 + 5, '\0');
+    for (size_t i = 0; i < was.size(); ++i) was[i] = static_cast<char>((i * 7919) >> 5);
+    std::ofstream(name, std::ios::binary) << was;
+    own<IStorage> storage = new_storage();
+    kr_com_ptr<IUnknown> made;
+    const std::u16string wide = kr_wide(name.c_str());
+    ASSERT_EQ(OleCreateFromFile(CLSID_NULL, wide.c_str(), IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr,
+                                storage.get(), made.out_void()),
+              S_OK);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << "changed since";
+    const std::string bytes = saved_bytes(made.get());
+    ASSERT_GT(bytes.size(), was.size());
+    EXPECT_NE(bytes.find(was), std::string::npos);
+    const std::string log = set_noting_opener("large-opener");
+    ASSERT_EQ(ask<IOleObject>(made.get(), IID_IOleObject)->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, HWND(), nullptr),
+              S_OK);
+    const std::string copy = opened_copy(log);
+    EXPECT_TRUE(file_bytes(copy) == was);
+    struct stat st {};
+    ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    unlink(copy.c_str());
 }
 
 TEST_F(Handler, PackageRefusesWhatIsNoPlainFile) {

@@ -8,6 +8,7 @@
 #include "../ole/compound_files.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
+#include "kr/files.h"
 #include "kr/modules.h"
 #include "kr/script.h"
 #include "kro_constants.h"
@@ -490,6 +491,8 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->bytes_in_storage);
     EXPECT_TRUE(made->bytes.empty());
+    // The file's bytes lie in a private file, not in memory.
+    EXPECT_LT(kr_storage_memory_bytes(static_cast<IStorage*>(made->storage)), kOleBytesApart);
     std::vector<uint8_t> expected;
     ASSERT_EQ(kr_storage_to_bytes(static_cast<IStorage*>(made->storage), &expected), S_OK);
     ASSERT_GT(expected.size(), contents.size());
@@ -516,6 +519,7 @@ TEST_F(OleObjects, ALargePackageIsWrittenFromItsStorageAndReadsBackWhole) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->state, kOleLive);
         EXPECT_TRUE(back->bytes_in_storage);
+        EXPECT_LT(kr_storage_memory_bytes(static_cast<IStorage*>(back->storage)), kOleBytesApart);
         ASSERT_TRUE(ole_aux_block_bytes(aux, &block));
         ASSERT_EQ(block.size(), expected.size() + 4);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4)) << "round " << round;
@@ -643,6 +647,51 @@ TEST_F(OleObjects, ALargePackageGoesStraightIntoTheDrawingAtEachSave) {
         ++found;
     }
     EXPECT_EQ(found, 2);
+}
+
+// Where no private file can be had for a large package (no temporary folder, a disk that
+// fills part way), it is kept in memory instead: inserted, saved, read back (where the
+// load cannot have one either) and saved again, every byte of the file stays.
+TEST_F(OleObjects, ALargePackageWithoutAPrivateFileIsKeptInMemory) {
+    std::string contents;
+    const std::string file = noise_file("NOROOM.BIN", 3 * kOleBytesApart + 99, 0x9E3779B9, &contents);
+    struct room_case {
+        const char* what;
+        uint64_t room;
+        bool fail_make;
+    };
+    uint32_t window = 0xFA0;
+    for (const room_case& c : {room_case{"no private file", 0, true}, room_case{"a disk that fills", 100000, false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(open_drawing(window++), nullptr);
+        kr::private_file_room_next(c.room, c.fail_make);
+        const int32_t handle = insert_file(file);
+        ASSERT_NE(handle, 0);
+        ole_entry* made = ole_entry_of(handle);
+        ASSERT_NE(made, nullptr);
+        EXPECT_GE(kr_storage_memory_bytes(static_cast<IStorage*>(made->storage)), contents.size());
+        std::vector<uint8_t> expected;
+        ASSERT_EQ(kr_storage_to_bytes(static_cast<IStorage*>(made->storage), &expected), S_OK);
+        const std::string saved = at("NOROOM.ZRD");
+        ASSERT_EQ(drawing_save(saved.c_str()), 0);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NE(open_drawing(window++), nullptr);
+            // The load has no private file either: it reads the object's bytes.
+            kr::private_file_room_next(c.room, c.fail_make);
+            ASSERT_EQ(drawing_load(saved.c_str(), 0), 0);
+            ole_aux_record record{};
+            const int32_t id = ole_next_object(true, &record);
+            ASSERT_NE(id, KRO_ERROR);
+            const ole_entry* back = ole_entry_of(record.object);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->state, kOleLive);
+            std::vector<uint8_t> block;
+            ASSERT_TRUE(ole_aux_block_bytes(id, &block));
+            ASSERT_EQ(block.size(), expected.size() + 4);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin() + 4)) << "round " << round;
+            ASSERT_EQ(drawing_save(saved.c_str()), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "win/kernel.h"
@@ -121,6 +122,50 @@ private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };
+
+// A file of the process's own without a name, in the user's temporary folder: what is too
+// large to keep in memory (an embedded file of up to a gigabyte) lies there instead, in the
+// system's page cache, which takes it back from a file it can write out rather than from a
+// block nothing else can use. It is filled once and then only read, so any number of
+// holders may share it; it goes with its last holder, and with the process (no name, so
+// nothing of it stays behind a run that ends any way at all).
+class PrivateFile {
+public:
+    // A new, empty file; null when none can be made (no temporary folder, no room).
+    static std::shared_ptr<PrivateFile> make();
+    ~PrivateFile();
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+
+    // Adds bytes at its end; false when the disk does not take them all (the file may
+    // then hold a part: its maker lets it go).
+    bool append(const void* data, size_t count);
+    // Adds what the open file `fd` holds from `offset`, at most `count` bytes (less where
+    // it ends sooner), copied by the system where it can: the number added, -1 on failure.
+    int64_t append_from(int fd, int64_t offset, uint64_t count);
+    // Adds exactly `count` bytes of an open file from `offset`; false when it holds fewer.
+    bool append_from(HANDLE file, int64_t offset, uint64_t count);
+    // Writes over bytes it already holds (a head whose counts are known last).
+    bool write_at(uint64_t at, const void* data, size_t count);
+    // Exactly `count` bytes from `at`; false when it does not hold them.
+    bool read(uint64_t at, void* into, size_t count) const;
+    // Writes `count` bytes of it from `at` into the open file `fd` where that stands,
+    // copied by the system where it can; false when not all were written.
+    bool copy_to(int fd, uint64_t at, uint64_t count) const;
+    uint64_t size() const { return size_; }
+    int descriptor() const { return fd_; }
+
+private:
+    explicit PrivateFile(int fd) : fd_(fd) {}
+    bool grown(uint64_t count);
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    uint64_t room_ = UINT64_MAX;  // what the disk takes (a test's full disk)
+};
+
+// For tests: the next private file made takes at most `bytes` (a full disk after that
+// many), or, with `fail_make`, cannot be made at all.
+void private_file_room_next(uint64_t bytes, bool fail_make = false);
 
 // For tests: the next rewrite fails at this step (a write stores half its bytes and
 // reports the disk full; the flush or the rename fails).

@@ -634,12 +634,31 @@ HRESULT ReadFmtUserTypeStg(IStorage* storage, CLIPFORMAT* format, LPOLESTR* user
 HRESULT kr_storage_to_bytes(IStorage* storage, std::string* bytes);
 HRESULT kr_storage_to_bytes(IStorage* storage, std::vector<uint8_t>* bytes);
 HRESULT kr_storage_from_bytes(const void* bytes, size_t count, IStorage** out);
+// A storage over the `count` bytes of an open file from `offset` (an embedded object in
+// the drawing's aux work file). They are copied into a private file of the process (by
+// the system, file to file), and the storage keeps its large streams where they lie
+// there: none of them is read into memory. STG_E_MEDIUMFULL, nothing read, when no
+// private file can be had (the caller then reads the bytes into memory itself).
+HRESULT kr_storage_from_file(HANDLE file, int64_t offset, uint64_t count, IStorage** out);
+// S_OK when the storage, as it stands, writes back exactly the bytes kr_storage_from_file
+// read it from (one this program saved, unchanged since), S_FALSE when not; a large
+// stream still where it was read from is not read again to tell.
+HRESULT kr_storage_as_read(IStorage* storage);
+// The bytes a storage of the runtime's own keeps in memory (its streams' contents, not
+// those in private files): what a storage holding a large file costs the process.
+uint64_t kr_storage_memory_bytes(IStorage* storage);
+namespace kr {
+class PrivateFile;
+}
 // Where a storage's compound file goes, first byte to last: its whole size is told before
 // any byte, so a caller can write a count ahead of the bytes or refuse a file too large.
 struct kr_storage_sink {
     virtual ~kr_storage_sink() = default;
     virtual bool start(uint64_t size) = 0;
     virtual bool put(const void* data, size_t count) = 0;
+    // Bytes that lie in a private file (a large stream's): by default read a piece at a
+    // time and put, so that they are never gathered in memory.
+    virtual bool put_from(const kr::PrivateFile& file, uint64_t offset, uint64_t count);
 };
 // The compound file of a storage written into a sink in one pass, never held whole in
 // memory (a storage of the runtime's own is written from its tree); the bytes are those
