@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "display/dib_files.h"
-#include "clipboard/clip_paste_special.h"
 #include "files/reference_attach.h"
 #include "core/drawing_windows.h"
 #include "core/recording.h"
@@ -41,7 +40,6 @@
 #include "zrd/drawing_files.h"
 #include "files/file_commands.h"
 #include "settings/font_slots.h"
-#include "clipboard/clip_commands.h"
 #include "store/layer_file.h"
 #include "store/reference.h"
 #include "store/store.h"

@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "display/drawers.h"
-#include "clipboard/clip_paste_special.h"
 #include "core/menus.h"
 #include "core/recording.h"
 #include "display/gdi_layer.h"
@@ -41,7 +40,6 @@
 #include "store/layer_file.h"
 #include "files/file_load_save.h"
 #include "settings/font_slots.h"
-#include "clipboard/clip_commands.h"
 #include "store/store.h"
 #include "strings_lib.h"
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "clipboard/clip_paste_special.h"
 #include "files/reference_attach.h"
 #include "core/api_address.h"
 #include "core/drawing_windows.h"
@@ -45,7 +44,6 @@
 #include "store/layer_file.h"
 #include "files/file_load_save.h"
 #include "settings/font_slots.h"
-#include "clipboard/clip_commands.h"
 #include "store/reference.h"
 #include "store/ref_records.h"
 #include "store/store.h"
