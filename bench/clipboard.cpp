@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/bench_check.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "common/bench_view.h"
 #include "common/drawing_mix.h"
 #include "core/app_record.h"
@@ -34,9 +34,9 @@
 #include "kro_constants.h"
 #include "display/view_map.h"
 #include "store/osl.h"
-#include "commands/clip_api.h"
-#include "commands/file_commands.h"
-#include "commands/clip_block.h"
+#include "clipboard/clip_api.h"
+#include "files/file_commands.h"
+#include "clipboard/clip_block.h"
 #include "store/store.h"
 #include "store/undo.h"
 

@@ -13,7 +13,7 @@
 #include "common/bench_check.h"
 #include "common/bench_view.h"
 #include "common/drawing_mix.h"
-#include "commands/edit_selection.h"
+#include "edit/edit_selection.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"

@@ -26,7 +26,7 @@
 
 #include <sys/resource.h>
 
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "common/bench_check.h"
 #include "common/bench_view.h"
 #include "common/peak_memory.h"

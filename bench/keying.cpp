@@ -26,7 +26,7 @@
 #include "common/bench_view.h"
 #include "common/drawing_mix.h"
 #include "common/scratch_folder.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/offset_commands.h"
-#include "commands/segment_objects.h"
-#include "commands/trim_commands.h"
+#include "edit/offset_commands.h"
+#include "draw/segment_objects.h"
+#include "edit/trim_commands.h"
 #include "common/bench_check.h"
 #include "common/drawing_mix.h"
 #include "core/app_record.h"

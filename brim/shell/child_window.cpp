@@ -7,7 +7,7 @@
 #include "api/api_edit.h"
 #include "attributes/propfilter_dialog.h"
 #include "attributes/propfilter_file.h"
-#include "commands/clip_paste_special.h"
+#include "clipboard/clip_paste_special.h"
 #include "core/command_class.h"
 #include "core/window_ids.h"
 #include "display/view_scroll.h"
@@ -55,11 +55,11 @@
 #include "input/rubber_band.h"
 #include "input/select_tools.h"
 #include "input/snap.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/layer_file.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "win32.h"
 
 namespace {

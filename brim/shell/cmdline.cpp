@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "api/api_edit.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "macro/macro_host.h"
 #include "ole/ole_clipboard.h"
 #include "store/osl_interface.h"
@@ -29,7 +29,7 @@
 #include "kro_constants.h"
 #include "lumerk.h"
 #include "macro/macro_run.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "kr/paths.h"
 #include "win32.h"
 

@@ -7,7 +7,7 @@
 
 #include <strings.h>
 
-#include "commands/clip_paste_special.h"
+#include "clipboard/clip_paste_special.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/file_layer.h"
@@ -28,11 +28,11 @@
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/layer_file.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "win32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "api/api_flash.h"
 #include "attributes/propfilter_dialog.h"
 #include "attributes/propfilter_file.h"
-#include "commands/clip_paste_special.h"
+#include "clipboard/clip_paste_special.h"
 #include "core/window_ids.h"
 #include "display/draw_interface.h"
 #include "input/digitizer.h"
@@ -61,11 +61,11 @@
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/layer_file.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "win32.h"
 
 namespace {

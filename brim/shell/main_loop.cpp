@@ -5,7 +5,7 @@
 #include "api/api_flash.h"
 #include "attributes/propfilter_dialog.h"
 #include "attributes/propfilter_file.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "core/drawing_windows.h"
 #include "core/window_ids.h"
 #include "input/idle_select.h"
@@ -65,7 +65,7 @@
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "win32.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/api_edit.h"
-#include "commands/mail.h"
+#include "files/mail.h"
 #include "core/recording.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"

@@ -9,7 +9,7 @@
 #include "api/api_edit.h"
 #include "attributes/propfilter_dialog.h"
 #include "attributes/propfilter_file.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "core/dialog_numbers.h"
 #include "core/window_ids.h"
 #include "input/digitizer.h"
@@ -62,7 +62,7 @@
 #include "ole/ole_server_document.h"
 #include "plot/plot_state.h"
 #include "store/aux_types.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/temp_names.h"
 #include "exchange/binder.h"
 

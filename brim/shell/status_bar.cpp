@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "api/api_edit.h"
-#include "commands/segment_alter.h"
+#include "edit/segment_alter.h"
 #include "core/layer_assignments.h"
 #include "store/osl_interface.h"
 #include "api/api_attr_edit.h"

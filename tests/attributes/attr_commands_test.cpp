@@ -20,7 +20,7 @@
 #include "attributes/attribute_commands.h"
 #include "attributes/object_keys.h"
 #include "attributes/record_assign.h"
-#include "commands/trim_commands.h"
+#include "edit/trim_commands.h"
 #include "core/app_record.h"
 #include "kr/script.h"
 #include "kro_constants.h"
@@ -591,7 +591,7 @@ TEST_F(AttrCommands, AMacroReadsTheFormOfADatabase) {
 #include <algorithm>
 #include <functional>
 
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/memory.h"
 #include "store/undo.h"
 

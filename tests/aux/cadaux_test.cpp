@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/api_address.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "aux_fixture.h"
 #include "display/aux_draw.h"
 #include "core/app_record.h"

@@ -10,7 +10,7 @@
 #include "store/osl.h"
 #include "kro_records.h"
 #include "api/api_moves.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "aux_fixture.h"
 #include "core/app_record.h"
 #include "core/context_fields.h"

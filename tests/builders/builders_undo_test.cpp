@@ -1,9 +1,9 @@
 // What the builders commit is logged for undo: one Undo takes back an object, or a whole
 // split of a line set.
 #include "../undo/undo_fixture.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "builders_fixture.h"
-#include "commands/lineset_split.h"
+#include "edit/lineset_split.h"
 
 class BuildersUndo : public UndoTest {};
 

@@ -1,6 +1,6 @@
 // Splitting a line set into the part before a first point and the part after a second.
 #include "builders_fixture.h"
-#include "commands/lineset_split.h"
+#include "edit/lineset_split.h"
 #include "store/vertex_layout.h"
 
 namespace {

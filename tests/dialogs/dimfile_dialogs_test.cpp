@@ -4,7 +4,7 @@
 
 #include "../script/script_fixture.h"
 #include "core/app_record.h"
-#include "commands/file_dialogs.h"
+#include "files/file_dialogs.h"
 #include "core/memory.h"
 #include "dimension/dim_file_dialogs.h"
 

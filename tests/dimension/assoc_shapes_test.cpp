@@ -19,7 +19,7 @@
 #include "api/api_edit.h"
 #include "api/api_list_edits.h"
 #include "api/api_moves.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "dimension/assoc_edits.h"

@@ -20,7 +20,7 @@
 #include "api/api_moves.h"
 #include "api/api_vertex.h"
 #include "api/api_select.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "dimension/assoc_edits.h"

@@ -12,7 +12,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "store/osl_interface.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
 #include "display/transient_draw.h"

@@ -8,7 +8,7 @@
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/recording.h"
 #include "dimension/dimension.h"
 #include "core/drawing_records.h"

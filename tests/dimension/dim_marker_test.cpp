@@ -10,7 +10,7 @@
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "dimension/dimension.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"

@@ -11,7 +11,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "api/api_create.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/drawing_records.h"
 #include "dimension/dimension.h"
 #include "kro_constants.h"

@@ -13,7 +13,7 @@
 #include "../proj3d/view3d_fixture.h"
 #include "display/proj3d.h"
 #include "display/view_map.h"
-#include "commands/draw3d_commands.h"
+#include "draw/draw3d_commands.h"
 #include "views/view3d.h"
 #include "display/view_state.h"
 #include "display/workplane.h"

@@ -19,7 +19,7 @@
 #include "display/view_map.h"
 #include "drawers_fixture.h"
 #include "geometry/geo2d.h"
-#include "commands/clip_pictures.h"
+#include "clipboard/clip_pictures.h"
 
 namespace {
 

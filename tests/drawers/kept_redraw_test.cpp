@@ -13,7 +13,7 @@
 #include "api/api_list_edits.h"
 #include "api/api_list_ops.h"
 #include "api/api_settings.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/context_fields.h"
 #include "display/redraw_under.h"
 #include "drawers_fixture.h"

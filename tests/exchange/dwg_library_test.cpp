@@ -15,8 +15,8 @@
 
 #include "../store/drawing_fixture.h"
 #include "exchange/binder.h"
-#include "commands/trans_batch.h"
-#include "commands/trans_file.h"
+#include "files/trans_batch.h"
+#include "files/trans_file.h"
 #include "exchange/trans_options.h"
 #include "exchange/trans_setup.h"
 #include "kr/driver.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "commands/reference_attach.h"
+#include "files/reference_attach.h"
 #include "exchange/dxf_block_symbols.h"
 #include "exchange/dxf_translator.h"
 #include "exchange/trans_options.h"
@@ -19,7 +19,7 @@
 #include "kro_constants.h"
 #include "store/symbol_masters.h"
 #include "zrd/drawing_files.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/reference.h"
 #include "store/object_header.h"
 #include "store/objid.h"

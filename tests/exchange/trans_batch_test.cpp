@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../store/drawing_fixture.h"
-#include "commands/trans_batch.h"
+#include "files/trans_batch.h"
 #include "core/file_layer.h"
 #include "kro_constants.h"
 #include "zrd/drawing_files.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "ole/ole_clipboard.h"
@@ -24,7 +24,7 @@
 #include "kr/run.h"
 #include "kr/script.h"
 #include "kr/transcript.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "win32.h"
 
 struct RunEnded {

@@ -6,7 +6,7 @@
 
 #include "core/settings_record.h"
 #include "store/aux_types.h"
-#include "commands/clip_block.h"
+#include "clipboard/clip_block.h"
 #include "fuzz_drawing.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "commands/mail.h"
+#include "files/mail.h"
 #include "mapi/mapi.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/api_builders.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/dim_setup_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"

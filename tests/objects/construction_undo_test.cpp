@@ -7,9 +7,9 @@
 #include "../builders/builders_fixture.h"
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
-#include "commands/construct_interface.h"
+#include "draw/construct_interface.h"
 #include "api/api_settings.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "geometry/curve_gen_construct.h"
 #include "kro_constants.h"
 

@@ -9,7 +9,7 @@
 #include "api/api_builders.h"
 #include "api/api_create.h"
 #include "api/api_settings.h"
-#include "commands/circle_commands.h"
+#include "draw/circle_commands.h"
 #include "core/context_fields.h"
 #include "geometry/data_records.h"
 #include "store/vertex_layout.h"

@@ -1,7 +1,7 @@
 // The inscribed circle's construction against triangles worked by hand.
 #include <gtest/gtest.h>
 
-#include "commands/circle_inscribed.h"
+#include "draw/circle_inscribed.h"
 
 namespace {
 

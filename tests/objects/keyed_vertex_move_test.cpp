@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../undo/undo_fixture.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "store/vertex_layout.h"
 #include "store/osl.h"
 #include "input/osl_ops.h"

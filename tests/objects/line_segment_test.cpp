@@ -4,7 +4,7 @@
 
 #include "../builders/builders_fixture.h"
 #include "api/api_line_segment.h"
-#include "commands/line_commands.h"
+#include "draw/line_commands.h"
 #include "core/drawing_records.h"
 #include "display/view_map.h"
 #include "kro_constants.h"

@@ -10,7 +10,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_edit.h"
 #include "api/api_list_ops.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/recording.h"
 #include "display/draw_interface.h"
 #include "macro/recording.h"

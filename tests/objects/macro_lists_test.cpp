@@ -6,7 +6,7 @@
 #include "store/osl_interface.h"
 #include "core/message_boxes.h"
 #include "kro_constants.h"
-#include "commands/macro_lists.h"
+#include "edit/macro_lists.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "../builders/builders_fixture.h"
 #include "api/api_builders.h"
-#include "commands/bubble_grid.h"
+#include "draw/bubble_grid.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "kr/clock.h"
-#include "commands/reference_attach.h"
+#include "files/reference_attach.h"
 #include "kr/driver.h"
 #include "kr/input.h"
 #include "kr/files.h"
@@ -20,13 +20,13 @@
 #include "shell/left_over_files.h"
 #include "store/password.h"
 #include "zrd/drawing_files.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/ref_records.h"
 #include "store/reference.h"
 #include "store/store.h"
 #include "store/undo_internal.h"
 #include "shell/defdwg.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "core/file_layer.h"
 #include "store/temp_names.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "symbols/symbol_interface.h"
-#include "commands/reference_attach.h"
+#include "files/reference_attach.h"
 #include "views/view_commands.h"
 #include "display/view_map.h"
 #include "geometry/xform_stack.h"
@@ -25,7 +25,7 @@
 #include "store/aux_records.h"
 #include "store/password.h"
 #include "zrd/drawing_files.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/layer_file.h"
 #include "store/object_header.h"
 #include "store/objid.h"

@@ -4,7 +4,7 @@
 #include "openclose_fixture.h"
 #include "shell/drawing_context.h"
 #include "zrd/drawing_files.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 
 namespace {

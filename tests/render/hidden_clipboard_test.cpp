@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../display/display_fixture.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
 #include "display/proj3d.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "geometry/geo2d.h"
-#include "commands/segment_select.h"
+#include "edit/segment_select.h"
 #include "geometry/segment_chain.h"
 #include "geometry/segment_engine.h"
 #include "geometry/segment_trim.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_fixture.h"
-#include "commands/edit_commands.h"
+#include "edit/edit_commands.h"
 #include "core/memory.h"
 #include "store/store.h"
 

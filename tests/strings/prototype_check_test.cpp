@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "commands/macro_lists.h"
+#include "edit/macro_lists.h"
 #include "kr/modules.h"
 #include "prototype_table.h"
 #include "record_table.h"

@@ -5,7 +5,7 @@
 
 #include "../proj3d/view3d_fixture.h"
 #include "api/api_accessors_3d.h"
-#include "commands/reference_interface.h"
+#include "files/reference_interface.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"

@@ -11,7 +11,7 @@
 
 #include "api/api_accessors_view.h"
 #include "api/api_scans.h"
-#include "commands/file_services.h"
+#include "files/file_services.h"
 #include "symbols/symbol_interface.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "../store/drawing_fixture.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "core/app_record.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "core/recording.h"
 #include "core/settings_record.h"
 #include "input/nested.h"
@@ -17,10 +17,10 @@
 #include "kro_constants.h"
 #include "macro/recording.h"
 #include "recorder_probe.h"
-#include "commands/clip_api.h"
-#include "commands/clip_block.h"
+#include "clipboard/clip_api.h"
+#include "clipboard/clip_block.h"
 #include "store/layer_file.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "../undo/undo_fixture.h"
 #include "api/api_builders.h"
 #include "store/osl_interface.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "dimension/dim_assoc.h"
 #include "dimension/dimension.h"
 #include "core/app_record.h"
@@ -23,7 +23,7 @@
 #include "kra.h"
 #include "kro_constants.h"
 #include "store/aux_records.h"
-#include "commands/clip_block.h"
+#include "clipboard/clip_block.h"
 #include "store/undo.h"
 #include "symbols/symbol_files.h"
 

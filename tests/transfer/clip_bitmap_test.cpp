@@ -8,7 +8,7 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_builders.h"
-#include "commands/clip_paste_special.h"
+#include "clipboard/clip_paste_special.h"
 #include "core/recording.h"
 #include "display/drawers.h"
 #include "core/app_record.h"
@@ -21,14 +21,14 @@
 #include "macro/recording.h"
 #include "recorder_probe.h"
 #include "store/aux_records.h"
-#include "commands/clip_api.h"
-#include "commands/clip_pictures.h"
-#include "commands/clip_vectors.h"
-#include "commands/file_commands.h"
+#include "clipboard/clip_api.h"
+#include "clipboard/clip_pictures.h"
+#include "clipboard/clip_vectors.h"
+#include "files/file_commands.h"
 #include "store/layer_file.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "settings/font_slots.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "../store/drawing_fixture.h"
 #include "core/app_record.h"
 #include "core/settings_record.h"
-#include "commands/clip_block.h"
+#include "clipboard/clip_block.h"
 #include "store/layer_file.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "../display/display_fixture.h"
 #include "api/api_builders.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "display/vector_capture.h"
 #include "display/view3d_orient.h"
 #include "core/app_record.h"
@@ -17,10 +17,10 @@
 #include "store/osl.h"
 #include "kr/png.h"
 #include "kro_constants.h"
-#include "commands/clip_api.h"
-#include "commands/clip_pictures.h"
-#include "commands/clip_vectors.h"
-#include "commands/file_commands.h"
+#include "clipboard/clip_api.h"
+#include "clipboard/clip_pictures.h"
+#include "clipboard/clip_vectors.h"
+#include "files/file_commands.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "../store/drawing_fixture.h"
 #include "api/api_builders.h"
-#include "commands/clip_commands.h"
+#include "clipboard/clip_commands.h"
 #include "ole/ole_clipboard.h"
 #include "symbols/symbol_interface.h"
 #include "core/app_record.h"
@@ -16,11 +16,11 @@
 #include "store/aux_records.h"
 #include "store/osl.h"
 #include "kro_constants.h"
-#include "commands/clip_api.h"
-#include "commands/clip_block.h"
-#include "commands/clip_pictures.h"
-#include "commands/clip_vectors.h"
-#include "commands/file_commands.h"
+#include "clipboard/clip_api.h"
+#include "clipboard/clip_block.h"
+#include "clipboard/clip_pictures.h"
+#include "clipboard/clip_vectors.h"
+#include "files/file_commands.h"
 #include "store/symbol_masters.h"
 
 namespace {

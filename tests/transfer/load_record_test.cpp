@@ -9,7 +9,7 @@
 #include "../display/display_fixture.h"
 #include "core/recording.h"
 #include "display/dib_files.h"
-#include "commands/file_load_save.h"
+#include "files/file_load_save.h"
 #include "kr/driver.h"
 #include "kr/script.h"
 #include "kro_constants.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "../undo/undo_fixture.h"
-#include "commands/edit_commands.h"
+#include "edit/edit_commands.h"
 #include "store/osl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "../undo/undo_fixture.h"
-#include "commands/edit_arcs.h"
+#include "edit/edit_arcs.h"
 
 using ArcEdit = UndoTest;
 

@@ -2,7 +2,7 @@
 // values, instances passed over, and the layer change that takes a new id.
 #include "../undo/undo_fixture.h"
 #include "api/api_attr_edit.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "store/osl.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_attr_edit.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/file_layer.h"
 #include "core/recording.h"
 #include "store/osl.h"

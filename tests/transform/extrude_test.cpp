@@ -1,8 +1,8 @@
 // The 2D extrusion: faces per drawn segment and per chord, flat 3D line sets when base
 // and top meet, and no face of no width.
 #include "../undo/undo_fixture.h"
-#include "commands/undo_replay.h"
-#include "commands/edit_extrude.h"
+#include "edit/undo_replay.h"
+#include "edit/edit_extrude.h"
 #include "store/osl.h"
 #include "store/vertex_layout.h"
 

@@ -6,9 +6,9 @@
 
 #include "../undo/undo_fixture.h"
 #include "symbols/symbol_interface.h"
-#include "commands/undo_replay.h"
-#include "commands/edit_commands.h"
-#include "commands/edit_selection.h"
+#include "edit/undo_replay.h"
+#include "edit/edit_commands.h"
+#include "edit/edit_selection.h"
 #include "store/transform.h"
 #include "store/osl.h"
 #include "store/vertex_layout.h"

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "../undo/undo_fixture.h"
-#include "commands/undo_replay.h"
-#include "commands/edit_selection.h"
+#include "edit/undo_replay.h"
+#include "edit/edit_selection.h"
 #include "store/transform.h"
 #include "store/osl.h"
 #include "core/layer_entry.h"

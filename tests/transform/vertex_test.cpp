@@ -4,8 +4,8 @@
 
 #include "../undo/undo_fixture.h"
 #include "api/api_vertex.h"
-#include "commands/undo_replay.h"
-#include "commands/edit_vertex_commands.h"
+#include "edit/undo_replay.h"
+#include "edit/edit_vertex_commands.h"
 #include "store/vertex_layout.h"
 
 namespace {

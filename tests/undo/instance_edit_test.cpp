@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "api/api_moves.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "kro_constants.h"
 #include "store/symbol_masters.h"
 #include "store/undo.h"

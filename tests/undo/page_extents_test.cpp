@@ -6,7 +6,7 @@
 #include <set>
 
 #include "zrd/drawing_files.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "core/window_ids.h"
 #include "undo_fixture.h"
 #include "zrd/zrd.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/file_layer.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "kro_records.h"
 #include "undo_fixture.h"
 

@@ -1,6 +1,6 @@
 // The logs themselves: files, records, groups, switches, blocks and their failures.
 #include "core/file_layer.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "shell/drawing_context.h"
 #include "undo_fixture.h"
 

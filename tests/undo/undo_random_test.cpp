@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/file_layer.h"
-#include "commands/undo_replay.h"
+#include "edit/undo_replay.h"
 #include "undo_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "../../objects/tool/scratch_drawing.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 #include "store/vertex_layout.h"
 #include "zrd/zrd.h"

@@ -30,7 +30,7 @@
 #include "kr/png.h"
 #include "scene.h"
 #include "shell/drawing_context.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
 

@@ -31,7 +31,7 @@
 #include "core/drawing_records.h"
 #include "store/transform.h"
 #include "store/vertex_layout.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 #include "zrd/zrd.h"
 

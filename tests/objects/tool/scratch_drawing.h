@@ -14,7 +14,7 @@
 #include "kr/run.h"
 #include "core/drawing_records.h"
 #include "shell/drawing_context.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 
 // The folder of the scratch in use, removed also when the run ends the process at once (an

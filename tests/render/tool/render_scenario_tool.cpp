@@ -21,7 +21,7 @@
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/settings_record.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/builders.h"
 #include "store/store.h"
 #include "kr/png.h"

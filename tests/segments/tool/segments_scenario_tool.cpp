@@ -21,7 +21,7 @@
 #include "store/builders.h"
 #include "geometry/data_records.h"
 #include "store/vertex_layout.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 #include "store/undo.h"
 #include "zrd/zrd.h"

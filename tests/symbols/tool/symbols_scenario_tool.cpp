@@ -28,7 +28,7 @@
 #include "store/aux_records.h"
 #include "store/symbol_masters.h"
 #include "store/vertex_layout.h"
-#include "commands/file_commands.h"
+#include "files/file_commands.h"
 #include "store/store.h"
 #include "store/object_header.h"
 #include "store/objid.h"
