@@ -32,8 +32,10 @@ KRO_3DGRID grid3d_default(int32_t spacing) {
 // The TrueType text settings at the head of the record, in the layout the interface
 // reads and writes them (text/text_settings.cpp): rotation and line width (doubles),
 // then size, style, justifications, line spacing and line justification, then the face
-// name at byte 28: plain Arial, left and bottom justified, 12 points until the program
-// settings make the size that of the drawing's stroke-font text (settings_read.cpp).
+// name at byte 28. A new drawing offers 12-point plain Arial, left and bottom justified:
+// the rich text is laid out on a page 21" wide at its size in points, so a size that
+// made a text as high as a plan's lettering would break it inside its first word; the
+// dialog shows the height a size makes on the drawing instead.
 void truetype_defaults(settings_record* s) {
     constexpr int kFace = 28;
     constexpr int16_t kSize = 12, kStyle = 0, kLeft = 0, kBottom = 3, kSpacing = 0, kLineJustify = 0;

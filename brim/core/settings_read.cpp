@@ -495,21 +495,6 @@ notice<> settings_files_named{};
 notice<const char*> settings_key_commands_named{};
 notice<const char*> settings_startup_read{};
 
-namespace {
-
-// A new drawing's TrueType texts start as high on the drawing as its stroke-font texts
-// (TextSize), by the size rule of the TrueType texts: points are seventy-seconds of an
-// inch, times the drawing's units per inch and its drawing scale. A point size meant for
-// paper would be a speck in a plan drawn at full size.
-void truetype_size_of_text(settings_record* s) {
-    const double units_per_inch = static_cast<double>(s->points_per_unit) * s->drawing_scale;
-    if (!(units_per_inch > 0) || s->text_height <= 0) return;
-    const double points = std::round(s->text_height * 72.0 / units_per_inch);
-    s->truetype_short[0] = static_cast<int16_t>(std::clamp(points, 1.0, 1638.0));  // the size
-}
-
-}  // namespace
-
 void ini_read_settings(const char* path, int16_t startup, int16_t apply) {
     if (path == nullptr) return;
     char file[kPathSize];
@@ -527,7 +512,6 @@ void ini_read_settings(const char* path, int16_t startup, int16_t apply) {
     Reader r(file, t);
     read_3dcursor(r);
     read_system(r);
-    truetype_size_of_text(&settings_template);
     read_grids(r);
     read_colors(r);
     read_fonts_and_styles(r, current);
