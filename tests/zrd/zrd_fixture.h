@@ -49,7 +49,7 @@ inline bytes file_bytes(const std::string& path) {
 inline void write_file(const std::string& path, const bytes& b) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    std::fwrite(b.data(), 1, b.size(), f);
+    if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);  // an empty vector's data() may be null
     std::fclose(f);
 }
 
