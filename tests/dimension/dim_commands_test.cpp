@@ -295,7 +295,8 @@ TEST_F(DimCommands, ShortAssociativeLinearDimensionsAreMade) {
             EXPECT_TRUE(shown_boxes().empty()) << c.what;
         }
     }
-    EXPECT_EQ(cur_krd->dim_setup.tolerance, 1024) << "the setup keeps its tolerance";
+    const auto tolerance = cur_krd->dim_setup.tolerance;  // a packed field: read, not bound
+    EXPECT_EQ(tolerance, 1024) << "the setup keeps its tolerance";
     KroSetAssocMode(0);
 }
 
