@@ -581,6 +581,14 @@ BOOL file_dialog(LPOPENFILENAME ofn, bool save) {
     scripted.roots.push_back(main);
     if (named && reinterpret_cast<ULONG_PTR>(ofn->lpTemplateName) >= 0x10000) scripted.name = ofn->lpTemplateName;
     scripted_dialog_push(scripted);
+    // A person opens the dialog to type a name: the name box takes the keys at once, its
+    // text selected so that typing replaces it. (The first tab stop would be the list, or
+    // a control of the caller's part.) The hook may move the focus when told the dialog
+    // is ready.
+    if (HWND name = GetDlgItem(main, edt1)) {
+        dialog_focus_control(main, name);
+        SendMessage(name, EM_SETSEL, 0, -1);
+    }
     ShowWindow(main, SW_SHOWNORMAL);
     notify_hook(&fd, CDN_INITDONE);
     run(&fd, in_block);

@@ -603,6 +603,32 @@ TEST_F(NewDrawing, AlterOpenCutsTheShippedDoorIntoAWall) {
     EXPECT_TRUE(door) << "the saved drawing holds no door";
 }
 
+// Ctrl+S on a new drawing asks for its name: the save dialog's name box has the keys at
+// once, so the name typed (no click first) and Enter save the drawing under it.
+TEST_F(NewDrawing, TheSaveDialogTakesTheNameTypedAtOnce) {
+    start();
+    keys({"alt+d", "n", "s"});
+    ASSERT_TRUE(said("status 9901 \"Start point...\""));
+    click(150, 150);
+    click(450, 150);
+    keys({"Escape", "Escape"});
+    ASSERT_TRUE(said("status 9901 \"Select object(s) for editing...\"", 2));
+    const kr::Image before = framebuffer();
+    keys({"ctrl+s"});
+    ASSERT_TRUE(view_shows([&](const kr::Image& fb) {
+        int changed = 0;
+        for (size_t i = 0; i < fb.pixels.size() && i < before.pixels.size(); ++i) changed += fb.pixels[i] != before.pixels[i];
+        return changed > 20000;
+    })) << "the save dialog never showed";
+    picture("save_dialog.png");
+    keys({"f", "i", "r", "s", "t", "period", "z", "r", "d", "Return"});
+    const std::string saved = dir_ + "/drawings/first.zrd";
+    for (int attempt = 0; attempt < 300 && !exists(saved); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(exists(saved)) << "the name typed did not reach the name box";
+    EXPECT_EQ(end(true), 0);
+}
+
 // Two lines and Dimension > Angular: after the second line and the arc's place are
 // picked, while the command waits for the next dimension, the lines are still there and
 // the dimension shows (its arc, markers and text in the dimension colour).
