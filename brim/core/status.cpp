@@ -20,6 +20,7 @@ static void refresh(int pane) {
     if (notices.refresh) notices.refresh(pane);
 }
 void status_refresh_all() { refresh(0); }
+void status_refresh_changed() { refresh(kPanesChanged); }
 void status_selmode() { refresh(kPaneSelMode); }
 void status_separation() { refresh(kPaneSeparation); }
 void status_scale() { refresh(kPaneScale); }

@@ -31,6 +31,8 @@ inline constexpr int kPaneSnap = 9913;
 inline constexpr int kPaneCoordMode = 9914;
 inline constexpr int kPaneColor = 9915;
 inline constexpr int kPaneLayer = 9916;
+// Not a pane: the refresh notice's code for the panes whose text changed.
+inline constexpr int kPanesChanged = -1;
 
 // The popups of the status panes that a waiting command can open by a key.
 enum class PanePopup { SelectionMode, Snap, CoordinateMode, AngleLock };
@@ -54,6 +56,9 @@ void status_coords(const char* text);
 int32_t status_command_name(int16_t id, const char* text);
 // Refills every pane of the settings.
 void status_refresh_all();
+// Refills the panes whose text differs from what they show: after another drawing became
+// current outside a command (opened from the command line, dropped on the window).
+void status_refresh_changed();
 // One pane from the current drawing's settings.
 void status_selmode();
 void status_separation();

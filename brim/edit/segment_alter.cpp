@@ -3,6 +3,7 @@
 #include "edit/segment_alter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "edit/edit_interface.h"
 #include "draw/segment_objects.h"
 #include "core/app_record.h"
+#include "core/context_fields.h"
 #include "core/drawing_records.h"
 #include "core/message_boxes.h"
 #include "core/number_entry.h"
@@ -142,6 +144,15 @@ struct open_choices {
     bool button2 = false;
 };
 open_choices g_open;
+
+// The search distance a run starts with, and takes again when it was set below one unit
+// (a window of no size finds no wall): one foot, which reaches both lines of a usual wall
+// from a pick on either, within the drawing's limits.
+int32_t default_search_distance() {
+    const double foot = 12.0 * ctx_points_per_unit() * ctx_paper_scale();
+    const double high = cur_krd != nullptr ? cur_krd->max_x : 2147483647.0;
+    return static_cast<int32_t>(std::clamp(std::round(foot), 1.0, std::max(1.0, high)));
+}
 
 // What the dialog's hook tells the loop that shows it: the folder was changed (shown
 // again there) or a symbol of the drawing was picked (shown again with its name).
@@ -438,6 +449,7 @@ int32_t cmd_open_segment(int16_t) {
     wall_frame frame;
     if (frame.list == nullptr) return 0;
     if (g_open.justification != 4 && g_open.justification != 5) g_open.justification = 3;
+    if (g_open.search < 1) g_open.search = default_search_distance();
     char folder[kPathSize] = {}, name[kPathSize] = {};
     for (;;) {
         if (!openseg_file_dialog(folder, name)) return 0;

@@ -298,5 +298,8 @@ int32_t drawing_open_file(const char* file_name, int16_t reload_symbols, int16_t
     // systems) left its temporary copy beside it.
     left_over_copies_remove(name);
     record_open(file_name, reload_symbols);
+    // The panes still show the drawing that was current before (or the template's at
+    // start-up): whoever opened this one, they show its layer, pen and placement now.
+    status_refresh_changed();
     return 0;
 }

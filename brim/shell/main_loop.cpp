@@ -198,16 +198,6 @@ int32_t app_run(const char* command_line) {
         str_copy_n(line, command_line ? command_line : "", sizeof line);
         cmdline_open_files(line);
     }
-    // The placement panes were filled from the new drawing's template before the drawing
-    // of the command line was read: where its own scale or rotation differs, they show it.
-    if (cur_settings != nullptr &&
-        (cur_settings->symbol_scale_2d[0] != settings_template.symbol_scale_2d[0] ||
-         cur_settings->symbol_rotation_2d != settings_template.symbol_rotation_2d ||
-         cur_settings->symbol_scale_3d[0] != settings_template.symbol_scale_3d[0] ||
-         cur_settings->symbol_rotation_3d[2] != settings_template.symbol_rotation_3d[2])) {
-        status_scale();
-        status_rotation();
-    }
     print_on_start(command_line);
     char value[kCmdlineSize];
     if (cmdline_option(command_line, 'M', value) || cmdline_option(command_line, 'X', value)) {

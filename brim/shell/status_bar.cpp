@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "api/api_edit.h"
 #include "edit/segment_alter.h"
@@ -58,7 +59,18 @@ void ensure_names() {
     if (!names_loaded) load_names();
 }
 
-void send(int pane, const char* text) { CTbrUpdateStatusBar(pane, text); }
+// What each pane shows, and whether a refresh sends only the texts that differ from it.
+std::string shown_text[kPaneLayer - kPaneMessage + 1];
+bool changed_only = false;
+
+void send(int pane, const char* text) {
+    if (pane >= kPaneMessage && pane <= kPaneLayer) {
+        std::string& shown = shown_text[pane - kPaneMessage];
+        if (changed_only && shown == text) return;
+        shown = text;
+    }
+    CTbrUpdateStatusBar(pane, text);
+}
 
 // The settings the panes show: the current drawing's, or the template's before any
 // drawing exists.
@@ -283,6 +295,11 @@ namespace {
 void bar_refresh(int pane) {
     switch (pane) {
         case 0: bar_refresh_all(); break;
+        case kPanesChanged:
+            changed_only = true;
+            bar_refresh_all();
+            changed_only = false;
+            break;
         case kPaneSelMode: bar_selmode(); break;
         case kPaneJustify: status_justify(); break;
         case kPaneSeparation: bar_separation(); break;

@@ -96,6 +96,17 @@ int32_t control_word(rtf_scanner& scan, rtf_token& t) {
     return kRtfOk;
 }
 
+// Whether the text at p goes on with a character of the same word: not a blank, a brace,
+// a control word or the end (line ends in the source are no text).
+bool continues_text(const rtf_scanner& scan, const char* p) {
+    while (p < scan.end && (*p == '\r' || *p == '\n')) ++p;
+    if (p >= scan.end || scan.font_table) return false;
+    if (*p == ' ' || *p == '{' || *p == '}') return false;
+    if (*p != '\\') return true;
+    const char next = p + 1 < scan.end ? p[1] : '\0';
+    return next == '\\' || next == '{' || next == '}' || next == '\'';
+}
+
 }  // namespace
 
 int32_t rtf_next_token(rtf_scanner& scan, rtf_token& t) {
@@ -127,6 +138,10 @@ int32_t rtf_next_token(rtf_scanner& scan, rtf_token& t) {
     // A text run, up to a brace, a control word, the end, or (in the font table) a semicolon.
     int32_t n = 0;
     const char* p = scan.at;
+    // Where the run may end after a blank: a run cut inside a word would let the layout
+    // wrap the rest of the word onto the next line.
+    int32_t after_blank = 0;
+    const char* source_after_blank = p;
     while (p < scan.end && n < kRtfRunMax) {
         const char ch = *p;
         if (ch == '{' || ch == '}') break;
@@ -154,6 +169,11 @@ int32_t rtf_next_token(rtf_scanner& scan, rtf_token& t) {
         }
         t.text[n++] = ch;
         ++p;
+        if (ch == ' ') after_blank = n, source_after_blank = p;
+    }
+    if (n == kRtfRunMax && after_blank > 0 && t.text[n - 1] != ' ' && continues_text(scan, p)) {
+        n = after_blank;
+        p = source_after_blank;
     }
     scan.at = p;
     t.text[n] = '\0';

@@ -1,6 +1,7 @@
 // The RTF subset writer: a plain text in one font, line by line, each line wrapped at the
 // paper width and ended by \par.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,8 +11,6 @@
 #include "ttext_layout.h"
 
 namespace {
-
-constexpr int32_t kPaperWidth = kRtfWriterPaperWidth;
 
 bool needs_escape(char c) { return c == '\\' || c == '{' || c == '}'; }
 
@@ -47,6 +46,34 @@ struct Writer {
 
 }  // namespace
 
+int32_t rtf_writer_paper_width(const char* text, size_t length, const ttext_run& format, const ttext_env& env) {
+    const int32_t height = static_cast<int32_t>(static_cast<int64_t>(format.size) * env.logpixelsy / 144);
+    HDC dc = env.dc;
+    HFONT font = ttext_run_font(format, height != 0 ? -height : -1, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    int64_t widest = 0;
+    const size_t n = text != nullptr ? strnlen(text, length) : 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (size_t i = 0; i < n;) {
+        if (blank(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && !blank(text[end])) ++end;
+        SIZE sz{0, 0};
+        if (GetTextExtentPoint32A(dc, text + i, static_cast<int>(end - i), &sz)) widest = std::max<int64_t>(widest, sz.cx);
+        i = end;
+    }
+    // A blank's room more, so that a word measured on another screen still fits.
+    const int64_t room = widest + std::max(1, width_of(dc, " "));
+    if (old) SelectObject(dc, old);
+    DeleteObject(font);
+    if (widest == 0 || env.logpixelsx <= 0) return kRtfWriterPaperWidth;
+    const int64_t twips = (room * 1440 + env.logpixelsx - 1) / env.logpixelsx;
+    return static_cast<int32_t>(std::clamp<int64_t>(twips, kRtfWriterPaperWidth, INT32_MAX / 1440));
+}
+
 int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn, const ttext_env& env,
                   std::string& out) {
     try {
@@ -56,14 +83,6 @@ int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn
         std::string face;
         for (size_t i = 0; i < sizeof defn.fontname && defn.fontname[i] != '\0'; ++i)
             if (!needs_escape(defn.fontname[i]) && defn.fontname[i] != ';') face += defn.fontname[i];
-        char head[160];
-        std::snprintf(head, sizeof head, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil %s;}}\\f0\\fs%hd\\paperw%d\\margl0\\margr0 ",
-                      face.c_str(), static_cast<short>(defn.fontsize * 2), kPaperWidth);
-        out += head;
-        if (defn.fontstyle & 1) out += "\\b ";
-        if (defn.fontstyle & 2) out += "\\i ";
-        if (defn.fontstyle & 4) out += "\\ul ";
-        if (defn.fontstyle & 8) out += "\\strike ";
 
         // Tabs and wrapping are measured in the definition's font.
         ttext_run fmt{};
@@ -86,7 +105,17 @@ int32_t rtf_write(const char* text, size_t length, const KRO_TRUETYPE_DEFN& defn
             }
         } restore{env.dc, old, font};
 
-        Writer w{out, env.dc, static_cast<int32_t>(static_cast<int64_t>(kPaperWidth) * env.logpixelsx / 1440)};
+        const int32_t paper = rtf_writer_paper_width(text, length, fmt, env);
+        char head[160];
+        std::snprintf(head, sizeof head, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil %s;}}\\f0\\fs%hd\\paperw%d\\margl0\\margr0 ",
+                      face.c_str(), static_cast<short>(defn.fontsize * 2), paper);
+        out += head;
+        if (defn.fontstyle & 1) out += "\\b ";
+        if (defn.fontstyle & 2) out += "\\i ";
+        if (defn.fontstyle & 4) out += "\\ul ";
+        if (defn.fontstyle & 8) out += "\\strike ";
+
+        Writer w{out, env.dc, static_cast<int32_t>(static_cast<int64_t>(paper) * env.logpixelsx / 1440)};
         const int32_t interval = std::max(1, env.logpixelsx / 2);
         const int32_t space = std::max(1, width_of(env.dc, " "));
         const size_t n = text != nullptr ? strnlen(text, length) : 0;

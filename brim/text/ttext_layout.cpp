@@ -292,7 +292,14 @@ int32_t ttext_layout_plain(const char* text, size_t length, const char* face, in
         rtf_char_format fmt{};
         rtf_format_start(env.start, fmt);
         // Laid out as the RTF the writer makes of it, which is what is stored and drawn.
-        fmt.paper_width = kRtfWriterPaperWidth;
+        ttext_run measured{};
+        if (face != nullptr) std::strncpy(measured.face, face, kRtfFaceMax);
+        measured.size = static_cast<int16_t>(std::clamp(points * 2, -32767, 32767));
+        measured.bold = (style & 1) != 0;
+        measured.italic = (style & 2) != 0;
+        measured.underline = (style & 4) != 0;
+        measured.strike = (style & 8) != 0;
+        fmt.paper_width = rtf_writer_paper_width(text, length, measured, env);
         fmt.left_margin = fmt.right_margin = 0;
         fmt.size = points * 2;
         fmt.bold = (style & 1) != 0;

@@ -56,6 +56,11 @@ struct ttext_env {
 // negative height), rotated by `escapement` tenths of a degree; the caller deletes it.
 HFONT ttext_run_font(const ttext_run& run, int32_t pixels, int32_t escapement, int32_t width = 0);
 
+// The paper width (twips) the writer writes a plain text in, and the plain layout lays it
+// out in: 21 inches, or wider where a word of the text is wider than that in `format`'s
+// font (a text of a large size), so that lines wrap between words and never inside one.
+int32_t rtf_writer_paper_width(const char* text, size_t length, const ttext_run& format, const ttext_env& env);
+
 // Lays out `length` bytes of RTF for `purpose` (kRtfDraw or kRtfLayout). size (when not
 // NULL) receives the width of the widest line and the height of all lines, world units;
 // first (when not NULL) the format of the first run. kRtfOk or the reader's result.

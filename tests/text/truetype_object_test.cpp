@@ -2,9 +2,14 @@
 // reads back, the text formats of a record, and the conversion to stroke text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../store/drawing_fixture.h"
 #include "api/api_create.h"
@@ -217,6 +222,63 @@ TEST_F(TrueTypeObject, ConversionMakesAStrokeTextPerRunAndRefusesOtherObjects) {
     EXPECT_EQ(KroObjType(id, &kind, &layer), KRO_OK);
     EXPECT_EQ(KroTrueType2CadText(text, list, 6, 7), KRO_ERROR);
     osl_delete(list);
+}
+
+// Converted, a long text keeps every word whole and in order, at any size: a plain text
+// of a large size (one word wider than the writer's usual page) as well as a formatted
+// paragraph, which the reader hands over in runs of a bounded length that may end inside
+// a word.
+TEST_F(TrueTypeObject, ConversionKeepsEveryWordOfALongTextWhole) {
+    const std::vector<std::string> words = {"Foundation", "plan", "shows", "TrueType", "lettering", "of",
+                                            "a", "drawing", "with", "notes", "extraordinarily", "long"};
+    std::string text;
+    std::vector<std::string> written;
+    for (size_t i = 0; text.size() < 1900; i = (i + 5) % words.size()) {
+        if (!text.empty()) text += ' ';
+        text += words[i];
+        written.push_back(words[i]);
+    }
+    struct Case {
+        int16_t points;
+        int32_t paper;  // twips of a formatted text's page; 0: the plain text as typed
+    };
+    std::vector<Case> cases = {{12, 0}, {90, 0}, {864, 0}};
+    for (int32_t paper = 7000; paper <= 9000; paper += 250) cases.push_back({12, paper});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.points) + " points, page " + std::to_string(c.paper);
+        std::string rtf;
+        if (c.paper > 0)
+            rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\f0\\fs" + std::to_string(c.points * 2) +
+                  "\\paperw" + std::to_string(c.paper) + "\\margl0\\margr0 " + text + "\\par }";
+        auto d = plain(c.paper > 0 ? rtf.c_str() : text.c_str());
+        if (c.paper > 0) d->texttype = KRO_TRUETYPE_RTF;
+        d->rotation = 0;
+        d->fontsize = c.points;
+        const int32_t id = KroObjCreate(KRO_2D_TRUETYPE, d.get(), KRO_FALSE);
+        ASSERT_GT(id, 0) << name;
+        osl* list = osl_new(0);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(KroTrueType2CadText(id, list, 6, 7), KRO_OK) << name;
+        // The stroke texts line by line (top down), each line's runs from left to right.
+        std::map<int32_t, std::map<int32_t, std::string>, std::greater<>> lines;
+        osl_scan_reset(list);
+        int32_t part = 0;
+        int16_t vcount = 0;
+        while (osl_scan_next(list, &part, &vcount) == 0) {
+            KRO_TEXT_BUFFER b{};
+            ASSERT_EQ(KroObjInfo(part, &b), KRO_OK);
+            lines[b.position.y][b.position.x] += b.string;
+        }
+        osl_delete(list);
+        std::vector<std::string> read;
+        for (const auto& [y, runs] : lines) {
+            std::string line;
+            for (const auto& [x, piece] : runs) line += piece;
+            std::istringstream in(line);
+            for (std::string w; in >> w;) read.push_back(w);
+        }
+        EXPECT_EQ(read, written) << name;
+    }
 }
 
 }  // namespace
