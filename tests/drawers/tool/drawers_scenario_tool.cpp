@@ -13,6 +13,11 @@
 //                                           its time to save)
 //   drawers_scenario_tool compare PNG REF   PNG is pixel for pixel the reference picture
 //                                           REF (KORVELIN_UPDATE_REFS=1 rewrites REF)
+//   drawers_scenario_tool differs PNG OTHER PNG and OTHER are both readable and not
+//                                           the same picture; writes nothing (a check
+//                                           that a step changed the view must neither
+//                                           leave a picture beside a reference nor
+//                                           rewrite it when references are updated)
 //
 // The drawing keeps a view of one world unit a pixel centred on it, which the window
 // takes when the drawing is opened.
@@ -116,11 +121,21 @@ int compare(const char* png, const char* ref) {
     return 0;
 }
 
+int differs(const char* png, const char* other) {
+    kr::Image a, b;
+    std::string error;
+    if (!kr::png_read(png, a, &error) || !kr::png_read(other, b, &error)) return fail(error);
+    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels)
+        return fail(std::string(png) + " is the same picture as " + other);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "make") == 0)
         return make(argv[2], argc >= 4 ? std::atoi(argv[3]) : 0, argc == 5 ? std::atoi(argv[4]) : 0);
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0) return compare(argv[2], argv[3]);
-    return fail("make FILE [UNITS [LINES]] | compare PNG REF");
+    if (argc == 4 && std::strcmp(argv[1], "differs") == 0) return differs(argv[2], argv[3]);
+    return fail("make FILE [UNITS [LINES]] | compare PNG REF | differs PNG OTHER");
 }
