@@ -8,6 +8,7 @@
 #include <libdeflate.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -355,6 +356,7 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
     w.stroke_rgb = w.fill_rgb = -1;
     w.line_width = -1;
     w.dash = -1;
+    w.origin_x = w.origin_y = w.restored_x = w.restored_y = 0;
     const double s = 72.0 / dpi;
     w.content += "q ";
     put_fine(w.content, s);
@@ -607,6 +609,22 @@ void pdf_stroke_state(PdfWriter& w, uint32_t rgb, double width, int dash, const 
     }
 }
 
+void pdf_origin(PdfWriter& w, int64_t x, int64_t y) {
+    x = std::clamp(x, -kOriginBound, kOriginBound);
+    y = std::clamp(y, -kOriginBound, kOriginBound);
+    if (x == w.origin_x && y == w.origin_y) return;
+    char buf[2 * kNumberRoom + 16];
+    char* p = buf;
+    std::memcpy(p, "1 0 0 1 ", 8);
+    p = write_int(p + 8, x - w.origin_x);
+    *p++ = ' ';
+    p = write_int(p, y - w.origin_y);
+    std::memcpy(p, " cm\n", 4);
+    w.content.append(buf, static_cast<size_t>(p + 4 - buf));
+    w.origin_x = x;
+    w.origin_y = y;
+}
+
 void pdf_fill_colour(PdfWriter& w, uint32_t rgb) {
     if (w.fill_rgb == static_cast<int64_t>(rgb)) return;
     w.fill_rgb = rgb;
@@ -619,9 +637,16 @@ void pdf_fill_colour(PdfWriter& w, uint32_t rgb) {
 
 void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count) {
     std::string& s = w.content;
-    // Only restoring the state ends a clip: what the state held must be set again.
-    if (w.clipped) s += "Q\n";
+    // Only restoring the state ends a clip: what the state held must be set again, and the
+    // origin is the one the clip began at.
+    if (w.clipped) {
+        s += "Q\n";
+        w.origin_x = w.restored_x;
+        w.origin_y = w.restored_y;
+    }
     s += "q\n";
+    w.restored_x = w.origin_x;
+    w.restored_y = w.origin_y;
     w.clipped = true;
     w.stroke_rgb = w.fill_rgb = -1;
     w.line_width = -1;
@@ -629,9 +654,9 @@ void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count) {
     if (count == 0) s += "0 0 0 0 re\n";
     for (size_t i = 0; i < count; ++i) {
         const int64_t* r = rects + 4 * i;
-        pdf_put(s, r[0]);
+        pdf_put(s, counted_from(r[0], w.origin_x));
         s += ' ';
-        pdf_put(s, r[1]);
+        pdf_put(s, counted_from(r[1], w.origin_y));
         s += ' ';
         pdf_put(s, r[2] - r[0]);
         s += ' ';
@@ -698,9 +723,9 @@ void pdf_text_matrix(PdfWriter& w, PdfFont& font, double size, const double (&m)
         put_fine(s, m[i]);
         s += ' ';
     }
-    pdf_put(s, m[4]);
+    pdf_put(s, m[4] - static_cast<double>(w.origin_x));
     s += ' ';
-    pdf_put(s, m[5]);
+    pdf_put(s, m[5] - static_cast<double>(w.origin_y));
     s += " Tm ";
     if (shifts == nullptr) {
         put_string(s, text);

@@ -99,6 +99,14 @@ inline char* write_whole(char* p, int64_t v) {
     return write_number(p, static_cast<double>(v));
 }
 
+// A device coordinate counted from an origin's `o`; beyond the int64 range it is held at
+// its end (no number beyond 9e13 is written anyway).
+inline int64_t counted_from(int64_t v, int64_t o) {
+    int64_t r;
+    if (__builtin_sub_overflow(v, o, &r)) return o < 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
 // "x y m\n" or "x y l\n" at whole pixels.
 constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
 inline char* write_point(char* p, int64_t x, int64_t y, char op) {
@@ -115,9 +123,10 @@ inline char* write_point(char* p, int64_t x, int64_t y, char op) {
 // lines to the others, closed on request; written a few kilobytes at a time. A point the
 // path is at already adds nothing, and one the path goes straight on through (a curve or a
 // letter of short steps has many) is left out: the shape, its fill and its dashes are the
-// same without them. A path of one point only stays a dot.
+// same without them. A path of one point only stays a dot. Points are written counted from
+// (ox, oy).
 template <typename Point>
-void write_path(std::string& s, const Point* points, int count, bool closed) {
+void write_path(std::string& s, const Point* points, int count, bool closed, int64_t ox = 0, int64_t oy = 0) {
     if (count <= 0) return;
     char buf[4096];
     char* p = buf;
@@ -126,7 +135,7 @@ void write_path(std::string& s, const Point* points, int count, bool closed) {
             s.append(buf, static_cast<size_t>(p - buf));
             p = buf;
         }
-        p = write_point(p, x, y, op);
+        p = write_point(p, counted_from(x, ox), counted_from(y, oy), op);
     };
     put(points[0].x, points[0].y, 'm');
     int64_t ex = points[0].x, ey = points[0].y;  // where the path is, written or held
