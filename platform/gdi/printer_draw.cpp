@@ -76,8 +76,7 @@ bool pen_draws(const Dc& dc) { return dc.pen_style != PS_NULL; }
 // A device point into a PDF page's content, counted from its origin.
 void put_point(PdfWriter& w, DPoint at, char op) {
     char buf[pdf_numbers::kPointRoom];
-    const char* end = pdf_numbers::write_point(buf, pdf_numbers::counted_from(at.x, w.origin_x),
-                                               pdf_numbers::counted_from(at.y, w.origin_y), op);
+    const char* end = pdf_numbers::write_point_from(buf, at.x, at.y, w.origin_x, w.origin_y, op);
     w.content.append(buf, static_cast<size_t>(end - buf));
 }
 

@@ -2,6 +2,7 @@
 // through a printer DC read back by pdftoppm, pages of each paper size and orientation,
 // and a write that fails leaving no file.
 #include "gdi/pdf_writer.h"
+#include "gdi/pdf_writer_numbers.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -132,6 +133,25 @@ TEST(PdfWriter, NumbersMatchPrintfAtEverySize) {
         kr::gdi::pdf_move(by_double, static_cast<double>(v), static_cast<double>(-v / 3));
         kr::gdi::pdf_line(by_double, static_cast<double>(v / 7), static_cast<double>(v));
         ASSERT_EQ(by_whole, by_double) << v;
+    }
+    // Points counted from an origin (anywhere within its bound) are written as their exact
+    // differences would be, those beyond the int64 range held at its ends.
+    const int64_t bound = kr::gdi::kOriginBound;
+    for (int64_t ox : {int64_t{0}, int64_t{3000}, int64_t{-77}, bound, -bound}) {
+        for (int64_t v : wholes) {
+            for (int64_t x : {v, v / 1000, ox + v % 10000}) {
+                const int64_t y = -x / 3;
+                auto exact = [](int64_t a, int64_t o) {
+                    const __int128 d = static_cast<__int128>(a) - o;
+                    return static_cast<double>(d > INT64_MAX ? INT64_MAX : d < INT64_MIN ? INT64_MIN : d);
+                };
+                std::string by_origin, by_double;
+                char buf[kr::gdi::pdf_numbers::kPointRoom];
+                by_origin.assign(buf, kr::gdi::pdf_numbers::write_point_from(buf, x, y, ox, -ox, 'm'));
+                kr::gdi::pdf_move(by_double, exact(x, ox), exact(y, -ox));
+                ASSERT_EQ(by_origin, by_double) << x << " from " << ox;
+            }
+        }
     }
 }
 
