@@ -125,7 +125,15 @@ inline bool short_number(int64_t v) { return static_cast<uint64_t>(v) + 9999u < 
 inline char* write_short_int(char* p, int64_t v) {
     *p = '-';
     p += v < 0;
-    return write_short(p, static_cast<uint32_t>(v < 0 ? -v : v));
+    const uint32_t u = static_cast<uint32_t>(v < 0 ? -v : v);
+    if (u >= 100) return write_short(p, u);
+    // One or two digits (a letter's points counted from the origin beside it): one pair.
+    uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * u, 2);
+    const int zero = u < 10;
+    pair = static_cast<uint16_t>(pair >> (8 * zero));
+    std::memcpy(p, &pair, 2);
+    return p + 2 - zero;
 }
 
 // write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
