@@ -50,6 +50,22 @@ private:
     // consumed) for anything else, which the general path reads or refuses.
     bool fast_code(int& code) {
         const char* q = p_;
+        // The usual code line, one or two digits and its end, taken at once.
+        if (end_ - q >= 3) {
+            const unsigned d0 = static_cast<unsigned>(q[0] - '0'), d1 = static_cast<unsigned>(q[1] - '0');
+            if (d0 < 10 && q[1] == '\n') {
+                code = static_cast<int>(d0);
+                p_ = q + 2;
+                ++line_no_;
+                return true;
+            }
+            if (d0 < 10 && d1 < 10 && q[2] == '\n') {
+                code = static_cast<int>(d0 * 10 + d1);
+                p_ = q + 3;
+                ++line_no_;
+                return true;
+            }
+        }
         while (q < end_ && *q == ' ') ++q;
         const char* digits = q;
         int c = 0;
@@ -184,6 +200,8 @@ private:
     bool next_record();
     bool number(const pair_t& p, double& v) {
         std::string_view s = p.value;
+        // Most values end in a digit: a plain decimal is tried on them as they stand.
+        if (!s.empty() && static_cast<unsigned>(s.back() - '0') < 10 && plain_decimal(s, v)) return true;
         // Blanks and tabs around a number are no part of it (writers pad with either).
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
