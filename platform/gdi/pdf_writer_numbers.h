@@ -127,19 +127,18 @@ inline char* write_short_int(char* p, int64_t v) {
     p += v < 0;
     const uint32_t u = static_cast<uint32_t>(v < 0 ? -v : v);
     if (u >= 100) return write_short(p, u);
-    // One or two digits (a letter's points counted from the origin beside it): one pair.
-    uint16_t pair;
-    std::memcpy(&pair, kDigitPairs + 2 * u, 2);
+    // One or two digits (a letter's points counted from the origin beside it): one pair,
+    // from its second digit on below 10 (two bytes are stored either way).
     const int zero = u < 10;
-    pair = static_cast<uint16_t>(pair >> (8 * zero));
-    std::memcpy(p, &pair, 2);
+    std::memcpy(p, kDigitPairs + 2 * u + zero, 2);
     return p + 2 - zero;
 }
 
 // write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
 // corner (kOriginBound). A difference that leaves the int64 range wraps to one within 2^40
 // of 2^63 either way, never to a short number: only short ones are taken as they wrap.
-inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
+[[gnu::always_inline]] inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy,
+                                                  char op) {
     const int64_t rx = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(ox));
     const int64_t ry = static_cast<int64_t>(static_cast<uint64_t>(y) - static_cast<uint64_t>(oy));
     if (!short_number(rx) || !short_number(ry)) return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
