@@ -107,17 +107,21 @@ inline int64_t counted_from(int64_t v, int64_t o) {
     return r;
 }
 
-// "x y m\n" or "x y l\n" at whole pixels.
-constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
-inline char* write_point(char* p, int64_t x, int64_t y, char op) {
-    p = write_whole(p, x);
+// "x y op\n", each number by `Write`.
+template <char* (*Write)(char*, int64_t)>
+inline char* write_xy(char* p, int64_t x, int64_t y, char op) {
+    p = Write(p, x);
     *p++ = ' ';
-    p = write_whole(p, y);
+    p = Write(p, y);
     p[0] = ' ';
     p[1] = op;
     p[2] = '\n';
     return p + 3;
 }
+
+// "x y m\n" or "x y l\n" at whole pixels.
+constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
+inline char* write_point(char* p, int64_t x, int64_t y, char op) { return write_xy<write_whole>(p, x, y, op); }
 
 // A number below 10,000 either way (nearly every coordinate counted from an origin near
 // it): the sign, then the digits as write_short writes them.
@@ -137,18 +141,11 @@ inline char* write_short_int(char* p, int64_t v) {
 // write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
 // corner (kOriginBound). A difference that leaves the int64 range wraps to one within 2^40
 // of 2^63 either way, never to a short number: only short ones are taken as they wrap.
-[[gnu::always_inline]] inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy,
-                                                  char op) {
+inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
     const int64_t rx = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(ox));
     const int64_t ry = static_cast<int64_t>(static_cast<uint64_t>(y) - static_cast<uint64_t>(oy));
     if (!short_number(rx) || !short_number(ry)) return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
-    p = write_short_int(p, rx);
-    *p++ = ' ';
-    p = write_short_int(p, ry);
-    p[0] = ' ';
-    p[1] = op;
-    p[2] = '\n';
-    return p + 3;
+    return write_xy<write_short_int>(p, rx, ry, op);
 }
 
 // A path through points at whole pixels (anything with x and y): a move to the first,
