@@ -1,6 +1,7 @@
 // The DXF reader: a group-code scanner over the file's text and the interpretation of
 // the header, layer table, blocks and entities in one pass.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -107,7 +108,20 @@ private:
     }
     bool line(std::string_view& out) {
         if (p_ >= end_) return false;
-        const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        const char* nl = nullptr;
+        if (end_ - p_ >= 8) {
+            // Most lines are short: their end is looked for in the first eight bytes at once
+            // (the lowest byte flagged is always a line end; the search goes on past them).
+            static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+            uint64_t word;
+            std::memcpy(&word, p_, 8);
+            const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
+            const uint64_t ends = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+            nl = ends != 0 ? p_ + std::countr_zero(ends) / 8
+                           : static_cast<const char*>(std::memchr(p_ + 8, '\n', static_cast<size_t>(end_ - p_ - 8)));
+        } else {
+            nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        }
         const char* stop = nl ? nl : end_;
         const char* e = stop;
         if (e > p_ && e[-1] == '\r') --e;
