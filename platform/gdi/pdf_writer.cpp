@@ -242,6 +242,20 @@ struct ArcPath {
     double cx, cy, rx, ry, major, tolerance;
     bool started = false;
     double at_x = 0, at_y = 0;
+    // Each piece starts at the angle the last one ended at, and the pieces of a run are
+    // of one span: their sines and tangents are taken once (the same values).
+    double last_angle = NAN, last_sin = 0, last_cos = 0;
+    double last_span = NAN, last_h = 0;
+
+    void sin_cos(double angle, double& sn, double& cs) {
+        if (angle != last_angle) {
+            last_angle = angle;
+            last_sin = std::sin(angle);
+            last_cos = std::cos(angle);
+        }
+        sn = last_sin;
+        cs = last_cos;
+    }
 
     void to(double x, double y) {
         if (!started) {
@@ -253,10 +267,20 @@ struct ArcPath {
         at_x = x;
         at_y = y;
     }
-    void point(double angle) { to(cx + rx * std::cos(angle), cy + ry * std::sin(angle)); }
+    void point(double angle) {
+        double sn, cs;
+        sin_cos(angle, sn, cs);
+        to(cx + rx * cs, cy + ry * sn);
+    }
     void segment(double a, double b) {
-        const double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
-        const double h = 4.0 / 3.0 * std::tan((b - a) / 4.0);
+        double sa, ca, sb, cb;
+        sin_cos(a, sa, ca);
+        sin_cos(b, sb, cb);
+        if (b - a != last_span) {
+            last_span = b - a;
+            last_h = 4.0 / 3.0 * std::tan(last_span / 4.0);
+        }
+        const double h = last_h;
         at_x = cx + rx * cb;
         at_y = cy + ry * sb;
         const double v[6] = {cx + rx * (ca - h * sa), cy + ry * (sa + h * ca), cx + rx * (cb + h * sb),
