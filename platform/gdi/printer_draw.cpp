@@ -100,18 +100,25 @@ constexpr int64_t kNearOrigin = 99;
 
 bool origin_moves(const PdfWriter& w, const DPoint* points, int count, int64_t* x, int64_t* y) {
     if (count < kOriginPoints) return false;
+    // Near the origin: within kNearOrigin of it either way. The origin lies within
+    // kOriginBound of the page's corner, so a difference that leaves the int64 range wraps
+    // far from any near one.
+    auto near = [&w](const DPoint& q) {
+        constexpr uint64_t kSpan = 2 * kNearOrigin;
+        return static_cast<uint64_t>(q.x) - static_cast<uint64_t>(w.origin_x) + kNearOrigin <= kSpan &&
+               static_cast<uint64_t>(q.y) - static_cast<uint64_t>(w.origin_y) + kNearOrigin <= kSpan;
+    };
+    int i = 0;
+    while (i < count && near(points[i])) ++i;
+    if (i == count) return false;
     int64_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-    for (int i = 1; i < count; ++i) {
+    for (i = 1; i < count; ++i) {
         x0 = std::min(x0, points[i].x);
         x1 = std::max(x1, points[i].x);
         y0 = std::min(y0, points[i].y);
         y1 = std::max(y1, points[i].y);
     }
     using pdf_numbers::counted_from;
-    auto near = [](int64_t from, int64_t to) { return from >= -kNearOrigin && to <= kNearOrigin; };
-    if (near(counted_from(x0, w.origin_x), counted_from(x1, w.origin_x)) &&
-        near(counted_from(y0, w.origin_y), counted_from(y1, w.origin_y)))
-        return false;
     if (counted_from(x1, x0) > kNearOrigin || counted_from(y1, y0) > kNearOrigin) return false;
     if (x0 < -kOriginBound || x0 > kOriginBound || y0 < -kOriginBound || y0 > kOriginBound) return false;
     *x = x0;
