@@ -1,6 +1,7 @@
 // The DXF reader: a group-code scanner over the file's text and the interpretation of
 // the header, layer table, blocks and entities in one pass.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -50,6 +51,22 @@ private:
     // consumed) for anything else, which the general path reads or refuses.
     bool fast_code(int& code) {
         const char* q = p_;
+        // The usual code line, one or two digits and its end, taken at once.
+        if (end_ - q >= 3) {
+            const unsigned d0 = static_cast<unsigned>(q[0] - '0'), d1 = static_cast<unsigned>(q[1] - '0');
+            if (d0 < 10 && q[1] == '\n') {
+                code = static_cast<int>(d0);
+                p_ = q + 2;
+                ++line_no_;
+                return true;
+            }
+            if (d0 < 10 && d1 < 10 && q[2] == '\n') {
+                code = static_cast<int>(d0 * 10 + d1);
+                p_ = q + 3;
+                ++line_no_;
+                return true;
+            }
+        }
         while (q < end_ && *q == ' ') ++q;
         const char* digits = q;
         int c = 0;
@@ -91,7 +108,20 @@ private:
     }
     bool line(std::string_view& out) {
         if (p_ >= end_) return false;
-        const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        const char* nl = nullptr;
+        if (end_ - p_ >= 8) {
+            // Most lines are short: their end is looked for in the first eight bytes at once
+            // (the lowest byte flagged is always a line end; the search goes on past them).
+            static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+            uint64_t word;
+            std::memcpy(&word, p_, 8);
+            const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Au;
+            const uint64_t ends = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+            nl = ends != 0 ? p_ + std::countr_zero(ends) / 8
+                           : static_cast<const char*>(std::memchr(p_ + 8, '\n', static_cast<size_t>(end_ - p_ - 8)));
+        } else {
+            nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+        }
         const char* stop = nl ? nl : end_;
         const char* e = stop;
         if (e > p_ && e[-1] == '\r') --e;
@@ -184,6 +214,8 @@ private:
     bool next_record();
     bool number(const pair_t& p, double& v) {
         std::string_view s = p.value;
+        // Most values end in a digit: a plain decimal is tried on them as they stand.
+        if (!s.empty() && static_cast<unsigned>(s.back() - '0') < 10 && plain_decimal(s, v)) return true;
         // Blanks and tabs around a number are no part of it (writers pad with either).
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

@@ -8,6 +8,7 @@
 #include <libdeflate.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -241,6 +242,20 @@ struct ArcPath {
     double cx, cy, rx, ry, major, tolerance;
     bool started = false;
     double at_x = 0, at_y = 0;
+    // Each piece starts at the angle the last one ended at, and the pieces of a run are
+    // of one span: their sines and tangents are taken once (the same values).
+    double last_angle = NAN, last_sin = 0, last_cos = 0;
+    double last_span = NAN, last_h = 0;
+
+    void sin_cos(double angle, double& sn, double& cs) {
+        if (angle != last_angle) {
+            last_angle = angle;
+            last_sin = std::sin(angle);
+            last_cos = std::cos(angle);
+        }
+        sn = last_sin;
+        cs = last_cos;
+    }
 
     void to(double x, double y) {
         if (!started) {
@@ -252,10 +267,20 @@ struct ArcPath {
         at_x = x;
         at_y = y;
     }
-    void point(double angle) { to(cx + rx * std::cos(angle), cy + ry * std::sin(angle)); }
+    void point(double angle) {
+        double sn, cs;
+        sin_cos(angle, sn, cs);
+        to(cx + rx * cs, cy + ry * sn);
+    }
     void segment(double a, double b) {
-        const double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
-        const double h = 4.0 / 3.0 * std::tan((b - a) / 4.0);
+        double sa, ca, sb, cb;
+        sin_cos(a, sa, ca);
+        sin_cos(b, sb, cb);
+        if (b - a != last_span) {
+            last_span = b - a;
+            last_h = 4.0 / 3.0 * std::tan(last_span / 4.0);
+        }
+        const double h = last_h;
         at_x = cx + rx * cb;
         at_y = cy + ry * sb;
         const double v[6] = {cx + rx * (ca - h * sa), cy + ry * (sa + h * ca), cx + rx * (cb + h * sb),
@@ -355,6 +380,7 @@ void pdf_page_begin(PdfWriter& w, double width_pt, double height_pt, int dpi, in
     w.stroke_rgb = w.fill_rgb = -1;
     w.line_width = -1;
     w.dash = -1;
+    w.origin_x = w.origin_y = w.restored_x = w.restored_y = 0;
     const double s = 72.0 / dpi;
     w.content += "q ";
     put_fine(w.content, s);
@@ -607,6 +633,22 @@ void pdf_stroke_state(PdfWriter& w, uint32_t rgb, double width, int dash, const 
     }
 }
 
+void pdf_origin(PdfWriter& w, int64_t x, int64_t y) {
+    x = std::clamp(x, -kOriginBound, kOriginBound);
+    y = std::clamp(y, -kOriginBound, kOriginBound);
+    if (x == w.origin_x && y == w.origin_y) return;
+    char buf[2 * kNumberRoom + 16];
+    char* p = buf;
+    std::memcpy(p, "1 0 0 1 ", 8);
+    p = write_int(p + 8, x - w.origin_x);
+    *p++ = ' ';
+    p = write_int(p, y - w.origin_y);
+    std::memcpy(p, " cm\n", 4);
+    w.content.append(buf, static_cast<size_t>(p + 4 - buf));
+    w.origin_x = x;
+    w.origin_y = y;
+}
+
 void pdf_fill_colour(PdfWriter& w, uint32_t rgb) {
     if (w.fill_rgb == static_cast<int64_t>(rgb)) return;
     w.fill_rgb = rgb;
@@ -619,9 +661,16 @@ void pdf_fill_colour(PdfWriter& w, uint32_t rgb) {
 
 void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count) {
     std::string& s = w.content;
-    // Only restoring the state ends a clip: what the state held must be set again.
-    if (w.clipped) s += "Q\n";
+    // Only restoring the state ends a clip: what the state held must be set again, and the
+    // origin is the one the clip began at.
+    if (w.clipped) {
+        s += "Q\n";
+        w.origin_x = w.restored_x;
+        w.origin_y = w.restored_y;
+    }
     s += "q\n";
+    w.restored_x = w.origin_x;
+    w.restored_y = w.origin_y;
     w.clipped = true;
     w.stroke_rgb = w.fill_rgb = -1;
     w.line_width = -1;
@@ -629,9 +678,9 @@ void pdf_clip(PdfWriter& w, const int64_t* rects, size_t count) {
     if (count == 0) s += "0 0 0 0 re\n";
     for (size_t i = 0; i < count; ++i) {
         const int64_t* r = rects + 4 * i;
-        pdf_put(s, r[0]);
+        pdf_put(s, counted_from(r[0], w.origin_x));
         s += ' ';
-        pdf_put(s, r[1]);
+        pdf_put(s, counted_from(r[1], w.origin_y));
         s += ' ';
         pdf_put(s, r[2] - r[0]);
         s += ' ';
@@ -698,9 +747,9 @@ void pdf_text_matrix(PdfWriter& w, PdfFont& font, double size, const double (&m)
         put_fine(s, m[i]);
         s += ' ';
     }
-    pdf_put(s, m[4]);
+    pdf_put(s, m[4] - static_cast<double>(w.origin_x));
     s += ' ';
-    pdf_put(s, m[5]);
+    pdf_put(s, m[5] - static_cast<double>(w.origin_y));
     s += " Tm ";
     if (shifts == nullptr) {
         put_string(s, text);

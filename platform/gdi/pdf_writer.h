@@ -71,6 +71,9 @@ struct PdfWriter {
     std::string shape;            // a shape's path, before it is filled or stroked
     std::vector<int> page_fonts;  // indexes into fonts
     bool clipped = false;         // a clip's graphics state is open
+    // The device pixel the content's coordinates count from (pdf_origin), and the one the
+    // restore that ends a clip returns to.
+    int64_t origin_x = 0, origin_y = 0, restored_x = 0, restored_y = 0;
     // The graphics state the content has set (-1: not known, after a clip change).
     int64_t stroke_rgb = -1, fill_rgb = -1;
     double line_width = -1;
@@ -93,6 +96,14 @@ inline void pdf_pump(PdfWriter& w) {
 bool pdf_page_end(PdfWriter& w);
 // Writes the page tree, fonts, info, xref table and trailer. The file is then complete.
 bool pdf_end(PdfWriter& w);
+
+// Moves where the content's coordinates count from to the device pixel (x, y), each within
+// kOriginBound: a translation added to the page's matrix, so that the points of a small
+// shape far from the page's corner are short numbers. Only between paths (what was built
+// is stroked or filled). Coordinates handed to the writer stay device pixels; what writes
+// them into the content counts them from the origin (pdf_numbers::counted_from).
+constexpr int64_t kOriginBound = int64_t{1} << 40;
+void pdf_origin(PdfWriter& w, int64_t x, int64_t y);
 
 // Numbers as content streams want them: integers plain, others to two decimals.
 void pdf_put(std::string& s, double v);

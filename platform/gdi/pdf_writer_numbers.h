@@ -99,25 +99,63 @@ inline char* write_whole(char* p, int64_t v) {
     return write_number(p, static_cast<double>(v));
 }
 
-// "x y m\n" or "x y l\n" at whole pixels.
-constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
-inline char* write_point(char* p, int64_t x, int64_t y, char op) {
-    p = write_whole(p, x);
+// A device coordinate counted from an origin's `o`; beyond the int64 range it is held at
+// its end (no number beyond 9e13 is written anyway).
+inline int64_t counted_from(int64_t v, int64_t o) {
+    int64_t r;
+    if (__builtin_sub_overflow(v, o, &r)) return o < 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+// "x y op\n", each number by `Write`.
+template <char* (*Write)(char*, int64_t)>
+inline char* write_xy(char* p, int64_t x, int64_t y, char op) {
+    p = Write(p, x);
     *p++ = ' ';
-    p = write_whole(p, y);
+    p = Write(p, y);
     p[0] = ' ';
     p[1] = op;
     p[2] = '\n';
     return p + 3;
 }
 
+// "x y m\n" or "x y l\n" at whole pixels.
+constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
+inline char* write_point(char* p, int64_t x, int64_t y, char op) { return write_xy<write_whole>(p, x, y, op); }
+
+// A number below 10,000 either way (nearly every coordinate counted from an origin near
+// it): the sign, then the digits as write_short writes them.
+inline bool short_number(int64_t v) { return static_cast<uint64_t>(v) + 9999u < 19999u; }
+inline char* write_short_int(char* p, int64_t v) {
+    *p = '-';
+    p += v < 0;
+    const uint32_t u = static_cast<uint32_t>(v < 0 ? -v : v);
+    if (u >= 100) return write_short(p, u);
+    // One or two digits (a letter's points counted from the origin beside it): one pair,
+    // from its second digit on below 10 (two bytes are stored either way).
+    const int zero = u < 10;
+    std::memcpy(p, kDigitPairs + 2 * u + zero, 2);
+    return p + 2 - zero;
+}
+
+// write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
+// corner (kOriginBound). A difference that leaves the int64 range wraps to one within 2^40
+// of 2^63 either way, never to a short number: only short ones are taken as they wrap.
+inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
+    const int64_t rx = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(ox));
+    const int64_t ry = static_cast<int64_t>(static_cast<uint64_t>(y) - static_cast<uint64_t>(oy));
+    if (!short_number(rx) || !short_number(ry)) return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
+    return write_xy<write_short_int>(p, rx, ry, op);
+}
+
 // A path through points at whole pixels (anything with x and y): a move to the first,
 // lines to the others, closed on request; written a few kilobytes at a time. A point the
 // path is at already adds nothing, and one the path goes straight on through (a curve or a
 // letter of short steps has many) is left out: the shape, its fill and its dashes are the
-// same without them. A path of one point only stays a dot.
+// same without them. A path of one point only stays a dot. Points are written counted from
+// (ox, oy), within 2^40 of the page's corner.
 template <typename Point>
-void write_path(std::string& s, const Point* points, int count, bool closed) {
+void write_path(std::string& s, const Point* points, int count, bool closed, int64_t ox = 0, int64_t oy = 0) {
     if (count <= 0) return;
     char buf[4096];
     char* p = buf;
@@ -126,7 +164,7 @@ void write_path(std::string& s, const Point* points, int count, bool closed) {
             s.append(buf, static_cast<size_t>(p - buf));
             p = buf;
         }
-        p = write_point(p, x, y, op);
+        p = write_point_from(p, x, y, ox, oy, op);
     };
     put(points[0].x, points[0].y, 'm');
     int64_t ex = points[0].x, ey = points[0].y;  // where the path is, written or held

@@ -2,6 +2,7 @@
 // pen (colour, width, dots and dashes) and filled in its brush, inside its clip: on a PDF
 // page through our writer (pdf_writer.h), on others through cairo. Nothing is rasterised
 // here: a PDF or PostScript page holds the shapes themselves.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -72,17 +73,57 @@ PrinterDevice* page_of(Dc& dc) {
 
 bool pen_draws(const Dc& dc) { return dc.pen_style != PS_NULL; }
 
+// A device point into a PDF page's content, counted from its origin.
+void put_point(PdfWriter& w, DPoint at, char op) {
+    char buf[pdf_numbers::kPointRoom];
+    const char* end = pdf_numbers::write_point_from(buf, at.x, at.y, w.origin_x, w.origin_y, op);
+    w.content.append(buf, static_cast<size_t>(end - buf));
+}
+
 // Before a shape's path is built: a shape that only strokes joins what waits in the same
 // pen; anything else (another pen, a fill, no pen) has what waits stroked first.
 // The end of a PDF page's last line, held back, goes into the content before anything
 // else does.
 void release_held_line(PrinterDevice& p) {
-    if (p.line_held && p.pending && p.pdf) {
-        char buf[pdf_numbers::kPointRoom];
-        p.pdf->content.append(buf,
-                              static_cast<size_t>(pdf_numbers::write_point(buf, p.line_end.x, p.line_end.y, 'l') - buf));
-    }
+    if (p.line_held && p.pending && p.pdf) put_point(*p.pdf, p.line_end, 'l');
     p.line_held = false;
+}
+
+// A stroke of a few short steps (a letter of a stroke font, a mark) that does not lie near
+// where the page's coordinates count from: the origin moves to its corner, so that its
+// points, and those of the shapes near it that follow (the rest of a text), take one or two
+// digits where they took four. A move ends the path that waits (its stroke and the
+// translation cost some 20 bytes): a line of two points does not pay for one, nor does a
+// shape too large to be written in short numbers.
+constexpr int kOriginPoints = 3;
+constexpr int64_t kNearOrigin = 99;
+
+bool origin_moves(const PdfWriter& w, const DPoint* points, int count, int64_t* x, int64_t* y) {
+    if (count < kOriginPoints) return false;
+    // Near the origin: within kNearOrigin of it either way. The origin lies within
+    // kOriginBound of the page's corner, so a difference that leaves the int64 range wraps
+    // far from any near one.
+    auto near = [&w](const DPoint& q) {
+        constexpr uint64_t kSpan = 2 * kNearOrigin;
+        return static_cast<uint64_t>(q.x) - static_cast<uint64_t>(w.origin_x) + kNearOrigin <= kSpan &&
+               static_cast<uint64_t>(q.y) - static_cast<uint64_t>(w.origin_y) + kNearOrigin <= kSpan;
+    };
+    int i = 0;
+    while (i < count && near(points[i])) ++i;
+    if (i == count) return false;
+    int64_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x);
+        x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y);
+        y1 = std::max(y1, points[i].y);
+    }
+    using pdf_numbers::counted_from;
+    if (counted_from(x1, x0) > kNearOrigin || counted_from(y1, y0) > kNearOrigin) return false;
+    if (x0 < -kOriginBound || x0 > kOriginBound || y0 < -kOriginBound || y0 > kOriginBound) return false;
+    *x = x0;
+    *y = y0;
+    return true;
 }
 
 // What waits is stroked in the DC's pen.
@@ -171,7 +212,8 @@ void ellipse_path(PrinterDevice& p, DPoint a, DPoint b, double from, double to, 
     const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
     const double rx = std::fabs(b.x - a.x) / 2.0, ry = std::fabs(b.y - a.y) / 2.0;
     if (p.pdf) {
-        pdf_arc(p.pdf->shape, cx, cy, rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5, whole ? 0 : from, whole ? 2 * M_PI : to,
+        pdf_arc(p.pdf->shape, cx - static_cast<double>(p.pdf->origin_x), cy - static_cast<double>(p.pdf->origin_y),
+                rx > 0 ? rx : 0.5, ry > 0 ? ry : 0.5, whole ? 0 : from, whole ? 2 * M_PI : to,
                 72.0 / p.dpi, kCurveTolerance);
         return;
     }
@@ -237,8 +279,7 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
     shape_begin(dc, *p, true);
     if (p->pdf) {  // only strokes: straight into the content, after the pen
         pdf_pen_before(dc, *p);
-        char buf[pdf_numbers::kPointRoom];
-        p->pdf->content.append(buf, static_cast<size_t>(pdf_numbers::write_point(buf, a.x, a.y, 'm') - buf));
+        put_point(*p->pdf, a, 'm');
         stroke_waits(dc, *p);
         p->line_end_known = true;
         p->line_held = true;
@@ -258,13 +299,19 @@ bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool
     const bool only_strokes = pen_draws(dc) && !fills(dc, fill);
     shape_begin(dc, *p, only_strokes);
     if (p->pdf && only_strokes) {  // straight into the content, after the pen
+        PdfWriter& w = *p->pdf;
+        int64_t ox = 0, oy = 0;
+        if (origin_moves(w, points, count, &ox, &oy)) {
+            printer_flush(*p);
+            pdf_origin(w, ox, oy);
+        }
         pdf_pen_before(dc, *p);
-        pdf_numbers::write_path(p->pdf->content, points, count, closed);
+        pdf_numbers::write_path(w.content, points, count, closed, w.origin_x, w.origin_y);
         stroke_waits(dc, *p);
         return true;
     }
     if (p->pdf) {
-        pdf_numbers::write_path(p->pdf->shape, points, count, closed);
+        pdf_numbers::write_path(p->pdf->shape, points, count, closed, p->pdf->origin_x, p->pdf->origin_y);
     } else {
         cairo_lib.move_to(p->cr, points[0].x, points[0].y);
         for (int i = 1; i < count; ++i) cairo_lib.line_to(p->cr, points[i].x, points[i].y);
@@ -307,9 +354,9 @@ bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour) {
     if (p->pdf) {
         std::string& s = p->pdf->content;
         pdf_fill_colour(*p->pdf, resolve_colour(dc, colour));
-        pdf_put(s, std::min(a.x, b.x));
+        pdf_put(s, pdf_numbers::counted_from(std::min(a.x, b.x), p->pdf->origin_x));
         s += ' ';
-        pdf_put(s, std::min(a.y, b.y));
+        pdf_put(s, pdf_numbers::counted_from(std::min(a.y, b.y), p->pdf->origin_y));
         s += ' ';
         pdf_put(s, static_cast<int64_t>(std::llabs(b.x - a.x)));
         s += ' ';

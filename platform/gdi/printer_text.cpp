@@ -93,9 +93,9 @@ void pdf_band(PdfWriter& w, const Placement& pl, double from, double to, uint32_
     pdf_fill_colour(w, px);
     std::string& s = w.content;
     for (int i = 0; i < 4; ++i) {
-        pdf_put(s, x[i]);
+        pdf_put(s, x[i] - static_cast<double>(w.origin_x));
         s += ' ';
-        pdf_put(s, y[i]);
+        pdf_put(s, y[i] - static_cast<double>(w.origin_y));
         s += i == 0 ? " m\n" : " l\n";
     }
     s += "h f\n";

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,49 @@ TEST(DxfRead, FilesOtherReadersReadAreRead) {
     ASSERT_TRUE(read(entities(dxf_of({{0, "\tCIRCLE "}, {10, "1"}, {20, "1"}, {40, "2"}})), e).ok);
     ASSERT_EQ(e.entities.size(), 1u);
     EXPECT_EQ(e.entities[0].what, dxf::kind::circle);
+}
+
+// Code lines are read alike however they are laid out: bare, padded by blanks, with
+// leading zeros, ended by CR LF, and at the very end of a file with no line end after it;
+// values that end in a digit and values padded or signed read as the same numbers.
+TEST(DxfRead, CodeLinesOfEveryLayoutReadAlike) {
+    const std::string base = entities(dxf_of({{0, "LINE"}, {8, "L"}, {10, "1.5"}, {20, "-2"}, {11, "3"}, {21, "4"},
+                                              {0, "CIRCLE"}, {8, "L"}, {10, "+7"}, {20, " 8 "}, {40, "0.25"}}));
+    // Each code line (the even ones) rewritten by `code`, each line ended by `end`.
+    auto laid_out = [&](const std::function<std::string(const std::string&)>& code, const std::string& end) {
+        std::string out, line;
+        std::istringstream in(base);
+        for (int i = 0; std::getline(in, line); ++i) out += (i % 2 == 0 ? code(line) : line) + end;
+        return out;
+    };
+    auto same = [](const std::string& c) { return c; };
+    std::string unended = base;
+    unended.pop_back();  // "EOF" is the file's last byte
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"bare", base},
+        {"padded", laid_out([](const std::string& c) { return "  " + c + " "; }, "\n")},
+        {"leading zeros", laid_out([](const std::string& c) { return std::string(c.size() < 3 ? 3 - c.size() : 0, '0') + c; }, "\n")},
+        {"CR LF", laid_out(same, "\r\n")},
+        {"no end after EOF", unended},
+    };
+    for (const auto& c : cases) {
+        collect got;
+        const dxf::read_report r = read(c.text, got);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message << " at line " << r.line;
+        ASSERT_EQ(got.entities.size(), 2u) << c.name;
+        EXPECT_EQ(got.entities[0].what, dxf::kind::line) << c.name;
+        EXPECT_EQ(got.entities[0].layer, "L") << c.name;
+        EXPECT_DOUBLE_EQ(got.entities[0].pts[0].x, 1.5) << c.name;
+        EXPECT_DOUBLE_EQ(got.entities[0].pts[0].y, -2) << c.name;
+        EXPECT_DOUBLE_EQ(got.entities[0].pts[1].y, 4) << c.name;
+        EXPECT_EQ(got.entities[1].what, dxf::kind::circle) << c.name;
+        EXPECT_DOUBLE_EQ(got.entities[1].pts[0].x, 7) << c.name;
+        EXPECT_DOUBLE_EQ(got.entities[1].pts[0].y, 8) << c.name;
+        EXPECT_DOUBLE_EQ(got.entities[1].radius, 0.25) << c.name;
+    }
 }
 
 // Text placement as newer releases and other programs write it.

@@ -2,6 +2,7 @@
 // through a printer DC read back by pdftoppm, pages of each paper size and orientation,
 // and a write that fails leaving no file.
 #include "gdi/pdf_writer.h"
+#include "gdi/pdf_writer_numbers.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -132,6 +133,25 @@ TEST(PdfWriter, NumbersMatchPrintfAtEverySize) {
         kr::gdi::pdf_move(by_double, static_cast<double>(v), static_cast<double>(-v / 3));
         kr::gdi::pdf_line(by_double, static_cast<double>(v / 7), static_cast<double>(v));
         ASSERT_EQ(by_whole, by_double) << v;
+    }
+    // Points counted from an origin (anywhere within its bound) are written as their exact
+    // differences would be, those beyond the int64 range held at its ends.
+    const int64_t bound = kr::gdi::kOriginBound;
+    for (int64_t ox : {int64_t{0}, int64_t{3000}, int64_t{-77}, bound, -bound}) {
+        for (int64_t v : wholes) {
+            for (int64_t x : {v, v / 1000, ox + v % 10000}) {
+                const int64_t y = -x / 3;
+                auto exact = [](int64_t a, int64_t o) {
+                    const __int128 d = static_cast<__int128>(a) - o;
+                    return static_cast<double>(d > INT64_MAX ? INT64_MAX : d < INT64_MIN ? INT64_MIN : d);
+                };
+                std::string by_origin, by_double;
+                char buf[kr::gdi::pdf_numbers::kPointRoom];
+                by_origin.assign(buf, kr::gdi::pdf_numbers::write_point_from(buf, x, y, ox, -ox, 'm'));
+                kr::gdi::pdf_move(by_double, exact(x, ox), exact(y, -ox));
+                ASSERT_EQ(by_origin, by_double) << x << " from " << ox;
+            }
+        }
     }
 }
 
@@ -411,6 +431,89 @@ TEST(PdfWriter, PagesAreCompressedAndLinesEndToEndMakeOnePath) {
     EXPECT_EQ(first.at(15 + 15, 15 + 15), 0xFFFFFFu);  // inside it
     const plot_test::Picture second = plot_test::render_page(out, 2, 60);
     EXPECT_EQ(second.at(15 + 30, 15 + 30), 0x000000u);  // where the staircase starts
+}
+
+// A small stroke far from the page's corner (a letter of a stroke font) moves where the
+// content's coordinates count from, so that its points and those of the strokes near it
+// are written in one or two digits; everything after it, on either side of a clip's
+// change, is still drawn where it was: lines, fills, curves, text and clips.
+TEST(PdfWriter, SmallStrokesAreWrittenFromAnOriginNearThem) {
+    const std::string dir = plot_test::fresh_dir("pdf_origin");
+    const std::string out = dir + "/origin.pdf";
+    HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+    ASSERT_TRUE(dc);
+    DOCINFOA info{sizeof(DOCINFOA), "Origin", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    auto pen = [&](int width, COLORREF colour, const std::function<void()>& f) {
+        HPEN p = CreatePen(PS_SOLID, width, colour);
+        HGDIOBJ old = SelectObject(dc, p);
+        f();
+        SelectObject(dc, old);
+        DeleteObject(p);
+    };
+    auto polyline = [&](std::initializer_list<POINT> points) {
+        Polyline(dc, points.begin(), static_cast<int>(points.size()));
+    };
+    pen(30, RGB(0, 0, 0), [&] {
+        polyline({{3000, 4000}, {3090, 4000}, {3090, 4090}});  // far: the origin moves
+        polyline({{3000, 4060}, {3060, 4060}, {3060, 4080}});  // near it: written from it
+        polyline({{300, 5000}, {320, 5000}});                  // two points: no move
+    });
+    pen(30, RGB(255, 0, 0), [&] {
+        MoveToEx(dc, 300, 300, nullptr);
+        LineTo(dc, 1000, 300);
+    });
+    HBRUSH orange = CreateSolidBrush(RGB(255, 128, 0));
+    const RECT r{500, 500, 1500, 900};
+    FillRect(dc, &r, orange);
+    DeleteObject(orange);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    pen(40, RGB(128, 0, 128), [&] { Ellipse(dc, 1000, 1000, 2000, 2000); });
+    HFONT font = CreateFontA(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+    HGDIOBJ old_font = SelectObject(dc, font);
+    TextOutA(dc, 300, 3000, "Korvelin", 8);
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+    IntersectClipRect(dc, 0, 0, 2000, 5000);
+    pen(30, RGB(0, 160, 0), [&] {
+        polyline({{2500, 2500}, {2590, 2500}, {2590, 2590}});  // outside the clip
+        polyline({{1000, 2500}, {1090, 2500}, {1090, 2590}});  // moves the origin under the clip
+    });
+    IntersectClipRect(dc, 0, 0, 1950, 5000);  // restores the state: the origin goes back
+    pen(30, RGB(0, 0, 255), [&] {
+        MoveToEx(dc, 1200, 2200, nullptr);
+        LineTo(dc, 2400, 2200);
+    });
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const std::string content = first_content(read_file(out));
+    ASSERT_FALSE(content.empty());
+    EXPECT_NE(content.find("1 0 0 1 3000 4000 cm\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("0 0 m\n90 0 l\n90 90 l\n0 60 m\n60 60 l\n60 80 l\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("-2700 1000 m\n-2680 1000 l\n"), std::string::npos) << content;
+    std::string why;
+    ASSERT_TRUE(plot_test::pdf_is_clean(out, &why)) << why;
+    if (!plot_test::have_poppler()) return;
+    const plot_test::Picture page = plot_test::render_page(out, 1, 60);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } probes[] = {
+        {3045, 4000, 0x000000}, {3090, 4045, 0x000000}, {3030, 4060, 0x000000}, {3060, 4070, 0x000000},
+        {3045, 4045, 0xFFFFFF}, {310, 5000, 0x000000},  {600, 300, 0xFF0000},   {600, 400, 0xFFFFFF},
+        {1000, 700, 0xFF8000},  {1000, 1000, 0xFFFFFF}, {1500, 1000, 0x800080}, {1000, 1500, 0x800080},
+        {1500, 1500, 0xFFFFFF}, {2545, 2500, 0xFFFFFF}, {1045, 2500, 0x00A000}, {1090, 2545, 0x00A000},
+        {1500, 2200, 0x0000FF}, {2200, 2200, 0xFFFFFF},
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ(page.at(15 + p.x / 10, 15 + p.y / 10), p.colour) << "at " << p.x << "," << p.y;
+    int ink = 0;  // the text, in the 200 pixels below its top where it starts
+    for (int y = 15 + 300; y < 15 + 320; ++y)
+        for (int x = 15 + 30; x < 15 + 90; ++x) ink += page.at(x, y) != 0xFFFFFFu;
+    EXPECT_GT(ink, 100);
 }
 
 // A page whose content outgrows one piece goes out as several streams, the page naming
