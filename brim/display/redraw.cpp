@@ -4,6 +4,7 @@
 #include "display/redraw_under.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -112,6 +113,7 @@ struct stop_poll {
     bool stopped = false;
 };
 stop_poll g_stop;
+bool g_objects_stopped = false;  // Esc ended a part of the last objects drawn
 
 // While a region paint runs: the parts it draws one by one (disjoint client rectangles,
 // right and bottom excluded), the part being drawn, the whole clip (the region within
@@ -125,6 +127,53 @@ struct region_paint {
     bool had_clip = false;
 };
 region_paint g_region;
+// What the last whole redraw of a view on the screen drew from: a paint of a part may
+// draw alone only while the rest of the window still shows what a redraw would draw, that
+// is while nothing it draws from changed since (a command whose result is shown by the
+// next whole paint, a layer recoloured, the view moved). Marks drawn over the window and
+// not in the drawing are painted away by whoever drew them (their area invalidated).
+struct whole_drawn {
+    const krv* view = nullptr;
+    const krd* drawing = nullptr;
+    uint64_t changes = 0;
+    int32_t world[4] = {};
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> settings, layers;
+};
+whole_drawn g_drawn;
+
+whole_drawn drawn_now() {
+    whole_drawn d;
+    d.view = cur_krv;
+    d.drawing = cur_krd;
+    d.changes = store_changes();
+    std::memcpy(d.world, cur_krv->world, sizeof d.world);
+    d.width = cur_krv->width;
+    d.height = cur_krv->height;
+    const auto* settings = reinterpret_cast<const uint8_t*>(cur_settings);
+    d.settings.assign(settings, settings + sizeof(settings_record));
+    // What a print sets (its scale, window and the colour its pens left current) draws
+    // nothing of the drawing on the screen.
+    const auto forget = [&](size_t at, size_t size) {
+        std::fill_n(d.settings.begin() + static_cast<ptrdiff_t>(at), size, uint8_t{0});
+    };
+    forget(offsetof(settings_record, plot_scale), sizeof cur_settings->plot_scale);
+    forget(offsetof(settings_record, plot_window), sizeof cur_settings->plot_window);
+    forget(offsetof(settings_record, scale_text), sizeof cur_settings->scale_text);
+    forget(offsetof(settings_record, current_color), sizeof cur_settings->current_color);
+    if (cur_krd->layers != nullptr) {
+        const auto* layers = reinterpret_cast<const uint8_t*>(cur_krd->layers);
+        d.layers.assign(layers, layers + sizeof(layer_entry) * static_cast<size_t>(kLayerCount));
+    }
+    return d;
+}
+
+bool same_drawn(const whole_drawn& a, const whole_drawn& b) {
+    return a.view == b.view && a.drawing == b.drawing && a.changes == b.changes &&
+           std::memcmp(a.world, b.world, sizeof a.world) == 0 && a.width == b.width && a.height == b.height &&
+           a.settings == b.settings && a.layers == b.layers;
+}
+
 // How far past its mapped extents an object's pixels may reach: a curve's outline a pixel,
 // and the truncation of the mapping back to the world a pixel.
 constexpr int kRegionMargin = 3;
@@ -227,6 +276,7 @@ void draw_objects() {
     while (!abort_due() && ref_walk_next(&r, 1) == 0)
         if (!header_outside(cull, r)) draw(r);
     cur_krd->raster_loaded = raster_loaded;
+    g_objects_stopped = g_stop.stopped;
     g_stop.stopped = false;
     const walk_view view = cull_view(cull);
     app->walk_restart = 1;
@@ -237,6 +287,7 @@ void draw_objects() {
             if (!header_outside(cull, own)) draw(own);
     }
     app->full_redraw = 0;
+    g_objects_stopped = g_objects_stopped || g_stop.stopped;
     g_stop = stop_poll{};
     drawers_redraw_end();
     walk_filter_displayed(0);
@@ -331,6 +382,8 @@ int redraw_views(int which) {
         draw_objects();
     }
     if (screen) draw_selection_and_notify();
+    // The whole view drawn on the screen, to its end: a paint of a part may follow alone.
+    if (screen && !g_region.on && !g_objects_stopped && !cur_krv->dc2 && cur_krv == view) g_drawn = drawn_now();
 
     cur_krv = view;
     if (which == 0) cur_krd->draw_all_views = all_views;
@@ -355,7 +408,8 @@ int redraw_view_region(HRGN region) {
         app->mode_3d || app->redraw_in_progress || cur_settings->show_weights || view_picture_shown(v) || !part ||
         box.left < 0 ||
         box.top < 0 || box.right > v->width || box.bottom > v->height ||
-        (box.left == 0 && box.top == 0 && box.right == v->width && box.bottom == v->height)) {
+        (box.left == 0 && box.top == 0 && box.right == v->width && box.bottom == v->height) ||
+        !same_drawn(g_drawn, drawn_now())) {
         redraw_views(0);
         return 0;
     }

@@ -275,7 +275,7 @@ TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
 
 // The paint of a part of a view (the area a closed dialog uncovered, the edges of a mark)
 // draws there the pixels a whole redraw draws, and leaves the rest of the window as it was:
-// regions of one rectangle and of several, in the middle, at an edge and thin as a line,
+// regions of one rectangle and of several, in the middle, near the edges and thin as lines,
 // over a crowd of every kind crossing their borders, on the grid (dotted and dashed
 // circles and arcs cut by a border keep their pattern's place on the curve). A redraw
 // after it draws the whole view again, an edit made since too.
@@ -322,12 +322,21 @@ TEST_F(Redraw, APaintOfAPartDrawsThereWhatAWholeRedrawDraws) {
     EXPECT_EQ(redraw_view_region(all), 0);
     EXPECT_EQ(picture(), whole);
     DeleteObject(all);
-    // An edit, then a redraw: every pixel drawn, the new line too.
+    // An edit since the last whole redraw (a command whose result the next paint shows):
+    // the paint of a part draws the whole view, the new line too.
     line(75, 3);
+    HRGN middle = CreateRectRgn(60, 40, 140, 100);
+    window().fill(kMarker);
+    EXPECT_EQ(redraw_view_region(middle), 0);
+    EXPECT_EQ(window().count(kMarker), 0);
+    EXPECT_EQ(window().at(20, 75), colour(3));
+    DeleteObject(middle);
+    // An edit, then a redraw: every pixel drawn, the new line too.
+    line(75, 4);
     window().fill(kMarker);
     redraw_views(0);
     EXPECT_EQ(window().count(kMarker), 0);
-    EXPECT_EQ(window().at(80, 75), colour(3));
+    EXPECT_EQ(window().at(80, 75), colour(4));
 }
 
 // A window waiting for a paint (a dialog just closed over it) draws the whole view when it
