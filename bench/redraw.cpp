@@ -137,10 +137,21 @@ uint64_t picture_digest(HDC dc, HBITMAP bitmap) {
     return picture_digest(view.dc, view.bitmap);
 }
 
-// The last record the redraw draws (drawn over every other: its pixels show), deleted
-// (`deleted`) or restored through the store, which hands it out for writing. Null when
-// the drawing has none.
+// The last record the redraw draws that lies in the view's window and is a few pixels
+// across (drawn over every other: its pixels show), deleted (`deleted`) or restored
+// through the store, which hands it out for writing. Null when the window holds none.
+// The drawing's last record may lie outside a tenth of it, or be an arc within a pixel
+// that gives none: deleting such a one changes no pixel.
 object_header* delete_last(object_header* r, bool deleted) {
+    const header_cull window = header_cull_2d();
+    const auto shows = [&](const object_header* h) {
+        int32_t width = 0, height = 0;
+        world_to_pixels_dist(h->x2 - h->x1, &width);
+        world_to_pixels_dist(h->y2 - h->y1, &height);
+        return width >= 3 && height >= 3 &&
+               (!window.on || (h->x2 >= window.left && h->x1 <= window.right && h->y2 >= window.bottom &&
+                               h->y1 <= window.top));
+    };
     if (r == nullptr)
         for (int p = 0; p <= cur_settings->highest_page; ++p) {
             uint8_t* first = nullptr;
@@ -149,7 +160,7 @@ object_header* delete_last(object_header* r, bool deleted) {
             for (uint8_t* at = first; at + kObjHeaderBytes <= end;) {
                 auto* h = reinterpret_cast<object_header*>(at);
                 if (h->segid == 0 || h->bytecn <= 0) break;
-                if (h->x1 < h->x2 && !(h->flags & OBJ_DELETED)) r = h;
+                if (h->x1 < h->x2 && !(h->flags & OBJ_DELETED) && shows(h)) r = h;
                 at += h->bytecn;
             }
         }
@@ -190,8 +201,13 @@ void BM_Redraw(benchmark::State& state) {
         delete_last(r, false);
         redraw_views(0);
         const uint64_t back = picture_digest(drawing.view.dc, drawing.view.bitmap);
-        bench_check(state, r != nullptr && changed == changed_general && changed != drawn && back == drawn,
-                    "a redraw after a change drew the objects kept from before it");
+        // The deleted record shows (else nothing could tell a stale redraw), the redraw after
+        // the change is the general drawers' picture, and after the restore the one before.
+        bench_check(state, r != nullptr && changed_general != drawn,
+                    "the record deleted for the check does not show in the view") &&
+            bench_check(state, changed == changed_general,
+                        "a redraw after a change drew the objects kept from before it") &&
+            bench_check(state, back == drawn, "the redraw after the record was restored differs from the one before");
     }
     redraw_under_keep = true;
     state.SetItemsProcessed(state.iterations() * drawing.objects);

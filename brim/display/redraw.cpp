@@ -3,7 +3,11 @@
 #include "display/redraw.h"
 #include "display/redraw_under.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/drawing_context.h"
 #include "core/key_poll.h"
@@ -17,6 +21,7 @@
 #include "core/drawing_records.h"
 #include "fonts/stroke_font.h"
 #include "display/view_map.h"
+#include "display/view_picture.h"
 #include "display/view_state.h"
 #include "core/memory.h"
 #include "core/message_boxes.h"
@@ -108,6 +113,143 @@ struct stop_poll {
     bool stopped = false;
 };
 stop_poll g_stop;
+bool g_objects_stopped = false;  // Esc ended a part of the last objects drawn
+
+// While a region paint runs: the parts it draws one by one (disjoint client rectangles,
+// right and bottom excluded), the part being drawn, the whole clip (the region within
+// the clip the view's context had) and the clip the context had.
+struct region_paint {
+    bool on = false;
+    std::vector<RECT> parts;
+    RECT part{};
+    HRGN whole{};
+    HRGN kept{};
+    bool had_clip = false;
+};
+region_paint g_region;
+// What the last whole redraw of a view on the screen drew from: a paint of a part may
+// draw alone only while the rest of the window still shows what a redraw would draw, that
+// is while nothing it draws from changed since (a command whose result is shown by the
+// next whole paint, a layer recoloured, the view moved). Marks drawn over the window and
+// not in the drawing are painted away by whoever drew them (their area invalidated).
+struct whole_drawn {
+    const krv* view = nullptr;
+    const krd* drawing = nullptr;
+    uint64_t changes = 0;
+    int32_t world[4] = {};
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> settings, layers;
+};
+whole_drawn g_drawn;
+
+whole_drawn drawn_now() {
+    whole_drawn d;
+    d.view = cur_krv;
+    d.drawing = cur_krd;
+    d.changes = store_changes();
+    std::memcpy(d.world, cur_krv->world, sizeof d.world);
+    d.width = cur_krv->width;
+    d.height = cur_krv->height;
+    const auto* settings = reinterpret_cast<const uint8_t*>(cur_settings);
+    d.settings.assign(settings, settings + sizeof(settings_record));
+    // What a print sets (its scale, window and the colour its pens left current) draws
+    // nothing of the drawing on the screen.
+    const auto forget = [&](size_t at, size_t size) {
+        std::fill_n(d.settings.begin() + static_cast<ptrdiff_t>(at), size, uint8_t{0});
+    };
+    forget(offsetof(settings_record, plot_scale), sizeof cur_settings->plot_scale);
+    forget(offsetof(settings_record, plot_window), sizeof cur_settings->plot_window);
+    forget(offsetof(settings_record, scale_text), sizeof cur_settings->scale_text);
+    forget(offsetof(settings_record, current_color), sizeof cur_settings->current_color);
+    if (cur_krd->layers != nullptr) {
+        const auto* layers = reinterpret_cast<const uint8_t*>(cur_krd->layers);
+        d.layers.assign(layers, layers + sizeof(layer_entry) * static_cast<size_t>(kLayerCount));
+    }
+    return d;
+}
+
+bool same_drawn(const whole_drawn& a, const whole_drawn& b) {
+    return a.view == b.view && a.drawing == b.drawing && a.changes == b.changes &&
+           std::memcmp(a.world, b.world, sizeof a.world) == 0 && a.width == b.width && a.height == b.height &&
+           a.settings == b.settings && a.layers == b.layers;
+}
+
+// How far past its mapped extents an object's pixels may reach: a curve's outline a pixel,
+// and the truncation of the mapping back to the world a pixel.
+constexpr int kRegionMargin = 3;
+
+int64_t rect_area(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+// The rectangles of a region gathered into a few boxes, each box taking in the rectangles
+// it nearly fills (a dialog's area comes in pieces round its controls), then made
+// disjoint again: every box is drawn with a clip of one rectangle, whose raster is the
+// quick one, and walks only the objects that may reach it. The boxes hold the region and a
+// little more, drawn as a whole redraw draws it.
+std::vector<RECT> region_parts(HRGN region) {
+    std::vector<char> data(GetRegionData(region, 0, nullptr));
+    if (data.size() < sizeof(RGNDATAHEADER)) return {};
+    GetRegionData(region, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    const auto* head = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+    std::vector<RECT> boxes(head->nCount);
+    if (!boxes.empty()) std::memcpy(boxes.data(), data.data() + sizeof(RGNDATAHEADER), boxes.size() * sizeof(RECT));
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+                const RECT& a = boxes[i];
+                const RECT& b = boxes[j];
+                const RECT u{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                             std::max(a.bottom, b.bottom)};
+                const int64_t waste = rect_area(u) - rect_area(a) - rect_area(b);
+                if (waste > std::max<int64_t>(1024, rect_area(u) / 4)) continue;
+                boxes[i] = u;
+                boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    HRGN all = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& b : boxes) {
+        HRGN one = CreateRectRgnIndirect(&b);
+        CombineRgn(all, all, one, RGN_OR);
+        DeleteObject(one);
+    }
+    data.assign(GetRegionData(all, 0, nullptr), 0);
+    GetRegionData(all, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    DeleteObject(all);
+    head = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+    std::vector<RECT> parts(head->nCount);
+    if (!parts.empty()) std::memcpy(parts.data(), data.data() + sizeof(RGNDATAHEADER), parts.size() * sizeof(RECT));
+    return parts;
+}
+
+// The view's clip set to one part of a region paint, or (null) to the whole region.
+void region_clip(const RECT* part) {
+    HDC dc = cur_krv->dc;
+    if (part == nullptr) {
+        SelectClipRgn(dc, g_region.whole);
+        return;
+    }
+    HRGN one = CreateRectRgnIndirect(part);
+    SelectClipRgn(dc, one);
+    if (g_region.had_clip) ExtSelectClipRgn(dc, g_region.kept, RGN_AND);
+    DeleteObject(one);
+    g_region.part = *part;
+}
+
+header_cull region_cull(header_cull c) {
+    if (!g_region.on || !c.on) return c;
+    const RECT& box = g_region.part;
+    int32_t left, bottom, right, top;
+    screen_to_world(static_cast<int16_t>(box.left - kRegionMargin), static_cast<int16_t>(box.bottom + kRegionMargin),
+                    &left, &bottom);
+    screen_to_world(static_cast<int16_t>(box.right + kRegionMargin), static_cast<int16_t>(box.top - kRegionMargin),
+                    &right, &top);
+    c.left = std::max(c.left, std::min(left, right));
+    c.right = std::min(c.right, std::max(left, right));
+    c.bottom = std::max(c.bottom, std::min(bottom, top));
+    c.top = std::min(c.top, std::max(bottom, top));
+    return c;
+}
 
 // Steps 5 to 9: the objects of the reference drawings, then the drawing's own, on
 // displayed layers. Esc ends the part being walked.
@@ -129,20 +271,23 @@ void draw_objects() {
     // What lies wholly outside the window by its header extents is passed over here, at
     // the cost of one comparison, as draw_obj_2d would pass it over; the drawing's own
     // walk passes over whole pages that lie outside it.
-    const header_cull cull = header_cull_2d();
+    const header_cull cull = region_cull(header_cull_2d());
     object_header* r = nullptr;
     while (!abort_due() && ref_walk_next(&r, 1) == 0)
         if (!header_outside(cull, r)) draw(r);
     cur_krd->raster_loaded = raster_loaded;
+    g_objects_stopped = g_stop.stopped;
     g_stop.stopped = false;
     const walk_view view = cull_view(cull);
     app->walk_restart = 1;
-    if (!redraw_under_own(cull, view, [] { return redraw_stop_requested(); })) {
+    // A region paint draws in order: the objects kept from a whole redraw are not its.
+    if (g_region.on || !redraw_under_own(cull, view, [] { return redraw_stop_requested(); })) {
         const object_header* own = nullptr;
         while (!abort_due() && obj_walk_view_next(&own, cull.on ? &view : nullptr) == 0)
             if (!header_outside(cull, own)) draw(own);
     }
     app->full_redraw = 0;
+    g_objects_stopped = g_objects_stopped || g_stop.stopped;
     g_stop = stop_poll{};
     drawers_redraw_end();
     walk_filter_displayed(0);
@@ -224,9 +369,21 @@ int redraw_views(int which) {
     if (which == 0) cur_krd->draw_all_views = 0;
 
     bool erased = false;
-    if (screen) erased = erase_and_grid();
-    draw_objects();
+    if (g_region.on) {
+        // Each part of a region paint alone, under a clip of one rectangle.
+        for (const RECT& part : g_region.parts) {
+            region_clip(&part);
+            erased = erase_and_grid();
+            draw_objects();
+        }
+        region_clip(nullptr);
+    } else {
+        if (screen) erased = erase_and_grid();
+        draw_objects();
+    }
     if (screen) draw_selection_and_notify();
+    // The whole view drawn on the screen, to its end: a paint of a part may follow alone.
+    if (screen && !g_region.on && !g_objects_stopped && !cur_krv->dc2 && cur_krv == view) g_drawn = drawn_now();
 
     cur_krv = view;
     if (which == 0) cur_krd->draw_all_views = all_views;
@@ -242,12 +399,55 @@ int redraw_views(int which) {
     return 0;
 }
 
+int redraw_view_region(HRGN region) {
+    krv* v = cur_krv;
+    RECT box{};
+    const int type = region ? GetRgnBox(region, &box) : NULLREGION;
+    const bool part = type == SIMPLEREGION || type == COMPLEXREGION;
+    if (v == nullptr || cur_krd == nullptr || cur_settings == nullptr || !on_screen() || v->dc2 || !v->dc ||
+        app->mode_3d || app->redraw_in_progress || cur_settings->show_weights || view_picture_shown(v) || !part ||
+        box.left < 0 ||
+        box.top < 0 || box.right > v->width || box.bottom > v->height ||
+        (box.left == 0 && box.top == 0 && box.right == v->width && box.bottom == v->height) ||
+        !same_drawn(g_drawn, drawn_now())) {
+        redraw_views(0);
+        return 0;
+    }
+    std::vector<RECT> parts = region_parts(region);
+    HRGN kept = CreateRectRgn(0, 0, 0, 0);
+    HRGN whole = CreateRectRgn(0, 0, 0, 0);
+    const int had_clip = kept && whole ? GetClipRgn(v->dc, kept) : -1;
+    if (had_clip < 0 || parts.empty()) {
+        if (kept) DeleteObject(kept);
+        if (whole) DeleteObject(whole);
+        redraw_views(0);
+        return 0;
+    }
+    for (const RECT& part : parts) {
+        HRGN one = CreateRectRgnIndirect(&part);
+        CombineRgn(whole, whole, one, RGN_OR);
+        DeleteObject(one);
+    }
+    if (had_clip == 1) CombineRgn(whole, whole, kept, RGN_AND);
+    g_region = region_paint{true, std::move(parts), RECT{}, whole, kept, had_clip == 1};
+    redraw_views(0);
+    g_region = region_paint{};
+    SelectClipRgn(v->dc, had_clip == 1 ? kept : HRGN());
+    DeleteObject(kept);
+    DeleteObject(whole);
+    return 1;
+}
+
 int redraw_view_unless_painting() {
     krv* v = cur_krv;
     if (v != nullptr && cur_krd != nullptr && on_screen() && !v->dc2 && v->window && !app->redraw_in_progress) {
-        // Without a copy to show, the paint draws the whole view, whatever part it was for.
+        // Without a copy to show, the paint draws the view: the whole of it, whatever part
+        // it was for (a paint of a part draws only that part).
         RECT waiting{};
-        if (GetUpdateRect(v->window, &waiting, FALSE)) return 1;
+        if (GetUpdateRect(v->window, &waiting, FALSE)) {
+            InvalidateRect(v->window, nullptr, FALSE);
+            return 1;
+        }
     }
     redraw_views(0);
     return 0;

@@ -17,10 +17,18 @@ struct krv;
 // (in output mode the view is only erased).
 int redraw_views(int which);
 // The current view drawn anew as redraw_views(0) does, unless its window has no
-// off-screen copy and waits for a paint (of any part: a dialog just closed over it), which
-// draws the whole view: the view is then drawn once, by that paint. 1 when the paint was
-// left to draw.
+// off-screen copy and waits for a paint (of any part: a dialog just closed over it): the
+// whole view is then made to wait for it, and is drawn once, by that paint. 1 when the
+// paint was left to draw.
 int redraw_view_unless_painting();
+// The current view drawn anew inside `region` only (client pixels), as a paint of the
+// part a closed dialog uncovered: the view's clip is limited to the region, the walk
+// passes over the objects whose extents lie a few pixels or more outside the region's
+// box, and the pixels outside the region are left as they were. The pixels inside are
+// those redraw_views(0) gives. Where a part cannot be drawn alone (a view with an
+// off-screen copy, a 3D view, weights shown, a region that is not a part of the view),
+// the whole view is drawn. 1 when only the region was drawn.
+int redraw_view_region(HRGN region);
 // Whether a full redraw is running (a window's paint then joins the invalidate list).
 bool redraw_in_progress();
 // Asked for each object a full redraw draws, members of instances too: every 200th ask

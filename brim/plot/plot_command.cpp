@@ -582,6 +582,8 @@ int32_t plot_command(int16_t id) {
     plot_prepare_window();
     for (;;) {
         const INT_PTR r = DialogBox(app->host_instance, "PLOT", app->frame_window, plotproc);
+        // The view's paint after the dialog draws only what it uncovered, and the mark.
+        plot_window_mark_repaint();
         if (r <= 0) {
             MessageBox(HWND(), std::string(get_string(8909)).c_str(), std::string(get_string(1149)).c_str(), MB_OK | MB_ICONERROR);
             return -99;

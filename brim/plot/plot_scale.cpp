@@ -10,6 +10,7 @@
 #include "display/view_extents.h"
 #include "kro_constants.h"
 #include "display/primitives.h"
+#include "display/view_map.h"
 #include "core/app_record.h"
 #include "core/drawing_records.h"
 #include "core/memory.h"
@@ -168,16 +169,42 @@ int32_t plot_extents_window(int32_t out[4]) {
     return 0;
 }
 
+namespace {
+// The view and its pixels (client coordinates) where the window's mark was last drawn.
+krv* g_marked_view = nullptr;
+RECT g_marked{};
+}  // namespace
+
 void plot_window_mark() {
     if (cur_settings == nullptr || !(plot_state.flags & kPlotWindowSet)) return;
     const int32_t* w = plot_window_coords();
     draw_rect_temp_style(w[0], w[1], w[2], w[3], 4, 0, 0);
+    int32_t x1, y1, x2, y2;
+    world_to_screen(w[0], w[1], &x1, &y1);
+    world_to_screen(w[2], w[3], &x2, &y2);
+    g_marked_view = cur_krv;
+    g_marked = RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
 void plot_window_unmark() {
     if (cur_settings == nullptr || !(plot_state.flags & kPlotWindowSet)) return;
     const int32_t* w = plot_window_coords();
     draw_rect_temp_style(w[0], w[1], w[2], w[3], 0, 0, 0);
+    g_marked_view = nullptr;
+}
+
+void plot_window_mark_repaint() {
+    krv* v = g_marked_view;
+    g_marked_view = nullptr;
+    if (v == nullptr || v != cur_krv || !v->window) return;
+    const RECT& b = g_marked;
+    // One-pixel lines, with a pixel round them for the mapping's rounding.
+    constexpr LONG m = 2;
+    const RECT edges[4] = {{b.left - m, b.top - m, b.right + m + 1, b.top + m + 1},
+                           {b.left - m, b.bottom - m, b.right + m + 1, b.bottom + m + 1},
+                           {b.left - m, b.top - m, b.left + m + 1, b.bottom + m + 1},
+                           {b.right - m, b.top - m, b.right + m + 1, b.bottom + m + 1}};
+    for (const RECT& r : edges) InvalidateRect(v->window, &r, FALSE);
 }
 
 int32_t plot_window_from_extents() {

@@ -106,6 +106,9 @@ void plot_window_by_corners();
 void plot_window_by_placing();
 void plot_window_unmark();
 void plot_window_mark();
+// The window's mark, left on the view by the dialog, is painted away by the view's next
+// paint: its four edges are added to the part of the view waiting to be painted.
+void plot_window_mark_repaint();
 // The window from the drawing's extents widened by 2% a side within the world limits:
 // 0, or -99 when there are no extents.
 int32_t plot_extents_window(int32_t out[4]);

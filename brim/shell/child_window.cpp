@@ -285,7 +285,7 @@ void mdi_activate(HWND window, krv* view, HWND gaining) {
     }
     const bool nested = app->mode_3d ? command_class(input3d_waiting_command()) == 200 : app->nested_running != 0;
     if (app->saved_view != nullptr && !nested) {
-        SendMessage(cur_krv ? cur_krv->window : window, WM_PAINT, 0, 0);
+        view_paint_whole(cur_krv ? cur_krv->window : window);
         app->saved_view = nullptr;
     }
 }
@@ -330,7 +330,11 @@ void resize_view(HWND window, krv* view, WPARAM kind, LPARAM lparam) {
     if (switched) kr_viewrestore();
 }
 
-// The view's own area is drawn again; with no update region yet, the whole of it.
+// Set while a paint is sent to draw the whole view.
+bool g_paint_whole = false;
+
+// The view's own area is drawn again: the part waiting to be painted (the area a closed
+// dialog uncovered) where the cursor is not shown on the window, else the whole of it.
 void paint_view(HWND window, krv* view) {
     if (redraw_in_progress()) {
         invalidate_list_add(window);
@@ -348,7 +352,12 @@ void paint_view(HWND window, krv* view) {
             BitBlt(view->dc, 0, 0, view->width, view->height, view->dc2, 0, 0, SRCCOPY);
             if (current) cursor_forget();
         } else {
-            redraw_views(0);
+            // The XOR cursor outside the part would stay on the window while forgotten:
+            // with the cursor shown the whole view is drawn.
+            HRGN update = g_paint_whole || cursor_visible() ? HRGN() : CreateRectRgn(0, 0, 0, 0);
+            if (update && GetUpdateRgn(window, update, FALSE) != RGN_ERROR) redraw_view_region(update);
+            else redraw_views(0);
+            if (update) DeleteObject(update);
             // The redraw wiped the XOR cursor with everything else.
             if (current) cursor_forget();
         }
@@ -378,6 +387,13 @@ void request_close(HWND window, krv* view) {
 }
 
 }  // namespace
+
+void view_paint_whole(HWND window) {
+    const bool kept = g_paint_whole;
+    g_paint_whole = true;
+    SendMessage(window, WM_PAINT, 0, 0);
+    g_paint_whole = kept;
+}
 
 int32_t close_requested_view(int16_t id) {
     if (g_close_requested == nullptr) return -99;

@@ -164,7 +164,7 @@ void window_new() {
     }
     if (was_minimised) ShowWindow(old, SW_MINIMIZE);
     SetFocus(window);
-    SendMessage(window, WM_PAINT, 0, 0);
+    view_paint_whole(window);
 }
 
 // Ids that show their help topic in help mode instead of acting.

@@ -77,7 +77,7 @@ constexpr int16_t kCmdlineRun = 1847;  // IDM_COMMAND_LINE_EXECUTE
 char g_caption[kMessageBufferSize];  // the product name, the caption of the system's boxes
 
 void send_paint(HWND window) {
-    if (IsWindow(window)) SendMessage(window, WM_PAINT, 0, 0);
+    if (IsWindow(window)) view_paint_whole(window);
 }
 
 // Reads the dimension setup "CAD.DIM": from the current folder, else the program folder.

@@ -12,6 +12,9 @@ struct krv;
 // The frame's WM_COMMAND: selection-bar tools, coordinate and snap modes, window and
 // toggle commands, help mode, toolbar macros; ids 0-4099 become the pending command.
 void frame_command(HWND frame, WPARAM wparam, LPARAM lparam);
+// Sends a view's window WM_PAINT that draws the whole view, whatever part of it waits
+// to be painted (a paint from the queue draws only that part).
+void view_paint_whole(HWND window);
 // Makes command `id` the pending command of the input loop.
 void command_make_pending(int16_t id);
 

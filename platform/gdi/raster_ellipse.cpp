@@ -443,10 +443,18 @@ void draw_ellipse(Dc& dc, const EllipseBox& e, const ArcSweep& sweep, bool fill)
     edge.reset(shape);
     std::vector<OutlinePixel> ordered;  // thin styled and wide pens follow the curve in order
     if (pen) {
-        outline_pixels(e, box.top - reach, box.bottom + reach, box.left - reach, box.right + reach,
+        // A thin styled outline's pattern runs along the whole curve from the sweep's start:
+        // its pixels outside the clip box count as well, so that the same pixels show
+        // whatever part of the device is clipped (a paint of a part of a window, the edge of
+        // the view). Beyond kStyledWhole pixels across only the box's pixels are counted.
+        constexpr int64_t kStyledWhole = 16384;
+        const bool whole = is_styled && e.right - e.left <= kStyledWhole && e.bottom - e.top <= kStyledWhole;
+        outline_pixels(e, whole ? e.top : box.top - reach, whole ? e.bottom : box.bottom + reach,
+                       whole ? e.left : box.left - reach, whole ? e.right : box.right + reach,
                        [&](int64_t x, int64_t y) {
                            if (!in_sweep(sweep, Vec{2 * x - e.cx2, e.cy2 - 2 * y})) return;
-                           if (width <= 1) edge.add(y, x, x + 1);
+                           if (width <= 1 && x >= shape.left && x < shape.right && y >= shape.top && y < shape.bottom)
+                               edge.add(y, x, x + 1);
                            if (width > 1 || is_styled) ordered.push_back({x, y});
                        });
         std::sort(ordered.begin(), ordered.end(), [&](const OutlinePixel& p, const OutlinePixel& q) {

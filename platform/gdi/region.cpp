@@ -2,6 +2,7 @@
 // them and device contexts clip with them; the lists stay short, so plain pairwise
 // operations are enough.
 #include <algorithm>
+#include <cstring>
 
 #include "gdi_internal.h"
 
@@ -149,6 +150,21 @@ int GetRgnBox(HRGN region, LPRECT box) {
     if (r == nullptr || box == nullptr) return RGN_ERROR;
     *box = rects_box(r->rects);
     return rects_type(r->rects);
+}
+
+DWORD GetRegionData(HRGN region, DWORD size, LPRGNDATA data) {
+    Region* r = region_of(region);
+    if (r == nullptr) return 0;
+    const DWORD rects = static_cast<DWORD>(r->rects.size() * sizeof(RECT));
+    const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER)) + rects;
+    if (data == nullptr || size < needed) return needed;
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = static_cast<DWORD>(r->rects.size());
+    data->rdh.nRgnSize = rects;
+    data->rdh.rcBound = rects_box(r->rects);
+    if (rects > 0) std::memcpy(reinterpret_cast<char*>(data) + sizeof(RGNDATAHEADER), r->rects.data(), rects);
+    return needed;
 }
 
 BOOL PtInRegion(HRGN region, int x, int y) {

@@ -19,6 +19,42 @@ protected:
         cur_krv->grid2d_display = 0;
     }
     object_id line(int32_t y, int16_t colour = 2) { return scene::lineset(pen{1, colour, 0, 0}, {{10, y}, {150, y}}); }
+    // A crowd of overlapping line sets (in four styles), circles, arcs and texts too small
+    // to read, in six colours: some beyond the view's edges, some large.
+    static void crowd(int count) {
+        uint32_t seed = 12345;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+        };
+        for (int i = 0; i < count; ++i) {
+            const pen p{1, static_cast<int16_t>(1 + next(6)), static_cast<int16_t>(next(4)), 0};
+            const int32_t x = next(240) - 20, y = next(190) - 20;
+            switch (next(5)) {
+                case 0:
+                    scene::circle(p, x, y, 1 + next(i % 50 == 0 ? 60 : 8));
+                    break;
+                case 1:
+                    scene::arc(p, x, y, 6, {x + 6, y}, {x, y + 6});
+                    break;
+                case 2:
+                    scene::text(p, x, y, "AB", 2, static_cast<int16_t>(next(3600)));
+                    break;
+                default: {
+                    const int reach = i % 40 == 0 ? 90 : 12;
+                    std::vector<scene::xy> points{{x, y}};
+                    for (int k = next(4); k >= 0; --k) points.push_back({x + next(reach), y + next(reach)});
+                    scene::lineset(p, points);
+                }
+            }
+        }
+    }
+    std::vector<COLORREF> picture() {
+        std::vector<COLORREF> p;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) p.push_back(window().at(x, y));
+        return p;
+    }
     void add_to(osl* list, object_id id) {
         KRO_OSL_OBJECT item{};
         item.sid = id;
@@ -212,39 +248,12 @@ TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
     make_copy();
     cur_krv->grid2d_display = 1;
     cur_settings->min_pixel_height = 5;
-    uint32_t seed = 12345;
-    auto next = [&seed](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
-    };
-    for (int i = 0; i < 3000; ++i) {
-        const pen p{1, static_cast<int16_t>(1 + next(6)), static_cast<int16_t>(next(4)), 0};
-        const int32_t x = next(240) - 20, y = next(190) - 20;
-        switch (next(5)) {
-            case 0:
-                scene::circle(p, x, y, 1 + next(i % 50 == 0 ? 60 : 8));
-                break;
-            case 1:
-                scene::arc(p, x, y, 6, {x + 6, y}, {x, y + 6});
-                break;
-            case 2:
-                scene::text(p, x, y, "AB", 2, static_cast<int16_t>(next(3600)));
-                break;
-            default: {
-                const int reach = i % 40 == 0 ? 90 : 12;
-                std::vector<scene::xy> points{{x, y}};
-                for (int k = next(4); k >= 0; --k) points.push_back({x + next(reach), y + next(reach)});
-                scene::lineset(p, points);
-            }
-        }
-    }
+    crowd(3000);
     const size_t kept = redraw_under_min;
     const double kept_crowd = redraw_under_crowd;
     redraw_under_min = SIZE_MAX;
     redraw_views(0);
-    std::vector<COLORREF> in_order;
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) in_order.push_back(window().at(x, y));
+    const std::vector<COLORREF> in_order = picture();
     redraw_under_min = 1;
     redraw_under_crowd = 0;
     const bool kept_wide = redraw_under_wide;
@@ -262,6 +271,72 @@ TEST_F(Redraw, ObjectsPutUnderLaterOnesGiveThePictureDrawnInOrder) {
     redraw_under_min = kept;
     redraw_under_crowd = kept_crowd;
     EXPECT_GT(window().count_not(background()), 15000);  // the view mostly covered
+}
+
+// The paint of a part of a view (the area a closed dialog uncovered, the edges of a mark)
+// draws there the pixels a whole redraw draws, and leaves the rest of the window as it was:
+// regions of one rectangle and of several, in the middle, near the edges and thin as lines,
+// over a crowd of every kind crossing their borders, on the grid (dotted and dashed
+// circles and arcs cut by a border keep their pattern's place on the curve). A redraw
+// after it draws the whole view again, an edit made since too.
+TEST_F(Redraw, APaintOfAPartDrawsThereWhatAWholeRedrawDraws) {
+    cur_krv->grid2d_display = 1;
+    cur_settings->min_pixel_height = 5;
+    crowd(1500);
+    redraw_views(0);
+    const std::vector<COLORREF> whole = picture();
+    const std::vector<std::vector<RECT>> regions = {
+        {{60, 40, 140, 100}},
+        {{60, 40, 140, 100}, {20, 120, 190, 123}, {150, 3, 152, 140}, {0, 0, 7, 150}},
+        {{10, 10, 190, 12}, {10, 138, 190, 140}, {10, 12, 12, 138}, {188, 12, 190, 138}},
+        {{1, 1, 199, 149}},
+    };
+    for (size_t k = 0; k < regions.size(); ++k) {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : regions[k]) {
+            HRGN one = CreateRectRgnIndirect(&r);
+            CombineRgn(region, region, one, RGN_OR);
+            DeleteObject(one);
+        }
+        window().fill(kMarker);
+        EXPECT_EQ(redraw_view_region(region), 1) << k;
+        int wrong = 0, touched = 0, inside = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF got = window().at(x, y);
+                if (PtInRegion(region, x, y)) {
+                    ++inside;
+                    wrong += got != whole[static_cast<size_t>(y) * 200 + x];
+                } else {
+                    touched += got != kMarker;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "region " << k;
+        EXPECT_EQ(touched, 0) << "region " << k;
+        EXPECT_GT(inside, 0);
+        DeleteObject(region);
+    }
+    // The whole view as a region is a whole redraw.
+    HRGN all = CreateRectRgn(0, 0, 200, 150);
+    window().fill(kMarker);
+    EXPECT_EQ(redraw_view_region(all), 0);
+    EXPECT_EQ(picture(), whole);
+    DeleteObject(all);
+    // An edit since the last whole redraw (a command whose result the next paint shows):
+    // the paint of a part draws the whole view, the new line too.
+    line(75, 3);
+    HRGN middle = CreateRectRgn(60, 40, 140, 100);
+    window().fill(kMarker);
+    EXPECT_EQ(redraw_view_region(middle), 0);
+    EXPECT_EQ(window().count(kMarker), 0);
+    EXPECT_EQ(window().at(20, 75), colour(3));
+    DeleteObject(middle);
+    // An edit, then a redraw: every pixel drawn, the new line too.
+    line(75, 4);
+    window().fill(kMarker);
+    redraw_views(0);
+    EXPECT_EQ(window().count(kMarker), 0);
+    EXPECT_EQ(window().at(80, 75), colour(4));
 }
 
 // A window waiting for a paint (a dialog just closed over it) draws the whole view when it
@@ -289,6 +364,10 @@ TEST_F(Redraw, AViewWhoseWindowWaitsForItsPaintIsLeftToIt) {
         EXPECT_EQ(window().at(50, 75) == colour(2), c.drawn == 1) << c.whole << c.part;
         RECT waiting{};
         EXPECT_EQ(GetUpdateRect(w, &waiting, FALSE) != FALSE, c.whole || c.part);
+        // The paint of a part draws only that part: the whole view waits for it now.
+        RECT client{};
+        GetClientRect(w, &client);
+        if (c.part) EXPECT_TRUE(EqualRect(&waiting, &client));
     }
     make_copy();
     InvalidateRect(w, nullptr, TRUE);
