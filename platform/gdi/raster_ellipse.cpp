@@ -224,12 +224,28 @@ inline void outline_row(const RowInterval& up, const RowInterval& cur, const Row
 
 // The outline pixels of a small ellipse, relative to its box's corner: the same for every
 // ellipse of its size wherever it lies, since the row intervals depend on the size alone.
-// Made once for each size drawn, from the rows as draw_thin_ellipse works them out.
+// Made once for each size drawn, from the rows as draw_thin_ellipse works them out. They
+// are kept in order round the curve, so that an arc's pixels are one or two stretches of
+// them, found by their ends' directions.
 constexpr int64_t kStampMax = 127;  // the widest and highest box with a stamp
 struct OutlineStamp {
     RECT box{0, 0, 0, 0};  // the union of the pixels
-    std::vector<std::pair<int8_t, int8_t>> pixels;  // (x, y)
+    // (x, y): first the pixel at the centre, if any (in every arc), then the others by
+    // their direction's angle counter-clockwise from the right, in [0, 2 pi).
+    std::vector<std::pair<int8_t, int8_t>> pixels;
+    size_t centre = 0;  // how many pixels lie at the centre (0 or 1)
 };
+
+// The direction from the centre of a stamp of a x b to its pixel (x, y), in half pixels, y up.
+inline Vec stamp_direction(int64_t a, int64_t b, int64_t x, int64_t y) { return Vec{2 * x - (a - 1), (b - 1) - 2 * y}; }
+
+// Whether the angle of u, counter-clockwise from the right, is smaller than v's (neither
+// zero; components below 2^31, so that every product fits in 64 bits).
+inline bool angle_below(Vec u, Vec v) {
+    const int hu = (u.y < 0) | ((u.y == 0) & (u.x < 0)), hv = (v.y < 0) | ((v.y == 0) & (v.x < 0));
+    if (hu != hv) return hu < hv;
+    return u.x * v.y - u.y * v.x > 0;
+}
 
 const OutlineStamp& outline_stamp(int64_t a, int64_t b) {
     static std::vector<std::unique_ptr<OutlineStamp>> stamps(static_cast<size_t>((kStampMax + 1) * (kStampMax + 1)));
@@ -255,16 +271,25 @@ const OutlineStamp& outline_stamp(int64_t a, int64_t b) {
         up = cur;
         cur = down;
     }
+    const auto dir = [&](const std::pair<int8_t, int8_t>& p) { return stamp_direction(a, b, p.first, p.second); };
+    const auto rest = std::partition(st.pixels.begin(), st.pixels.end(), [&](const std::pair<int8_t, int8_t>& p) {
+        const Vec v = dir(p);
+        return v.x == 0 && v.y == 0;
+    });
+    st.centre = static_cast<size_t>(rest - st.pixels.begin());
+    std::sort(rest, st.pixels.end(), [&](const std::pair<int8_t, int8_t>& p, const std::pair<int8_t, int8_t>& q) {
+        return angle_below(dir(p), dir(q));
+    });
     return st;
 }
 
-// Whether the direction v lies in the sweep: SweepTest<int64_t> without a branch, for
-// pixels that go in and out of the arc as a stamp's rows are read.
-inline bool in_sweep_flat(const SweepTest<int64_t>& t, Vec v) {
-    const int64_t c = SweepTest<int64_t>::cross_w(t.start, v), d = SweepTest<int64_t>::dot_w(t.start, v);
-    const int h = 1 - ((c > 0) | ((c == 0) & (d > 0)));
-    const bool zero = (v.x == 0) & (v.y == 0);
-    return zero | (h < t.end_half) | ((h == t.end_half) & (SweepTest<int64_t>::cross_w(v, t.end) > 0));
+// The first of a stamp's pixels past its centre whose direction's angle is not below v's.
+size_t stamp_first_from(const OutlineStamp& st, int64_t a, int64_t b, Vec v) {
+    const auto at = std::partition_point(st.pixels.begin() + static_cast<ptrdiff_t>(st.centre), st.pixels.end(),
+                                         [&](const std::pair<int8_t, int8_t>& p) {
+                                             return angle_below(stamp_direction(a, b, p.first, p.second), v);
+                                         });
+    return static_cast<size_t>(at - st.pixels.begin());
 }
 
 // A small ellipse's thin solid outline (or the part of it in an arc's sweep, when `arc`
@@ -292,23 +317,31 @@ bool stamp_outline(Dc& dc, const EllipseBox& e, const SweepTest<int64_t>* arc) {
                                     static_cast<LONG>(st.box.right + e.left), static_cast<LONG>(st.box.bottom + e.top)});
         return true;
     }
-    // The pixels out of the sweep go to a pixel of no surface, chosen by a mask.
-    uint32_t spare = 0;
-    const auto spare_at = reinterpret_cast<uintptr_t>(&spare);
+    // The pixels in the sweep: the centre's, and those whose angles lie from the start's
+    // up to (not including) the end's, one stretch of the order or two round its end.
+    const size_t from = stamp_first_from(st, a, b, arc->start), to = stamp_first_from(st, a, b, arc->end);
+    const bool wraps = angle_below(arc->end, arc->start);
     int64_t x0 = a, y0 = b, x1 = -1, y1 = -1;  // the box of the pixels drawn
-    for (const auto& [x, y] : st.pixels) {
-        const uintptr_t on = -static_cast<uintptr_t>(in_sweep_flat(*arc, Vec{2 * x - (a - 1), (b - 1) - 2 * y}));
-        auto* at = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(corner + y * stride + x) & on) | (spare_at & ~on));
+    const auto put = [&](size_t i0, size_t i1) {
         if (rop2 == R2_COPYPEN)
-            *at = px;
+            for (size_t i = i0; i < i1; ++i) corner[st.pixels[i].second * stride + st.pixels[i].first] = px;
         else
-            *at ^= px;
-        if (s.track_changes && on != 0) {
-            x0 = std::min<int64_t>(x0, x);
-            y0 = std::min<int64_t>(y0, y);
-            x1 = std::max<int64_t>(x1, x);
-            y1 = std::max<int64_t>(y1, y);
-        }
+            for (size_t i = i0; i < i1; ++i) corner[st.pixels[i].second * stride + st.pixels[i].first] ^= px;
+        if (s.track_changes)
+            for (size_t i = i0; i < i1; ++i) {
+                const int64_t x = st.pixels[i].first, y = st.pixels[i].second;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    };
+    put(0, st.centre);
+    if (wraps) {
+        put(from, st.pixels.size());
+        put(st.centre, to);
+    } else {
+        put(from, to);
     }
     if (x1 >= 0)
         surface_changed(s, RECT{static_cast<LONG>(x0 + e.left), static_cast<LONG>(y0 + e.top),

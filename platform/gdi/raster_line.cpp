@@ -397,21 +397,30 @@ inline uint32_t* inside_segment(uint32_t* p, int64_t dx, int64_t dy, ptrdiff_t s
 }
 
 // Draws the segments of surface points pts[0..count) (and back to pts[0] when closed).
+// The change recorded is the box of the points: the union of the boxes of the segments'
+// ends, recorded once.
 template <Op K, bool Track>
 void solid_polyline_inside(Surface& s, const DPoint* pts, int count, bool closed, uint32_t px) {
     const ptrdiff_t stride = s.stride;
     DPoint a = pts[0];
+    int64_t lo_x = a.x, lo_y = a.y, hi_x = a.x, hi_y = a.y;
     uint32_t* p = s.pixels + static_cast<ptrdiff_t>(a.y) * stride + static_cast<ptrdiff_t>(a.x);
     for (int k = 1; k <= count; ++k) {
         if (k == count && !closed) break;
         const DPoint b = pts[k == count ? 0 : k];
         p = inside_segment<K>(p, b.x - a.x, b.y - a.y, stride, px);
         if constexpr (Track) {
-            LineGeom g;
-            if (line_geom(a, b, g)) changed_run(s, g, 0, g.n);
+            lo_x = std::min(lo_x, b.x);
+            hi_x = std::max(hi_x, b.x);
+            lo_y = std::min(lo_y, b.y);
+            hi_y = std::max(hi_y, b.y);
         }
         a = b;
     }
+    // Points all at the first one draw nothing, and record nothing.
+    if (Track && (lo_x != hi_x || lo_y != hi_y))
+        surface_changed(s, RECT{static_cast<LONG>(lo_x), static_cast<LONG>(lo_y), static_cast<LONG>(hi_x + 1),
+                                static_cast<LONG>(hi_y + 1)});
 }
 
 // Draws the polyline through solid_polyline_inside when it is such a polyline.
@@ -549,9 +558,11 @@ inline uint32_t* walk_steps(uint32_t* p, const int16_t* steps, int64_t count, ui
 // Draws the segments from `first` through rest[0..count) up to the first point outside the
 // clip, and answers how many it drew: the caller draws the others the general way.
 //
-// Without changes to record, the pointer steps of short segments are gathered, without a
-// branch on their lengths, into one list that a single loop then walks: a loop a few
-// pixels long for each segment would leave it at a mispredicted exit almost every time.
+// The pointer steps of short segments are gathered, without a branch on their lengths,
+// into one list that a single loop then walks: a loop a few pixels long for each segment
+// would leave it at a mispredicted exit almost every time. The changes to record (on the
+// screen) are the box of the points drawn through, recorded once: the union of the boxes
+// of the segments' ends, which is what a change for each segment would cover.
 template <Op K, bool Track>
 [[gnu::noinline]] int solid_polyline_points(Dc& dc, POINT first, const POINT* rest, int count) {
     Surface& s = *dc.surf;
@@ -563,12 +574,29 @@ template <Op K, bool Track>
         return (static_cast<uint64_t>(x + in_x) < w) & (static_cast<uint64_t>(y + in_y) < h);
     };
     if (!inside(first.x, first.y)) return 0;
+    // The box of the points drawn through (logical), when changes are recorded.
+    int64_t lo_x = first.x, lo_y = first.y, hi_x = first.x, hi_y = first.y;
+    const auto note = [&](int64_t x, int64_t y) {
+        if constexpr (Track) {
+            lo_x = std::min(lo_x, x);
+            hi_x = std::max(hi_x, x);
+            lo_y = std::min(lo_y, y);
+            hi_y = std::max(hi_y, y);
+        }
+    };
+    const auto done = [&](int drawn) {
+        // Points all at the first one draw nothing, and record nothing.
+        if (Track && (lo_x != hi_x || lo_y != hi_y))
+            surface_changed(s, RECT{static_cast<LONG>(lo_x + ox), static_cast<LONG>(lo_y + oy),
+                                    static_cast<LONG>(hi_x + ox + 1), static_cast<LONG>(hi_y + oy + 1)});
+        return drawn;
+    };
     const ptrdiff_t stride = s.stride;
     const uint32_t px = dc.pen_px;
     uint32_t* p = s.pixels + static_cast<ptrdiff_t>(first.y + oy) * stride + static_cast<ptrdiff_t>(first.x + ox);
     int64_t ax = first.x, ay = first.y;
     const POINT* const end = rest + count;
-    if (!Track && stride > -kShortStride && stride < kShortStride) {
+    if (stride > -kShortStride && stride < kShortStride) {
         const DirectionSteps& dirs = direction_steps(stride);
         constexpr int64_t kHeld = 512;  // steps gathered before they are walked
         alignas(16) int16_t steps[kHeld + kShortSteps];
@@ -577,8 +605,9 @@ template <Op K, bool Track>
             const int64_t bx = q->x, by = q->y;
             if (!inside(bx, by)) {
                 walk_steps<K>(p, steps, held, px);
-                return static_cast<int>(q - rest);
+                return done(static_cast<int>(q - rest));
             }
+            note(bx, by);
             const uint64_t ix = static_cast<uint64_t>(bx - ax + kShortSide / 2), iy = static_cast<uint64_t>(by - ay + kShortSide / 2);
             if ((ix | iy) < kShortSide) {
                 const ShortSegment& e = kShortSegments.at[ix * kShortSide + iy];
@@ -597,20 +626,17 @@ template <Op K, bool Track>
             ay = by;
         }
         walk_steps<K>(p, steps, held, px);
-        return count;
+        return done(count);
     }
     for (const POINT* q = rest; q != end; ++q) {
         const int64_t bx = q->x, by = q->y;
-        if (!inside(bx, by)) return static_cast<int>(q - rest);
+        if (!inside(bx, by)) return done(static_cast<int>(q - rest));
+        note(bx, by);
         p = inside_segment<K>(p, bx - ax, by - ay, stride, px);
-        if constexpr (Track) {
-            LineGeom g;
-            if (line_geom(DPoint{ax + ox, ay + oy}, DPoint{bx + ox, by + oy}, g)) changed_run(s, g, 0, g.n);
-        }
         ax = bx;
         ay = by;
     }
-    return count;
+    return done(count);
 }
 
 // Draws what it can of a polyline the quick way (see solid_polyline_points); answers the

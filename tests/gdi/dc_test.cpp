@@ -1,5 +1,8 @@
 // Device contexts: objects and saved states, mapping modes, palettes and device kinds,
 // the screen and its changed region.
+#include <algorithm>
+#include <vector>
+
 #include "gdi/gdi_internal.h"
 #include "gdi_test_util.h"
 #include "kr/driver.h"
@@ -18,6 +21,59 @@ struct ScreenFormatScope {
     ~ScreenFormatScope() { kr::screen_set_format(kr::ScreenFormat::TrueColour); }
 };
 }  // namespace
+
+TEST(Screen, ThePolylinesDrawnOnTheScreenAreWithinItsChanges) {
+    // Every pixel a polyline changes on the screen lies within the changes recorded, for
+    // each way a solid thin polyline is drawn: its points read straight (long and short
+    // segments), through a window's offset, through a mapping that doubles them (the points
+    // mapped first), one that leaves the clip
+    // part way (the rest drawn the general way), and points all in one place.
+    kr::screen_init(200, 150);
+    HDC whole = GetDC(HWND());
+    HDC win = kr::screen_dc_create(POINT{30, 20}, HRGN());
+    const kr::Surface& s = kr::screen_surface();
+    struct Case {
+        const char* name;
+        bool window, doubled;
+        std::vector<POINT> pts;
+    } cases[] = {
+        {"short segments", false, false, {{10, 10}, {12, 11}, {11, 14}, {15, 9}, {13, 13}, {9, 12}}},
+        {"long segments", false, false, {{5, 140}, {190, 3}, {100, 120}, {60, 60}}},
+        {"through a window", true, false, {{4, 4}, {7, 90}, {120, 2}, {121, 3}}},
+        {"a doubling mapping", false, true, {{25, 25}, {40, 26}, {35, 50}, {26, 27}}},
+        {"leaving the clip", true, false, {{10, 10}, {40, 30}, {300, 60}, {20, 100}}},
+        {"points in one place", false, false, {{40, 40}, {40, 40}, {40, 40}}},
+    };
+    for (const Case& c : cases) {
+        for (int y = 0; y < s.height; ++y) std::fill(s.row(y), s.row(y) + s.width, kr::pixel_of(kWhite));
+        kr::screen_take_changes();
+        std::vector<uint32_t> before(s.pixels, s.pixels + static_cast<size_t>(s.stride) * s.height);
+        HDC dc = c.window ? win : whole;
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        if (c.doubled) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 1, 1, nullptr);
+            SetViewportExtEx(dc, 2, 2, nullptr);
+        }
+        Polyline(dc, c.pts.data(), static_cast<int>(c.pts.size()));
+        SetMapMode(dc, MM_TEXT);
+        const std::vector<RECT> changes = kr::screen_take_changes();
+        int changed = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                if (s.row(y)[x] == before[static_cast<size_t>(y) * s.stride + x]) continue;
+                ++changed;
+                bool within = false;
+                for (const RECT& r : changes) within = within || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+                ASSERT_TRUE(within) << c.name << ": " << x << "," << y;
+            }
+        EXPECT_EQ(changed > 0, c.pts[0].x != c.pts[1].x) << c.name;
+    }
+    EXPECT_TRUE(kr::screen_dc_release(win));
+    ReleaseDC(HWND(), whole);
+    kr::screen_init(1280, 1024);
+}
 
 TEST(Objects, SelectReturnsThePreviousAndDeleteWaitsForTheLastHolder) {
     Canvas c(10, 10);

@@ -332,6 +332,50 @@ TEST(Clipping, SmallEllipsesAndArcsMatchTheGeneralWay) {
     }
 }
 
+TEST(Clipping, ArcsOfEveryOctantMatchTheGeneralWay) {
+    // Arcs whose rays lie on, and a hair to either side of, the axes and the diagonals
+    // (exactly on them where the box's centre allows), every pair of them as start and end:
+    // sweeps across each octant's boundary, tiny ones, whole ellipses (the same ray twice),
+    // nearly whole ones and their complements (start and end swapped). Each is XORed
+    // through a one-rectangle clip and again through a clip of two rectangles, which takes
+    // the general way and tests every pixel: what both leave is the canvas as it was. The
+    // clip holds the ellipse or cuts it through.
+    struct Size {
+        int w, h;
+    } sizes[] = {{1, 1}, {2, 1}, {1, 3}, {3, 3}, {4, 4}, {5, 8}, {9, 9}, {10, 6}, {17, 17}, {40, 41}, {64, 63}, {127, 127}, {126, 127}};
+    constexpr int kL = 30, kT = 30, kFar = 100;
+    Canvas c(200, 200), before(200, 200);
+    c.noise();
+    before.noise();
+    SetROP2(c.dc, R2_XORPEN);
+    SelectObject(c.dc, GetStockObject(WHITE_PEN));  // a black pen's XOR changes nothing
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    std::vector<POINT> rays;
+    for (const Size& sz : sizes)
+        for (bool cut : {false, true}) {
+            // A point on the centre's column (row) where the width (height) is odd.
+            const int bx = kL + sz.w / 2, by = kT + sz.h / 2;
+            rays.clear();
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx != 0 || dy != 0)
+                        for (POINT off : {POINT{0, 0}, POINT{1, 0}, POINT{0, -1}})
+                            rays.push_back(POINT{bx + dx * kFar + off.x, by + dy * kFar + off.y});
+            const RECT clip{cut ? kL + sz.w / 3 : 10, cut ? kT + sz.h / 2 : 10, 190, 190};
+            for (const POINT& s : rays) {
+                for (const POINT& e : rays)
+                    for (bool general : {false, true}) {
+                        SelectClipRgn(c.dc, HRGN());
+                        IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
+                        if (general) ExcludeClipRect(c.dc, 188, 188, 189, 189);
+                        Arc(c.dc, kL, kT, kL + sz.w, kT + sz.h, s.x, s.y, e.x, e.y);
+                    }
+                ASSERT_TRUE(c.same_as(before)) << sz.w << " x " << sz.h << (cut ? " cut" : "") << " from " << s.x << ","
+                                               << s.y;
+            }
+        }
+}
+
 TEST(Lines, ClippedPixelsMatchTheClosedForm) {
     // Every pixel the clipper computes lies on the unclipped line.
     kr::gdi::LineGeom g;
