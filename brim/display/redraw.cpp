@@ -180,18 +180,35 @@ constexpr int kRegionMargin = 3;
 
 int64_t rect_area(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
 
+// A region's rectangles, as the region keeps them: disjoint, in bands.
+std::vector<RECT> region_rects(HRGN region) {
+    std::vector<char> data(GetRegionData(region, 0, nullptr));
+    if (data.size() < sizeof(RGNDATAHEADER)) return {};
+    GetRegionData(region, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    const auto* head = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+    std::vector<RECT> rects(head->nCount);
+    if (!rects.empty()) std::memcpy(rects.data(), data.data() + sizeof(RGNDATAHEADER), rects.size() * sizeof(RECT));
+    return rects;
+}
+
+// The union of rectangles as a region of its own (the caller deletes it).
+HRGN region_of_rects(const std::vector<RECT>& rects) {
+    HRGN all = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : rects) {
+        HRGN one = CreateRectRgnIndirect(&r);
+        CombineRgn(all, all, one, RGN_OR);
+        DeleteObject(one);
+    }
+    return all;
+}
+
 // The rectangles of a region gathered into a few boxes, each box taking in the rectangles
 // it nearly fills (a dialog's area comes in pieces round its controls), then made
 // disjoint again: every box is drawn with a clip of one rectangle, whose raster is the
 // quick one, and walks only the objects that may reach it. The boxes hold the region and a
 // little more, drawn as a whole redraw draws it.
 std::vector<RECT> region_parts(HRGN region) {
-    std::vector<char> data(GetRegionData(region, 0, nullptr));
-    if (data.size() < sizeof(RGNDATAHEADER)) return {};
-    GetRegionData(region, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
-    const auto* head = reinterpret_cast<const RGNDATAHEADER*>(data.data());
-    std::vector<RECT> boxes(head->nCount);
-    if (!boxes.empty()) std::memcpy(boxes.data(), data.data() + sizeof(RGNDATAHEADER), boxes.size() * sizeof(RECT));
+    std::vector<RECT> boxes = region_rects(region);
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < boxes.size() && !merged; ++i)
@@ -207,18 +224,9 @@ std::vector<RECT> region_parts(HRGN region) {
                 merged = true;
             }
     }
-    HRGN all = CreateRectRgn(0, 0, 0, 0);
-    for (const RECT& b : boxes) {
-        HRGN one = CreateRectRgnIndirect(&b);
-        CombineRgn(all, all, one, RGN_OR);
-        DeleteObject(one);
-    }
-    data.assign(GetRegionData(all, 0, nullptr), 0);
-    GetRegionData(all, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    HRGN all = region_of_rects(boxes);
+    std::vector<RECT> parts = region_rects(all);
     DeleteObject(all);
-    head = reinterpret_cast<const RGNDATAHEADER*>(data.data());
-    std::vector<RECT> parts(head->nCount);
-    if (!parts.empty()) std::memcpy(parts.data(), data.data() + sizeof(RGNDATAHEADER), parts.size() * sizeof(RECT));
     return parts;
 }
 
@@ -415,18 +423,13 @@ int redraw_view_region(HRGN region) {
     }
     std::vector<RECT> parts = region_parts(region);
     HRGN kept = CreateRectRgn(0, 0, 0, 0);
-    HRGN whole = CreateRectRgn(0, 0, 0, 0);
+    HRGN whole = region_of_rects(parts);
     const int had_clip = kept && whole ? GetClipRgn(v->dc, kept) : -1;
     if (had_clip < 0 || parts.empty()) {
         if (kept) DeleteObject(kept);
         if (whole) DeleteObject(whole);
         redraw_views(0);
         return 0;
-    }
-    for (const RECT& part : parts) {
-        HRGN one = CreateRectRgnIndirect(&part);
-        CombineRgn(whole, whole, one, RGN_OR);
-        DeleteObject(one);
     }
     if (had_clip == 1) CombineRgn(whole, whole, kept, RGN_AND);
     g_region = region_paint{true, std::move(parts), RECT{}, whole, kept, had_clip == 1};
