@@ -66,7 +66,10 @@ struct scratch {
     HGDIOBJ picture_dc_old{};
     int width = 0, height = 0;
     bool objects_used = false;    // the whole scratch copy drew since it was last emptied
-    std::vector<uint64_t> given;  // one bit a pixel: a later object's pixel is there
+    // One bit a pixel: a later object's pixel is there. Stored a column of 64 pixels at a
+    // time, its words from the top row down (word (x / 64) * height + y): the rows of a
+    // box within one column are adjacent words, read in one vector by the cover test.
+    std::vector<uint64_t> given;
     // While the objects are put under the wide way, a pixel of one colour is written as
     // that colour's number (from 1) in a picture of bytes, a quarter of the true-colour
     // one's size and so mostly in the cache; the numbers become colours in one pass at the
@@ -199,24 +202,43 @@ size_t mask_words(int width) { return (static_cast<size_t>(width) + 63) / 64; }
 // the mask (most are) has all its rows looked at before one answer: they are few, and an
 // answer row by row was a branch mispredicted at the row that is not covered.
 bool covered(const box& b) {
-    const size_t words = mask_words(g.width);
     const int w0 = b.x0 >> 6, w1 = b.x1 >> 6;
     const uint64_t first = ~uint64_t{0} << (b.x0 & 63);
     const uint64_t last = ~uint64_t{0} >> (63 - (b.x1 & 63));
-    const uint64_t* row = g.given.data() + static_cast<size_t>(b.y0) * words + w0;
-    int rows = b.y1 - b.y0 + 1;
+    const uint64_t* column = g.given.data() + static_cast<size_t>(w0) * g.height + b.y0;
+    const int rows = b.y1 - b.y0 + 1;
     if (w0 == w1) {
         const uint64_t m = first & last;
         uint64_t open = 0;  // bits of the box no later object gave
-        for (; rows >= 2; rows -= 2, row += 2 * words) open |= ~(row[0] & row[words]) & m;
-        if (rows > 0) open |= ~row[0] & m;
+        int y = 0;
+        for (; y + 2 <= rows; y += 2) open |= ~(column[y] & column[y + 1]) & m;
+        if (y < rows) open |= ~column[y] & m;
         return open == 0;
     }
-    const int inner = w1 - w0 - 1;
-    for (; rows > 0; --rows, row += words) {
-        if ((row[0] & first) != first || (row[inner + 1] & last) != last) return false;
-        for (int w = 1; w <= inner; ++w)
-            if (row[w] != ~uint64_t{0}) return false;
+    for (int w = w0; w <= w1; ++w, column += g.height) {
+        const uint64_t m = (w == w0 ? first : ~uint64_t{0}) & (w == w1 ? last : ~uint64_t{0});
+        for (int y = 0; y < rows; ++y)
+            if ((column[y] & m) != m) return false;
+    }
+    return true;
+}
+
+// covered with 512-bit vectors: up to eight rows of a column of the mask in one masked
+// load and one compare, without a branch a row.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] bool covered_wide(const box& b) {
+    const int w0 = b.x0 >> 6, w1 = b.x1 >> 6;
+    const uint64_t first = ~uint64_t{0} << (b.x0 & 63);
+    const uint64_t last = ~uint64_t{0} >> (63 - (b.x1 & 63));
+    const uint64_t* column = g.given.data() + static_cast<size_t>(w0) * g.height + b.y0;
+    const int rows = b.y1 - b.y0 + 1;
+    for (int w = w0; w <= w1; ++w, column += g.height) {
+        const __m512i m =
+            _mm512_set1_epi64(static_cast<long long>((w == w0 ? first : ~uint64_t{0}) & (w == w1 ? last : ~uint64_t{0})));
+        for (int y = 0; y < rows; y += 8) {
+            const auto k = static_cast<__mmask8>(rows - y >= 8 ? 0xFFu : (1u << (rows - y)) - 1);
+            const __m512i got = _mm512_maskz_loadu_epi64(k, column + y);
+            if (_mm512_mask_cmpneq_epi64_mask(k, _mm512_and_si512(got, m), m) != 0) return false;
+        }
     }
     return true;
 }
@@ -227,14 +249,14 @@ bool covered(const box& b) {
 // box are empty, or this object's too): the groups' drawn pixels made one mask of bits,
 // which the row's mask of given pixels answers at once.
 void put_under(const box& b) {
-    const size_t words = mask_words(g.width);
     const __m128i empty = _mm_set1_epi32(static_cast<int>(kEmpty));
     const int from = b.x0 & ~3, to = std::min((b.x1 | 3) + 1, g.width);
     for (int y = b.y0; y <= b.y1; ++y) {
         const size_t at = static_cast<size_t>(y) * g.width;
         uint32_t* s = g.objects.pixels + at;
         uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(y) * words;
+        uint64_t* column = g.given.data() + y;  // the row's word of column c: column[c * height]
+        const size_t height = static_cast<size_t>(g.height);
         int x = from;
         while (x + 4 <= to) {
             // Up to the end of the box or of this word of the mask.
@@ -247,7 +269,7 @@ void put_under(const box& b) {
                 drawn |= uint64_t{hit & 15u} << (x & 63);
             }
             if (drawn == 0) continue;
-            uint64_t& word = row[start >> 6];
+            uint64_t& word = column[static_cast<size_t>(start >> 6) * height];
             uint64_t take = drawn & ~word;
             word |= drawn;
             while (take != 0) {
@@ -263,8 +285,9 @@ void put_under(const box& b) {
             if (v == kEmpty) continue;
             s[x] = kEmpty;
             const uint64_t bit = uint64_t{1} << (x & 63);
-            if (row[x >> 6] & bit) continue;
-            row[x >> 6] |= bit;
+            uint64_t& word = column[static_cast<size_t>(x >> 6) * height];
+            if (word & bit) continue;
+            word |= bit;
             p[x] = v;
         }
     }
@@ -289,13 +312,15 @@ void put_under_tile(const box& b) {
         if (drawn == 0) continue;
         const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
         uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(b.y0 + y) * words + (b.x0 >> 6);
+        // The row's words of the box's column and of the next: row[0] and row[next].
+        uint64_t* row = g.given.data() + static_cast<size_t>(b.x0 >> 6) * g.height + b.y0 + y;
+        const size_t next = static_cast<size_t>(g.height);
         // The given pixels from b.x0 on, as a mask like `drawn`.
         uint64_t given = row[0] >> shift;
-        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) given |= row[1] << (64 - shift);
+        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) given |= row[next] << (64 - shift);
         uint64_t take = drawn & ~given;
         row[0] |= drawn << shift;
-        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) row[1] |= drawn >> (64 - shift);
+        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) row[next] |= drawn >> (64 - shift);
         while (take != 0) {
             const int k = __builtin_ctzll(take);
             p[k] = s[k];
@@ -340,12 +365,13 @@ inline uint8_t colour_number(uint32_t c) {
         if (drawn == 0) continue;
         const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
         uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(b.y0 + y) * words + (b.x0 >> 6);
+        uint64_t* row = g.given.data() + static_cast<size_t>(b.x0 >> 6) * g.height + b.y0 + y;
+        const size_t next = static_cast<size_t>(g.height);
         uint64_t given = row[0] >> shift;
-        if (two_words) given |= row[1] << (64 - shift);
+        if (two_words) given |= row[next] << (64 - shift);
         const uint64_t take = drawn & ~given;
         row[0] |= drawn << shift;
-        if (two_words) row[1] |= drawn >> (64 - shift);
+        if (two_words) row[next] |= drawn >> (64 - shift);
         uint8_t number = 0;
         if (take != 0) {
             // The row's pixels taken are all of one colour (commonly): its number.
@@ -554,15 +580,25 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     size_t ahead[kAhead];
     size_t queued = 0, next = 0;  // a ring: `queued` items from `next` on
     bool stopped = false;
+    const auto is_covered = [wide](const box& b) { return wide ? covered_wide(b) : covered(b); };
     const auto take = [&](size_t k) {
         const item& it = items[k];
-        if (covered(it.b)) return;
+        if (is_covered(it.b)) return;
         if (stop()) stopped = true;
         else draw_one(it);
     };
+    // The mask's words a box's cover test reads first are fetched some items ahead: the
+    // items stream through the cache and push the mask out of its nearer levels, and the
+    // test waited for those reads more than it worked.
+    constexpr size_t kMaskAhead = 16;
+    const uint64_t* const mask = g.given.data();
     for (size_t i = count; i-- > 0 && !stopped;) {
+        if (i >= kMaskAhead) {
+            const box& later = items[i - kMaskAhead].b;
+            if (later.x0 <= later.x1) __builtin_prefetch(mask + static_cast<size_t>(later.x0 >> 6) * height + later.y0);
+        }
         const item& it = items[i];
-        if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
+        if (it.b.x0 > it.b.x1 || is_covered(it.b)) continue;
         const char* record = reinterpret_cast<const char*>(it.r);
         // The header and the points of a line set of up to 16 points: four lines.
         for (int line = 0; line < 4; ++line) __builtin_prefetch(record + 64 * line);
