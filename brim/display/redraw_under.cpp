@@ -347,50 +347,68 @@ inline uint8_t colour_number(uint32_t c) {
 // put_under_tile sixteen pixels at a time where the processor has 512-bit vectors: each
 // row's drawn pixels found by one compare a vector, and the pixels taken written by one
 // masked store a vector instead of one store each (those stores were most of the time).
+// The box's width in vectors is a constant (the loops over them unrolled); the object's
+// colour is looked up once, at its first row that takes pixels: its rows taken are all of
+// that colour (commonly), else that row's pixels go into the picture itself.
+template <int kVectors>
 [[gnu::target("avx512f,avx512bw,avx512vl")]] void put_under_tile_wide(const box& b) {
     const size_t words = mask_words(g.width);
     const __m512i empty = _mm512_set1_epi32(static_cast<int>(kEmpty));
-    const int w = b.x1 - b.x0 + 1, vectors = (w + 15) / 16;
+    const int w = b.x1 - b.x0 + 1;
     // The pixels looked at: the box's width in groups of four, as put_under_tile.
     const int looked = (w + 3) / 4 * 4;
     const uint64_t within = looked >= 64 ? ~uint64_t{0} : (uint64_t{1} << looked) - 1;
     const int shift = b.x0 & 63;
     const bool two_words = shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words;
-    for (int y = 0; y <= b.y1 - b.y0; ++y) {
-        uint32_t* s = g.tile.pixels + y * kTile;
+    const size_t next = static_cast<size_t>(g.height);
+    uint64_t* row = g.given.data() + static_cast<size_t>(b.x0 >> 6) * next + b.y0;
+    size_t at = static_cast<size_t>(b.y0) * g.width + b.x0;
+    uint32_t* s = g.tile.pixels;
+    bool known = false;  // the object's colour: cv, its number nv (0: none left)
+    __m512i cv = empty;
+    __m128i nv = _mm_setzero_si128();
+    uint8_t number = 0;
+    for (int y = 0; y <= b.y1 - b.y0; ++y, ++row, at += static_cast<size_t>(g.width), s += kTile) {
         uint64_t drawn = 0;
-        for (int k = 0; k < vectors; ++k)
+        for (int k = 0; k < kVectors; ++k)
             drawn |= uint64_t{_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(s + 16 * k), empty)} << (16 * k);
         drawn &= within;
         if (drawn == 0) continue;
-        const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
-        uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(b.x0 >> 6) * g.height + b.y0 + y;
-        const size_t next = static_cast<size_t>(g.height);
         uint64_t given = row[0] >> shift;
         if (two_words) given |= row[next] << (64 - shift);
         const uint64_t take = drawn & ~given;
         row[0] |= drawn << shift;
         if (two_words) row[next] |= drawn >> (64 - shift);
-        uint8_t number = 0;
         if (take != 0) {
-            // The row's pixels taken are all of one colour (commonly): its number.
-            const uint32_t c = s[__builtin_ctzll(take)];
-            const __m512i cv = _mm512_set1_epi32(static_cast<int>(c));
-            bool one = true;
-            for (int k = 0; k < vectors && one; ++k)
-                one = _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(take >> (16 * k)),
-                                                    _mm512_loadu_si512(s + 16 * k), cv) == 0;
-            if (one) number = colour_number(c);
+            if (!known) {
+                known = true;
+                const uint32_t c = s[__builtin_ctzll(take)];
+                cv = _mm512_set1_epi32(static_cast<int>(c));
+                number = colour_number(c);
+                nv = _mm_set1_epi8(static_cast<char>(number));
+            }
+            bool one = number != 0;
+            for (int k = 0; k < kVectors; ++k)
+                one = one && _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(take >> (16 * k)),
+                                                          _mm512_loadu_si512(s + 16 * k), cv) == 0;
+            uint8_t* q = g.numbers.data() + at;
+            uint32_t* p = g.picture.pixels + at;
+            for (int k = 0; k < kVectors; ++k) {
+                const auto m = static_cast<__mmask16>(take >> (16 * k));
+                if (one) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
+                else _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
+            }
         }
-        uint8_t* q = g.numbers.data() + at;
-        const __m128i nv = _mm_set1_epi8(static_cast<char>(number));
-        for (int k = 0; k < vectors; ++k) {
-            const auto m = static_cast<__mmask16>(take >> (16 * k));
-            if (m != 0 && number != 0) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
-            else if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
-            _mm512_storeu_si512(s + 16 * k, empty);
-        }
+        for (int k = 0; k < kVectors; ++k) _mm512_storeu_si512(s + 16 * k, empty);
+    }
+}
+
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void put_under_tile_wide(const box& b) {
+    switch ((b.x1 - b.x0 + 16) / 16) {
+        case 1: return put_under_tile_wide<1>(b);
+        case 2: return put_under_tile_wide<2>(b);
+        case 3: return put_under_tile_wide<3>(b);
+        default: return put_under_tile_wide<4>(b);
     }
 }
 
