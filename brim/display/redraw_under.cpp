@@ -635,3 +635,53 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     BitBlt(v->dc2, 0, 0, width, height, g.picture_dc, 0, 0, SRCCOPY);
     return true;
 }
+
+namespace {
+
+// The scratch of a test's own size in place of the redraw's, for one call.
+struct test_scratch {
+    scratch kept = g;
+    std::vector<uint32_t> tile;
+    test_scratch(int width, int height, const std::vector<uint8_t>& given) {
+        g = scratch{};
+        g.width = width, g.height = height;
+        g.given.assign(mask_words(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (given[static_cast<size_t>(y) * width + x] != 0)
+                    g.given[static_cast<size_t>(x >> 6) * height + y] |= uint64_t{1} << (x & 63);
+        g.numbers.assign(static_cast<size_t>(width) * height, 0);
+    }
+    ~test_scratch() { g = kept; }
+    test_scratch(const test_scratch&) = delete;
+    test_scratch& operator=(const test_scratch&) = delete;
+};
+
+}  // namespace
+
+bool redraw_under_put_for_test(bool wide, int width, int height, const uint32_t* tile, int x0, int y0, int x1, int y1,
+                               std::vector<uint32_t>* picture, std::vector<uint8_t>* given) {
+    test_scratch t(width, height, *given);
+    t.tile.assign(tile, tile + kTile * kTile);
+    g.tile.pixels = t.tile.data();
+    g.picture.pixels = picture->data();
+    const box b{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    if (wide) {
+        put_under_tile_wide(b);
+        numbers_to_picture();
+    } else {
+        put_under_tile(b);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            (*given)[static_cast<size_t>(y) * width + x] =
+                (g.given[static_cast<size_t>(x >> 6) * height + y] >> (x & 63)) & 1;
+    return std::all_of(t.tile.begin(), t.tile.end(), [](uint32_t p) { return p == kEmpty; });
+}
+
+bool redraw_under_covered_for_test(bool wide, int width, int height, const std::vector<uint8_t>& given, int x0, int y0,
+                                   int x1, int y1) {
+    test_scratch t(width, height, given);
+    const box b{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    return wide ? covered_wide(b) : covered(b);
+}
