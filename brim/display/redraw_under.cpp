@@ -66,7 +66,10 @@ struct scratch {
     HGDIOBJ picture_dc_old{};
     int width = 0, height = 0;
     bool objects_used = false;    // the whole scratch copy drew since it was last emptied
-    std::vector<uint64_t> given;  // one bit a pixel: a later object's pixel is there
+    // One bit a pixel: a later object's pixel is there. Stored a column of 64 pixels at a
+    // time, its words from the top row down (word (x / 64) * height + y): the rows of a
+    // box within one column are adjacent words, read in one vector by the cover test.
+    std::vector<uint64_t> given;
     // While the objects are put under the wide way, a pixel of one colour is written as
     // that colour's number (from 1) in a picture of bytes, a quarter of the true-colour
     // one's size and so mostly in the cache; the numbers become colours in one pass at the
@@ -199,24 +202,43 @@ size_t mask_words(int width) { return (static_cast<size_t>(width) + 63) / 64; }
 // the mask (most are) has all its rows looked at before one answer: they are few, and an
 // answer row by row was a branch mispredicted at the row that is not covered.
 bool covered(const box& b) {
-    const size_t words = mask_words(g.width);
     const int w0 = b.x0 >> 6, w1 = b.x1 >> 6;
     const uint64_t first = ~uint64_t{0} << (b.x0 & 63);
     const uint64_t last = ~uint64_t{0} >> (63 - (b.x1 & 63));
-    const uint64_t* row = g.given.data() + static_cast<size_t>(b.y0) * words + w0;
-    int rows = b.y1 - b.y0 + 1;
+    const uint64_t* column = g.given.data() + static_cast<size_t>(w0) * g.height + b.y0;
+    const int rows = b.y1 - b.y0 + 1;
     if (w0 == w1) {
         const uint64_t m = first & last;
         uint64_t open = 0;  // bits of the box no later object gave
-        for (; rows >= 2; rows -= 2, row += 2 * words) open |= ~(row[0] & row[words]) & m;
-        if (rows > 0) open |= ~row[0] & m;
+        int y = 0;
+        for (; y + 2 <= rows; y += 2) open |= ~(column[y] & column[y + 1]) & m;
+        if (y < rows) open |= ~column[y] & m;
         return open == 0;
     }
-    const int inner = w1 - w0 - 1;
-    for (; rows > 0; --rows, row += words) {
-        if ((row[0] & first) != first || (row[inner + 1] & last) != last) return false;
-        for (int w = 1; w <= inner; ++w)
-            if (row[w] != ~uint64_t{0}) return false;
+    for (int w = w0; w <= w1; ++w, column += g.height) {
+        const uint64_t m = (w == w0 ? first : ~uint64_t{0}) & (w == w1 ? last : ~uint64_t{0});
+        for (int y = 0; y < rows; ++y)
+            if ((column[y] & m) != m) return false;
+    }
+    return true;
+}
+
+// covered with 512-bit vectors: up to eight rows of a column of the mask in one masked
+// load and one compare, without a branch a row.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] bool covered_wide(const box& b) {
+    const int w0 = b.x0 >> 6, w1 = b.x1 >> 6;
+    const uint64_t first = ~uint64_t{0} << (b.x0 & 63);
+    const uint64_t last = ~uint64_t{0} >> (63 - (b.x1 & 63));
+    const uint64_t* column = g.given.data() + static_cast<size_t>(w0) * g.height + b.y0;
+    const int rows = b.y1 - b.y0 + 1;
+    for (int w = w0; w <= w1; ++w, column += g.height) {
+        const __m512i m =
+            _mm512_set1_epi64(static_cast<long long>((w == w0 ? first : ~uint64_t{0}) & (w == w1 ? last : ~uint64_t{0})));
+        for (int y = 0; y < rows; y += 8) {
+            const auto k = static_cast<__mmask8>(rows - y >= 8 ? 0xFFu : (1u << (rows - y)) - 1);
+            const __m512i got = _mm512_maskz_loadu_epi64(k, column + y);
+            if (_mm512_mask_cmpneq_epi64_mask(k, _mm512_and_si512(got, m), m) != 0) return false;
+        }
     }
     return true;
 }
@@ -227,14 +249,14 @@ bool covered(const box& b) {
 // box are empty, or this object's too): the groups' drawn pixels made one mask of bits,
 // which the row's mask of given pixels answers at once.
 void put_under(const box& b) {
-    const size_t words = mask_words(g.width);
     const __m128i empty = _mm_set1_epi32(static_cast<int>(kEmpty));
     const int from = b.x0 & ~3, to = std::min((b.x1 | 3) + 1, g.width);
     for (int y = b.y0; y <= b.y1; ++y) {
         const size_t at = static_cast<size_t>(y) * g.width;
         uint32_t* s = g.objects.pixels + at;
         uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(y) * words;
+        uint64_t* column = g.given.data() + y;  // the row's word of column c: column[c * height]
+        const size_t height = static_cast<size_t>(g.height);
         int x = from;
         while (x + 4 <= to) {
             // Up to the end of the box or of this word of the mask.
@@ -247,7 +269,7 @@ void put_under(const box& b) {
                 drawn |= uint64_t{hit & 15u} << (x & 63);
             }
             if (drawn == 0) continue;
-            uint64_t& word = row[start >> 6];
+            uint64_t& word = column[static_cast<size_t>(start >> 6) * height];
             uint64_t take = drawn & ~word;
             word |= drawn;
             while (take != 0) {
@@ -263,8 +285,9 @@ void put_under(const box& b) {
             if (v == kEmpty) continue;
             s[x] = kEmpty;
             const uint64_t bit = uint64_t{1} << (x & 63);
-            if (row[x >> 6] & bit) continue;
-            row[x >> 6] |= bit;
+            uint64_t& word = column[static_cast<size_t>(x >> 6) * height];
+            if (word & bit) continue;
+            word |= bit;
             p[x] = v;
         }
     }
@@ -289,13 +312,15 @@ void put_under_tile(const box& b) {
         if (drawn == 0) continue;
         const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
         uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(b.y0 + y) * words + (b.x0 >> 6);
+        // The row's words of the box's column and of the next: row[0] and row[next].
+        uint64_t* row = g.given.data() + static_cast<size_t>(b.x0 >> 6) * g.height + b.y0 + y;
+        const size_t next = static_cast<size_t>(g.height);
         // The given pixels from b.x0 on, as a mask like `drawn`.
         uint64_t given = row[0] >> shift;
-        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) given |= row[1] << (64 - shift);
+        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) given |= row[next] << (64 - shift);
         uint64_t take = drawn & ~given;
         row[0] |= drawn << shift;
-        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) row[1] |= drawn >> (64 - shift);
+        if (shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words) row[next] |= drawn >> (64 - shift);
         while (take != 0) {
             const int k = __builtin_ctzll(take);
             p[k] = s[k];
@@ -322,49 +347,68 @@ inline uint8_t colour_number(uint32_t c) {
 // put_under_tile sixteen pixels at a time where the processor has 512-bit vectors: each
 // row's drawn pixels found by one compare a vector, and the pixels taken written by one
 // masked store a vector instead of one store each (those stores were most of the time).
+// The box's width in vectors is a constant (the loops over them unrolled); the object's
+// colour is looked up once, at its first row that takes pixels: its rows taken are all of
+// that colour (commonly), else that row's pixels go into the picture itself.
+template <int kVectors>
 [[gnu::target("avx512f,avx512bw,avx512vl")]] void put_under_tile_wide(const box& b) {
     const size_t words = mask_words(g.width);
     const __m512i empty = _mm512_set1_epi32(static_cast<int>(kEmpty));
-    const int w = b.x1 - b.x0 + 1, vectors = (w + 15) / 16;
+    const int w = b.x1 - b.x0 + 1;
     // The pixels looked at: the box's width in groups of four, as put_under_tile.
     const int looked = (w + 3) / 4 * 4;
     const uint64_t within = looked >= 64 ? ~uint64_t{0} : (uint64_t{1} << looked) - 1;
     const int shift = b.x0 & 63;
     const bool two_words = shift != 0 && static_cast<size_t>((b.x0 >> 6) + 1) < words;
-    for (int y = 0; y <= b.y1 - b.y0; ++y) {
-        uint32_t* s = g.tile.pixels + y * kTile;
+    const size_t next = static_cast<size_t>(g.height);
+    uint64_t* row = g.given.data() + static_cast<size_t>(b.x0 >> 6) * next + b.y0;
+    size_t at = static_cast<size_t>(b.y0) * g.width + b.x0;
+    uint32_t* s = g.tile.pixels;
+    bool known = false;  // the object's colour: cv, its number nv (0: none left)
+    __m512i cv = empty;
+    __m128i nv = _mm_setzero_si128();
+    uint8_t number = 0;
+    for (int y = 0; y <= b.y1 - b.y0; ++y, ++row, at += static_cast<size_t>(g.width), s += kTile) {
         uint64_t drawn = 0;
-        for (int k = 0; k < vectors; ++k)
+        for (int k = 0; k < kVectors; ++k)
             drawn |= uint64_t{_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(s + 16 * k), empty)} << (16 * k);
         drawn &= within;
         if (drawn == 0) continue;
-        const size_t at = static_cast<size_t>(b.y0 + y) * g.width + b.x0;
-        uint32_t* p = g.picture.pixels + at;
-        uint64_t* row = g.given.data() + static_cast<size_t>(b.y0 + y) * words + (b.x0 >> 6);
         uint64_t given = row[0] >> shift;
-        if (two_words) given |= row[1] << (64 - shift);
+        if (two_words) given |= row[next] << (64 - shift);
         const uint64_t take = drawn & ~given;
         row[0] |= drawn << shift;
-        if (two_words) row[1] |= drawn >> (64 - shift);
-        uint8_t number = 0;
+        if (two_words) row[next] |= drawn >> (64 - shift);
         if (take != 0) {
-            // The row's pixels taken are all of one colour (commonly): its number.
-            const uint32_t c = s[__builtin_ctzll(take)];
-            const __m512i cv = _mm512_set1_epi32(static_cast<int>(c));
-            bool one = true;
-            for (int k = 0; k < vectors && one; ++k)
-                one = _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(take >> (16 * k)),
-                                                    _mm512_loadu_si512(s + 16 * k), cv) == 0;
-            if (one) number = colour_number(c);
+            if (!known) {
+                known = true;
+                const uint32_t c = s[__builtin_ctzll(take)];
+                cv = _mm512_set1_epi32(static_cast<int>(c));
+                number = colour_number(c);
+                nv = _mm_set1_epi8(static_cast<char>(number));
+            }
+            bool one = number != 0;
+            for (int k = 0; k < kVectors; ++k)
+                one = one && _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(take >> (16 * k)),
+                                                          _mm512_loadu_si512(s + 16 * k), cv) == 0;
+            uint8_t* q = g.numbers.data() + at;
+            uint32_t* p = g.picture.pixels + at;
+            for (int k = 0; k < kVectors; ++k) {
+                const auto m = static_cast<__mmask16>(take >> (16 * k));
+                if (one) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
+                else _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
+            }
         }
-        uint8_t* q = g.numbers.data() + at;
-        const __m128i nv = _mm_set1_epi8(static_cast<char>(number));
-        for (int k = 0; k < vectors; ++k) {
-            const auto m = static_cast<__mmask16>(take >> (16 * k));
-            if (m != 0 && number != 0) _mm_mask_storeu_epi8(q + 16 * k, m, nv);
-            else if (m != 0) _mm512_mask_storeu_epi32(p + 16 * k, m, _mm512_loadu_si512(s + 16 * k));
-            _mm512_storeu_si512(s + 16 * k, empty);
-        }
+        for (int k = 0; k < kVectors; ++k) _mm512_storeu_si512(s + 16 * k, empty);
+    }
+}
+
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void put_under_tile_wide(const box& b) {
+    switch ((b.x1 - b.x0 + 16) / 16) {
+        case 1: return put_under_tile_wide<1>(b);
+        case 2: return put_under_tile_wide<2>(b);
+        case 3: return put_under_tile_wide<3>(b);
+        default: return put_under_tile_wide<4>(b);
     }
 }
 
@@ -554,15 +598,25 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     size_t ahead[kAhead];
     size_t queued = 0, next = 0;  // a ring: `queued` items from `next` on
     bool stopped = false;
+    const auto is_covered = [wide](const box& b) { return wide ? covered_wide(b) : covered(b); };
     const auto take = [&](size_t k) {
         const item& it = items[k];
-        if (covered(it.b)) return;
+        if (is_covered(it.b)) return;
         if (stop()) stopped = true;
         else draw_one(it);
     };
+    // The mask's words a box's cover test reads first are fetched some items ahead: the
+    // items stream through the cache and push the mask out of its nearer levels, and the
+    // test waited for those reads more than it worked.
+    constexpr size_t kMaskAhead = 16;
+    const uint64_t* const mask = g.given.data();
     for (size_t i = count; i-- > 0 && !stopped;) {
+        if (i >= kMaskAhead) {
+            const box& later = items[i - kMaskAhead].b;
+            if (later.x0 <= later.x1) __builtin_prefetch(mask + static_cast<size_t>(later.x0 >> 6) * height + later.y0);
+        }
         const item& it = items[i];
-        if (it.b.x0 > it.b.x1 || covered(it.b)) continue;
+        if (it.b.x0 > it.b.x1 || is_covered(it.b)) continue;
         const char* record = reinterpret_cast<const char*>(it.r);
         // The header and the points of a line set of up to 16 points: four lines.
         for (int line = 0; line < 4; ++line) __builtin_prefetch(record + 64 * line);
@@ -580,4 +634,54 @@ bool redraw_under_own(const header_cull& cull, const walk_view& view, bool (*sto
     SetViewportOrgEx(v->dc2, origin.x, origin.y, nullptr);
     BitBlt(v->dc2, 0, 0, width, height, g.picture_dc, 0, 0, SRCCOPY);
     return true;
+}
+
+namespace {
+
+// The scratch of a test's own size in place of the redraw's, for one call.
+struct test_scratch {
+    scratch kept = g;
+    std::vector<uint32_t> tile;
+    test_scratch(int width, int height, const std::vector<uint8_t>& given) {
+        g = scratch{};
+        g.width = width, g.height = height;
+        g.given.assign(mask_words(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (given[static_cast<size_t>(y) * width + x] != 0)
+                    g.given[static_cast<size_t>(x >> 6) * height + y] |= uint64_t{1} << (x & 63);
+        g.numbers.assign(static_cast<size_t>(width) * height, 0);
+    }
+    ~test_scratch() { g = kept; }
+    test_scratch(const test_scratch&) = delete;
+    test_scratch& operator=(const test_scratch&) = delete;
+};
+
+}  // namespace
+
+bool redraw_under_put_for_test(bool wide, int width, int height, const uint32_t* tile, int x0, int y0, int x1, int y1,
+                               std::vector<uint32_t>* picture, std::vector<uint8_t>* given) {
+    test_scratch t(width, height, *given);
+    t.tile.assign(tile, tile + kTile * kTile);
+    g.tile.pixels = t.tile.data();
+    g.picture.pixels = picture->data();
+    const box b{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    if (wide) {
+        put_under_tile_wide(b);
+        numbers_to_picture();
+    } else {
+        put_under_tile(b);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            (*given)[static_cast<size_t>(y) * width + x] =
+                (g.given[static_cast<size_t>(x >> 6) * height + y] >> (x & 63)) & 1;
+    return std::all_of(t.tile.begin(), t.tile.end(), [](uint32_t p) { return p == kEmpty; });
+}
+
+bool redraw_under_covered_for_test(bool wide, int width, int height, const std::vector<uint8_t>& given, int x0, int y0,
+                                   int x1, int y1) {
+    test_scratch t(width, height, given);
+    const box b{static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+    return wide ? covered_wide(b) : covered(b);
 }

@@ -5,6 +5,8 @@
 // objects drawn first to last give.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "display/drawers.h"
 #include "store/store.h"
@@ -35,3 +37,17 @@ extern double redraw_under_crowd;
 // Whether the pixels are put under sixteen at a time (the processor has 512-bit vectors);
 // the same picture either way.
 extern bool redraw_under_wide;
+
+// For the tests, each way against the other over the same cases: a `width` x `height`
+// picture whose given pixels (those a later object put) are `given`, one byte a pixel.
+// redraw_under_put_for_test puts an object drawn into the scratch tile (`tile`, 64 x 64
+// pixels, rows of 64, 0xFF000000 where not drawn; its pixel (x, y) is the picture's
+// (x0 + x, y0 + y)) under `picture` within the box x0, y0 to x1, y1 (inclusive, inside the
+// view and a tile), sixteen pixels at a time (`wide`) or four; `picture` and `given` come
+// back as they are after it; false when the tile was not left empty.
+// redraw_under_covered_for_test: whether `given` covers the box, either way. The wide way
+// only where the processor has it (redraw_under_wide's first value).
+bool redraw_under_put_for_test(bool wide, int width, int height, const uint32_t* tile, int x0, int y0, int x1, int y1,
+                               std::vector<uint32_t>* picture, std::vector<uint8_t>* given);
+bool redraw_under_covered_for_test(bool wide, int width, int height, const std::vector<uint8_t>& given, int x0, int y0,
+                                   int x1, int y1);
