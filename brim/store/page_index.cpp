@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -166,11 +167,20 @@ bool move_within_class(page_class_index* ix, const page_entry* pe, int page) {
     if (ix->key_of[page] != key) return false;
     auto it = ix->classes.find(key);
     if (it == ix->classes.end()) return false;
-    auto node = it->second.extract({ix->free_of[page], page});
-    if (node.empty()) return false;
+    std::set<std::pair<int, int>>& order = it->second;
+    const auto at = order.find({ix->free_of[page], page});
+    if (at == order.end()) return false;
     const int room = pe->capacity - pe->used;
-    node.value().first = room;
-    it->second.insert(std::move(node));
+    const std::pair<int, int> now{room, page};
+    // A page being filled usually keeps its place among its class's (the others' rooms
+    // lie below its own): its room then changes in place, the order as it was.
+    if ((at == order.begin() || *std::prev(at) < now) && (std::next(at) == order.end() || now < *std::next(at))) {
+        const_cast<std::pair<int, int>&>(*at).first = room;
+    } else {
+        auto node = order.extract(at);
+        node.value().first = room;
+        order.insert(std::move(node));
+    }
     ix->free_of[page] = room;
     return true;
 }
