@@ -551,6 +551,29 @@ void gdi_polyline(const POINT* points, int count) {
     polyline_to_targets(points, count);
 }
 
+void gdi_polylines(const POINT* points, const DWORD* counts, int polylines) {
+    if (polylines < 1) return;
+    const krv* v = cur_krv;
+    const krd* d = cur_krd;
+    if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
+        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID && !g_drawers_general_only) {
+        PolyPolyline(v->dc2, points, counts, static_cast<DWORD>(polylines));
+        return;
+    }
+    // Each polyline's end pixel is set before the next is drawn.
+    if (d && d->output_mode && output_endpoint_option.ask(0) != 0) {
+        for (int i = 0; i < polylines; points += counts[i++]) polyline_to_targets(points, static_cast<int>(counts[i]));
+        return;
+    }
+    const Targets t = other_targets();
+    const bool gaps = d == nullptr || !d->pen || d->pen_made_style != PS_SOLID;
+    for (int i = 0; i < t.count; ++i) {
+        const int old = gaps ? SetBkMode(t.dc[i], OPAQUE) : 0;
+        PolyPolyline(t.dc[i], points, counts, static_cast<DWORD>(polylines));
+        if (gaps) SetBkMode(t.dc[i], old);
+    }
+}
+
 void gdi_polyline_ends(const POINT* points, int count) {
     if (count < 1) return;
     const Targets t = other_targets();

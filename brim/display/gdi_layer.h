@@ -102,6 +102,9 @@ void gdi_line_strip(const POINT* points, int count);
 // repeats.
 bool gdi_still_line_repeats_nothing();
 void gdi_polyline(const POINT* points, int count);
+// Polylines of counts[0], counts[1], ... points (two at least each), one after the other,
+// as many gdi_polyline calls in turn would draw them (a stroke text's strokes at once).
+void gdi_polylines(const POINT* points, const DWORD* counts, int polylines);
 void gdi_polyline_ends(const POINT* points, int count);
 // 0 when the graphics call fails (the caller draws chords instead), else 1.
 int gdi_arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xs, int32_t ys, int32_t xe, int32_t ye);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kCodeA = 65;
-constexpr int kMaxPoints = 256;  // points gathered before a polyline is drawn
+constexpr int kMaxPoints = 1024;  // points gathered before the strokes are drawn
 
 struct Vec {
     double x = 0, y = 0;
@@ -25,38 +25,59 @@ const uint16_t* glyph_of(const stroke_font_state* s, unsigned char code) {
 int left_bound(const uint16_t* glyph) { return glyph[0] >> 8; }
 int right_bound(const uint16_t* glyph) { return glyph[0] & 0xFF; }
 
-// Where the strokes of one glyph go: polylines into the view, or MoveTo/LineTo pairs
-// into a device context.
+// Where the strokes of a text go: polylines into the view, gathered and drawn at once
+// (the view's and the printer's work for a call is done once, not once a stroke), or
+// MoveTo/LineTo pairs into a device context.
 class StrokeSink {
 public:
     explicit StrokeSink(HDC dc) : dc_(dc) {}
     void point(int32_t x, int32_t y) {
-        if (count_ > 0 && points_[count_ - 1].x == x && points_[count_ - 1].y == y) return;
+        if (run_ > 0 && points_[count_ - 1].x == x && points_[count_ - 1].y == y) return;
         if (count_ == kMaxPoints) {
+            // The stroke goes on from its last point in the next batch.
             const POINT last = points_[count_ - 1];
-            flush();
-            points_[count_++] = last;
-        }
-        points_[count_++] = POINT{x, y};
-    }
-    void flush() {
-        if (count_ >= 2) {
-            if (dc_) {
-                for (int i = 1; i < count_; ++i) {
-                    MoveToEx(dc_, points_[i - 1].x, points_[i - 1].y, nullptr);
-                    LineTo(dc_, points_[i].x, points_[i].y);
-                }
-            } else {
-                gdi_polyline(points_, count_);
+            const bool going_on = run_ > 0;
+            end_stroke();
+            send();
+            if (going_on) {
+                points_[count_++] = last;
+                run_ = 1;
             }
         }
-        count_ = 0;
+        points_[count_++] = POINT{x, y};
+        ++run_;
+    }
+    // The pen is lifted: the stroke drawn so far is one polyline.
+    void end_stroke() {
+        if (run_ >= 2) {
+            if (dc_) {
+                const POINT* p = points_ + count_ - run_;
+                for (int i = 1; i < run_; ++i) {
+                    MoveToEx(dc_, p[i - 1].x, p[i - 1].y, nullptr);
+                    LineTo(dc_, p[i].x, p[i].y);
+                }
+            } else {
+                counts_[strokes_++] = static_cast<DWORD>(run_);
+                run_ = 0;
+                return;
+            }
+        }
+        count_ -= run_;  // a stroke of one point draws nothing
+        run_ = 0;
+    }
+    // What was gathered is drawn.
+    void send() {
+        if (strokes_ > 0) gdi_polylines(points_, counts_, strokes_);
+        count_ = run_ = strokes_ = 0;
     }
 
 private:
     HDC dc_;
     POINT points_[kMaxPoints];
-    int count_ = 0;
+    DWORD counts_[kMaxPoints / 2];
+    int count_ = 0;    // points gathered
+    int run_ = 0;      // of them, the stroke being drawn
+    int strokes_ = 0;  // strokes ended and waiting
 };
 
 // One glyph with its origin (font point 64, 64) at the pen.
@@ -65,13 +86,13 @@ void draw_glyph(const stroke_font_state* s, const uint16_t* glyph, Vec pen, Stro
     for (const uint16_t* p = glyph + 1;; ++p) {
         if (*p == kStrokeEnd) break;
         if (*p == kStrokePenUp) {
-            sink->flush();
+            sink->end_stroke();
             continue;
         }
         const int x = static_cast<int8_t>(*p >> 8), y = *p & 0xFF;
         sink->point(px + s->x1[x] + s->y1[y], py - s->x2[x] - s->y2[y]);
     }
-    sink->flush();
+    sink->end_stroke();
 }
 
 // Draws the prepared text with its reference point at screen point (rx, ry).
@@ -142,6 +163,7 @@ void stroke_text_draw_glyphs(int32_t x, int32_t y, int16_t colour, int16_t style
     world_to_screen(x, y, &rx, &ry);
     StrokeSink sink{HDC()};
     draw_prepared(s, rx, ry, true, &sink);
+    sink.send();
 }
 
 void stroke_text_draw_dc(HDC dc, int32_t x, int32_t y) {

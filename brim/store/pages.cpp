@@ -176,13 +176,43 @@ void page_table_free() {
     store_free_pages(cur_krd);
 }
 
+namespace {
+
+// Whether some page may hold an associative record (or a record whose kind is not read
+// plainly): a page's known extents say which kinds it holds; the headers of a page without
+// them are read as the walk reads them. A drawing of other objects only (nearly every
+// drawing let go at exit) is then not walked at all.
+bool pages_may_hold_assoc(krd* d) {
+    const std::vector<page_extents_entry>* table = page_extents_table(d, false);
+    const bool known = table != nullptr && static_cast<int>(table->size()) >= kMaxPages;
+    for (int page = 0; page < kMaxPages; ++page) {
+        const page_entry* pe = &d->pages[page];
+        if (pe->buffer == nullptr || pe->used == 0) continue;
+        if (known && (*table)[page].valid) {
+            const page_extents_entry& e = (*table)[page];
+            if (e.any_kind || ((e.kinds[KIND_ASSOC >> 6] >> (KIND_ASSOC & 63)) & 1) != 0) return true;
+            continue;
+        }
+        for (int at = 0; at + kObjHeaderBytes <= pe->used;) {
+            const auto* h = reinterpret_cast<const object_header*>(pe->buffer + at);
+            if (h->segid == 0 || h->bytecn <= 0) break;
+            if (h->type == KIND_ASSOC || objid_is_temp(h->segid)) return true;
+            at += h->bytecn;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void assoc_clear_all() {
-    if (cur_krd == nullptr || cur_krd->pages == nullptr) return;
+    if (cur_krd == nullptr || cur_krd->pages == nullptr || assoc_library.clear == nullptr) return;
+    if (!pages_may_hold_assoc(cur_krd)) return;
     walk_filter_selectable(1);
     app->walk_restart = 1;
     object_header* rec = nullptr;
     while (obj_walk_next(&rec, 0) == 0)
-        if (rec->type == KIND_ASSOC && assoc_library.clear != nullptr) assoc_library.clear(obj_data(rec));
+        if (rec->type == KIND_ASSOC) assoc_library.clear(obj_data(rec));
 }
 
 void page_table_changed() {

@@ -293,32 +293,50 @@ bool printer_line(Dc& dc, DPoint a, DPoint b) {
     return true;
 }
 
-bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill) {
-    PrinterDevice* p = page_of(dc);
-    if (p == nullptr || count < 2) return true;
+namespace {
+
+// A polyline on the page, after page_of.
+void polyline_on_page(Dc& dc, PrinterDevice& p, const DPoint* points, int count, bool closed, bool fill) {
+    if (count < 2) return;
     const bool only_strokes = pen_draws(dc) && !fills(dc, fill);
-    shape_begin(dc, *p, only_strokes);
-    if (p->pdf && only_strokes) {  // straight into the content, after the pen
-        PdfWriter& w = *p->pdf;
+    shape_begin(dc, p, only_strokes);
+    if (p.pdf && only_strokes) {  // straight into the content, after the pen
+        PdfWriter& w = *p.pdf;
         int64_t ox = 0, oy = 0;
         if (origin_moves(w, points, count, &ox, &oy)) {
-            printer_flush(*p);
+            printer_flush(p);
             pdf_origin(w, ox, oy);
         }
-        pdf_pen_before(dc, *p);
+        pdf_pen_before(dc, p);
         pdf_numbers::write_path(w.content, points, count, closed, w.origin_x, w.origin_y);
-        stroke_waits(dc, *p);
-        return true;
+        stroke_waits(dc, p);
+        return;
     }
-    if (p->pdf) {
-        pdf_numbers::write_path(p->pdf->shape, points, count, closed, p->pdf->origin_x, p->pdf->origin_y);
+    if (p.pdf) {
+        pdf_numbers::write_path(p.pdf->shape, points, count, closed, p.pdf->origin_x, p.pdf->origin_y);
     } else {
-        cairo_lib.move_to(p->cr, points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i) cairo_lib.line_to(p->cr, points[i].x, points[i].y);
-        if (closed) cairo_lib.close_path(p->cr);
-        cairo_lib.set_fill_rule(p->cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_lib.move_to(p.cr, points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i) cairo_lib.line_to(p.cr, points[i].x, points[i].y);
+        if (closed) cairo_lib.close_path(p.cr);
+        cairo_lib.set_fill_rule(p.cr, dc.s.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     }
-    fill_then_stroke(dc, *p, fill, dc.s.poly_fill != WINDING);
+    fill_then_stroke(dc, p, fill, dc.s.poly_fill != WINDING);
+}
+
+}  // namespace
+
+bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill) {
+    PrinterDevice* p = page_of(dc);
+    if (p != nullptr) polyline_on_page(dc, *p, points, count, closed, fill);
+    return true;
+}
+
+bool printer_polylines(Dc& dc, const DPoint* points, const int* counts, int polylines) {
+    // The polylines of one call (a text's strokes) are shapes of one pen and clip: the
+    // page is made ready for them once.
+    PrinterDevice* p = page_of(dc);
+    if (p == nullptr) return true;
+    for (int i = 0; i < polylines; points += counts[i++]) polyline_on_page(dc, *p, points, counts[i], false, false);
     return true;
 }
 

@@ -69,6 +69,8 @@ int printer_caps(const Dc& dc, int index);
 // Drawing on a printer DC: points are device pixels (dc_map), text at logical points.
 bool printer_line(Dc& dc, DPoint a, DPoint b);
 bool printer_polyline(Dc& dc, const DPoint* points, int count, bool closed, bool fill);
+// Open polylines of counts[0], counts[1], ... points one after the other in `points`.
+bool printer_polylines(Dc& dc, const DPoint* points, const int* counts, int polylines);
 bool printer_ellipse(Dc& dc, DPoint a, DPoint b, bool fill);
 bool printer_arc(Dc& dc, DPoint a, DPoint b, DPoint start, DPoint end);
 bool printer_rect_fill(Dc& dc, DPoint a, DPoint b, COLORREF colour);

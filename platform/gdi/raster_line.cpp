@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -765,6 +767,47 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
     dc->style_phase = 0;
     if (dc->printer) return printer_points(*dc, points[0], points + 1, count - 1) ? TRUE : FALSE;
     polyline_from(*dc, points[0], points + 1, count - 1);
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylines) {
+    Dc* dc = dc_of(h);
+    if (dc == nullptr || points == nullptr || counts == nullptr) return FALSE;
+    size_t total = 0;
+    for (DWORD i = 0; i < polylines; ++i) {
+        if (counts[i] < 2 || counts[i] > INT32_MAX) return FALSE;
+        total += counts[i];
+    }
+    if (dc->meta) {
+        for (DWORD i = 0; i < polylines; points += counts[i++])
+            if (!meta_points(*dc, kMetaPolyline, points, static_cast<int>(counts[i]))) return FALSE;
+        return TRUE;
+    }
+    dc_check_colours(*dc);
+    dc->style_phase = 0;
+    if (dc->printer) {
+        // One pass over the points into the page's pixels, and one call for the page.
+        constexpr size_t kOnStack = 512;
+        DPoint near[kOnStack];
+        int near_counts[kOnStack / 2];
+        std::vector<DPoint> far;
+        std::vector<int> far_counts;
+        DPoint* pts = near;
+        int* runs = near_counts;
+        if (total > kOnStack) {
+            far.resize(total);
+            far_counts.resize(polylines);
+            pts = far.data();
+            runs = far_counts.data();
+        }
+        for (size_t i = 0; i < total; ++i) pts[i] = dc_map(*dc, points[i].x, points[i].y);
+        for (DWORD i = 0; i < polylines; ++i) runs[i] = static_cast<int>(counts[i]);
+        return printer_polylines(*dc, pts, runs, static_cast<int>(polylines)) ? TRUE : FALSE;
+    }
+    for (DWORD i = 0; i < polylines; points += counts[i++]) {
+        dc->style_phase = 0;
+        polyline_from(*dc, points[0], points + 1, static_cast<int>(counts[i]) - 1);
+    }
     return TRUE;
 }
 

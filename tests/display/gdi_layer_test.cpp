@@ -131,6 +131,11 @@ TEST_F(GdiLayer, WherePrimitivesGo) {
              const POINT p[] = {{10, 10}, {60, 40}};
              gdi_polyline(p, 2);
          }},  // goes where the others go
+        {"polylines", [](HBITMAP) {
+             const POINT p[] = {{10, 10}, {60, 40}, {10, 40}, {60, 10}, {30, 5}};
+             const DWORD counts[] = {2, 3};
+             gdi_polylines(p, counts, 2);
+         }},  // as the polyline
     };
     for (const RouteCase& c : cases) {
         for (int k = 0; k < static_cast<int>(std::size(kinds)); ++k) {
@@ -150,7 +155,7 @@ TEST_F(GdiLayer, WherePrimitivesGo) {
             std::string got;
             if (window().count_not(background()) > 0) got += "W";
             if (c.copy && copy_count_not(background()) > 0) got += "C";
-            const char* want = k == 0 ? c.line : k == 1 || k == 4 ? c.other : k == 2 ? c.fill : c.bitmap;
+            const char* want = k == 0 ? c.line : k == 1 || k >= 4 ? c.other : k == 2 ? c.fill : c.bitmap;
             EXPECT_EQ(got, want) << c.mode << ": " << kinds[k].first;
         }
     }
@@ -260,6 +265,15 @@ TEST_F(GdiLayer, PolylinesPaintTheGapsOfStyledPens) {
     const POINT ends[] = {{10, 30}, {40, 30}};
     gdi_polyline_ends(ends, 2);
     EXPECT_EQ(window().at(40, 30), colour(2));  // the last point too
+    // Polylines at once: each as gdi_polyline draws it, its dots from its own start.
+    const POINT one_by_one[] = {{10, 40}, {25, 40}, {25, 50}, {13, 45}, {40, 45}};
+    gdi_polyline(one_by_one, 3);
+    gdi_polyline(one_by_one + 3, 2);
+    const POINT at_once[] = {{60, 40}, {75, 40}, {75, 50}, {63, 45}, {90, 45}};
+    const DWORD counts[] = {3, 2};
+    gdi_polylines(at_once, counts, 2);
+    for (int y = 38; y < 53; ++y)
+        for (int x = 8; x < 42; ++x) EXPECT_EQ(window().at(x + 50, y), window().at(x, y)) << x << "," << y;
 }
 
 TEST_F(GdiLayer, ObjectFrameIsTwoPixelsWideInsideTheBox) {

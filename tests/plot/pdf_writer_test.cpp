@@ -516,6 +516,49 @@ TEST(PdfWriter, SmallStrokesAreWrittenFromAnOriginNearThem) {
     EXPECT_GT(ink, 100);
 }
 
+// Polylines drawn at once (a stroke text's strokes) give the page what the same polylines
+// drawn one by one give: the same content, origin moves and pens included; a polyline of
+// fewer than two points is refused and draws nothing.
+TEST(PdfWriter, PolylinesAtOnceWriteWhatOneByOneWrite) {
+    const std::string dir = plot_test::fresh_dir("pdf_polylines");
+    const std::vector<POINT> points{{3000, 4000}, {3090, 4000}, {3090, 4090}, {3000, 4060}, {3060, 4060},
+                                    {3060, 4080}, {300, 5000},  {320, 5000},  {320, 5000},  {340, 5020},
+                                    {345, 5020},  {3010, 4010}, {3010, 4010}, {3020, 4010}, {3050, 4010}};
+    const std::vector<DWORD> counts{3, 3, 2, 3, 4};
+    auto print = [&](const std::string& name, bool at_once) {
+        const std::string out = dir + "/" + name + ".pdf";
+        HDC dc = CreateDCA("KRPDF", "PDF", "FILE:", nullptr);
+        EXPECT_TRUE(dc);
+        DOCINFOA info{sizeof(DOCINFOA), "Polylines", out.c_str(), nullptr, 0};
+        EXPECT_GT(StartDocA(dc, &info), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 200));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, 100, 100, nullptr);
+        LineTo(dc, 200, 100);  // a line held open before them
+        if (at_once) {
+            EXPECT_TRUE(PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(counts.size())));
+            const DWORD one[] = {2, 1};
+            EXPECT_FALSE(PolyPolyline(dc, points.data(), one, 2));
+        } else {
+            const POINT* p = points.data();
+            for (const DWORD n : counts) {
+                Polyline(dc, p, static_cast<int>(n));
+                p += n;
+            }
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        return first_content(read_file(out));
+    };
+    const std::string one_by_one = print("one_by_one", false);
+    ASSERT_NE(one_by_one.find(" cm\n"), std::string::npos) << one_by_one;  // an origin moved
+    EXPECT_EQ(print("at_once", true), one_by_one);
+}
+
 // A page whose content outgrows one piece goes out as several streams, the page naming
 // them all in order: the shapes of the first piece and of the last both reach the paper.
 TEST(PdfWriter, ALargePageIsWrittenAsSeveralStreamsReadInOrder) {

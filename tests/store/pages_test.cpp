@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "drawing_fixture.h"
@@ -7,6 +8,9 @@
 #include "kro_constants.h"
 #include "store/store.h"
 #include "store/store_internal.h"
+#include "store/assoc_records.h"
+#include "store/object_header.h"
+#include "store/objid.h"
 
 using Pages = DrawingTest;
 
@@ -384,4 +388,55 @@ TEST_F(Pages, RecordsSharingASequenceAreFoundThroughTheSideTable) {
         const bool copy_shared = page_lookup_shared(cur_krd->page_index, copies[i]) >= 0;
         EXPECT_NE(old_shared, copy_shared) << "one in the map, the other in the side table";
     }
+}
+
+// Letting a drawing go releases what every associative body holds, whether the page it
+// lies on has its extents made (by a redraw's walk) or not; a drawing without one is not
+// walked for them, and one added after the extents were made is found.
+TEST_F(Pages, ClearingReachesEveryAssociativeBody) {
+    static std::vector<uint8_t> cleared;
+    const assoc_entries kept = assoc_library;
+    assoc_library = assoc_entries{};  // the bodies below are marks only
+    assoc_library.clear = [](void* body) {
+        cleared.push_back(*static_cast<const uint8_t*>(body));
+        return int32_t{2};
+    };
+    auto add_assoc = [](int layer, uint8_t mark) {
+        std::vector<uint8_t> body(16, mark);
+        const object_id id = add_object(KIND_ASSOC, layer, 0, 0, 0, body.data(), static_cast<int>(body.size()));
+        EXPECT_GT(id, 0);
+        return id;
+    };
+    auto extents_of_all_but = [](int skipped) {
+        for (int page = 0; page < kMaxPages; ++page)
+            if (cur_krd->pages[page].buffer != nullptr && page != skipped) page_extents_get(cur_krd, page);
+    };
+    auto clear_all = [] {
+        cleared.clear();
+        assoc_clear_all();
+        std::sort(cleared.begin(), cleared.end());
+        return cleared;
+    };
+    for (int layer = 1; layer <= 4; ++layer) add_node(layer, 10 * layer, 10);
+    extents_of_all_but(-1);
+    EXPECT_TRUE(clear_all().empty());
+    // On a page whose extents are not made, beside pages whose extents are.
+    const object_id unknown = add_assoc(5, 9);
+    extents_of_all_but(objid_page(unknown));
+    EXPECT_EQ(clear_all(), (std::vector<uint8_t>{9}));
+    // On a page whose extents are made.
+    add_assoc(6, 7);
+    extents_of_all_but(-1);
+    EXPECT_EQ(clear_all(), (std::vector<uint8_t>{7, 9}));
+    // Added to a page after its extents were made.
+    const object_id node = add_node(3, 40, 40);
+    extents_of_all_but(-1);
+    std::vector<uint8_t> body(16, 11);
+    const int32_t t = obj_begin(KIND_ASSOC, 3, 0);
+    obj_add_data(t, body.data(), static_cast<int>(body.size()));
+    const object_id later = obj_end(t, 1, 0, 0);
+    ASSERT_GT(later, 0);
+    EXPECT_EQ(objid_page(later), objid_page(node));
+    EXPECT_EQ(clear_all(), (std::vector<uint8_t>{7, 9, 11}));
+    assoc_library = kept;
 }
