@@ -22,9 +22,6 @@ int16_t CTbrChangeToolbar();
 // 1 once the control exists and its bands are known.
 int16_t CTbrToolbarHandle();
 int16_t CTbrToolbarClose();
-// Begins reading a band layout file on a thread of its own, for the CTbrLoadToolbars of
-// the same file that follows (which waits for it).
-void CTbrReadToolbarsBeside(const char* path);
 // The band layout file (the INI file's name with the extension tbf).
 void CTbrLoadToolbars(const char* path);
 void CTbrSaveToolbars(const char* path);

@@ -2,9 +2,6 @@
 // layout file, and the settings the core library hands over.
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 #include "quillan.h"
 #include "tbr_state.h"
@@ -18,51 +15,7 @@ int16_t build_new_definition(int16_t mode) {
     return 1;
 }
 
-// A layout file read beside the caller (CTbrReadToolbarsBeside), taken by the load of
-// the same file; joined there, or at the end when no load came.
-struct BesideRead {
-    std::thread thread;
-    std::string path, error;
-    tbar::Layout layout;
-    bool ok = false;
-    ~BesideRead() {
-        if (thread.joinable()) thread.join();
-    }
-};
-
-BesideRead& beside_read() {
-    static BesideRead r;
-    return r;
-}
-
-// The layout of `path`: the one read beside when it is of that file, else read now.
-bool layout_of(const std::string& path, tbar::Layout* layout, std::string* error) {
-    BesideRead& r = beside_read();
-    if (r.thread.joinable()) {
-        r.thread.join();
-        if (r.path == path) {
-            *layout = std::move(r.layout);
-            *error = std::move(r.error);
-            r.path.clear();
-            return r.ok;
-        }
-    }
-    return tbar::read_layout(path, layout, error);
-}
-
 }  // namespace
-
-extern "C" void CTbrReadToolbarsBeside(const char* path) {
-    BesideRead& r = beside_read();
-    if (path == nullptr || r.thread.joinable()) return;
-    r.path = path;
-    r.layout = tbar::Layout{};
-    try {
-        r.thread = std::thread([&r] { r.ok = tbar::read_layout(r.path, &r.layout, &r.error); });
-    } catch (const std::system_error&) {
-        r.path.clear();  // no thread: the load reads the file itself
-    }
-}
 
 extern "C" int16_t CTbrToolbarDisplay(int16_t which) {
     tbr_read_status_color();
@@ -98,13 +51,11 @@ extern "C" void CTbrLoadToolbars(const char* path) {
     if (path == nullptr || !tbr_create_control()) return;
     tbar::Control& c = tbr_control();
     std::string error;
-    tbar::Layout layout;
-    if (!layout_of(path, &layout, &error)) {
+    if (!c.load_layout(path, &error)) {
         // The bands built from the menu and definition files stay.
         tbr_error_box(error.c_str());
         return;
     }
-    c.use_layout(std::move(layout));
     c.recalc_layout();
     tbr.created = 1;
     tbr_bands_built = true;

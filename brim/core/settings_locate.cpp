@@ -220,13 +220,9 @@ int16_t settings_locate_load() {
     }
     char path[kPathSize];
     str_copy_n(path, app->ini_path, sizeof path);
-    // The tool bars' layout (hundreds of kilobytes of pictures) is read on a second core
-    // while the settings are.
-    const std::string layout = layout_path(path);
-    const bool has_layout = file_exists(layout.c_str());
-    if (has_layout) CTbrReadToolbarsBeside(layout.c_str());
     ini_read_settings(path, 1, 0);
-    if (has_layout) CTbrLoadToolbars(layout.c_str());
+    const std::string layout = layout_path(path);
+    if (file_exists(layout.c_str())) CTbrLoadToolbars(layout.c_str());
     return 1;
 }
 

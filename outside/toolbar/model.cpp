@@ -329,7 +329,7 @@ bool Control::save_layout(const std::string& path, std::string* error) const {
     return true;
 }
 
-bool read_layout(const std::string& path, Layout* out, std::string* error) {
+bool Control::load_layout(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return false;
@@ -405,26 +405,12 @@ bool read_layout(const std::string& path, Layout* out, std::string* error) {
         }
     }
     if (owed != 0) return fail("the file ends inside a band");
-    out->bands = std::move(bands);
-    out->tools = std::move(tools);
-    out->custom = std::move(custom);
-    out->menu_style = style;
-    return true;
-}
-
-bool Control::load_layout(const std::string& path, std::string* error) {
-    Layout layout;
-    if (!read_layout(path, &layout, error)) return false;
-    use_layout(std::move(layout));
-    return true;
-}
-
-void Control::use_layout(Layout&& layout) {
-    bands_ = std::move(layout.bands);
-    tools_ = std::move(layout.tools);
-    custom_ = std::move(layout.custom);
-    menu_style_ = layout.menu_style;
+    bands_ = std::move(bands);
+    tools_ = std::move(tools);
+    custom_ = std::move(custom);
+    menu_style_ = style;
     hot_band_ = hot_index_ = pressed_band_ = pressed_index_ = -1;
+    return true;
 }
 
 }  // namespace tbar

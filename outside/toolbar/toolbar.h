@@ -57,17 +57,6 @@ struct Band {
     std::map<int32_t, int32_t> values;  // layout values by their dispatch ids
 };
 
-// What a layout file holds, read without a control: a file may be read on another thread
-// and handed to the control (Control::use_layout) on its own.
-struct Layout {
-    std::vector<Band> bands;
-    std::vector<Tool> tools;
-    std::vector<std::string> custom;
-    int32_t menu_style = 0;
-};
-// Reads a layout file; false with the reason when it cannot be read or is not a layout.
-bool read_layout(const std::string& path, Layout* out, std::string* error);
-
 class Control {
 public:
     Control();
@@ -110,8 +99,6 @@ public:
     // Replaces the bands and the collection with those of a file; false, and nothing
     // changed, when the file cannot be read or is not a layout.
     bool load_layout(const std::string& path, std::string* error);
-    // Replaces the bands and the collection with those of a layout read before.
-    void use_layout(Layout&& layout);
 
     // ---- The window ----
     // The control's windows: a child of `parent` with the id for the top edge and one

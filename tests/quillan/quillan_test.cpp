@@ -440,45 +440,4 @@ TEST_F(QuillanTest, LayoutSavedAndLoaded) {
     EXPECT_EQ(control().band_count(), bands);
 }
 
-// The start-up reads the layout on a thread beside the settings: the load of that file
-// takes what was read; a load of another file reads its own; a damaged file read beside
-// is refused at the load as one read there.
-TEST_F(QuillanTest, LayoutReadBesideIsTheOneLoaded) {
-    ASSERT_EQ(CTbrToolbarDisplay(101), 1);
-    const std::string good = path("k.tbf"), bad = path("bad.tbf");
-    CTbrUpdateStatusBar(9907, "kept");  // what only the saved layout holds
-    CTbrSaveToolbars(good.c_str());
-    write("bad.tbf", "KRVBANDS 1\nband\tx\n");
-    auto names = [this] {
-        std::vector<std::string> all;
-        for (int i = 0; i < control().band_count(); ++i) all.push_back(control().band(i)->name);
-        return all;
-    };
-    const std::vector<std::string> saved = names();
-    const int tools = control().tool_count();
-    struct Case {
-        const char* name;
-        const std::string& beside;
-        const std::string& loaded;
-        size_t boxes;  // the refusal's message
-    } cases[] = {
-        {"the file read beside", good, good, 0},
-        {"another file read beside", bad, good, 0},
-        {"a damaged file read beside", bad, bad, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CTbrToolbarClose();
-        ASSERT_EQ(CTbrToolbarDisplay(101), 1);
-        const size_t boxes = box_count();
-        if (c.boxes != 0) answer(IDOK);
-        CTbrReadToolbarsBeside(c.beside.c_str());
-        CTbrLoadToolbars(c.loaded.c_str());
-        EXPECT_EQ(box_count(), boxes + c.boxes);
-        EXPECT_EQ(names(), saved);
-        EXPECT_EQ(control().tool_count(), tools);
-        EXPECT_EQ(band("STATUS BAR").tools[7].caption == "kept", c.boxes == 0);
-    }
-}
-
 }  // namespace
