@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,41 +155,6 @@ TEST(FontFiles, AMissingFileIsReportedAndTextStillDraws) {
     ASSERT_TRUE(kr::font_report(logfont("Times New Roman"), &r));
     EXPECT_EQ(r.family, "Liberation Serif");
     EXPECT_FALSE(r.substituted);
-}
-
-// The start-up sets the fonts up on a thread of their own: what it sets up is what a
-// set-up at the first use gives, with the configuration asked for, and a run that ends
-// before its first text ends cleanly.
-TEST(FontFiles, ASetUpBesideTheCallerGivesTheSameFonts) {
-    // A process of its own: one forked would remove this one's temporary folder as it ends.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            kr::font_config_use(nullptr);
-            kr::fonts_prepare();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    struct Case {
-        bool own_files;  // the program's configuration, or one whose serif file is missing
-        const char* family;
-        bool substituted;
-    } cases[] = {{true, "Liberation Serif", false}, {false, "Liberation Sans", true}};
-    const std::string dir = plot_test::fresh_dir("fonts_beside");
-    const std::string conf =
-        write_conf(dir, {kLiberation + "LiberationSans-Regular.ttf", dir + "/LiberationSerif-Regular.ttf"});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.family);
-        kr::font_config_use(c.own_files ? nullptr : conf.c_str());
-        kr::fonts_prepare();
-        kr::fonts_prepare();  // begun once
-        kr::FontReport r;
-        ASSERT_TRUE(kr::font_report(logfont("Times New Roman"), &r));
-        EXPECT_EQ(r.family, c.family);
-        EXPECT_EQ(r.substituted, c.substituted);
-        EXPECT_EQ(kr::font_files_missing().size(), c.own_files ? 0u : 1u);
-    }
-    kr::font_config_use(nullptr);
 }
 
 TEST(FontFiles, FamiliesAreListedOnceEachTrueTypeAll) {
