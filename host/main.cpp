@@ -13,7 +13,6 @@
 
 #include "kr/codepage.h"
 #include "kr/folders.h"
-#include "kr/fonts.h"
 #include "kr/run.h"
 #include "kr_frame.h"
 #include "win32.h"
@@ -115,9 +114,6 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kr::kRunExitOk : kr::kRunExitFailure;
     }
     if (int status = kr::run_start(options); status != kr::kRunExitOk) return status;
-    // The fonts are first needed by the title; their set-up reads a dozen font files,
-    // which a second core does while this one makes the frame.
-    kr::fonts_prepare();
     // The shell hands over UTF-8; the system's texts, file names among them, are
     // Windows-1252. A character that has no place there cannot name a file the system
     // opens: it shows as '?' in what the system then says.

@@ -17,8 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "font_internal.h"
 #include "kr/fonts.h"
@@ -103,52 +101,25 @@ void add_named_files(FontSystem& fs, FcConfig* cfg, const std::string& text) {
     }
 }
 
-FontSystem& font_system() {
-    static FontSystem fs;
-    return fs;
-}
-
-// Reads the configuration and adds the font files it names.
-void set_up(FontSystem& fs) {
-    fs.tried = true;
-    if (fs.library == nullptr && FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
-    std::string conf = config_override().empty() ? program_folder() + "/fonts.conf" : config_override();
-    const std::string text = read_text(conf);
-    for (const char* tag : {"<accept>", "<prefer>"})
-        for (const std::string& fam : elements(text, tag, "<family>", "</family>"))
-            if (!listed(fs.meant, fam)) fs.meant.push_back(fam);
-    fs.same = elements(text, "<alias binding=\"same\">", "<family>", "</family>");
-    FcConfig* cfg = FcConfigCreate();
-    if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue)) {
-        add_named_files(fs, cfg, text);
-        fs.config = cfg;  // kept without fonts too: its substitutions name what is wanted
-        cfg = nullptr;
-    }
-    if (cfg) FcConfigDestroy(cfg);
-}
-
-// The set-up begun beside the caller (fonts_set_up_beside), joined before the fonts are
-// first used (or at the end, when none was). Only the thread that starts it joins it.
-struct SetUpThread {
-    std::thread t;
-    ~SetUpThread() {
-        if (t.joinable()) t.join();
-    }
-};
-
-std::thread& set_up_thread() {
-    static SetUpThread t;
-    return t.t;
-}
-
-void set_up_join() {
-    if (set_up_thread().joinable()) set_up_thread().join();
-}
-
 FontSystem& fonts() {
-    set_up_join();
-    FontSystem& fs = font_system();
-    if (!fs.tried) set_up(fs);
+    static FontSystem fs;
+    if (!fs.tried) {
+        fs.tried = true;
+        if (fs.library == nullptr && FT_Init_FreeType(&fs.library) != 0) fs.library = nullptr;
+        std::string conf = config_override().empty() ? program_folder() + "/fonts.conf" : config_override();
+        const std::string text = read_text(conf);
+        for (const char* tag : {"<accept>", "<prefer>"})
+            for (const std::string& fam : elements(text, tag, "<family>", "</family>"))
+                if (!listed(fs.meant, fam)) fs.meant.push_back(fam);
+        fs.same = elements(text, "<alias binding=\"same\">", "<family>", "</family>");
+        FcConfig* cfg = FcConfigCreate();
+        if (cfg && FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(conf.c_str()), FcTrue)) {
+            add_named_files(fs, cfg, text);
+            fs.config = cfg;  // kept without fonts too: its substitutions name what is wanted
+            cfg = nullptr;
+        }
+        if (cfg) FcConfigDestroy(cfg);
+    }
     return fs;
 }
 
@@ -395,22 +366,7 @@ std::vector<std::string> font_families() {
 
 std::vector<std::string> fonts_missing() { return fonts().missing; }
 
-void config_path_set(const std::string& path) {
-    set_up_join();  // the set-up reads the path
-    config_override() = path;
-}
-
-void fonts_set_up_beside() {
-    FontSystem& fs = font_system();  // made first: it outlives the thread's holder
-    if (set_up_thread().joinable() || fs.tried) return;
-    // Marked tried here: the thread alone writes the rest until it is joined.
-    fs.tried = true;
-    try {
-        set_up_thread() = std::thread([] { set_up(font_system()); });
-    } catch (const std::system_error&) {
-        font_system().tried = false;  // no thread: the first use sets up
-    }
-}
+void config_path_set(const std::string& path) { config_override() = path; }
 
 void fonts_reset() {
     {
@@ -533,8 +489,6 @@ bool font_face_is_the_same(const char* face) {
         if (strcasecmp(f.c_str(), face) == 0) return true;
     return false;
 }
-
-void fonts_prepare() { gdi::fonts_set_up_beside(); }
 
 void font_config_use(const char* path) {
     gdi::fonts_reset();

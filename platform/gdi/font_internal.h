@@ -45,9 +45,6 @@ std::vector<std::string> fonts_missing();
 // the program's own).
 void fonts_reset();
 void config_path_set(const std::string& path);
-// Begins reading the font configuration and adding its files on a thread of its own; the
-// first use of the fonts waits for it.
-void fonts_set_up_beside();
 
 // The realized font of a LOGFONT at a device scale (device pixels per logical unit of
 // height and width); NULL when no font file can be used. The 32 fonts used last stay

@@ -30,11 +30,6 @@ bool font_face_is_the_same(const char* face);
 // The files the configuration names that are not present.
 std::vector<std::string> font_files_missing();
 
-// Begins setting up the fonts (reading the configuration, adding its files) beside the
-// caller, for a start-up that has other work to do before it first draws text. The first
-// use of a font waits for it; calling it is never needed.
-void fonts_prepare();
-
 // Uses another font configuration file (NULL: the program's own) from the next font on;
 // fonts made before stay as they are. For tests.
 void font_config_use(const char* path);
