@@ -296,9 +296,10 @@ int drawing_recalc_extents() {
     object_header* r = nullptr;
     app->walk_restart = 1;
     while (ref_walk_next(&r, 0) == 0) add_header_extents(r, &x1, &y1, &x2, &y2);
-    app->walk_restart = 1;
-    const object_header* own = nullptr;  // read only: the pages keep their extents
-    while (obj_walk_view_next(&own, nullptr) == 0) add_header_extents(own, &x1, &y1, &x2, &y2);
+    // The drawing's own records from their pages' kept extents: made once after a change,
+    // where a walk would read every record's header at each call (an import asks twice,
+    // and the paint that follows needs the pages' extents anyway).
+    obj_walk_view_extents(&x1, &y1, &x2, &y2);
     if (cur_krd->building_id != kNoObject && obj_lineset_extents(cur_krd->building_id) == 0 &&
         obj_locate(cur_krd->building_id, &r) == 0)
         add_header_extents(r, &x1, &y1, &x2, &y2);

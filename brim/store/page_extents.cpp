@@ -9,6 +9,7 @@
 // by every change to the page and by every lookup or walk that hands out a pointer
 // through which the page's records may be written (page_extents_drop), so that it is
 // never stale. Deleted records count as well: deleting or restoring one changes nothing.
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <utility>
@@ -64,6 +65,17 @@ const page_extents_entry& page_extents_get(krd* drawing, int page) {
         if (h->y1 < e.y1) e.y1 = h->y1;
         if (h->x2 > e.x2) e.x2 = h->x2;
         if (h->y2 > e.y2) e.y2 = h->y2;
+        if (!(h->flags & kWalkSkipped)) {
+            if (!e.any_walked) {
+                e.any_walked = true;
+                e.walked_x1 = e.walked_y1 = INT32_MAX;
+                e.walked_x2 = e.walked_y2 = INT32_MIN;
+            }
+            e.walked_x1 = std::min({e.walked_x1, h->x1, h->x2});
+            e.walked_y1 = std::min({e.walked_y1, h->y1, h->y2});
+            e.walked_x2 = std::max({e.walked_x2, h->x1, h->x2});
+            e.walked_y2 = std::max({e.walked_y2, h->y1, h->y2});
+        }
         int16_t kind = h->type;
         if (kind < 0 || kind > 255 || objid_is_temp(h->segid)) {
             e.any_kind = true;

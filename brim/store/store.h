@@ -111,6 +111,10 @@ int obj_walk_view_next(const object_header** record, const walk_view* view);
 // The view's walk left as a walk to its end leaves it, without visiting a record: for a
 // redraw that still holds what the walk would hand out (store_changes unchanged).
 void obj_walk_view_skip();
+// The view's walk without a window, taken whole: the extents of every record it would hand
+// out (both corners of each header box as points, added to the box given), read from the
+// pages' kept extents. The walk is left at its end.
+void obj_walk_view_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 // A count that grows with every change that may reach a drawing's records or their
 // places: every page whose extents are dropped (each change to a page, each record
 // pointer handed out for writing), every rebuilt or freed page index, every move of

@@ -27,6 +27,11 @@ struct page_extents_entry {
     bool valid = false;
     bool any_kind = false;        // a record of kind -1 (above)
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // The records the walks hand out (not deleted or purged): whether there are any, and
+    // the least and greatest of both corners of their boxes, as the drawing's extents
+    // take them (a box whose corners are the wrong way round spans both).
+    bool any_walked = false;
+    int32_t walked_x1 = 0, walked_y1 = 0, walked_x2 = 0, walked_y2 = 0;
     uint64_t kinds[4] = {0, 0, 0, 0};  // bit k: a record of kind k
     uint8_t cell_shift_x = 0, cell_shift_y = 0;
     std::vector<record_cell> records;
@@ -40,6 +45,8 @@ inline uint32_t page_cell_of(int32_t v, int32_t origin, uint8_t shift) {
     const int64_t cell = d >> shift;
     return cell > 127 ? 127 : static_cast<uint32_t>(cell);
 }
+// The flags of the records the page walks pass over.
+inline constexpr int16_t kWalkSkipped = OBJ_DELETED | OBJ_PURGE;
 // The page extents of a drawing, one entry a page once made (empty until then); null
 // when the drawing has no page index yet and `make` is not set.
 std::vector<page_extents_entry>* page_extents_table(krd* drawing, bool make);

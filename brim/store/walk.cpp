@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int16_t kSkipped = OBJ_DELETED | OBJ_PURGE;  // what the page walks pass over
+constexpr int16_t kSkipped = kWalkSkipped;  // what the page walks pass over
 
 // A position inside one page: the page index and the offset of the next record; for
 // the view's walk the index of the next record in the page's record cells as well.
@@ -282,13 +282,17 @@ void walk_filter_selectable(int on) {
 
 namespace {
 
-int walk_by_layer(object_header** record, int with_deleted, bool read_only, const walk_view* view);
+// With `whole_page` set, each page the walk opens is handed out in it (the record left
+// null) and closed at once, for a caller that takes the page's records as one.
+int walk_by_layer(object_header** record, int with_deleted, bool read_only, const walk_view* view,
+                  int* whole_page = nullptr);
 
-int walk_pages(object_header** record, int with_deleted, bool read_only, const walk_view* view) {
+int walk_pages(object_header** record, int with_deleted, bool read_only, const walk_view* view,
+               int* whole_page = nullptr) {
     *record = nullptr;
     if (app->display_order != DISPLAY_ORDER_PAGES) {
         if (app->walk_restart) app->walk_filter.displayed = app->walk_filter.selectable ? 0 : 1;
-        return walk_by_layer(record, with_deleted, read_only, view);
+        return walk_by_layer(record, with_deleted, read_only, view, whole_page);
     }
     if (cur_krd == nullptr || cur_krd->pages == nullptr) return kStoreOff;
     if (app->walk_restart) {
@@ -308,13 +312,18 @@ int walk_pages(object_header** record, int with_deleted, bool read_only, const w
         }
         page_walk.page = next;
         const page_entry* pe = &cur_krd->pages[next];
-        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr)
-            open_page_for(&page_walk, next, read_only, view);
+        if (layer_page(pe) && passes(pe->layer) && pe->buffer != nullptr &&
+            open_page_for(&page_walk, next, read_only, view) && whole_page != nullptr) {
+            page_walk.open = false;
+            *whole_page = next;
+            return 0;
+        }
     }
     return kStoreOff;
 }
 
-int walk_by_layer(object_header** record, int with_deleted, bool read_only, const walk_view* view) {
+int walk_by_layer(object_header** record, int with_deleted, bool read_only, const walk_view* view,
+                  int* whole_page) {
     *record = nullptr;
     krd* d = cur_krd;
     if (d == nullptr || d->pages == nullptr) return kStoreOff;
@@ -360,7 +369,11 @@ int walk_by_layer(object_header** record, int with_deleted, bool read_only, cons
             }
         if (next >= 0) {
             by_layer.page_pos = next;
-            open_page_for(&by_layer.cursor, next, read_only, view);
+            if (open_page_for(&by_layer.cursor, next, read_only, view) && whole_page != nullptr) {
+                by_layer.cursor.open = false;
+                *whole_page = next;
+                return 0;
+            }
             continue;
         }
         do {
@@ -396,6 +409,18 @@ int obj_walk_view_next(const object_header** record, const walk_view* view) {
     const int result = walk_pages(&r, 0, true, view);
     *record = r;
     return result;
+}
+
+void obj_walk_view_extents(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+    // The pages the walk would open, each one's records as the walk hands them out.
+    app->walk_restart = 1;
+    object_header* none = nullptr;
+    for (int page = -1; walk_pages(&none, 0, true, nullptr, &page) == 0;) {
+        const page_extents_entry& e = page_extents_get(cur_krd, page);
+        if (!e.any_walked) continue;
+        extents_add_point(x1, y1, x2, y2, e.walked_x1, e.walked_y1);
+        extents_add_point(x1, y1, x2, y2, e.walked_x2, e.walked_y2);
+    }
 }
 
 void obj_walk_view_skip() {

@@ -1,7 +1,9 @@
 // The virtual screen: its pixels, its kind of display, the record of what changed, and
 // the device contexts the window system makes onto it.
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -17,22 +19,43 @@ constexpr int32_t kDefaultHeight = 1024;
 // Few rectangles are kept: beyond this, the two that grow least when joined are joined.
 constexpr size_t kMaxChanges = 8;
 
+// The pixels' own mapping, given back whole.
+struct Unmap {
+    size_t bytes = 0;
+    void operator()(uint32_t* pixels) const { munmap(pixels, bytes); }
+};
+
 struct Screen {
     bool sized = false;  // screen_init fixed the size; until then the driver's size holds
     Surface surf;
-    // From calloc, not a vector: fresh memory comes zeroed from the system, and calloc
-    // knows it, where a vector would clear the 5 MB of a screen again at every start.
-    std::unique_ptr<uint32_t, decltype(&std::free)> store{nullptr, &std::free};
+    // A mapping of its own, not the heap: fresh pages come zeroed from the system, each
+    // cleared as it is first drawn on. From the heap (which keeps a reserve it has used
+    // before) calloc would clear the 5 MB of a screen once more at every start, touching
+    // every page before anything is drawn.
+    std::unique_ptr<uint32_t, Unmap> store;
     int32_t dpi = 96;
     ScreenFormat format = ScreenFormat::TrueColour;
     std::vector<RECT> changes;
     std::unordered_set<gdi::Dc*> dcs;  // screen device contexts, told when the size changes
 };
 
+// Zeroed pixels in whole huge pages where the system has them (as the heap is, see the
+// host): a screen faulted in 4 KB pages would take over a thousand faults.
+std::unique_ptr<uint32_t, Unmap> map_pixels(size_t bytes) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    const size_t length = (bytes + kHuge - 1) & ~(kHuge - 1);
+    void* p = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    // The aligned part kept, what lies before and after it given back.
+    const auto at = reinterpret_cast<uintptr_t>(p), from = (at + kHuge - 1) & ~(kHuge - 1);
+    if (from > at) munmap(p, from - at);
+    if (at + kHuge > from) munmap(reinterpret_cast<void*>(from + length), at + kHuge - from);
+    madvise(reinterpret_cast<void*>(from), length, MADV_HUGEPAGE);
+    return std::unique_ptr<uint32_t, Unmap>(reinterpret_cast<uint32_t*>(from), Unmap{length});
+}
+
 void allocate(Screen& s, int32_t width, int32_t height) {
-    s.store.reset(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height),
-                                                     sizeof(uint32_t))));
-    if (!s.store) throw std::bad_alloc();
+    s.store = map_pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t));
     s.surf.pixels = s.store.get();
     s.surf.width = width;
     s.surf.height = height;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "drawing_fixture.h"
 
 using Extents = DrawingTest;
@@ -29,6 +31,57 @@ object_id add_ellipse(int32_t cx, int32_t cy, int32_t ax, int32_t ay, int32_t bx
     const int32_t d[12] = {ax, ay, 0, bx, by, 0, ax, ay, 0, ax, ay, 0};
     return add_object(15, 1, 0, cx, cy, d, sizeof d);
 }
+
+// The drawing's own records as the view's walk hands them out, both corners of each box.
+Box walked_extents() {
+    int32_t x1, y1, x2, y2;
+    extents_start(&x1, &y1, &x2, &y2);
+    walk_filter_displayed(1);
+    app->walk_restart = 1;
+    const object_header* h = nullptr;
+    while (obj_walk_view_next(&h, nullptr) == 0) {
+        extents_add_point(&x1, &y1, &x2, &y2, h->x1, h->y1);
+        extents_add_point(&x1, &y1, &x2, &y2, h->x2, h->y2);
+    }
+    walk_filter_displayed(0);
+    return Box{x1, y1, x2, y2};
+}
+
+Box drawing_box() {
+    return Box{cur_settings->extents[0], cur_settings->extents[1], cur_settings->extents[2], cur_settings->extents[3]};
+}
+
+void put16(std::vector<uint8_t>& d, size_t at, int16_t v) { std::memcpy(d.data() + at, &v, 2); }
+
+object_id add_text(int layer, int32_t x, int32_t y, const char* text) {
+    std::vector<uint8_t> d(18, 0);
+    const int32_t size = 250;
+    std::memcpy(d.data(), &size, 4);
+    put16(d, 8, 100);  // width factor
+    d.insert(d.end(), text, text + std::strlen(text) + 1);
+    return add_object(KIND_TEXT, layer, 0, x, y, d.data(), static_cast<int>(d.size()));
+}
+
+// An instance of a new master holding the given members.
+object_id add_instance(int kind, int32_t x, int32_t y, const std::vector<object_id>& members) {
+    const char* name = kind == KIND_SYMBOL ? "DOOR" : "";
+    const int16_t size = static_cast<int16_t>(std::strlen(name) + 1), count = static_cast<int16_t>(members.size());
+    std::vector<uint8_t> m(8, 0);
+    put16(m, 4, size);
+    put16(m, 6, count);
+    m.insert(m.end(), name, name + size);
+    for (const object_id id : members) m.insert(m.end(), reinterpret_cast<const uint8_t*>(&id),
+                                                 reinterpret_cast<const uint8_t*>(&id) + 4);
+    const object_id master = add_object(KIND_MASTER, 0, kind == KIND_SYMBOL ? 2000 : 1000, 0, 0, m.data(),
+                                        static_cast<int>(m.size()));
+    std::vector<uint8_t> body(64, 0);
+    const double v[6] = {2.0, 1.5, 1.0, 30.0, 0, 0};
+    std::memcpy(body.data(), v, sizeof v);
+    std::memcpy(body.data() + 48, &master, 4);
+    return add_object(kind, 4, 0, x, y, body.data(), static_cast<int>(body.size()));
+}
+
+void delete_object(object_id id) { ASSERT_EQ(obj_set_flag(id, OBJ_DELETED, 1), OBJ_DELETED); }
 
 }  // namespace
 
@@ -121,4 +174,92 @@ TEST_F(Extents, RecalculateRebuildsStaleExtents) {
     EXPECT_EQ(header_box(c), (Box{-10, -10, 10, 10}));
     EXPECT_EQ(header_box(l), (Box{0, 0, 100, 50}));
     EXPECT_EQ(cur_krd->modified, 1);
+}
+
+// The drawing's extents come from the pages' kept extents: they must stay what the walk
+// over every shown record gives, in every display order, and follow each later change.
+TEST_F(Extents, DrawingExtentsAreThoseOfTheWalk) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;   // the drawing
+        std::function<void()> change;  // then a change after the extents were taken once
+    };
+    object_id far = 0;  // the object that holds an edge of the extents
+    const Case cases[] = {
+        {"arcs, texts and a deleted far line",
+         [&] {
+             add_arc(100, 200, 1000, 807, 907, -607, 907);
+             add_text(1, -300, 50, "Extents");
+             far = add_line(2, 0, 0, 90000, -70000);
+             add_circle(1, 5, 5, 40);
+         },
+         [&] { delete_object(far); }},
+        {"the far object deleted first, then restored",
+         [&] {
+             add_circle(1, 0, 0, 10);
+             far = add_node(2, -123456, 654321);
+             delete_object(far);
+         },
+         [&] { ASSERT_EQ(obj_set_flag(far, OBJ_DELETED, 0), 0); }},
+        {"instances, their masters and members",
+         [&] {
+             const object_id a = add_line(0, 0, 0, 10, 10);
+             const object_id b = add_node(0, 5, 5);
+             add_instance(KIND_SYMBOL, 100, 200, {a, b});
+             far = add_instance(KIND_GROUP, -5000, 300, {a});
+             add_line(1, 3, 3, 4, 4);
+         },
+         [&] { record_of(far)->x1 = -7777777; }},
+        {"a hidden layer, then shown",
+         [&] {
+             add_line(1, 0, 0, 10, 10);
+             far = add_node(3, 10000, 10000);
+             cur_krd->layers[3].visible = 0;
+         },
+         [&] { cur_krd->layers[3].visible = 1; }},
+        {"a box the wrong way round spans both corners",
+         [&] {
+             add_circle(1, 0, 0, 10);
+             far = add_node(2, 50, 60);
+             object_header* r = record_of(far);
+             r->x1 = 900;
+             r->x2 = -900;
+         },
+         [&] { record_of(far)->y2 = -4000; }},
+        {"many objects over several pages and layers, some deleted",
+         [&] {
+             for (int i = 0; i < 3000; ++i) {
+                 const object_id id = add_line(1 + i % 5, i * 7, -i * 3, i * 7 + 100, i % 11);
+                 if (i % 4 == 1) delete_object(id);
+             }
+             far = add_circle(5, 21000, -9000, 500);
+         },
+         [&] { delete_object(far); }},
+        {"nothing shown", [&] { delete_object(add_node(1, 4, 4)); }, [&] { far = add_node(2, -1, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        close_all_drawings();
+        ASSERT_NE(open_drawing(0x100), nullptr);
+        c.build();
+        for (const std::function<void()>* step : {&c.change, static_cast<const std::function<void()>*>(nullptr)}) {
+            for (const auto order : {DISPLAY_ORDER_PAGES, DISPLAY_ORDER_FORWARD, DISPLAY_ORDER_BACKWARD}) {
+                SCOPED_TRACE(order);
+                app->display_order = order;
+                const Box walked = walked_extents();
+                int32_t a1, b1, a2, b2;
+                extents_start(&a1, &b1, &a2, &b2);
+                const bool none = walked == Box{a1, b1, a2, b2};
+                // Twice: the second from what the first left kept.
+                for (int twice = 0; twice < 2; ++twice) {
+                    EXPECT_EQ(drawing_recalc_extents(), none ? -99 : 0);
+                    if (!none) {
+                        EXPECT_EQ(drawing_box(), walked);
+                    }
+                }
+            }
+            app->display_order = DISPLAY_ORDER_PAGES;
+            if (step != nullptr) (*step)();
+        }
+    }
 }
