@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "exchange/dxf.h"
 #include "exchange/dxf_binary.h"
 #include "exchange/dxf_curves.h"
@@ -893,6 +897,23 @@ size_t count_line_ends(const char* from, const char* to) {
     return n;
 }
 
+// The first "67" from `p` on (both bytes before `end`), or null: a '6' alone is in most
+// coordinates, so the pair is looked for sixteen places at a time where the vector unit is.
+const char* find_67(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i six = _mm_set1_epi8('6'), seven = _mm_set1_epi8('7');
+    for (; end - p >= 17; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const int hits = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, six), _mm_cmpeq_epi8(b, seven)));
+        if (hits != 0) return p + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; end - p >= 2; ++p)
+        if (p[0] == '6' && p[1] == '7') return p;
+    return nullptr;
+}
+
 }  // namespace
 
 bool may_name_paper_space(const char* data, size_t size) {
@@ -904,9 +925,8 @@ bool may_name_paper_space(const char* data, size_t size) {
     const char* counted = data;  // lines before here are counted in `lines`
     size_t lines = 0;
     for (const char* p = data; p + 1 < end; ++p) {
-        p = static_cast<const char*>(std::memchr(p, '6', static_cast<size_t>(end - p - 1)));
+        p = find_67(p, end);
         if (p == nullptr) return false;
-        if (p[1] != '7') continue;
         const char* b = p;
         while (b > data && b[-1] == '0') --b;
         while (b > data && (b[-1] == ' ' || b[-1] == '\t')) --b;
