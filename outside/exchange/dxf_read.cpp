@@ -49,6 +49,7 @@ public:
         }
     }
     int line_no() const { return line_no_; }
+    const char* text_end() const { return end_; }
 
 private:
     // A code line of blanks, one to four digits and blanks read as the code; false (nothing
@@ -147,8 +148,55 @@ private:
 // Most numbers of a file are plain decimals ("-12.375"). With at most 15 digits their
 // digits make an exact whole number and their scale an exact power of ten, so one
 // division gives the correctly rounded value; anything else is left to the full parser.
-bool plain_decimal(std::string_view s, double& v) {
-    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A plain decimal of at most eight bytes (most of a file's: "-379.824"), its bytes in `w`
+// from the lowest and what follows them after: the sign taken off, the point cut out and
+// the digits made one number eight at a time. The same digits and scale as the loop's.
+bool short_decimal(uint64_t w, int n, double& v) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kNibbles = 0x0F0F0F0F0F0F0F0Full;
+    auto first_bytes = [](int count) { return count >= 8 ? ~0ull : (1ull << (8 * count)) - 1; };
+    const bool negative = (w & 0xFF) == '-';
+    if (negative) {
+        w >>= 8;
+        --n;
+    }
+    w &= first_bytes(n);
+    // The top bit of each byte that is a point, and only there.
+    const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
+    const uint64_t points = ~(((x & kLow7) + kLow7) | x | kLow7) & first_bytes(n);
+    int decimals = 0;
+    if (points != 0) {
+        const int at = std::countr_zero(points) / 8;
+        decimals = n - 1 - at;
+        const uint64_t below = w & first_bytes(at);
+        w = at + 1 >= 8 ? below : below | ((w >> (8 * (at + 1))) << (8 * at));
+        --n;
+    }
+    if (n <= 0) return false;
+    const uint64_t used = first_bytes(n);
+    // Each byte a digit: its high half 3 and its low half at most 9 (adding 6 carries out of
+    // the half from 10 on, never into the next byte).
+    if ((((w & ~kNibbles) ^ 0x3030303030303030ull) & used) != 0) return false;
+    if ((((w & kNibbles) + 0x0606060606060606ull) & ~kNibbles & used) != 0) return false;
+    // Leading zeros in front make eight digits, the first in the lowest byte.
+    uint64_t d = (w & kNibbles) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    const double value = static_cast<double>(d) / kTens[decimals];
+    v = negative ? -value : value;
+    return true;
+}
+
+// `readable` ends the bytes that may be read past the number (the text's end).
+bool plain_decimal(std::string_view s, double& v, const char* readable) {
+    if (!s.empty() && s.size() <= 8 && readable - s.data() >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data(), 8);
+        return short_decimal(w, static_cast<int>(s.size()), v);
+    }
     const char* p = s.data();
     const char* const end = p + s.size();
     const bool negative = p < end && *p == '-';
@@ -219,12 +267,13 @@ private:
     bool number(const pair_t& p, double& v) {
         std::string_view s = p.value;
         // Most values end in a digit: a plain decimal is tried on them as they stand.
-        if (!s.empty() && static_cast<unsigned>(s.back() - '0') < 10 && plain_decimal(s, v)) return true;
+        if (!s.empty() && static_cast<unsigned>(s.back() - '0') < 10 && plain_decimal(s, v, scan_.text_end()))
+            return true;
         // Blanks and tabs around a number are no part of it (writers pad with either).
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-        if (plain_decimal(s, v)) return true;
+        if (plain_decimal(s, v, scan_.text_end())) return true;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) ||
             std::fabs(v) > kMaxCoordinate)
