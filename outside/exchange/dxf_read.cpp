@@ -934,6 +934,20 @@ size_t count_line_ends(const char* from, const char* to) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     size_t n = 0;
     const char* p = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: each byte's count of line ends in a lane of its own (at most
+    // 255 rounds), the lanes added up after.
+    const __m128i line_end = _mm_set1_epi8('\n');
+    while (to - p >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 255 && to - p >= 16; ++round, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, line_end));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
     for (; to - p >= 8; p += 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
