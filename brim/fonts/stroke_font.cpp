@@ -301,6 +301,12 @@ void compute_justification(stroke_font_state* s) {
     if (s->length > 0) {
         Vec start, end;
         ink_span(s, &start, &end);
+        // Kept for the text's box, which would measure the same span again.
+        s->ink_start_x = start.x;
+        s->ink_start_y = start.y;
+        s->ink_end_x = end.x;
+        s->ink_end_y = end.y;
+        s->ink_slot = s->current_slot;
         switch (s->hjust) {
             case kJustLeft:
                 if (!s->fixed_pitch) offset = start;
@@ -421,8 +427,8 @@ void stroke_text_box(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     const stroke_font_state* s = ctx_stroke_fonts();
     *x1 = *y1 = *x2 = *y2 = 0;
     if (!measurable(s) || s->length == 0) return;
-    Vec start, end;
-    ink_span(s, &start, &end);
+    Vec start{s->ink_start_x, s->ink_start_y}, end{s->ink_end_x, s->ink_end_y};
+    if (s->ink_slot != s->current_slot) ink_span(s, &start, &end);
     int min_y = 64, max_y = 64;
     const unsigned char* t = text_chars();
     for (int i = 0; i < s->length; ++i) {

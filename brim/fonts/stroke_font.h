@@ -80,6 +80,8 @@ struct stroke_font_state {
     int16_t fixed_pitch;
     double pitch_x, pitch_y;  // (p cos a, p sin a), pixels
     double just_x, just_y;    // added to the reference point, screen units
+    double ink_start_x, ink_start_y, ink_end_x, ink_end_y;  // where its ink starts and ends,
+    int16_t ink_slot;                                       // measured in this slot
     int16_t tables_filled;  // x1 to y2 hold the values of the parameters above
     double table_px;        // pixels per font unit of those parameters
     int32_t x1[129], x2[129], y1[129], y2[129];

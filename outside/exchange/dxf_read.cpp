@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "exchange/dxf.h"
 #include "exchange/dxf_binary.h"
 #include "exchange/dxf_curves.h"
@@ -45,6 +49,7 @@ public:
         }
     }
     int line_no() const { return line_no_; }
+    const char* text_end() const { return end_; }
 
 private:
     // A code line of blanks, one to four digits and blanks read as the code; false (nothing
@@ -143,8 +148,55 @@ private:
 // Most numbers of a file are plain decimals ("-12.375"). With at most 15 digits their
 // digits make an exact whole number and their scale an exact power of ten, so one
 // division gives the correctly rounded value; anything else is left to the full parser.
-bool plain_decimal(std::string_view s, double& v) {
-    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A plain decimal of at most eight bytes (most of a file's: "-379.824"), its bytes in `w`
+// from the lowest and what follows them after: the sign taken off, the point cut out and
+// the digits made one number eight at a time. The same digits and scale as the loop's.
+bool short_decimal(uint64_t w, int n, double& v) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kNibbles = 0x0F0F0F0F0F0F0F0Full;
+    auto first_bytes = [](int count) { return count >= 8 ? ~0ull : (1ull << (8 * count)) - 1; };
+    const bool negative = (w & 0xFF) == '-';
+    if (negative) {
+        w >>= 8;
+        --n;
+    }
+    w &= first_bytes(n);
+    // The top bit of each byte that is a point, and only there.
+    const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
+    const uint64_t points = ~(((x & kLow7) + kLow7) | x | kLow7) & first_bytes(n);
+    int decimals = 0;
+    if (points != 0) {
+        const int at = std::countr_zero(points) / 8;
+        decimals = n - 1 - at;
+        const uint64_t below = w & first_bytes(at);
+        w = at + 1 >= 8 ? below : below | ((w >> (8 * (at + 1))) << (8 * at));
+        --n;
+    }
+    if (n <= 0) return false;
+    const uint64_t used = first_bytes(n);
+    // Each byte a digit: its high half 3 and its low half at most 9 (adding 6 carries out of
+    // the half from 10 on, never into the next byte).
+    if ((((w & ~kNibbles) ^ 0x3030303030303030ull) & used) != 0) return false;
+    if ((((w & kNibbles) + 0x0606060606060606ull) & ~kNibbles & used) != 0) return false;
+    // Leading zeros in front make eight digits, the first in the lowest byte.
+    uint64_t d = (w & kNibbles) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    const double value = static_cast<double>(d) / kTens[decimals];
+    v = negative ? -value : value;
+    return true;
+}
+
+// `readable` ends the bytes that may be read past the number (the text's end).
+bool plain_decimal(std::string_view s, double& v, const char* readable) {
+    if (!s.empty() && s.size() <= 8 && readable - s.data() >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data(), 8);
+        return short_decimal(w, static_cast<int>(s.size()), v);
+    }
     const char* p = s.data();
     const char* const end = p + s.size();
     const bool negative = p < end && *p == '-';
@@ -215,12 +267,13 @@ private:
     bool number(const pair_t& p, double& v) {
         std::string_view s = p.value;
         // Most values end in a digit: a plain decimal is tried on them as they stand.
-        if (!s.empty() && static_cast<unsigned>(s.back() - '0') < 10 && plain_decimal(s, v)) return true;
+        if (!s.empty() && static_cast<unsigned>(s.back() - '0') < 10 && plain_decimal(s, v, scan_.text_end()))
+            return true;
         // Blanks and tabs around a number are no part of it (writers pad with either).
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-        if (plain_decimal(s, v)) return true;
+        if (plain_decimal(s, v, scan_.text_end())) return true;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) ||
             std::fabs(v) > kMaxCoordinate)
@@ -881,6 +934,20 @@ size_t count_line_ends(const char* from, const char* to) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     size_t n = 0;
     const char* p = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: each byte's count of line ends in a lane of its own (at most
+    // 255 rounds), the lanes added up after.
+    const __m128i line_end = _mm_set1_epi8('\n');
+    while (to - p >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 255 && to - p >= 16; ++round, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, line_end));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
     for (; to - p >= 8; p += 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -891,6 +958,23 @@ size_t count_line_ends(const char* from, const char* to) {
     }
     for (; p < to; ++p) n += *p == '\n';
     return n;
+}
+
+// The first "67" from `p` on (both bytes before `end`), or null: a '6' alone is in most
+// coordinates, so the pair is looked for sixteen places at a time where the vector unit is.
+const char* find_67(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i six = _mm_set1_epi8('6'), seven = _mm_set1_epi8('7');
+    for (; end - p >= 17; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const int hits = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, six), _mm_cmpeq_epi8(b, seven)));
+        if (hits != 0) return p + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; end - p >= 2; ++p)
+        if (p[0] == '6' && p[1] == '7') return p;
+    return nullptr;
 }
 
 }  // namespace
@@ -904,9 +988,8 @@ bool may_name_paper_space(const char* data, size_t size) {
     const char* counted = data;  // lines before here are counted in `lines`
     size_t lines = 0;
     for (const char* p = data; p + 1 < end; ++p) {
-        p = static_cast<const char*>(std::memchr(p, '6', static_cast<size_t>(end - p - 1)));
+        p = find_67(p, end);
         if (p == nullptr) return false;
-        if (p[1] != '7') continue;
         const char* b = p;
         while (b > data && b[-1] == '0') --b;
         while (b > data && (b[-1] == ' ' || b[-1] == '\t')) --b;

@@ -1,6 +1,7 @@
 // The DXF reader and writer on small files written in the test.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -259,6 +260,44 @@ TEST(DxfRead, DamagedFilesNameTheLine) {
         EXPECT_NE(r.message.find(d.words), std::string::npos) << r.message;
         if (d.line) {
             EXPECT_EQ(r.line, d.line) << r.message;
+        }
+    }
+}
+
+// A number is read as the general parser reads it, whatever its form: every arrangement of
+// digits, a point and a minus sign up to nine bytes (the short ones are read eight bytes at
+// a time), from a table and drawn at random; the number last before the file's end too.
+TEST(DxfRead, NumbersReadAsTheGeneralParserReadsThem) {
+    std::vector<std::string> values = {"0",        "-0",       "7",         "-7",        ".5",        "5.",
+                                       "-.5",      "-5.",      ".",         "-",         "-.",        "..",
+                                       "1.2.3",    "12345678", "-1234567",  "1234567.", ".1234567", "1.234567",
+                                       "99999999", "-9999999", "123456789", "-12345678", "00000001", "0.000001",
+                                       "-379.824", "5-",       "--5",       "1..2",      "1.-2",      "12.3.4"};
+    std::srand(7);
+    const char alphabet[] = "0123456789.-";
+    for (int i = 0; i < 4000; ++i) {
+        std::string v(static_cast<size_t>(1 + std::rand() % 9), ' ');
+        for (char& ch : v) ch = alphabet[std::rand() % 12];
+        values.push_back(v);
+    }
+    for (const std::string& v : values) {
+        SCOPED_TRACE(v);
+        double want = 0;
+        const auto parsed = std::from_chars(v.data(), v.data() + v.size(), want);
+        const bool valid = parsed.ec == std::errc() && parsed.ptr == v.data() + v.size();
+        for (const bool last : {false, true}) {
+            // Last: only the EOF marker after the value, the text's end within eight bytes.
+            const std::string text = last ? "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n" + v + "\n0\nEOF\n"
+                                          : entities("0\nPOINT\n10\n" + v + "\n");
+            collect c;
+            const dxf::read_report r = read(text, c);
+            if (!valid) {
+                EXPECT_NE(r.message.find("bad number"), std::string::npos) << r.message;
+            } else {
+                ASSERT_EQ(c.entities.size(), 1u) << r.message;
+                EXPECT_EQ(c.entities[0].pts.at(0).x, want);
+                EXPECT_EQ(std::signbit(c.entities[0].pts[0].x), std::signbit(want));
+            }
         }
     }
 }

@@ -560,6 +560,23 @@ TEST_F(DxfStoreTest, PaperSpaceIsFoundWhereverItsCodeLineIsWritten) {
             SCOPED_TRACE("shift " + std::to_string(shift) + ", extra " + std::to_string(extra));
             EXPECT_EQ(dxf::may_name_paper_space((text + "67\n1\n").data(), text.size() + 5), extra == 0);
         }
+    // The code line 67 at every place against the blocks the text is searched in, after a run
+    // of sixes (a 6 with no 7 after it), and a line of sixes ending in 67 that is no code.
+    for (size_t sixes = 1; sixes < 40; ++sixes) {
+        SCOPED_TRACE("sixes " + std::to_string(sixes));
+        const std::string head = "0\nLINE\n1\n" + std::string(sixes, '6');
+        const std::string code = head + "\n67\n1\n", value = head + "67\n1\n";
+        EXPECT_TRUE(dxf::may_name_paper_space(code.data(), code.size()));
+        EXPECT_FALSE(dxf::may_name_paper_space(value.data(), value.size()));
+    }
+    // Thousands of lines before it, an odd or even count: the lines are counted in long runs.
+    for (const size_t comments : {3000u, 3001u}) {
+        std::string text;
+        for (size_t i = 0; i < comments; ++i) text += i % 2 ? "999\nnote\n" : "999\nx\n";
+        const std::string code = text + "0\nLINE\n67\n1\n", shifted = text + "1\n0\nLINE\n67\n1\n";
+        EXPECT_TRUE(dxf::may_name_paper_space(code.data(), code.size()));
+        EXPECT_FALSE(dxf::may_name_paper_space(shifted.data(), shifted.size()));
+    }
 }
 
 // A block the drawing cannot hold as a group (flat lines and a face in space) is placed object
@@ -607,7 +624,9 @@ TEST_F(DxfStoreTest, TheImportReadsAFileChangedSinceItsAnalysis) {
         write_file(in, file_of(c.analysed));
         write_file(other, file_of(5));
         ASSERT_EQ(xzrdAnalyzeDXF(in.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
-        if (c.other_analysed) ASSERT_EQ(xzrdAnalyzeDXF(other.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        if (c.other_analysed) {
+            ASSERT_EQ(xzrdAnalyzeDXF(other.c_str(), &rec, &max, &space, &prec, &pmax), kTransOk);
+        }
         if (c.imported != c.analysed) {
             write_file(in, file_of(c.imported));
             // The same size and time would hide the change: the rewrite is larger.

@@ -184,6 +184,27 @@ TEST_F(StrokeFontTest, InkBoxAroundTheReferencePoint) {
     }
 }
 
+// The box of a prepared text is measured in the slot current when it is asked for: after the
+// frame made another slot current (its "A" inked from 10 units further right), the ink starts
+// there, as the box has always measured it.
+TEST_F(StrokeFontTest, InkBoxAfterAnotherSlotWasMadeCurrent) {
+    ASSERT_EQ(stroke_text_setup("A", 1, 600, 0, kJustLeft, kJustBottom, 0, 0, 0), 0);
+    int32_t x1, y1, x2, y2;
+    stroke_text_box(&x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1, 0);
+    EXPECT_EQ(x2, 400);
+    FontSpec f = test_font();
+    f.glyphs['A'] = {pt(44, 84), pt(54, 100), pt(69, 40), pt(84, 100)};
+    write_font("RIGHT.FNT", font_bytes(f));
+    ctx_set_font_name(1, "RIGHT.FNT");
+    ASSERT_EQ(stroke_font_load(1), 0);
+    stroke_text_box(&x1, &y1, &x2, &y2);
+    EXPECT_EQ(x1, 100);
+    EXPECT_EQ(x2, 400);
+    EXPECT_EQ(y1, -600);
+    EXPECT_EQ(y2, 0);
+}
+
 TEST_F(StrokeFontTest, TextSizesBetweenStoredAndWorldUnits) {
     struct Case {
         int32_t points;
