@@ -141,10 +141,16 @@ inline char* write_short_int(char* p, int64_t v) {
 // write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
 // corner (kOriginBound). A difference that leaves the int64 range wraps to one within 2^40
 // of 2^63 either way, never to a short number: only short ones are taken as they wrap.
-inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
+// The short numbers are written in place (a path's points are nearly all short); the rare
+// long ones in a call of their own, so that the short way stays small enough to inline.
+[[gnu::noinline]] inline char* write_point_far(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
+    return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
+}
+[[gnu::always_inline]] inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
     const int64_t rx = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(ox));
     const int64_t ry = static_cast<int64_t>(static_cast<uint64_t>(y) - static_cast<uint64_t>(oy));
-    if (!short_number(rx) || !short_number(ry)) return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
+    if (!short_number(rx) || !short_number(ry)) [[unlikely]]
+        return write_point_far(p, x, y, ox, oy, op);
     return write_xy<write_short_int>(p, rx, ry, op);
 }
 
@@ -159,8 +165,8 @@ void write_path(std::string& s, const Point* points, int count, bool closed, int
     if (count <= 0) return;
     char buf[4096];
     char* p = buf;
-    auto put = [&](int64_t x, int64_t y, char op) {
-        if (p + kPointRoom > buf + sizeof buf) {
+    auto put = [&](int64_t x, int64_t y, char op) __attribute__((always_inline)) {
+        if (p + kPointRoom > buf + sizeof buf) [[unlikely]] {
             s.append(buf, static_cast<size_t>(p - buf));
             p = buf;
         }
