@@ -3,6 +3,7 @@
 // without branches for the usual sizes, and the buffer is added to the string once.
 // Internal to the writer and the printer (pdf_writer.cpp, printer_draw.cpp).
 #pragma once
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -124,27 +125,51 @@ constexpr size_t kPointRoom = 2 * kNumberRoom + 3;
 inline char* write_point(char* p, int64_t x, int64_t y, char op) { return write_xy<write_whole>(p, x, y, op); }
 
 // A number below 10,000 either way (nearly every coordinate counted from an origin near
-// it): the sign, then the digits as write_short writes them.
+// it): the sign, then the digits as write_short writes them; those of one or two digits
+// from kSmallNumbers.
 inline bool short_number(int64_t v) { return static_cast<uint64_t>(v) + 9999u < 19999u; }
+
+// The numbers of one or two digits either way (a letter's points counted from the origin
+// beside it, the most common of all), as they are written: their bytes in the low word, how
+// many in the high one.
+inline constexpr auto kSmallNumbers = [] {
+    std::array<uint64_t, 199> t{};
+    for (int v = -99; v <= 99; ++v) {
+        const int u = v < 0 ? -v : v;
+        char text[4] = {};
+        int n = 0;
+        if (v < 0) text[n++] = '-';
+        if (u >= 10) text[n++] = static_cast<char>('0' + u / 10);
+        text[n++] = static_cast<char>('0' + u % 10);
+        uint64_t e = static_cast<uint64_t>(n) << 32;
+        for (int i = 0; i < 4; ++i) e |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        t[static_cast<size_t>(v + 99)] = e;
+    }
+    return t;
+}();
+
 inline char* write_short_int(char* p, int64_t v) {
+    if (static_cast<uint64_t>(v) + 99u < 199u) {
+        const uint64_t e = kSmallNumbers[static_cast<size_t>(v + 99)];
+        const uint32_t text = static_cast<uint32_t>(e);
+        std::memcpy(p, &text, 4);
+        return p + (e >> 32);
+    }
     *p = '-';
     p += v < 0;
-    const uint32_t u = static_cast<uint32_t>(v < 0 ? -v : v);
-    if (u >= 100) return write_short(p, u);
-    // One or two digits (a letter's points counted from the origin beside it): one pair,
-    // from its second digit on below 10 (two bytes are stored either way).
-    const int zero = u < 10;
-    std::memcpy(p, kDigitPairs + 2 * u + zero, 2);
-    return p + 2 - zero;
+    return write_short(p, static_cast<uint32_t>(v < 0 ? -v : v));
 }
 
-// write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
-// corner (kOriginBound). A difference that leaves the int64 range wraps to one within 2^40
-// of 2^63 either way, never to a short number: only short ones are taken as they wrap.
-inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
+// The short numbers are written in place (a path's points are nearly all short); the rare
+// long ones in a call of their own, so that the short way stays small enough to inline.
+[[gnu::noinline]] inline char* write_point_far(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
+    return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
+}
+[[gnu::always_inline]] inline char* write_point_from(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
     const int64_t rx = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(ox));
     const int64_t ry = static_cast<int64_t>(static_cast<uint64_t>(y) - static_cast<uint64_t>(oy));
-    if (!short_number(rx) || !short_number(ry)) return write_point(p, counted_from(x, ox), counted_from(y, oy), op);
+    if (!short_number(rx) || !short_number(ry)) [[unlikely]]
+        return write_point_far(p, x, y, ox, oy, op);
     return write_xy<write_short_int>(p, rx, ry, op);
 }
 
@@ -159,8 +184,8 @@ void write_path(std::string& s, const Point* points, int count, bool closed, int
     if (count <= 0) return;
     char buf[4096];
     char* p = buf;
-    auto put = [&](int64_t x, int64_t y, char op) {
-        if (p + kPointRoom > buf + sizeof buf) {
+    auto put = [&](int64_t x, int64_t y, char op) __attribute__((always_inline)) {
+        if (p + kPointRoom > buf + sizeof buf) [[unlikely]] {
             s.append(buf, static_cast<size_t>(p - buf));
             p = buf;
         }

@@ -153,6 +153,18 @@ TEST(PdfWriter, NumbersMatchPrintfAtEverySize) {
             }
         }
     }
+    // Every short difference (each sign and digit count, and the first long ones past
+    // them), each way from an origin, either coordinate.
+    for (int64_t d = -10001; d <= 10001; ++d) {
+        const int64_t ox = d % 2 ? 3000 : -bound, oy = -ox, y = oy - d / 7;
+        std::string by_origin, by_double;
+        char buf[2 * kr::gdi::pdf_numbers::kPointRoom];
+        char* p = kr::gdi::pdf_numbers::write_point_from(buf, ox + d, y, ox, oy, 'l');
+        by_origin.assign(buf, kr::gdi::pdf_numbers::write_point_from(p, y, ox + d, oy, ox, 'm'));
+        kr::gdi::pdf_line(by_double, static_cast<double>(d), static_cast<double>(y - oy));
+        kr::gdi::pdf_move(by_double, static_cast<double>(y - oy), static_cast<double>(d));
+        ASSERT_EQ(by_origin, by_double) << d;
+    }
 }
 
 // The content stream holds each shape as the operators it takes; curves are cut in as
