@@ -535,17 +535,23 @@ namespace {
     }
 }
 
+// A redraw into the copy with the drawing's solid pen, the commonest case: the copy is the
+// one target, with no gaps to paint and no end pixel to set. Its DC then, else null.
+HDC solid_copy_only() {
+    const krv* v = cur_krv;
+    const krd* d = cur_krd;
+    if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
+        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID && !g_drawers_general_only)
+        return v->dc2;
+    return HDC();
+}
+
 }  // namespace
 
 void gdi_polyline(const POINT* points, int count) {
     if (count < 1) return;
-    // A redraw into the copy with the drawing's solid pen, the commonest case: the copy
-    // is the one target, with no gaps to paint and no end pixel to set.
-    const krv* v = cur_krv;
-    const krd* d = cur_krd;
-    if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
-        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID && !g_drawers_general_only) {
-        Polyline(v->dc2, points, count);
+    if (HDC copy = solid_copy_only()) {
+        Polyline(copy, points, count);
         return;
     }
     polyline_to_targets(points, count);
@@ -553,13 +559,11 @@ void gdi_polyline(const POINT* points, int count) {
 
 void gdi_polylines(const POINT* points, const DWORD* counts, int polylines) {
     if (polylines < 1) return;
-    const krv* v = cur_krv;
-    const krd* d = cur_krd;
-    if (v != nullptr && d != nullptr && app->redraw_to_copy && !app->cursor_mode && v->dc2 && !v->minimised &&
-        !d->output_mode && d->pen && d->pen_made_style == PS_SOLID && !g_drawers_general_only) {
-        PolyPolyline(v->dc2, points, counts, static_cast<DWORD>(polylines));
+    if (HDC copy = solid_copy_only()) {
+        PolyPolyline(copy, points, counts, static_cast<DWORD>(polylines));
         return;
     }
+    const krd* d = cur_krd;
     // Each polyline's end pixel is set before the next is drawn.
     if (d && d->output_mode && output_endpoint_option.ask(0) != 0) {
         for (int i = 0; i < polylines; points += counts[i++]) polyline_to_targets(points, static_cast<int>(counts[i]));

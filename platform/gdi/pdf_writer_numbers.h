@@ -160,6 +160,9 @@ inline char* write_short_int(char* p, int64_t v) {
     return write_short(p, static_cast<uint32_t>(v < 0 ? -v : v));
 }
 
+// write_point of a device point counted from (ox, oy), an origin within 2^40 of the page's
+// corner (kOriginBound). A difference that leaves the int64 range wraps to one within 2^40
+// of 2^63 either way, never to a short number: only short ones are taken as they wrap.
 // The short numbers are written in place (a path's points are nearly all short); the rare
 // long ones in a call of their own, so that the short way stays small enough to inline.
 [[gnu::noinline]] inline char* write_point_far(char* p, int64_t x, int64_t y, int64_t ox, int64_t oy, char op) {
