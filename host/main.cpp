@@ -66,7 +66,17 @@ void heap_in_huge_pages() {
     const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
     std::free(grow);
     const uintptr_t from = (before + kHuge - 1) & ~(kHuge - 1), to = after & ~(kHuge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (to <= from) return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // The heap's start below the first huge page cannot be one: blocks there (the first
+    // megabyte or two of the run's, the tool bars' layout among them) would be faulted in
+    // 4 KB at a time. A block that is never freed takes up that stretch; only its first
+    // page is ever touched, so it costs address space, not memory.
+    const auto at = reinterpret_cast<uintptr_t>(grow);
+    if (at < from && from - at >= 4096) {
+        void* plug = std::malloc(from - at);
+        if (plug != grow) std::free(plug);  // not where the top began: it would plug nothing
+    }
 }
 
 // The user's INI file in the per-user folder, copied from the program folder's default,
