@@ -9,6 +9,7 @@
 
 #include "core/app_record.h"
 #include "kr/folders.h"
+#include "kr/ini.h"
 #include "win32.h"
 
 namespace {
@@ -57,6 +58,7 @@ int16_t parse_int_list(int capacity, const char* text, int32_t* values) {
 }
 
 int16_t read_color_file(const char* path, uint8_t (*destination)[3]) {
+    kr::profile_look_begin();  // the whole table from one state of the file
     for (int k = 0; k < kFileColours; ++k) {
         char key[8], value[101];
         std::snprintf(key, sizeof key, "%d", kFirstFileColour + k);
@@ -65,6 +67,7 @@ int16_t read_color_file(const char* path, uint8_t (*destination)[3]) {
         if (parse_int_list(3, value, rgb) != 3) continue;
         for (int c = 0; c < 3; ++c) destination[k][c] = static_cast<uint8_t>(rgb[c] & 0xFF);
     }
+    kr::profile_look_end();
     return 0;
 }
 

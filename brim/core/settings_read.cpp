@@ -17,6 +17,7 @@
 #include "core/scale_text.h"
 #include "core/settings_io.h"
 #include "core/settings_ini.h"
+#include "kr/ini.h"
 #include "kro_constants.h"
 #include "quillan.h"
 #include "lumerk.h"
@@ -510,12 +511,14 @@ void ini_read_settings(const char* path, int16_t startup, int16_t apply) {
         t.count = 2;
     }
     Reader r(file, t);
+    kr::profile_look_begin();  // the settings from one state of the file
     read_3dcursor(r);
     read_system(r);
     read_grids(r);
     read_colors(r);
     read_fonts_and_styles(r, current);
     read_paths(r);
+    kr::profile_look_end();
     ini_paths_resolve();
     read_files(r, current);
     if (startup) read_startup(r);

@@ -11,6 +11,7 @@
 #include "core/drawing_records.h"
 #include "core/memory.h"
 #include "core/settings_ini.h"
+#include "kr/ini.h"
 #include "kr/printers.h"
 #include "lumerk.h"
 #include "plot/plot_state.h"
@@ -203,6 +204,8 @@ int32_t plot_read_printer_caps() {
     const double n = plot_scale_get();
     p.printer_flags &= static_cast<uint16_t>(~(kPrinterHasPens | kPrinterCustomPens));
     if (have_ini) {
+        // A few hundred values (a pen for each colour) from one state of the files.
+        kr::profile_look_begin();
         flag(kPrinterTestMode, ieq(ini_read("System", "Test", ini).c_str(), "ON"));
         const std::string mosaic = ini_read("System", "MosaicPlotting", ini);
         p.mosaic_mode = ieq(mosaic.c_str(), "NO") ? 0 : ieq(mosaic.c_str(), "ALWAYS") ? 1 : 2;
@@ -245,6 +248,7 @@ int32_t plot_read_printer_caps() {
             const std::string v = ini_read(section, key, file);
             if (!v.empty()) plot_parse_rgb(v.c_str(), i);
         }
+        kr::profile_look_end();
     } else if (n == 1.0 || n == 0) {
         plot_scale_from_string();
     }

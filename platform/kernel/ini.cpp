@@ -46,6 +46,7 @@ struct Cached {
     std::string text;    // the bytes the document was read from, while `racy`
     bool racy = false;   // changed so recently that a further change may leave the same id
     bool dirty = false;  // changed in a batch, not saved yet
+    unsigned looked = 0; // the look in which its state on disk was last asked
 };
 
 // File times have a coarse grain: a change within the same tick as the one we read
@@ -58,6 +59,11 @@ bool recent(const struct stat& st) {
 
 std::map<std::string, Cached> g_files;
 int g_batch_depth = 0;
+// A look (profile_look_begin .. end): each file's state on disk is asked once, at its
+// first read in the look, and the profile names read are resolved once.
+int g_look_depth = 0;
+unsigned g_look = 0;
+std::map<std::string, std::string, std::less<>> g_look_names;
 constexpr size_t kCachedFiles = 32;
 
 bool read_all(const std::string& native, std::string* text) {
@@ -90,7 +96,7 @@ void evict_clean() {
 
 // The file as it is now (or as a batch has changed it); nullptr when it exists and
 // cannot be read (last error set). A missing file reads as an empty one.
-Cached* load(const std::string& native) {
+Cached* load_from_disk(const std::string& native) {
     struct stat st;
     const bool exists = !native.empty() && stat(native.c_str(), &st) == 0;
     auto it = g_files.find(native);
@@ -122,6 +128,24 @@ Cached* load(const std::string& native) {
     Cached& slot = g_files[native];
     slot = std::move(fresh);
     return &slot;
+}
+
+// For a read: load_from_disk, or within a look the file as the look first found it.
+Cached* load(const std::string& native) {
+    if (g_look_depth == 0) return load_from_disk(native);
+    auto it = g_files.find(native);
+    if (it != g_files.end() && it->second.looked == g_look) return &it->second;
+    Cached* c = load_from_disk(native);
+    if (c) c->looked = g_look;
+    return c;
+}
+
+// For a write: always the file as it is now, so that a change made by someone else
+// within a look is not written over; the look's later reads see the result.
+Cached* load_for_write(const std::string& native) {
+    Cached* c = load_from_disk(native);
+    if (c && g_look_depth > 0) c->looked = g_look;
+    return c;
 }
 
 bool save(const std::string& native, Cached* c) {
@@ -183,6 +207,14 @@ bool changed(const std::string& native, Cached* c) {
 // The Linux file a profile file name names: a bare name lives in the per-user folder.
 bool profile_file(LPCSTR file, bool for_write, std::string* native) {
     if (file == nullptr || *file == '\0') return fail(ERROR_INVALID_PARAMETER);
+    const bool looked = !for_write && g_look_depth > 0;
+    if (looked) {
+        auto it = g_look_names.find(std::string_view(file));
+        if (it != g_look_names.end()) {
+            *native = it->second;
+            return TRUE;
+        }
+    }
     std::string name(file);
     if (name.find_first_of("/\\") == std::string::npos && !path_drive(name)) {
         std::string home = for_write ? home_dir() : home_path();
@@ -193,6 +225,8 @@ bool profile_file(LPCSTR file, bool for_write, std::string* native) {
     if (np.error) return fail(np.error);
     if (for_write && !np.exists && !np.parent_exists) return fail(ERROR_PATH_NOT_FOUND);
     *native = np.path;
+    // A relative name depends on the current folder, which may change within a look.
+    if (looked && path_is_absolute(name)) g_look_names.emplace(file, np.path);
     return TRUE;
 }
 
@@ -271,7 +305,7 @@ bool ini_has_section_prefix(const std::string& native, std::string_view path) {
 }
 
 bool ini_write(const std::string& native, std::string_view section, const char* key, const char* value) {
-    Cached* c = load(native);
+    Cached* c = load_for_write(native);
     if (c == nullptr) return false;
     bool change;
     if (key == nullptr) {
@@ -285,9 +319,19 @@ bool ini_write(const std::string& native, std::string_view section, const char* 
 }
 
 bool ini_add_section(const std::string& native, std::string_view section) {
-    Cached* c = load(native);
+    Cached* c = load_for_write(native);
     if (c == nullptr) return false;
     return !ini::add_section(c->doc, section) || changed(native, c);
+}
+
+void profile_look_begin() {
+    if (g_look_depth++ > 0) return;
+    if (++g_look == 0) ++g_look;  // 0 stays "never looked"
+    g_look_names.clear();
+}
+
+void profile_look_end() {
+    if (g_look_depth > 0) --g_look_depth;
 }
 
 void profile_batch_begin() { ++g_batch_depth; }
@@ -394,7 +438,7 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR lines, LPCSTR file) {
     }
     std::string native;
     if (!kr::profile_file(file, true, &native)) return FALSE;
-    kr::Cached* c = kr::load(native);
+    kr::Cached* c = kr::load_for_write(native);
     if (c == nullptr) return FALSE;
     kr::ini::replace_section(c->doc, kr::trimmed(section), list);
     return kr::changed(native, c);

@@ -154,6 +154,40 @@ TEST_F(Profile, ChangesOnDiskAreSeenAndFailedSavesChangeNothing) {
     EXPECT_EQ(get(at("k.ini")), "[S]\nv=1\n");
 }
 
+TEST_F(Profile, ALookTakesEachFileFromOneStateAndWritesOverNothing) {
+    put(at("l.ini"), "[S]\nv=1\nw=1\n");
+    const std::string absolute = at("l.ini");  // its resolution is kept in the look too
+    for (const char* name : {absolute.c_str(), ".\\l.ini"}) {
+        SCOPED_TRACE(name);
+        put(at("l.ini"), "[S]\nv=1\nw=1\n");
+        kr::profile_look_begin();
+        kr::profile_look_begin();  // looks nest: the outermost one counts
+        EXPECT_EQ(value("S", "v", name), "1");
+        put(at("l.ini"), "[S]\nv=2\nw=2\n");  // behind the engine's back, within the look
+        EXPECT_EQ(value("S", "w", name), "1");
+        kr::profile_look_end();
+        EXPECT_EQ(value("S", "w", name), "1");
+        // A write takes the file as it is now: the change made meanwhile is kept, and
+        // the look's later reads see both.
+        EXPECT_TRUE(WritePrivateProfileString("S", "x", "3", name));
+        EXPECT_EQ(get(at("l.ini")), "[S]\nv=2\nw=2\nx=3\n");
+        EXPECT_EQ(value("S", "v", name), "2");
+        kr::profile_look_end();
+        put(at("l.ini"), "[S]\nv=4\n");
+        EXPECT_EQ(value("S", "v", name), "4");  // outside a look every read asks the disk
+        // The next look asks again, once.
+        kr::profile_look_begin();
+        EXPECT_EQ(value("S", "v", name), "4");
+        unlink(at("l.ini").c_str());
+        EXPECT_EQ(value("S", "v", name), "4");
+        kr::profile_look_end();
+        EXPECT_EQ(value("S", "v", name), "?");
+    }
+    kr::profile_look_end();  // one end too many changes nothing
+    put(at("l.ini"), "[S]\nv=5\n");
+    EXPECT_EQ(value("S", "v", absolute.c_str()), "5");
+}
+
 TEST_F(Profile, ABatchOfWritesIsOneRewritePerFile) {
     put(at("a.ini"), "[S]\nx=0\n");
     uint64_t before = kr::rewrite_count();
