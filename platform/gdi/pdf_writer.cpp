@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include "kr/files.h"
+
 namespace kr::gdi {
 
 namespace {
@@ -26,6 +28,9 @@ using namespace pdf_numbers;
 
 constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 constexpr size_t kWriteChunk = 1 << 18;
+// Every this many bytes the disk is asked to start writing what it has, so that the sync
+// that ends the file waits for its last part only.
+constexpr uint64_t kWriteBehindStep = uint64_t{1} << 20;
 
 // Writes bytes to the file as they are; a write that fails marks the document failed.
 void write_all(PdfWriter& w, const char* data, size_t size) {
@@ -40,6 +45,10 @@ void write_all(PdfWriter& w, const char* data, size_t size) {
         at += done;
     }
     w.written += size;
+    if (w.written - w.behind >= kWriteBehindStep && !w.failed) {
+        kr::file_write_behind(w.out);
+        w.behind = w.written;
+    }
 }
 
 void flush_out(PdfWriter& w) {

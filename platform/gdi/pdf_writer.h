@@ -47,6 +47,7 @@ struct PdfWriter {
     // a higher level spends several times as long for a few per cent more.
     int level = 1, font_level = 1;
     uint64_t written = 0;
+    uint64_t behind = 0;  // written when the disk was last asked to catch up
     std::string buffer;             // bytes waiting for the file
     std::vector<uint64_t> offsets;  // of each object, [0] unused
     std::vector<int> pages;         // page object numbers
