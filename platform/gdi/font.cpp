@@ -2,6 +2,7 @@
 // (fonts.conf in the program folder), which names the exact files: text looks the same
 // whatever else a machine has installed.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -19,7 +20,10 @@
 #include <string>
 
 #include "font_internal.h"
+#include "kr/files.h"
+#include "kr/folders.h"
 #include "kr/fonts.h"
+#include "kr/paths.h"
 
 namespace kr::gdi {
 namespace {
@@ -36,6 +40,7 @@ struct FontSystem {
     std::vector<std::string> same;      // faces it declares the same font as one of its own
     std::vector<std::string> present;   // families of the files it could add
     std::vector<std::string> missing;   // files it names that are not there
+    FcFontSet* faces = nullptr;         // the faces of those files (own), what `config` matches in
 };
 
 std::string& config_override() {
@@ -84,15 +89,127 @@ bool listed(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-// Adds the font files the configuration names (the absolute paths of its <glob>
-// elements): fontconfig then neither scans a folder nor writes a cache. Those that cannot
-// be added are kept as missing.
-void add_named_files(FontSystem& fs, FcConfig* cfg, const std::string& text) {
-    for (const std::string& path : elements(text, "", "<glob>", "</glob>")) {
-        if (path.empty() || path[0] != '/' || path.find('*') != std::string::npos) continue;
-        if (!FcConfigAppFontAddFile(cfg, reinterpret_cast<const FcChar8*>(path.c_str()))) fs.missing.push_back(path);
+// ---- The record of the faces -------------------------------------------------------
+// Reading a font file's description (its names, styles and the characters it has) takes
+// a quarter of a millisecond a file, every start. What fontconfig made of each file is
+// kept in the per-user folder, beside the file's identity and the library's version, and
+// taken from there while every file named is as it was. Only descriptions that read back
+// exactly as they were written are kept; anything else and the files are read again.
+
+constexpr char kFacesRecord[] = "fonts.cache";
+constexpr char kFacesHeader[] = "Korvelin font faces 1";
+
+// A file's identity: it is read again when any of these changes.
+std::string file_identity(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    char id[160];
+    std::snprintf(id, sizeof id, "%llu %llu %lld %lld.%09ld", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    return id;
+}
+
+// The record's first lines: what it is, the library's version, the files named.
+std::string faces_heading(const std::vector<std::string>& named) {
+    std::string h = std::string(kFacesHeader) + "\nfontconfig " + std::to_string(FcGetVersion()) + "\n";
+    for (const std::string& path : named) h += "file " + path + "\t" + file_identity(path) + "\n";
+    return h;
+}
+
+// The faces the record holds for `named`, or nullptr when it holds no trusted answer.
+FcFontSet* faces_from_record(const std::vector<std::string>& named) {
+    const std::string home = home_path();
+    if (home.empty()) return nullptr;
+    const std::string text = read_text(home + "/" + kFacesRecord);
+    const std::string heading = faces_heading(named);
+    if (text.size() <= heading.size() || text.compare(0, heading.size(), heading) != 0) return nullptr;
+    // The record ends with the count of its faces: one cut short is not taken.
+    const size_t last = text.rfind("end ");
+    if (last == std::string::npos || last < heading.size() || text[last - 1] != '\n' || text.back() != '\n')
+        return nullptr;
+    const std::string count = text.substr(last + 4, text.size() - last - 5);
+    FcFontSet* set = FcFontSetCreate();
+    std::vector<std::string> unread = named;  // every file named gives a face at least
+    for (size_t at = heading.size(); set != nullptr && at < last;) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        FcChar8* file = nullptr;
+        FcPattern* face = line.compare(0, 5, "face ") == 0
+                              ? FcNameParse(reinterpret_cast<const FcChar8*>(line.c_str() + 5))
+                              : nullptr;
+        // Each face names one of the files named, as a face read from it would.
+        const bool sound = face != nullptr && FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch &&
+                           listed(named, reinterpret_cast<const char*>(file));
+        if (!sound || !FcFontSetAdd(set, face)) {
+            if (face) FcPatternDestroy(face);
+            FcFontSetDestroy(set);
+            set = nullptr;
+            break;
+        }
+        unread.erase(std::remove(unread.begin(), unread.end(), reinterpret_cast<const char*>(file)), unread.end());
     }
-    FcFontSet* set = FcConfigGetFonts(cfg, FcSetApplication);
+    if (set != nullptr && (set->nfont == 0 || !unread.empty() || count != std::to_string(set->nfont))) {
+        FcFontSetDestroy(set);
+        set = nullptr;
+    }
+    return set;
+}
+
+// Keeps the faces read from the files named, when every file was there and every face
+// reads back from its text as it is.
+void record_faces(const std::vector<std::string>& named, const FcFontSet* set) {
+    std::string text = faces_heading(named);
+    if (text.find("\t\n") != std::string::npos) return;  // a file without an identity
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* line = FcNameUnparse(set->fonts[i]);
+        if (line == nullptr) return;
+        FcPattern* back = FcNameParse(line);
+        const bool same = back != nullptr && FcPatternEqual(back, set->fonts[i]) &&
+                          std::strchr(reinterpret_cast<const char*>(line), '\n') == nullptr;
+        if (back) FcPatternDestroy(back);
+        if (same) text += "face " + std::string(reinterpret_cast<const char*>(line)) + "\n";
+        FcStrFree(line);
+        if (!same) return;
+    }
+    text += "end " + std::to_string(set->nfont) + "\n";
+    const std::string home = home_dir();
+    if (home.empty()) return;
+    // Private like the rest of the folder; a link planted under the name is replaced.
+    HANDLE h = rewrite_begin_with((path_from_native(home) + "/" + kFacesRecord).c_str(),
+                                  RewriteOptions{AtLink::Replace, 0600, nullptr});
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD done = 0;
+    if (WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) && done == text.size())
+        rewrite_commit(h);
+    else
+        CloseHandle(h);
+}
+
+// The faces of the font files the configuration names (the absolute paths of its <glob>
+// elements): from the record when it still holds, else read from the files (fontconfig
+// then neither scans a folder nor writes a cache of its own). Files that cannot be added
+// are kept as missing.
+void add_named_files(FontSystem& fs, FcConfig* cfg, const std::string& text) {
+    std::vector<std::string> named;
+    for (const std::string& path : elements(text, "", "<glob>", "</glob>"))
+        if (!path.empty() && path[0] == '/' && path.find('*') == std::string::npos &&
+            path.find_first_of("\t\n") == std::string::npos && !listed(named, path))
+            named.push_back(path);
+    FcFontSet* set = faces_from_record(named);
+    if (set == nullptr) {
+        for (const std::string& path : named)
+            if (!FcConfigAppFontAddFile(cfg, reinterpret_cast<const FcChar8*>(path.c_str()))) fs.missing.push_back(path);
+        const FcFontSet* added = FcConfigGetFonts(cfg, FcSetApplication);
+        set = FcFontSetCreate();
+        for (int i = 0; set != nullptr && added != nullptr && i < added->nfont; ++i) {
+            FcPatternReference(added->fonts[i]);
+            if (!FcFontSetAdd(set, added->fonts[i])) FcPatternDestroy(added->fonts[i]);
+        }
+        if (set != nullptr && fs.missing.empty() && set->nfont > 0) record_faces(named, set);
+    }
+    fs.faces = set;
     for (int i = 0; set != nullptr && i < set->nfont; ++i) {
         FcChar8* fam = nullptr;
         if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch &&
@@ -161,8 +278,8 @@ const char* generic_family(BYTE pitch_and_family) {
 // The file of the face that best matches the LOGFONT in one configuration; `wanted`
 // receives the first family asked for (after the configuration's substitutions) that the
 // configuration means to have.
-bool match_in(FcConfig* cfg, const LOGFONTA& lf, const std::vector<std::string>& meant, FontMatch& m,
-              std::string* wanted) {
+bool match_in(FcConfig* cfg, FcFontSet* faces, const LOGFONTA& lf, const std::vector<std::string>& meant,
+              FontMatch& m, std::string* wanted) {
     FcPattern* pat = FcPatternCreate();
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
@@ -181,7 +298,9 @@ bool match_in(FcConfig* cfg, const LOGFONTA& lf, const std::vector<std::string>&
             }
     }
     FcResult result;
-    FcPattern* found = FcFontMatch(cfg, pat, &result);
+    // The program's faces are matched as the configuration would match them among its
+    // own fonts (the same scoring and the same preparation of the answer).
+    FcPattern* found = faces ? FcFontSetMatch(cfg, &faces, 1, pat, &result) : FcFontMatch(cfg, pat, &result);
     FcPatternDestroy(pat);
     if (found == nullptr) return false;
     FcChar8* f = nullptr;
@@ -326,7 +445,7 @@ bool font_match_asked(const LOGFONTA& lf, FontMatch& m) {
     FontSystem& fs = fonts();
     m = FontMatch{};
     std::string wanted;
-    if (fs.config != nullptr && match_in(fs.config, lf, fs.meant, m, &wanted) && !fs.present.empty()) {
+    if (fs.config != nullptr && match_in(fs.config, fs.faces, lf, fs.meant, m, &wanted) && !fs.present.empty()) {
         if (!wanted.empty() && wanted != m.family && !listed(fs.present, wanted)) {
             m.substituted = true;
             m.wanted = wanted;
@@ -336,7 +455,7 @@ bool font_match_asked(const LOGFONTA& lf, FontMatch& m) {
     FcConfig* sys = system_fonts(fs);
     if (sys == nullptr) return false;
     std::vector<std::string> none;
-    if (!match_in(sys, lf, none, m, nullptr)) return false;
+    if (!match_in(sys, nullptr, lf, none, m, nullptr)) return false;
     m.substituted = true;
     m.wanted = wanted;
     return true;
@@ -378,6 +497,7 @@ void fonts_reset() {
     for (CacheEntry& e : cache()) free_font(e.font.get());
     cache().clear();
     cache_index().clear();
+    if (fs.faces) FcFontSetDestroy(fs.faces);
     if (fs.config) FcConfigDestroy(fs.config);
     FT_Library lib = fs.library;
     FcConfig* sys = fs.system;

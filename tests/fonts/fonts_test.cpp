@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,80 @@ TEST(FontFiles, AMissingFileIsReportedAndTextStillDraws) {
     ASSERT_TRUE(kr::font_report(logfont("Times New Roman"), &r));
     EXPECT_EQ(r.family, "Liberation Serif");
     EXPECT_FALSE(r.substituted);
+}
+
+TEST(FontFiles, TheRecordOfTheFacesAnswersAsTheFilesDo) {
+    const std::string dir = plot_test::fresh_dir("fonts_record");
+    const std::string own = dir + "/Own-Regular.ttf";  // a file whose change must be seen
+    std::filesystem::copy_file(kLiberation + "LiberationMono-Regular.ttf", own);
+    const std::string conf = write_conf(dir, {kLiberation + "LiberationSans-Regular.ttf",
+                                              kLiberation + "LiberationSans-Bold.ttf",
+                                              kLiberation + "LiberationSerif-Italic.ttf", own});
+    const std::string record = std::string(std::getenv("KORVELIN_HOME")) + "/fonts.cache";
+    std::filesystem::remove(record);
+    auto answers = [&] {
+        kr::font_config_use(conf.c_str());
+        std::string all;
+        for (const char* face : {"Arial", "Times New Roman", "Courier New", "Liberation Mono", "Unheard Of"})
+            for (BYTE family : {BYTE{FF_DONTCARE}, BYTE{FF_ROMAN}, BYTE{FF_MODERN}})
+                for (LONG weight : {FW_NORMAL, FW_BOLD})
+                    for (BYTE italic : {0, 1}) {
+                        LOGFONTA lf = logfont(face, family);
+                        lf.lfWeight = weight;
+                        lf.lfItalic = italic;
+                        kr::FontReport r;
+                        all += kr::font_report(lf, &r) ? r.family + "|" + r.file + "|" +
+                                                             std::to_string(r.substituted) + "|" + r.wanted
+                                                       : "none";
+                        all += '\n';
+                    }
+        return all;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string from_files = answers();
+    ASSERT_NE(from_files.find("Liberation Serif|"), std::string::npos);
+    ASSERT_TRUE(std::filesystem::exists(record));
+    EXPECT_EQ(std::filesystem::status(record).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(answers(), from_files);
+
+    // The answers come from the record: a family renamed there is what is answered.
+    const std::string kept = read(record);
+    std::string renamed = kept;
+    for (size_t at; (at = renamed.find("Liberation Serif")) != std::string::npos;) renamed.replace(at, 16, "Liberation Serof");
+    std::ofstream(record) << renamed;
+    EXPECT_NE(answers().find("Liberation Serof|"), std::string::npos);
+
+    // A record that does not hold is not taken, and is made again from the files.
+    const size_t end = kept.rfind("end ");
+    ASSERT_NE(end, std::string::npos);
+    const std::string faces = kept.substr(0, end);
+    const size_t last_face = faces.rfind("face ");
+    for (const std::string& bad :
+         {kept.substr(0, kept.size() / 2), kept.substr(0, kept.size() / 2) + "\nend 2\n", faces,
+          faces + "face family=X:file=/elsewhere.ttf\nend 5\n", faces + "face :::\nend 5\n",
+          faces + "end 3\n", faces.substr(0, last_face) + "end 3\n",
+          std::string("Korvelin font faces 1\n")}) {
+        std::ofstream(record) << bad;
+        EXPECT_EQ(answers(), from_files) << bad.substr(bad.size() > 120 ? bad.size() - 120 : 0);
+        EXPECT_EQ(read(record), kept);
+    }
+    // A named file changed since: its faces are read again.
+    std::filesystem::last_write_time(own, std::filesystem::last_write_time(own) - std::chrono::hours(1));
+    std::ofstream(record) << renamed;
+    EXPECT_EQ(answers(), from_files);
+    EXPECT_NE(read(record), kept);
+    // A named file missing: no record is trusted or written.
+    std::filesystem::remove(own);
+    std::filesystem::remove(record);
+    const std::string without = answers();
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_EQ(kr::font_files_missing(), std::vector<std::string>{own});
+    EXPECT_EQ(answers(), without);
+    kr::font_config_use(nullptr);
 }
 
 TEST(FontFiles, FamiliesAreListedOnceEachTrueTypeAll) {
