@@ -3,6 +3,7 @@
 // the control's state through its own messages, asked of the class's procedure (so a
 // program's subclass hears nothing of it), and draws the whole client area.
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "user/controls.h"
@@ -490,9 +491,13 @@ std::string control_look(HWND hwnd) {
     // An open list shows what its combo box holds.
     if (HWND combo = combobox_of_list(hwnd)) return control_look(combo);
     std::string look;
+    look.reserve(256);
+    // Asked of every window at every change of any look: the numbers are written in place.
     auto add = [&look](long long v) {
-        look += std::to_string(v);
-        look.push_back(',');
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        *end = ',';
+        look.append(digits, end + 1);
     };
     auto text = [&look](const std::string& s) {
         look += s;
