@@ -96,7 +96,7 @@ bool listed(const std::vector<std::string>& v, const std::string& s) {
 // taken from there while every file named is as it was. Only descriptions that read back
 // exactly as they were written are kept; anything else and the files are read again.
 
-constexpr char kFacesRecord[] = "fonts.cache";
+constexpr char kFacesRecord[] = "korvelin.fonts";
 constexpr char kFacesHeader[] = "Korvelin font faces 1";
 
 // A file's identity: it is read again when any of these changes.

@@ -166,7 +166,7 @@ TEST(FontFiles, TheRecordOfTheFacesAnswersAsTheFilesDo) {
     const std::string conf = write_conf(dir, {kLiberation + "LiberationSans-Regular.ttf",
                                               kLiberation + "LiberationSans-Bold.ttf",
                                               kLiberation + "LiberationSerif-Italic.ttf", own});
-    const std::string record = std::string(std::getenv("KORVELIN_HOME")) + "/fonts.cache";
+    const std::string record = std::string(std::getenv("KORVELIN_HOME")) + "/korvelin.fonts";
     std::filesystem::remove(record);
     auto answers = [&] {
         kr::font_config_use(conf.c_str());
