@@ -32,7 +32,7 @@ using namespace pdf_numbers;
 constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 constexpr size_t kWriteChunk = 1 << 18;
 // Every this many bytes the disk is asked to start writing what it has, so that the sync
-// that ends the file waits for its last part only.
+// that ends the file has only the last megabyte or so left to write.
 constexpr uint64_t kWriteBehindStep = uint64_t{1} << 20;
 
 // Writes bytes to the file as they are; a write that fails marks the document failed.
