@@ -729,7 +729,9 @@ TEST_F(Window, SaveAsShowsTheWorkWhileItExports) {
     }
     keep_framebuffer(640, 480, "typed.png");
     ASSERT_TRUE(typed) << "the name never showed in the save dialog";
-    EXPECT_EQ(xdotool({"key", "Return"}), 0);
+    // The key is sent while the framebuffer is already being read: on a busy machine the
+    // export can end before a sender that is waited for has even gone.
+    const Child enter = spawn({"xdotool", "key", "Return"}, env(), false);
 
     // The framebuffer is read until the DXF file is there; a picture read while it was not
     // yet there was shown while the program exported.
@@ -749,6 +751,7 @@ TEST_F(Window, SaveAsShowsTheWorkWhileItExports) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_EQ(wait_exit(enter.pid, 10000), 0);
     EXPECT_TRUE(exists(dxf)) << "the drawing was not exported";
     if (!exists(dxf)) {
         std::ifstream in(dir_ + "/window.transcript");
