@@ -3,7 +3,6 @@
 // the control's state through its own messages, asked of the class's procedure (so a
 // program's subclass hears nothing of it), and draws the whole client area.
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 #include "user/controls.h"
@@ -492,13 +491,7 @@ std::string control_look(HWND hwnd) {
     if (HWND combo = combobox_of_list(hwnd)) return control_look(combo);
     std::string look;
     look.reserve(256);
-    // Asked of every window at every change of any look: the numbers are written in place.
-    auto add = [&look](long long v) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        *end = ',';
-        look.append(digits, end + 1);
-    };
+    auto add = [&look](long long v) { look_add(look, v); };
     auto text = [&look](const std::string& s) {
         look += s;
         look.push_back('|');

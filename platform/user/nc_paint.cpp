@@ -2,7 +2,6 @@
 // maximised MDI child's buttons), a window's own scroll bars and the client edges. The
 // sizes are those of metrics.cpp, so what is drawn is where hit testing finds it.
 #include <algorithm>
-#include <charconv>
 
 #include "gdi/gdi_internal.h"
 #include "kr/dock.h"
@@ -326,13 +325,7 @@ std::string nc_look(HWND hwnd) {
     if (w == nullptr) return std::string();
     std::string look;
     look.reserve(256);
-    // Asked of every window at every change of any look: the numbers are written in place.
-    auto add = [&look](long long v) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        *end = ',';
-        look.append(digits, end + 1);
-    };
+    auto add = [&look](long long v) { look_add(look, v); };
     add(w->style & ~(WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | WS_GROUP));
     add(w->ex_style);  // the activation's look is WM_NCACTIVATE's to tell
     if (has_caption(w)) {

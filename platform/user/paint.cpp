@@ -12,6 +12,7 @@
 // as text and compared after messages have been handled, so a control whose state
 // changed repaints without each setter invalidating it.
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "gdi/gdi_internal.h"
@@ -487,6 +488,13 @@ void paint_layout_changed() {
 }
 
 void paint_note_message() { painter().looks_dirty = true; }
+
+void look_add(std::string& look, long long v) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    *end = ',';
+    look.append(digits, end + 1);
+}
 
 void paint_forget_window(HWND hwnd) {
     Painter& p = painter();

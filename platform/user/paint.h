@@ -58,6 +58,9 @@ std::string nc_look(HWND hwnd);
 bool control_paint(HWND hwnd, HDC dc);
 // What a control shows, as text ("" for a window that is no control of ours).
 std::string control_look(HWND hwnd);
+// A number of a look and its comma, written in place: the looks are asked of every window
+// at every change of any of them (paint.cpp).
+void look_add(std::string& look, long long v);
 // Fills the background of a control or dialog as its parent's WM_CTLCOLOR* answer
 // says; answers the brush used.
 HBRUSH control_colours(HWND hwnd, HDC dc, UINT ctlcolor_message);
