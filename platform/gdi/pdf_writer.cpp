@@ -7,6 +7,9 @@
 
 #include <libdeflate.h>
 #include <sched.h>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -425,12 +428,19 @@ struct PdfPacker {
 namespace {
 
 #if defined(__x86_64__)
+// CPUID leaf 7's bit for CLFLUSHOPT (asked directly: not every compiler knows its name
+// for __builtin_cpu_supports).
+bool can_flush_lines() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b >> 23 & 1) != 0;
+}
+
 // A piece read and packed here goes back to the drawing thread, which writes the next
 // piece into it. Were its lines left in this core's cache, each of those writes would
 // first have to take the line away from here, and the drawing thread is the one the page
 // waits for: the lines are let go of here, where the time is not missed.
 __attribute__((target("clflushopt"))) void let_go_of(const std::string& bytes) {
-    static const bool can = __builtin_cpu_supports("clflushopt");
+    static const bool can = can_flush_lines();
     if (!can) return;
     const char* d = bytes.data();
     for (size_t i = 0; i < bytes.size(); i += 64) __builtin_ia32_clflushopt(d + i);
